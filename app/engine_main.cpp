@@ -1,0 +1,109 @@
+// kestrivale-engine: the headless command line that drives the engine.
+#include "engine/clocale.h"
+#include "engine/headless.h"
+#include "engine/report.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char usage[] =
+    "usage: kestrivale-engine [engine switches] [options]\n"
+    "engine switches: -pN population size, -aN maximum age, -tN threads, -rN random seed,\n"
+    "                 -fFILE parameter file, -sFILE statistics file, -wFILE weighted results file\n"
+    "options:\n"
+    "  --data FILE           read a data file\n"
+    "  --random              use the random test instance\n"
+    "  --clusters N          number of clusters asked before a run\n"
+    "  --yes | --no          answer to every yes/no question (default: no)\n"
+    "  --menu I              choice in every menu (default: the first item)\n"
+    "  --no-run              read and prepare only\n"
+    "  --save-solution FILE  write the solution\n"
+    "  --save-ksg FILE       write a clustering project\n"
+    "  --log FILE            write the log to FILE too\n";
+
+struct Options {
+    std::vector<std::string> engineargs;
+    std::string data, savesolution, saveksg, logfile;
+    bool random = false, norun = false;
+    int clusters = 0;
+};
+
+bool needvalue(int i, int argc, const char* opt)
+{
+    if (i + 1 < argc)
+        return true;
+    fprintf(stderr, "kestrivale-engine: %s needs a value\n", opt);
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    kv_init_c_locale();
+    HeadlessHost host;
+    macApp = &host;
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        if (!strcmp(a, "--help") || !strcmp(a, "-h")) {
+            fputs(usage, stdout);
+            return 0;
+        } else if (!strcmp(a, "--data")) {
+            if (!needvalue(i, argc, a))
+                return 2;
+            o.data = argv[++i];
+        } else if (!strcmp(a, "--random")) {
+            o.random = true;
+        } else if (!strcmp(a, "--clusters")) {
+            if (!needvalue(i, argc, a))
+                return 2;
+            o.clusters = atoi(argv[++i]);
+        } else if (!strcmp(a, "--yes") || !strcmp(a, "--no")) {
+            host.yesnodefault = a[2] == 'y';
+        } else if (!strcmp(a, "--menu")) {
+            if (!needvalue(i, argc, a))
+                return 2;
+            host.menudefault = atoi(argv[++i]);
+        } else if (!strcmp(a, "--no-run")) {
+            o.norun = true;
+        } else if (!strcmp(a, "--save-solution")) {
+            if (!needvalue(i, argc, a))
+                return 2;
+            o.savesolution = argv[++i];
+        } else if (!strcmp(a, "--save-ksg")) {
+            if (!needvalue(i, argc, a))
+                return 2;
+            o.saveksg = argv[++i];
+        } else if (!strcmp(a, "--log")) {
+            if (!needvalue(i, argc, a))
+                return 2;
+            o.logfile = argv[++i];
+        } else if (a[0] == '-' && a[1] == '-') {
+            fprintf(stderr, "kestrivale-engine: unknown option %s\n%s", a, usage);
+            return 2;
+        } else {
+            o.engineargs.push_back(a);
+        }
+    }
+    if (!o.logfile.empty() && !host.OpenLogFile(o.logfile.c_str())) {
+        fprintf(stderr, "kestrivale-engine: cannot write the log file %s\n", o.logfile.c_str());
+        return 1;
+    }
+    cwritef(LOGBLUE, "Kestrivale engine\n");
+    if (!o.data.empty()) {
+        FILE* f = fopen(o.data.c_str(), "rb");
+        if (!f) {
+            fprintf(stderr, "kestrivale-engine: cannot open %s\n", o.data.c_str());
+            return 1;
+        }
+        fclose(f);
+        cwritef(LOGBLACK, "Data file %s found.\n", o.data.c_str());
+    }
+    return 0;
+}

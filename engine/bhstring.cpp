@@ -1,0 +1,81 @@
+#include "engine/bhstring.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+void* (*BHString::allocator)(size_t) = nullptr;
+
+static const char lfstring[] = "\n";
+
+BHString::BHString() : intbuf(nullptr), intptr(nullptr), creturn(lfstring), curlen(0), curmaxlen(0) {}
+
+BHString::~BHString()
+{
+    free(intbuf);
+}
+
+bool BHString::reserve(size_t n)
+{
+    const int64_t need = int64_t(curlen) + int64_t(n) + 1;
+    if (need <= curmaxlen)
+        return true;
+    // Capacities follow 1024, 1280, 1600, ...: geometric growth keeps appending linear.
+    int64_t cap = curmaxlen == 0 ? 1024 : curmaxlen;
+    while (cap < need)
+        cap += cap / 4;
+    if (cap > INT32_MAX)
+        return false;
+    char* nb = static_cast<char*>(allocator ? allocator(size_t(cap)) : malloc(size_t(cap)));
+    if (!nb)
+        return false;
+    if (intbuf)
+        memcpy(nb, intbuf, size_t(curlen) + 1);
+    else
+        nb[0] = 0;
+    free(intbuf);
+    intbuf = nb;
+    intptr = intbuf + curlen;
+    curmaxlen = int32_t(cap);
+    return true;
+}
+
+int32_t BHString::append(const char* text, size_t n)
+{
+    if (!reserve(n))
+        return 0;
+    memcpy(intptr, text, n);
+    curlen += int32_t(n);
+    intptr += n;
+    *intptr = 0;
+    return 1;
+}
+
+int32_t BHString::append(const char* text)
+{
+    return append(text, strlen(text));
+}
+
+int32_t BHString::vappendf(const char* format, va_list ap)
+{
+    va_list ap2;
+    va_copy(ap2, ap);
+    const int n = vsnprintf(nullptr, 0, format, ap2);
+    va_end(ap2);
+    if (n < 0 || !reserve(size_t(n)))
+        return 0;
+    // Formats straight into the buffer: no shared scratch, no length limit.
+    vsnprintf(intptr, size_t(curmaxlen - curlen), format, ap);
+    curlen += n;
+    intptr += n;
+    return 1;
+}
+
+int32_t BHString::appendf(const char* format, ...)
+{
+    va_list ap;
+    va_start(ap, format);
+    const int32_t r = vappendf(format, ap);
+    va_end(ap);
+    return r;
+}

@@ -1,0 +1,45 @@
+// Growable text buffer: every text builder of the program appends to one.
+#pragma once
+
+#include <cstdarg>
+#include <cstddef>
+#include <cstdint>
+
+class BHString {
+public:
+    BHString();
+    ~BHString();
+    BHString(const BHString&) = delete;
+    BHString& operator=(const BHString&) = delete;
+
+    // 1 on success, 0 when the buffer could not grow (the text is then unchanged).
+    int32_t append(const char* text);
+    int32_t append(const char* text, size_t n);
+    int32_t appendf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    int32_t vappendf(const char* format, va_list ap);
+    char* getText() const { return intbuf; }
+    void reset()
+    {
+        if (curlen > 0) {
+            curlen = 0;
+            intptr = intbuf;
+            *intptr = 0;
+        }
+    }
+
+    int32_t length() const { return curlen; }
+    int32_t capacity() const { return curmaxlen; }
+
+    // Allocation hook for tests of the out-of-memory path; null means malloc.
+    static void* (*allocator)(size_t);
+
+    char* intbuf;
+    char* intptr;
+    const char* creturn;
+    int32_t curlen;
+    int32_t curmaxlen;
+
+private:
+    // Makes room for n more characters plus the terminator; false when impossible.
+    bool reserve(size_t n);
+};

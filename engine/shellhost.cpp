@@ -1,0 +1,178 @@
+#include "engine/shellhost.h"
+
+#include "engine/cinterface.h"
+
+#include <cstdio>
+#include <cstring>
+
+std::string kv_vformat(const char* format, va_list ap)
+{
+    va_list ap2;
+    va_copy(ap2, ap);
+    const int n = vsnprintf(nullptr, 0, format, ap2);
+    va_end(ap2);
+    if (n <= 0)
+        return std::string();
+    std::string s(size_t(n), '\0');
+    vsnprintf(s.data(), size_t(n) + 1, format, ap);
+    return s;
+}
+
+std::string kv_format(const char* format, ...)
+{
+    va_list ap;
+    va_start(ap, format);
+    std::string s = kv_vformat(format, ap);
+    va_end(ap);
+    return s;
+}
+
+ShellHost::ShellHost() : mainthread(std::this_thread::get_id()) {}
+
+void ShellHost::SetSecondaryPort(int number)
+{
+    if (number < 0)
+        return;
+    (IsMainTask() ? maindevice : workerdevice) = number;
+}
+
+int ShellHost::GetGrDevice() const
+{
+    return IsMainTask() ? maindevice.load() : workerdevice.load();
+}
+
+SecWinBase* ShellHost::CurrentSecWindow()
+{
+    const int dev = GetGrDevice();
+    return dev < 10 ? SecWindow(dev) : nullptr;
+}
+
+void ShellHost::AppendTextF(uint32_t attribute, const char* format, ...)
+{
+    va_list ap;
+    va_start(ap, format);
+    const std::string s = kv_vformat(format, ap);
+    va_end(ap);
+    std::lock_guard<std::mutex> lock(logmutex);
+    AppendText(attribute, s.c_str());
+}
+
+std::string ShellHost::ShowGetText(const char* prompt, const char* initial)
+{
+    (void)prompt;
+    gettextcancelled = true;
+    return initial ? initial : "";
+}
+
+char ShellHost::ShowEditParams(const char*, char, char**, char**, char**, char, const char*, char**, const char*,
+                               const char*)
+{
+    return 1;
+}
+
+int ShellHost::ShowAskXY(int, int, int, int, int* x, int* y)
+{
+    *x = 0, *y = 0;
+    return 0;
+}
+
+int ShellHost::ShowOpenDialog(std::string&, const char*, const char*, char)
+{
+    return 1;
+}
+
+int ShellHost::ShowOpenDialogMul(std::vector<std::string>&, const char*, const char*, char)
+{
+    return 1;
+}
+
+int ShellHost::ShowSaveDialog(std::string&, const char*, const char*)
+{
+    return 1;
+}
+
+int ShellHost::ShowFolderDialog(std::string&, const char*, const char*)
+{
+    return 1;
+}
+
+int ShellHost::ReadLocalFile(const char* name, char* buffer, long size)
+{
+    FILE* f = fopen(name, "rb");
+    if (!f) {
+        ShowMessage("Could not read prm. ini File\rThe drive is probably locked\r", nullptr);
+        return 0;
+    }
+    const size_t n = fread(buffer, 1, size_t(size), f);
+    if (n < size_t(size))
+        memset(buffer + n, 0, size_t(size) - n);
+    fclose(f);
+    return 1;
+}
+
+int ShellHost::WriteLocalFile(const char* name, const char* buffer, long size)
+{
+    FILE* f = fopen(name, "wb");
+    if (!f) {
+        ShowMessage("Could not save prm. ini File\rThe drive is probably locked\r", nullptr);
+        return 0;
+    }
+    const bool ok = fwrite(buffer, 1, size_t(size), f) == size_t(size);
+    return (fclose(f) == 0 && ok) ? 1 : 0;
+}
+
+long ShellHost::Clipboard2Txt(char* buffer, long size)
+{
+    const long n = long(clipboard.size());
+    if (n > 0 && n < size) {
+        memcpy(buffer, clipboard.data(), size_t(n));
+        buffer[n] = 0;
+        return n;
+    }
+    return size - 1;
+}
+
+int ShellHost::GraphDisplayRequest(individual* indi, int a, char b)
+{
+    return graphdisplayglobal(indi, a, b);
+}
+
+int ShellHost::GrSynchronizeCall(individual* indi, int a, void* data)
+{
+    return grsynchronizecall(indi, a, data);
+}
+
+void ShellHost::HandleCallback(char code, int32_t p1, int32_t p2)
+{
+    if (code == 0) {
+        callbackp1 = p1, callbackp2 = p2;
+        return;
+    }
+    AppendTextF(0xFF0000, "****** Receive Call Back %d p1 %d p2 %d\r", int(code), int(p1), int(p2));
+}
+
+int ShellHost::SecGetStringWidth(int, const char* text)
+{
+    // 10-point system font: about 6 pixels a character.
+    return text ? int(strlen(text)) * 6 : 0;
+}
+
+void ShellHost::DialogSetClipping(int x1, int y1, int x2, int y2)
+{
+    if (x1 == 0 && x2 == 0)
+        x1 = y1 = x2 = y2 = 0;
+    dialogclip[0] = x1, dialogclip[1] = y1, dialogclip[2] = x2, dialogclip[3] = y2;
+}
+
+void ShellHost::DialogGetClipping(int* x1, int* y1, int* x2, int* y2)
+{
+    *x1 = dialogclip[0], *y1 = dialogclip[1], *x2 = dialogclip[2], *y2 = dialogclip[3];
+}
+
+ShellHost* silentHost()
+{
+    static ShellHost host;
+    return &host;
+}
+
+ShellHost* macApp = silentHost();

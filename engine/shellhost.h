@@ -1,0 +1,152 @@
+// What the engine needs of the application object and its graph windows.
+//
+// The engine never talks to a windowing system. Its callback defaults forward
+// to `macApp`, an object of this interface: the desktop shell implements it
+// with real windows, the headless interface with standard output and
+// scripted answers, and tests with recorders.
+#pragma once
+
+#include <atomic>
+#include <cstdarg>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class individual;
+
+typedef char** menulist;
+
+// Operations of one graph window that the engine reaches.
+class SecWinBase {
+public:
+    virtual ~SecWinBase() = default;
+    virtual void WSetClipping(int x1, int y1, int x2, int y2) = 0;
+    virtual void WGetClipping(int* x1, int* y1, int* x2, int* y2) = 0;
+    virtual void SetMouseCanRepeat() {}
+    virtual void AllocateWHwinsize(int, int) {}
+    virtual void SetMinMaxWH(int minw, int minh, int maxw, int maxh, char flag, int menumode, const char* help) = 0;
+    virtual void WSetFontStyle(char style) = 0;
+    virtual void SetWinState(char show, char flag) = 0;
+    virtual void GetWinWidHei(int* w, int* h) = 0;
+    virtual void SetWinTitle(const char* title) = 0;
+    virtual void WTempAllocateOffScreen(unsigned w, unsigned h) = 0;
+    virtual void ResetAllocateOffScreen() = 0;
+};
+
+class ShellHost {
+public:
+    ShellHost();
+    virtual ~ShellHost() = default;
+
+    // --- task identity and current graphic devices (shared by every host) ---
+    void SetMainTask() { mainthread = std::this_thread::get_id(); }
+    bool IsMainTask() const { return std::this_thread::get_id() == mainthread; }
+    // The calling task's current device: 0..9 graph windows, 10+ the topmost dialog.
+    void SetSecondaryPort(int number);
+    int GetGrDevice() const;
+    // The graph window 0..9, or null (none, or no windows in this host).
+    virtual SecWinBase* SecWindow(int) { return nullptr; }
+    // The calling task's current graph window, or null for a dialog device.
+    SecWinBase* CurrentSecWindow();
+
+    // --- log ---
+    // Appends printf-style text to the main log; the low three bytes of the
+    // attribute are the colour 0x00BBGGRR, the top byte style flags.
+    void AppendTextF(uint32_t attribute, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    virtual void AppendText(uint32_t attribute, const char* text) { (void)attribute, (void)text; }
+
+    // --- messages, questions, choices ---
+    virtual int ShowYesNo(const char* text, const char* help) { (void)text, (void)help; return 0; }
+    virtual int ShowMessage(const char* text, const char* help) { (void)text, (void)help; return 0; }
+    virtual int ShowMenus(menulist list) { (void)list; return -1; }
+    // Returns the entered text; sets gettextcancelled when the prompt was cancelled.
+    virtual std::string ShowGetText(const char* prompt, const char* initial);
+    virtual int ShowClusteringBox(char flag) { (void)flag; return 255; }
+    virtual char ShowEditParams(const char* title, char flag, char** labels, char** values, char** helps,
+                                char flag2, const char* text, char** texts, const char* text2, const char* text3);
+    virtual int ShowAskXY(int minx, int maxx, int miny, int maxy, int* x, int* y);
+    virtual void ShowHelpPage(const char* path) { (void)path; }
+    // 0 when a file was chosen (its path written), else 1.
+    virtual int ShowOpenDialog(std::string& path, const char* title, const char* msg, char packages);
+    // 1 when cancelled, else the number of files that could not be reached.
+    virtual int ShowOpenDialogMul(std::vector<std::string>& paths, const char* title, const char* msg, char flag);
+    virtual int ShowSaveDialog(std::string& path, const char* title, const char* msg);
+    virtual int ShowFolderDialog(std::string& path, const char* title, const char* msg);
+    virtual int Ask4Color(uint32_t colour, uint32_t* result) { (void)colour, (void)result; return 0; }
+
+    // --- files, clipboard ---
+    virtual int ReadLocalFile(const char* name, char* buffer, long size);
+    virtual int WriteLocalFile(const char* name, const char* buffer, long size);
+    virtual void Txt2Clipboard(const char* text) { clipboard = text ? text : ""; }
+    // Copies the clipboard text when 0 < length < size and returns the length; else size - 1.
+    virtual long Clipboard2Txt(char* buffer, long size);
+
+    // --- run state and engine hand-offs ---
+    virtual void SetState(int state) { runstate = state; }
+    virtual int GetGGAState() { return runstate == 1 || runstate == 3 || runstate == 4; }
+    virtual int PerformEvent(char force) { (void)force; return 0; }
+    virtual int GraphDisplayRequest(individual* indi, int a, char b);
+    virtual int GrSynchronizeCall(individual* indi, int a, void* data);
+    virtual void EndOfPrepareInstance() {}
+    virtual void StartAndOpenGGA(const char* path, char flag) { (void)path, (void)flag; }
+    virtual int PopDisplayAsked(int count) { (void)count; return 0; }
+    virtual void HandlePopInit(unsigned done, unsigned total) { (void)done, (void)total; }
+    virtual void HandleCallback(char code, int32_t p1, int32_t p2);
+    virtual int SetToolBarState(const char* enables, const char* const* helps) { (void)enables, (void)helps; return 0; }
+    virtual void AddOneRecentMenu(const char* path) { (void)path; }
+    virtual void RunThreadCall(char code, int job, void* data) { (void)code, (void)job, (void)data; }
+    virtual int RunThreadProgress(int done, int total, char flag, const char* text) { (void)done, (void)total, (void)flag, (void)text; return 0; }
+    virtual void TileAnimationQuickdraw(unsigned char, int, int, int, int, const float*) {}
+    virtual void SetCursorStyle(int) {}
+    virtual unsigned char GetModificator(char read) { (void)read; return modificator; }
+    virtual void AttachVorstaTxt(void* view) { (void)view; }
+    virtual void DettachVorstaTxt() {}
+    virtual void AttachInfo(char present, char window) { infopresent = present, infowindow = window; }
+
+    // --- drawing on the current device ---
+    virtual void SecClear() {}
+    virtual void SecRepaint() {}
+    virtual int SecGetStringWidth(int device, const char* text);
+    virtual void SecDrawStringVert(const char* text, int x, int y) { (void)text, (void)x, (void)y; }
+    virtual void DialogSetClipping(int x1, int y1, int x2, int y2);
+    virtual void DialogGetClipping(int* x1, int* y1, int* x2, int* y2);
+    virtual void DialogSetMouseCanRepeat() {}
+    virtual void GetMousePos(int* x, int* y) { *x = 0, *y = 0; }
+    virtual int ExportImage(char window, int x1, int y1, int x2, int y2) { (void)window, (void)x1, (void)y1, (void)x2, (void)y2; return 0; }
+    virtual int ExportImageToDisk(char window, int x1, int y1, int x2, int y2, const char* path, int quality)
+    {
+        (void)window, (void)x1, (void)y1, (void)x2, (void)y2, (void)path, (void)quality;
+        return 0;
+    }
+
+    // Fields the engine reads.
+    std::atomic<int> runstate{0};
+    char dialogtextstyle = 0;
+    bool gettextcancelled = false;
+    std::string appfolder;          // folder that holds the application, ending with '/'
+    std::atomic<char> reopenflag{0};
+    char hoststartflag = 0;
+    std::atomic<char> toolrunflag{0};
+    unsigned char modificator = 0;
+    char infopresent = 0, infowindow = 0;
+    int32_t callbackp1 = 0, callbackp2 = 0;
+    std::string clipboard;
+
+protected:
+    std::thread::id mainthread;
+    std::atomic<int> maindevice{0};
+    std::atomic<int> workerdevice{0};
+    int dialogclip[4] = {0, 0, 0, 0};
+    std::mutex logmutex;  // the log's critical region
+};
+
+// The application object; never null (a silent host until an interface installs its own).
+extern ShellHost* macApp;
+ShellHost* silentHost();
+
+// Formats printf-style into a string of any length.
+std::string kv_vformat(const char* format, va_list ap);
+std::string kv_format(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -1,0 +1,111 @@
+#include "engine/stopwatch.h"
+
+#include <cstdio>
+#include <ctime>
+
+namespace {
+uint32_t processclock()
+{
+    return uint32_t(uint64_t(clock()) * 100 / CLOCKS_PER_SEC);
+}
+
+void format(char* buf, size_t size, uint32_t tenths, bool withtenths)
+{
+    const unsigned long t = tenths;
+    if (withtenths)
+        snprintf(buf, size, "%02lu:%02lu:%02lu.%lu (%lu s/10)", t / 36000, (t / 600) % 60, (t / 10) % 60, t % 10, t);
+    else
+        snprintf(buf, size, "%02lu:%02lu:%02lu.%lu", t / 36000, (t / 600) % 60, (t / 10) % 60, t % 10);
+}
+} // namespace
+
+uint32_t (*timerclock::clocksource)() = processclock;
+timerclock* lasttimerclock = nullptr;
+
+timerclock::timerclock()
+    : start(0), accumulated(0), lastreading(0), older(lasttimerclock), newer(nullptr), depth(0), exempt(false)
+{
+    if (lasttimerclock)
+        lasttimerclock->newer = this;
+    lasttimerclock = this;
+    reset(0);
+}
+
+timerclock::~timerclock()
+{
+    if (older)
+        older->newer = newer;
+    if (newer)
+        newer->older = older;
+    if (lasttimerclock == this)
+        lasttimerclock = older;
+}
+
+uint32_t timerclock::reset(char suspended)
+{
+    accumulated = 0;
+    start = clocksource();
+    depth = suspended ? 1 : 0;
+    return start;
+}
+
+uint32_t timerclock::get(char ticks)
+{
+    lastreading = depth == 0 ? accumulated + (clocksource() - start) : accumulated;
+    return ticks ? lastreading : totenths(lastreading);
+}
+
+const char* timerclock::getstr()
+{
+    thread_local char buf[48];
+    format(buf, sizeof buf, get(0), false);
+    return buf;
+}
+
+const char* timerclock::getlongstr()
+{
+    thread_local char buf[80];
+    format(buf, sizeof buf, get(0), true);
+    return buf;
+}
+
+const char* timerclock::getlaststr()
+{
+    thread_local char buf[48];
+    format(buf, sizeof buf, totenths(lastreading), false);
+    return buf;
+}
+
+uint32_t timerclock::suspend()
+{
+    if (depth++ == 0)
+        accumulated += clocksource() - start;
+    return accumulated / 100 * 10;
+}
+
+void timerclock::resume()
+{
+    if (depth == 0)
+        return;
+    if (--depth == 0)
+        start = clocksource();
+}
+
+void timerclock::suspendalltimers()
+{
+    for (timerclock* t = lasttimerclock; t; t = t->older)
+        if (!t->exempt)
+            t->suspend();
+}
+
+void timerclock::resumealltimers()
+{
+    for (timerclock* t = lasttimerclock; t; t = t->older)
+        t->resume();
+}
+
+void timerclock::deletealltimers()
+{
+    while (lasttimerclock)
+        delete lasttimerclock;
+}

@@ -1,0 +1,96 @@
+#include "engine/stopwatch.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+uint32_t fakenow = 1000;
+uint32_t fakeclock() { return fakenow; }
+
+struct FakeClock : testing::Test {
+    void SetUp() override
+    {
+        previous = timerclock::clocksource;
+        timerclock::clocksource = fakeclock;
+        fakenow = 1000;
+    }
+    void TearDown() override { timerclock::clocksource = previous; }
+    uint32_t (*previous)();
+};
+} // namespace
+
+using Stopwatch = FakeClock;
+
+TEST_F(Stopwatch, ReadsTicksAndTenths)
+{
+    timerclock t;
+    fakenow += 250;
+    EXPECT_EQ(t.get(1), 250u);
+    EXPECT_EQ(t.get(0), 25u);
+    EXPECT_STREQ(t.getstr(), "00:00:02.5");
+    EXPECT_STREQ(t.getlongstr(), "00:00:02.5 (25 s/10)");
+    fakenow += 1000;
+    EXPECT_EQ(t.getlast(0), 25u);  // no new reading
+    EXPECT_STREQ(t.getlaststr(), "00:00:02.5");
+}
+
+TEST_F(Stopwatch, SuspensionsNest)
+{
+    timerclock t;
+    fakenow += 100;
+    t.suspend();
+    t.suspend();
+    t.resume();
+    fakenow += 500;  // still stopped
+    EXPECT_EQ(t.get(1), 100u);
+    t.resume();
+    fakenow += 50;
+    EXPECT_EQ(t.get(1), 150u);
+    t.resume();  // at depth 0: nothing
+    fakenow += 50;
+    EXPECT_EQ(t.get(1), 200u);
+}
+
+TEST_F(Stopwatch, SuspendReturnsWholeSecondsInTenths)
+{
+    timerclock t;
+    fakenow += 1234;
+    EXPECT_EQ(t.suspend(), 120u);
+}
+
+TEST_F(Stopwatch, ResetSuspendedStaysAtZeroUntilResumed)
+{
+    timerclock t;
+    t.reset(1);
+    fakenow += 300;
+    EXPECT_EQ(t.get(1), 0u);
+    t.resume();
+    fakenow += 30;
+    EXPECT_EQ(t.get(1), 30u);
+}
+
+TEST_F(Stopwatch, ChainPausesAllButTheExempt)
+{
+    timerclock a, b;
+    b.exempt = true;
+    timerclock::suspendalltimers();
+    fakenow += 100;
+    EXPECT_EQ(a.get(1), 0u);
+    EXPECT_EQ(b.get(1), 100u);
+    timerclock::resumealltimers();  // b was never suspended: unchanged
+    fakenow += 10;
+    EXPECT_EQ(a.get(1), 10u);
+    EXPECT_EQ(b.get(1), 110u);
+}
+
+TEST_F(Stopwatch, UnlinkingKeepsTheChain)
+{
+    timerclock* a = new timerclock;
+    timerclock* b = new timerclock;
+    timerclock* c = new timerclock;
+    EXPECT_EQ(lasttimerclock, c);
+    delete b;
+    EXPECT_EQ(c->older, a);
+    EXPECT_EQ(a->newer, c);
+    timerclock::deletealltimers();
+    EXPECT_EQ(lasttimerclock, nullptr);
+}
