@@ -33,12 +33,12 @@ void ShellHost::SetSecondaryPort(int number)
 {
     if (number < 0)
         return;
-    (IsMainTask() ? maindevice : workerdevice) = number;
+    (IsMainTask() ? curportvorsta : curportgga) = number;
 }
 
 int ShellHost::GetGrDevice() const
 {
-    return IsMainTask() ? maindevice.load() : workerdevice.load();
+    return IsMainTask() ? curportvorsta.load() : curportgga.load();
 }
 
 SecWinBase* ShellHost::CurrentSecWindow()

@@ -137,8 +137,8 @@ public:
 
 protected:
     std::thread::id mainthread;
-    std::atomic<int> maindevice{0};
-    std::atomic<int> workerdevice{0};
+    std::atomic<int> curportvorsta{0};
+    std::atomic<int> curportgga{0};
     int dialogclip[4] = {0, 0, 0, 0};
     std::mutex logmutex;  // the log's critical region
 };
