@@ -1,0 +1,81 @@
+// How the graph windows reach the rest of the program: the application
+// object's flags and hooks (GrAppLink), the engine's graph-window entry
+// points (GrEngineEntries) and the on-screen window of each device (GrFrame).
+// Each has a neutral default, so the windows work headless and in tests.
+#pragma once
+
+#include "graphics/image16.h"
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+class SecWin;
+
+// What the application object lends the graph windows.
+class GrAppLink {
+public:
+    virtual ~GrAppLink() = default;
+    // The graphs are live: an instance is prepared and may be asked to draw.
+    virtual bool GraphsLive() { return false; }
+    virtual bool IsRunning() { return false; }
+    // The graphics region, around the engine's mouse, key, resize and wheel calls.
+    virtual void EnterGrCrit() { grreqcrit.lock(); }
+    virtual void ExitGrCrit() { grreqcrit.unlock(); }
+    // One pass of the idle handler (it follows a press).
+    virtual void IdleOnce() {}
+    virtual void CleanPopUp() {}
+    // A menu command (1500 + i for the i-th engine item of a context menu).
+    virtual void ObeyCommand(int command) { (void)command; }
+    // The graph windows' entries of the Windows menu changed.
+    virtual void WindowsMenuChanged() {}
+    // Event-loop sleep, in ticks.
+    virtual void SetSleepTime(int ticks) { (void)ticks; }
+    // Ticks of 1/60 s.
+    virtual uint32_t TickCount();
+    // Events of a graph window's view the application handles (positions in image pixels).
+    virtual void MouseMoved(int window, int x, int y);
+    virtual void KeyDown(int window, char key, char modifiers, int x, int y)
+    {
+        (void)window, (void)key, (void)modifiers, (void)x, (void)y;
+    }
+    virtual void MouseWheel(int window, int x, int y, int delta) { (void)window, (void)x, (void)y, (void)delta; }
+
+private:
+    std::recursive_mutex grreqcrit;
+};
+
+// The engine's graph-window entry points, as the windows call them. Null
+// entries answer nothing (the engine is not wired in).
+struct GrEngineEntries {
+    // The hint text to show for the press, or null.
+    const char* (*mousedn)(int x, int y, int window) = nullptr;
+    // Fills items with up to 32 texts ended by null.
+    int (*popup)(int x, int y, int window, char** items) = nullptr;
+    void (*setwinsize)(int w, int h, int window, char buttondown) = nullptr;
+    // The help page of a window, or null.
+    const char* (*winhelp)(int window, int a, int b) = nullptr;
+};
+extern GrEngineEntries grentries;
+
+// The window on screen that shows one graph window's image. Called from any
+// task; an implementation does window work on the main task only.
+class GrFrame {
+public:
+    virtual ~GrFrame() = default;
+    // Redraw this part of the view (image pixels).
+    virtual void Invalidate(const GrRect& r) = 0;
+    virtual void ShowFrame() = 0;  // show and bring to the front
+    virtual void HideFrame() = 0;
+    virtual void SetFrameTitle(const std::string& title) = 0;
+    // Limits of the user's resizing; a fixed-size window is not resizable.
+    virtual void SetSizeLimits(int minw, int minh, int maxw, int maxh, bool resizable) = 0;
+    // Resize the content; the frame then reports the size to SecWin::DoSetBounds.
+    virtual void ResizeContent(int w, int h) = 0;
+    virtual void ImageSizeChanged(int w, int h) { (void)w, (void)h; }
+};
+
+// Makes the frame of a new graph window; installed by the desktop application.
+using GrFrameFactory = GrFrame* (*)(SecWin& window);
+void setgrframefactory(GrFrameFactory factory);
+GrFrameFactory grframefactory();
