@@ -32,11 +32,29 @@ public:
     virtual void SetWinState(char show, char flag) = 0;
     virtual void GetWinWidHei(int* w, int* h) = 0;
     virtual void SetWinTitle(const char* title) = 0;
-    virtual void WTempAllocateOffScreen(unsigned w, unsigned h) = 0;
-    virtual void ResetAllocateOffScreen() = 0;
-    // Drawing that reaches a graph window through the application object.
+    // Re-allocates the offscreen image (main task only; a worker goes through RequestAllocateWH).
+    virtual void AllocateWH(int w, int h) { (void)w, (void)h; }
+    // The mouse position in the window's image coordinates; false when unknown.
+    virtual bool GetLocalMouse(int* x, int* y) { (void)x, (void)y; return false; }
+    // Redraws the window from its image (main task).
+    virtual void Refresh() {}
+    // The engine asked that the press being handled repeats while the button stays down.
+    virtual bool MouseCanRepeat() const { return false; }
+    virtual void ClearMouseCanRepeat() {}
+    virtual bool IsWinVisible() const { return false; }
+    // Global bounds of the window frame (right and bottom excluded); false when unknown.
+    virtual bool GetGlobalBounds(int* left, int* top, int* right, int* bottom)
+    {
+        (void)left, (void)top, (void)right, (void)bottom;
+        return false;
+    }
+    virtual void SetGlobalBounds(int left, int top, int right, int bottom) { (void)left, (void)top, (void)right, (void)bottom; }
+    // Clears the image to white and shows it (main task).
     virtual void WClearWindow() {}
     virtual void WRepaint() {}
+    virtual void WTempAllocateOffScreen(unsigned w, unsigned h) = 0;
+    virtual void ResetAllocateOffScreen() = 0;
+    // Text on the window's image in the 10-point system font (width: first 255 characters).
     virtual void WDrawString(const char*, int, int) {}
     virtual void WDrawStringVert(const char*, int, int) {}
     virtual int WGetStringWidth(const char* text);
@@ -113,6 +131,23 @@ public:
     virtual void AttachVorstaTxt(void* view) { (void)view; }
     virtual void DettachVorstaTxt() {}
     virtual void AttachInfo(char present, char window) { infopresent = present, infowindow = window; }
+    // Graph-window work that only the main task may do; from a worker the
+    // application object hands it over and waits (the window's own operation
+    // then runs on the main task). Without a shell nothing is handed over.
+    virtual void RequestAllocateWH(int window, int width, int height);
+    virtual void RequestWinTitle(int window, const char* title);
+    // Presses in graph windows (main task): the graphics region around the
+    // engine's mouse, key and resize calls; a press the shell then follows
+    // (drags, drop, repeats, release); the hints a window's view draws.
+    virtual void EnterGrCrit() {}
+    virtual void ExitGrCrit() {}
+    virtual char GraphsLive() { return 0; }
+    virtual void BeginPress(int window, int x, int y) { (void)window, (void)x, (void)y; }
+    virtual void ShowClickHint(int window, const char* text) { (void)window, (void)text; }
+    virtual std::vector<std::string> ClickHintLines(int window) { (void)window; return {}; }
+    virtual std::vector<std::string> HoverHintLines(int window) { (void)window; return {}; }
+    // The mouse moved over graph window `window` (-1 none) at (x, y) in its image coordinates.
+    virtual void MouseMovedOver(int window, int x, int y) { (void)window, (void)x, (void)y; }
 
     // --- drawing on the current device ---
     // Graph windows 0..9 through SecWindow(); devices 10 and above through the
@@ -137,11 +172,6 @@ public:
     virtual void DialogGetClipping(int* x1, int* y1, int* x2, int* y2);
     virtual void DialogSetMouseCanRepeat() {}
     virtual void GetMousePos(int* x, int* y) { *x = 0, *y = 0; }
-    // Graph-window work only the main task may do. A worker hands it over
-    // (request 11: image size, request 20: title) and gets 1 once it was done;
-    // 0 means "not handed over, do it here".
-    virtual int PostGrAllocate(int window, int w, int h) { (void)window, (void)w, (void)h; return 0; }
-    virtual int PostGrTitle(int window, const char* title) { (void)window, (void)title; return 0; }
     virtual int ExportImage(char window, int x1, int y1, int x2, int y2) { (void)window, (void)x1, (void)y1, (void)x2, (void)y2; return 0; }
     virtual int ExportImageToDisk(char window, int x1, int y1, int x2, int y2, const char* path, int quality)
     {

@@ -4,26 +4,37 @@
 #include "graphics/grservices.h"
 
 #include <algorithm>
-#include <cstring>
+#include <array>
+#include <atomic>
 
-GraphWindows* grwindows = nullptr;
+// ---------------------------------------------------------------- windows
 
-std::vector<std::string> SplitHintLines(const char* text)
+namespace {
+std::array<std::atomic<SecWin*>, kGraphWindows> registry{};
+} // namespace
+
+std::unique_ptr<SecWin> CreateGraphWindow(int index)
 {
-    std::vector<std::string> lines;
-    if (!text)
-        return lines;
-    const char* p = text;
-    while (*p && lines.size() < size_t(kHintLines)) {
-        const char* end = strchr(p, '\n');
-        const size_t n = end ? size_t(end - p) : strlen(p);
-        const std::string line(p, n);
-        lines.emplace_back(line, 0, grtextlength(line.c_str(), 254));
-        if (!end)
-            break;
-        p = end + 1;
-    }
-    return lines;
+    if (index < 0 || index >= kGraphWindows)
+        return nullptr;
+    auto w = std::make_unique<SecWin>(index);
+    if (GrFrameFactory factory = grframefactory())
+        w->SetFrame(factory(*w));
+    return w;
+}
+
+SecWin* graphwindow(int n) { return n >= 0 && n < kGraphWindows ? registry[size_t(n)].load() : nullptr; }
+
+void registergraphwindow(int n, SecWin* w)
+{
+    if (n >= 0 && n < kGraphWindows)
+        registry[size_t(n)] = w;
+}
+
+void unregistergraphwindow(int n, SecWin* w)
+{
+    if (n >= 0 && n < kGraphWindows)
+        registry[size_t(n)].compare_exchange_strong(w, nullptr);
 }
 
 // ---------------------------------------------------------------- Windows menu
@@ -57,45 +68,49 @@ std::vector<WindowsMenu::Entry> WindowsMenu::Entries() const
     return entries;
 }
 
-// ---------------------------------------------------------------- the ten windows
+void WindowsMenu::Clear()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    entries.clear();
+}
+
+WindowsMenu& grwindowsmenu()
+{
+    static WindowsMenu menu;
+    return menu;
+}
+
+// ---------------------------------------------------------------- context menu
 
 namespace {
-GrAppLink neutrallink;
-}
+// The window of the menu being shown, -1 when the click lay in no graph window.
+int menuwindow = -1;
+} // namespace
 
-GraphWindows::GraphWindows(GrAppLink* l) : link(l ? l : &neutrallink)
+GrPopupState& grpopupstate()
 {
-    grwindows = this;
-    for (int n = 0; n < kGraphWindows; ++n) {
-        windows[size_t(n)] = std::make_unique<SecWin>(n, this);
-        if (GrFrameFactory factory = grframefactory())
-            windows[size_t(n)]->SetFrame(factory(*windows[size_t(n)]));
-    }
+    static GrPopupState state;
+    return state;
 }
 
-GraphWindows::~GraphWindows()
-{
-    if (grwindows == this)
-        grwindows = nullptr;
-}
-
-std::vector<GrMenuItem> GraphWindows::ContextMenu(int n, int x, int y)
+std::vector<GrMenuItem> GraphContextMenu(int n, int x, int y)
 {
     std::vector<GrMenuItem> items;
-    if (n >= 0 && n < kGraphWindows) {
-        popupwindow = n;
-        state.poplastpane = static_cast<signed char>(n);
-        state.lastpopx = int16_t(std::clamp(x, -32768, 32767));
-        state.lastpopy = int16_t(std::clamp(y, -32768, 32767));
-        if (link->GraphsLive() && grentries.popup) {
+    GrPopupState& st = grpopupstate();
+    if (graphwindow(n)) {
+        menuwindow = n;
+        st.poplastpane = static_cast<signed char>(n);
+        st.lastpopx = int16_t(std::clamp(x, -32768, 32767));
+        st.lastpopy = int16_t(std::clamp(y, -32768, 32767));
+        if (macApp->GraphsLive() && grentries.popup) {
             // Room beyond the 32 items the engine may write, for one that overshoots.
             char* list[64] = {};
-            grentries.popup(state.lastpopx, state.lastpopy, n, list);
+            grentries.popup(st.lastpopx, st.lastpopy, n, list);
             for (int i = 0; i < 32 && list[i]; ++i)
                 items.push_back(GrMenuItem{kPopupCommand + i, std::string(list[i], grtextlength(list[i]))});
         }
     } else {
-        popupwindow = -1;
+        menuwindow = -1;
         macApp->AppendTextF(0, "%s", "Error\r");
     }
     if (!items.empty())
@@ -104,22 +119,22 @@ std::vector<GrMenuItem> GraphWindows::ContextMenu(int n, int x, int y)
     return items;
 }
 
-void GraphWindows::ContextMenuChosen(const GrMenuItem& item)
+void GraphContextMenuChosen(const GrMenuItem& item)
 {
     if (item.help)
-        ShowHelp();
+        GraphContextHelp();
     else if (item.command != 0)
-        link->ObeyCommand(item.command);
+        grapplink().ObeyCommand(item.command);
 }
 
-void GraphWindows::ShowHelp()
+void GraphContextHelp()
 {
-    SecWin* w = Window(popupwindow);
+    SecWin* w = graphwindow(menuwindow);
     if (!w)
         return;
     const std::string own = w->HelpName();
     if (own.empty())
         return;
-    const char* page = grentries.winhelp ? grentries.winhelp(popupwindow, 0, 0) : nullptr;
+    const char* page = grentries.winhelp ? grentries.winhelp(menuwindow, 0, 0) : nullptr;
     macApp->ShowHelpPage(page ? page : own.c_str());
 }

@@ -1,49 +1,48 @@
-// How the graph windows reach the rest of the program: the application
-// object's flags and hooks (GrAppLink), the engine's graph-window entry
-// points (GrEngineEntries) and the on-screen window of each device (GrFrame).
-// Each has a neutral default, so the windows work headless and in tests.
+// How the graph windows reach the rest of the program beyond the application
+// object's ShellHost operations: a few more hooks of the application object
+// (GrAppLink), the engine's graph-window entry points (GrEngineEntries) and
+// the on-screen window of each device (GrFrame). Each has a neutral default,
+// so the windows work headless and in tests.
 #pragma once
 
 #include "graphics/image16.h"
 
 #include <cstdint>
-#include <mutex>
 #include <string>
 
 class SecWin;
 
-// What the application object lends the graph windows.
+// Hooks of the application object that only the graph windows use.
 class GrAppLink {
 public:
     virtual ~GrAppLink() = default;
-    // The graphs are live: an instance is prepared and may be asked to draw.
-    virtual bool GraphsLive() { return false; }
     virtual bool IsRunning() { return false; }
-    // The graphics region, around the engine's mouse, key, resize and wheel calls.
-    virtual void EnterGrCrit() { grreqcrit.lock(); }
-    virtual void ExitGrCrit() { grreqcrit.unlock(); }
-    // One pass of the idle handler (it follows a press).
+    // The idle handler once (it follows a press while the optimisation runs).
     virtual void IdleOnce() {}
+    // A press arrived while a context menu had been open.
     virtual void CleanPopUp() {}
     // A menu command (1500 + i for the i-th engine item of a context menu).
     virtual void ObeyCommand(int command) { (void)command; }
     // The graph windows' entries of the Windows menu changed.
     virtual void WindowsMenuChanged() {}
-    // Event-loop sleep, in ticks.
-    virtual void SetSleepTime(int ticks) { (void)ticks; }
     // Ticks of 1/60 s.
     virtual uint32_t TickCount();
-    // Events of a graph window's view the application handles (positions in image pixels).
-    virtual void MouseMoved(int window, int x, int y);
+    // Keys and the wheel over a graph window's view (positions in image pixels).
     virtual void KeyDown(int window, char key, char modifiers, int x, int y)
     {
         (void)window, (void)key, (void)modifiers, (void)x, (void)y;
     }
     virtual void MouseWheel(int window, int x, int y, int delta) { (void)window, (void)x, (void)y, (void)delta; }
-
-private:
-    std::recursive_mutex grreqcrit;
+    // How the views copy their images: inverted, or alternating normal and inverted.
+    virtual bool InvertView() { return false; }
+    virtual bool AlternateInvert() { return false; }
+    // Cursor over a graph window: 0 arrow, 8 moving, 9 holding.
+    virtual int CursorKind() { return 0; }
 };
+
+// Never null; null puts the neutral link back.
+GrAppLink& grapplink();
+void setgrapplink(GrAppLink* link);
 
 // The engine's graph-window entry points, as the windows call them. Null
 // entries answer nothing (the engine is not wired in).
@@ -73,6 +72,15 @@ public:
     // Resize the content; the frame then reports the size to SecWin::DoSetBounds.
     virtual void ResizeContent(int w, int h) = 0;
     virtual void ImageSizeChanged(int w, int h) { (void)w, (void)h; }
+    // The mouse in image pixels; false when unknown.
+    virtual bool LocalMouse(int* x, int* y) { (void)x, (void)y; return false; }
+    // The content's global rectangle (right and bottom excluded).
+    virtual bool GetGlobalBounds(int* left, int* top, int* right, int* bottom)
+    {
+        (void)left, (void)top, (void)right, (void)bottom;
+        return false;
+    }
+    virtual void SetGlobalBounds(int left, int top, int right, int bottom) = 0;
 };
 
 // Makes the frame of a new graph window; installed by the desktop application.

@@ -7,9 +7,6 @@
 
 namespace {
 
-// The graph window of a device number, or null (a dialog, or no windows yet).
-inline SecWin* graphwindow(int device) { return grwindows && device < 10 ? grwindows->Window(device) : nullptr; }
-
 void setpen(int device, unsigned colour)
 {
     if (device >= 10)

@@ -1,7 +1,6 @@
 #include "graphics/secwin.h"
 
 #include "engine/shellhost.h"
-#include "graphics/graphwindows.h"
 #include "graphics/grservices.h"
 
 #include <algorithm>
@@ -15,12 +14,18 @@ inline int sat(long long v) { return int(std::clamp<long long>(v, INT_MIN / 4, I
 
 } // namespace
 
-SecWin::SecWin(int index, GraphWindows* set) : number(index), owner(set)
+void registergraphwindow(int n, SecWin* w);
+void unregistergraphwindow(int n, SecWin* w);
+
+SecWin::SecWin(int index) : number(index)
 {
-    AllocateWH(50, 50);
+    // Created on the main task: the first image is made here, not requested.
+    current = nullptr;
+    allocateNow(50, 50);
+    registergraphwindow(number, this);
 }
 
-SecWin::~SecWin() = default;
+SecWin::~SecWin() { unregistergraphwindow(number, this); }
 
 void SecWin::SetFrame(GrFrame* f)
 {
@@ -36,8 +41,15 @@ void SecWin::SetFrame(GrFrame* f)
 void SecWin::AllocateWH(int w, int h)
 {
     wantedstyle = 0;
-    if (!macApp->IsMainTask() && macApp->PostGrAllocate(number, w, h))
+    if (!macApp->IsMainTask()) {
+        macApp->RequestAllocateWH(number, w, h);
         return;
+    }
+    allocateNow(w, h);
+}
+
+void SecWin::allocateNow(int w, int h)
+{
     int iw, ih;
     {
         std::lock_guard<std::mutex> lock(imagecrit);

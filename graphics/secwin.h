@@ -19,8 +19,6 @@
 #include <mutex>
 #include <string>
 
-class GraphWindows;
-
 // One queued drawing command.
 struct primitivestr {
     int32_t kind;  // 0 line, 1 rectangle, 2 oval, 3 anti-aliased line, 4 picture
@@ -34,20 +32,19 @@ constexpr int kCommandBufferSize = 512;
 
 class SecWin : public SecWinBase {
 public:
-    SecWin(int index, GraphWindows* owner);
+    explicit SecWin(int index);
     ~SecWin() override;
     SecWin(const SecWin&) = delete;
     SecWin& operator=(const SecWin&) = delete;
 
     int Number() const { return number; }
-    GraphWindows* Owner() const { return owner; }
     void SetFrame(GrFrame* f);
     GrFrame* Frame() const { return frame.get(); }
 
     // --- image ---
     // Replaces the image by a white w x h one (sizes below 1 become 1). A
     // worker hands this to the main task (request 11).
-    void AllocateWH(int w, int h);
+    void AllocateWH(int w, int h) override;
     void AllocateWHwinsize(int, int) override {}
     void WTempAllocateOffScreen(unsigned w, unsigned h) override;
     void ResetAllocateOffScreen() override;
@@ -109,8 +106,13 @@ public:
     void SetWinTitle(const char* title) override;
     void ReceiveClick(int x, int y);
     void SetMouseCanRepeat() override { mouserepeat = 1; }
-    bool MouseCanRepeat() const { return mouserepeat != 0; }
-    void ClearMouseCanRepeat() { mouserepeat = 0; }
+    bool MouseCanRepeat() const override { return mouserepeat != 0; }
+    void ClearMouseCanRepeat() override { mouserepeat = 0; }
+    bool GetLocalMouse(int* x, int* y) override;
+    void Refresh() override;
+    bool IsWinVisible() const override;
+    bool GetGlobalBounds(int* left, int* top, int* right, int* bottom) override;
+    void SetGlobalBounds(int left, int top, int right, int bottom) override;
 
     // The window's content now shows w x h pixels: keeps the image a little
     // larger than the content (grown by 100, shrunk to 40 over) and tells the
@@ -126,13 +128,13 @@ public:
     int MaxWidth() const { return maxw; }
     int MaxHeight() const { return maxh; }
     int MenuMode() const { return menumode; }
-    bool Visible() const { return visible != 0; }
     std::string Title() const;
     std::string HelpName() const;
     // Draws of the view while the alternating-invert flag is on.
     std::atomic<int> alternation{0};
 
 private:
+    void allocateNow(int w, int h);
     void flushLocked();
     void queue(int kind, int x1, int y1, int x2, int y2, int8_t style, bool withfill);
     GrRect clipLocked() const;
@@ -141,7 +143,6 @@ private:
     void invalidate(const GrRect& r);
 
     const int number;
-    GraphWindows* const owner;
     std::unique_ptr<GrFrame> frame;
 
     mutable std::mutex imagecrit;
@@ -166,6 +167,7 @@ private:
     std::string helpname;
     std::string title;
     int contentw = 50, contenth = 50;
+    int globalleft = 0, globaltop = 0;  // without a frame
     bool zoomflag = false;
     std::atomic<char> mouserepeat{0};
 };

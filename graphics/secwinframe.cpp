@@ -1,11 +1,18 @@
 // The graph window as a window: size limits and content size, the Windows
 // menu entry and the mode that decides whether it may be listed and shown,
 // visibility, title, the first handling of a press, resizing and zooming.
+#include "engine/shellhost.h"
 #include "graphics/graphwindows.h"
 #include "graphics/grservices.h"
 #include "graphics/secwin.h"
 
 #include <algorithm>
+
+namespace {
+// Presses being handled, one count for the ten windows: a press that arrives
+// through the event handling of another is ignored.
+int pressdepth = 0;
+} // namespace
 
 void SecWin::GetWinWidHei(int* w, int* h)
 {
@@ -75,13 +82,13 @@ void SecWin::UpdateWindowMenu(int mode)
         menumode = mode;
         t = title;
     }
-    WindowsMenu& menu = owner->menu;
+    WindowsMenu& menu = grwindowsmenu();
     const int command = kWindowMenuCommand + number;
     const int pos = menu.Position(command);
     menu.Remove(command);
     if (mode == 0 || mode == 8)
         menu.Insert(pos, command, t);
-    owner->Link().WindowsMenuChanged();
+    grapplink().WindowsMenuChanged();
 }
 
 void SecWin::WSetVisible(char show)
@@ -117,8 +124,10 @@ void SecWin::SetWinTitle(const char* text)
         if (menumode == 1)
             return;
     }
-    if (!macApp->IsMainTask() && macApp->PostGrTitle(number, text))
+    if (!macApp->IsMainTask()) {
+        macApp->RequestWinTitle(number, text);
         return;
+    }
     const std::string t(text, grtextlength(text));
     {
         std::lock_guard<std::mutex> lock(winmutex);
@@ -126,39 +135,34 @@ void SecWin::SetWinTitle(const char* text)
     }
     if (frame)
         frame->SetFrameTitle(t);
-    WindowsMenu& menu = owner->menu;
+    WindowsMenu& menu = grwindowsmenu();
     const int command = kWindowMenuCommand + number;
     const int pos = menu.Position(command);
     menu.Remove(command);
     menu.Insert(pos, command, t);
-    owner->Link().WindowsMenuChanged();
+    grapplink().WindowsMenuChanged();
 }
 
 void SecWin::ReceiveClick(int x, int y)
 {
     mouserepeat = 0;
-    GrAppLink& link = owner->Link();
-    if (!link.GraphsLive() || owner->pressdepth != 0)
+    if (!macApp->GraphsLive() || pressdepth != 0)
         return;
-    ++owner->pressdepth;
-    GrPointerState& st = owner->state;
+    ++pressdepth;
+    GrAppLink& link = grapplink();
     // A control-click belongs to the context menu.
     if (!IsPressed(59)) {
-        if (st.poplastpane != -1)
+        if (grpopupstate().poplastpane != -1)
             link.CleanPopUp();
         std::string hint;
         bool hashint = false;
-        link.EnterGrCrit();
+        macApp->EnterGrCrit();
         if (grentries.mousedn)
             if (const char* text = grentries.mousedn(x, y, number))
                 hint = text, hashint = true;
-        link.ExitGrCrit();
+        macApp->ExitGrCrit();
         const uint32_t now = link.TickCount();
-        st.dragLastClickTime = st.dragLastMove = now;
-        st.locmousex = x, st.locmousey = y;
-        st.lastdragID = static_cast<signed char>(number);
-        st.idletype = 1;
-        link.SetSleepTime(2);
+        macApp->BeginPress(number, x, y);
         if (link.IsRunning())
             while (grservices()->ButtonIsDown() && link.TickCount() - now < 3) {
                 macApp->PerformEvent(0);
@@ -166,14 +170,42 @@ void SecWin::ReceiveClick(int x, int y)
             }
         if (hashint) {
             mouserepeat = 0;
-            st.lastpoptxt = SplitHintLines(hint.c_str());
-            st.lastpopnum = int16_t(st.lastpoptxt.size());
-            st.lastx = int16_t(std::clamp(x, -32768, 32767)), st.lasty = int16_t(std::clamp(y, -32768, 32767));
-            st.lastdev = int16_t(number);
-            invalidate(GrRect{0, 0, ImageWidth(), ImageHeight()});
+            macApp->ShowClickHint(number, hint.c_str());
         }
     }
-    --owner->pressdepth;
+    --pressdepth;
+}
+
+bool SecWin::GetLocalMouse(int* x, int* y) { return frame && frame->LocalMouse(x, y); }
+
+void SecWin::Refresh() { invalidate(GrRect{0, 0, ImageWidth(), ImageHeight()}); }
+
+bool SecWin::IsWinVisible() const
+{
+    std::lock_guard<std::mutex> lock(winmutex);
+    return visible != 0;
+}
+
+bool SecWin::GetGlobalBounds(int* left, int* top, int* right, int* bottom)
+{
+    if (frame)
+        return frame->GetGlobalBounds(left, top, right, bottom);
+    std::lock_guard<std::mutex> lock(winmutex);
+    *left = globalleft, *top = globaltop, *right = globalleft + contentw, *bottom = globaltop + contenth;
+    return true;
+}
+
+void SecWin::SetGlobalBounds(int left, int top, int right, int bottom)
+{
+    if (frame) {
+        frame->SetGlobalBounds(left, top, right, bottom);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(winmutex);
+        globalleft = left, globaltop = top;
+    }
+    DoSetBounds(std::max(right - left, 1), std::max(bottom - top, 1), false);
 }
 
 void SecWin::DoSetBounds(int w, int h, bool buttondown)
@@ -189,11 +221,10 @@ void SecWin::DoSetBounds(int w, int h, bool buttondown)
         AllocateWH(w + 100, h + 100);
     if (w < ImageWidth() - 100 || h < ImageHeight() - 100)
         AllocateWH(w + 40, h + 40);
-    GrAppLink& link = owner->Link();
-    if (link.GraphsLive() && grentries.setwinsize) {
-        link.EnterGrCrit();
+    if (macApp->GraphsLive() && grentries.setwinsize) {
+        macApp->EnterGrCrit();
         grentries.setwinsize(w, h, number, char(buttondown && !zoomed ? 1 : 0));
-        link.ExitGrCrit();
+        macApp->ExitGrCrit();
     }
     std::lock_guard<std::mutex> lock(winmutex);
     zoomflag = false;

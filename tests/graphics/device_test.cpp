@@ -154,7 +154,6 @@ TEST_F(DeviceTest, WorkerDrawsWhileTheMainTaskReallocates)
 
 TEST_F(DeviceTest, WorkerHandsImageSizeAndTitleToTheMainTask)
 {
-    host.handover = true;
     host.win(3).UpdateWindowMenu(0);
     onworker([&] {
         host.win(3).AllocateWH(120, 90);

@@ -1,5 +1,6 @@
 // A test host that owns the ten graph windows, answers SecWindow() with them
-// and records what reaches the dialog device and the request slot.
+// and records what reaches the dialog device, the request slot and the
+// application object's press hooks.
 #pragma once
 
 #include "engine/callbacks.h"
@@ -7,47 +8,62 @@
 #include "graphics/grservices.h"
 #include "support/testhost.h"
 
+#include <array>
 #include <mutex>
 #include <string>
 #include <vector>
 
 struct RecordingLink : GrAppLink {
-    bool GraphsLive() override { return live; }
+    RecordingLink() { setgrapplink(this); }
+    ~RecordingLink() override { setgrapplink(nullptr); }
     bool IsRunning() override { return running; }
     void ObeyCommand(int command) override { commands.push_back(command); }
     void WindowsMenuChanged() override { ++menuchanges; }
-    void SetSleepTime(int ticks) override { sleep = ticks; }
     void CleanPopUp() override { ++cleanpopups; }
     uint32_t TickCount() override { return ticks; }
-    bool live = true, running = false;
+    bool running = false;
     std::vector<int> commands;
-    int menuchanges = 0, sleep = 20, cleanpopups = 0;
+    int menuchanges = 0, cleanpopups = 0;
     uint32_t ticks = 1000;
 };
 
 struct GraphTestHost : ScopedTestHost {
-    GraphTestHost() : windows(&link) {}
-    SecWinBase* SecWindow(int n) override { return windows.Window(n); }
-    SecWin& win(int n) { return *windows.Window(n); }
+    GraphTestHost()
+    {
+        grwindowsmenu().Clear();
+        grpopupstate() = GrPopupState{};
+        for (int n = 0; n < kGraphWindows; ++n)
+            windows[size_t(n)] = CreateGraphWindow(n);
+    }
+    SecWinBase* SecWindow(int n) override { return n >= 0 && n < kGraphWindows ? windows[size_t(n)].get() : nullptr; }
+    SecWin& win(int n) { return *windows[size_t(n)]; }
+
+    // Request slot: a worker's hand-over is recorded, the main task's runs.
+    void RequestAllocateWH(int window, int w, int h) override
+    {
+        if (!IsMainTask())
+            record(kv_format("request 11 %d %d %d", window, w, h));
+        else
+            win(window).AllocateWH(w, h);
+    }
+    void RequestWinTitle(int window, const char* title) override
+    {
+        if (!IsMainTask())
+            record(kv_format("request 20 %d %s", window, title));
+        else
+            win(window).SetWinTitle(title);
+    }
+    // The press hooks of the application object.
+    char GraphsLive() override { return live; }
+    void EnterGrCrit() override { ++grcrit; }
+    void ExitGrCrit() override { --grcrit; }
+    void BeginPress(int window, int x, int y) override { record(kv_format("press %d %d %d", window, x, y)); }
+    void ShowClickHint(int window, const char* text) override { record(kv_format("hint %d %s", window, text)); }
+    void ShowHelpPage(const char* path) override { record(std::string("help ") + path); }
 
     void DialogDrawLine(int x1, int y1, int x2, int y2) override { record(kv_format("line %d %d %d %d", x1, y1, x2, y2)); }
     void DialogDrawAntiLine(int, int, int, int, char) override { record("antiline"); }
     void DialogSetColor(uint32_t c) override { record(kv_format("color %06X", c)); }
-    int PostGrAllocate(int window, int w, int h) override
-    {
-        if (!handover)
-            return 0;
-        record(kv_format("request 11 %d %d %d", window, w, h));
-        return 1;
-    }
-    int PostGrTitle(int window, const char* title) override
-    {
-        if (!handover)
-            return 0;
-        record(kv_format("request 20 %d %s", window, title));
-        return 1;
-    }
-    void ShowHelpPage(const char* path) override { record(std::string("help ") + path); }
 
     void record(const std::string& s)
     {
@@ -60,9 +76,10 @@ struct GraphTestHost : ScopedTestHost {
         return std::move(calls);
     }
 
-    bool handover = false;
+    char live = 1;
+    int grcrit = 0;
     RecordingLink link;
-    GraphWindows windows;
+    std::array<std::unique_ptr<SecWin>, kGraphWindows> windows;
     std::mutex m;
     std::vector<std::string> calls;
 };

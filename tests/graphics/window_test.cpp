@@ -21,6 +21,7 @@ struct RecordingFrame : GrFrame {
         resizable = r;
     }
     void ResizeContent(int w, int h) override { win.DoSetBounds(w, h, false); }
+    void SetGlobalBounds(int l, int t, int r, int b) override { ResizeContent(r - l, b - t); }
     SecWin& win;
     int invalidations = 0;
     bool shown = false, resizable = true;
@@ -81,7 +82,7 @@ protected:
     std::vector<std::string> menu()
     {
         std::vector<std::string> out;
-        for (const auto& e : host.windows.menu.Entries())
+        for (const auto& e : grwindowsmenu().Entries())
             out.push_back(kv_format("%d %s", e.command, e.title.c_str()));
         return out;
     }
@@ -107,7 +108,7 @@ TEST_F(WindowTest, ImageGrowsAndShrinksWithMargins)
     }
     EXPECT_EQ(EngineRecorder::calls.size(), std::size(steps)) << "the engine hears every size";
     EXPECT_EQ(EngineRecorder::calls.back(), "grsetwinsize 341 200 2 0");
-    host.link.live = false;
+    host.live = 0;
     w.DoSetBounds(200, 200, true);
     EXPECT_EQ(EngineRecorder::calls.size(), std::size(steps)) << "not before the graphs are live";
 }
@@ -150,17 +151,17 @@ TEST_F(WindowTest, WindowsMenuModes)
     w.SetWinTitle("Profiles");  // mode -1: a title change still lists the window
     EXPECT_EQ(menu(), std::vector<std::string>{"1114 Profiles"});
     w.WSetVisible(1);
-    EXPECT_FALSE(w.Visible()) << "mode -1 never shows";
+    EXPECT_FALSE(w.IsWinVisible()) << "mode -1 never shows";
     w.UpdateWindowMenu(5);
     EXPECT_TRUE(menu().empty());
     w.WSetVisible(1);
-    EXPECT_FALSE(w.Visible());
+    EXPECT_FALSE(w.IsWinVisible());
 
     host.win(1).SetWinTitle("First");
     host.win(1).UpdateWindowMenu(0);
     w.UpdateWindowMenu(8);
     w.WSetVisible(1);
-    EXPECT_TRUE(w.Visible());
+    EXPECT_TRUE(w.IsWinVisible());
     EXPECT_TRUE(f.shown);
     EXPECT_EQ(menu(), (std::vector<std::string>{"1112 First", "1114 Profiles"}));
     w.SetWinTitle("Heat map");  // retitled in place
@@ -190,12 +191,12 @@ TEST_F(WindowTest, WindowZeroIsNeverHiddenByState)
     host.win(0).UpdateWindowMenu(0);
     host.win(0).SetWinState(1, 0);
     host.win(0).SetWinState(0, 0);
-    EXPECT_TRUE(host.win(0).Visible());
+    EXPECT_TRUE(host.win(0).IsWinVisible());
     EXPECT_TRUE(f.shown);
     host.win(4).UpdateWindowMenu(0);
     host.win(4).SetWinState(1, 0);
     host.win(4).SetWinState(0, 0);
-    EXPECT_FALSE(host.win(4).Visible());
+    EXPECT_FALSE(host.win(4).IsWinVisible());
 }
 
 TEST_F(WindowTest, LongTitlesAreCut)
@@ -207,40 +208,34 @@ TEST_F(WindowTest, LongTitlesAreCut)
     EXPECT_EQ(host.win(2).Title(), "");
 }
 
-TEST_F(WindowTest, PressAsksTheEngineAndKeepsTheClickBox)
+TEST_F(WindowTest, PressAsksTheEngineAndStartsFollowing)
 {
-    RecordingFrame& f = framed(6);
     EngineRecorder::hint = "Gene A\nCluster 3\n";
     host.win(6).SetMouseCanRepeat();
     host.win(6).ReceiveClick(30, 40);
     EXPECT_EQ(EngineRecorder::calls, std::vector<std::string>{"grmousedn 30 40 6"});
-    const GrPointerState& st = host.windows.state;
-    EXPECT_EQ(st.lastpoptxt, (std::vector<std::string>{"Gene A", "Cluster 3"}));
-    EXPECT_EQ(st.lastpopnum, 2);
-    EXPECT_EQ(st.lastdev, 6);
-    EXPECT_EQ(st.idletype, 1);
-    EXPECT_EQ(st.lastdragID, 6);
-    EXPECT_EQ(st.locmousex, 30);
-    EXPECT_EQ(st.locmousey, 40);
-    EXPECT_EQ(st.dragLastClickTime, host.link.ticks);
-    EXPECT_EQ(host.link.sleep, 2);
+    EXPECT_EQ(host.taken(), (std::vector<std::string>{"press 6 30 40", "hint 6 Gene A\nCluster 3\n"}));
+    EXPECT_EQ(host.grcrit, 0) << "the graphics region is left again";
     EXPECT_FALSE(host.win(6).MouseCanRepeat());
-    EXPECT_GT(f.invalidations, 0);
+
+    EngineRecorder::hint = nullptr;
+    host.win(6).ReceiveClick(1, 2);
+    EXPECT_EQ(host.taken(), std::vector<std::string>{"press 6 1 2"}) << "no hint, no click box";
 }
 
-TEST_F(WindowTest, HintOfSixtyLinesKeepsFortyEight)
+TEST_F(WindowTest, PressFollowedWhileTheOptimisationRuns)
 {
-    std::string hint;
-    for (int i = 0; i < 60; ++i)
-        hint += kv_format("line %d\n", i);
-    hint += std::string(300, 'x');
-    EngineRecorder::hint = hint.c_str();
-    host.win(1).ReceiveClick(1, 1);
-    EXPECT_EQ(host.windows.state.lastpopnum, 48);
-    EXPECT_EQ(host.windows.state.lastpoptxt.back(), "line 47");
-    const auto lines = SplitHintLines((std::string(300, 'y') + "\nz").c_str());
-    EXPECT_EQ(lines[0].size(), 254u);
-    EXPECT_EQ(lines[1], "z");
+    struct Held : GrServices {
+        bool ButtonIsDown() override { return true; }
+    } held;
+    setgrservices(&held);
+    struct Idle : RecordingLink {
+        void IdleOnce() override { ++idles, ticks += 1; }
+        int idles = 0;
+    } idle;
+    idle.running = true;
+    host.win(2).ReceiveClick(5, 5);
+    EXPECT_EQ(idle.idles, 3) << "the idle pass runs while the button is down, for 3 ticks";
 }
 
 TEST_F(WindowTest, PressesThatReachNothing)
@@ -249,15 +244,24 @@ TEST_F(WindowTest, PressesThatReachNothing)
     setgrservices(&control);
     host.win(4).ReceiveClick(5, 5);  // control-click: the context menu's
     setgrservices(nullptr);
-    host.link.live = false;
+    host.live = 0;
     host.win(4).ReceiveClick(5, 5);  // no live graphs
-    host.link.live = true;
-    host.windows.pressdepth = 1;
-    host.win(4).ReceiveClick(5, 5);  // another press is being handled
-    host.windows.pressdepth = 0;
+    host.live = 1;
     EXPECT_TRUE(EngineRecorder::calls.empty());
-    EXPECT_EQ(host.windows.state.lastdev, -1);
-    EXPECT_EQ(host.windows.state.idletype, 0);
+    EXPECT_TRUE(host.taken().empty());
+}
+
+TEST_F(WindowTest, PressInsideAPressIsIgnored)
+{
+    static GraphTestHost* h;
+    h = &host;
+    grentries.mousedn = [](int x, int y, int win) -> const char* {
+        EngineRecorder::calls.push_back(kv_format("grmousedn %d %d %d", x, y, win));
+        h->win(5).ReceiveClick(9, 9);  // arrives through the event handling
+        return nullptr;
+    };
+    host.win(4).ReceiveClick(1, 1);
+    EXPECT_EQ(EngineRecorder::calls, std::vector<std::string>{"grmousedn 1 1 4"});
 }
 
 TEST_F(WindowTest, ContextMenuAsksTheEngine)
@@ -265,7 +269,7 @@ TEST_F(WindowTest, ContextMenuAsksTheEngine)
     EngineRecorder::items[0] = "Show genes";
     EngineRecorder::items[1] = "Hide";
     EngineRecorder::items[2] = "Export";
-    const auto items = host.windows.ContextMenu(4, 120, 80);
+    const auto items = GraphContextMenu(4, 120, 80);
     EXPECT_EQ(EngineRecorder::calls, std::vector<std::string>{"grpopup 120 80 4"});
     ASSERT_EQ(items.size(), 5u);
     EXPECT_EQ(items[0].text, "Show genes");
@@ -273,14 +277,14 @@ TEST_F(WindowTest, ContextMenuAsksTheEngine)
     EXPECT_EQ(items[3].command, 0) << "a divider";
     EXPECT_EQ(items.back().text, "Help on this window");
     EXPECT_TRUE(items.back().help);
-    EXPECT_EQ(host.windows.state.poplastpane, 4);
-    EXPECT_EQ(host.windows.state.lastpopx, 120);
-    EXPECT_EQ(host.windows.state.lastpopy, 80);
-    host.windows.ContextMenuChosen(items[2]);
+    EXPECT_EQ(grpopupstate().poplastpane, 4);
+    EXPECT_EQ(grpopupstate().lastpopx, 120);
+    EXPECT_EQ(grpopupstate().lastpopy, 80);
+    GraphContextMenuChosen(items[2]);
     EXPECT_EQ(host.link.commands, std::vector<int>{1502});
 
-    host.link.live = false;
-    const auto before = host.windows.ContextMenu(4, 1, 1);
+    host.live = 0;
+    const auto before = GraphContextMenu(4, 1, 1);
     ASSERT_EQ(before.size(), 1u) << "no engine items before an instance is prepared";
     EXPECT_EQ(before[0].text, "Help on this window");
 }
@@ -291,23 +295,23 @@ TEST_F(WindowTest, ContextMenuTakesAtMost32Items)
     for (auto& m : many)
         m = "item";
     std::copy(std::begin(many), std::end(many), EngineRecorder::items);
-    EXPECT_EQ(host.windows.ContextMenu(2, 0, 0).size(), 34u);
+    EXPECT_EQ(GraphContextMenu(2, 0, 0).size(), 34u);
 }
 
 TEST_F(WindowTest, ContextMenuHelp)
 {
     EngineRecorder::help = "Engine/page.htm";
-    host.windows.ContextMenu(3, 0, 0);
-    host.windows.ShowHelp();
+    GraphContextMenu(3, 0, 0);
+    GraphContextHelp();
     EXPECT_TRUE(host.taken().empty()) << "a window without a help page shows none";
     host.win(3).SetMinMaxWH(0, 0, 0, 0, 0, 0, "Own/page.htm");
-    host.windows.ShowHelp();
+    GraphContextHelp();
     EngineRecorder::help = nullptr;
-    host.windows.ShowHelp();
+    GraphContextHelp();
     EXPECT_EQ(host.taken(), (std::vector<std::string>{"help Engine/page.htm", "help Own/page.htm"}));
-    host.windows.ContextMenu(12, 0, 0);
+    GraphContextMenu(12, 0, 0);
     EXPECT_NE(host.log.find("Error"), std::string::npos);
-    host.windows.ShowHelp();
+    GraphContextHelp();
     EXPECT_TRUE(host.taken().empty());
 }
 
