@@ -312,6 +312,9 @@ TEST_F(QtGraphTest, SavesAnImageFile)
 
 int main(int argc, char** argv)
 {
+    // Headless unless a platform is asked for (test discovery runs without one).
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
