@@ -11,7 +11,8 @@
 #include "engine/stopwatch.h"
 #include "model/configfolder.h"
 #include "model/distance.h"
-#include "model/enginelink.h"
+#include "engine/ks3main.h"
+#include "engine/population.h"
 
 #include <cerrno>
 #include <climits>
@@ -177,8 +178,8 @@ chipcore::~chipcore()
 
 std::string chipcore::paramfilepath() const
 {
-    if (enginelink.paramfilename[0])
-        return enginelink.paramfilename;
+    if (!paramfilename.empty())
+        return paramfilename;
     return configfile("bchipprm.txt");
 }
 
@@ -235,7 +236,7 @@ void chipcore::loadparamvalues()
 
 char chipcore::editparams(const char* title, char flag, bool askbeforequit)
 {
-    if (enginelink.statoutfilename[0])
+    if (!statoutfilename.empty())
         return 1;
     std::vector<char*> labels, values, helps;
     std::vector<std::string> store;
@@ -294,7 +295,7 @@ char ks2loadsaveparams(chipcore& inst, char flag)
     const char result = inst.editparams("Kestrivale Run parameters", flag, false);
     appendnumber(inst.runtitlebuf, sizeof inst.runtitlebuf, nbrofkmeans);
     if (result != 2)
-        *enginelink.doinitthepop = classmarker || *enginelink.gspcalling == 1;
+        doinitthepop = (classmarker || gspcalling == 1) ? 1 : 0;
     return result;
 }
 
@@ -533,7 +534,7 @@ void ks2setdisttypeparams(chipcore& inst, unsigned t)
 
 const char* chipcore::ParamFullCheck(char)
 {
-    if (*enginelink.gspcalling == 3 && nbrofkmeans != gspnofclasses &&
+    if (gspcalling == 3 && nbrofkmeans != gspnofclasses &&
         !yesno(0, "Requested number of clusters (%u) is\ndifferent in imported classification (%u).\nContinue anyway?",
                nbrofkmeans, gspnofclasses))
         return "Please adjust the number of clusters.";
@@ -548,7 +549,7 @@ const char* ks2paramfullcheck(chipcore& inst, char context)
         return e;
     if (noisetype && !instgmixcost)
         return "Noise detection only available with Gaussians Clustering Criterion.";
-    const unsigned char mode = *enginelink.gspcalling;
+    const unsigned char mode = gspcalling;
     if ((mode == 1 || mode == 3) && instgmixcost && !instgmixfast)
         return "Classification import not available with Gaussians.\nPlease select a non-Gaussian clustering "
                "criterion.";

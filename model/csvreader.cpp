@@ -7,7 +7,8 @@
 #include "engine/report.h"
 #include "engine/shellhost.h"
 #include "model/distance.h"
-#include "model/enginelink.h"
+#include "engine/ks3main.h"
+#include "engine/rvrandom.h"
 #include "model/linereader.h"
 #include "model/sortkeys.h"
 
@@ -596,7 +597,7 @@ char chipcore::readcsvdata(const char* path, brenchipdatatype** ext, char mode)
         } else {
             cwritef(LOGRED, "Random sample of %u selected among %u items.\n", maxitems2read, k);
             for (uint32_t i = 0; k > 1 && i < k; ++i) {
-                const uint32_t j = drawseed2() % (k - i);
+                const uint32_t j = rvdraw(Seed2) % (k - i);
                 if (j)
                     std::swap(objdata[i], objdata[i + j]);
             }

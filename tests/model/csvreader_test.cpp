@@ -203,7 +203,7 @@ TEST_F(CsvReader, ReductionMenu)
     freedataset();
     params("PARmaxprof 3\n");
     host.menuanswers = {3};
-    *enginelink.seed2 = 57615761;
+    Seed2 = 57615761;
     ASSERT_EQ(read(text), 1);
     EXPECT_TRUE(logged("Random sample of 3 selected among 5 items.\n"));
     std::vector<std::string> sample;
@@ -211,7 +211,7 @@ TEST_F(CsvReader, ReductionMenu)
         sample.push_back(objdata[i]->name);
     freedataset();
     params("PARmaxprof 3\n");
-    *enginelink.seed2 = 57615761;
+    Seed2 = 57615761;
     host.menuanswers = {3};
     ASSERT_EQ(read(text), 1);
     for (int i = 0; i < 5; ++i)
@@ -326,10 +326,11 @@ TEST_F(CsvReader, ImportedClassificationFiltersTheGenes)
     EXPECT_TRUE(logged("Rejected: q Unclassified item.\n"));
     EXPECT_EQ(chip.NBROBJ, 2u);
     for (uint32_t i = 0; i < nbrgsp; ++i) {
-        if (!strcmp(gspclassif[i].genename, "a"))
+        if (!strcmp(gspclassif[i].genename, "a")) {
             EXPECT_EQ(gspclassif[i].geneindex, 0);
-        if (!strcmp(gspclassif[i].genename, "b"))
+        } else if (!strcmp(gspclassif[i].genename, "b")) {
             EXPECT_EQ(gspclassif[i].geneindex, 1);
+        }
     }
 }
 

@@ -5,7 +5,8 @@
 #include "model/chipcore.h"
 #include "model/configfolder.h"
 #include "model/distance.h"
-#include "model/enginelink.h"
+#include "engine/ks3main.h"
+#include "engine/rvrandom.h"
 #include "support/testhost.h"
 
 #include <gtest/gtest.h>
@@ -31,9 +32,9 @@ protected:
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         setconfigfolder((dir / "config").string());
-        enginelink.paramfilename[0] = 0;
-        enginelink.statoutfilename[0] = 0;
-        *enginelink.gspcalling = 0;
+        paramfilename.clear();
+        statoutfilename.clear();
+        gspcalling = 0;
         instgmixcorr = instgmixasin = instgmixcost = instgmixfast = noisetype = clusteringtype = 0;
         classmarker = sum1norm = 0;
         nbrofkmeans = 0;

@@ -208,7 +208,7 @@ TEST_F(Params, QuitRefusedShowsTheEditorAgain)
 
 TEST_F(Params, AStatisticsFileSuppressesTheEditorAndTheFile)
 {
-    strcpy(enginelink.statoutfilename, "stats.csv");
+    statoutfilename = "stats.csv";
     EXPECT_NE(chip.loadsaveparams(1), 2);
     EXPECT_TRUE(host.asked.empty());
     EXPECT_FALSE(std::filesystem::exists(dir / "config/bchipprm.txt"));
@@ -217,7 +217,7 @@ TEST_F(Params, AStatisticsFileSuppressesTheEditorAndTheFile)
 TEST_F(Params, TheFileNamedOnTheCommandLine)
 {
     const std::string path = writefile("mine.txt", "PARlogfirst Yes\n");
-    strcpy(enginelink.paramfilename, path.c_str());
+    paramfilename = path;
     EXPECT_EQ(chip.loadsaveparams(1), 1);
     EXPECT_EQ(logfirst, 1);
     EXPECT_NE(readparamfile(path).find("PARlogfirst Yes\n"), std::string::npos);
@@ -277,13 +277,13 @@ TEST_F(Params, GaussianDistanceTypes)
 
 TEST_F(Params, FullCheckInHostMode3AsksAboutTheClusterCount)
 {
-    *enginelink.gspcalling = 3;
+    gspcalling = 3;
     nbrofkmeans = 4;
     gspnofclasses = 3;
     host.yesnoanswers = {0};
     EXPECT_STREQ(chip.ParamFullCheck(0), "Please adjust the number of clusters.");
     EXPECT_TRUE(asked("yesno", "Requested number of clusters (4) is\ndifferent in imported classification (3)."));
-    *enginelink.gspcalling = 0;
+    gspcalling = 0;
     chip.randomdata = 1;
     instgmixasin = 1;
     EXPECT_STREQ(chip.ParamFullCheck(0), "Can't normalize on BH random data.");
