@@ -134,24 +134,9 @@ void appendnumber(char* title, size_t size, uint32_t n)
 
 } // namespace
 
-chipcore::chipcore() : paramdefs(dchpparamdef), grptypenames(dchpgrptypename)
+void initparamvaluetexts()
 {
-    runtitlebuf[0] = 0;
-    allocdataset();
-    distname = dchpdistname;
-    disthelp = dchpdisthelp;
-    mean1norm = 1;
-    mean0norm = 1;
-    arccospearson = 1;
-    maxitems2read = MAXOBJDATA;
-    mingrpdistance = 0.0f;
-    sizeofgrp2objbuffer = 256;
-    nbrofkmeans = 0;
-    computeeisen = 0;
-    maxdeviation = 10000.0f;
-
-    // The value texts start from the globals (the distance type and the
-    // criterion come from the parameter file).
+    // The distance type and the criterion come from the parameter file.
     freeparavals();
     setparaval(0, kv_format("%u", nbrofkmeans).c_str());
     setparaval(1, yesnotext(logfirst));
@@ -169,11 +154,6 @@ chipcore::chipcore() : paramdefs(dchpparamdef), grptypenames(dchpgrptypename)
     setparaval(14, kv_format("%u", kmeanstrials).c_str());
     setparaval(15, kmeansfilename);
     setparaval(16, yesnotext(subcolmeans));
-}
-
-chipcore::~chipcore()
-{
-    freedatasettables();
 }
 
 std::string chipcore::paramfilepath() const
@@ -299,17 +279,17 @@ char ks2loadsaveparams(chipcore& inst, char flag)
     return result;
 }
 
-int chipcore::ParamEntryType(int row, const char** choices, const char** helps)
+int chipcore::ParamEntryType(int row, char** choices, char** helps)
 {
     const paramdefstr* d = listedrow(paramdefs, row);
     if (!d) {
         helps[0] = nullptr;
         return 0;
     }
-    auto copylist = [](const char** to, const char* const* from) {
+    auto copylist = [](char** to, const char* const* from) {
         int i = 0;
         for (; from[i]; ++i)
-            to[i] = from[i];
+            to[i] = const_cast<char*>(from[i]);
         to[i] = nullptr;
     };
     switch (d->number) {
@@ -320,7 +300,7 @@ int chipcore::ParamEntryType(int row, const char** choices, const char** helps)
     case 17: {
         int i = 0;
         for (; grptypenames[i]; ++i) {
-            choices[i] = grptypenames[i];
+            choices[i] = const_cast<char*>(grptypenames[i]);
             helps[i] = nullptr;
         }
         choices[i] = nullptr;

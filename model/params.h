@@ -42,3 +42,6 @@ extern char kmeansfilename[256];
 
 // Lines of the cluster-to-gene cache pool: more lines than clusters are never lent.
 constexpr uint32_t MAXGRP2OBJBUFFER = 1024;
+
+// Sets every value text from the current globals (entries 2 and 17 stay empty).
+void initparamvaluetexts();

@@ -144,8 +144,8 @@ TEST_F(Params, OutOfRangeDistancesAskFirst)
 
 TEST_F(Params, RowsCountOnlyTheListedParameters)
 {
-    const char* choices[MAXPARAMS];
-    const char* helps[MAXPARAMS];
+    char* choices[MAXPARAMS];
+    char* helps[MAXPARAMS];
     EXPECT_EQ(chip.ParamEntryType(0, choices, helps), 2);
     EXPECT_STREQ(choices[0], "Yes");
     EXPECT_STREQ(choices[1], "No");
@@ -154,7 +154,8 @@ TEST_F(Params, RowsCountOnlyTheListedParameters)
     EXPECT_STREQ(choices[2], "Euclidean distance");
     EXPECT_EQ(choices[3], nullptr);
     EXPECT_EQ(strncmp(helps[0], "All profiles slid", 17), 0);
-    helps[0] = "x";
+    char x[] = "x";
+    helps[0] = x;
     EXPECT_EQ(chip.ParamEntryType(2, choices, helps), 0);
     EXPECT_EQ(helps[0], nullptr);
 
@@ -295,6 +296,7 @@ TEST_F(Params, Description)
     chip.setdisttypeparams(0);
     disttype = 0;
     logfirst = 0;
+    host.log.clear();
     chip.paramdescription();
     EXPECT_EQ(host.log, "Number of Clusters                5\n"
                         "Log-transform data first          No\n"
