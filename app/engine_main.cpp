@@ -4,6 +4,7 @@
 #include "engine/headless.h"
 #include "engine/ks3main.h"
 #include "engine/report.h"
+#include "model/chipcore.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -84,6 +85,14 @@ bool needvalue(int i, int argc, const char* opt)
     return false;
 }
 
+// Reads a data file straight into the loaded data set, until the clustering
+// instance opens it through the engine's run.
+struct datafilereader : chipcore {
+    uint32_t genes = 0;
+    void setobjcount(uint32_t n) override { genes = n; }
+    uint32_t objcount() const override { return genes; }
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -142,13 +151,11 @@ int main(int argc, char** argv)
     if (o.random)
         return runrandom(o, argv[0]);
     if (!o.data.empty()) {
-        FILE* f = fopen(o.data.c_str(), "rb");
-        if (!f) {
-            fprintf(stderr, "kestrivale-engine: cannot open %s\n", o.data.c_str());
+        datafilereader reader;
+        if (!reader.readcsvdata(o.data.c_str(), nullptr, 0)) {
+            message(0, "Invalid data format.");
             return 1;
         }
-        fclose(f);
-        cwritef(LOGBLACK, "Data file %s found.\n", o.data.c_str());
     }
     return 0;
 }
