@@ -1,0 +1,27 @@
+// Where the bootstrap takes the prototypes of a new run from: the fitness
+// prototype, the prototype individual (also the population's best copy),
+// the problem instance and the grouping layer's statistics prototype.
+// Problems install their own creators; until then a toy problem serves.
+#pragma once
+
+class FITTYPE;
+class individual;
+class instance;
+class groupinfo;
+
+struct engineprototypes {
+    FITTYPE* (*newfitness)() = nullptr;
+    individual* (*newindividual)() = nullptr;
+    instance* (*newinstance)() = nullptr;
+    // The grouping layer's statistics prototype; none until that layer installs it.
+    groupinfo* (*newginfo)() = nullptr;
+    void (*freeginfo)(groupinfo*) = nullptr;
+};
+
+// Installs the creators; an empty entry falls back to the toy problem's
+// (the statistics prototype to none).
+void setengineprototypes(const engineprototypes& creators);
+const engineprototypes& getengineprototypes();
+
+// The grouping layer's statistics prototype, or null.
+extern groupinfo* ginfoproto;
