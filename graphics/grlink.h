@@ -5,6 +5,7 @@
 // so the windows work headless and in tests.
 #pragma once
 
+#include "engine/cinterface.h"
 #include "graphics/image16.h"
 
 #include <cstdint>
@@ -27,12 +28,10 @@ public:
     virtual void WindowsMenuChanged() {}
     // Ticks of 1/60 s.
     virtual uint32_t TickCount();
-    // Keys and the wheel over a graph window's view (positions in image pixels).
-    virtual void KeyDown(int window, char key, char modifiers, int x, int y)
-    {
-        (void)window, (void)key, (void)modifiers, (void)x, (void)y;
-    }
-    virtual void MouseWheel(int window, int x, int y, int delta) { (void)window, (void)x, (void)y, (void)delta; }
+    // Keys and the wheel over a graph window's view (positions in image pixels):
+    // to the engine inside the graphics region once the graphs are live.
+    virtual void KeyDown(int window, char key, char modifiers, int x, int y);
+    virtual void MouseWheel(int window, int x, int y, int delta);
     // How the views copy their images: inverted, or alternating normal and inverted.
     virtual bool InvertView() { return false; }
     virtual bool AlternateInvert() { return false; }
@@ -44,16 +43,18 @@ public:
 GrAppLink& grapplink();
 void setgrapplink(GrAppLink* link);
 
-// The engine's graph-window entry points, as the windows call them. Null
-// entries answer nothing (the engine is not wired in).
+// The engine's graph-window entry points, as the windows call them: the
+// engine's own by default; tests put recorders in. A null entry answers nothing.
 struct GrEngineEntries {
     // The hint text to show for the press, or null.
-    const char* (*mousedn)(int x, int y, int window) = nullptr;
+    const char* (*mousedn)(int x, int y, int window) = &grmousedn;
     // Fills items with up to 32 texts ended by null.
-    int (*popup)(int x, int y, int window, char** items) = nullptr;
-    void (*setwinsize)(int w, int h, int window, char buttondown) = nullptr;
+    int (*popup)(int x, int y, int window, char** items) = &grpopup;
+    void (*setwinsize)(int w, int h, int window, char buttondown) = &grsetwinsize;
     // The help page of a window, or null.
-    const char* (*winhelp)(int window, int a, int b) = nullptr;
+    const char* (*winhelp)(int window, int a, int b) = &grwinhelp;
+    void (*keydn)(char key, char modifiers, int x, int y, int window) = &grkeydn;
+    void (*mousewheel)(int x, int y, int window, int delta) = &grmousewheel;
 };
 extern GrEngineEntries grentries;
 

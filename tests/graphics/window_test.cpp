@@ -51,6 +51,14 @@ struct EngineRecorder {
         calls.push_back(kv_format("grsetwinsize %d %d %d %d", w, h, win, down));
     }
     static const char* winhelp(int, int, int) { return help; }
+    static void keydn(char key, char mods, int x, int y, int win)
+    {
+        calls.push_back(kv_format("grkeydn %c %d %d %d %d", key, mods, x, y, win));
+    }
+    static void wheel(int x, int y, int win, int delta)
+    {
+        calls.push_back(kv_format("grmousewheel %d %d %d %d", x, y, win, delta));
+    }
 };
 
 struct PressedControl : GrServices {
@@ -66,7 +74,7 @@ protected:
         EngineRecorder::help = nullptr;
         std::fill(std::begin(EngineRecorder::items), std::end(EngineRecorder::items), nullptr);
         grentries = GrEngineEntries{&EngineRecorder::mousedn, &EngineRecorder::popup, &EngineRecorder::setwinsize,
-                                    &EngineRecorder::winhelp};
+                                    &EngineRecorder::winhelp, &EngineRecorder::keydn, &EngineRecorder::wheel};
     }
     void TearDown() override
     {
@@ -262,6 +270,17 @@ TEST_F(WindowTest, PressInsideAPressIsIgnored)
     };
     host.win(4).ReceiveClick(1, 1);
     EXPECT_EQ(EngineRecorder::calls, std::vector<std::string>{"grmousedn 1 1 4"});
+}
+
+TEST_F(WindowTest, KeysAndWheelReachTheEngineOnceGraphsAreLive)
+{
+    grapplink().KeyDown(2, 'a', 2, 10, 20);
+    grapplink().MouseWheel(2, 10, 20, -1);
+    host.live = 0;
+    grapplink().KeyDown(2, 'b', 0, 0, 0);
+    grapplink().MouseWheel(2, 0, 0, 1);
+    EXPECT_EQ(EngineRecorder::calls, (std::vector<std::string>{"grkeydn a 2 10 20 2", "grmousewheel 10 20 2 -1"}));
+    EXPECT_EQ(host.grcrit, 0);
 }
 
 TEST_F(WindowTest, ContextMenuAsksTheEngine)
