@@ -1,6 +1,8 @@
 // kestrivale-engine: the headless command line that drives the engine.
+#include "engine/cinterface.h"
 #include "engine/clocale.h"
 #include "engine/headless.h"
+#include "engine/ks3main.h"
 #include "engine/report.h"
 #include "model/chipcore.h"
 
@@ -18,7 +20,7 @@ const char usage[] =
     "                 -fFILE parameter file, -sFILE statistics file, -wFILE weighted results file\n"
     "options:\n"
     "  --data FILE           read a data file\n"
-    "  --random              use the random test instance\n"
+    "  --random              run the random test instance\n"
     "  --clusters N          number of clusters asked before a run\n"
     "  --yes | --no          answer to every yes/no question (default: no)\n"
     "  --menu I              choice in every menu (default: the first item)\n"
@@ -33,6 +35,47 @@ struct Options {
     bool random = false, norun = false;
     int clusters = 0;
 };
+
+// The folder of the program, ending with '/': argument 0 of the engine.
+std::string programfolder(const char* argv0)
+{
+    std::string path = argv0 ? argv0 : "";
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+}
+
+int fail(const char* text)
+{
+    fprintf(stderr, "kestrivale-engine: %s\n", text);
+    return 1;
+}
+
+// Builds a run from the engine switches, generates the random instance,
+// evolves it until a stop condition and saves the best solution when asked.
+int runrandom(const Options& o, const char* argv0)
+{
+    std::vector<std::string> words{programfolder(argv0)};
+    words.insert(words.end(), o.engineargs.begin(), o.engineargs.end());
+    std::vector<char*> args;
+    for (std::string& w : words)
+        args.push_back(w.data());
+    args.push_back(nullptr);
+    macrvga_main(int(words.size()), args.data());
+    int status = 0;
+    const signed char loaded = randinstance();
+    if (loaded == 0) {
+        status = fail("the random instance could not be prepared");
+    } else if (!o.norun) {
+        const unsigned char code = ga_optimize();
+        if (code == 0 || code == 255)
+            status = fail("the run could not start or initialise its population");
+    }
+    if (status == 0 && !o.savesolution.empty() && !savesolution(o.savesolution.c_str()))
+        status = fail("the solution could not be saved");
+    ga_cleanup();
+    deleteapplication();
+    return status;
+}
 
 bool needvalue(int i, int argc, const char* opt)
 {
@@ -105,6 +148,8 @@ int main(int argc, char** argv)
         return 1;
     }
     cwritef(LOGBLUE, "Kestrivale engine\n");
+    if (o.random)
+        return runrandom(o, argv[0]);
     if (!o.data.empty()) {
         datafilereader reader;
         if (!reader.readcsvdata(o.data.c_str(), nullptr, 0)) {
