@@ -637,16 +637,6 @@ char chipcore::readcsvdata(const char* path, brenchipdatatype** ext, char mode)
     return 1;
 }
 
-bool chipcore::isfeaturefile(const std::string&)
-{
-    return false;
-}
-
-char chipcore::readbabeldata(const char*, brenchipdatatype**)
-{
-    return 0;
-}
-
 int chipcore::loadKSGParam(const char*)
 {
     return 1;
