@@ -6,6 +6,7 @@
 #include "engine/report.h"
 #include "model/chipcore.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,7 @@ const char usage[] =
     "usage: kestrivale-engine [engine switches] [options]\n"
     "engine switches: -pN population size, -aN maximum age, -tN threads, -rN random seed,\n"
     "                 -fFILE parameter file, -sFILE statistics file, -wFILE weighted results file\n"
+    "                 GSPRING, GSPRINGC, GSPRINGV host-program mode: --data names its hand-over file\n"
     "options:\n"
     "  --data FILE           read a data file\n"
     "  --random              run the random test instance\n"
@@ -93,6 +95,13 @@ struct datafilereader : chipcore {
     uint32_t objcount() const override { return genes; }
 };
 
+// Host-program mode from the start words, as the engine's bootstrap reads them.
+unsigned char hostmode(const std::vector<std::string>& words)
+{
+    const auto has = [&](const char* w) { return std::find(words.begin(), words.end(), w) != words.end(); };
+    return has("GSPRINGV") ? 1 : has("GSPRINGC") ? 3 : has("GSPRING") ? 2 : 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -152,7 +161,12 @@ int main(int argc, char** argv)
         return runrandom(o, argv[0]);
     if (!o.data.empty()) {
         datafilereader reader;
-        if (!reader.readcsvdata(o.data.c_str(), nullptr, 0)) {
+        // In host-program mode the file is the host program's hand-over file.
+        gspcalling = hostmode(o.engineargs);
+        if (gspcalling) {
+            if (!reader.readgspdata(o.data.c_str()))
+                return 1;
+        } else if (!reader.readcsvdata(o.data.c_str(), nullptr, 0)) {
             message(0, "Invalid data format.");
             return 1;
         }

@@ -70,6 +70,9 @@ public:
     // Whether the first line of a file marks a feature file, and its reader.
     virtual bool isfeaturefile(const std::string& firstline);
     virtual char readbabeldata(const char* path, brenchipdatatype** ext);
+    // Reads a host-program hand-over file (standard input without a path)
+    // into the loaded data set; 1 when a data set was read (hostexport.h).
+    char readgspdata(const char* path);
     // Restores the run parameters saved in a clustering project; 0 when restored.
     virtual int loadKSGParam(const char* path);
 

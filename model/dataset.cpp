@@ -84,8 +84,11 @@ namespace {
 template <typename T>
 void freeandclear(T*& p)
 {
-    free(p);
-    p = nullptr;
+    // Most of the 200,000 classification slots are empty: skip the call.
+    if (p) {
+        free(p);
+        p = nullptr;
+    }
 }
 } // namespace
 
@@ -107,6 +110,12 @@ void freedataset()
                 freegenexp(objdata[i]);
                 objdata[i] = nullptr;
             }
+    freeattributetables();
+    freeclassification();
+}
+
+void freeattributetables()
+{
     for (uint32_t j = 0; j < MAXMEASURES; ++j) {
         freeandclear(attribname[j]);
         freeandclear(attribtype[j]);
@@ -116,7 +125,6 @@ void freedataset()
         for (auto& p : row)
             freeandclear(p);
     freeandclear(gspexperimentname);
-    freeclassification();
 }
 
 void freedatasettables()

@@ -111,6 +111,8 @@ bool allocdataset();
 // attribute tables and the classification texts; nbrgsp becomes 0. The
 // objdata and gspclassif tables themselves stay.
 void freedataset();
+// Releases the experiment names, the attribute tables and the experiment name.
+void freeattributetables();
 // Releases the tables themselves too (end of the instance).
 void freedatasettables();
 // Releases the texts of every classification record; nbrgsp becomes 0.
