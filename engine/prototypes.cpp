@@ -1,7 +1,7 @@
 #include "engine/prototypes.h"
 
 #include "engine/fitness.h"
-#include "engine/toyproblem.h"
+#include "engine/toygrouping.h"
 
 groupinfo* ginfoproto = nullptr;
 
@@ -13,12 +13,12 @@ FITTYPE* toyfitness()
 
 individual* toyindividual()
 {
-    return new toyindi;
+    return new toygroupindi;
 }
 
 instance* toyinst()
 {
-    return new toyinstance;
+    return new toygroupinstance;
 }
 
 engineprototypes toycreators()
@@ -27,6 +27,8 @@ engineprototypes toycreators()
     p.newfitness = toyfitness;
     p.newindividual = toyindividual;
     p.newinstance = toyinst;
+    p.newginfo = newtoygroupinfo;
+    p.freeginfo = freetoygroupinfo;
     return p;
 }
 
