@@ -49,7 +49,9 @@ bool anyequal(int argc, char** argv, const char* word)
     return false;
 }
 
-void destroyrun()
+} // namespace
+
+void freecurrentrun()
 {
     delete currentpopulation;
     currentpopulation = nullptr;
@@ -66,7 +68,6 @@ void destroyrun()
         getengineprototypes().freeginfo(ginfoproto);
     ginfoproto = nullptr;
 }
-} // namespace
 
 bool acceptpopulationsize(uint32_t n)
 {
@@ -85,7 +86,7 @@ int macrvga_main(int argc, char** argv)
         thisapplication = newapplication();
     }
     if (currentpopulation)
-        destroyrun();
+        freecurrentrun();
 
     struct sigaction sa;
     memset(&sa, 0, sizeof sa);

@@ -25,5 +25,8 @@ int macrvga_main(int argc, char** argv);
 int createthisapplication(const char* path);
 void deletethisapplication();
 void ctrlCtrap(int signal);
+// Deletes the population, then the instance, the best individual and the
+// prototypes of the current run, and clears their globals.
+void freecurrentrun();
 // False (after a log line) for a population size the engine cannot hold.
 bool acceptpopulationsize(uint32_t n);

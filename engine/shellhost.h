@@ -32,8 +32,32 @@ public:
     virtual void SetWinState(char show, char flag) = 0;
     virtual void GetWinWidHei(int* w, int* h) = 0;
     virtual void SetWinTitle(const char* title) = 0;
+    // Re-allocates the offscreen image (main task only; a worker goes through RequestAllocateWH).
+    virtual void AllocateWH(int w, int h) { (void)w, (void)h; }
+    // The mouse position in the window's image coordinates; false when unknown.
+    virtual bool GetLocalMouse(int* x, int* y) { (void)x, (void)y; return false; }
+    // Redraws the window from its image (main task).
+    virtual void Refresh() {}
+    // The engine asked that the press being handled repeats while the button stays down.
+    virtual bool MouseCanRepeat() const { return false; }
+    virtual void ClearMouseCanRepeat() {}
+    virtual bool IsWinVisible() const { return false; }
+    // Global bounds of the window frame (right and bottom excluded); false when unknown.
+    virtual bool GetGlobalBounds(int* left, int* top, int* right, int* bottom)
+    {
+        (void)left, (void)top, (void)right, (void)bottom;
+        return false;
+    }
+    virtual void SetGlobalBounds(int left, int top, int right, int bottom) { (void)left, (void)top, (void)right, (void)bottom; }
+    // Clears the image to white and shows it (main task).
+    virtual void WClearWindow() {}
+    virtual void WRepaint() {}
     virtual void WTempAllocateOffScreen(unsigned w, unsigned h) = 0;
     virtual void ResetAllocateOffScreen() = 0;
+    // Text on the window's image in the 10-point system font (width: first 255 characters).
+    virtual void WDrawString(const char*, int, int) {}
+    virtual void WDrawStringVert(const char*, int, int) {}
+    virtual int WGetStringWidth(const char* text);
 };
 
 class ShellHost {
@@ -47,6 +71,8 @@ public:
     // The calling task's current device: 0..9 graph windows, 10+ the topmost dialog.
     void SetSecondaryPort(int number);
     int GetGrDevice() const;
+    // The interface task's device, whichever task asks.
+    int InterfaceGrDevice() const { return curportvorsta.load(); }
     // The graph window 0..9, or null (none, or no windows in this host).
     virtual SecWinBase* SecWindow(int) { return nullptr; }
     // The calling task's current graph window, or null for a dialog device.
@@ -105,12 +131,43 @@ public:
     virtual void AttachVorstaTxt(void* view) { (void)view; }
     virtual void DettachVorstaTxt() {}
     virtual void AttachInfo(char present, char window) { infopresent = present, infowindow = window; }
+    // Graph-window work that only the main task may do; from a worker the
+    // application object hands it over and waits (the window's own operation
+    // then runs on the main task). Without a shell nothing is handed over.
+    virtual void RequestAllocateWH(int window, int width, int height);
+    virtual void RequestWinTitle(int window, const char* title);
+    // Presses in graph windows (main task): the graphics region around the
+    // engine's mouse, key and resize calls; a press the shell then follows
+    // (drags, drop, repeats, release); the hints a window's view draws.
+    virtual void EnterGrCrit() {}
+    virtual void ExitGrCrit() {}
+    virtual char GraphsLive() { return 0; }
+    virtual void BeginPress(int window, int x, int y) { (void)window, (void)x, (void)y; }
+    virtual void ShowClickHint(int window, const char* text) { (void)window, (void)text; }
+    virtual std::vector<std::string> ClickHintLines(int window) { (void)window; return {}; }
+    virtual std::vector<std::string> HoverHintLines(int window) { (void)window; return {}; }
+    // The mouse moved over graph window `window` (-1 none) at (x, y) in its image coordinates.
+    virtual void MouseMovedOver(int window, int x, int y) { (void)window, (void)x, (void)y; }
 
     // --- drawing on the current device ---
-    virtual void SecClear() {}
-    virtual void SecRepaint() {}
+    // Graph windows 0..9 through SecWindow(); devices 10 and above through the
+    // dialog operations below, which draw nothing until dialogs exist.
+    virtual void SecClear();
+    virtual void SecRepaint();
     virtual int SecGetStringWidth(int device, const char* text);
-    virtual void SecDrawStringVert(const char* text, int x, int y) { (void)text, (void)x, (void)y; }
+    virtual void SecDrawString(const char* text, int x, int y);
+    virtual void SecDrawStringVert(const char* text, int x, int y);
+    virtual void RepaintDialogWindow() {}
+    virtual void DialogSetColor(uint32_t) {}
+    virtual void DialogSetFillStyle(uint32_t colour, uint32_t style) { (void)colour, (void)style; }
+    virtual void DialogDrawLine(int, int, int, int) {}
+    virtual void DialogDrawAntiLine(int, int, int, int, char) {}
+    virtual void DialogPaintRect(int, int, int, int) {}
+    virtual void DialogPaintOval(int, int, int, int) {}
+    virtual void DialogPaintPolygon(const short*, const short*, int) {}
+    virtual void DialogPaintPolygonTrans(const short*, const short*, int, char) {}
+    virtual void DialogDrawString(const char*, int, int) {}
+    virtual void DialogDrawStringVert(const char*, int, int) {}
     virtual void DialogSetClipping(int x1, int y1, int x2, int y2);
     virtual void DialogGetClipping(int* x1, int* y1, int* x2, int* y2);
     virtual void DialogSetMouseCanRepeat() {}

@@ -161,6 +161,11 @@ void toyindi::textdisplay(unsigned)
     cwritef(0, " %s", w);
 }
 
+void toyindi::indifitdisplay(char)
+{
+    textdisplay(0);
+}
+
 void toyindi::fulltextdisplay()
 {
     textdisplay(0);

@@ -46,6 +46,9 @@ public:
     void mutate() override;
     unsigned rehash() override;
     unsigned setstamp(indistamp* stamp) override;
+    // The toy word is shown in the log only.
+    int graphdisplay(int n, char flag) override { (void)n, (void)flag; return 0; }
+    void indifitdisplay(char flag) override;
     void textdisplay(unsigned position) override;
     void fulltextdisplay() override;
     void logwrite(FILE* stream) override;
