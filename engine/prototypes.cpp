@@ -41,8 +41,11 @@ void setengineprototypes(const engineprototypes& c)
     creators.newfitness = c.newfitness ? c.newfitness : toy.newfitness;
     creators.newindividual = c.newindividual ? c.newindividual : toy.newindividual;
     creators.newinstance = c.newinstance ? c.newinstance : toy.newinstance;
-    creators.newginfo = c.newginfo;
-    creators.freeginfo = c.freeginfo;
+    // The toy's solutions need the toy's statistics; a problem's own
+    // solutions get only the statistics it names.
+    const bool toystats = !c.newginfo && !c.newindividual;
+    creators.newginfo = toystats ? toy.newginfo : c.newginfo;
+    creators.freeginfo = toystats ? toy.freeginfo : c.freeginfo;
 }
 
 const engineprototypes& getengineprototypes()

@@ -20,8 +20,9 @@ struct engineprototypes {
 };
 
 // Installs the creators; an empty entry falls back to the toy grouping
-// problem's (the statistics prototype to none: records then clone the base
-// groupinfo).
+// problem's. The statistics prototype falls back to the toy's only with the
+// toy's individual; otherwise an empty entry means none (group records then
+// clone the base groupinfo).
 void setengineprototypes(const engineprototypes& creators);
 const engineprototypes& getengineprototypes();
 

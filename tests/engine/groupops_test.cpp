@@ -2,6 +2,7 @@
 // mutation, inversion of the group list, searches and labellings.
 #include "groupsupport.h"
 
+#include "engine/population.h"
 #include "engine/rvrandom.h"
 
 #include <algorithm>
@@ -236,6 +237,105 @@ TEST_F(GroupOperators, LabelsPerObject)
     EXPECT_EQ(la, (std::vector<uint32_t>{1, 3, 0, 4, 0, 1, 2}));
     for (uint32_t o = 0; o < 7; ++o)
         EXPECT_EQ(*a->obj2address(o), o);
+}
+
+} // namespace
+
+// ---- Operators that read the population ------------------------------------------
+
+namespace {
+
+class GroupPopulation : public GroupFixture {
+protected:
+    GroupPopulation()
+    {
+        populationsizetouse = 0;
+        threadconfiggiven = 0;
+        threadconfigtouse = 0;
+        TRACEMEGABYTESIZE = 20;
+    }
+    ~GroupPopulation() override
+    {
+        delete pop;
+        if (proto)
+            proto->cleanit();
+    }
+
+    // A population of four members over n objects, each bound to the master
+    // thread; the noisy order is the member order.
+    void build(uint32_t n)
+    {
+        objects(n);
+        proto = new sumindi;
+        pop = new population(*proto, 4, 0, 1);
+        pop->attachinstance(inst);
+        ASSERT_TRUE(pop->describeall(false, "aux"));
+        ASSERT_TRUE(pop->makemasterthreaddata());
+        for (uint32_t i = 0; i < pop->popsize; ++i)
+            pop->bindtomaster(pop->indis[i]);
+        ThreadSeedArray[0] = 2024;
+    }
+    sumindi* member(uint32_t i) { return static_cast<sumindi*>(pop->indis[i]); }
+
+    sumindi* proto = nullptr;
+    population* pop = nullptr;
+};
+
+TEST_F(GroupPopulation, ReinsertionCopiesWholeGroupsOfTheBetterHalf)
+{
+    build(8);
+    fill(member(0), {{4, 5}, {6, 7}, {0, 1, 2, 3}});
+    fill(member(1), {{4, 5, 6}, {7}, {0, 1, 2, 3}});
+    fill(member(3), {{0, 1, 2, 3}});
+    member(0)->offspring = member(1)->offspring = 0;
+    EXPECT_EQ(member(3)->popreinsert(), 0u);
+    const grouping g = groupsof(*member(3));
+    ASSERT_EQ(g.size(), 3u);
+    EXPECT_EQ(g.back(), (std::vector<uint32_t>{0, 1, 2, 3}));
+    const bool from0 = g[0].size() == 2;
+    sumindi* donor = member(from0 ? 0 : 1);
+    EXPECT_FLOAT_EQ(donor->offspring, 2.0f / 3.0f);
+    for (uint32_t p = 0; p < 2; ++p) {
+        EXPECT_FALSE(member(3)->groupat(p).injected);
+        EXPECT_FALSE(member(3)->groupat(p).damaged);
+    }
+    EXPECT_TRUE(member(3)->statsmatch());
+    EXPECT_TRUE(consistent(*member(3)));
+}
+
+TEST_F(GroupPopulation, ReinsertionSkipsRefusedGroupsAndStopsWithoutDonors)
+{
+    build(8);
+    fill(member(0), {{4, 5}, {6, 7}, {0, 1, 2, 3}});
+    fill(member(1), {{4, 5, 6, 7}, {0, 1, 2, 3}});
+    fill(member(3), {{0, 1, 2, 3}});
+    suminfo::refusereinsert = {member(0)->groupat(0).grpnumber, member(0)->groupat(1).grpnumber,
+                               member(1)->groupat(0).grpnumber};
+    member(0)->offspring = member(1)->offspring = 0;
+    EXPECT_EQ(member(3)->popreinsert(), 4u);
+    EXPECT_EQ(groupsof(*member(3)), (grouping{{0, 1, 2, 3}}));
+    EXPECT_EQ(member(0)->offspring, 0.0f);
+    EXPECT_EQ(member(1)->offspring, 0.0f);
+    EXPECT_TRUE(consistent(*member(3)));
+}
+
+TEST_F(GroupPopulation, PopulationSearchLooksAtTheOtherMembers)
+{
+    build(8);
+    fill(member(0), {{4, 5, 6}, {0, 1, 2, 3, 7}});
+    fill(member(1), {{0, 1}, {4, 5}, {2, 3, 6, 7}});
+    fill(member(2), {{4, 5}});
+    fill(member(3), {{4, 5}, {0, 1, 2, 3, 6, 7}});
+    std::vector<uint8_t> marks(8, 0);
+    marks[4] = marks[5] = 1;
+    EXPECT_EQ(member(3)->gpopsearch(2, marks.data()), &member(1)->groupat(1));
+    EXPECT_EQ(member(3)->gsearch(2, marks.data()), &member(3)->groupat(0));
+    marks[6] = 1;
+    EXPECT_EQ(member(3)->gpopsearch(3, marks.data()), &member(0)->groupat(0));
+    // The unassigned objects count as a group here.
+    std::vector<uint8_t> rest(8, 1);
+    rest[4] = rest[5] = 0;
+    EXPECT_EQ(member(3)->gpopsearch(6, rest.data()), &member(2)->phantom());
 }
 
 } // namespace

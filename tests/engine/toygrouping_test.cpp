@@ -1,44 +1,27 @@
 // The toy grouping problem run by the engine's bootstrap and generation loop,
 // as "kestrivale-engine --random" runs it.
-#include "engine/application.h"
-#include "engine/ks3main.h"
-#include "engine/kvalloc.h"
-#include "engine/population.h"
-#include "engine/prototypes.h"
-#include "engine/runflags.h"
-#include "engine/rvrandom.h"
-#include "engine/toygrouping.h"
-#include "support/testhost.h"
+#include "runsupport.h"
 
-#include <gtest/gtest.h>
+#include "engine/callbacks.h"
+#include "engine/toygrouping.h"
 
 #include <sstream>
 #include <string>
 
 namespace {
 
-class ToyGrouping : public ::testing::Test {
+class ToyGrouping : public RunFixture {
 protected:
-    ~ToyGrouping() override { teardown(); }
-
-    // One run from a fresh start; answers the log without the lines that
-    // carry times.
+    // One run through the bootstrap and the C interface, as the command
+    // line makes it; answers the log without the lines that carry times.
     std::string run(const char* seed, unsigned maxage)
     {
-        teardown();
-        Seed2 = 57615761u;
-        populationsizetouse = 0;
-        threadconfiggiven = 0;
-        threadconfigtouse = 0;
-        doinitthepop = 1;
-        abortrequested = faststoprequested = Fastabortrequested = 0;
-        kv_failalloc_countdown = 0;
+        ga_cleanup();
+        reset();
         host.log.clear();
-        std::string age = "-a" + std::to_string(maxage);
-        char* argv[] = {const_cast<char*>("kestrivale"), const_cast<char*>("-p16"), age.data(), const_cast<char*>(seed)};
-        EXPECT_EQ(macrvga_main(4, argv), 0);
-        EXPECT_NE(currentpopulation->poprandinstance(), 0);
-        currentpopulation->optimize(currentpopulation->maxage, 1000000, 0);
+        boot({"-p16", "-a" + std::to_string(maxage), seed});
+        EXPECT_NE(randinstance(), 0);
+        EXPECT_NE(ga_optimize(), 0);
         std::istringstream lines(host.log);
         std::string kept, line;
         while (std::getline(lines, line))
@@ -47,24 +30,6 @@ protected:
                 kept += line + "\n";
         return kept;
     }
-
-    void teardown()
-    {
-        delete currentpopulation;
-        currentpopulation = nullptr;
-        if (currentinstance)
-            currentinstance->cleanit();
-        currentinstance = nullptr;
-        if (currentbestindi)
-            currentbestindi->cleanit();
-        currentbestindi = nullptr;
-        if (fitproto)
-            fitproto->cleanit();
-        fitproto = nullptr;
-        deletethisapplication();
-    }
-
-    ScopedTestHost host;
 };
 
 TEST_F(ToyGrouping, TheEngineRunsItReproducibly)
@@ -101,10 +66,45 @@ TEST_F(ToyGrouping, EveryMemberKeepsItsStatisticsThroughARun)
         }
         EXPECT_GE(m->cost(), 0.0);
     }
+    // The status line of a graph window.
+    static std::string status;
+    const auto previous = grwinstatus;
+    setgrstatusfunc([](const char* text) { status = text; });
+    pop.bestcopy->graphstatusdisplay(0);
+    char expected[96];
+    snprintf(expected, sizeof expected, "Gen %ld. Age %u. %7lu evals. %u groups.", long(pop.generation), pop.age,
+             (unsigned long)pop.nbrevals, static_cast<groupoide*>(pop.bestcopy)->nbrgroups);
+    EXPECT_EQ(status, expected);
+    pop.bestcopy->graphstatusdisplay(3);
+    EXPECT_EQ(status, "Gen " + std::to_string(pop.generation) + ". Individual 3. " +
+                          std::to_string(static_cast<groupoide*>(pop.bestcopy)->nbrgroups) + " groups.");
+    setgrstatusfunc(previous);
     // The best is at least as good as the grouping the numbers came from,
     // or the run went to its maximum age.
     const double best = static_cast<toygroupindi*>(pop.bestcopy)->cost();
     EXPECT_TRUE(best <= inst->hiddencost + 1e-6 || pop.age >= 25) << best << " " << inst->hiddencost;
+}
+
+} // namespace
+
+namespace {
+
+class ToyPrototypes : public RunFixture {};
+
+TEST_F(ToyPrototypes, TheToySolutionsComeWithTheToyStatistics)
+{
+    setengineprototypes(engineprototypes());
+    boot({"-p4"});
+    EXPECT_NE(dynamic_cast<toygroupindi*>(currentbestindi), nullptr);
+    EXPECT_NE(dynamic_cast<toygroupinstance*>(currentinstance), nullptr);
+    EXPECT_NE(dynamic_cast<toygroupinfo*>(ginfoproto), nullptr);
+    // A problem's own solutions get only the statistics it names.
+    ga_cleanup();
+    engineprototypes own;
+    own.newindividual = [] { return static_cast<individual*>(new groupoide); };
+    setengineprototypes(own);
+    boot({"-p4"});
+    EXPECT_EQ(ginfoproto, nullptr);
 }
 
 } // namespace
