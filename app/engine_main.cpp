@@ -7,10 +7,13 @@
 #include "model/chipcore.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -102,10 +105,35 @@ unsigned char hostmode(const std::vector<std::string>& words)
     return has("GSPRINGV") ? 1 : has("GSPRINGC") ? 3 : has("GSPRING") ? 2 : 0;
 }
 
+// The engine's interrupt handler only records the signal. On the command
+// line an interrupt should still stop the work: the first one asks the run to
+// stop at its next safe point (results are kept), a second one ends the program.
+void watchinterrupts()
+{
+    static std::thread watcher([] {
+        bool asked = false;
+        for (;;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (!ctrlCpressed)
+                continue;
+            ctrlCpressed = 0;
+            if (asked) {
+                fputs("\nkestrivale-engine: interrupted\n", stderr);
+                _exit(130);
+            }
+            asked = true;
+            fputs("\nkestrivale-engine: stopping at the next generation (interrupt again to quit)\n", stderr);
+            abortrequest();
+        }
+    });
+    watcher.detach();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    watchinterrupts();
     kv_init_c_locale();
     HeadlessHost host;
     macApp = &host;

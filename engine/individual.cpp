@@ -4,6 +4,7 @@
 #include "engine/instance.h"
 #include "engine/lineio.h"
 #include "engine/population.h"
+#include "engine/rawio.h"
 #include "engine/report.h"
 #include "engine/runflags.h"
 
@@ -19,18 +20,6 @@ individual* currentbestindi = nullptr;
 
 namespace {
 const char notdefined[] = "Procedure " EMPH "not defined." EMPH " ";
-
-template <class T>
-bool writeraw(int fd, const T& v)
-{
-    return write(fd, &v, sizeof v) == ssize_t(sizeof v);
-}
-
-template <class T>
-bool readraw(int fd, T& v)
-{
-    return read(fd, &v, sizeof v) == ssize_t(sizeof v);
-}
 } // namespace
 
 void rvgaindilock::copyfm(individual* source)

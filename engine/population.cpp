@@ -2,6 +2,7 @@
 
 #include "engine/callbacks.h"
 #include "engine/kvalloc.h"
+#include "engine/kvsort.h"
 #include "engine/report.h"
 #include "engine/runflags.h"
 #include "engine/rvrandom.h"
@@ -250,24 +251,7 @@ void population::fitsort()
             return false;
         return a > b;
     };
-    uint32_t* src = fitorder;
-    uint32_t* dst = scratchorder;
-    for (uint32_t width = 1; width < popsize; width *= 2) {
-        for (uint32_t lo = 0; lo < popsize; lo += 2 * width) {
-            const uint32_t mid = std::min(lo + width, popsize);
-            const uint32_t hi = std::min(lo + 2 * width, popsize);
-            uint32_t i = lo, j = mid, k = lo;
-            while (i < mid && j < hi)
-                dst[k++] = before(src[j], src[i]) ? src[j++] : src[i++];
-            while (i < mid)
-                dst[k++] = src[i++];
-            while (j < hi)
-                dst[k++] = src[j++];
-        }
-        std::swap(src, dst);
-    }
-    if (src != fitorder)
-        memcpy(fitorder, src, size_t(popsize) * sizeof *fitorder);
+    kv_mergesort(fitorder, scratchorder, popsize, before);
 }
 
 void population::noisysort(unsigned k)

@@ -1,7 +1,7 @@
 #include "engine/prototypes.h"
 
 #include "engine/fitness.h"
-#include "engine/toyproblem.h"
+#include "engine/toygrouping.h"
 
 groupinfo* ginfoproto = nullptr;
 
@@ -13,12 +13,12 @@ FITTYPE* toyfitness()
 
 individual* toyindividual()
 {
-    return new toyindi;
+    return new toygroupindi;
 }
 
 instance* toyinst()
 {
-    return new toyinstance;
+    return new toygroupinstance;
 }
 
 engineprototypes toycreators()
@@ -27,6 +27,8 @@ engineprototypes toycreators()
     p.newfitness = toyfitness;
     p.newindividual = toyindividual;
     p.newinstance = toyinst;
+    p.newginfo = newtoygroupinfo;
+    p.freeginfo = freetoygroupinfo;
     return p;
 }
 
@@ -39,8 +41,11 @@ void setengineprototypes(const engineprototypes& c)
     creators.newfitness = c.newfitness ? c.newfitness : toy.newfitness;
     creators.newindividual = c.newindividual ? c.newindividual : toy.newindividual;
     creators.newinstance = c.newinstance ? c.newinstance : toy.newinstance;
-    creators.newginfo = c.newginfo;
-    creators.freeginfo = c.freeginfo;
+    // The toy's solutions need the toy's statistics; a problem's own
+    // solutions get only the statistics it names.
+    const bool toystats = !c.newginfo && !c.newindividual;
+    creators.newginfo = toystats ? toy.newginfo : c.newginfo;
+    creators.freeginfo = toystats ? toy.freeginfo : c.freeginfo;
 }
 
 const engineprototypes& getengineprototypes()

@@ -498,3 +498,16 @@ void SecWin::invalidate(const GrRect& r)
     if (frame)
         frame->Invalidate(r);
 }
+
+namespace {
+int compare16(const void* a, const void* b, int field)
+{
+    const int16_t u = static_cast<const int16_t*>(a)[field], v = static_cast<const int16_t*>(b)[field];
+    return u < v ? -1 : (u > v ? 1 : 0);
+}
+} // namespace
+
+int vertexascend(const void* a, const void* b) { return compare16(a, b, 0); }
+int vertexdescend(const void* a, const void* b) { return compare16(b, a, 0); }
+int vertexyascend(const void* a, const void* b) { return compare16(a, b, 1); }
+int vertexydescend(const void* a, const void* b) { return compare16(b, a, 1); }

@@ -96,6 +96,8 @@ public:
     void FlushBuffer();
     int FlushCount() const;
     int RepaintCount() const;
+    // Raised while the image is open for drawing (the window's lock value in diagnostics).
+    int DrawingDepth() const { return drawingdepth; }
 
     // --- the window (sizing, Windows menu, visibility, title, press) ---
     void GetWinWidHei(int* w, int* h) override;
@@ -148,7 +150,7 @@ private:
     mutable std::mutex imagecrit;
     int nbrcmd = 0;
     std::array<primitivestr, kCommandBufferSize> cmds{};
-    int drawingdepth = 0;
+    std::atomic<int> drawingdepth{0};
     bool clipping = false;
     GrRect cliprect{};
     char appliedstyle = 0;
@@ -171,3 +173,10 @@ private:
     bool zoomflag = false;
     std::atomic<char> mouserepeat{0};
 };
+
+// qsort comparators over vertices held as (x, y) pairs of 16-bit values: by x
+// ascending, x descending, y ascending, y descending; -1, 0 or 1.
+int vertexascend(const void* a, const void* b);
+int vertexdescend(const void* a, const void* b);
+int vertexyascend(const void* a, const void* b);
+int vertexydescend(const void* a, const void* b);

@@ -1,5 +1,6 @@
 #include "runsupport.h"
 
+#include "engine/toygrouping.h"
 #include "engine/toyproblem.h"
 
 #include <csignal>
@@ -170,7 +171,8 @@ TEST_F(Bootstrap, PrototypesComeFromTheInstalledCreators)
     boot({"-p4"});
     // The prototype itself, then four members and two master copies from it.
     EXPECT_EQ(madeindividuals, 1);
-    EXPECT_NE(dynamic_cast<toyinstance*>(currentinstance), nullptr);
+    // What is not installed comes from the toy grouping problem.
+    EXPECT_NE(dynamic_cast<toygroupinstance*>(currentinstance), nullptr);
     EXPECT_NE(dynamic_cast<DMINfitness*>(fitproto), nullptr);
 }
 

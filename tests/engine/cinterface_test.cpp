@@ -60,6 +60,11 @@ individual* makeuiindi()
     return new uiindi;
 }
 
+instance* maketoyinstance()
+{
+    return new toyinstance;
+}
+
 class CInterface : public RunFixture {
 protected:
     CInterface()
@@ -69,6 +74,7 @@ protected:
         uiindi::writenothing = false;
         engineprototypes p;
         p.newindividual = makeuiindi;
+        p.newinstance = maketoyinstance;
         setengineprototypes(p);
     }
 

@@ -1,4 +1,4 @@
-// The command line runs the toy problem end to end through the bootstrap
+// The command line runs the toy grouping problem end to end through the bootstrap
 // and the C interface.
 #include <gtest/gtest.h>
 
@@ -65,7 +65,7 @@ TEST(CommandLine, TheSolutionIsSavedWhereAsked)
     const std::string path = std::string(::testing::TempDir()) + "/clisol" + std::to_string(getpid());
     const Result r = runengine("-p8 -a30 --random --save-solution " + path, "s");
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(slurp(path).rfind("Word ", 0), 0u);
+    EXPECT_EQ(slurp(path).rfind("Group 0:", 0), 0u);
     remove(path.c_str());
 
     const Result bad = runengine("-p8 -a5 --random --save-solution /nonexistent-folder/sol.txt", "f");

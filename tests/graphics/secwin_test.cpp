@@ -374,6 +374,19 @@ TEST_F(GraphWindowTest, TemporaryImageAndBack)
     EXPECT_EQ(w().ImageWidth(), 200);
 }
 
+TEST(VertexOrder, ComparatorsSortByEitherCoordinate)
+{
+    int16_t v[4][2] = {{5, 1}, {-3, 9}, {5, -2}, {0, 0}};
+    qsort(v, 4, sizeof v[0], vertexascend);
+    EXPECT_EQ(v[0][0], -3);
+    EXPECT_EQ(v[3][0], 5);
+    qsort(v, 4, sizeof v[0], vertexydescend);
+    EXPECT_EQ(v[0][1], 9);
+    EXPECT_EQ(v[3][1], -2);
+    EXPECT_EQ(vertexyascend(v[0], v[0]), 0);
+    EXPECT_EQ(vertexdescend(v[3], v[0]), -1);
+}
+
 TEST_F(GraphWindowTest, LongTextsAreCutAtTheirLimit)
 {
     const std::string longtext(600, 'a');
