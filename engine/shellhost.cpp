@@ -142,6 +142,18 @@ int ShellHost::GrSynchronizeCall(individual* indi, int a, void* data)
     return grsynchronizecall(indi, a, data);
 }
 
+void ShellHost::RequestAllocateWH(int window, int width, int height)
+{
+    if (SecWinBase* w = IsMainTask() ? SecWindow(window) : nullptr)
+        w->AllocateWH(width, height);
+}
+
+void ShellHost::RequestWinTitle(int window, const char* title)
+{
+    if (SecWinBase* w = IsMainTask() ? SecWindow(window) : nullptr)
+        w->SetWinTitle(title);
+}
+
 void ShellHost::HandleCallback(char code, int32_t p1, int32_t p2)
 {
     if (code == 0) {

@@ -32,6 +32,26 @@ public:
     virtual void SetWinState(char show, char flag) = 0;
     virtual void GetWinWidHei(int* w, int* h) = 0;
     virtual void SetWinTitle(const char* title) = 0;
+    // Re-allocates the offscreen image (main task only; a worker goes through RequestAllocateWH).
+    virtual void AllocateWH(int w, int h) { (void)w, (void)h; }
+    // The mouse position in the window's image coordinates; false when unknown.
+    virtual bool GetLocalMouse(int* x, int* y) { (void)x, (void)y; return false; }
+    // Redraws the window from its image (main task).
+    virtual void Refresh() {}
+    // The engine asked that the press being handled repeats while the button stays down.
+    virtual bool MouseCanRepeat() const { return false; }
+    virtual void ClearMouseCanRepeat() {}
+    virtual bool IsWinVisible() const { return false; }
+    // Global bounds of the window frame (right and bottom excluded); false when unknown.
+    virtual bool GetGlobalBounds(int* left, int* top, int* right, int* bottom)
+    {
+        (void)left, (void)top, (void)right, (void)bottom;
+        return false;
+    }
+    virtual void SetGlobalBounds(int left, int top, int right, int bottom) { (void)left, (void)top, (void)right, (void)bottom; }
+    // Clears the image to white and shows it (main task).
+    virtual void WClearWindow() {}
+    virtual void WRepaint() {}
     virtual void WTempAllocateOffScreen(unsigned w, unsigned h) = 0;
     virtual void ResetAllocateOffScreen() = 0;
 };
@@ -105,6 +125,23 @@ public:
     virtual void AttachVorstaTxt(void* view) { (void)view; }
     virtual void DettachVorstaTxt() {}
     virtual void AttachInfo(char present, char window) { infopresent = present, infowindow = window; }
+    // Graph-window work that only the main task may do; from a worker the
+    // application object hands it over and waits (the window's own operation
+    // then runs on the main task). Without a shell nothing is handed over.
+    virtual void RequestAllocateWH(int window, int width, int height);
+    virtual void RequestWinTitle(int window, const char* title);
+    // Presses in graph windows (main task): the graphics region around the
+    // engine's mouse, key and resize calls; a press the shell then follows
+    // (drags, drop, repeats, release); the hints a window's view draws.
+    virtual void EnterGrCrit() {}
+    virtual void ExitGrCrit() {}
+    virtual char GraphsLive() { return 0; }
+    virtual void BeginPress(int window, int x, int y) { (void)window, (void)x, (void)y; }
+    virtual void ShowClickHint(int window, const char* text) { (void)window, (void)text; }
+    virtual std::vector<std::string> ClickHintLines(int window) { (void)window; return {}; }
+    virtual std::vector<std::string> HoverHintLines(int window) { (void)window; return {}; }
+    // The mouse moved over graph window `window` (-1 none) at (x, y) in its image coordinates.
+    virtual void MouseMovedOver(int window, int x, int y) { (void)window, (void)x, (void)y; }
 
     // --- drawing on the current device ---
     virtual void SecClear() {}
