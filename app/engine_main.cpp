@@ -1,12 +1,19 @@
 // kestrivale-engine: the headless command line that drives the engine.
+#include "engine/cinterface.h"
 #include "engine/clocale.h"
 #include "engine/headless.h"
+#include "engine/ks3main.h"
 #include "engine/report.h"
+#include "model/chipcore.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -15,9 +22,10 @@ const char usage[] =
     "usage: kestrivale-engine [engine switches] [options]\n"
     "engine switches: -pN population size, -aN maximum age, -tN threads, -rN random seed,\n"
     "                 -fFILE parameter file, -sFILE statistics file, -wFILE weighted results file\n"
+    "                 GSPRING, GSPRINGC, GSPRINGV host-program mode: --data names its hand-over file\n"
     "options:\n"
     "  --data FILE           read a data file\n"
-    "  --random              use the random test instance\n"
+    "  --random              run the random test instance\n"
     "  --clusters N          number of clusters asked before a run\n"
     "  --yes | --no          answer to every yes/no question (default: no)\n"
     "  --menu I              choice in every menu (default: the first item)\n"
@@ -33,6 +41,47 @@ struct Options {
     int clusters = 0;
 };
 
+// The folder of the program, ending with '/': argument 0 of the engine.
+std::string programfolder(const char* argv0)
+{
+    std::string path = argv0 ? argv0 : "";
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+}
+
+int fail(const char* text)
+{
+    fprintf(stderr, "kestrivale-engine: %s\n", text);
+    return 1;
+}
+
+// Builds a run from the engine switches, generates the random instance,
+// evolves it until a stop condition and saves the best solution when asked.
+int runrandom(const Options& o, const char* argv0)
+{
+    std::vector<std::string> words{programfolder(argv0)};
+    words.insert(words.end(), o.engineargs.begin(), o.engineargs.end());
+    std::vector<char*> args;
+    for (std::string& w : words)
+        args.push_back(w.data());
+    args.push_back(nullptr);
+    macrvga_main(int(words.size()), args.data());
+    int status = 0;
+    const signed char loaded = randinstance();
+    if (loaded == 0) {
+        status = fail("the random instance could not be prepared");
+    } else if (!o.norun) {
+        const unsigned char code = ga_optimize();
+        if (code == 0 || code == 255)
+            status = fail("the run could not start or initialise its population");
+    }
+    if (status == 0 && !o.savesolution.empty() && !savesolution(o.savesolution.c_str()))
+        status = fail("the solution could not be saved");
+    ga_cleanup();
+    deleteapplication();
+    return status;
+}
+
 bool needvalue(int i, int argc, const char* opt)
 {
     if (i + 1 < argc)
@@ -41,10 +90,50 @@ bool needvalue(int i, int argc, const char* opt)
     return false;
 }
 
+// Reads a data file straight into the loaded data set, until the clustering
+// instance opens it through the engine's run.
+struct datafilereader : chipcore {
+    uint32_t genes = 0;
+    void setobjcount(uint32_t n) override { genes = n; }
+    uint32_t objcount() const override { return genes; }
+};
+
+// Host-program mode from the start words, as the engine's bootstrap reads them.
+unsigned char hostmode(const std::vector<std::string>& words)
+{
+    const auto has = [&](const char* w) { return std::find(words.begin(), words.end(), w) != words.end(); };
+    return has("GSPRINGV") ? 1 : has("GSPRINGC") ? 3 : has("GSPRING") ? 2 : 0;
+}
+
+// The engine's interrupt handler only records the signal. On the command
+// line an interrupt should still stop the work: the first one asks the run to
+// stop at its next safe point (results are kept), a second one ends the program.
+void watchinterrupts()
+{
+    static std::thread watcher([] {
+        bool asked = false;
+        for (;;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (!ctrlCpressed)
+                continue;
+            ctrlCpressed = 0;
+            if (asked) {
+                fputs("\nkestrivale-engine: interrupted\n", stderr);
+                _exit(130);
+            }
+            asked = true;
+            fputs("\nkestrivale-engine: stopping at the next generation (interrupt again to quit)\n", stderr);
+            abortrequest();
+        }
+    });
+    watcher.detach();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    watchinterrupts();
     kv_init_c_locale();
     HeadlessHost host;
     macApp = &host;
@@ -96,14 +185,19 @@ int main(int argc, char** argv)
         return 1;
     }
     cwritef(LOGBLUE, "Kestrivale engine\n");
+    if (o.random)
+        return runrandom(o, argv[0]);
     if (!o.data.empty()) {
-        FILE* f = fopen(o.data.c_str(), "rb");
-        if (!f) {
-            fprintf(stderr, "kestrivale-engine: cannot open %s\n", o.data.c_str());
+        datafilereader reader;
+        // In host-program mode the file is the host program's hand-over file.
+        gspcalling = hostmode(o.engineargs);
+        if (gspcalling) {
+            if (!reader.readgspdata(o.data.c_str()))
+                return 1;
+        } else if (!reader.readcsvdata(o.data.c_str(), nullptr, 0)) {
+            message(0, "Invalid data format.");
             return 1;
         }
-        fclose(f);
-        cwritef(LOGBLACK, "Data file %s found.\n", o.data.c_str());
     }
     return 0;
 }

@@ -27,6 +27,15 @@ public:
         }
     }
 
+    // Cuts the text to `len` characters (never grows it).
+    void truncate(int32_t len)
+    {
+        if (len >= 0 && len < curlen) {
+            curlen = len;
+            intptr = intbuf + len;
+            *intptr = 0;
+        }
+    }
     int32_t length() const { return curlen; }
     int32_t capacity() const { return curmaxlen; }
 

@@ -163,10 +163,48 @@ void ShellHost::HandleCallback(char code, int32_t p1, int32_t p2)
     AppendTextF(0xFF0000, "****** Receive Call Back %d p1 %d p2 %d\r", int(code), int(p1), int(p2));
 }
 
-int ShellHost::SecGetStringWidth(int, const char* text)
+int SecWinBase::WGetStringWidth(const char* text)
 {
     // 10-point system font: about 6 pixels a character.
-    return text ? int(strlen(text)) * 6 : 0;
+    return text ? int(strnlen(text, 255)) * 6 : 0;
+}
+
+void ShellHost::SecClear()
+{
+    if (SecWinBase* w = CurrentSecWindow())
+        w->WClearWindow();
+}
+
+void ShellHost::SecRepaint()
+{
+    if (GetGrDevice() >= 10)
+        RepaintDialogWindow();
+    else if (SecWinBase* w = CurrentSecWindow())
+        w->WRepaint();
+}
+
+int ShellHost::SecGetStringWidth(int device, const char* text)
+{
+    if (device >= 0 && device < 10)
+        if (SecWinBase* w = SecWindow(device))
+            return w->WGetStringWidth(text);
+    return text ? int(strnlen(text, 255)) * 6 : 0;
+}
+
+void ShellHost::SecDrawString(const char* text, int x, int y)
+{
+    if (GetGrDevice() >= 10)
+        DialogDrawString(text, x, y);
+    else if (SecWinBase* w = CurrentSecWindow())
+        w->WDrawString(text, x, y);
+}
+
+void ShellHost::SecDrawStringVert(const char* text, int x, int y)
+{
+    if (GetGrDevice() >= 10)
+        DialogDrawStringVert(text, x, y);
+    else if (SecWinBase* w = CurrentSecWindow())
+        w->WDrawStringVert(text, x, y);
 }
 
 void ShellHost::DialogSetClipping(int x1, int y1, int x2, int y2)

@@ -54,6 +54,10 @@ public:
     virtual void WRepaint() {}
     virtual void WTempAllocateOffScreen(unsigned w, unsigned h) = 0;
     virtual void ResetAllocateOffScreen() = 0;
+    // Text on the window's image in the 10-point system font (width: first 255 characters).
+    virtual void WDrawString(const char*, int, int) {}
+    virtual void WDrawStringVert(const char*, int, int) {}
+    virtual int WGetStringWidth(const char* text);
 };
 
 class ShellHost {
@@ -67,6 +71,8 @@ public:
     // The calling task's current device: 0..9 graph windows, 10+ the topmost dialog.
     void SetSecondaryPort(int number);
     int GetGrDevice() const;
+    // The interface task's device, whichever task asks.
+    int InterfaceGrDevice() const { return curportvorsta.load(); }
     // The graph window 0..9, or null (none, or no windows in this host).
     virtual SecWinBase* SecWindow(int) { return nullptr; }
     // The calling task's current graph window, or null for a dialog device.
@@ -144,10 +150,24 @@ public:
     virtual void MouseMovedOver(int window, int x, int y) { (void)window, (void)x, (void)y; }
 
     // --- drawing on the current device ---
-    virtual void SecClear() {}
-    virtual void SecRepaint() {}
+    // Graph windows 0..9 through SecWindow(); devices 10 and above through the
+    // dialog operations below, which draw nothing until dialogs exist.
+    virtual void SecClear();
+    virtual void SecRepaint();
     virtual int SecGetStringWidth(int device, const char* text);
-    virtual void SecDrawStringVert(const char* text, int x, int y) { (void)text, (void)x, (void)y; }
+    virtual void SecDrawString(const char* text, int x, int y);
+    virtual void SecDrawStringVert(const char* text, int x, int y);
+    virtual void RepaintDialogWindow() {}
+    virtual void DialogSetColor(uint32_t) {}
+    virtual void DialogSetFillStyle(uint32_t colour, uint32_t style) { (void)colour, (void)style; }
+    virtual void DialogDrawLine(int, int, int, int) {}
+    virtual void DialogDrawAntiLine(int, int, int, int, char) {}
+    virtual void DialogPaintRect(int, int, int, int) {}
+    virtual void DialogPaintOval(int, int, int, int) {}
+    virtual void DialogPaintPolygon(const short*, const short*, int) {}
+    virtual void DialogPaintPolygonTrans(const short*, const short*, int, char) {}
+    virtual void DialogDrawString(const char*, int, int) {}
+    virtual void DialogDrawStringVert(const char*, int, int) {}
     virtual void DialogSetClipping(int x1, int y1, int x2, int y2);
     virtual void DialogGetClipping(int* x1, int* y1, int* x2, int* y2);
     virtual void DialogSetMouseCanRepeat() {}

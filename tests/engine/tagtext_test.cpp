@@ -57,9 +57,9 @@ TEST(TaggedText, WrittenSectionReadsBackEqual)
     EXPECT_EQ(GetArraySize("A", s), 3);
     EXPECT_EQ(GetArraySize("C", s), -1);
     EXPECT_EQ(std::string(GetArrayStart("A", s)).substr(0, 4), "0=v0");
+    const char* members[3] = {"v0 0.00", "v1 1.50", "v2 3.00"};
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(std::string(GetArrayMember("A", i, s, nullptr, nullptr, 0)), "v" + std::to_string(i) + " " +
-                                                                                    (i == 0 ? "0.00" : i == 1 ? "1.50" : "3.00"));
+        EXPECT_STREQ(GetArrayMember("A", i, s, nullptr, nullptr, 0), members[i]);
     EXPECT_EQ(GetArrayMember("A", 3, s, nullptr, nullptr, 0), nullptr);
     EXPECT_STREQ(GetArrayMember("B", 0, s, nullptr, nullptr, 0), "x=1");
     fclose(f);

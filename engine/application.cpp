@@ -1,0 +1,106 @@
+#include "engine/application.h"
+
+#include <new>
+
+BHapplication* thisapplication = nullptr;
+
+namespace {
+BHapplication* plainapplication()
+{
+    return new (std::nothrow) BHapplication;
+}
+
+BHapplicationFactory applicationfactory = plainapplication;
+} // namespace
+
+void setapplicationfactory(BHapplicationFactory factory)
+{
+    applicationfactory = factory ? factory : plainapplication;
+}
+
+BHapplication* newapplication()
+{
+    return applicationfactory();
+}
+
+BHapplication* BHapplication::newone()
+{
+    return new (std::nothrow) BHapplication;
+}
+
+void BHapplication::cleanit()
+{
+    delete this;
+}
+
+int BHapplication::threadcall(int, void*)
+{
+    return 0;
+}
+
+int BHapplication::threadcallend(int, void*)
+{
+    return 0;
+}
+
+const char* BHapplication::softwarename()
+{
+    return "Kestrivale";
+}
+
+const char* BHapplication::releasename()
+{
+    return "4.1/2.13/1.9";
+}
+
+const char* BHapplication::globalreleasename()
+{
+    return "5.3.2";
+}
+
+const char* BHapplication::buildnumber()
+{
+    return "150";
+}
+
+int BHapplication::netversionavailable()
+{
+    return 0;
+}
+
+const char* BHapplication::netversion(char**, char*, char*, char*, char*, char)
+{
+    return "NA";
+}
+
+const char* BHapplication::grwinhelp(int, int, int, individual*)
+{
+    return nullptr;
+}
+
+void BHapplication::showgrwinscallback(int) {}
+
+const char* BHapplication::runoptionname()
+{
+    return "Run clust&ering|Start or resume the clustering process";
+}
+
+const char* BHapplication::stopoptionname()
+{
+    return "Stop clus&tering|Stop the clustering process";
+}
+
+const char* BHapplication::importdata()
+{
+    return nullptr;
+}
+
+int BHapplication::exitretcode(int code)
+{
+    return code;
+}
+
+const char* BHapplication::memdebugproc()
+{
+    return nullptr;
+}

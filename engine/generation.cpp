@@ -1,0 +1,482 @@
+// The run: initialisation of a loaded population, one generation, and the
+// run loop with its stop conditions. Elitist and generational: each
+// generation ranks the members by a noisy tournament, replaces the worse
+// half by children of the better half, mutates duplicates and over-used
+// parents, re-mutates members that repeat visited solutions, evaluates what
+// changed and tracks the best ever found.
+#include "engine/callbacks.h"
+#include "engine/population.h"
+#include "engine/report.h"
+#include "engine/runflags.h"
+#include "engine/rvrandom.h"
+
+#include <utility>
+
+namespace {
+bool faststop()
+{
+    return Fastabortrequested || faststoprequested;
+}
+} // namespace
+
+void population::showbest()
+{
+    if (inst && inst->outsidedata) {
+        bestcopy->solution2extdata(inst->outsidedata);
+        graphdisplayrequest(bestcopy, 0, 0);
+    } else if (bestcopy->graphics) {
+        graphdisplayrequest(bestcopy, 0, 0);
+    }
+}
+
+bool population::finishinit(bool resetcounters)
+{
+    inst->presortfunc(this);
+    individual* m0 = indis[0];
+    m0->eval();
+    m0->stopflag = m0->stopfunc();
+    popsetnewbest(m0);
+    *scratchfit = *m0->fitness;
+    uint32_t best = 0;
+    bool anystop = m0->stopflag;
+    for (uint32_t i = 1; i < popsize; ++i) {
+        individual* m = indis[i];
+        m->eval();
+        if (*m->fitness > *scratchfit) {
+            m->stopflag = m->stopfunc();
+            *scratchfit = *m->fitness;
+            best = i;
+        } else if (!anystop) {
+            m->stopflag = m->stopfunc();
+        }
+        anystop = anystop || m->stopflag;
+    }
+    if (best != 0) {
+        popsetnewbest(indis[best]);
+        for (uint32_t p = 0; p < popsize; ++p)
+            if (noisyorder[p] == best) {
+                std::swap(noisyorder[0], noisyorder[p]);
+                break;
+            }
+    }
+    bestcopy->newbestinpopinit();
+    if (resetcounters) {
+        stepcounter = 0;
+        generation = 0;
+        age = 1;
+        jumpcounter = 1;
+        jumped = false;
+        bestgeneration = bestevals = besttime = 0;
+    }
+    inst->popstats(this);
+    cwritef(0x1000000, "Population initialized in %s.\n", initclock->getstr());
+    if (GENPOPSAVESTEP && !faststop()) {
+        cwritef(0, "Saving current population...");
+        message(0, "Tried to save population\nto %s", "rvgapop0.pop");
+        message(0, "Tried to save population\nto %s", snapname.c_str());
+        cwritef(0, "done.\n");
+    }
+    bestcopy->postpopinitmessage();
+    fitsort();
+    *medianfit = *indis[fitorder[(popsize - 1) / 2]]->fitness;
+    *prevbestfit = *bestcopy->fitness;
+    bestcopy->graphstatusdisplay(0);
+    if (inst->outsidedata) {
+        bestcopy->solution2extdata(inst->outsidedata);
+        bestcopy->sendcallback(0, long(generation), long(age));
+        graphdisplayrequest(bestcopy, 0, 0);
+    } else if (bestcopy->graphics) {
+        graphdisplayrequest(bestcopy, 0, 0);
+    }
+    if (anystop)
+        bestcopy->printoptstatus(5, 0);
+    return anystop;
+}
+
+unsigned char population::initpopulation()
+{
+    uint32_t first = 0;
+    while (first < popsize && (!indis[first] || indis[first]->valid))
+        ++first;
+    if (first >= popsize)
+        return 0;
+    cwritef(0x1000000, "Initializing the population...\n");
+    age = 0;
+    reportpopinitstate(first, popsize);
+    if (faststop())
+        return 0;
+    // Jobs left by an interrupted initialisation are run as they stand;
+    // otherwise one job per member from the first invalid one on, each in
+    // the slot of its member.
+    bool reuse = true;
+    for (uint32_t i = first; i < popsize && reuse; ++i)
+        reuse = jobs[i].code == JOBINIT && jobs[i].target == i && jobs[i].second == i;
+    if (!reuse) {
+        startjobs();
+        nbrjobs = first;
+        for (uint32_t i = first; i < popsize; ++i)
+            issuejob(JOBINIT, i, i);
+    }
+    if (parexecloop(1) == 0)
+        return 1;
+    for (uint32_t i = 0; i < popsize; ++i) {
+        if (indis[i]->valid)
+            continue;
+        if (!indis[i]->copyavalidindi())
+            return 255;
+        indis[i]->valid = true;
+    }
+    finishinit(true);
+    return 3;
+}
+
+signed char population::onegeneration(char quiet)
+{
+    uint8_t phase = resumephase;
+    if (phase != 2 && phase != 3 && phase != 5 && phase != 6 && phase != 7)
+        phase = 0;
+    if (abortrequested) {
+        abortrequested = 0;
+        return -1;
+    }
+    auto leave = [this](signed char r) {
+        runclock->suspend();
+        return r;
+    };
+    const bool fresh = phase == 0;
+    bool bigjump = phase == 2;
+    if (fresh) {
+        if (faststop())
+            return -1;
+        resumephase = 0;
+        runclock->resume();
+        bestcopy->markgenerationstart();
+        eliteunchanged = false;
+        elitemutated = false;
+        diversitypass = 0;
+        if (CROSSINVERSIONS == 0) {
+            if (!quiet)
+                bestcopy->printwork("** Inv");
+            for (uint32_t n = popsize / 8; n > 0; --n) {
+                individual* m = indis[rvrandom(Seed2, popsize)];
+                bindtomaster(m);
+                ThreadSeedArray[0] = rvdraw(Seed2);
+                m->acquirethreaddata();
+                m->invert();
+            }
+        }
+        bigjump = jumpcounter >= (jumped ? 40u : 20u);
+    } else {
+        resumephase = 0;
+        runclock->resume();
+    }
+
+    if (!bigjump && (fresh || phase == 3 || phase == 5)) {
+        if (fresh || phase == 3) {
+            if (fresh) {
+                inst->presortfunc(this);
+                noisysort(0);
+                for (uint32_t i = 0; i < popsize; ++i)
+                    replaced[i] &= uint8_t(~1u);
+                startjobs();
+                if (popsize > 3) {
+                    if (!quiet)
+                        bestcopy->printwork("** Cross");
+                    const uint32_t budget = uint32_t(float(popsize / 2) * CROSS_RATE);
+                    for (uint32_t i = 0; i < budget && int64_t(2 * i + 2) < int64_t(popsize) - 1 - 2 * int64_t(i); ++i) {
+                        const uint32_t c1 = noisyorder[popsize - 1 - 2 * i];
+                        const uint32_t c2 = noisyorder[popsize - 2 - 2 * i];
+                        if (traceon) {
+                            newtrace(indis[c1]);
+                            newtrace(indis[c2]);
+                        }
+                        const uint32_t p1 = noisyorder[i];
+                        uint32_t r = rvrandom(Seed2, budget);
+                        uint32_t redraws = 0;
+                        bool refused = r == i || !indis[p1]->goodmate(indis[noisyorder[r]]);
+                        while (refused && redraws < 2 * popsize) {
+                            r = rvrandom(Seed2, budget);
+                            ++redraws;
+                            refused = r == i || !indis[p1]->goodmate(indis[noisyorder[r]]);
+                        }
+                        if (refused) {
+                            cwritef(0x7F, "No mate for ");
+                            indis[p1]->fulltextdisplay();
+                            cwritef(0, "\n");
+                        }
+                        issuejob(JOBCROSS, c1, c2, p1, noisyorder[r]);
+                        replaced[c1] |= 1;
+                        replaced[c2] |= 1;
+                    }
+                }
+            }
+            parexecloop(3);
+            if (Fastabortrequested)
+                return leave(0);
+            if (interrupted)
+                return leave(-1);
+
+            // Duplicates of better-ranked members are mutated.
+            startjobs();
+            for (uint32_t i = 0; i < popsize; ++i)
+                mutmarks[i] = 0;
+            for (uint32_t p = 2; p < popsize; ++p) {
+                const uint32_t m = noisyorder[p];
+                if (mutmarks[m])
+                    continue;
+                for (uint32_t q = 1; q < p; ++q)
+                    if (*indis[m] == *memberat(q)) {
+                        if (traceon && !(replaced[m] & 1))
+                            newtrace(indis[m]);
+                        issuejob(JOBMUTATE, m);
+                        mutmarks[m] = 1;
+                        break;
+                    }
+            }
+            // Over-used parents and members already seen are mutated too.
+            if (!quiet)
+                bestcopy->printwork("** MuFresh");
+            const uint32_t start = generation - memberat(0)->genstamp <= 20 ? 1 : 0;
+            for (uint32_t p = start; p < popsize; ++p) {
+                const uint32_t m = noisyorder[p];
+                if (mutmarks[m])
+                    continue;
+                if (indis[m]->offspring >= 6.0f || !unique(indis[m], 0)) {
+                    if (traceon && !(replaced[m] & 1))
+                        newtrace(indis[m]);
+                    issuejob(JOBMUTATE, m);
+                    mutmarks[m] = 1;
+                    if (p == 0)
+                        elitemutated = true;
+                }
+            }
+        }
+        parexecloop(5);
+        if (interrupted)
+            return leave(-1);
+    }
+
+    if (bigjump) {
+        if (fresh) {
+            if (!quiet)
+                bestcopy->printwork("** BigJump");
+            startjobs();
+            for (uint32_t p = 0; p < popsize; ++p)
+                issuejob(JOBMUTATE, noisyorder[p]);
+        }
+        parexecloop(2);
+        if (interrupted)
+            return leave(-1);
+        jumpcounter = 1;
+        jumped = true;
+    }
+
+    if (faststop())
+        return leave(0);
+
+    if (phase != 7) {
+        if (phase == 6) {
+            parexecloop(6);
+            if (interrupted)
+                return leave(-1);
+            ++diversitypass;
+        }
+        for (; diversitypass < maxpardiversloops; ++diversitypass) {
+            startjobs();
+            const uint32_t elite = noisyorder[0];
+            for (uint32_t i = popsize - 1; i >= 1; --i) {
+                if (i == elite)
+                    continue;
+                if (!unique(indis[i], i - 1))
+                    issuejob(JOBMUTATE, i);
+                if (faststop())
+                    return leave(-1);
+            }
+            if (nbrjobs == 0)
+                break;
+            bestcopy->printwork("** ParDivers");
+            parexecloop(6);
+            if (interrupted)
+                return leave(-1);
+        }
+        forcedbestpos = inst->presortfunc(this);
+        startjobs();
+        for (uint32_t i = 0; i < popsize; ++i) {
+            if (indis[i]->evalmask)
+                issuejob(JOBEVAL, i);
+            if (faststop())
+                return leave(0);
+        }
+        if (nbrjobs && !quiet)
+            bestcopy->printwork("** Eval");
+    }
+    if (nbrjobs || phase == 7) {
+        parexecloop(7);
+        if (interrupted)
+            return leave(-1);
+    }
+    if (faststop())
+        return leave(0);
+
+    // The generation's best moves to the elite's place.
+    uint32_t bpos = 0;
+    *genbestfit = *memberat(0)->eval();
+    for (uint32_t p = 1; p < popsize; ++p)
+        if (*memberat(p)->eval() > *genbestfit) {
+            *genbestfit = *memberat(p)->fitness;
+            bpos = p;
+        }
+    individual* b = memberat(bpos);
+    if (elitemutated || !(*b->fitness == *prevbestfit)) {
+        b->genstamp = generation;
+        std::swap(noisyorder[0], noisyorder[bpos]);
+    }
+    *prevbestfit = *b->fitness;
+
+    // A new best ever?
+    *genbestfit = *bestcopy->fitness;
+    int cand = -1;
+    for (uint32_t p = 0; p < popsize; ++p) {
+        individual* m = memberat(p);
+        if (*m->fitness > *genbestfit) {
+            cand = int(p);
+            *genbestfit = *m->fitness;
+            eliteunchanged = *m == *bestcopy;
+        }
+    }
+    ++generation;
+    ++stepcounter;
+    fitsort();
+    *medianfit = *indis[fitorder[(popsize - 1) / 2]]->fitness;
+    if (forcedbestpos != -1)
+        cand = forcedbestpos;
+    runclock->suspend();
+
+    if (cand >= 0 && uint32_t(cand) < popsize) {
+        bestgeneration = generation;
+        bestevals = nbrevals;
+        besttime = runclock->get(1);
+        individual* m = memberat(uint32_t(cand));
+        m->stopflag = m->stopfunc();
+        popsetnewbest(m);
+        std::swap(noisyorder[0], noisyorder[cand]);
+        inst->popstats(this);
+        if (!eliteunchanged) {
+            if (!quiet) {
+                cwritef(0x1000000, "\r%7lu --> %5u %7luev ", (unsigned long)generation, age ? age : 1,
+                        (unsigned long)nbrevals);
+                bestcopy->indifitdisplay(1);
+                cwritef(0, "\n");
+            }
+            age = 1;
+            jumpcounter = 1;
+            jumped = false;
+            return resumephase ? -1 : 1;
+        }
+        ++age;
+        cwritef(0, "\r%7lu age %5u %7luev ", (unsigned long)generation, age, (unsigned long)nbrevals);
+        bestcopy->indifitdisplay(1);
+        cwritef(0, "\n");
+        graphdisplayrequest(bestcopy, 0, 0);
+        return resumephase ? -1 : 0;
+    }
+    inst->popstats(this);
+    ++jumpcounter;
+    ++age;
+    if ((age % 32 == 0 || PRTALLGENS) && !quiet) {
+        cwritef(0, "\r%7lu age %5u %7luev ", (unsigned long)generation, age, (unsigned long)nbrevals);
+        bindtomaster(b);
+        b->indifitdisplay(0);
+    }
+    return resumephase ? -1 : 0;
+}
+
+unsigned char population::optimize(unsigned maxagearg, unsigned genstep2, char quiet)
+{
+    if (state == 0) {
+        cwritef(0xFF, "Must load an instance.\n");
+        return 0;
+    }
+    const unsigned char init = initpopulation();
+    if (init == 255)
+        return 255;
+    if (init == 1)
+        return 1;
+    if (genstep == 0)
+        return 3;
+    bindtomaster(bestcopy);
+    bindtomaster(mastercopy1);
+    bindtomaster(mastercopy2);
+    const uint32_t limit = maxagearg ? maxagearg : 100;
+    if (generation != 0) {
+        bestcopy->graphstatusdisplay(0);
+        showbest();
+    }
+    cwritef(age <= 1 ? 0x1000000 : 0, "\r%7lu age %5u %7luev ", (unsigned long)generation, age,
+            (unsigned long)nbrevals);
+    bestcopy->indifitdisplay(age <= 1);
+    cwritef(0, "\n");
+    if (nbrbench)
+        checkbenchies();
+    bestcopy->stopflag = bestcopy->stopfunc();
+
+    for (;;) {
+        unsigned char code = 0;
+        while (code == 0) {
+            bestcopy->pregenerationfunc();
+            const signed char r = onegeneration(quiet);
+            if (r > 0)
+                improved = true;
+            if (age < 2)
+                bestcopy->solution2extdata(inst->outsidedata);
+            bestcopy->sendcallback(0, long(generation), long(age));
+            const bool benchreached = nbrbench ? checkbenchies() : false;
+            if (statmode != 1 || r > 0) {
+                if (!stopaccepted) {
+                    bestcopy->stopflag = bestcopy->stopfunc();
+                    if (bestcopy->stopflag)
+                        code = 5;
+                }
+                if (!code && stoponbench && benchreached)
+                    code = 5;
+            }
+            if (!code) {
+                if (stepcounter >= genstep2)
+                    code = 3;
+                else if (age >= limit && !ignoremaxage)
+                    code = 2;
+                else if (timelimit && elapsedtime >= timelimit)
+                    code = 4;
+                else if (r < 0)
+                    code = 1;
+            }
+            if (age < 2 || age % 32 == 0 || PRTALLGENS)
+                bestcopy->graphstatusdisplay(0);
+            if (age < 2)
+                showbest();
+            if (GENPOPSAVESTEP && !faststop() && code != 1 && generation % GENPOPSAVESTEP == 0)
+                popsnapshot(snapname.c_str());
+        }
+        bestcopy->printoptstatus(code, 0);
+        cwritef(0, "Time elapsed was  %s.\n", runclock->getstr());
+        cwritef(0, "Prg running since %s.\n", prgclock->getlongstr());
+        if (code == 1)
+            return code;
+        if (!improved || !inst->updateinstance(this))
+            return code;
+        inst->free2update();
+        state = 1;
+        inst->name = instfilename;
+        if (!describeall(true, "auxindi"))
+            return code;
+        if (loadinstance(1) == 0)
+            return code;
+        reloadgeneration = generation;
+        age = 1;
+        jumpcounter = 1;
+        improved = false;
+        cwritef(0x1000000, "\r%7lu --> %5u %7luev ", (unsigned long)generation, 1u, (unsigned long)nbrevals);
+        bestcopy->indifitdisplay(1);
+        cwritef(0, "\n");
+    }
+}

@@ -1,0 +1,399 @@
+// The job loop: every change the generation loop makes to an individual is
+// a job record, run here in table order on the calling task, with its own
+// seed installed in the executing individual's seed word.
+#include "engine/callbacks.h"
+#include "engine/kvalloc.h"
+#include "engine/population.h"
+#include "engine/report.h"
+#include "engine/runflags.h"
+#include "engine/rvrandom.h"
+
+void population::startjobs()
+{
+    for (uint32_t i = 0; i < popsize; ++i)
+        jobs[i].state = JOBDONE;
+    nbrjobs = 0;
+}
+
+void population::issuejob(uint16_t code, uint32_t target, uint32_t second, uint32_t parent1, uint32_t parent2)
+{
+    if (nbrjobs >= popsize)
+        return;
+    wrk2dorec& r = jobs[nbrjobs++];
+    r.target = uint16_t(target);
+    r.second = uint16_t(second);
+    r.parent1 = uint16_t(parent1);
+    r.parent2 = uint16_t(parent2);
+    r.seed = rvdraw(Seed2);
+    r.code = code;
+    r.slave = 0;
+    r.state = JOBPENDING;
+    ++totaljobs;
+}
+
+void population::bindtomaster(individual* x)
+{
+    x->threadnbr = 0;
+    x->assignthreaddata(masterthreaddata);
+}
+
+signed char population::parexecloop(char phase)
+{
+    interrupted = false;
+    resumephase = 0;
+    for (uint32_t i = 0; i < popsize; ++i)
+        if (jobs[i].state == JOBCUTOFF)
+            jobs[i].state = JOBPENDING;
+    const wrk2dorec& firstrec = jobs[0];
+    const wrk2dorec& lastrec = jobs[popsize - 1];
+    const bool initmode = (firstrec.state == JOBPENDING && firstrec.code == JOBINIT) ||
+                          (lastrec.state == JOBPENDING && lastrec.code == JOBINIT);
+    uint32_t pending = 0;
+    for (uint32_t i = 0; i < popsize; ++i)
+        if (jobs[i].state == JOBPENDING)
+            ++pending;
+    pendingjobs = pending;
+    if (pending == 0)
+        return -1;
+    if (initmode)
+        reportpopinitstate(popsize - pending, popsize);
+    uint32_t next = 0;
+    for (;;) {
+        if (Fastabortrequested || faststoprequested)
+            pending = 0;
+        if (abortrequested) {
+            abortrequested = 0;
+            if (!initmode)
+                resumephase = uint8_t(phase);
+            interrupted = true;
+            pendingjobs = pending;
+            return 0;
+        }
+        if (pending == 0) {
+            pendingjobs = 0;
+            return 1;
+        }
+        while (next < popsize && jobs[next].state != JOBPENDING)
+            ++next;
+        if (next >= popsize) {
+            cwritef(0xFF, "Can't find a job with nbrjobs %d.\n", int(pending));
+            // The count was wrong: nothing is left to run.
+            pending = 0;
+            continue;
+        }
+        wrk2dorec* rec = &jobs[next];
+        individual* t = indis[rec->target];
+        bindtomaster(t);
+        if (rec->code == JOBCROSS)
+            bindtomaster(indis[rec->second]);
+        if (!dothejob(rec)) {
+            cwritef(0xFF, "Master failed job %u (wrkptr %p).\n", unsigned(rec->code), static_cast<void*>(rec));
+            // A failed job is not retried.
+            rec->state = JOBDONE;
+            --pending;
+            continue;
+        }
+        if (Fastabortrequested || faststoprequested)
+            rec->state = JOBCUTOFF;
+        --pending;
+        if (initmode) {
+            reportpopinitstate(popsize - pending, popsize);
+            if ((!bestcopy->valid && t->valid) || *t->fitness > *bestcopy->fitness) {
+                t->stopflag = t->stopfunc();
+                popsetnewbest(t);
+                bestcopy->graphstatusdisplay(-1);
+                graphdisplayrequest(bestcopy, 0, 0);
+            } else if (bestcopy->valid) {
+                bestcopy->graphstatusdisplay(-1);
+            }
+        }
+        if (rec->state != JOBCUTOFF)
+            rec->state = JOBDONE;
+    }
+}
+
+namespace {
+void installseed(individual* x, uint32_t seed)
+{
+    if (!x->seed)
+        x->seed = &ThreadSeedArray[x->threadnbr <= MAXENGINETHREADS ? x->threadnbr : 0];
+    *x->seed = seed;
+}
+
+// The master copy takes the member's previous state for the job's duration.
+void saveprevious(individual* copy, individual* t)
+{
+    if (copy->threadnbr != t->threadnbr || copy->rebind) {
+        copy->threadnbr = t->threadnbr;
+        copy->copythreaddata(t);
+        copy->rebind = false;
+    }
+    *copy = *t;
+    copy->sourceID = t->ID;
+    t->workcopy = copy;
+}
+} // namespace
+
+bool population::dothejob(wrk2dorec* rec)
+{
+    individual* t = indis[rec->target];
+    individual* c2 = nullptr;
+    saveprevious(mastercopy1, t);
+    t->busy = true;
+    bool ok = true;
+    switch (rec->code) {
+    case JOBINIT: {
+        installseed(t, rec->seed);
+        t->eval(0xFF);
+        const bool done = t->initindi(int(rec->second));
+        if (Fastabortrequested) {
+            t->unassignthreaddata();
+            break;
+        }
+        if (!done)
+            cwritef(0xFF, "%u failed to initialize.\n", t->ID);
+        t->postopfunc(OPINIT);
+        t->valid = done;
+        t->eval();
+        break;
+    }
+    case JOBCROSS: {
+        c2 = indis[rec->second];
+        saveprevious(mastercopy2, c2);
+        individual* p1 = indis[rec->parent1];
+        individual* p2 = indis[rec->parent2];
+        installseed(t, rec->seed);
+        c2->busy = true;
+        p1->crossover(*p2, *t, *c2);
+        if (Fastabortrequested) {
+            t->unassignthreaddata();
+            c2->unassignthreaddata();
+            break;
+        }
+        p1->postopfunc(OPPARENT);
+        p2->postopfunc(OPPARENT);
+        t->postopfunc(OPCHILD);
+        c2->postopfunc(OPCHILD);
+        t->eval();
+        c2->eval();
+        t->childregister(p1, p2);
+        c2->childregister(p2, p1);
+        if (crossstatson)
+            p1->crosstats(*p2, *t, *c2);
+        break;
+    }
+    case JOBMUTATE:
+    case JOBSTRONGMUTATE: {
+        const bool strong = rec->code == JOBSTRONGMUTATE;
+        installseed(t, rec->seed);
+        bool isunique = false;
+        bool cut = false;
+        for (int k = 0; k < 10 && !isunique; ++k) {
+            if (strong)
+                t->strongmutate();
+            else
+                t->mutate();
+            if (Fastabortrequested) {
+                cut = true;
+                break;
+            }
+            t->postopfunc(strong ? OPSTRONGMUTATE : OPMUTATE);
+            isunique = unique(t, 0);
+        }
+        if (cut && !strong) {
+            t->unassignthreaddata();
+            break;
+        }
+        if (!isunique) {
+            // Ten tries gave nothing new: start again from a fresh solution.
+            t->initindi(-1);
+            t->postopfunc(OPINIT);
+        }
+        if (Fastabortrequested && !strong)
+            t->unassignthreaddata();
+        else
+            t->eval();
+        break;
+    }
+    case JOBPOSTCROSS:
+        t->postcross();
+        t->postopfunc(OPPOSTCROSS);
+        t->postcrossflag = false;
+        t->eval();
+        break;
+    case JOBEVAL:
+        installseed(t, rec->seed);
+        t->eval();
+        break;
+    case JOBREEVAL:
+        t->byeval();
+        break;
+    case JOBAUXBESTFIT:
+        message(0, "Threaded auxbestfit not implemented in dothejob.");
+        ok = false;
+        break;
+    default:
+        cwritef(0x7F, "Work %u ignored.\n", unsigned(rec->code));
+        ok = false;
+        break;
+    }
+    t->busy = false;
+    t->workcopy = nullptr;
+    if (c2) {
+        c2->busy = false;
+        c2->workcopy = nullptr;
+        c2->unassignthreaddata();
+    }
+    t->unassignthreaddata();
+    return ok;
+}
+
+// Split crossover is never switched on: a crossover job crosses and
+// finishes its children in one go.
+void population::cross2posts(wrk2dorec* rec)
+{
+    for (uint16_t child : {rec->target, rec->second}) {
+        individual* c = indis[child];
+        c->postcrossflag = true;
+        issuejob(JOBPOSTCROSS, child);
+    }
+}
+
+bool population::parprologue()
+{
+    masterthreaddata = nullptr;
+    nbrthreads = 0;
+    nbrslavehosts = nbrslaveprocs = nbractiveslaves = 0;
+    sequentialrun = true;
+    return true;
+}
+
+void population::parepilogue()
+{
+    terminateallslaves();
+    kv_free(slavethreaddata);
+    slavethreaddata = nullptr;
+    nbrslavethreaddata = 0;
+    releasemasterthreaddata();
+}
+
+void population::releasemasterthreaddata()
+{
+    if (!masterthreaddata)
+        return;
+    if (inst) {
+        inst->freethreaddata(masterthreaddata);
+        inst->deletethreaddata(masterthreaddata);
+    } else {
+        delete masterthreaddata;
+    }
+    masterthreaddata = nullptr;
+}
+
+bool population::makemasterthreaddata()
+{
+    releasemasterthreaddata();
+    threaddatatype* td = nullptr;
+    if (!inst || !inst->newthreaddata(&td) || !td) {
+        message(0, "Can't create threaddata.");
+        return false;
+    }
+    td->word0 = 0;
+    masterthreaddata = td;
+    inst->allocthreaddata(td);
+    return true;
+}
+
+void population::terminateallslaves()
+{
+    nbrslavehosts = nbrslaveprocs = nbractiveslaves = 0;
+}
+
+void population::suspendallthreads()
+{
+    cwritef(0xFF, " *** ERROR: Suspend all threads called.\n");
+}
+
+void population::resumeallthreads()
+{
+    cwritef(0xFF, " *** ERROR: Resume all threads called.\n");
+}
+
+void population::setpriorityofallthreads(int) {}
+
+individual* population::findbyid(uint32_t id)
+{
+    const uint32_t total = popsize + nbrextraindis;
+    if (id >= firstID)
+        for (uint32_t i = id - firstID; i < total; ++i)
+            if (indis[i]->ID == id)
+                return indis[i];
+    if (bestcopy && bestcopy->ID == id)
+        return bestcopy;
+    for (uint32_t i = 0; i < popsize; ++i)
+        if (indis[i]->workcopy && indis[i]->workcopy->ID == id)
+            return indis[i]->workcopy;
+    for (uint32_t i = 0; i < nbrauxindi; ++i)
+        if (auxindis[i]->ID == id)
+            return auxindis[i];
+    // A master copy may still hold the record after its job ended.
+    for (individual* m : {mastercopy1, mastercopy2})
+        if (m && m->ID == id)
+            return m;
+    return nullptr;
+}
+
+threaddatatype* population::threadrecord(uint32_t thread) const
+{
+    if (thread == 0)
+        return masterthreaddata;
+    if (thread != 0xFFFFFFFFu && thread - 1 < nbrslavethreaddata)
+        return slavethreaddata[thread - 1];
+    return nullptr;
+}
+
+bool individual::acquirethreaddata()
+{
+    threaddatatype* td = pop ? pop->threadrecord(threadnbr) : nullptr;
+    if (!td)
+        return false;
+    if (td->ownerID == ID)
+        return false;
+    if (td->ownerID == 0xFFFFFFFFu) {
+        assignthreaddata(td);
+        td->ownerID = ID;
+        return true;
+    }
+    if (individual* owner = pop->findbyid(td->ownerID)) {
+        owner->unassignthreaddata();
+        owner->takenoverby = ID;
+    } else {
+        cwritef(0xFF, "Can't find individual of ID %u.\n", td->ownerID);
+    }
+    assignthreaddata(td);
+    doacquirethreaddata();
+    td->ownerID = ID;
+    return true;
+}
+
+threaddatatype* individual::currentthreaddata()
+{
+    threaddatatype* td = pop ? pop->threadrecord(threadnbr) : nullptr;
+    return td && td->ownerID == ID ? td : nullptr;
+}
+
+individual* individual::extraindi(unsigned k)
+{
+    if (!pop || threadnbr == 0xFFFFFFFFu)
+        return nullptr;
+    const size_t index = size_t(pop->popsize) + size_t(threadnbr) * extraindisperoperator() + (threadnbr ? 2 : 0) + k;
+    if (index >= size_t(pop->popsize) + pop->nbrextraindis)
+        return nullptr;
+    individual* x = pop->indis[index];
+    if (x->threadnbr != threadnbr || x->rebind) {
+        x->threadnbr = threadnbr;
+        x->copythreaddata(this);
+        x->rebind = false;
+    }
+    return x;
+}

@@ -1,0 +1,32 @@
+// The engine bootstrap: every call of macrvga_main builds a fresh run from
+// an argument vector (argument 0 is the program's folder, then the engine
+// switches), after tearing down the previous run's objects.
+#pragma once
+
+#include <csignal>
+#include <cstdint>
+#include <string>
+
+// The executable's folder.
+extern std::string exefilename;
+// Host-program mode: 0 none, 1 "GSPRINGV", 2 "GSPRING", 3 "GSPRINGC".
+extern unsigned char gspcalling;
+// "-f", "-s" and "-w": empty means none.
+extern std::string paramfilename;
+extern std::string statoutfilename;
+extern std::string outputfilename;
+// "-r": applied when the instance is next prepared, which clears the flag.
+extern uint32_t runseed2set;
+extern char dosetrunseed;
+// Set by the interrupt handler (a record of the signal only).
+extern volatile sig_atomic_t ctrlCpressed;
+
+int macrvga_main(int argc, char** argv);
+int createthisapplication(const char* path);
+void deletethisapplication();
+void ctrlCtrap(int signal);
+// Deletes the population, then the instance, the best individual and the
+// prototypes of the current run, and clears their globals.
+void freecurrentrun();
+// False (after a log line) for a population size the engine cannot hold.
+bool acceptpopulationsize(uint32_t n);

@@ -1,0 +1,19 @@
+// Allocation that reports failure instead of throwing, for the tables whose
+// failure the engine reports in its own words.
+#pragma once
+
+#include <cstddef>
+
+// Zeroed block of n x size bytes; null on failure or when the size overflows.
+void* kv_calloc(size_t n, size_t size);
+void kv_free(void* p);
+
+template <class T>
+T* kv_alloc_array(size_t n)
+{
+    return static_cast<T*>(kv_calloc(n ? n : 1, sizeof(T)));
+}
+
+// Test seam: when positive, every kv_calloc counts it down and the call that
+// brings it to 0 fails.
+extern long kv_failalloc_countdown;

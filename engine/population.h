@@ -1,0 +1,299 @@
+// The genetic algorithm's container: the candidate solutions of one problem
+// instance, their orders, fitness copies and counters, the trace of visited
+// solutions, the job table and the run's bookkeeping. One population exists
+// at a time (`currentpopulation`).
+//
+// Every change to an individual is issued as a job and run by the job loop
+// on the calling task, in table order; no further threads are started.
+#pragma once
+
+#include "engine/fitness.h"
+#include "engine/individual.h"
+#include "engine/instance.h"
+#include "engine/stopwatch.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <mutex>
+#include <string>
+
+// Job codes.
+enum : uint16_t {
+    JOBINIT = 19,
+    JOBCROSS = 22,
+    JOBPOSTCROSS = 23,
+    JOBMUTATE = 24,
+    JOBSTRONGMUTATE = 25,
+    JOBEVAL = 26,
+    JOBREEVAL = 27,
+    JOBAUXBESTFIT = 28,
+};
+
+// Job states.
+enum : uint8_t { JOBDONE = 0, JOBPENDING = 3, JOBCUTOFF = 4 };
+
+// One job record; member indices are 16-bit, so a population holds at most
+// 65,535 members.
+struct wrk2dorec {
+    uint16_t target;
+    uint16_t second;
+    uint16_t parent1;
+    uint16_t parent2;
+    uint32_t seed;
+    uint16_t code;
+    uint32_t slave;
+    uint8_t state;
+};
+
+constexpr uint32_t MAXPOPSIZE = 65535;
+constexpr uint32_t MAXTRACELENGTH = 65535;
+constexpr uint16_t TRACEEND = 0xFFFF;
+
+// The trace's age list: one node per entry (node i stands for entry i) plus
+// a head and a tail, from the least to the most recently used entry.
+class ageorder {
+public:
+    ageorder() = default;
+    ~ageorder() { untail(); }
+    ageorder(const ageorder&) = delete;
+    ageorder& operator=(const ageorder&) = delete;
+    // Builds the list with the entries in index order; false when out of memory.
+    bool build(uint32_t entries);
+    // Frees all nodes after the head.
+    void untail();
+    void touch(uint32_t entry);
+    // The least recently used entry.
+    uint32_t first() const { return next[head]; }
+    uint32_t last() const { return prev[tail]; }
+    uint32_t following(uint32_t entry) const { return next[entry]; }
+    bool empty() const { return next == nullptr; }
+    uint32_t head = 0, tail = 0;
+
+private:
+    uint32_t* prev = nullptr;
+    uint32_t* next = nullptr;
+};
+
+class population;
+
+// The guard over a population's trace.
+class rvgatracelock {
+public:
+    explicit rvgatracelock(population* p) : pop(p) {}
+    void touch(unsigned index);
+
+private:
+    std::mutex region;
+    population* pop;
+};
+
+class population {
+public:
+    population(individual& best, unsigned popsize, unsigned nichesize, unsigned auxcount);
+    ~population();
+    population(const population&) = delete;
+    population& operator=(const population&) = delete;
+
+    // Orders and bookkeeping.
+    void fitsort();
+    void noisysort(unsigned k);
+    void popsetnewbest(individual* m);
+    void poptextdisplaysorted();
+    void reevaluateall();
+    bool createnewpop(void* data, unsigned n, char flag);
+
+    // Trace of visited solutions.
+    void alloctrace(unsigned length);
+    void touchtrace(unsigned index);
+    void newtrace(individual* x);
+    bool unique(individual* x, unsigned k);
+    unsigned char* traceentry(uint32_t index) const { return tracepool + size_t(index) * traceentrysize; }
+    indistamp* tracestamp(uint32_t index) const { return reinterpret_cast<indistamp*>(traceentry(index) + 8); }
+    uint32_t tracehash(uint32_t index) const;
+    uint16_t tracenext(uint32_t index) const;
+
+    // Jobs and thread data.
+    signed char parexecloop(char phase);
+    bool dothejob(wrk2dorec* rec);
+    void cross2posts(wrk2dorec* rec);
+    bool parprologue();
+    void parepilogue();
+    void terminateallslaves();
+    void suspendallthreads();
+    void resumeallthreads();
+    void setpriorityofallthreads(int priority);
+    // Issues a job into the next free slot of the table.
+    void issuejob(uint16_t code, uint32_t target, uint32_t second = 0, uint32_t parent1 = 0, uint32_t parent2 = 0);
+    // Starts a phase: the table is rewritten from the start.
+    void startjobs();
+    // Makes the master's thread-data record anew; false when the instance cannot.
+    bool makemasterthreaddata();
+    void releasemasterthreaddata();
+    // Binds an individual to the master thread.
+    void bindtomaster(individual* x);
+    // The thread-data record of an engine thread, or null.
+    threaddatatype* threadrecord(uint32_t thread) const;
+    // The individual of a given ID, or null.
+    individual* findbyid(uint32_t id);
+
+    // Instance loading, snapshots, statistics runs and benchmarks.
+    void attachinstance(instance* inst);
+    unsigned char poprandinstance();
+    unsigned char popreadinstance(const char* name, char flag);
+    unsigned char popreruninstance();
+    signed char loadinstance(char keep);
+    int poprandinstance4ext();
+    int popreadinstance4ext(const char* name);
+    int popsetinstancememio(void* in, void* out);
+    bool canlosepopulation();
+    void reportpopinitstate(unsigned done, unsigned total);
+    FILE* openandwritesolutionheader(const char* name, char flag, int n);
+    unsigned char statrun();
+    void benchregister(unsigned char n);
+    bool checkbenchies();
+    // The snapshot point: only the rotation of the files and a message.
+    void popsnapshot(const char* name);
+
+    // The run.
+    unsigned char optimize(unsigned maxage, unsigned genstep, char quiet);
+    signed char onegeneration(char quiet);
+    unsigned char initpopulation();
+
+    individual* memberat(uint32_t noisypos) const { return indis[noisyorder[noisypos]]; }
+
+    // Gives the instance to every copy of the solution; false (after the
+    // message naming the copy) when one refuses.
+    bool describeall(bool emphasis, const char* auxname);
+    // Shows the best copy in graph window 0 when it draws itself.
+    void refreshgraphics();
+    // Reads (name given) or generates (null) an instance and loads onto it.
+    unsigned char newinstance(const char* name);
+    unsigned char loadstep();
+    // The end of an initialisation; true when a member's stop condition holds.
+    bool finishinit(bool resetcounters);
+    // The graph display after an initialisation or an improvement.
+    void showbest();
+
+    // Individuals and orders.
+    rvgatracelock* traceguard = nullptr;
+    uint8_t resumephase = 0;
+    uint32_t popsize = 0;
+    individual** indis = nullptr;  // members, then scratch individuals
+    individual** auxindis = nullptr;
+    uint32_t nbrauxindi = 0;
+    uint32_t nbrextraindis = 0;    // scratch count
+    uint32_t extraperthread = 0;
+    uint32_t firstID = 0;
+    individual* bestcopy = nullptr;
+    individual* mastercopy1 = nullptr;
+    individual* mastercopy2 = nullptr;
+    uint8_t* replaced = nullptr;
+    uint32_t* fitorder = nullptr;
+    uint32_t* noisyorder = nullptr;
+    uint32_t* scratchorder = nullptr;
+    FITTYPE** fitcopies = nullptr;
+    uint8_t* mutmarks = nullptr;
+    uint32_t nichesize = 0;
+    uint32_t* nichetable = nullptr;
+
+    FITTYPE* scratchfit = nullptr;
+    FITTYPE* genbestfit = nullptr;
+    FITTYPE* prevbestfit = nullptr;
+    FITTYPE* medianfit = nullptr;
+
+    // Counters and settings.
+    uint32_t generation = 0;
+    uint32_t stepcounter = 0;
+    uint32_t age = 0;
+    uint32_t jumpcounter = 0;
+    bool jumped = false;
+    uint32_t nbrevals = 0;
+    bool improved = false;
+    bool eliteunchanged = false;
+    bool stopaccepted = false;
+    bool ignoremaxage = false;
+    bool resultssaved = false;
+    uint32_t bestgeneration = 0, bestevals = 0, besttime = 0;
+    uint32_t reloadgeneration = 0;
+    uint32_t nbrchildren = 0, nbrbetterchildren = 0, nbrworsechildren = 0;
+    bool crossstatson = false;
+    uint32_t maxagesetting = 100, maxage = 100;
+    uint32_t genstep = 1000000;
+    uint32_t timelimit = 0, elapsedtime = 0;
+    uint8_t state = 0;  // 0 no instance, 1 instance read, 2 loaded, 3 a run finished
+    uint32_t savedatgeneration = 0xFFFFFFFFu;
+    instance* inst = nullptr;
+    std::string instfilename;
+    timerclock* runclock = nullptr;
+    timerclock* initclock = nullptr;
+    timerclock* prgclock = nullptr;
+    std::string snapname = "rvgapop.pop";
+    std::string snapbackname = "rvgapopb.pop";
+    FILE* logfile = nullptr;  // the population's log file, when one is open
+
+    // Thread configuration.
+    uint32_t nbrthreads = 0;
+    bool sequentialrun = true;
+    uint32_t nbrslavehosts = 0, nbrslaveprocs = 0, nbractiveslaves = 0;
+    threaddatatype* masterthreaddata = nullptr;
+    threaddatatype** slavethreaddata = nullptr;
+    uint32_t nbrslavethreaddata = 0;
+
+    // Job table.
+    wrk2dorec* jobs = nullptr;
+    uint32_t nbrjobs = 0;        // issued in this phase
+    uint32_t pendingjobs = 0;
+    uint32_t totaljobs = 0;
+    bool interrupted = false;
+    bool splitcross = false;
+
+    // Trace.
+    bool traceon = false;
+    size_t traceentrysize = 0;
+    uint32_t tracefree = 0;
+    unsigned char* tracepool = nullptr;
+    uint16_t* traceheads = nullptr;
+    ageorder agelist;
+
+    // Loading, statistics and benchmarks.
+    bool readfromfile = false;
+    uint8_t projectload = 0;
+    uint32_t initdone = 0, inittotal = 0;
+    int closingreason = 0;
+    std::string closingtext;
+    uint8_t nbrbench = 0;
+    uint8_t* benchflags = nullptr;
+    bool stoponbench = false;
+    uint8_t statmode = 0;
+    std::string statfilename;
+    uint32_t runindex = 0, runcount = 0;
+    uint32_t copyindex = 0, copycount = 1;
+    int32_t runseed = 0;
+    // Generation-loop scratch.
+    bool elitemutated = false;
+    int forcedbestpos = -1;
+    uint32_t diversitypass = 0;
+
+    static uint32_t popcount;
+};
+
+// Engine globals of the population and its run.
+extern population* currentpopulation;
+extern float CROSS_RATE;
+extern unsigned maxpardiversloops;
+extern unsigned CROSSINVERSIONS;
+extern unsigned CROSSBESTMATE;
+extern char PRTALLGENS;
+extern uint32_t GENPOPSAVESTEP;
+extern uint32_t txtdisplayperline;
+extern uint32_t populationsizetouse;
+extern uint32_t threadconfigtouse;
+extern char threadconfiggiven;
+extern uint32_t TRACELENGTH;
+extern uint32_t TRACEMEGABYTESIZE;
+extern uint32_t nomsgwaitdelay;
+extern char parprologueok;
+extern std::atomic<char> doinitthepop;
+extern double totchrono;
+// Guards the best solution while the user interface draws or edits it.
+extern std::recursive_mutex MMIlock;

@@ -1,0 +1,64 @@
+// Feeds arbitrary hand-over files to the host-program export reader, and the
+// same text as a clipboard table to the column order taken from the clipboard.
+#include "engine/headless.h"
+#include "engine/ks3main.h"
+#include "model/chipcore.h"
+#include "model/configfolder.h"
+#include "model/hostexport.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace {
+struct fuzzchip : chipcore {
+    uint32_t genes = 0;
+    void setobjcount(uint32_t n) override { genes = n; }
+    uint32_t objcount() const override { return genes; }
+};
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static HeadlessHost* host = [] {
+        auto* h = new HeadlessHost;
+        h->SetLogStream(nullptr, false);
+        h->SetReportStream(nullptr);
+        macApp = h;
+        return h;
+    }();
+    static const std::string path = [] {
+        const auto dir = std::filesystem::temp_directory_path() / ("kv-fuzz-host-" + std::to_string(getpid()));
+        std::filesystem::create_directories(dir);
+        setconfigfolder(dir.string());
+        statoutfilename = "fuzz";  // no parameter editor, no parameter file
+        return (dir / "export.txt").string();
+    }();
+    static fuzzchip* chip = new fuzzchip;
+    host->asked.clear();
+    // The column-order file only grows; start again before it slows every run.
+    std::error_code ec;
+    if (std::filesystem::file_size(gspcolorderfile(), ec) > (1u << 16))
+        std::filesystem::remove(gspcolorderfile(), ec);
+    FILE* f = fopen(path.c_str(), "wb");
+    if (!f)
+        return 0;
+    fwrite(data, 1, size, f);
+    fclose(f);
+    gspcalling = static_cast<unsigned char>(1 + size % 3);
+    instgmixcost = size % 5 == 0;
+    nbrofkmeans = 0;
+    if (chip->readgspdata(path.c_str())) {
+        host->clipboard.assign(reinterpret_cast<const char*>(data), size);
+        getgspcolorderfromclip();
+    }
+    // Only what a read can fill: the whole clean-up walks 200,000 slots.
+    for (uint32_t i = 0; i <= chip->genes && i < MAXOBJDATA; ++i) {
+        freegenexp(objdata[i]);
+        objdata[i] = nullptr;
+    }
+    freeattributetables();
+    return 0;
+}

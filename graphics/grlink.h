@@ -1,0 +1,90 @@
+// How the graph windows reach the rest of the program beyond the application
+// object's ShellHost operations: a few more hooks of the application object
+// (GrAppLink), the engine's graph-window entry points (GrEngineEntries) and
+// the on-screen window of each device (GrFrame). Each has a neutral default,
+// so the windows work headless and in tests.
+#pragma once
+
+#include "engine/cinterface.h"
+#include "graphics/image16.h"
+
+#include <cstdint>
+#include <string>
+
+class SecWin;
+
+// Hooks of the application object that only the graph windows use.
+class GrAppLink {
+public:
+    virtual ~GrAppLink() = default;
+    virtual bool IsRunning() { return false; }
+    // The idle handler once (it follows a press while the optimisation runs).
+    virtual void IdleOnce() {}
+    // A press arrived while a context menu had been open.
+    virtual void CleanPopUp() {}
+    // A menu command (1500 + i for the i-th engine item of a context menu).
+    virtual void ObeyCommand(int command) { (void)command; }
+    // The graph windows' entries of the Windows menu changed.
+    virtual void WindowsMenuChanged() {}
+    // Ticks of 1/60 s.
+    virtual uint32_t TickCount();
+    // Keys and the wheel over a graph window's view (positions in image pixels):
+    // to the engine inside the graphics region once the graphs are live.
+    virtual void KeyDown(int window, char key, char modifiers, int x, int y);
+    virtual void MouseWheel(int window, int x, int y, int delta);
+    // How the views copy their images: inverted, or alternating normal and inverted.
+    virtual bool InvertView() { return false; }
+    virtual bool AlternateInvert() { return false; }
+    // Cursor over a graph window: 0 arrow, 8 moving, 9 holding.
+    virtual int CursorKind() { return 0; }
+};
+
+// Never null; null puts the neutral link back.
+GrAppLink& grapplink();
+void setgrapplink(GrAppLink* link);
+
+// The engine's graph-window entry points, as the windows call them: the
+// engine's own by default; tests put recorders in. A null entry answers nothing.
+struct GrEngineEntries {
+    // The hint text to show for the press, or null.
+    const char* (*mousedn)(int x, int y, int window) = &grmousedn;
+    // Fills items with up to 32 texts ended by null.
+    int (*popup)(int x, int y, int window, char** items) = &grpopup;
+    void (*setwinsize)(int w, int h, int window, char buttondown) = &grsetwinsize;
+    // The help page of a window, or null.
+    const char* (*winhelp)(int window, int a, int b) = &grwinhelp;
+    void (*keydn)(char key, char modifiers, int x, int y, int window) = &grkeydn;
+    void (*mousewheel)(int x, int y, int window, int delta) = &grmousewheel;
+};
+extern GrEngineEntries grentries;
+
+// The window on screen that shows one graph window's image. Called from any
+// task; an implementation does window work on the main task only.
+class GrFrame {
+public:
+    virtual ~GrFrame() = default;
+    // Redraw this part of the view (image pixels).
+    virtual void Invalidate(const GrRect& r) = 0;
+    virtual void ShowFrame() = 0;  // show and bring to the front
+    virtual void HideFrame() = 0;
+    virtual void SetFrameTitle(const std::string& title) = 0;
+    // Limits of the user's resizing; a fixed-size window is not resizable.
+    virtual void SetSizeLimits(int minw, int minh, int maxw, int maxh, bool resizable) = 0;
+    // Resize the content; the frame then reports the size to SecWin::DoSetBounds.
+    virtual void ResizeContent(int w, int h) = 0;
+    virtual void ImageSizeChanged(int w, int h) { (void)w, (void)h; }
+    // The mouse in image pixels; false when unknown.
+    virtual bool LocalMouse(int* x, int* y) { (void)x, (void)y; return false; }
+    // The content's global rectangle (right and bottom excluded).
+    virtual bool GetGlobalBounds(int* left, int* top, int* right, int* bottom)
+    {
+        (void)left, (void)top, (void)right, (void)bottom;
+        return false;
+    }
+    virtual void SetGlobalBounds(int left, int top, int right, int bottom) = 0;
+};
+
+// Makes the frame of a new graph window; installed by the desktop application.
+using GrFrameFactory = GrFrame* (*)(SecWin& window);
+void setgrframefactory(GrFrameFactory factory);
+GrFrameFactory grframefactory();

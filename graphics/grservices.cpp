@@ -1,0 +1,41 @@
+#include "graphics/grservices.h"
+
+#include <cstring>
+
+void GrServices::DrawString(Image16&, const GrRect&, const char*, int, int, GrColor, char) {}
+
+int GrServices::StringWidth(const char* text, char)
+{
+    // Without fonts: the 10-point system font's average advance.
+    return text ? int(grtextlength(text)) * 6 : 0;
+}
+
+void GrServices::DrawStringVert(Image16&, const GrRect&, const char*, int, int, GrColor) {}
+void GrServices::AntiLine(Image16&, const GrRect&, int, int, int, int, int, GrColor) {}
+void GrServices::DrawPicture(Image16&, const GrRect&, int, int, int, int, int) {}
+bool GrServices::KeyIsDown(unsigned short) { return false; }
+bool GrServices::ButtonIsDown() { return false; }
+
+namespace {
+GrServices defaultservices;
+GrServices* current = &defaultservices;
+} // namespace
+
+GrServices* grservices() { return current; }
+void setgrservices(GrServices* services) { current = services ? services : &defaultservices; }
+
+int IsPressed(unsigned short keycode) { return grservices()->KeyIsDown(keycode) ? 1 : 0; }
+
+size_t grtextlength(const char* text, size_t limit)
+{
+    if (!text)
+        return 0;
+    const size_t n = strnlen(text, limit + 1);
+    if (n <= limit)
+        return n;
+    size_t cut = limit;
+    // Step back over continuation bytes so a character is never split.
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    return cut;
+}

@@ -1,0 +1,122 @@
+// The loaded data set: one gene-expression table at a time, in process-wide
+// globals that the readers fill and the clustering, the views and the
+// exports read.
+//
+// Ownership: every gene record, and every text and value array a record or
+// table points to, is a separate block from malloc/calloc (texts from
+// kv_strndup). Release a record with freegenexp, the whole data set with
+// freedataset. A pointer that holds nothing is null.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// A missing reading, recognised by exact equality (bit pattern 0x7149F2CA).
+constexpr float MISSINGVALUE = 1e30f;
+
+// Capacities of the data set.
+constexpr uint32_t MAXOBJDATA = 200000;      // gene records, imported classification records
+constexpr uint32_t MAXMEASURES = 511;        // values per gene
+constexpr uint32_t MAXNAMELEN = 250;         // characters kept of a name or description
+constexpr uint32_t MAXATTRIBROWS = 32;       // attribute rows of the experiment headers
+
+// One gene.
+struct genexptype {
+    char* name;             // identifier, at most 250 characters
+    char* description;      // at most 250 characters
+    float* origdata;        // values as read
+    float* control;         // one control value per experiment, or null
+    float* data;            // working values, or null
+    float* auxdata;         // Gaussian mixture's copy of the working values, or null
+    float* asindata;        // arc sine of the working values, or null
+    float* squares;         // square of each working value, 0 where missing
+    uint32_t* count;        // 1 where the value is present, 0 where missing
+    double total;           // sum of present values (sum normalisation only)
+    float* pcadata;         // coordinates on the principal axes
+    float* cmcolumndata;    // class-marker values, standardised per experiment
+    float* cmrowdata;       // the same, standardised again per gene
+    float sortval;          // key of the data reduction
+    float weight;           // gene weight, 1.0 unless the data are weighted
+    uint32_t dupcount;      // genes of the same name before this one
+    uint32_t markercount;   // class-marker counter
+    unsigned char hasmissing;    // principal-axis coordinates are estimated
+    unsigned char filterreason;  // class-marker gene filter: 0 kept, 1..5 reason
+};
+
+// The imported host-program classification.
+struct gspclasstype {
+    char* genename;          // at most 250 characters
+    char* classname;         // "\xFF" for an unclassified gene (sorts after every class)
+    int32_t classnr;         // 0, 1, 2 ... in sorted class-name order; -1 unclassified
+    int32_t geneindex;       // index in objdata of the kept gene of that name, -1 none
+    unsigned char matched;   // the host-export reader kept a gene of that name
+};
+
+// Genes handed over to (or received from) an outside program instead of objdata.
+struct brenchipdatatype {
+    uint32_t nbrmeasures;
+    uint32_t nbrgenes;        // genes stored
+    float** genedata;         // per gene, nbrmeasures values
+    uint32_t* groupnumbers;   // per gene, all 0
+    char** orfs;              // per gene, its name
+    char** names;             // per gene, its description
+};
+
+// --- globals of the data set ---
+extern genexptype** objdata;                     // MAXOBJDATA entries once allocated
+extern uint32_t nbrmeasures;                     // values per gene, 1..511
+extern char* attribname[MAXMEASURES];            // experiment names, '|' between attribute values
+extern char* attribtype[MAXMEASURES];            // attribute names, ended by the first null
+extern char* attribunits[MAXMEASURES];           // units of each attribute (host exports)
+extern char* orggspattrib[MAXATTRIBROWS][MAXMEASURES];  // [attribute row][experiment]
+extern unsigned char gspheadershown[MAXATTRIBROWS];
+extern char* gspexperimentname;
+extern gspclasstype* gspclassif;                 // MAXOBJDATA records once allocated
+extern uint32_t nbrgsp;                          // classification records in use
+extern char** gspgnames;                         // class names, ended by null
+extern uint32_t gspnofclasses;
+
+// --- reading switches (set by the run parameters and the distance type) ---
+extern uint32_t maxitems2read;      // most genes kept; 0 means MAXOBJDATA
+extern unsigned char logfirst;      // natural logarithms of the values
+extern unsigned char mean0norm;     // centre each gene on its mean
+extern unsigned char mean1norm;     // scale each gene to unit length
+extern unsigned char sum1norm;      // divide each gene by its total
+extern unsigned char useeuclidean;  // Euclidean distance
+extern unsigned char classmarker;   // class-marker mode: values as read only
+extern unsigned char allowNAs;      // missing values allowed
+extern uint32_t nbrofkmeans;        // clusters sought
+extern unsigned char usenoise;
+
+// --- Gaussian-mixture switches the readers and the parameters read ---
+extern unsigned char instgmixcorr;  // correlated Gaussian mixture
+extern unsigned char instgmixasin;  // arc-sine transform
+extern unsigned char instgmixfast;  // fast mixture fitting
+extern unsigned char instgmixcost;  // Gaussian-mixture criterion in force
+extern unsigned char noisetype;     // noise model
+extern unsigned char clusteringtype;  // 0 closest, 1 Gaussian mixture, 2 correlated mixture
+
+// Heap copy of at most maxlen characters of text (null text gives ""); null when out of memory.
+char* kv_strndup(const char* text, size_t maxlen);
+inline char* kv_strdup(const char* text) { return kv_strndup(text, static_cast<size_t>(-1)); }
+
+// A zeroed gene record, or null.
+genexptype* newgenexp();
+// Releases a record with every text and array it holds.
+void freegenexp(genexptype* g);
+
+// Allocates objdata and gspclassif (zeroed) when absent; false when out of memory.
+bool allocdataset();
+// Releases the loaded data set: every record of objdata, the experiment and
+// attribute tables and the classification texts; nbrgsp becomes 0. The
+// objdata and gspclassif tables themselves stay.
+void freedataset();
+// Releases the experiment names, the attribute tables and the experiment name.
+void freeattributetables();
+// Releases the tables themselves too (end of the instance).
+void freedatasettables();
+// Releases the texts of every classification record; nbrgsp becomes 0.
+void freeclassification();
+
+// Releases a hand-over structure and everything it holds (null is allowed).
+void freebrenchipdata(brenchipdatatype* b);

@@ -1,0 +1,87 @@
+#include "model/linereader.h"
+
+#include <cstring>
+
+namespace {
+constexpr size_t CHUNK = 1 << 20;
+}
+
+// Keeps the unread rest and reads more behind it; false when nothing more came.
+bool linereader::fill()
+{
+    if (eof)
+        return false;
+    if (pos > 0) {
+        memmove(buf.data(), buf.data() + pos, end - pos);
+        base += pos;
+        end -= pos;
+        pos = 0;
+    }
+    if (buf.size() - end < CHUNK)
+        buf.resize(end + CHUNK);
+    const size_t n = fread(buf.data() + end, 1, buf.size() - end, f);
+    if (n == 0) {
+        eof = true;
+        return false;
+    }
+    end += n;
+    return true;
+}
+
+bool linereader::nextline(std::string_view& line)
+{
+    if (pos == end && !fill()) {
+        lasteol = 0;
+        return false;
+    }
+    // A CR or LF other than the one that ended the previous line completes a
+    // two-character line end (or is left over at the start of the file).
+    const char c = buf[pos];
+    if ((c == '\r' || c == '\n') && c != lasteol) {
+        ++pos;
+        if (pos == end && !fill()) {
+            lasteol = 0;
+            return false;
+        }
+    }
+    size_t scanned = pos;
+    for (;;) {
+        const char* s = buf.data() + scanned;
+        const size_t avail = end - scanned;
+        const char* lf = static_cast<const char*>(memchr(s, '\n', avail));
+        const char* cr = static_cast<const char*>(memchr(s, '\r', lf ? size_t(lf - s) : avail));
+        const char* eol = cr ? cr : lf;
+        if (eol) {
+            line = std::string_view(buf.data() + pos, size_t(eol - buf.data()) - pos);
+            lasteol = *eol;
+            pos = size_t(eol - buf.data()) + 1;
+            return true;
+        }
+        // No line end yet: read more; the rest of the file is the last line.
+        const size_t scannedrel = end - pos;
+        if (!fill()) {
+            line = std::string_view(buf.data() + pos, end - pos);
+            pos = end;
+            lasteol = 0;
+            return true;
+        }
+        scanned = pos + scannedrel;
+    }
+}
+
+bool linereader::next(std::string_view& line)
+{
+    do {
+        if (!nextline(line))
+            return false;
+    } while (!line.empty() && line[0] == ';');
+    return true;
+}
+
+void linereader::rewind()
+{
+    ::rewind(f);
+    pos = end = base = 0;
+    eof = false;
+    lasteol = 0;
+}

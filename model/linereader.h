@@ -1,0 +1,31 @@
+// Fast line input for data files: lines of any length, ending in CR, LF,
+// CR LF or LF CR, handed out without copying. Lines that begin with ';' are
+// comments.
+#pragma once
+
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+class linereader {
+public:
+    explicit linereader(FILE* stream) : f(stream) {}
+
+    // The next line that does not begin with ';'; false at the end of the file.
+    // The view holds until the next call.
+    bool next(std::string_view& line);
+    // Back to the start of the file, as if newly opened.
+    void rewind();
+    // Bytes consumed so far.
+    size_t consumed() const { return base + pos; }
+
+private:
+    bool nextline(std::string_view& line);
+    bool fill();
+
+    FILE* f;
+    std::vector<char> buf;
+    size_t pos = 0, end = 0, base = 0;
+    bool eof = false;
+    char lasteol = 0;
+};

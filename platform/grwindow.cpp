@@ -1,0 +1,390 @@
+#include "platform/grwindow.h"
+
+#include "engine/shellhost.h"
+#include "graphics/hintbox.h"
+#include "platform/qimagebridge.h"
+#include "platform/qtgraphics.h"
+
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QThread>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <cstdio>
+
+GraphWindowFrame::GraphWindowFrame(SecWin& window) : QWidget(nullptr, Qt::Window), win(window)
+{
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint;
+    // Graph window 0 has no close box.
+    if (win.Number() != 0)
+        flags |= Qt::WindowCloseButtonHint;
+    setWindowFlags(flags);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    resize(50, 50);
+    reported = QSize(50, 50);
+}
+
+template <class F>
+void GraphWindowFrame::onMainTask(F f)
+{
+    if (QThread::currentThread() == thread())
+        f();
+    else
+        QMetaObject::invokeMethod(this, f, Qt::QueuedConnection);
+}
+
+// ---------------------------------------------------------------- GrFrame
+
+void GraphWindowFrame::Invalidate(const GrRect& r)
+{
+    onMainTask([this, r] { update(qrect(r)); });
+}
+
+void GraphWindowFrame::ShowFrame()
+{
+    onMainTask([this] {
+        show();
+        raise();
+        activateWindow();
+    });
+}
+
+void GraphWindowFrame::HideFrame()
+{
+    onMainTask([this] { hide(); });
+}
+
+void GraphWindowFrame::SetFrameTitle(const std::string& title)
+{
+    onMainTask([this, title] { setWindowTitle(qtext(title.c_str())); });
+}
+
+void GraphWindowFrame::SetSizeLimits(int minw, int minh, int maxw, int maxh, bool resizable)
+{
+    onMainTask([=, this] {
+        fixedsize = !resizable;
+        if (fixedsize)
+            return;  // the size that follows fixes it
+        setMinimumSize(minw, minh);
+        setMaximumSize(std::max(maxw, minw), std::max(maxh, minh));
+    });
+}
+
+void GraphWindowFrame::ResizeContent(int w, int h)
+{
+    onMainTask([=, this] {
+        if (fixedsize) {
+            setMinimumSize(w, h);
+            setMaximumSize(w, h);
+        }
+        resize(w, h);
+        // A hidden window gets its resize event only when shown: tell the device now.
+        reportSize(false);
+    });
+}
+
+bool GraphWindowFrame::LocalMouse(int* x, int* y)
+{
+    const QPoint p = mapFromGlobal(QCursor::pos());
+    *x = p.x(), *y = p.y();
+    return true;
+}
+
+bool GraphWindowFrame::GetGlobalBounds(int* left, int* top, int* right, int* bottom)
+{
+    const QRect g = geometry();
+    *left = g.x(), *top = g.y(), *right = g.x() + g.width(), *bottom = g.y() + g.height();
+    return true;
+}
+
+void GraphWindowFrame::SetGlobalBounds(int left, int top, int right, int bottom)
+{
+    onMainTask([=, this] {
+        int l = left, t = top;
+        // Keep the window reachable on the first screen.
+        if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect s = screen->geometry();
+            if (l > s.right())
+                l -= (l - s.right()) + 100;
+            if (t > s.bottom())
+                t -= (t - s.bottom()) + 100;
+        }
+        setGeometry(l, t, std::max(right - left, 1), std::max(bottom - top, 1));
+        reportSize(false);
+    });
+}
+
+void GraphWindowFrame::reportSize(bool buttondown)
+{
+    if (size() == reported)
+        return;
+    reported = size();
+    win.DoSetBounds(width(), height(), buttondown);
+}
+
+// ---------------------------------------------------------------- events
+
+void GraphWindowFrame::resizeEvent(QResizeEvent*)
+{
+    reportSize(QGuiApplication::mouseButtons() != Qt::NoButton);
+}
+
+void GraphWindowFrame::closeEvent(QCloseEvent* event)
+{
+    // Closing hides; graph window 0 stays.
+    event->ignore();
+    if (win.Number() != 0)
+        win.WSetVisible(0);
+}
+
+void GraphWindowFrame::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && isMaximized())
+        // The zoom box grows the window towards the screen's corner instead.
+        QTimer::singleShot(0, this, [this] {
+            setWindowState(windowState() & ~Qt::WindowMaximized);
+            Zoom();
+        });
+}
+
+void GraphWindowFrame::Zoom()
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect s = screen ? screen->availableGeometry() : QRect(0, 0, 1600, 1200);
+    const QRect g = geometry();
+    win.ClickInZoom(g.x(), g.y(), s.x() + s.width(), s.y() + s.height());
+}
+
+void GraphWindowFrame::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QPoint p = event->position().toPoint();
+    mousex = p.x(), mousey = p.y();
+    if (event->modifiers() & Qt::ControlModifier) {
+        // A control-click is a contextual click.
+        QMenu* menu = BuildContextMenu(p.x(), p.y());
+        menu->exec(event->globalPosition().toPoint());
+        delete menu;
+        return;
+    }
+    win.ReceiveClick(p.x(), p.y());
+}
+
+void GraphWindowFrame::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu* menu = BuildContextMenu(event->pos().x(), event->pos().y());
+    menu->exec(event->globalPos());
+    delete menu;
+}
+
+QMenu* GraphWindowFrame::BuildContextMenu(int x, int y)
+{
+    auto* menu = new QMenu(this);
+    for (const GrMenuItem& item : GraphContextMenu(win.Number(), x, y)) {
+        if (item.command == 0 && !item.help) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction* a = menu->addAction(qtext(item.text.c_str()));
+        QObject::connect(a, &QAction::triggered, menu, [item] { GraphContextMenuChosen(item); });
+    }
+    return menu;
+}
+
+void GraphWindowFrame::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint p = event->position().toPoint();
+    mousex = p.x(), mousey = p.y();
+    macApp->MouseMovedOver(win.Number(), p.x(), p.y());
+    adjustCursor();
+}
+
+void GraphWindowFrame::leaveEvent(QEvent*)
+{
+    macApp->MouseMovedOver(-1, 0, 0);
+}
+
+void GraphWindowFrame::adjustCursor()
+{
+    const int kind = grapplink().CursorKind();
+    if (kind == lastcursor)
+        return;
+    lastcursor = kind;
+    setCursor(kind == 8 ? Qt::ClosedHandCursor : kind == 9 ? Qt::OpenHandCursor : Qt::ArrowCursor);
+}
+
+void GraphWindowFrame::keyPressEvent(QKeyEvent* event)
+{
+    // The program's key codes: 1 home, 4 end, 8 backspace, 9 tab, 11 page up,
+    // 12 page down, 13 return, 27 escape, 28-31 arrows, 127 delete.
+    static const struct {
+        int qt;
+        char code;
+    } keys[] = {{Qt::Key_Home, 1},     {Qt::Key_End, 4},     {Qt::Key_Backspace, 8}, {Qt::Key_Tab, 9},
+                {Qt::Key_PageUp, 11},  {Qt::Key_PageDown, 12}, {Qt::Key_Return, 13}, {Qt::Key_Enter, 13},
+                {Qt::Key_Escape, 27},  {Qt::Key_Left, 28},   {Qt::Key_Right, 29},   {Qt::Key_Up, 30},
+                {Qt::Key_Down, 31},    {Qt::Key_Delete, 127}};
+    char code = 0;
+    for (const auto& k : keys)
+        if (event->key() == k.qt)
+            code = k.code;
+    if (!code) {
+        const QString t = event->text();
+        if (t.size() == 1 && t[0].unicode() >= 32 && t[0].unicode() < 127)
+            code = char(t[0].unicode());
+    }
+    if (!code) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const Qt::KeyboardModifiers m = event->modifiers();
+    const char mods = char(((m & Qt::ShiftModifier) ? 2 : 0) | ((m & Qt::AltModifier) ? 4 : 0) |
+                           ((m & Qt::ControlModifier) ? 8 : 0) | ((m & Qt::MetaModifier) ? 16 : 0));
+    grapplink().KeyDown(win.Number(), code, mods, mousex, mousey);
+}
+
+void GraphWindowFrame::wheelEvent(QWheelEvent* event)
+{
+    // A horizontal wheel moves like a vertical one.
+    const QPoint d = event->angleDelta();
+    const int delta = (d.y() != 0 ? d.y() : d.x()) / 120;
+    if (delta == 0)
+        return;
+    const QPoint p = event->position().toPoint();
+    grapplink().MouseWheel(win.Number(), p.x(), p.y(), delta);
+}
+
+// ---------------------------------------------------------------- painting
+
+void GraphWindowFrame::paintEvent(QPaintEvent* event)
+{
+    QPainter p(this);
+    const QRect area = event->rect();
+    {
+        auto lock = win.LockImage();
+        const QImage view = qimageview(lock.image());
+        GrAppLink& link = grapplink();
+        bool invert = link.InvertView();
+        if (link.AlternateInvert())
+            invert = (win.alternation++ & 1) != 0;
+        if (invert) {
+            QImage copy = view.copy(area);
+            copy.invertPixels();
+            p.drawImage(area.topLeft(), copy);
+        } else {
+            p.drawImage(area, view, area);
+        }
+    }
+    // Beyond the image (a window larger than its image): white.
+    const QRegion outside = QRegion(area) - QRegion(0, 0, win.ImageWidth(), win.ImageHeight());
+    for (const QRect& r : outside)
+        p.fillRect(r, Qt::white);
+    drawHints(p);
+}
+
+void GraphWindowFrame::drawHints(QPainter& p)
+{
+    const int n = win.Number();
+    const std::vector<std::string> click = macApp->ClickHintLines(n);
+    const std::vector<std::string> hover = click.empty() ? macApp->HoverHintLines(n) : std::vector<std::string>();
+    if (click.empty() && hover.empty())
+        return;
+    QFont f = grsystemfont(0);
+    p.setFont(f);
+    const QFontMetrics fm(f);
+    std::vector<int> widths;
+    for (const std::string& s : click.empty() ? hover : click)
+        widths.push_back(fm.horizontalAdvance(qtext(s.c_str())));
+    p.setRenderHint(QPainter::Antialiasing, false);
+    if (!click.empty()) {
+        const HintBoxLayout l = LayoutClickBox(mousex, mousey, widths, width(), height());
+        const QRect box = qrect(l.box);
+        p.fillRect(box, QColor(0, 0, 0, 178));
+        p.setPen(QPen(QColor::fromRgbF(0.6f, 0.0f, 1.0f), 3));
+        p.drawRect(box);
+        p.setPen(Qt::white);
+        for (size_t i = 0; i < click.size(); ++i) {
+            const QString t = qtext(click[i].c_str());
+            // Drawn twice, one pixel apart, to stand out on the dark box.
+            p.drawText(QPoint(l.text[i].x, l.text[i].y), t);
+            p.drawText(QPoint(l.text[i].x + 1, l.text[i].y), t);
+        }
+        return;
+    }
+    const int widest = *std::max_element(widths.begin(), widths.end());
+    const HintBoxLayout l = LayoutHoverHint(mousex, mousey, int(hover.size()), widest, width(), height());
+    p.fillRect(qrect(l.shadow), QColor(128, 128, 128, 77));
+    p.fillRect(qrect(l.box), QColor::fromRgbF(1.0f, 1.0f, 0.8f, 0.85f));
+    p.setPen(QPen(QColor(0, 0, 0, 230), 1));
+    p.drawRect(qrect(l.box).adjusted(0, 0, -1, -1));
+    p.setPen(Qt::black);
+    for (size_t i = 0; i < hover.size(); ++i)
+        p.drawText(QPoint(l.text[i].x, l.text[i].y), qtext(hover[i].c_str()));
+}
+
+// ---------------------------------------------------------------- installation
+
+namespace {
+
+GrFrame* makeframe(SecWin& window) { return new GraphWindowFrame(window); }
+
+} // namespace
+
+void kv_install_qt_graphics()
+{
+    static QtGrServices services;
+    setgrservices(&services);
+    setgrframefactory(&makeframe);
+}
+
+int kv_save_graph_image(int window, int x1, int y1, int x2, int y2, const char* path, int quality)
+{
+    SecWin* w = graphwindow(window);
+    if (!w || !path || !*path) {
+        macApp->AppendTextF(0x0000FF, "*** Error : no graph window %d to save\n", window);
+        return 0;
+    }
+    w->FlushBuffer();
+    QImage picture;
+    {
+        auto lock = w->LockImage();
+        const GrRect r = intersect(GrRect{x1, y1, x2, y2}, lock.image().bounds());
+        if (r.empty()) {
+            macApp->AppendTextF(0x0000FF, "*** Error : the area to save lies outside graph window %d\n", window);
+            return 0;
+        }
+        picture = qimageview(lock.image()).copy(qrect(r));
+    }
+    // Written beside the target, checked, then renamed over it.
+    const QFileInfo target(QString::fromUtf8(path));
+    const QString suffix = target.suffix().toLower();
+    const QString temp = target.absolutePath() + "/." + target.fileName() + ".part";
+    const QByteArray format = (suffix.isEmpty() ? QString("png") : suffix).toLatin1();
+    bool ok = picture.save(temp, format.constData(), quality);
+    ok = ok && QFileInfo(temp).size() > 0;
+    if (ok) {
+        QFile::remove(target.absoluteFilePath());
+        ok = QFile::rename(temp, target.absoluteFilePath());
+    }
+    if (!ok) {
+        QFile::remove(temp);
+        macApp->AppendTextF(0x0000FF, "*** Error : can't write the image file %s\n", path);
+        return 0;
+    }
+    return 1;
+}

@@ -1,0 +1,284 @@
+#include "gasupport.h"
+
+#include "engine/callbacks.h"
+
+#include <set>
+
+namespace {
+
+// A member's place in the noisy order when a crossover runs.
+uint32_t noisypos(population* p, individual* x)
+{
+    for (uint32_t i = 0; i < p->popsize; ++i)
+        if (p->indis[p->noisyorder[i]] == x)
+            return i;
+    return ~0u;
+}
+
+struct Cross {
+    uint32_t p1, p2, c1, c2;
+};
+
+// Records crossovers and mutations; a constant cost when flat is set.
+struct genindi : testindi {
+    individual* newone() override { return new genindi; }
+    FITTYPE* costf() override
+    {
+        FITTYPE* f = toyindi::costf();
+        if (flat)
+            static_cast<Dfitness*>(f)->value = 10.0;
+        return f;
+    }
+    void crossover(individual& p2, individual& c1, individual& c2) override
+    {
+        crosses.push_back({noisypos(pop, this), noisypos(pop, &p2), noisypos(pop, &c1), noisypos(pop, &c2)});
+        toyindi::crossover(p2, c1, c2);
+        if (breakaftercross && crosses.size() == 1)
+            abortrequested = 1;
+    }
+    void mutate() override
+    {
+        mutated.insert(ID);
+        testindi::mutate();
+    }
+    static inline bool flat = false;
+    static inline bool breakaftercross = false;
+    static inline std::vector<Cross> crosses;
+    static inline std::set<uint32_t> mutated;
+};
+
+std::vector<std::string> worklines;
+void recordwork(const char* text)
+{
+    worklines.push_back(text);
+}
+
+class Generation : public GaFixture {
+protected:
+    Generation()
+    {
+        genindi::flat = false;
+        genindi::breakaftercross = false;
+        genindi::crosses.clear();
+        genindi::mutated.clear();
+        worklines.clear();
+        setworkwritefunc(recordwork);
+    }
+    ~Generation() override { setworkwritefunc(nullptr); }
+
+    void buildgen(unsigned n)
+    {
+        proto = new genindi;
+        pop = new population(*proto, n, 0, 1);
+        inst = new testinstance;
+        inst->ready = true;
+        pop->attachinstance(inst);
+    }
+
+    // Loads and initialises the population as a run's start does.
+    void start(unsigned n)
+    {
+        buildgen(n);
+        load(false);
+        ASSERT_EQ(pop->initpopulation(), 3);
+    }
+};
+
+struct PairCase {
+    unsigned size;
+    size_t pairs;
+};
+
+class CrossoverPairs : public Generation, public ::testing::WithParamInterface<PairCase> {};
+
+TEST_P(CrossoverPairs, TheWorseHalfIsReplacedByChildrenOfTheBetter)
+{
+    const PairCase c = GetParam();
+    start(c.size);
+    genindi::crosses.clear();
+    pop->onegeneration(0);
+    ASSERT_EQ(genindi::crosses.size(), c.pairs);
+    const uint32_t budget = c.size / 2;
+    for (size_t i = 0; i < c.pairs; ++i) {
+        const Cross& x = genindi::crosses[i];
+        EXPECT_EQ(x.p1, i);
+        EXPECT_LT(x.p2, budget);
+        EXPECT_NE(x.p2, i);
+        EXPECT_EQ(x.c1, c.size - 1 - 2 * i);
+        EXPECT_EQ(x.c2, c.size - 2 - 2 * i);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, CrossoverPairs,
+                         ::testing::Values(PairCase{3, 0}, PairCase{4, 1}, PairCase{5, 1}, PairCase{16, 4},
+                                           PairCase{17, 4}));
+
+TEST_F(Generation, BigJumpsComeAfterTwentyThenFortyStaleGenerations)
+{
+    genindi::flat = true;
+    start(8);
+    std::vector<int> jumps;
+    for (int g = 1; g <= 100; ++g) {
+        worklines.clear();
+        pop->onegeneration(0);
+        for (const std::string& w : worklines)
+            if (w == "** BigJump")
+                jumps.push_back(g);
+    }
+    EXPECT_EQ(jumps, (std::vector<int>{20, 59, 98}));
+}
+
+TEST_F(Generation, AnImprovementResetsTheJumpCounter)
+{
+    start(8);
+    pop->jumpcounter = 17;
+    pop->jumped = true;
+    pop->age = 9;
+    // The elite becomes the hidden word: a genuinely new best.
+    static_cast<testindi*>(pop->memberat(0))->setword(toyword("a").c_str());
+    EXPECT_EQ(pop->onegeneration(0), 1);
+    EXPECT_EQ(pop->age, 1u);
+    EXPECT_EQ(pop->jumpcounter, 1u);
+    EXPECT_FALSE(pop->jumped);
+    EXPECT_EQ(best()->cost(), 0u);
+    EXPECT_NE(host.log.find(" --> "), std::string::npos);
+}
+
+TEST_F(Generation, OverusedParentsAreMutatedExceptTheProtectedElite)
+{
+    genindi::flat = true;
+    CROSS_RATE = 0.0f;
+    start(6);
+    for (unsigned i = 0; i < 6; ++i)
+        member(i)->offspring = 6.0f;
+    individual* elite = pop->memberat(0);
+    elite->genstamp = pop->generation;
+    genindi::mutated.clear();
+    pop->onegeneration(0);
+    EXPECT_EQ(genindi::mutated.size(), 5u);
+    EXPECT_EQ(genindi::mutated.count(elite->ID), 0u);
+
+    // An elite unchanged for more than 20 generations is no longer protected.
+    for (unsigned i = 0; i < 6; ++i)
+        member(i)->offspring = 6.0f;
+    elite = pop->memberat(0);
+    elite->genstamp = pop->generation - 21;
+    genindi::mutated.clear();
+    pop->onegeneration(0);
+    EXPECT_EQ(genindi::mutated.size(), 6u);
+}
+
+TEST_F(Generation, ABreakDuringCrossoverIsResumedFirst)
+{
+    genindi::flat = true;
+    start(16);
+    genindi::breakaftercross = true;
+    genindi::crosses.clear();
+    const uint32_t gen = pop->generation;
+    EXPECT_EQ(pop->optimize(100, 1000000, 0), 1);
+    EXPECT_NE(host.log.find("User break detected.\n"), std::string::npos);
+    EXPECT_EQ(genindi::crosses.size(), 1u);
+    EXPECT_EQ(pop->resumephase, 3);
+    EXPECT_EQ(pop->generation, gen);
+    genindi::breakaftercross = false;
+    pop->genstep = 1000000;
+    // The next run finishes the three pending crossovers before anything else.
+    worklines.clear();
+    EXPECT_EQ(pop->optimize(100, pop->stepcounter + 1, 0), 3);
+    EXPECT_EQ(genindi::crosses.size(), 4u);
+    EXPECT_EQ(pop->generation, gen + 1);
+    ASSERT_FALSE(worklines.empty());
+    EXPECT_NE(worklines.front(), "** Inv");
+}
+
+struct StopCase {
+    const char* name;
+    unsigned maxage, genstep;
+    bool stopnow;
+    unsigned char code;
+    const char* text;
+};
+
+class StopConditions : public Generation, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(StopConditions, EndTheRunWithTheirCode)
+{
+    const StopCase c = GetParam();
+    genindi::flat = true;
+    buildgen(8);
+    load(false);
+    testindi::stopanswer = c.stopnow;
+    host.log.clear();
+    EXPECT_EQ(pop->optimize(c.maxage, c.genstep, 0), c.code);
+    EXPECT_NE(host.log.find(c.text), std::string::npos) << host.log;
+    EXPECT_NE(host.log.find("Time elapsed was  "), std::string::npos);
+    EXPECT_NE(host.log.find("Prg running since "), std::string::npos);
+    if (c.code == 2) {
+        EXPECT_EQ(pop->age, c.maxage ? c.maxage : 100u);
+    }
+    if (c.code == 5) {
+        EXPECT_EQ(pop->generation, 1u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, StopConditions,
+    ::testing::Values(StopCase{"age", 30, 1000000, false, 2, "\nMaximum age attained.\n"},
+                      StopCase{"agezero", 0, 1000000, false, 2, "Maximum age attained.\n"},
+                      StopCase{"step", 100, 5, false, 3, "Generational step attained.\n"},
+                      StopCase{"stopfirst", 100, 1, true, 5, "Stop condition attained.\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Generation, AStopConditionAfterInitialisationIsReportedAtOnce)
+{
+    buildgen(8);
+    load(false);
+    testindi::stopanswer = true;
+    host.log.clear();
+    EXPECT_EQ(pop->optimize(100, 1000000, 0), 5);
+    const size_t init = host.log.find("Population initialized in ");
+    const size_t stop = host.log.find("Stop condition attained.\n");
+    ASSERT_NE(init, std::string::npos);
+    ASSERT_NE(stop, std::string::npos);
+    EXPECT_LT(init, stop);
+    EXPECT_EQ(countof(host.log, "Stop condition attained.\n"), 2);
+}
+
+TEST_F(Generation, WithoutAnInstanceThereIsNothingToRun)
+{
+    buildgen(4);
+    EXPECT_EQ(pop->optimize(100, 1000000, 0), 0);
+    EXPECT_EQ(host.log, "Must load an instance.\n");
+}
+
+TEST_F(Generation, TheSameSeedGivesTheSameRun)
+{
+    std::vector<std::string> runs[2];
+    for (auto& r : runs) {
+        Seed2 = 4242;
+        buildgen(12);
+        load(false);
+        pop->optimize(15, 1000000, 0);
+        r = words();
+        r.push_back(best()->getword());
+        delete pop;
+        pop = nullptr;
+        inst->cleanit();
+        inst = nullptr;
+        proto->cleanit();
+        proto = nullptr;
+    }
+    EXPECT_EQ(runs[0], runs[1]);
+}
+
+TEST_F(Generation, ARunFindsTheHiddenWord)
+{
+    buildgen(32);
+    load(false);
+    const unsigned char code = pop->optimize(300, 1000000, 0);
+    EXPECT_TRUE(code == 5 || code == 2);
+    EXPECT_LE(best()->cost(), 4u);
+    EXPECT_NE(host.log.find(" --> "), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,384 @@
+#include "modelfixture.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr float M = MISSINGVALUE;
+
+class CsvReader : public ModelTest {
+protected:
+    ~CsvReader() override { freedataset(); }
+
+    char read(const std::string& text, char mode = 0, brenchipdatatype** ext = nullptr)
+    {
+        const std::string path = writefile("data.csv", text);
+        return chip.readcsvdata(path.c_str(), ext, mode);
+    }
+    const genexptype* gene(const std::string& name) const
+    {
+        for (uint32_t i = 0; i < chip.NBROBJ; ++i)
+            if (objdata[i] && name == objdata[i]->name)
+                return objdata[i];
+        return nullptr;
+    }
+    testchip chip;
+};
+
+std::string header(int measures)
+{
+    std::string h = "ID,Description";
+    for (int j = 0; j < measures; ++j)
+        h += ",e" + std::to_string(j + 1);
+    return h + "\n";
+}
+
+struct LineCase {
+    const char* what;
+    const char* params;       // parameter file
+    int measures;
+    const char* line;         // a gene named "g"
+    const char* rejected;     // reason text, or null when kept
+    std::vector<float> values;
+    const char* name = "g";
+};
+
+class CsvLines : public CsvReader, public ::testing::WithParamInterface<LineCase> {};
+
+TEST_P(CsvLines, KeptOrRejected)
+{
+    const LineCase& c = GetParam();
+    params(c.params);
+    std::string good = "good,d";
+    for (int j = 0; j < c.measures; ++j)
+        good += "," + std::to_string(j + 1);
+    ASSERT_EQ(read(header(c.measures) + good + "\n" + c.line + "\n"), 1) << host.log;
+    const genexptype* g = gene(c.name);
+    if (c.rejected) {
+        EXPECT_EQ(g, nullptr);
+        EXPECT_TRUE(logged(std::string("Rejected: ") + c.name + " " + c.rejected + "\n")) << host.log;
+        EXPECT_EQ(chip.rejecttotal, 1u);
+        return;
+    }
+    ASSERT_NE(g, nullptr) << host.log;
+    ASSERT_EQ(c.values.size(), size_t(c.measures));
+    for (int j = 0; j < c.measures; ++j)
+        EXPECT_EQ(g->origdata[j], c.values[size_t(j)]) << j;
+    EXPECT_EQ(chip.rejecttotal, 0u);
+}
+
+const char euclid[] = "PARdisttype Euclidean distance\n";
+const char correlation[] = "PARdisttype Correlation (standard)\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CsvLines,
+    ::testing::Values(
+        LineCase{"quoted name with a comma", "", 3, "\"a,b\"junk,desc,1,2,3", nullptr, {1, 2, 3}, "a,b"},
+        LineCase{"empty cell", "", 3, "g,d,1.5,,2", nullptr, {1.5f, M, 2}},
+        LineCase{"number forms", "", 3, "g,d,-.5,1e3,1.2.3", nullptr, {-0.5f, 1000, 1.2f}},
+        LineCase{"quoted values", "", 3, "g,\"d,e\",\"4\",+2,\"-1", nullptr, {4, 2, -1}},
+        LineCase{"no digit is missing, not 0", "", 6, "g,d,.,+,-,1,2,3", nullptr, {M, M, M, 1, 2, 3}},
+        LineCase{"blank, NA, n/a", "", 5, "g,d, 1,NA,n/a,4,5", "Too many NAs.", {}},
+        LineCase{"1e30 and overflow are missing", "", 4, "g,d,1e30,1e999,3,4", nullptr, {M, M, 3, 4}},
+        LineCase{"a single cell", "", 3, "g", "Bad data format.", {}},
+        LineCase{"name and description only", "", 3, "g,d", "Incomplete data.", {}},
+        LineCase{"short line", "", 3, "g,d,1,2", "Incomplete data.", {}},
+        LineCase{"too many NAs of three", "", 3, "g,d,NA,NA,1", "Too many NAs.", {}},
+        LineCase{"two NAs of four", "", 4, "g,d,NA,NA,1,2", nullptr, {M, M, 1, 2}},
+        LineCase{"zeros, Euclidean", euclid, 3, "g,d,0,0,0", "Flat profile.", {}},
+        LineCase{"zeros, Pearson", "", 3, "g,d,0,0,0", "Flat profile.", {}},
+        LineCase{"constant, Pearson", "", 3, "g,d,5,5,5", "Flat profile.", {}},
+        LineCase{"constant, correlation", correlation, 3, "g,d,5,5,5", nullptr, {5, 5, 5}},
+        LineCase{"log of zero", "PARlogfirst Yes\n", 3, "g,d,0,1,2", "Can't get log of value(s)<=0.", {}},
+        LineCase{"log of a negative", "PARlogfirst Yes\n", 3, "g,d,2,-1,0", "Can't get log of value(s)<=0.", {}},
+        LineCase{"log of ones has no length", "PARlogfirst Yes\nPARdisttype Correlation (standard)\n", 3,
+                 "g,d,1,1,1", "Flat profile.", {}},
+        LineCase{"log needs two present values", "PARlogfirst Yes\nPARdisttype Correlation (standard)\n", 2,
+                 "g,d,2,NA", "Incomplete data.", {}},
+        LineCase{"cells beyond the measures", "", 3, "g,d,1,2,3,4,5", nullptr, {1, 2, 3}}));
+
+TEST_F(CsvReader, MissingValuesNotAllowedRejectEmptyCellsOnly)
+{
+    instgmixcorr = 1;
+    ASSERT_EQ(read(header(3) + "a,d,1.5,,2\nb,,1,NA,2\nc,d,1,2,\n"), 1);
+    EXPECT_TRUE(logged("Rejected: a Missing value(s).\n"));
+    EXPECT_TRUE(logged("Rejected: c Missing value(s).\n"));
+    ASSERT_NE(gene("b"), nullptr) << "an empty description and an NA cell are allowed";
+    EXPECT_EQ(gene("b")->origdata[1], M);
+    EXPECT_EQ(allowNAs, 0);
+}
+
+TEST_F(CsvReader, WorkingValues)
+{
+    ASSERT_EQ(read(header(3) + "g,d,1,2,6\nh,d,1,M,3\n"), 1);
+    const genexptype* g = gene("g");
+    // Pearson: centred on 3, then unit length: (-2, -1, 3) / sqrt(14).
+    const double n = std::sqrt(14.0);
+    EXPECT_FLOAT_EQ(g->data[0], float(-2 / n));
+    EXPECT_FLOAT_EQ(g->data[2], float(3 / n));
+    EXPECT_FLOAT_EQ(g->squares[2], float(3 / n) * float(3 / n));
+    EXPECT_EQ(g->count[1], 1u);
+    EXPECT_EQ(g->control[0], 1.0f);
+    EXPECT_NE(g->pcadata, nullptr);
+    EXPECT_EQ(g->weight, 1.0f);
+    const genexptype* h = gene("h");
+    EXPECT_FLOAT_EQ(h->data[0], float(-1 / std::sqrt(2.0)));
+    EXPECT_EQ(h->data[1], M);
+    EXPECT_EQ(h->squares[1], 0.0f);
+    EXPECT_EQ(h->count[1], 0u);
+    EXPECT_EQ(NORMALIZEDATA, 1);
+
+    freedataset();
+    params("PARdisttype Euclidean distance\nPARlogfirst Yes\n");
+    ASSERT_EQ(read(header(3) + "g,d,1,2.718281828,4\n"), 1);
+    EXPECT_FLOAT_EQ(gene("g")->data[1], 1.0f);
+    EXPECT_FLOAT_EQ(gene("g")->origdata[1], 2.718281828f);
+    EXPECT_EQ(NORMALIZEDATA, 0);
+}
+
+TEST_F(CsvReader, TwentyRejectionsAreListedThenOneWarning)
+{
+    std::string text = header(3) + "ok,d,1,2,3\n";
+    for (int i = 1; i <= 20; ++i)
+        text += "bad" + std::to_string(i) + "\n";
+    ASSERT_EQ(read(text), 1);
+    EXPECT_EQ(count("Bad data format.\n"), 20u);
+    EXPECT_FALSE(logged("more than 20"));
+
+    freedataset();
+    host.log.clear();
+    ASSERT_EQ(read(text + "bad21\nbad22\n"), 1);
+    EXPECT_EQ(count("Bad data format.\n"), 20u);
+    EXPECT_FALSE(logged("bad21"));
+    EXPECT_EQ(count("Warning: more than 20 genes were rejected.\n"), 1u);
+    EXPECT_TRUE(logged("Warning: 22 genes were rejected.\n"));
+    EXPECT_TRUE(asked("message", "Warning: of the 23 ORFs received,\n22 were rejected because of"));
+    EXPECT_EQ(chip.rejecttotal, 22u);
+}
+
+TEST_F(CsvReader, TooManyMeasures)
+{
+    EXPECT_EQ(read(header(512) + "g,d,1\n"), 0);
+    EXPECT_TRUE(logged("514 columns in file, assuming 512 expression data per item.\n"));
+    EXPECT_TRUE(logged("There are more measures than the maximum of 511.\n"));
+    EXPECT_LE(nbrmeasures, 511u);
+
+    host.log.clear();
+    std::string line = "g,d";
+    for (int j = 0; j < 511; ++j)
+        line += "," + std::to_string(j % 7 + 1) + ".000000000000000000000";
+    ASSERT_GT(line.size(), 10240u) << "longer than the old line buffer";
+    ASSERT_EQ(read(header(511) + line + "\n" + line + "\n"), 1);
+    EXPECT_EQ(chip.NBROBJ, 2u) << "a long line is one gene";
+    EXPECT_EQ(objdata[1]->origdata[510], 7.0f);
+}
+
+TEST_F(CsvReader, ReductionMenu)
+{
+    params("PARmaxprof 3\n");
+    // Spread around the mean: a 0, b 8, c 2, d 50, e 0.5; max-min: a 0.1 ...
+    const std::string text = header(3) + "a,d,1,1,1.1\nb,d,0,2,4\nc,d,1,2,3\nd,d,0,5,10\ne,d,0,0.5,1\n";
+    struct {
+        int answer;
+        const char* line;
+        std::vector<std::string> first;
+    } table[] = {{0, "3 highest spread around mean data selected among 5 items.\n", {"d", "b", "c"}},
+                 {1, "3 largest max-min data selected among 5 items.\n", {"d", "b", "c"}},
+                 {2, "First 3 data in the file selected among 5 items.\n", {"a", "b", "c"}}};
+    for (const auto& r : table) {
+        freedataset();
+        params("PARmaxprof 3\n");  // the editor rewrites the file with its listed rows only
+        host.menuanswers = {r.answer};
+        ASSERT_EQ(read(text), 1);
+        EXPECT_TRUE(asked("menu", "Kestrivale - Too many data reduction"));
+        EXPECT_TRUE(logged(r.line)) << host.log;
+        EXPECT_EQ(chip.NBROBJ, 3u);
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_STREQ(objdata[i]->name, r.first[i].c_str()) << r.answer << " " << i;
+        EXPECT_NE(objdata[4], nullptr) << "records beyond the data set stay until the clean-up";
+    }
+
+    freedataset();
+    params("PARmaxprof 3\n");
+    host.menuanswers = {3};
+    Seed2 = 57615761;
+    ASSERT_EQ(read(text), 1);
+    EXPECT_TRUE(logged("Random sample of 3 selected among 5 items.\n"));
+    std::vector<std::string> sample;
+    for (int i = 0; i < 5; ++i)
+        sample.push_back(objdata[i]->name);
+    freedataset();
+    params("PARmaxprof 3\n");
+    Seed2 = 57615761;
+    host.menuanswers = {3};
+    ASSERT_EQ(read(text), 1);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(sample[size_t(i)], objdata[i]->name) << "the same seed gives the same sample";
+    std::sort(sample.begin(), sample.end());
+    EXPECT_EQ(sample, (std::vector<std::string>{"a", "b", "c", "d", "e"}));
+}
+
+TEST_F(CsvReader, TheBundledSample)
+{
+    const std::string path = std::string(KV_SOURCE_DIR) + "/data/golub-leukemia.csv";
+    ASSERT_EQ(chip.readcsvdata(path.c_str(), nullptr, 0), 1);
+    EXPECT_EQ(chip.NBROBJ, 3051u);
+    EXPECT_EQ(nbrmeasures, 38u);
+    EXPECT_TRUE(logged("Reading up to 200000 items from " + path + "...\n"));
+    EXPECT_TRUE(logged("3051 gene expression data read in.\n"));
+    EXPECT_EQ(chip.datafilename, "golub-leukemia.csv");
+    EXPECT_EQ(chip.datafolder, std::string(KV_SOURCE_DIR) + "/data");
+    EXPECT_STREQ(attribtype[0], "Class");
+    EXPECT_STREQ(attribtype[1], "Sample");
+    EXPECT_EQ(attribtype[2], nullptr);
+    EXPECT_STREQ(orggspattrib[0][0], "ALL");
+    EXPECT_STREQ(orggspattrib[1][37], "S38");
+    EXPECT_STREQ(attribname[37], "AML|S38");
+    EXPECT_EQ(gspheadershown[1], 1);
+    EXPECT_EQ(gspheadershown[2], 0);
+    EXPECT_STREQ(objdata[0]->name, "AFFX-HUMISGF3A/M97935_MA_at");
+    EXPECT_STREQ(objdata[0]->description, "AFFX-HUMISGF3A/M97935_MA_at (endogenous control)");
+    EXPECT_FLOAT_EQ(objdata[0]->origdata[0], -1.45769f);
+}
+
+TEST_F(CsvReader, BadInputGetsAMessage)
+{
+    EXPECT_EQ(chip.readcsvdata((dir / "none.csv").string().c_str(), nullptr, 0), 0);
+    EXPECT_TRUE(asked("message", "Can't open " + (dir / "none.csv").string() + " on reading."));
+
+    EXPECT_EQ(read(""), 0);
+    EXPECT_TRUE(logged("holds no data"));
+
+    std::string binary(4096, '\0');
+    for (size_t i = 0; i < binary.size(); ++i)
+        binary[i] = char((i * 131 + 7) % 256);
+    EXPECT_EQ(read(binary), 0);
+
+    host.asked.clear();
+    nbrofkmeans = 0;
+    EXPECT_EQ(read(header(3)), 0) << "no gene is no data set, whatever the number of clusters";
+    EXPECT_TRUE(asked("message", "No valid data found in the file."));
+
+    EXPECT_EQ(read("ID,Description\ng,d\n"), 0);
+    EXPECT_TRUE(logged("must name the gene column"));
+}
+
+TEST_F(CsvReader, LinesSkippedAndLineEnds)
+{
+    nbrofkmeans = 10;
+    ASSERT_EQ(read("\nID,Desc,\"x\",y,z\r\n;comment,1,2,3\r\n\r\n,d,1,2,3\r\na,d,1,2,3\rb,d,3,2,1\n\rc,d,1,3,2"), 1);
+    EXPECT_EQ(chip.NBROBJ, 3u);
+    EXPECT_EQ(chip.rejecttotal, 0u);
+    EXPECT_STREQ(objdata[2]->name, "c");
+    EXPECT_STREQ(attribname[0], "x");
+    EXPECT_EQ(nbrofkmeans, 3u) << "lowered to the genes read";
+}
+
+TEST_F(CsvReader, TwoMeasuresAreNeverNormalised)
+{
+    ASSERT_EQ(read("ID,D,x,y\ng,d,1,2\n"), 1);
+    EXPECT_EQ(NORMALIZEDATA, 0);
+    EXPECT_EQ(mean1norm, 1);
+}
+
+TEST_F(CsvReader, ExperimentAttributes)
+{
+    ASSERT_EQ(read("Gene|Time|Dose,D,A|1|x,B,C|3\ng,d,1,2,3\n"), 1);
+    EXPECT_STREQ(attribtype[0], "Gene");
+    EXPECT_STREQ(attribtype[2], "Dose");
+    EXPECT_STREQ(attribname[1], "B|Att2_Val2|Att3_Val2");
+    EXPECT_STREQ(orggspattrib[1][2], "3");
+    EXPECT_STREQ(orggspattrib[2][2], "Att3_Val3");
+    EXPECT_STREQ(orggspattrib[2][0], "x");
+
+    freedataset();
+    ASSERT_EQ(read("Gene,D,A|1,B|2\ng,d,1,2\n"), 1);
+    EXPECT_STREQ(attribtype[0], "Attrib1") << "a gene header without the attribute names";
+    EXPECT_STREQ(attribtype[1], "Attrib2");
+
+    freedataset();
+    std::string many = "A";
+    for (int i = 0; i < 40; ++i)
+        many += "|" + std::to_string(i);
+    ASSERT_EQ(read("G,D," + many + ",B\ng,d,1,2\n"), 1);
+    EXPECT_TRUE(logged("only 32 are kept"));
+    EXPECT_STREQ(orggspattrib[30][0], "29");
+    EXPECT_STREQ(orggspattrib[31][0], "30|31|32|33|34|35|36|37|38|39");
+    EXPECT_NE(strstr(attribname[1], "Att41_Val2"), nullptr);
+}
+
+TEST_F(CsvReader, ProjectRawDataSection)
+{
+    const std::string body = header(3) + "g,d,1,2,3\n";
+    ASSERT_EQ(read("<FileParam>\nNBROBJ=1\n</FileParam>\n<RawData>\n" + body, 2), 1);
+    EXPECT_EQ(chip.NBROBJ, 1u);
+    EXPECT_EQ(read(body, 2), 0);
+    EXPECT_TRUE(asked("message", "Can't find data in the project."));
+}
+
+TEST_F(CsvReader, ImportedClassificationFiltersTheGenes)
+{
+    const std::string cls = writefile("c.txt", "t\nx\n\nb B\na A\nzz A\n");
+    ASSERT_EQ(chip.readgspringclassif(cls.c_str()), 3u);
+    ASSERT_EQ(read(header(3) + "a,d,1,2,3\nq,d,1,2,3\nb,d,3,2,1\n"), 1);
+    EXPECT_TRUE(logged("Rejected: q Unclassified item.\n"));
+    EXPECT_EQ(chip.NBROBJ, 2u);
+    for (uint32_t i = 0; i < nbrgsp; ++i) {
+        if (!strcmp(gspclassif[i].genename, "a")) {
+            EXPECT_EQ(gspclassif[i].geneindex, 0);
+        } else if (!strcmp(gspclassif[i].genename, "b")) {
+            EXPECT_EQ(gspclassif[i].geneindex, 1);
+        }
+    }
+}
+
+TEST_F(CsvReader, HandOverStructure)
+{
+    params("PARlogfirst Yes\nPARmaxprof 2\n");
+    brenchipdatatype* ext = nullptr;
+    ASSERT_EQ(read(header(3) + "a,da,1,2.718281828,3\nb,db,1,1,2\nc,dc,4,5,6\n", 0, &ext), 1);
+    ASSERT_NE(ext, nullptr);
+    EXPECT_EQ(ext->nbrmeasures, 3u);
+    EXPECT_EQ(ext->nbrgenes, 2u);
+    EXPECT_STREQ(ext->orfs[1], "b");
+    EXPECT_STREQ(ext->names[0], "da");
+    EXPECT_FLOAT_EQ(ext->genedata[0][1], 1.0f);
+    EXPECT_EQ(ext->groupnumbers[1], 0u);
+    EXPECT_TRUE(logged("Data beyond 2-th item ignored.\n"));
+    EXPECT_EQ(chip.NBROBJ, 0u);
+    EXPECT_FALSE(asked("menu"));
+    freebrenchipdata(ext);
+
+    ext = nullptr;
+    EXPECT_EQ(read(header(3) + "a,d,x,y,z\n", 0, &ext), 0);
+    EXPECT_EQ(ext, nullptr) << "nothing is handed over from a failed read";
+}
+
+TEST_F(CsvReader, ClassMarkerModeKeepsTheValuesAsReadOnly)
+{
+    classmarker = 1;
+    params("PARlogfirst Yes\nPARmaxprof 1\n");
+    ASSERT_EQ(read(header(3) + "a,d,-1,2,3\nb,d,1,2,3\n"), 1);
+    EXPECT_EQ(chip.NBROBJ, 2u) << "every gene is kept in class-marker mode";
+    EXPECT_FLOAT_EQ(gene("a")->origdata[0], -1.0f) << "no logarithms";
+    EXPECT_EQ(gene("a")->data, nullptr);
+    EXPECT_EQ(gene("a")->control, nullptr);
+    EXPECT_EQ(gene("a")->pcadata, nullptr);
+    EXPECT_EQ(gene("a")->count, nullptr);
+}
+
+TEST_F(CsvReader, CapacityOfTheDataSet)
+{
+    params("PARdisttype Euclidean distance\n");
+    std::string text = header(1);
+    text.reserve(3000000);
+    for (uint32_t i = 0; i <= MAXOBJDATA; ++i)
+        text += "g" + std::to_string(i) + ",,1\n";
+    ASSERT_EQ(read(text), 1);
+    EXPECT_EQ(chip.NBROBJ, MAXOBJDATA);
+    EXPECT_TRUE(logged("Data beyond 200000-th item ignored.\n"));
+}
+
+} // namespace

@@ -1,0 +1,63 @@
+#include "model/dataset.h"
+#include "model/distance.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr float M = MISSINGVALUE;
+
+struct DistCase {
+    const char* what;
+    unsigned char normalize, nounknown, arccos;
+    std::vector<float> a, b;
+    float expected;
+};
+
+class Distance : public ::testing::TestWithParam<DistCase> {};
+
+TEST_P(Distance, MatchesTheDefinition)
+{
+    const DistCase& c = GetParam();
+    NORMALIZEDATA = c.normalize;
+    nounknownvalues = c.nounknown;
+    arccospearson = c.arccos;
+    nbrmeasures = uint32_t(c.a.size());
+    const uint32_t before = nbrgetdist.load();
+    float d = -1.0f;
+    getdistbody(d, c.a.data(), c.b.data());
+    EXPECT_FLOAT_EQ(d, c.expected) << c.what;
+    float back = -1.0f;
+    getdistbody(back, c.b.data(), c.a.data());
+    EXPECT_EQ(back, d) << c.what << ": the profiles play symmetric roles";
+    EXPECT_EQ(nbrgetdist.load(), before + 2);
+}
+
+const float s = 1.0f / std::sqrt(2.0f);
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Distance,
+    ::testing::Values(
+        DistCase{"euclid complete", 0, 1, 0, {0, 0}, {3, 4}, 5.0f},
+        DistCase{"euclid complete, missing-value loop", 0, 0, 0, {0, 0}, {3, 4}, 5.0f},
+        DistCase{"euclid nothing shared", 0, 0, 0, {1, M}, {M, 2}, M},
+        DistCase{"euclid pairwise", 0, 0, 0, {1, M, 3}, {2, 5, 3}, 1.0f},
+        DistCase{"arccos identical", 1, 1, 1, {1, 0}, {1, 0}, 0.0f},
+        DistCase{"arccos orthogonal", 1, 1, 1, {1, 0}, {0, 1}, 0.5f},
+        DistCase{"arccos opposite", 1, 1, 1, {1, 0}, {-1, 0}, 1.0f},
+        DistCase{"arccos 45 degrees", 1, 1, 1, {1, 0}, {s, s}, 0.25f},
+        DistCase{"linear orthogonal", 1, 1, 0, {1, 0}, {0, 1}, 0.5f},
+        DistCase{"linear identical", 1, 1, 0, {1, 0}, {1, 0}, 0.0f},
+        DistCase{"linear opposite", 1, 0, 0, {1, 0}, {-1, 0}, 1.0f},
+        DistCase{"rounding above 1, arccos", 1, 1, 1, {1.0000001f, 0}, {1.0000001f, 0}, 0.0f},
+        DistCase{"rounding above 1, linear", 1, 1, 0, {1.0000001f, 0}, {1.0000001f, 0}, 0.0f},
+        DistCase{"no shared value", 1, 0, 1, {1, M}, {M, 1}, 1.0f},
+        DistCase{"present only where the other is missing", 1, 0, 1, {0, 1, M}, {1, M, 0}, 1.0f},
+        DistCase{"renormalised to the shared dimensions", 1, 0, 1, {0.6f, 0.8f, M}, {0.6f, M, 0.8f}, 0.0f},
+        DistCase{"missing only in b", 1, 0, 0, {0.6f, 0.8f}, {1.0f, M}, 0.0f},
+        DistCase{"orthogonal with a missing value", 1, 0, 1, {1, 0, M}, {0, 1, M}, 0.5f}));
+
+} // namespace

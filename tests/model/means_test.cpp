@@ -1,0 +1,158 @@
+#include "model/dataset.h"
+#include "model/distance.h"
+#include "model/means.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr float M = MISSINGVALUE;
+
+// Profiles as the individual's table of rows, and a mean record for them.
+struct MeanFixture : ::testing::Test {
+    void profiles(std::vector<std::vector<float>> p)
+    {
+        rows = std::move(p);
+        table.clear();
+        for (auto& r : rows)
+            table.push_back(r.data());
+        nbrmeasures = uint32_t(rows[0].size());
+        ASSERT_TRUE(m.alloc(nbrmeasures, true));
+    }
+    void TearDown() override { sum1norm = 0; }
+
+    std::vector<std::vector<float>> rows;
+    std::vector<float*> table;
+    meantype m;
+};
+
+TEST_F(MeanFixture, MissingValuesAreAveragedPerDimension)
+{
+    NORMALIZEDATA = 0;
+    profiles({{1, 2}, {3, M}});
+    const unsigned long objs[] = {0, 1};
+    getmean(&m, objs, 2, table.data(), 0);
+    EXPECT_EQ(m.counts[0], 2u);
+    EXPECT_EQ(m.counts[1], 1u);
+    EXPECT_FLOAT_EQ(m.sums[0], 4);
+    EXPECT_FLOAT_EQ(m.sums[1], 2);
+    EXPECT_FLOAT_EQ(m.mean[0], 2);
+    EXPECT_FLOAT_EQ(m.mean[1], 2);
+}
+
+TEST_F(MeanFixture, ADimensionWithoutMembersIsMissing)
+{
+    NORMALIZEDATA = 0;
+    profiles({{1, M}, {3, M}});
+    const unsigned long objs[] = {0, 1};
+    getmean(&m, objs, 2, table.data(), 1);
+    EXPECT_EQ(m.mean[1], M);
+    EXPECT_EQ(m.sums[1], 0.0f);
+
+    submean(&m, 0, table.data(), 1);
+    EXPECT_EQ(m.sums[1], M) << "the incremental form marks an empty dimension in the sums";
+    EXPECT_FLOAT_EQ(m.mean[0], 3);
+}
+
+TEST_F(MeanFixture, UnitLengthNormalisation)
+{
+    NORMALIZEDATA = 1;
+    profiles({{1, 0}, {0, 1}, {-1, 0}});
+    const unsigned long orthogonal[] = {0, 1};
+    getmean(&m, orthogonal, 2, table.data(), 1);
+    EXPECT_NEAR(m.mean[0], 0.70710677, 1e-6);
+    EXPECT_NEAR(m.mean[1], 0.70710677, 1e-6);
+
+    const unsigned long opposite[] = {0, 2};
+    getmean(&m, opposite, 2, table.data(), 1);
+    EXPECT_EQ(m.mean[0], 0.0f) << "a mean shorter than 1e-6 stays unnormalised";
+    EXPECT_EQ(m.mean[1], 0.0f);
+}
+
+TEST_F(MeanFixture, AddAndSubtractFollowTheMembers)
+{
+    NORMALIZEDATA = 1;
+    profiles({{3, M}, {M, 4}, {0, 4}});
+    const unsigned long none[] = {0};
+    getmean(&m, none, 0, table.data(), 0);
+    addmean(&m, 0, table.data(), 0);
+    EXPECT_FLOAT_EQ(m.sums[0], 3) << "the value replaces the empty marker";
+    EXPECT_EQ(m.mean[1], M);
+    EXPECT_EQ(m.squares[1], 0.0f);
+    EXPECT_FLOAT_EQ(m.mean[0], 1.0f);
+
+    addmean(&m, 1, table.data(), 0);
+    EXPECT_FLOAT_EQ(m.mean[0], 0.6f);
+    EXPECT_FLOAT_EQ(m.mean[1], 0.8f);
+    EXPECT_FLOAT_EQ(m.squares[1], 0.64f);
+    EXPECT_FLOAT_EQ(m.asinmean[1], float(std::asin(double(0.8f))));
+
+    submean(&m, 0, table.data(), 0);
+    EXPECT_EQ(m.mean[0], M) << "the last member present in a dimension leaves it";
+    EXPECT_EQ(m.squares[0], 0.0f);
+    EXPECT_FLOAT_EQ(m.mean[1], 1.0f);
+
+    // The same members through the full computation.
+    meantype full;
+    ASSERT_TRUE(full.alloc(2, false));
+    const unsigned long both[] = {1, 2};
+    addmean(&m, 2, table.data(), 0);
+    getmean(&full, both, 2, table.data(), 0);
+    EXPECT_TRUE(m == full);
+}
+
+TEST_F(MeanFixture, WeightedMean)
+{
+    NORMALIZEDATA = 0;
+    profiles({{1, 2}, {3, 6}});
+    const unsigned long objs[] = {0, 1};
+    const double w[] = {0.25, 0.75};
+    getweimean(&m, objs, 2, table.data(), 0, w);
+    EXPECT_FLOAT_EQ(m.mean[0], 2.5f);
+    EXPECT_FLOAT_EQ(m.mean[1], 5.0f);
+
+    meantype plain;
+    ASSERT_TRUE(plain.alloc(2, false));
+    getweimean(&plain, objs, 2, table.data(), 0, nullptr);
+    getmean(&m, objs, 2, table.data(), 0);
+    EXPECT_TRUE(plain == m);
+}
+
+TEST_F(MeanFixture, SumNormalisationUsesTheValuesAsRead)
+{
+    NORMALIZEDATA = 0;
+    profiles({{9, 9}, {9, 9}});
+    ASSERT_TRUE(allocdataset());
+    for (int i = 0; i < 2; ++i) {
+        objdata[i] = newgenexp();
+        objdata[i]->origdata = static_cast<float*>(malloc(2 * sizeof(float)));
+        objdata[i]->origdata[0] = 1;
+        objdata[i]->origdata[1] = 3;
+    }
+    sum1norm = 1;
+    const unsigned long objs[] = {0, 1};
+    getmean(&m, objs, 2, table.data(), 0);
+    EXPECT_FLOAT_EQ(m.mean[0], 0.25f);
+    EXPECT_FLOAT_EQ(m.mean[1], 0.75f);
+    freedatasettables();
+}
+
+TEST_F(MeanFixture, EqualityWithinATolerance)
+{
+    NORMALIZEDATA = 0;
+    profiles({{1, 1}});
+    meantype other;
+    ASSERT_TRUE(other.alloc(2, false));
+    const unsigned long objs[] = {0};
+    getmean(&m, objs, 1, table.data(), 0);
+    getmean(&other, objs, 1, table.data(), 0);
+    other.mean[1] += 0.0009f;
+    EXPECT_TRUE(m == other);
+    other.mean[1] += 0.002f;
+    EXPECT_FALSE(m == other);
+}
+
+} // namespace

@@ -1,0 +1,77 @@
+// A clustering-instance core with its own object count, a scripted host, a
+// scratch folder for data files and the configuration folder.
+#pragma once
+
+#include "model/chipcore.h"
+#include "model/configfolder.h"
+#include "model/distance.h"
+#include "engine/ks3main.h"
+#include "engine/rvrandom.h"
+#include "support/testhost.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+struct testchip : chipcore {
+    uint32_t NBROBJ = 0;
+    void setobjcount(uint32_t n) override { NBROBJ = n; }
+    uint32_t objcount() const override { return NBROBJ; }
+};
+
+class ModelTest : public ::testing::Test {
+protected:
+    ModelTest()
+    {
+        dir = std::filesystem::temp_directory_path() /
+              ("kv-model-" + std::to_string(getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        setconfigfolder((dir / "config").string());
+        paramfilename.clear();
+        statoutfilename.clear();
+        gspcalling = 0;
+        instgmixcorr = instgmixasin = instgmixcost = instgmixfast = noisetype = clusteringtype = 0;
+        classmarker = sum1norm = 0;
+        nbrofkmeans = 0;
+        nounknownvalues = 0;
+    }
+    ~ModelTest() override
+    {
+        setconfigfolder("");
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+
+    std::string writefile(const std::string& name, const std::string& text)
+    {
+        const std::string path = (dir / name).string();
+        std::filesystem::create_directories((dir / name).parent_path());
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+    // Parameter file lines for the next read.
+    void params(const std::string& lines) { writefile("config/bchipprm.txt", lines); }
+    bool logged(const std::string& text) const { return host.log.find(text) != std::string::npos; }
+    size_t count(const std::string& text) const
+    {
+        size_t n = 0;
+        for (size_t p = host.log.find(text); p != std::string::npos; p = host.log.find(text, p + 1))
+            ++n;
+        return n;
+    }
+    bool asked(const std::string& kind, const std::string& text = "") const
+    {
+        for (const auto& a : host.asked)
+            if (a.kind == kind && a.text.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    ScopedTestHost host;
+    std::filesystem::path dir;
+};

@@ -1,0 +1,113 @@
+#include "model/normaliser.h"
+#include "support/testhost.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+std::string convert(const std::string& in, ScopedTestHost* host = nullptr, unsigned char* failed = nullptr)
+{
+    ScopedTestHost local;
+    BHOpenFile f(in.c_str(), nullptr);
+    if (failed)
+        *failed = f.failed;
+    if (host)
+        host->log = local.log;
+    return f.output && f.output->getText() ? f.output->getText() : "";
+}
+} // namespace
+
+TEST(PastedTable, Conversions)
+{
+    const struct {
+        const char* what;
+        std::string in, out;
+    } cases[] = {
+        {"CR LF line ends, blank lines vanish", "id,desc,a,b\r\n\r\ng1,one,1.5,2\r\ng2,two,3,4\r\n",
+         "\"id\",\"desc\",\"a\",\"b\"\n\"g1\",\"one\",1.5,2\n\"g2\",\"two\",3,4"},
+        {"tabs with a decimal comma and blank thousands", "id\tdesc\tx\ty\ng1\td\t1 234,5\t2\ng2\te\t0,5\t1\n",
+         "\"id\",\"desc\",\"x\",\"y\"\n\"g1\",\"d\",1234.5,2\n\"g2\",\"e\",0.5,1"},
+        {"numeric second column gets descriptions", "id,a,b\ng1,1,2\ng2,3,4\n",
+         "\"id\",Description,\"a\",\"b\"\n\"g1\",Description1,1,2\n\"g2\",Description2,3,4"},
+        {"apostrophe thousands with a decimal point", "id,d,v\ng1,x,2'000.5\n", "\"id\",\"d\",\"v\"\n\"g1\",\"x\",2000.5"},
+        {"annotation column dropped", "id,d,sym,a\ng1,x,ABC,1\ng2,y,DEF,2\ng3,z,GHI,3\ng4,w,JKL,4\n",
+         "\"id\",\"d\",\"a\"\n\"g1\",\"x\",1\n\"g2\",\"y\",2\n\"g3\",\"z\",3\n\"g4\",\"w\",4"},
+        {"quoted names keep their quotes; inner quotes doubled", "\"a,b\",d,v\n\"g,1\",say \"hi\",3\n",
+         "\"a,b\",\"d\",\"v\"\n\"g,1\",\"say \"\"hi\"\"\",3"},
+        {"missing cells", "id,d,a,b\ng1,x,1\ng2,y,,2\n", "\"id\",\"d\",\"a\",\"b\"\n\"g1\",\"x\",1,\n\"g2\",\"y\",,2"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(convert(c.in), c.out) << c.what;
+}
+
+TEST(PastedTable, DecimalSeparatorGuess)
+{
+    const struct {
+        const char* cell;
+        char decided;
+    } cases[] = {
+        {"1.234,5", ','}, {"1,5", ','}, {"0.25", '.'}, {"1,234", 0},  {"1.234", 0},
+        {"1,2345", ','},  {"1,234,567", '.'}, {"1.234.567", ','}, {"12", 0}, {"\"1,5\"", 0},
+    };
+    BHOpenFile f(nullptr, nullptr);
+    for (const auto& c : cases)
+        EXPECT_EQ(f.IsDecimalSeparatorGuessPossible(c.cell), c.decided) << c.cell;
+    ScopedTestHost host;
+    convert("id\td\ta\tb\ng1\tx\t1.234\t2,5\n", &host);
+    EXPECT_NE(host.log.find("Decimal separator ,\n"), std::string::npos) << host.log;
+    convert("id,d,a\ng1,x,1\n", &host);
+    EXPECT_NE(host.log.find("Unable to guess decimal separator assuming '.'\n"), std::string::npos);
+}
+
+TEST(PastedTable, SeparatorAndColumnFlags)
+{
+    ScopedTestHost host;
+    // 4 of 5 lines with tabs is not enough for tab separation.
+    unsigned char failed = 9;
+    convert("a\tb\tc\td\na\tb\tc\td\na\tb\tc\td\na\tb\tc\td\nx,y,1,2\n", &host, &failed);
+    EXPECT_EQ(failed, 0);
+    convert("id,d,a,sym,b,c\ng1,x,1,A,2,3\ng2,y,2,B,3,4\ng3,z,3,C,4,5\ng4,w,4,D,5,6\ng5,v,5,E,6,7\n", &host);
+    EXPECT_NE(host.log.find("1011\n"), std::string::npos) << host.log;
+}
+
+TEST(PastedTable, Failures)
+{
+    unsigned char failed = 0;
+    EXPECT_EQ(convert("", nullptr, &failed), "");
+    EXPECT_EQ(failed, 0);  // nothing to do is not a failure
+    convert("no line end at all", nullptr, &failed);
+    EXPECT_NE(failed, 0);
+    convert("header only\n", nullptr, &failed);
+    EXPECT_NE(failed, 0);
+    convert("\n\r\n", nullptr, &failed);
+    EXPECT_NE(failed, 0);
+}
+
+TEST(PastedTable, WritesTheFileOrLeavesTheOldOne)
+{
+    ScopedTestHost host;
+    char dir[] = "/tmp/kvnormXXXXXX";
+    ASSERT_TRUE(mkdtemp(dir));
+    const std::string path = std::string(dir) + "/TmpClipb.csv";
+    {
+        BHOpenFile f("id,d,a\ng1,x,1\n", path.c_str());
+        EXPECT_EQ(f.failed, 0);
+    }
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    EXPECT_EQ(ss.str(), "\"id\",\"d\",\"a\"\n\"g1\",\"x\",1");
+    {
+        const std::string bad = std::string(dir) + "/missing/x.csv";
+        BHOpenFile f("id,d,a\ng1,x,1\n", bad.c_str());
+        EXPECT_NE(f.failed, 0);
+        EXPECT_EQ(host.asked.back().text, "Can't open " + bad + " for writing.");
+    }
+    unlink(path.c_str());
+    rmdir(dir);
+}
