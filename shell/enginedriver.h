@@ -1,0 +1,57 @@
+// What the shell asks of the engine, in one place: the real driver calls the
+// engine's C interface, tests drive the shell with a fake.
+#pragma once
+
+#include <string>
+
+class individual;
+
+class EngineDriver {
+public:
+    virtual ~EngineDriver() = default;
+
+    // The engine application object (created at start-up, deleted at quit).
+    virtual void createapplication() = 0;
+    virtual void deleteapplication() = 0;
+    virtual std::string releasename() = 0;
+
+    // Starts the engine for one open with its argument vector (argument 0 the
+    // executable's folder): builds the population and the problem instance.
+    virtual int start(int argc, char** argv) = 0;
+    // 1 a solution was read, -1 data only, 0 failed, any other value cancelled.
+    virtual int readinstance(const std::string& source) = 0;
+    // The data file made from the clipboard's table; empty when there is none.
+    virtual std::string datafromclipboard() = 0;
+
+    // 2 when the population's age had reached its maximum (nothing run).
+    virtual int optimize() = 0;
+    virtual bool genandage(unsigned* generation, unsigned* age) = 0;
+    virtual unsigned maxage() = 0;
+    virtual void setmaxage(unsigned n) = 0;
+    virtual void userfunction() = 0;
+    // Stop at the end of the current step (the engine polls its flags).
+    virtual void abort() = 0;
+    // Stop everything at once: the program is ending.
+    virtual void fastabort() = 0;
+    // Whether the current results may be given up (asks when they are not saved).
+    virtual bool canclose(int reason, const char* path) = 0;
+    // Disposes of the population, the instance, the best solution and the fitness prototype.
+    virtual void cleanup() = 0;
+
+    // Main-task services of the request slot and the idle pass.
+    virtual int mmireset(int flag) = 0;
+    virtual void threadcall(int code, void* data) = 0;
+    virtual void threadcallend(int code, void* data) = 0;
+    virtual int graphdisplay(individual* object, int n, char flag) = 0;
+    virtual int grsynchronize(individual* object, int n, void* data) = 0;
+    virtual void spendtime() = 0;
+    virtual std::string runtitle() = 0;
+
+    // Graph-window presses (the engine takes its own lock).
+    virtual std::string mousedn(int x, int y, int window) = 0;
+    // False when the engine has no hint for that point.
+    virtual bool mousehint(int x, int y, int window, std::string& hint) = 0;
+    virtual bool mouseok4drag(int x, int y, int window) = 0;
+    virtual void mousedrag(int x0, int y0, int x, int y, int window) = 0;
+    virtual void mousedrop(int x0, int y0, int x, int y, int window) = 0;
+};

@@ -1,0 +1,58 @@
+// The program's log: lines of coloured stretches appended from any task.
+// A text that begins with a carriage return replaces what was appended since
+// the current progress line began; a line feed closes the line.
+// Not locked: the application object holds its log region around every call.
+#pragma once
+
+#include "platform/mainwin.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class LogStore {
+public:
+    struct Stretch {
+        uint32_t attribute;
+        bool marked;  // written with its colour mark (lines closed by AppendText alone have none)
+        std::string text;
+    };
+    using Line = std::vector<Stretch>;
+
+    LogStore() { lines.emplace_back(); }
+
+    // The printf-style append of the log, after formatting.
+    void append(uint32_t attribute, const std::string& text);
+    // Closes the current line with the text, without colour mark.
+    void closeline(const std::string& text);
+    void clear();
+
+    // Every line, the last one being the open current line.
+    size_t count() const { return lines.size(); }
+    const Line& line(size_t i) const { return lines[i]; }
+    // Bytes held, colour marks included (the size the log file gets).
+    size_t bytes() const { return size; }
+    std::string plaintext() const;
+
+    // The file form: each line as its stretches, each marked one preceded by
+    // byte 11 and its colour word (most significant byte first), then CR.
+    std::string serialise() const;
+    // Appends the lines of a log file in the same form.
+    void deserialise(const std::string& data);
+
+    // For the view: lines closed since the last take, and whether the open line changed.
+    size_t synced = 0;     // closed lines already shown
+    bool opendirty = false;
+    bool cleared = false;  // the view must start again
+
+    static kvp::LogLine viewline(const Line& line);
+
+private:
+    void addstretch(uint32_t attribute, bool marked, const std::string& text);
+    void endline();
+
+    std::vector<Line> lines;
+    size_t size = 0;
+    bool progress = false;
+    size_t progressstart = 0;  // stretches of the open line before the progress text
+};

@@ -1,0 +1,300 @@
+// The log store as the application object keeps it, the interface settings
+// file "KestrivaleInterface.ini", the log file "TextLog.txt" and the recent files.
+#include "shell/vorsttextwin.h"
+
+#include "platform/eventloop.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+constexpr char kSettingsFile[] = "KestrivaleInterface.ini";
+constexpr char kLogFile[] = "TextLog.txt";
+constexpr size_t kBigLog = 128000;
+
+// The next line that does not begin with ";", without its line end.
+bool ksgets(FILE* f, std::string& line)
+{
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, f)) {
+        if (buffer[0] == ';')
+            continue;
+        line = buffer;
+        if (!line.empty() && line.back() == '\n')
+            line.pop_back();
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        return true;
+    }
+    return false;
+}
+
+bool readint(FILE* f, int* value)
+{
+    std::string line;
+    if (!ksgets(f, line))
+        return false;
+    *value = atoi(line.c_str());
+    return true;
+}
+
+// Writes the whole text beside the file, then renames it over the file, so
+// that a failed write never leaves a damaged file in place.
+bool writefile(const std::string& path, const std::string& text)
+{
+    const std::string temporary = path + ".tmp";
+    FILE* f = fopen(temporary.c_str(), "wb");
+    if (!f)
+        return false;
+    const bool written = fwrite(text.data(), 1, text.size(), f) == text.size();
+    if (fclose(f) != 0 || !written || rename(temporary.c_str(), path.c_str()) != 0) {
+        remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// --- log ---
+
+void CVorstTextWin::AppendText(uint32_t attribute, const char* text)
+{
+    // Called with the log region held (AppendTextF), from any task.
+    logstore.append(attribute, text ? text : "");
+    if (!logflushposted.exchange(true))
+        loop->post([this] {
+            if (shellApp() == this)
+                FlushLog();
+        });
+}
+
+void CVorstTextWin::FlushLog()
+{
+    std::lock_guard<std::mutex> lock(logmutex);
+    logflushposted = false;
+    if (!mainwindow)
+        return;
+    if (logstore.cleared) {
+        mainwindow->logClear();
+        logstore.cleared = false;
+        logstore.synced = 0;
+    }
+    const size_t closed = logstore.count() - 1;
+    for (size_t i = logstore.synced; i < closed; ++i)
+        mainwindow->logCloseLine(LogStore::viewline(logstore.line(i)));
+    if (logstore.opendirty || logstore.synced != closed)
+        mainwindow->logSetOpenLine(LogStore::viewline(logstore.line(closed)));
+    logstore.synced = closed;
+    logstore.opendirty = false;
+}
+
+std::string CVorstTextWin::LogText()
+{
+    std::lock_guard<std::mutex> lock(logmutex);
+    return logstore.plaintext();
+}
+
+int CVorstTextWin::OpenLog()
+{
+    if (!keeplog)
+        return 0;
+    const std::string path = curdirectory + kLogFile;
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f) {
+        // A first start has no log yet: nothing to tell.
+        if (errno != ENOENT)
+            ShowMessage("Could not open log File\rA new one will be generated\r", nullptr);
+        return 1;
+    }
+    std::string data;
+    char buffer[65536];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, f)) > 0;)
+        data.append(buffer, n);
+    fclose(f);
+    size_t size;
+    {
+        std::lock_guard<std::mutex> lock(logmutex);
+        logstore.deserialise(data);
+        size = logstore.bytes();
+    }
+    if (size > kBigLog && ShowYesNo("Warning the log file is bigger than 128K\rDo you want to clear it\r", nullptr)) {
+        std::lock_guard<std::mutex> lock(logmutex);
+        logstore.clear();
+    }
+    const time_t now = time(nullptr);
+    char date[64] = "";
+    struct tm local;
+    if (localtime_r(&now, &local))
+        strftime(date, sizeof date, "%a %b %e %H:%M:%S %Y\n", &local);
+    AppendTextF(0, "\n");
+    AppendTextF(0, "\n");
+    AppendTextF(0x017B214A, "************************************\n");
+    AppendTextF(0x017B214A, "Kestrivale start\n");
+    AppendTextF(0x017B214A, "Date     : %s", date);
+    int kilobytes;
+    {
+        std::lock_guard<std::mutex> lock(logmutex);
+        kilobytes = int(logstore.bytes() / 1000);
+    }
+    AppendTextF(0x017B214A, "Log size : %d K\n", kilobytes);
+    AppendTextF(0x017B214A, "************************************\n");
+    AppendTextF(0, "\n");
+    return 0;
+}
+
+int CVorstTextWin::SaveLog()
+{
+    if (!keeplog)
+        return 0;
+    std::string data;
+    {
+        std::lock_guard<std::mutex> lock(logmutex);
+        data = logstore.serialise();
+    }
+    if (!writefile(curdirectory + kLogFile, data)) {
+        ShowMessage("Could not save log File\rThe drive is probably locked\r", nullptr);
+        return 1;
+    }
+    return 0;
+}
+
+// --- interface settings ---
+
+void CVorstTextWin::GenerateDefaultValue()
+{
+    for (int k = 0; k < 11; ++k) {
+        prefr[k][0] = prefr[k][1] = int16_t(50 + 30 * k);
+        prefr[k][2] = int16_t(450 + 30 * k);
+        prefr[k][3] = int16_t(650 + 30 * k);
+        prefs[k] = 1;
+    }
+    lasttriangleval = 1;
+    runonload = 0;
+    updatespeed = 120;
+    keeplog = 1;
+    showwelcome = 1;
+    recentmenus.clear();
+}
+
+int CVorstTextWin::OpenInitFile()
+{
+    const std::string path = curdirectory + kSettingsFile;
+    FILE* f = fopen(path.c_str(), "r");
+    if (!f) {
+        // A first start has no settings yet: the defaults are all it needs.
+        if (errno != ENOENT)
+            ShowMessage("Could not open ini File\rRegenerating a new one\r", nullptr);
+        return 1;
+    }
+    // Any missing or out-of-range value makes the file invalid.
+    auto invalid = [f] {
+        fclose(f);
+        return 1;
+    };
+    int left, top, right, bottom, visible;
+    if (!readint(f, &left) || !readint(f, &top) || !readint(f, &right) || left == right || !readint(f, &bottom) ||
+        !readint(f, &visible))
+        return invalid();
+    prefr[0][0] = int16_t(top), prefr[0][1] = int16_t(left), prefr[0][2] = int16_t(bottom), prefr[0][3] = int16_t(right);
+    prefs[0] = 1;
+    for (int k = 1; k <= 10; ++k) {
+        if (!readint(f, &left) || !readint(f, &top) || !readint(f, &right) || !readint(f, &bottom) ||
+            !readint(f, &visible))
+            return invalid();
+        if (top < 40) {
+            // Keep the title bar reachable below the menu bar.
+            bottom += 40 - top;
+            top = 40;
+        }
+        prefr[k][0] = int16_t(top), prefr[k][1] = int16_t(left), prefr[k][2] = int16_t(bottom),
+        prefr[k][3] = int16_t(right);
+        prefs[k] = visible;
+    }
+    int help, run, speed, keep, count;
+    if (!readint(f, &help) || !readint(f, &run) || run < 0 || run > 1 || !readint(f, &speed) || speed < 0 ||
+        speed > 100000 || !readint(f, &keep) || keep < 0 || keep > 1)
+        return invalid();
+    std::string line;
+    if (!ksgets(f, line))
+        return invalid();
+    const int welcome = atoi(line.c_str());
+    if (welcome < 0 || welcome > 1)
+        return invalid();
+    int online = useonlinehelp;
+    if (line.size() > 2) {
+        online = atoi(line.c_str() + 2);
+        if (online != 0 && online != 1)
+            online = 0;
+    }
+    if (!readint(f, &count) || count < 0 || count > 8)
+        return invalid();
+    std::vector<std::string> recent;
+    for (int i = 0; i < count; ++i) {
+        if (!ksgets(f, line))
+            return invalid();
+        recent.push_back(line.substr(0, 255));
+    }
+    fclose(f);
+    lasttriangleval = char(help);
+    runonload = char(run);
+    updatespeed = speed;
+    keeplog = char(keep);
+    showwelcome = char(welcome);
+    useonlinehelp = char(online);
+    recentmenus = recent;
+    return 0;
+}
+
+int CVorstTextWin::SaveInitFile()
+{
+    if (mainwindow) {
+        int l, t, r, b;
+        mainwindow->bounds(&l, &t, &r, &b);
+        prefr[0][0] = int16_t(t), prefr[0][1] = int16_t(l), prefr[0][2] = int16_t(b), prefr[0][3] = int16_t(r);
+    }
+    std::string s = ";[Main Window]\n";
+    s += kv_format("%d\n%d\n%d\n%d\n1\n", prefr[0][1], prefr[0][0], prefr[0][3], prefr[0][2]);
+    for (int i = 0; i < 10; ++i) {
+        int l = prefr[i + 1][1], t = prefr[i + 1][0], r = prefr[i + 1][3], b = prefr[i + 1][2];
+        int visible = prefs[i + 1];
+        if (SecWinBase* w = SecWindow(i)) {
+            w->GetGlobalBounds(&l, &t, &r, &b);
+            if (ggaloaded)
+                visible = w->IsWinVisible() ? 1 : 0;
+        }
+        if (i == 0)
+            visible = 1;
+        s += kv_format(";[Sec Window %d]\n%d\n%d\n%d\n%d\n%d\n", i, l, t, r, b, visible);
+    }
+    s += kv_format(";[Help Texts on/off]\n%d\n", lasttriangleval);
+    s += kv_format(";[Run on load on/off]\n%d\n", runonload);
+    s += kv_format(";[Update Speed (ms)]\n%d\n", int(updatespeed));
+    s += kv_format(";[Keep log on/off]\n%d\n", keeplog);
+    s += kv_format(";[Show welcome,UseOnlineHelp]\n%d,%d\n", showwelcome, useonlinehelp);
+    s += kv_format(";[No recent menus]\n%d\n", int(recentmenus.size()));
+    for (const std::string& path : recentmenus)
+        s += path + "\n";
+    if (!writefile(curdirectory + kSettingsFile, s)) {
+        ShowMessage("Could not save ini file.\rThe drive is probably locked.\r", nullptr);
+        return 1;
+    }
+    return 0;
+}
+
+void CVorstTextWin::SetRecentMenus()
+{
+    if (!mainwindow)
+        return;
+    std::vector<std::pair<long, std::string>> items;
+    for (size_t k = 0; k < recentmenus.size() && k < 8; ++k) {
+        if (recentmenus[k].empty())
+            continue;
+        const size_t slash = recentmenus[k].rfind('/');
+        items.emplace_back(4401 + long(k), slash == std::string::npos ? recentmenus[k] : recentmenus[k].substr(slash + 1));
+    }
+    mainwindow->setListMenu(133, items);
+}

@@ -1,0 +1,651 @@
+// Worker tasks and the request slot.
+#include "shell/vorsttextwin.h"
+
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/eventloop.h"
+
+#include <system_error>
+
+std::string globfile;
+
+namespace {
+
+constexpr int kOpenFile = 1, kOptimise = 2, kUserFunction = 3, kOpenClipboard = 4, kJob = 1;
+constexpr char kDefaultCommandLine[] = "-p16 -t01 -a100";
+
+const char* helpornull(const std::string& s) { return s.empty() ? nullptr : s.c_str(); }
+
+} // namespace
+
+int requestfamily(int code)
+{
+    switch (code) {
+    case 1: return FamParam;
+    case 3: return FamGraph;
+    case 5: return FamMMI;
+    case 6: case 19: return FamState;
+    case 7: return FamPop;
+    case 8: case 9: case 10: case 12: return FamDialog;
+    case 11: case 20: return FamAlloc;
+    case 13: return FamCallback;
+    case 14: case 15: case 16: case 17: case 18: return FamMainChoice;
+    default: return -1;
+    }
+}
+
+std::binary_semaphore& CVorstTextWin::semaphore(int code)
+{
+    switch (requestfamily(code)) {
+    case FamParam: return paramsem;
+    case FamGraph: return grrequestsem;
+    case FamMMI: return mmirequestsem;
+    case FamState: return setstaterequestsem;
+    case FamPop: return setpoprequestsem;
+    case FamDialog: return dialogrequestsem;
+    case FamAlloc: return allocaterequestsem;
+    case FamCallback: return callbackthread;
+    default: return getmainchoicesem;
+    }
+}
+
+void CVorstTextWin::WakeUpMain()
+{
+    loop->post([this] {
+        if (shellApp() == this && synccallparam.load() != 0)
+            SpendTime2();
+    });
+}
+
+bool CVorstTextWin::ServeRequest()
+{
+    const int code = synccallparam.load(std::memory_order_acquire);
+    if (code == 0 || idletype || code > 20)
+        return false;
+    synccallparam.store(0);
+    Serve(code);
+    if (requestfamily(code) >= 0)
+        semaphore(code).release();
+    return code == 1;
+}
+
+void CVorstTextWin::Serve(int code)
+{
+    SyncRequest& r = slot;
+    switch (code) {
+    case 1: r.paramresult = ShowEditParamsSynch(r); break;
+    case 3: r.grreqret = engine->graphdisplay(r.grreqindi, r.grreqrnk, r.grreqinter); break;
+    case 5: engine->mmireset(1); break;
+    case 6: SetState(r.newstate2put); break;
+    case 7: HandlePopInit(r.newdone, r.newpopsize); break;
+    case 8: ShowMessage(r.dialogstring.c_str(), helpornull(r.yesnohelpstr)); break;
+    case 9: r.yesnoret = char(ShowYesNo(r.dialogstring.c_str(), helpornull(r.dialoghelpstr))); break;
+    case 10:
+        r.dialogret = ShowGetText(r.dialogstring.c_str(), nullptr);
+        r.dialogcancelled = gettextcancelled;
+        break;
+    case 11: RequestAllocateWH(r.newwinID, r.newwinww, r.newwinhh); break;
+    case 12: r.paramlistreturn = ShowMenus(r.paramlistchoices); break;
+    case 13:
+        StopThreadBox();
+        engine->threadcallend(threadcallparam1, threadcallparam2);
+        break;
+    case 14: r.clusteringchoiceresult = ShowClusteringBoxSynch(r.clusteringchoicecancancel); break;
+    case 15: r.createdialogresult = CreateDialogWindow(r.syncdlgowner); break;
+    case 16: r.returnok = ShowDialogWindow(); break;
+    case 17: FreeDialogWindow(); break;
+    case 18: r.grsyreturn = engine->grsynchronize(r.grsyindi, r.grsyparam1, r.grsyparam2); break;
+    case 19: AddOneRecentMenu(r.tmpnewmenustr.c_str()); break;
+    case 20: RequestWinTitle(r.newwinID, r.newwintitle.c_str()); break;
+    default: break;
+    }
+}
+
+// --- operations of the request table ---
+
+int CVorstTextWin::ShowMessage(const char* text, const char* help)
+{
+    if (!IsMainTask()) {
+        Post(8, [&](SyncRequest& r) { r.dialogstring = text ? text : "", r.yesnohelpstr = help ? help : ""; },
+             [](SyncRequest&) {});
+        return 0;
+    }
+    if (quitting) {
+        AppendTextF(0x000000FF, "%s\n", text ? text : "");
+        return 0;
+    }
+    ++modaldepth;
+    kvp::dialogs().message(text ? text : "", help ? help : "");
+    --modaldepth;
+    return 0;
+}
+
+int CVorstTextWin::ShowYesNo(const char* text, const char* help)
+{
+    if (!IsMainTask()) {
+        char answer = 0;
+        Post(
+            9,
+            [&](SyncRequest& r) {
+                r.dialogstring = text ? text : "", r.dialoghelpstr = help ? help : "";
+                timeofsuspend = TickCount();
+                issuspended = 1;
+            },
+            [&](SyncRequest& r) { answer = r.yesnoret; });
+        CorrectAllTimers();
+        return answer;
+    }
+    int answer = 0;
+    if (quitting)
+        return answer;
+    ++modaldepth;
+    answer = kvp::dialogs().yesNo(text ? text : "", help ? help : "") ? 1 : 0;
+    --modaldepth;
+    return answer;
+}
+
+std::string CVorstTextWin::ShowGetText(const char* prompt, const char* initial)
+{
+    if (!IsMainTask()) {
+        std::string answer;
+        bool cancelled = true;
+        Post(10, [&](SyncRequest& r) { r.dialogstring = prompt ? prompt : ""; },
+             [&](SyncRequest& r) { answer = r.dialogret, cancelled = r.dialogcancelled; });
+        gettextcancelled = cancelled;
+        return answer;
+    }
+    std::string text = initial ? initial : "";
+    bool ok = false;
+    if (!quitting) {
+        ++modaldepth;
+        ok = kvp::dialogs().getText(prompt ? prompt : "", text);
+        --modaldepth;
+    }
+    gettextcancelled = !ok;
+    return ok ? text : std::string();
+}
+
+int CVorstTextWin::ShowMenus(menulist list)
+{
+    if (!IsMainTask()) {
+        int choice = -1;
+        Post(12, [&](SyncRequest& r) { r.paramlistchoices = list; }, [&](SyncRequest& r) { choice = r.paramlistreturn; });
+        return choice;
+    }
+    if (!list || quitting)
+        return -1;
+    std::string title = list[0] ? list[0] : "";
+    if (list[1] && *list[1])
+        title += title.empty() ? list[1] : std::string("\r") + list[1];
+    std::vector<std::string> items;
+    for (int i = 2; list[i]; ++i)
+        items.emplace_back(list[i]);
+    ++modaldepth;
+    const int choice = kvp::dialogs().chooseItem(title, items);
+    --modaldepth;
+    return choice;
+}
+
+int CVorstTextWin::ShowClusteringBox(char flag)
+{
+    if (!IsMainTask()) {
+        int choice = 255;
+        Post(14, [&](SyncRequest& r) { r.clusteringchoicecancancel = flag; },
+             [&](SyncRequest& r) { choice = r.clusteringchoiceresult; });
+        return choice;
+    }
+    return ShowClusteringBoxSynch(flag);
+}
+
+int CVorstTextWin::ShowClusteringBoxSynch(char) { return 0; }
+
+char CVorstTextWin::ShowEditParams(const char* title, char flag, char** labels, char** values, char** helps,
+                                   char flag2, const char* text, char** texts, const char* text2, const char* text3)
+{
+    char result = 0;
+    auto write = [&](SyncRequest& r) {
+        r.paramthestr = title ? title : "";
+        r.paramreadonly = flag, r.paramparamname = labels, r.paramcurrvalues = values, r.paramhelpstext = helps;
+        r.paramcancancel = flag2, r.parammemberships = text, r.paramcontexts = texts;
+        r.paramcontextbanner = text2, r.paramthecontext = text3;
+    };
+    if (!IsMainTask()) {
+        Post(1, write, [&](SyncRequest& r) { result = r.paramresult; });
+        return result;
+    }
+    SyncRequest r;
+    write(r);
+    return ShowEditParamsSynch(r);
+}
+
+char CVorstTextWin::ShowEditParamsSynch(const SyncRequest&) { return 1; }
+
+int CVorstTextWin::GraphDisplayRequest(individual* object, int n, char flag)
+{
+    if (IsMainTask())
+        return engine->graphdisplay(object, n, flag);
+    int result = 0;
+    Post(3, [&](SyncRequest& r) { r.grreqindi = object, r.grreqrnk = n, r.grreqinter = flag; },
+         [&](SyncRequest& r) { result = r.grreqret; });
+    return result;
+}
+
+int CVorstTextWin::GrSynchronizeCall(individual* object, int n, void* data)
+{
+    if (IsMainTask())
+        return engine->grsynchronize(object, n, data);
+    int result = 0;
+    Post(18, [&](SyncRequest& r) { r.grsyindi = object, r.grsyparam1 = n, r.grsyparam2 = data; },
+         [&](SyncRequest& r) { result = r.grsyreturn; });
+    return result;
+}
+
+void CVorstTextWin::EndOfPrepareInstance()
+{
+    ggaloaded = 1;
+    if (IsMainTask()) {
+        ShowMessage("Back in Main Thread", nullptr);
+        return;
+    }
+    Post(5, [](SyncRequest&) {}, [](SyncRequest&) {});
+}
+
+void CVorstTextWin::HandlePopInit(unsigned done, unsigned total)
+{
+    if (!IsMainTask()) {
+        Post(7, [&](SyncRequest& r) { r.newdone = done, r.newpopsize = total; }, [](SyncRequest&) {});
+        return;
+    }
+    if (done >= total) {
+        if (total == 1)
+            singleindividual = 1;
+        if (firsttimetoshowwin) {
+            // The graph windows come back once the initial population is there.
+            firsttimetoshowwin = 0;
+            for (int i = 0; i < 10; ++i)
+                if (SecWinBase* w = SecWindow(i))
+                    w->SetWinState(char(prefs[i + 1] || i == 0), 0);
+        }
+        SetStatusLeft("Ready");
+    } else {
+        SetStatusLeft(kv_format("Initializing (%u/%u)", done, total));
+    }
+}
+
+void CVorstTextWin::RequestAllocateWH(int window, int width, int height)
+{
+    if (!IsMainTask()) {
+        Post(11, [&](SyncRequest& r) { r.newwinID = (signed char)window, r.newwinww = width, r.newwinhh = height; },
+             [](SyncRequest&) {});
+        return;
+    }
+    std::lock_guard<std::recursive_mutex> lock(drawcrit);
+    if (SecWinBase* w = SecWindow(window))
+        w->AllocateWH(width, height);
+}
+
+void CVorstTextWin::RequestWinTitle(int window, const char* title)
+{
+    if (!IsMainTask()) {
+        Post(20, [&](SyncRequest& r) { r.newwinID = (signed char)window, r.newwintitle = title ? title : ""; },
+             [](SyncRequest&) {});
+        return;
+    }
+    if (SecWinBase* w = SecWindow(window))
+        w->SetWinTitle(title ? title : "");
+}
+
+int CVorstTextWin::CreateDialogRequest(void* dialog)
+{
+    if (IsMainTask())
+        return CreateDialogWindow(dialog);
+    int device = -1;
+    Post(15, [&](SyncRequest& r) { r.syncdlgowner = dialog; }, [&](SyncRequest& r) { device = r.createdialogresult; });
+    return device;
+}
+
+int CVorstTextWin::CreateDialogWindow(void*) { return -1; }
+
+int CVorstTextWin::ShowDialogRequest()
+{
+    if (IsMainTask())
+        return ShowDialogWindow();
+    int ok = 0;
+    Post(16, [](SyncRequest&) {}, [&](SyncRequest& r) { ok = r.returnok; });
+    return ok;
+}
+
+void CVorstTextWin::FreeDialogRequest()
+{
+    if (IsMainTask()) {
+        FreeDialogWindow();
+        return;
+    }
+    Post(17, [](SyncRequest&) {}, [](SyncRequest&) {});
+}
+
+void CVorstTextWin::AddOneRecentMenu(const char* path)
+{
+    if (isGSautoload || !path)
+        return;
+    if (!IsMainTask()) {
+        Post(19, [&](SyncRequest& r) { r.tmpnewmenustr = path; }, [](SyncRequest&) {});
+        return;
+    }
+    const std::string p = std::string(path).substr(0, 255);
+    int found = -1;
+    for (size_t k = 0; k < recentmenus.size(); ++k)
+        if (recentmenus[k] == p)
+            found = int(k);
+    if (found >= 0)
+        recentmenus.erase(recentmenus.begin() + found);
+    recentmenus.insert(recentmenus.begin(), p);
+    if (recentmenus.size() > 8)
+        recentmenus.resize(8);
+    SetRecentMenus();
+}
+
+void CVorstTextWin::HandleCallback(char code, int32_t p1, int32_t p2)
+{
+    if (code == 0) {
+        newgeneration = unsigned(p1), newage = unsigned(p2);
+        callbackp1 = p1, callbackp2 = p2;
+        return;
+    }
+    AppendTextF(0xFF0000, "****** Receive Call Back %d p1 %d p2 %d\r", int(code), int(p1), int(p2));
+}
+
+void CVorstTextWin::CorrectAllTimers() { issuspended = 0; }
+
+// --- the worker tasks ---
+
+void CVorstTextWin::CreateTask(std::vector<std::unique_ptr<TaskRecord>>& tasks, void (CVorstTextWin::*body)(TaskRecord*),
+                               const char* name)
+{
+    auto record = std::make_unique<TaskRecord>();
+    try {
+        TaskRecord* r = record.get();
+        record->task = std::thread([this, body, r] { (this->*body)(r); });
+        tasks.push_back(std::move(record));
+    } catch (const std::system_error& e) {
+        // Without it the commands that need it are refused with a message.
+        AppendTextF(0x010000FF, "*** Error : the %s could not be created (%s).\n", name, e.what());
+    }
+}
+
+// One GA worker task: of one per processor, only the first would ever get work.
+void CVorstTextWin::CreateMPTasks() { CreateTask(ggatasks, &CVorstTextWin::MyTask, "worker task"); }
+
+void CVorstTextWin::CreateCallMPTasks() { CreateTask(calltasks, &CVorstTextWin::MyCallTask, "auxiliary task"); }
+
+std::vector<std::string> CVorstTextWin::ArgumentsCopy()
+{
+    std::lock_guard<std::mutex> lock(paramlock);
+    return newarg;
+}
+
+void CVorstTextWin::MyTask(TaskRecord* record)
+{
+    GGAID = std::this_thread::get_id();
+    for (;;) {
+        ggathstatus = 0;
+        int request = 0;
+        if (!record->requests.wait(request))
+            break;
+        switch (request) {
+        case kOpenFile:
+        case kOpenClipboard:
+            if (OpenData(request) && runonload) {
+                AppendTextF(0x01800000, "\n");
+                AppendTextF(0x01800000, "Run on load checked in preferences\n");
+                AppendTextF(0x01800000, "Auto start optimization\n");
+                AppendTextF(0x01800000, "\n");
+                Optimise();
+            }
+            break;
+        case kOptimise: Optimise(); break;
+        case kUserFunction:
+            ggathstatus = 3;
+            SetState(3);
+            engine->userfunction();
+            SetState(2);
+            break;
+        default:
+            ggathstatus = 0;
+            record->ended = true;
+            record->results.push(-1);
+            return;
+        }
+        record->results.push(0);
+    }
+    ggathstatus = 0;
+    record->ended = true;
+}
+
+bool CVorstTextWin::OpenData(int request)
+{
+    ggathstatus = 1;
+    singleindividual = 0;
+    ResetTile();
+    ggaloaded = 0;
+    if (runstate == -1)
+        runstate = 0;
+    SetState(1);
+
+    std::vector<std::string> args = ArgumentsCopy();
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    engine->start(int(args.size()), argv.data());
+
+    toolrunflag = 0;
+    reopenflag = 0;
+    SetVersion(engine->releasename().c_str());
+
+    int result;
+    if (request == kOpenFile) {
+        result = engine->readinstance(globfile);
+    } else {
+        const std::string path = engine->datafromclipboard();
+        if (path.empty()) {
+            StopInitBox();
+            SetState(0);
+            return false;
+        }
+        result = engine->readinstance(path);
+    }
+    if (result == 1 || result == -1) {
+        if (request == kOpenFile)
+            AddOneRecentMenu(globfile.c_str());
+        SetState(result == 1 ? 2 : 7);
+        somethingloaded = 1;
+        return true;
+    }
+    StopInitBox();
+    if (result != 0)
+        ShowMessage("Canceled", nullptr);
+    SetState(0);
+    return false;
+}
+
+void CVorstTextWin::Optimise()
+{
+    ggathstatus = 2;
+    SetState(3);
+    unsigned generation = 0, age = 0;
+    if (engine->genandage(&generation, &age) && age != unsigned(-1)) {
+        // Raise the limit past the age already reached; a limit of 0 would never grow.
+        unsigned limit = engine->maxage();
+        const unsigned start = limit;
+        if (limit == 0)
+            limit = 1;
+        while (age > limit && limit <= 0x7FFFFFFFu)
+            limit *= 2;
+        if (limit != start)
+            engine->setmaxage(limit);
+    }
+    if (engine->optimize() == 2) {
+        mustshowalgoendbox = 1;
+        engine->setmaxage(engine->maxage() ? 2 * engine->maxage() : 1);
+    }
+    SetState(2);
+}
+
+void CVorstTextWin::MyCallTask(TaskRecord* record)
+{
+    CALLID = std::this_thread::get_id();
+    for (;;) {
+        callthstatus = 0;
+        int request = 0;
+        if (!record->requests.wait(request))
+            break;
+        if (request == kJob) {
+            callthstatus = 1;
+            ResetThreadBox();
+            engine->threadcall(threadcallparam1, threadcallparam2);
+            Post(13, [](SyncRequest&) {}, [](SyncRequest&) {});
+        }
+        callthstatus = 0;
+        record->results.push(0);
+    }
+    record->ended = true;
+}
+
+// --- requests to the worker tasks (main task) ---
+
+void CVorstTextWin::StartAndOpenGGA(const char* path, char ask)
+{
+    if (!path)
+        return;
+    if (ggatasks.empty()) {
+        ShowMessage("The engine's worker task could not be started.\rData cannot be opened.", nullptr);
+        return;
+    }
+    if (ask && !engine->canclose(1, path))
+        return;
+    HideGraphWindows();
+    const std::string p = path;
+    const size_t slash = p.rfind('/');
+    shortfilename = slash == std::string::npos ? p : p.substr(slash + 1);
+    globfile = p;
+    CleanAllSecondary();
+    ggatasks[0]->requests.push(kOpenFile);
+}
+
+int CVorstTextWin::StartAndOpenGGAFromClipboard()
+{
+    if (ggatasks.empty()) {
+        ShowMessage("The engine's worker task could not be started.\rData cannot be opened.", nullptr);
+        return 0;
+    }
+    if (!engine->canclose(6, nullptr))
+        return 0;
+    HideGraphWindows();
+    shortfilename = "From clipboard";
+    globfile = "From clipboard";
+    CleanAllSecondary();
+    SetParameters(kDefaultCommandLine);
+    return ggatasks[0]->requests.push(kOpenClipboard) ? 1 : 0;
+}
+
+void CVorstTextWin::HideGraphWindows()
+{
+    if (firsttimetoshowwin)
+        return;
+    // Held hidden while the data load; their visibility comes back afterwards.
+    firsttimetoshowwin = 1;
+    for (int i = 0; i < 10; ++i)
+        if (SecWinBase* w = SecWindow(i)) {
+            prefs[i + 1] = w->IsWinVisible() ? 1 : 0;
+            w->SetWinState(0, 0);
+        }
+    if (mainwindow)
+        mainwindow->updateCommandStatus();
+}
+
+void CVorstTextWin::RunGGA()
+{
+    if (ggatasks.empty()) {
+        ShowMessage("The engine's worker task could not be started.\rThe optimization cannot run.", nullptr);
+        return;
+    }
+    SetState(3);
+    ggatasks[0]->requests.push(kOptimise);
+}
+
+void CVorstTextWin::ShowUserFunc()
+{
+    if (runstate == 3)
+        return;
+    if (ggatasks.empty()) {
+        ShowMessage("The engine's worker task could not be started.\rThe command cannot run.", nullptr);
+        return;
+    }
+    SetState(3);
+    ggatasks[0]->requests.push(kUserFunction);
+}
+
+void CVorstTextWin::AbortGGA()
+{
+    SetState(4);
+    engine->abort();
+}
+
+void CVorstTextWin::RunThreadCall(char, int code, void* data)
+{
+    if (calltasks.empty()) {
+        ShowMessage("The auxiliary task could not be started.\rThe job cannot run.", nullptr);
+        return;
+    }
+    threadcallparam1 = code;
+    threadcallparam2 = data;
+    callthstatus = 1;  // busy from now on, not only once the task wakes
+    calltasks[0]->requests.push(kJob);
+}
+
+bool CVorstTextWin::GGAResult(int* status)
+{
+    int s = 0;
+    if (ggatasks.empty() || !ggatasks[0]->results.trypop(s))
+        return false;
+    if (status)
+        *status = s;
+    return true;
+}
+
+bool CVorstTextWin::EndTasks(unsigned waitms)
+{
+    quitting = true;
+    if (ggathstatus != 0)
+        engine->fastabort();
+    for (auto* tasks : {&ggatasks, &calltasks})
+        for (auto& t : *tasks)
+            t->requests.close();
+    // The tasks may still need the main task on their way out: serve the slot
+    // (without asking the user) until every task has ended.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitms);
+    for (;;) {
+        bool running = false;
+        for (auto* tasks : {&ggatasks, &calltasks})
+            for (auto& t : *tasks)
+                running = running || !t->ended;
+        if (!running)
+            break;
+        if (std::chrono::steady_clock::now() > deadline) {
+            AppendTextF(0x010000FF, "*** Error : a worker task did not end.\n");
+            return false;
+        }
+        if (synccallparam.load() != 0)
+            ServeRequest();
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    for (auto* tasks : {&ggatasks, &calltasks}) {
+        for (auto& t : *tasks)
+            if (t->task.joinable())
+                t->task.join();
+        tasks->clear();
+    }
+    return true;
+}

@@ -1,0 +1,382 @@
+// The application object `macApp`: start-up, event loop hooks, the worker
+// tasks and the request slot through which they reach the main (GUI) task,
+// the idle pass, the log, the interface settings and quitting.
+//
+// Only the main task touches windows. Every operation that a worker task may
+// call checks the calling task: on the main task it runs at once; on a worker
+// it writes its arguments into the request slot, wakes the main task and
+// waits on the semaphore of its request family until the main task has
+// performed it.
+#pragma once
+
+#include "engine/shellhost.h"
+#include "platform/blockingqueue.h"
+#include "platform/mainwin.h"
+#include "shell/enginedriver.h"
+#include "shell/logstore.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <semaphore>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace kvp {
+class EventLoop;
+}
+
+// Process arguments (set by main before start-up).
+extern std::string orgparamget;            // the program's path as started
+extern std::string otherparams;            // the other arguments, each preceded by "#"
+extern std::vector<std::string> processargs;  // the other arguments, one by one
+extern char genespringautoload;            // host-program mode
+// The file the GA worker task opens on request 1 ("From clipboard" for request 4).
+extern std::string globfile;
+
+// Request families: the codes that share one semaphore.
+enum RequestFamily {
+    FamParam,       // {1}
+    FamGraph,       // {3}
+    FamMMI,         // {5}
+    FamState,       // {6, 19}
+    FamPop,         // {7}
+    FamDialog,      // {8, 9, 10, 12}
+    FamAlloc,       // {11, 20}
+    FamCallback,    // {13}
+    FamMainChoice,  // {14 to 18}
+    FamilyCount
+};
+// The family of a request code, or -1 for a code that is never posted.
+int requestfamily(int code);
+
+// The slot's argument and result fields (one request at a time).
+struct SyncRequest {
+    // 1 parameter editor
+    std::string paramthestr;
+    char paramreadonly = 0;
+    char** paramparamname = nullptr;
+    char** paramcurrvalues = nullptr;
+    char** paramhelpstext = nullptr;
+    char paramcancancel = 0;
+    const char* parammemberships = nullptr;
+    char** paramcontexts = nullptr;
+    const char* paramcontextbanner = nullptr;
+    const char* paramthecontext = nullptr;
+    char paramresult = 0;
+    // 3 graph display
+    individual* grreqindi = nullptr;
+    int grreqrnk = 0;
+    char grreqinter = 0;
+    int grreqret = 0;
+    // 6 run state
+    int newstate2put = 0;
+    // 7 initial population
+    unsigned newpopsize = 0, newdone = 0;
+    // 8, 9, 10 messages, questions, text prompt
+    std::string dialogstring, yesnohelpstr, dialoghelpstr;
+    char yesnoret = 0;
+    std::string dialogret;
+    bool dialogcancelled = false;
+    // 11, 20 graph-window buffer size and title
+    signed char newwinID = 0;
+    int newwinww = 0, newwinhh = 0;
+    std::string newwintitle;
+    // 12 menu choice
+    menulist paramlistchoices = nullptr;
+    int paramlistreturn = 0;
+    // 14 analysis choice
+    char clusteringchoicecancancel = 0;
+    int clusteringchoiceresult = 0;
+    // 15, 16, 17 dialog windows
+    void* syncdlgowner = nullptr;
+    int createdialogresult = 0;
+    int returnok = 0;
+    // 18 synchronised graphics call
+    individual* grsyindi = nullptr;
+    int grsyparam1 = 0;
+    void* grsyparam2 = nullptr;
+    int grsyreturn = 0;
+    // 19 recent file
+    std::string tmpnewmenustr;
+};
+
+// One worker task: its thread, request queue and result queue.
+struct TaskRecord {
+    std::thread task;
+    kvp::BlockingQueue<int> requests;
+    kvp::BlockingQueue<int> results;
+    std::atomic<bool> ended{false};
+};
+
+class CVorstTextWin : public ShellHost, public kvp::MainWindowHandler {
+public:
+    // The event loop and the engine driver outlive the object.
+    CVorstTextWin(kvp::EventLoop* loop, EngineDriver* engine);
+    ~CVorstTextWin() override;
+    CVorstTextWin(const CVorstTextWin&) = delete;
+    CVorstTextWin& operator=(const CVorstTextWin&) = delete;
+
+    // --- start-up, event loop and quit ---
+    void StartUp();
+    // One pass after an event: serves a waiting request at once.
+    bool ProcessNextEvent();
+    // The idle hook: the request and idle pass, then up to ten more while a request waits.
+    void SpendTime();
+    // The request slot, then the idle pass.
+    virtual void SpendTime2();
+    int PerformEvent(char force) override;
+    // The quit command: saves, asks, disposes of the engine and ends the loop.
+    // False when the user kept the program going.
+    bool Quit();
+    // Ends the worker tasks (the program is ending): a waiting request is answered
+    // without asking, a run is stopped at once. False when a task did not end in time.
+    bool EndTasks(unsigned waitms = kQuitWait);
+    static constexpr unsigned kQuitWait = 30000;
+    // Offer safe mode at start-up even without a modifier held.
+    bool askSafeMode = false;
+    // Opens a document given on the command line as the open-documents event would.
+    void OpenDocument(const std::string& path);
+    // The main window exists from start-up on (null before, and headless).
+    kvp::MainWindowView* MainWindow() { return mainwindow.get(); }
+    bool startupexectuted = false;
+
+    // --- graph windows (created by the graph-window factory at start-up) ---
+    SecWinBase* SecWindow(int n) override;
+    using GraphWindowFactory = std::function<std::unique_ptr<SecWinBase>(int index, CVorstTextWin* owner)>;
+    static void SetGraphWindowFactory(GraphWindowFactory factory);
+
+    // --- worker tasks and requests to them (main task) ---
+    void CreateMPTasks();
+    void CreateCallMPTasks();
+    bool TasksAvailable() const { return ggatasks.size() > 0 && calltasks.size() > 0; }
+    void StartAndOpenGGA(const char* path, char ask) override;
+    int StartAndOpenGGAFromClipboard();
+    void RunGGA();
+    void ShowUserFunc();
+    void AbortGGA();
+    void RunThreadCall(char ignored, int code, void* data) override;
+    // Takes the GA worker task's next answered status; false when none is there yet.
+    bool GGAResult(int* status);
+    // The semaphore of a request code's family.
+    std::binary_semaphore& semaphore(int code);
+
+    // --- operations that post from a worker task and run at once on the main task ---
+    int ShowMessage(const char* text, const char* help) override;
+    int ShowYesNo(const char* text, const char* help) override;
+    std::string ShowGetText(const char* prompt, const char* initial) override;
+    int ShowMenus(menulist list) override;
+    int ShowClusteringBox(char flag) override;
+    char ShowEditParams(const char* title, char flag, char** labels, char** values, char** helps, char flag2,
+                        const char* text, char** texts, const char* text2, const char* text3) override;
+    int GraphDisplayRequest(individual* object, int n, char flag) override;
+    int GrSynchronizeCall(individual* object, int n, void* data) override;
+    void EndOfPrepareInstance() override;
+    void SetState(int state) override;
+    void HandlePopInit(unsigned done, unsigned total) override;
+    void AddOneRecentMenu(const char* path) override;
+    void HandleCallback(char code, int32_t p1, int32_t p2) override;
+    int GetGGAState() override { return IsRunning(); }
+    int SetToolBarState(const char* enables, const char* const* helps) override;
+    int IsRunning() const;
+    void RequestAllocateWH(int window, int width, int height) override;
+    void RequestWinTitle(int window, const char* title) override;
+    // Dialog windows from any task (requests 15 to 17).
+    int CreateDialogRequest(void* dialog);
+    int ShowDialogRequest();
+    void FreeDialogRequest();
+
+    // --- the main window ---
+    void obeyCommand(long command) override;
+    void listenToMessage(long message) override;
+    bool commandEnabled(long command) override;
+    void closeRequested() override;
+    void SetStatusLeft(const std::string& text);
+    void SetStatusRight(const std::string& text);
+    void SetVersion(const char* ignored);
+    void SetParameters(const std::string& commandline);
+    const std::vector<std::string>& Arguments() const { return newarg; }
+
+    // --- log, settings, recent files ---
+    void AppendText(uint32_t attribute, const char* text) override;
+    void WakeUpMain();
+    void GenerateDefaultValue();
+    int OpenInitFile();
+    int SaveInitFile();
+    int OpenLog();
+    int SaveLog();
+    void SetRecentMenus();
+    LogStore& Log() { return logstore; }
+    std::string LogText();
+
+    // --- graphics region and pointer tracking of graph windows ---
+    void EnterGrCrit() override { grreqcrit.lock(); }
+    void ExitGrCrit() override { grreqcrit.unlock(); }
+    char GraphsLive() override { return ggaloaded; }
+    void BeginPress(int window, int x, int y) override;
+    void ShowClickHint(int window, const char* text) override;
+    std::vector<std::string> ClickHintLines(int window) override;
+    std::vector<std::string> HoverHintLines(int window) override;
+    void MouseMovedOver(int window, int x, int y) override;
+    unsigned char GetModificator(char read) override;
+    void SetSleep(unsigned ticks);
+
+    // --- fields (named as the rest of the program knows them) ---
+    char iamprocessingmsg = 0;
+    int curdlgwindow = 0;          // open dialog windows
+    char singleindividual = 0;     // loaded-result flag
+    char isgenespring = 0;         // current data came from the host program
+    char isGSautoload = 0;         // host-program mode
+    char useonlinehelp = 0;
+    std::atomic<char> firsttimetoshowwin{0};  // graph windows held hidden while data load
+    std::atomic<char> somethingloaded{0};     // data ready
+    std::atomic<char> ggaloaded{0};           // graphs live
+    std::atomic<char> mustshowalgoendbox{0};
+    std::atomic<char> mustrefreshinfo{0};
+    std::atomic<int> ggathstatus{0};    // GA task: 0 idle, 1 opening, 2 optimising, 3 user function
+    std::atomic<int> callthstatus{0};   // auxiliary task: 0 idle, 1 running a job
+    std::thread::id GGAID, CALLID;
+    std::string curdirectory;           // the executable's folder, ending in "/"
+    std::string apppath;                // the folder that holds the application, ending in "/"
+    std::string theversion = "N/A";
+    std::string shortfilename;
+    std::string tmptitle;
+    std::string demofullpath;           // a sample project to open once started
+    unsigned mSleepTime = 20;
+    uint32_t lasttickevent = 0;
+    uint32_t lastclickspendtime = 0, lastlogspendtime = 0;
+    std::atomic<unsigned> newgeneration{0}, newage{0};
+    unsigned refreshgeneration = 0, refreshage = 0;
+    // Interface settings.
+    int16_t prefr[11][4] = {};          // top, left, bottom, right: main window, then graph windows 0 to 9
+    int32_t prefs[11] = {};
+    char lasttriangleval = 1;
+    char runonload = 0;
+    char keeplog = 1;
+    char showwelcome = 1;
+    int32_t updatespeed = 120;
+    std::vector<std::string> recentmenus;  // most recent first, at most 8
+    // Press record and hints (idle pass).
+    char idletype = 0;                  // 1 while a press in a graph window is followed
+    signed char lastdragID = -1;
+    int locmousex = 0, locmousey = 0;
+    uint32_t dragLastClickTime = 0, dragLastMove = 0;
+    char iamdraging = 0;
+    int curglobmousex = 0, curglobmousey = 0;
+    char curcursor = 0;
+    int32_t modificators = 0;
+    int16_t lastdev = -1;               // window of the click hint, -1 none
+    std::vector<std::string> lastpoptxt;
+    signed char mousemovelastwin = -1;
+    int mousemovelastx = 0, mousemovelasty = 0;
+    uint32_t mousemovedlastclick = 0;
+    std::vector<std::string> lastmousemovetxt;
+    char mousehintisshown = 0, mousehintmustbecleared = 0;
+    signed char hintwindow = -1;        // the window that shows the hover hint
+    // Auxiliary job and its progress.
+    int32_t threadcallparam1 = 0;
+    void* threadcallparam2 = nullptr;
+    // A worker's question: start tick and pending flag.
+    std::atomic<uint32_t> timeofsuspend{0};
+    std::atomic<char> issuspended{0};
+    // Request slot.
+    SyncRequest slot;
+    std::atomic<int> synccallparam{0};
+
+protected:
+    // Hooks of the boxes and windows that other parts of the shell build; the
+    // defaults do what the program needs without them.
+    virtual void ShowAlgoEndBox(int show);
+    virtual void StopInitBox() {}
+    virtual void ResetThreadBox() {}
+    virtual void StopThreadBox() {}
+    virtual void CorrectAllTimers();
+    virtual void UpdateBoxes() {}
+    virtual void RefreshInfoButton() {}
+    virtual void ResetTile() {}
+    virtual void CleanAllSecondary();
+    // The hand-over file check of the host-program link: 0 valid, 2 another readable file, -1 unreadable.
+    virtual int ExtDataGGATest(const std::string& path);
+    // The parameter editor on the main task; accepts the values unchanged until it exists.
+    virtual char ShowEditParamsSynch(const SyncRequest& r);
+    // The analysis choice window: the first analysis until it exists.
+    virtual int ShowClusteringBoxSynch(char flag);
+    // Dialog windows on the main task (the dialog host fills these).
+    virtual int CreateDialogWindow(void* dialog);
+    virtual int ShowDialogWindow() { return 0; }
+    virtual void FreeDialogWindow() {}
+    virtual void BuildMainWindow();
+    virtual void ApplyState(int state);
+    // The main task shows the log lines appended since the last time.
+    void FlushLog();
+
+private:
+    template <class Write, class Read>
+    void Post(int code, Write write, Read read);
+    void Serve(int code);
+    bool ServeRequest();
+    void IdlePass();
+    bool FollowPress();
+    void HoverHint();
+    void HideHoverHint();
+    void CreateTask(std::vector<std::unique_ptr<TaskRecord>>& tasks, void (CVorstTextWin::*body)(TaskRecord*),
+                    const char* name);
+    void MyTask(TaskRecord* record);
+    void MyCallTask(TaskRecord* record);
+    bool OpenData(int request);
+    void Optimise();
+    std::vector<std::string> ArgumentsCopy();
+    void RefreshGraphWindow(int window);
+    void HideGraphWindows();
+    bool LocalMouse(int window, int* x, int* y);
+
+    kvp::EventLoop* loop;
+    EngineDriver* engine;
+    std::unique_ptr<kvp::MainWindowView> mainwindow;
+    std::array<std::unique_ptr<SecWinBase>, 10> secwin;
+    std::vector<std::unique_ptr<TaskRecord>> ggatasks, calltasks;
+
+    // One semaphore per request family (maximum 1, initially 0).
+    std::binary_semaphore paramsem{0}, grrequestsem{0}, mmirequestsem{0}, setstaterequestsem{0},
+        setpoprequestsem{0}, dialogrequestsem{0}, allocaterequestsem{0}, callbackthread{0}, getmainchoicesem{0};
+    // Posters take the slot one at a time.
+    std::mutex posterlock;
+    // Critical regions: graph-window images, graphics calls, the log (the base's).
+    std::recursive_mutex drawcrit, grreqcrit;
+
+    std::mutex paramlock;  // the engine command line
+    std::string runparams;
+    std::vector<std::string> newarg;
+    std::string stdinfile;
+
+    LogStore logstore;
+    std::atomic<bool> logflushposted{false};
+    int pumping = 0;
+    int modaldepth = 0;
+    std::atomic<bool> quitting{false};
+    bool safemode = false;
+    char toolbar[16] = {};
+    std::array<std::string, 6> toolbartexts;
+};
+
+// A worker's request: arguments first, then the code (which publishes it),
+// wake the main task, wait for the family's signal, read the result. Posters
+// take the slot one at a time, so that the slot holds one request even if two
+// engine activities ever overlap.
+template <class Write, class Read>
+inline void CVorstTextWin::Post(int code, Write write, Read read)
+{
+    std::lock_guard<std::mutex> lock(posterlock);
+    write(slot);
+    synccallparam.store(code, std::memory_order_release);
+    WakeUpMain();
+    semaphore(code).acquire();
+    read(slot);
+}
+
+// The application object once the shell has started (null before).
+CVorstTextWin* shellApp();

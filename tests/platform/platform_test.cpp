@@ -1,0 +1,177 @@
+// The platform layer under the offscreen Qt platform: the GUI thread's loop,
+// the blocking queue, the main window and its log view.
+#include "platform/blockingqueue.h"
+#include "platform/dialogs.h"
+#include "platform/eventloop.h"
+#include "platform/mainwin.h"
+#include "support/guiapp.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
+namespace {
+
+kvp::GuiApp& app() { return testapp(); }
+
+// Runs the loop until quit or until ms have passed.
+void runfor(int ms)
+{
+    app().after(ms, [] { app().quit(); });
+    app().run();
+}
+
+TEST(BlockingQueue, DeliversInOrderAndClosingWakesTheWaiter)
+{
+    kvp::BlockingQueue<int> q;
+    q.push(1);
+    q.push(2);
+    int v = 0;
+    ASSERT_TRUE(q.wait(v));
+    EXPECT_EQ(v, 1);
+    std::atomic<int> got{0};
+    std::atomic<bool> ended{false};
+    std::thread waiter([&] {
+        int x;
+        while (q.wait(x))
+            got += x;
+        ended = true;
+    });
+    q.push(3);
+    q.close();
+    waiter.join();
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(got, 5);
+    EXPECT_FALSE(q.push(4));
+}
+
+TEST(GuiApp, PostedCallsRunOnTheGuiThread)
+{
+    app();
+    const std::thread::id gui = std::this_thread::get_id();
+    std::thread::id ranon;
+    std::thread worker([&] {
+        app().post([&] {
+            ranon = std::this_thread::get_id();
+            app().quit();
+        });
+    });
+    worker.join();
+    app().after(5000, [] { app().quit(); });
+    app().run();
+    EXPECT_EQ(ranon, gui);
+}
+
+TEST(GuiApp, PumpHandlesPendingCallsWithoutWaiting)
+{
+    app();
+    int ran = 0;
+    app().post([&] { ++ran; });
+    for (int i = 0; i < 5 && !ran; ++i)
+        app().pumpOnce();
+    EXPECT_EQ(ran, 1);
+}
+
+TEST(GuiApp, IdleCallRepeatsEverySleepPeriod)
+{
+    int calls = 0;
+    app().setIdle([&] { ++calls; });
+    app().setSleepTicks(2);  // about 33 ms
+    runfor(400);
+    app().setIdle(nullptr);
+    app().setSleepTicks(20);
+    EXPECT_GE(calls, 4);
+    EXPECT_LE(calls, 14);
+}
+
+TEST(GuiApp, NumbersStayInTheCLocale)
+{
+    app();
+    char text[16];
+    snprintf(text, sizeof text, "%.2f", 1.25);
+    EXPECT_STREQ(text, "1.25");
+}
+
+TEST(Dialogs, CarriageReturnsBreakLines)
+{
+    EXPECT_EQ(kvp::displaytext("a\rb\r\nc\nd"), "a\nb\nc\nd");
+}
+
+struct Handler : kvp::MainWindowHandler {
+    void obeyCommand(long c) override { commands.push_back(c); }
+    void listenToMessage(long m) override { messages.push_back(m); }
+    bool commandEnabled(long c) override { return c != 1201; }
+    void closeRequested() override { ++closes; }
+    std::vector<long> commands, messages;
+    int closes = 0;
+};
+
+TEST(MainWindow, LogLinesOpenAndClose)
+{
+    app();
+    Handler h;
+    kvp::MainWindowView w(&h);
+    w.logCloseLine({{0x0000FF, "first "}, {0x01000000, "line"}});
+    w.logSetOpenLine({{0, "10%"}});
+    w.logSetOpenLine({{0, "20%"}});
+    EXPECT_EQ(w.logText(), "first line\n20%");
+    w.logCloseLine({{0, "done"}});
+    EXPECT_EQ(w.logText(), "first line\ndone\n");
+    w.logClear();
+    EXPECT_EQ(w.logText(), "");
+}
+
+TEST(MainWindow, PictureShowsTheWindow)
+{
+    app();
+    Handler h;
+    kvp::MainWindowView w(&h);
+    w.addMenu("File");
+    w.addMenuItem("Open...", 3, "Ctrl+O");
+    w.addToolButton(50, "Open", 1000, "Open a file");
+    w.addCaption(20);
+    w.setCaption(20, "Waiting");
+    w.setBounds(40, 40, 560, 360);
+    w.show();
+    runfor(100);
+    int l, t, r, b;
+    w.bounds(&l, &t, &r, &b);
+    EXPECT_EQ(r - l, 520);
+    EXPECT_EQ(b - t, 320);
+
+    const std::string path = std::filesystem::temp_directory_path() / "kv_platform_grab.png";
+    ASSERT_TRUE(w.grab(path));
+    QImage picture(QString::fromStdString(path));
+    std::filesystem::remove(path);
+    ASSERT_EQ(picture.width(), 520);
+    // Not a blank picture: the menu bar, tool bar and text draw something.
+    const QRgb corner = picture.pixel(picture.width() - 2, picture.height() - 2);
+    int differing = 0;
+    for (int y = 0; y < picture.height(); y += 4)
+        for (int x = 0; x < picture.width(); x += 4)
+            differing += picture.pixel(x, y) != corner;
+    EXPECT_GT(differing, 50);
+
+}
+
+TEST(MainWindow, CloseBoxAsksTheHandlerAndKeepsTheWindow)
+{
+    app();
+    Handler h;
+    kvp::MainWindowView w(&h);
+    w.show();
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible())
+            top->close();
+    EXPECT_EQ(h.closes, 1);
+    EXPECT_TRUE(w.isVisible());
+}
+
+} // namespace

@@ -1,0 +1,391 @@
+// Stand-ins for the event loop, the engine, the dialogs, the clock, the
+// keyboard and mouse and a graph window, so that the application object runs
+// headless: the test thread plays the GUI thread.
+#pragma once
+
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/eventloop.h"
+#include "platform/inputstate.h"
+#include "shell/vorsttextwin.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <semaphore>
+#include <string>
+#include <thread>
+#include <vector>
+
+struct FakeLoop : kvp::EventLoop {
+    void post(std::function<void()> fn) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m);
+            queue.push_back(std::move(fn));
+        }
+        cv.notify_all();
+    }
+    // Runs what is queued now; counts the passes.
+    bool pumpOnce() override
+    {
+        ++pumps;
+        std::deque<std::function<void()>> now;
+        {
+            std::lock_guard<std::mutex> lock(m);
+            now.swap(queue);
+        }
+        for (auto& fn : now)
+            fn();
+        if (!now.empty())
+            return true;
+        if (pendingevents > 0) {
+            --pendingevents;
+            return true;
+        }
+        return false;
+    }
+    void setIdle(std::function<void()> fn) override { idle = std::move(fn); }
+    void setSleepTicks(unsigned ticks) override { sleep = ticks; }
+    int run() override { return 0; }
+    void quit() override { quitasked = true; }
+
+    // Plays the GUI thread until the condition holds: queued calls run as
+    // they come, the idle call every few milliseconds. False on timeout.
+    bool runUntil(const std::function<bool()>& done, int ms = 5000)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            {
+                std::unique_lock<std::mutex> lock(m);
+                cv.wait_for(lock, std::chrono::milliseconds(2), [this] { return !queue.empty(); });
+            }
+            pumpOnce();
+            if (idle && useidle)
+                idle();
+        }
+        return true;
+    }
+
+    std::mutex m;
+    std::condition_variable cv;
+    std::deque<std::function<void()>> queue;
+    std::function<void()> idle;
+    bool useidle = true;
+    int pendingevents = 0;
+    int pumps = 0;
+    unsigned sleep = 0;
+    bool quitasked = false;
+};
+
+struct FakeClock : kvp::Clock {
+    FakeClock() { kvp::setClock(this); }
+    ~FakeClock() override { kvp::setClock(nullptr); }
+    uint32_t ticks() override { return now; }
+    std::atomic<uint32_t> now{1000};
+};
+
+struct FakeInput : kvp::InputState {
+    FakeInput() { kvp::setInputState(this); }
+    ~FakeInput() override { kvp::setInputState(nullptr); }
+    unsigned modifiers() override { return mods; }
+    bool mouseButtonDown() override { return button; }
+    void mousePosition(int* x, int* y) override { *x = 0, *y = 0; }
+    unsigned mods = 0;
+    bool button = false;
+};
+
+struct FakeDialogs : kvp::Dialogs {
+    FakeDialogs() { kvp::setDialogs(this); }
+    ~FakeDialogs() override { kvp::setDialogs(nullptr); }
+    void message(const std::string& text, const std::string& help) override
+    {
+        record("message", text, help);
+    }
+    bool yesNo(const std::string& text, const std::string& help) override
+    {
+        record("yesno", text, help);
+        return yes;
+    }
+    bool getText(const std::string& prompt, std::string& text) override
+    {
+        record("text", prompt, text);
+        text = textanswer;
+        return !textcancel;
+    }
+    int chooseItem(const std::string& title, const std::vector<std::string>&) override
+    {
+        record("menu", title, "");
+        return itemanswer;
+    }
+    bool openFile(const std::string& title, const std::string&, std::string& path) override
+    {
+        record("open", title, "");
+        path = fileanswer;
+        return !fileanswer.empty();
+    }
+    bool saveFile(const std::string&, const std::string&, std::string&) override { return false; }
+    bool chooseFolder(const std::string&, std::string&) override { return false; }
+    bool openUrl(const std::string&) override { return true; }
+
+    void record(const char* kind, const std::string& text, const std::string& extra)
+    {
+        std::lock_guard<std::mutex> lock(m);
+        asked.push_back({kind, text, extra, std::this_thread::get_id()});
+    }
+    struct Asked {
+        std::string kind, text, extra;
+        std::thread::id thread;
+    };
+    std::mutex m;
+    std::vector<Asked> asked;
+    bool yes = false;
+    std::string textanswer, fileanswer;
+    bool textcancel = false;
+    int itemanswer = 0;
+};
+
+// A scripted engine. Results come from its fields; optimize can hold until abort.
+struct FakeEngine : EngineDriver {
+    void createapplication() override { ++applications; }
+    void deleteapplication() override
+    {
+        if (applications > 0)
+            --applications;
+    }
+    std::string releasename() override { return "4.1/2.13/1.9"; }
+    int start(int argc, char** argv) override
+    {
+        std::lock_guard<std::mutex> lock(m);
+        startargs.assign(argv, argv + argc);
+        return 1;
+    }
+    int readinstance(const std::string& source) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m);
+            readsources.push_back(source);
+        }
+        return readresult;
+    }
+    std::string datafromclipboard() override { return clipboardpath; }
+    int optimize() override
+    {
+        ++runs;
+        if (holdrun) {
+            std::unique_lock<std::mutex> lock(m);
+            running = true;
+            cv.notify_all();
+            cv.wait(lock, [this] { return aborted || fastaborted; });
+            running = false;
+        }
+        return optimizeresult;
+    }
+    bool genandage(unsigned* g, unsigned* a) override
+    {
+        *g = generation, *a = age;
+        return haspopulation;
+    }
+    unsigned maxage() override { return maximumage; }
+    void setmaxage(unsigned n) override { maximumage = n; }
+    void userfunction() override { ++userfunctions; }
+    void abort() override
+    {
+        std::lock_guard<std::mutex> lock(m);
+        aborted = true;
+        cv.notify_all();
+    }
+    void fastabort() override
+    {
+        std::lock_guard<std::mutex> lock(m);
+        fastaborted = true;
+        cv.notify_all();
+    }
+    bool canclose(int reason, const char*) override
+    {
+        closereasons.push_back(reason);
+        return mayclose;
+    }
+    void cleanup() override { ++cleanups; }
+    int mmireset(int flag) override
+    {
+        mmiflag = flag;
+        mmithread = std::this_thread::get_id();
+        return 1;
+    }
+    void threadcall(int code, void* data) override
+    {
+        jobcode = code, jobdata = data;
+        jobthread = std::this_thread::get_id();
+    }
+    void threadcallend(int code, void*) override
+    {
+        jobendcode = code;
+        jobendthread = std::this_thread::get_id();
+    }
+    int graphdisplay(individual*, int n, char) override
+    {
+        displaythread = std::this_thread::get_id();
+        return 100 + n;
+    }
+    int grsynchronize(individual*, int n, void*) override
+    {
+        syncthread = std::this_thread::get_id();
+        return 200 + n;
+    }
+    void spendtime() override
+    {
+        ++idlecalls;
+        if (idledevice >= 0)
+            macApp->SetSecondaryPort(idledevice);
+    }
+    std::string runtitle() override { return "Clustering"; }
+    std::string mousedn(int x, int y, int window) override
+    {
+        presses.push_back({x, y, window});
+        return std::string();
+    }
+    bool mousehint(int, int, int, std::string& hint) override
+    {
+        ++hintasks;
+        hint = hinttext;
+        return !hinttext.empty();
+    }
+    bool mouseok4drag(int, int, int) override { return allowdrag; }
+    void mousedrag(int, int, int x, int y, int) override { drags.push_back({x, y, 0}); }
+    void mousedrop(int, int, int x, int y, int) override { drops.push_back({x, y, 0}); }
+
+    bool isrunning()
+    {
+        std::lock_guard<std::mutex> lock(m);
+        return running;
+    }
+
+    std::mutex m;
+    std::condition_variable cv;
+    int applications = 0;
+    std::vector<std::string> startargs, readsources;
+    int readresult = -1;
+    std::string clipboardpath;
+    std::atomic<int> runs{0};
+    int optimizeresult = 0;
+    bool holdrun = false, running = false, aborted = false, fastaborted = false;
+    bool haspopulation = true;
+    std::atomic<unsigned> generation{0}, age{0}, maximumage{100};
+    std::atomic<int> userfunctions{0};
+    std::vector<int> closereasons;
+    bool mayclose = true;
+    int cleanups = 0;
+    int mmiflag = -1;
+    std::thread::id mmithread, jobthread, jobendthread, displaythread, syncthread;
+    int jobcode = -1, jobendcode = -1;
+    void* jobdata = nullptr;
+    int idlecalls = 0, hintasks = 0, idledevice = -1;
+    std::string hinttext;
+    bool allowdrag = true;
+    struct Point {
+        int x, y, window;
+    };
+    std::vector<Point> presses, drags, drops;
+};
+
+// A graph window that reports a scripted mouse position and counts refreshes.
+struct FakeSecWin : SecWinBase {
+    void WSetClipping(int, int, int, int) override {}
+    void WGetClipping(int* a, int* b, int* c, int* d) override { *a = *b = *c = *d = 0; }
+    void SetMinMaxWH(int, int, int, int, char, int, const char*) override {}
+    void WSetFontStyle(char) override {}
+    void SetWinState(char show, char) override { visible = show != 0; }
+    void GetWinWidHei(int* w, int* h) override { *w = width, *h = height; }
+    void SetWinTitle(const char* t) override
+    {
+        title = t;
+        titlethread = std::this_thread::get_id();
+    }
+    void AllocateWH(int w, int h) override
+    {
+        allocw = w, alloch = h;
+        allocthread = std::this_thread::get_id();
+    }
+    bool GetLocalMouse(int* x, int* y) override
+    {
+        *x = mousex, *y = mousey;
+        return true;
+    }
+    void Refresh() override { ++refreshes; }
+    bool MouseCanRepeat() const override { return repeat; }
+    void ClearMouseCanRepeat() override { repeat = false; }
+    bool IsWinVisible() const override { return visible; }
+    void WTempAllocateOffScreen(unsigned, unsigned) override {}
+    void ResetAllocateOffScreen() override {}
+
+    int width = 400, height = 300;
+    int mousex = 0, mousey = 0;
+    bool repeat = false, visible = true;
+    int refreshes = 0;
+    int allocw = 0, alloch = 0;
+    std::string title;
+    std::thread::id titlethread, allocthread;
+};
+
+// The application object without windows: the test thread is its main task.
+struct TestShell : CVorstTextWin {
+    TestShell(kvp::EventLoop* loop, EngineDriver* engine) : CVorstTextWin(loop, engine) {}
+    void BuildMainWindow() override {}
+    char ShowEditParamsSynch(const SyncRequest& r) override
+    {
+        served("params");
+        paramtitle = r.paramthestr;
+        return 3;
+    }
+    int ShowClusteringBoxSynch(char) override
+    {
+        served("choice");
+        return 7;
+    }
+    int CreateDialogWindow(void*) override
+    {
+        served("create");
+        return 10;
+    }
+    int ShowDialogWindow() override
+    {
+        served("show");
+        return 1;
+    }
+    void FreeDialogWindow() override { served("free"); }
+    void StopThreadBox() override { served("stopthreadbox"); }
+    void StopInitBox() override { ++initboxstops; }
+    void ShowAlgoEndBox(int show) override
+    {
+        if (show)
+            ++algoendboxes;
+    }
+
+    void served(const char* what)
+    {
+        std::lock_guard<std::mutex> lock(m);
+        servedwhat.push_back(what);
+        servedthreads.push_back(std::this_thread::get_id());
+    }
+    void ApplyState(int state) override
+    {
+        std::lock_guard<std::mutex> lock(m);
+        states.push_back(state);
+    }
+    std::vector<int> statelist()
+    {
+        std::lock_guard<std::mutex> lock(m);
+        return states;
+    }
+    std::vector<int> states;
+    std::mutex m;
+    std::vector<std::string> servedwhat;
+    std::vector<std::thread::id> servedthreads;
+    std::string paramtitle;
+    int initboxstops = 0, algoendboxes = 0;
+};
