@@ -434,13 +434,19 @@ void chipindi::setnewbest(individual* source)
     chipindi* scratch = scratchindi();
     if (!scratch || scratch == this || nbrgroups == 0)
         return;
+    // The sort rebuilds the clustering in the scratch individual and copies
+    // it back, records and all; the records are kept aside meanwhile.
+    objdisttype2* kept = odstbuff();
+    for (uint32_t o = 0; o < nbrobj; ++o) {
+        kept[o].dist = outgid[o].dist;
+        kept[o].grp = outgid[o].grp;
+    }
     uint32_t* map = wordscratch(4);
     if (!gsort(gsortgsizedn, *scratch, map))
         return;
     for (uint32_t o = 0; o < nbrobj; ++o) {
-        const uint32_t g = outgid[o].grp;
-        if (g != NOCLUSTER && g != groupslots)
-            outgid[o].grp = map[g];
+        const uint32_t g = kept[o].grp;
+        outgid[o] = {kept[o].dist, g != NOCLUSTER && g != groupslots ? map[g] : g};
     }
 }
 

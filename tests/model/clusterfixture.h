@@ -16,6 +16,7 @@
 #include "model/workdata.h"
 #include "modelfixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -56,7 +57,10 @@ inline std::string clustereddata(uint32_t genes, uint32_t measures, uint32_t clu
 
 // The sum over clustered genes of the squared distance from the gene's
 // working profile to its cluster's mean, the mean and the distance computed
-// here from the definitions (double precision throughout).
+// here from their definitions, in double precision: means over the present
+// values of each measure (scaled to unit length for the correlations), and
+// distances over the measures present on both sides, a correlation's
+// unpaired values shortening the lengths it is divided by.
 inline double plaincost(const groupoide& x)
 {
     const uint32_t d = nbrmeasures;
@@ -93,16 +97,42 @@ inline double plaincost(const groupoide& x)
                         s += (mean[j] - v[j]) * (mean[j] - v[j]);
                 dist = std::sqrt(s);
             } else {
-                double r = 0.0;
-                for (uint32_t j = 0; j < d; ++j)
-                    r += mean[j] * v[j];
-                r = std::min(1.0, std::max(-1.0, r));
-                dist = arccospearson ? std::acos(r) / 3.141592653589793 : (1.0 - r) / 2.0;
+                double r = 0.0, qa = 0.0, qb = 0.0;
+                for (uint32_t j = 0; j < d; ++j) {
+                    const bool pm = count[j] > 0, pv = v[j] != MISSINGVALUE;
+                    if (pm && pv)
+                        r += mean[j] * v[j];
+                    else if (pm)
+                        qa += mean[j] * mean[j];
+                    else if (pv)
+                        qb += double(v[j]) * v[j];
+                }
+                if (1.0 - qa < 1e-7 || 1.0 - qb < 1e-7) {
+                    dist = 1.0;
+                } else {
+                    r /= std::sqrt((1.0 - qa) * (1.0 - qb));
+                    r = std::min(1.0, std::max(-1.0, r));
+                    dist = arccospearson ? std::acos(r) / 3.141592653589793 : (1.0 - r) / 2.0;
+                }
             }
             total += dist * dist;
         }
     }
     return total;
+}
+
+// Puts the listed genes into a new cluster per list, after a reset.
+inline void place(chipindi& x, const std::vector<std::vector<uint32_t>>& clusters)
+{
+    for (const auto& c : clusters)
+        for (uint32_t o : c)
+            ASSERT_LT(o, x.nbrobj);
+    x.resetindi();
+    for (const auto& c : clusters) {
+        group* g = x.nextfreegroup();
+        for (uint32_t o : c)
+            g->put(o);
+    }
 }
 
 class ClusterTest : public ModelTest {

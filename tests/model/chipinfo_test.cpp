@@ -1,0 +1,144 @@
+// Cluster statistics: the mean kept through moves, the variance, names,
+// bulk moves and the clipboard copy of a cluster.
+#include "clusterfixture.h"
+#include "engine/callbacks.h"
+
+#include <cstring>
+
+namespace {
+
+std::vector<float> meanof(const chipinfo& c)
+{
+    return std::vector<float>(c.mean.mean, c.mean.mean + nbrmeasures);
+}
+
+class Statistics : public ClusterTest {
+protected:
+    // Euclidean distances on values as read.
+    void loadeuclid(const std::string& csv, uint32_t k = 1)
+    {
+        load(csv, k, "PARdisttype Euclidean distance\n");
+        x = &member(0);
+        x->acquirethreaddata();
+    }
+    chipinfo& info(uint32_t pos) const { return x->infoat(pos); }
+    chipindi* x = nullptr;
+};
+
+TEST_F(Statistics, FirstMemberGivesItsProfileAndNoVariance)
+{
+    loadeuclid("ID,D,a,b,c\ng0,d,1,2,4\ng1,d,3,5,8\ng2,d,0,1,9\n");
+    place(*x, {{1}});
+    const chipinfo& c = info(0);
+    EXPECT_EQ(meanof(c), std::vector<float>({3, 5, 8}));
+    EXPECT_EQ(std::vector<float>(c.mean.sums, c.mean.sums + 3), std::vector<float>({3, 5, 8}));
+    EXPECT_EQ(c.mean.counts[2], 1u);
+    x->infoat(0).getvariance();
+    EXPECT_EQ(c.variance, 0.0f);
+    EXPECT_EQ(c.sigma, 0.0f);
+}
+
+TEST_F(Statistics, VarianceOfMembersAtOneTwoAndThree)
+{
+    // Mean (10, 0): the members lie 1, 2 and 3 away.
+    loadeuclid("ID,D,a,b\ng0,d,11,0\ng1,d,12,0\ng2,d,7,0\n");
+    place(*x, {{0, 1, 2}});
+    chipinfo& c = info(0);
+    EXPECT_EQ(meanof(c), std::vector<float>({10, 0}));
+    c.getvariance();
+    EXPECT_FLOAT_EQ(c.variance, 7.0f);
+    EXPECT_NEAR(c.sigma, 2.6458f, 1e-4f);
+    EXPECT_EQ(c.varvalid, 1);
+    EXPECT_DOUBLE_EQ(static_cast<Dfitness*>(x->costf())->value, 14.0);
+    // A consistent variance is not reported.
+    c.checkvariance();
+    EXPECT_FALSE(logged("SIGMA"));
+    c.sigma = 1.0f;
+    c.checkvariance();
+    EXPECT_TRUE(logged("SIGMA ID")) << host.log;
+    EXPECT_EQ(c.sigma, 1.0f);
+}
+
+TEST_F(Statistics, LastButOneLeavingLeavesTheLoneMembersProfile)
+{
+    loadeuclid("ID,D,a,b,c\ng0,d,1,2,4\ng1,d,3,5,8\ng2,d,0,1,9\n");
+    place(*x, {{0, 1}, {2}});
+    x->outgid[0] = {1.0, x->groupat(1).grpnumber};
+    x->groupat(1).put(1);
+    const chipinfo& c = x->infoof(x->objgroup[0]);
+    EXPECT_EQ(meanof(c), std::vector<float>({1, 2, 4}));
+    EXPECT_EQ(x->outgid[0].grp, NOCLUSTER);
+    EXPECT_EQ(x->outgid[0].dist, double(MISSINGVALUE));
+}
+
+TEST_F(Statistics, ANameGoesWithAnyMove)
+{
+    loadeuclid("ID,D,a,b,c\ng0,d,1,2,4\ng1,d,3,5,8\ng2,d,0,1,9\ng3,d,5,5,1\n");
+    place(*x, {{0, 1}, {2, 3}});
+    info(0).name = kv_strdup("alpha");
+    info(1).name = kv_strdup("beta");
+    const uint32_t first = x->groupat(0).grpnumber;
+    x->grouptab[first].put(2);  // enters alpha, leaves beta
+    EXPECT_EQ(x->infoof(first).name, nullptr);
+    EXPECT_EQ(x->infoof(x->objgroup[3]).name, nullptr);
+}
+
+TEST_F(Statistics, BulkAddOfAWholeClusterMatchesTheMeanOfTheUnion)
+{
+    load(clustereddata(40, 6, 2, 3, 0.5, 0.1), 2);
+    x = &member(0);
+    x->acquirethreaddata();
+    std::vector<uint32_t> a, b;
+    for (uint32_t o = 0; o < x->nbrobj; ++o)
+        (o < 15 ? a : b).push_back(o);
+    place(*x, {a, b});
+    chipinfo& target = info(0);
+    target.add(&x->groupat(1), 0);
+    ASSERT_EQ(x->nbrgroups, 1u);
+    meantype direct;
+    ASSERT_TRUE(direct.alloc(nbrmeasures, false));
+    std::vector<uint32_t> all(x->nbrobj);
+    for (uint32_t o = 0; o < x->nbrobj; ++o)
+        all[o] = o;
+    getmean(&direct, all.data(), x->nbrobj, instwrkdata4mean, 1);
+    for (uint32_t d = 0; d < nbrmeasures; ++d) {
+        EXPECT_EQ(target.mean.counts[d], direct.counts[d]) << d;
+        EXPECT_NEAR(target.mean.sums[d], direct.sums[d], 1e-4f) << d;
+    }
+    EXPECT_TRUE(x->checkgroups());
+}
+
+TEST_F(Statistics, CopyToTheClipboard)
+{
+    loadeuclid("ID,D,A,B\ng0,first,11,0\ng1,second,12,\n");
+    place(*x, {{0, 1}});
+    genetableline lines[2] = {{"g0", "first", 0.5, 1.25, 0.4f, 0, -1, 0}, {"g1", "second", 0.25, 2.0, 0.8f, 1, -1, 0}};
+    BHKSTable table;
+    table.nlines = 2;
+    table.lines = lines;
+    genetable = &table;
+    unsigned char choice[Copy2Clipboard::NBROPTIONS] = {};
+    choice[Copy2Clipboard::HEADER] = choice[Copy2Clipboard::CLUSTERID] = choice[Copy2Clipboard::USEDDATA] = 1;
+    Copy2Clipboard::scriptedchoice = choice;
+    Copy2Clipboard::scriptedanswer = 1;
+    info(0).copy2clipboard();
+    EXPECT_EQ(host.clipboard, "ClusterID\tA(Used)\tB(Used)\n0\t11.000000\t0.000000\n0\t12.000000\tNA\n");
+    EXPECT_TRUE(asked("message", "Genes in cluster 0 copied to Clipboard."));
+    EXPECT_TRUE(logged("Clipboard size 62 bytes.\n")) << host.log;
+
+    // A table that no longer matches the cluster is refused.
+    table.nlines = 1;
+    host.clipboard.clear();
+    info(0).copy2clipboard();
+    EXPECT_TRUE(asked("message", "Solution changed during operation.\nPlease retry."));
+    EXPECT_EQ(host.clipboard, "");
+    // Cancelled: nothing.
+    Copy2Clipboard::scriptedanswer = 0;
+    table.nlines = 2;
+    info(0).copy2clipboard();
+    EXPECT_EQ(host.clipboard, "");
+    Copy2Clipboard::scriptedchoice = nullptr;
+    genetable = nullptr;
+}
+
+} // namespace
