@@ -221,6 +221,9 @@ individual& chipindi::operator=(const individual& source)
     } else {
         groupoide::operator=(source);
     }
+    // The thread's cache lines describe the clusters this individual had.
+    if (!keeplines && g2obuff && threaddata && threaddata->ownerID == ID)
+        g2obuff->CG2Oinvalidall();
     return *this;
 }
 
@@ -277,8 +280,23 @@ void chipindi::givebackusedlines()
 
 void chipindi::restorefrom(chipindi& saved)
 {
+    keeplines = 1;
     *this = saved;
-    givebackusedlines();
+    keeplines = 0;
+    if (!g2obuff)
+        return;
+    if (!keepcleanlines) {
+        givebackusedlines();
+        return;
+    }
+    for (uint32_t p = 0; p < nbrgroups; ++p)
+        g2obuff->CG2Okeepmarked(conttab[p].grpnumber);
+}
+
+void chipindi::marklines()
+{
+    if (g2obuff)
+        g2obuff->CG2Omark();
 }
 
 // ---- Thread data and the cache ------------------------------------------------------
@@ -339,6 +357,24 @@ void chipindi::g2ofill(uint32_t g, float* line, bool onlymarked)
     uint32_t stride = 0;
     const float* columns = workcolumns(wrkdata, &stride);
     getdistline(line, m, wrkdata, nbrobj, columns, stride);
+}
+
+void chipindi::g2ofillmany(const uint32_t* groups, float* const* lines, uint32_t count)
+{
+    if (gmixasin) {
+        for (uint32_t i = 0; i < count; ++i)
+            g2ofill(groups[i], lines[i], false);
+        return;
+    }
+    const float* means[8];
+    uint32_t stride = 0;
+    const float* columns = workcolumns(wrkdata, &stride);
+    for (uint32_t i0 = 0; i0 < count; i0 += 8) {
+        const uint32_t n = count - i0 < 8 ? count - i0 : 8;
+        for (uint32_t i = 0; i < n; ++i)
+            means[i] = infoof(groups[i0 + i]).mean.mean;
+        getdistlines(lines + i0, means, n, wrkdata, nbrobj, columns, stride);
+    }
 }
 
 float* chipindi::clusterline(uint32_t g, bool force)

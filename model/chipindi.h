@@ -129,6 +129,8 @@ public:
     // (all entries, or only those marked 1e30); the criterion lives here.
     virtual double g2ovalue(uint32_t g, uint32_t obj);
     virtual void g2ofill(uint32_t g, float* line, bool onlymarked);
+    // Fills the lines of several clusters at once (all entries).
+    virtual void g2ofillmany(const uint32_t* groups, float* const* lines, uint32_t count);
 
     void freeit();
     // Gives every cache line back and clears the clusters' line flags.
@@ -156,8 +158,11 @@ public:
     chipinfo& infoat(uint32_t pos) const { return *static_cast<chipinfo*>(conttab[pos].info); }
     // The thread's extra scratch individual, bound to this one's thread.
     chipindi* scratchindi();
-    // Copies the saved individual back and gives back the used clusters' lines.
+    // Copies the saved individual back and gives back the used clusters'
+    // lines, except those that still hold the saved clusters' values.
     void restorefrom(chipindi& saved);
+    // Remembers the lent lines before a trial change (see G2Obuff::CG2Omark).
+    void marklines();
     void givebackusedlines();
     // Clears `changed` of every used cluster and starts a batch of moves
     // whose full mean recomputations are left to finishbatch.
@@ -206,11 +211,15 @@ public:
     // Within a batch of moves (startbatch), putupdate leaves the full mean
     // recomputations to the batch's end; the means come out bit for bit the same.
     uint8_t batching = 0;
+    // Set while restorefrom copies: the lines it keeps are checked there.
+    uint8_t keeplines = 0;
 
     // Clusters for which the mixture makes a restart.
     static inline uint32_t maxnbrkmgroups = 256;
-    // Off: every move recomputes both means at once (the tests compare).
+    // Off: every move recomputes both means at once, and an undone trial
+    // gives back every used cluster's line (the tests compare).
     static inline bool batchmeans = true;
+    static inline bool keepcleanlines = true;
 };
 
 // Creators for the engine's bootstrap.

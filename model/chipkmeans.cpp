@@ -88,6 +88,25 @@ FITTYPE* chipindi::CalinskiHarabasz()
 
 void chipindi::getclosestgroups(objdisttype2* rec, int, char)
 {
+    // The clusters whose lines are to be filled get them lent first and
+    // filled together, which reads the profiles once for all of them; the
+    // genes then visit the clusters in list order as before.
+    constexpr uint32_t MAXFILL = 256;
+    uint32_t pending[MAXFILL];
+    float* fill[MAXFILL];
+    uint32_t nfill = 0;
+    const bool cached = g2obuff && g2obuff->size >= nbrobj;
+    for (uint32_t p = 0; cached && p < nbrgroups && nfill < MAXFILL; ++p) {
+        const uint32_t g = conttab[p].grpnumber;
+        if (g2obuff->lineof(g) || (!G2Odobuffersingletons && groupat(p).grpsize < 2))
+            continue;
+        if (float* line = g2obuff->CG2Olineset(g)) {
+            pending[nfill] = g;
+            fill[nfill++] = line;
+        }
+    }
+    if (nfill)
+        g2ofillmany(pending, fill, nfill);
     for (uint32_t p = 0; p < nbrgroups; ++p) {
         const uint32_t g = conttab[p].grpnumber;
         const float* line = clusterline(g, true);

@@ -133,6 +133,7 @@ bool chipindi::mildlocimp()
     eval();
     updateclosestdata();
     *saved = *this;
+    marklines();
     double best = fitvalue();
     unsigned accepted = 0;
     objobjdisttype* rec = scorebuff();
@@ -175,6 +176,7 @@ bool chipindi::mildlocimp()
                 best = fitvalue();
                 updateclosestdata();
                 *saved = *this;
+                marklines();
                 again = true;
                 break;
             }
@@ -403,6 +405,7 @@ void chipindi::mildmutate2()
     if (!saved || !outgid)
         return;
     *saved = *this;
+    marklines();
     completeclosest(*this, true);
     objobjdisttype* rec = scorebuff();
     marginrecords(*this, rec);

@@ -114,76 +114,105 @@ void getdistbody(float& result, const float* a, const float* b)
     result = corrmissing(r, qa, qb);
 }
 
-void getdistline(float* out, const float* m, float* const* profiles, uint32_t n, const float* columns, uint32_t stride)
+namespace {
+
+// The distances of up to MAXLINES means to a block of at most BLOCK genes,
+// measure by measure over the column copy. Each gene's sums run in measure
+// order, exactly as in getdistbody, so the values are the same bits; the
+// block's columns are read once for all the lines.
+constexpr uint32_t BLOCK = 128;
+constexpr uint32_t MAXLINES = 8;
+
+enum distmode { EUCLID, EUCLIDMISSING, CORR, CORRMISSING };
+
+template <distmode MODE>
+void distblock(float* const* outs, const float* const* means, uint32_t lines, const float* columns, uint32_t stride,
+               uint32_t o0, uint32_t nb)
 {
-    if (!columns) {
-        for (uint32_t o = 0; o < n; ++o)
-            getdistbody(out[o], m, profiles[o]);
-        return;
-    }
-    nbrgetdist.store(nbrgetdist.load(std::memory_order_relaxed) + n, std::memory_order_relaxed);
     const uint32_t d = nbrmeasures;
-    // Genes go a block at a time, a measure at a time: each gene's sums still
-    // run in measure order, as getdistbody's do, so the values are the same.
-    constexpr uint32_t B = 256;
-    float acc[B], qa[B], qb[B];
-    uint32_t shared[B];
-    for (uint32_t o0 = 0; o0 < n; o0 += B) {
-        const uint32_t nb = n - o0 < B ? n - o0 : B;
-        for (uint32_t i = 0; i < nb; ++i)
-            acc[i] = qa[i] = qb[i] = 0.0f, shared[i] = 0;
-        float* const res = out + o0;
-        if (!NORMALIZEDATA && nounknownvalues) {
-            for (uint32_t j = 0; j < d; ++j) {
-                const float mj = m[j];
-                const float* c = columns + size_t(j) * stride + o0;
+    float acc[MAXLINES][BLOCK], qa[MAXLINES][BLOCK], qb[MAXLINES][BLOCK];
+    uint32_t shared[MAXLINES][BLOCK];
+    for (uint32_t l = 0; l < lines; ++l)
+        for (uint32_t i = 0; i < nb; ++i) {
+            acc[l][i] = qa[l][i] = qb[l][i] = 0.0f;
+            shared[l][i] = 0;
+        }
+    for (uint32_t j = 0; j < d; ++j) {
+        const float* c = columns + size_t(j) * stride + o0;
+        for (uint32_t l = 0; l < lines; ++l) {
+            const float mj = means[l][j];
+            float* a = acc[l];
+            if constexpr (MODE == EUCLID) {
                 for (uint32_t i = 0; i < nb; ++i) {
                     const float t = mj - c[i];
-                    acc[i] += t * t;
+                    a[i] += t * t;
                 }
-            }
-            for (uint32_t i = 0; i < nb; ++i)
-                res[i] = float(std::sqrt(double(acc[i])));
-        } else if (!NORMALIZEDATA) {
-            for (uint32_t j = 0; j < d; ++j) {
-                const float mj = m[j];
+            } else if constexpr (MODE == EUCLIDMISSING) {
                 const bool pm = mj != MISSINGVALUE;
-                const float* c = columns + size_t(j) * stride + o0;
+                uint32_t* sh = shared[l];
                 for (uint32_t i = 0; i < nb; ++i) {
                     const bool both = pm && c[i] != MISSINGVALUE;
                     const float t = both ? mj - c[i] : 0.0f;
-                    acc[i] += t * t;
-                    shared[i] += both;
+                    a[i] += t * t;
+                    sh[i] += both;
                 }
-            }
-            for (uint32_t i = 0; i < nb; ++i)
-                res[i] = shared[i] ? float(std::sqrt(double(acc[i]))) : MISSINGVALUE;
-        } else if (nounknownvalues) {
-            for (uint32_t j = 0; j < d; ++j) {
-                const float mj = m[j];
-                const float* c = columns + size_t(j) * stride + o0;
+            } else if constexpr (MODE == CORR) {
                 for (uint32_t i = 0; i < nb; ++i)
-                    acc[i] += mj * c[i];
-            }
-            for (uint32_t i = 0; i < nb; ++i) {
-                const float v = corrfromr(double(acc[i]));
-                res[i] = v < 0.0f ? 0.0f : v;
-            }
-        } else {
-            for (uint32_t j = 0; j < d; ++j) {
-                const bool pa = m[j] != MISSINGVALUE;
-                const float x = pa ? m[j] : 0.0f;
-                const float* c = columns + size_t(j) * stride + o0;
+                    a[i] += mj * c[i];
+            } else {
+                const bool pa = mj != MISSINGVALUE;
+                const float x = pa ? mj : 0.0f;
+                float* sa = qa[l];
+                float* sb = qb[l];
                 for (uint32_t i = 0; i < nb; ++i) {
                     const bool pb = c[i] != MISSINGVALUE;
                     const float y = pb ? c[i] : 0.0f;
-                    acc[i] += (pa && pb) ? x * y : 0.0f;
-                    qa[i] += (pa && !pb) ? x * x : 0.0f;
-                    qb[i] += (pb && !pa) ? y * y : 0.0f;
+                    a[i] += (pa && pb) ? x * y : 0.0f;
+                    sa[i] += (pa && !pb) ? x * x : 0.0f;
+                    sb[i] += (pb && !pa) ? y * y : 0.0f;
                 }
             }
-            for (uint32_t i = 0; i < nb; ++i)
-                res[i] = corrmissing(acc[i], qa[i], qb[i]);
         }
     }
+    for (uint32_t l = 0; l < lines; ++l) {
+        float* res = outs[l] + o0;
+        for (uint32_t i = 0; i < nb; ++i) {
+            if constexpr (MODE == EUCLID) {
+                res[i] = float(std::sqrt(double(acc[l][i])));
+            } else if constexpr (MODE == EUCLIDMISSING) {
+                res[i] = shared[l][i] ? float(std::sqrt(double(acc[l][i]))) : MISSINGVALUE;
+            } else if constexpr (MODE == CORR) {
+                const float v = corrfromr(double(acc[l][i]));
+                res[i] = v < 0.0f ? 0.0f : v;
+            } else {
+                res[i] = corrmissing(acc[l][i], qa[l][i], qb[l][i]);
+            }
+        }
+    }
+}
+
+} // namespace
+
+void getdistlines(float* const* outs, const float* const* means, uint32_t lines, float* const* profiles, uint32_t n,
+                  const float* columns, uint32_t stride)
+{
+    if (!columns) {
+        for (uint32_t l = 0; l < lines; ++l)
+            for (uint32_t o = 0; o < n; ++o)
+                getdistbody(outs[l][o], means[l], profiles[o]);
+        return;
+    }
+    nbrgetdist.store(nbrgetdist.load(std::memory_order_relaxed) + n * lines, std::memory_order_relaxed);
+    const auto kernel = !NORMALIZEDATA ? (nounknownvalues ? distblock<EUCLID> : distblock<EUCLIDMISSING>)
+                                       : (nounknownvalues ? distblock<CORR> : distblock<CORRMISSING>);
+    for (uint32_t l0 = 0; l0 < lines; l0 += MAXLINES) {
+        const uint32_t nl = lines - l0 < MAXLINES ? lines - l0 : MAXLINES;
+        for (uint32_t o0 = 0; o0 < n; o0 += BLOCK)
+            kernel(outs + l0, means + l0, nl, columns, stride, o0, n - o0 < BLOCK ? n - o0 : BLOCK);
+    }
+}
+
+void getdistline(float* out, const float* m, float* const* profiles, uint32_t n, const float* columns, uint32_t stride)
+{
+    getdistlines(&out, &m, 1, profiles, n, columns, stride);
 }

@@ -28,3 +28,7 @@ void getdistbody(float& result, const float* a, const float* b);
 // floats many genes at once.
 void getdistline(float* out, const float* m, float* const* profiles, uint32_t n, const float* columns = nullptr,
                  uint32_t stride = 0);
+// The same for several means at once (out[l][o] for mean l), reading the
+// column copy once for all of them.
+void getdistlines(float* const* outs, const float* const* means, uint32_t lines, float* const* profiles, uint32_t n,
+                  const float* columns = nullptr, uint32_t stride = 0);

@@ -42,6 +42,8 @@ void G2Obuff::CG2Oalloc(char* ok, unsigned long n, instance* i)
     bool good = take(index, size, "Cannot allocate index vector.") &&
                 (!variancebuffers || take(indexvar, size, "Cannot allocate indexvar vector.")) &&
                 take(lineused, size, "Cannot allocate lineused vector.") &&
+                take(lentstamp, size, "Cannot allocate lineused vector.") &&
+                take(markstamp, size, "Cannot allocate lineused vector.") &&
                 take(used, lines, "Cannot allocate used vector.") &&
                 take(buffer, lines, "Cannot allocate buffer vector.") &&
                 take(donewithvars, lines, "Cannot allocate donewithvars vector.") &&
@@ -94,6 +96,8 @@ void G2Obuff::CG2Ofreenull()
     release(defaultline);
     release(defaultlinevar);
     release(lineused);
+    release(lentstamp);
+    release(markstamp);
     release(used);
     release(donewithvars);
     release(hasempties);
@@ -122,6 +126,8 @@ float* G2Obuff::CG2Olineset(unsigned long g)
     for (uint32_t p = 0; p < poolsize; ++p)
         if (!used[p]) {
             lineused[g] = int32_t(p);
+            // Stamp 0 means "no line": skip it when the count wraps.
+            lentstamp[g] = ++lendings ? lendings : ++lendings;
             used[p] = 1;
             hasempties[p] = 0;
             index[g] = buffer[p];
@@ -137,6 +143,20 @@ void G2Obuff::CG2Oinvalid(unsigned long g)
     index[g] = nullptr;
     used[lineused[g]] = 0;
     lineused[g] = -1;
+}
+
+void G2Obuff::CG2Omark()
+{
+    for (uint32_t g = 0; markstamp && g < size; ++g)
+        markstamp[g] = index[g] ? lentstamp[g] : 0;
+}
+
+void G2Obuff::CG2Okeepmarked(unsigned long g)
+{
+    if (g < size && index && index[g] && markstamp[g] == lentstamp[g] && markstamp[g] != 0 &&
+        !hasempties[lineused[g]])
+        return;
+    CG2Oinvalid(g);
 }
 
 void G2Obuff::CG2Oinvalidall()

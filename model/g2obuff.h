@@ -50,6 +50,16 @@ public:
 
     // The line lent to g, or null.
     float* lineof(unsigned long g) const { return g < size && index ? index[g] : nullptr; }
+    // Whether g's lent line needs its marked entries recomputed.
+    bool hasmarks(unsigned long g) const { return lineof(g) && hasempties[lineused[g]]; }
+
+    // Remembers which lines are lent now. A solution about to be changed on
+    // trial marks them; when the trial is undone (every cluster's mean as it
+    // was), a line lent since the mark and never given back still holds
+    // exactly the values a refill would give, so only the others go back.
+    void CG2Omark();
+    // Gives g's line back unless it is lent since the last mark.
+    void CG2Okeepmarked(unsigned long g);
 
     uint32_t size = 0;
     float** buffer = nullptr;
@@ -65,6 +75,9 @@ public:
     uint8_t* donewithvars = nullptr;
     uint8_t* hasempties = nullptr;
     uint32_t poolsize = 0;  // pool lines, fixed when allocated
+    uint32_t* lentstamp = nullptr;  // per group number: which lending its line came from
+    uint32_t* markstamp = nullptr;  // the same at the last mark (0: none)
+    uint32_t lendings = 0;
 
 private:
     template <typename Obj>

@@ -480,9 +480,10 @@ TEST_F(Clustering, RestartsFromSeedsNearTheMeans)
         EXPECT_DOUBLE_EQ(cost(y), c);
 }
 
-// Deferring the full mean recomputations of a batch of moves to its end
-// changes no bit of any mean, nor any decision.
-TEST_F(Clustering, BatchedMeansAreBitIdentical)
+// Deferring the full mean recomputations of a batch of moves to its end,
+// and keeping the cache lines an undone trial did not touch, change no bit
+// of any mean, nor any decision.
+TEST_F(Clustering, ShortcutsChangeNoBit)
 {
     for (const char* prm : {"", "PARdisttype Euclidean distance\n"}) {
         SCOPED_TRACE(prm);
@@ -490,7 +491,7 @@ TEST_F(Clustering, BatchedMeansAreBitIdentical)
         std::vector<uint8_t> means[2];
         std::vector<uint32_t> parts[2];
         for (int batched = 0; batched < 2; ++batched) {
-            chipindi::batchmeans = batched != 0;
+            chipindi::batchmeans = chipindi::keepcleanlines = batched != 0;
             chipindi& y = initialised();
             for (uint32_t seed = 7; seed < 10; ++seed) {
                 ThreadSeedArray[0] = seed;
@@ -503,7 +504,7 @@ TEST_F(Clustering, BatchedMeansAreBitIdentical)
         }
         EXPECT_EQ(parts[0], parts[1]);
         EXPECT_EQ(means[0], means[1]);
-        chipindi::batchmeans = true;
+        chipindi::batchmeans = chipindi::keepcleanlines = true;
         ga_cleanup();
         freedataset();
     }
@@ -511,13 +512,16 @@ TEST_F(Clustering, BatchedMeansAreBitIdentical)
 
 // ---- The genetic algorithm ---------------------------------------------------------
 
+// A fixed seed gives the same run twice; the third run, without the
+// shortcuts of the batched means and the kept cache lines, too.
 TEST_F(Clustering, FixedSeedRepeatsTheRun)
 {
     const std::string data = clustereddata(120, 6, 6, 20, 1.0);
-    std::vector<uint32_t> part[2];
-    double costs[2];
-    for (int run = 0; run < 2; ++run) {
+    std::vector<uint32_t> part[3];
+    double costs[3];
+    for (int run = 0; run < 3; ++run) {
         resetengine();
+        chipindi::batchmeans = chipindi::keepcleanlines = run < 2;
         load(data, 4, "", {"-p8", "-a6", "-r777"});
         doinitthepop = 1;
         ASSERT_NE(ga_optimize(), 0);
@@ -532,8 +536,10 @@ TEST_F(Clustering, FixedSeedRepeatsTheRun)
         deleteapplication();
         freedataset();
     }
-    EXPECT_EQ(costs[0], costs[1]);
-    EXPECT_EQ(part[0], part[1]);
+    for (int run = 1; run < 3; ++run) {
+        EXPECT_EQ(costs[run], costs[0]) << run;
+        EXPECT_EQ(part[run], part[0]) << run;
+    }
 }
 
 } // namespace

@@ -108,6 +108,21 @@ TEST_F(Statistics, BulkAddOfAWholeClusterMatchesTheMeanOfTheUnion)
     EXPECT_TRUE(x->checkgroups());
 }
 
+TEST_F(Statistics, MergingOppositeProfilesGivesNoNaN)
+{
+    // Under the Pearson distance the two working profiles are opposite: the
+    // merged mean has length 0 and is left unscaled.
+    load("ID,D,a,b,c\ng0,d,1,2,4\ng1,d,-1,-2,-4\ng2,d,3,1,2\n", 2);
+    x = &member(0);
+    x->acquirethreaddata();
+    place(*x, {{0}, {1}, {2}});
+    info(0).add(&x->groupat(1), 0);
+    for (uint32_t d = 0; d < nbrmeasures; ++d)
+        EXPECT_EQ(info(0).mean.mean[d], 0.0f) << d;
+    x->eval(255);
+    EXPECT_FALSE(std::isnan(static_cast<Dfitness*>(x->eval())->value));
+}
+
 TEST_F(Statistics, CopyToTheClipboard)
 {
     loadeuclid("ID,D,A,B\ng0,first,11,0\ng1,second,12,\n");

@@ -159,7 +159,7 @@ protected:
         GUIenabled = 0;
         kv_failalloc_countdown = 0;
         optavailable = 0;
-        chipindi::batchmeans = true;
+        chipindi::batchmeans = chipindi::keepcleanlines = true;
         grindishown = nullptr;
     }
 

@@ -102,6 +102,27 @@ TEST_F(Cache, MovesGiveBothLinesBack)
     EXPECT_EQ(g2o->lineof(a), nullptr);
 }
 
+TEST_F(Cache, AnUndoneTrialKeepsOnlyTheLinesOfUntouchedClusters)
+{
+    chipindi& saved = *x->scratchindi();
+    for (uint32_t p = 0; p < 2; ++p)
+        g2o->CG2Oniceline(number(p), x, 0);
+    const uint32_t a = number(0), b = number(1), c = number(2);
+    const float* kept = g2o->lineof(b);
+    saved = *x;
+    x->marklines();
+    x->grouptab[a].put(2);  // a and c change; b does not
+    g2o->CG2Oniceline(a, x, 0);
+    x->restorefrom(saved);
+    EXPECT_EQ(g2o->lineof(a), nullptr);
+    EXPECT_EQ(g2o->lineof(c), nullptr);
+    ASSERT_EQ(g2o->lineof(b), kept);
+    expectvalues(kept, b);
+    // A copy into the individual holding the cache gives every line back.
+    *x = saved;
+    EXPECT_EQ(g2o->lineof(b), nullptr);
+}
+
 // ---- Distance lines ----------------------------------------------------------------
 
 struct LineCase {
@@ -133,15 +154,23 @@ TEST_P(DistanceLines, SameValuesAsOneByOne)
             ASSERT_EQ(memcmp(&one, &line[o], sizeof one), 0) << c.what << " mean " << m << " gene " << o;
         }
     }
-    // Also from a mean with missing dimensions.
+    // Several lines at once, one of them from a mean with a missing dimension.
     std::vector<float> mean(instwrkdata[3], instwrkdata[3] + nbrmeasures);
     mean[1] = MISSINGVALUE;
-    getdistline(line.data(), mean.data(), instwrkdata, n, columns, stride);
-    for (uint32_t o = 0; o < n; ++o) {
-        float one;
-        getdistbody(one, mean.data(), instwrkdata[o]);
-        ASSERT_EQ(memcmp(&one, &line[o], sizeof one), 0) << c.what << " gene " << o;
+    std::vector<std::vector<float>> lines(11, std::vector<float>(n));
+    std::vector<float*> outs;
+    std::vector<const float*> means;
+    for (uint32_t l = 0; l < 11; ++l) {
+        outs.push_back(lines[l].data());
+        means.push_back(l == 5 ? mean.data() : instwrkdata[l * 7]);
     }
+    getdistlines(outs.data(), means.data(), 11, instwrkdata, n, columns, stride);
+    for (uint32_t l = 0; l < 11; ++l)
+        for (uint32_t o = 0; o < n; ++o) {
+            float one;
+            getdistbody(one, means[l], instwrkdata[o]);
+            ASSERT_EQ(memcmp(&one, &lines[l][o], sizeof one), 0) << c.what << " line " << l << " gene " << o;
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,0 +1,157 @@
+// Times the distance-criterion clustering on the bundled sample (k = 10)
+// and on a generated 20,000 genes x 100 experiments set (k = 20): one k-means
+// run, one generation of the genetic algorithm, the best cost after 100
+// generations, and the best cost and total time of 100 k-means restarts
+// from random seeds on the same data.
+#include "engine/cinterface.h"
+#include "engine/clocale.h"
+#include "engine/headless.h"
+#include "engine/ks3main.h"
+#include "engine/population.h"
+#include "engine/rvrandom.h"
+#include "model/chipindi.h"
+#include "model/chipinstance.h"
+#include "model/configfolder.h"
+
+#include <chrono>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using clockt = std::chrono::steady_clock;
+
+double seconds(clockt::time_point a, clockt::time_point b)
+{
+    return std::chrono::duration<double>(b - a).count();
+}
+
+// Expression profiles around 40 centres of different spreads, so that k = 20
+// has many local optima.
+void generate(const std::filesystem::path& path, unsigned genes, unsigned measures)
+{
+    std::mt19937 rng(2024);
+    std::normal_distribution<double> normal(0.0, 1.0);
+    const unsigned centres = 40;
+    std::vector<std::vector<double>> centre(centres, std::vector<double>(measures));
+    std::vector<double> spread(centres);
+    for (unsigned c = 0; c < centres; ++c) {
+        for (double& v : centre[c])
+            v = normal(rng);
+        spread[c] = 0.3 + 0.1 * (c % 8);
+    }
+    FILE* f = fopen(path.c_str(), "wb");
+    fprintf(f, "\"Class|Sample\",\"Description\"");
+    for (unsigned j = 0; j < measures; ++j)
+        fprintf(f, ",\"S%u\"", j + 1);
+    fputc('\n', f);
+    for (unsigned i = 0; i < genes; ++i) {
+        const unsigned c = unsigned(rng() % centres);
+        fprintf(f, "G%u,\"gene %u\"", i, i);
+        for (unsigned j = 0; j < measures; ++j)
+            fprintf(f, ",%.5f", centre[c][j] + spread[c] * normal(rng));
+        fputc('\n', f);
+    }
+    fclose(f);
+}
+
+double costof(chipindi& x)
+{
+    x.eval(255);
+    return static_cast<Dfitness*>(x.eval())->value;
+}
+
+void run(const char* label, const std::string& path, uint32_t k, const char* exe, int generations)
+{
+    std::vector<std::string> words{exe, "-p16", "-r4242", "-s"};
+    std::vector<char*> args;
+    for (std::string& w : words)
+        args.push_back(w.data());
+    args.push_back(nullptr);
+    installclusteringprototypes();
+    macrvga_main(int(words.size()), args.data());
+    if (!readinstance(path.c_str())) {
+        fprintf(stderr, "cannot read %s\n", path.c_str());
+        return;
+    }
+    nbrofkmeans = k;
+    population* pop = currentpopulation;
+    const chipinstance& inst = *static_cast<chipinstance*>(currentinstance);
+
+    // 100 k-means restarts from random seeds.
+    chipindi& x = *static_cast<chipindi*>(pop->indis[0]);
+    pop->bindtomaster(&x);
+    x.seed = &ThreadSeedArray[0];
+    double kmtime = 0.0, kmbest = 1e300;
+    for (uint32_t r = 0; r < 100; ++r) {
+        ThreadSeedArray[0] = 7919u * (r + 1);
+        x.resetindi();
+        const auto t0 = clockt::now();
+        x.dokmeans(k, 0, 0, 0, 0, 0, 0, 0);
+        kmtime += seconds(t0, clockt::now());
+        kmbest = std::min(kmbest, costof(x));
+    }
+
+    // The genetic algorithm.
+    const auto t0 = clockt::now();
+    pop->initpopulation();
+    const auto t1 = clockt::now();
+    const double initcost = costof(*static_cast<chipindi*>(pop->bestcopy));
+    for (int g = 0; g < generations; ++g)
+        pop->onegeneration(1);
+    const auto t2 = clockt::now();
+    const double gacost = costof(*static_cast<chipindi*>(pop->bestcopy));
+    const double gatime = seconds(t0, t2);
+
+    printf("%s: %u genes x %u experiments, k = %u, population %u\n", label, inst.NBROBJ, nbrmeasures, k,
+           pop->popsize);
+    printf("  k-means:   %.4f s per dokmeans run; 100 restarts %.2f s, best cost %.6f\n", kmtime / 100, kmtime, kmbest);
+    printf("  GA:        initialisation %.2f s (best %.6f), %.3f s per generation; after %d generations "
+           "%.2f s, best cost %.6f\n",
+           seconds(t0, t1), initcost, seconds(t1, t2) / generations, generations, gatime, gacost);
+    printf("  ratios:    GA cost / best restart cost %.4f (%s), GA time / restarts time %.1f\n", gacost / kmbest,
+           gacost < kmbest ? "lower" : "not lower", gatime / kmtime);
+    fflush(stdout);
+    ga_cleanup();
+}
+
+} // namespace
+
+// Arguments (for profiling): the number of generations (100) and which set
+// to run, "sample" or "generated" (both).
+int main(int argc, char** argv)
+{
+    const int generations = argc > 1 ? std::max(1, atoi(argv[1])) : 100;
+    const std::string only = argc > 2 ? argv[2] : "";
+    kv_init_c_locale();
+    HeadlessHost host;
+    host.SetLogStream(nullptr, false);
+    host.SetReportStream(nullptr);
+    macApp = &host;
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("kv-clustering-bench-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    setconfigfolder((dir / "config").string());
+    const std::string exe = std::filesystem::path(argv[0]).parent_path().string() + "/";
+
+    const std::filesystem::path sample =
+        std::filesystem::path(KV_SOURCE_DIR) / "data" / "golub-leukemia.csv";
+    if (only != "generated")
+        run("Bundled sample", sample.string(), 10, exe.c_str(), generations);
+    if (only != "sample") {
+        const std::filesystem::path generated = dir / "generated.csv";
+        generate(generated, 20000, 100);
+        run("Generated set", generated.string(), 20, exe.c_str(), generations);
+    }
+
+    deleteapplication();
+    std::filesystem::remove_all(dir);
+    return 0;
+}
