@@ -3,15 +3,13 @@
 // run, one generation of the genetic algorithm, the best cost after 100
 // generations, and the best cost and total time of 100 k-means restarts
 // from random seeds on the same data.
+#include "bench/model/benchhost.h"
 #include "engine/cinterface.h"
-#include "engine/clocale.h"
-#include "engine/headless.h"
 #include "engine/ks3main.h"
 #include "engine/population.h"
 #include "engine/rvrandom.h"
 #include "model/chipindi.h"
 #include "model/chipinstance.h"
-#include "model/configfolder.h"
 
 #include <chrono>
 #include <algorithm>
@@ -130,15 +128,8 @@ int main(int argc, char** argv)
 {
     const int generations = argc > 1 ? std::max(1, atoi(argv[1])) : 100;
     const std::string only = argc > 2 ? argv[2] : "";
-    kv_init_c_locale();
-    HeadlessHost host;
-    host.SetLogStream(nullptr, false);
-    host.SetReportStream(nullptr);
-    macApp = &host;
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("kv-clustering-bench-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    setconfigfolder((dir / "config").string());
+    benchhost bench("kv-clustering-bench");
+    const std::filesystem::path& dir = bench.dir;
     const std::string exe = std::filesystem::path(argv[0]).parent_path().string() + "/";
 
     const std::filesystem::path sample =
@@ -152,6 +143,5 @@ int main(int argc, char** argv)
     }
 
     deleteapplication();
-    std::filesystem::remove_all(dir);
     return 0;
 }

@@ -1,16 +1,13 @@
 // Reads generated comma-separated data sets and prints the reading speed:
 // 20,000 genes x 100 experiments, and the 12,625 x 128 size class.
-#include "engine/clocale.h"
-#include "engine/headless.h"
+#include "bench/model/benchhost.h"
 #include "engine/ks3main.h"
 #include "model/chipcore.h"
-#include "model/configfolder.h"
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -71,18 +68,10 @@ void run(unsigned genes, unsigned measures, const std::filesystem::path& dir)
 
 int main()
 {
-    kv_init_c_locale();
-    HeadlessHost host;
-    host.SetLogStream(nullptr, false);
-    host.SetReportStream(nullptr);
-    macApp = &host;
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("kv-bench-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    setconfigfolder(dir.string());
+    benchhost bench("kv-bench");
+    const std::filesystem::path& dir = bench.dir;
     statoutfilename = "bench";  // no parameter editor, no parameter file written
     run(20000, 100, dir);
     run(12625, 128, dir);
-    std::filesystem::remove_all(dir);
     return 0;
 }

@@ -35,12 +35,15 @@ inline std::string clustereddata(uint32_t genes, uint32_t measures, uint32_t clu
         for (double& v : c)
             v = 3.0 * normal(rng);
     std::string text = "ID,Description";
-    for (uint32_t j = 0; j < measures; ++j)
-        text += ",e" + std::to_string(j + 1);
-    text += "\n";
     char cell[32];
+    for (uint32_t j = 0; j < measures; ++j) {
+        snprintf(cell, sizeof cell, ",e%u", j + 1);
+        text += cell;
+    }
+    text += "\n";
     for (uint32_t o = 0; o < genes; ++o) {
-        text += "g" + std::to_string(o) + ",d" + std::to_string(o % clusters);
+        snprintf(cell, sizeof cell, "g%u,d%u", o, o % clusters);
+        text += cell;
         const auto& c = centre[o % clusters];
         for (uint32_t j = 0; j < measures; ++j) {
             if (missingshare > 0.0 && unit(rng) < missingshare) {
