@@ -4,9 +4,8 @@
 #include "engine/headless.h"
 #include "engine/ks3main.h"
 #include "engine/report.h"
-#include "model/chipcore.h"
+#include "model/chipinstance.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -55,9 +54,8 @@ int fail(const char* text)
     return 1;
 }
 
-// Builds a run from the engine switches, generates the random instance,
-// evolves it until a stop condition and saves the best solution when asked.
-int runrandom(const Options& o, const char* argv0)
+// Starts a run through the engine's bootstrap with the engine switches.
+void startengine(const Options& o, const char* argv0)
 {
     std::vector<std::string> words{programfolder(argv0)};
     words.insert(words.end(), o.engineargs.begin(), o.engineargs.end());
@@ -66,6 +64,13 @@ int runrandom(const Options& o, const char* argv0)
         args.push_back(w.data());
     args.push_back(nullptr);
     macrvga_main(int(words.size()), args.data());
+}
+
+// Builds a run from the engine switches, generates the random instance,
+// evolves it until a stop condition and saves the best solution when asked.
+int runrandom(const Options& o, const char* argv0)
+{
+    startengine(o, argv0);
     int status = 0;
     const signed char loaded = randinstance();
     if (loaded == 0) {
@@ -82,27 +87,25 @@ int runrandom(const Options& o, const char* argv0)
     return status;
 }
 
+// Opens a data file through the engine, as the clustering run does: the
+// engine switches apply ("-f" parameter file, "-s" no parameter editor,
+// GSPRING words read a host-program hand-over file).
+int rundata(const Options& o, const char* argv0)
+{
+    installclusteringprototypes();
+    startengine(o, argv0);
+    const int status = readinstance(o.data.c_str()) == 0 ? 1 : 0;
+    ga_cleanup();
+    deleteapplication();
+    return status;
+}
+
 bool needvalue(int i, int argc, const char* opt)
 {
     if (i + 1 < argc)
         return true;
     fprintf(stderr, "kestrivale-engine: %s needs a value\n", opt);
     return false;
-}
-
-// Reads a data file straight into the loaded data set, until the clustering
-// instance opens it through the engine's run.
-struct datafilereader : chipcore {
-    uint32_t genes = 0;
-    void setobjcount(uint32_t n) override { genes = n; }
-    uint32_t objcount() const override { return genes; }
-};
-
-// Host-program mode from the start words, as the engine's bootstrap reads them.
-unsigned char hostmode(const std::vector<std::string>& words)
-{
-    const auto has = [&](const char* w) { return std::find(words.begin(), words.end(), w) != words.end(); };
-    return has("GSPRINGV") ? 1 : has("GSPRINGC") ? 3 : has("GSPRING") ? 2 : 0;
 }
 
 // The engine's interrupt handler only records the signal. On the command
@@ -187,17 +190,7 @@ int main(int argc, char** argv)
     cwritef(LOGBLUE, "Kestrivale engine\n");
     if (o.random)
         return runrandom(o, argv[0]);
-    if (!o.data.empty()) {
-        datafilereader reader;
-        // In host-program mode the file is the host program's hand-over file.
-        gspcalling = hostmode(o.engineargs);
-        if (gspcalling) {
-            if (!reader.readgspdata(o.data.c_str()))
-                return 1;
-        } else if (!reader.readcsvdata(o.data.c_str(), nullptr, 0)) {
-            message(0, "Invalid data format.");
-            return 1;
-        }
-    }
+    if (!o.data.empty())
+        return rundata(o, argv[0]);
     return 0;
 }

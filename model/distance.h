@@ -20,3 +20,11 @@ extern std::atomic<uint32_t> nbrgetdist;
 // missing): Euclidean, or 1e30 when no dimension has both values present;
 // correlation distance in [0, 1], 1.0 when the profiles share no present value.
 void getdistbody(float& result, const float* a, const float* b);
+
+// The distances from profile m to the profiles of genes 0..n-1 (out[o] =
+// getdistbody(m, profiles[o])), bit for bit the same values. When `columns`
+// is given it holds the same profiles a measure at a time (measure j of gene
+// o at columns[j * stride + o]), which lets the work run over contiguous
+// floats many genes at once.
+void getdistline(float* out, const float* m, float* const* profiles, uint32_t n, const float* columns = nullptr,
+                 uint32_t stride = 0);

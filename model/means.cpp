@@ -89,9 +89,43 @@ void recompute(meantype* m, char noasin)
     fillasin(m, n, noasin);
 }
 
+template <typename Index>
+void getmeanof(meantype* m, const Index* objs, Index k, float* const* profiles, char noasin)
+{
+    const uint32_t n = nbrmeasures;
+    m->updates = 0;
+    memset(m->counts, 0, n * sizeof(uint32_t));
+    memset(m->mean, 0, n * sizeof(float));
+    const auto plus = [](float a, float v) { return a + v; };
+    if (sum1norm) {
+        // Class-marker setting: the share of each dimension in the total of
+        // the values as read; sums, squares and asinmean are not involved.
+        for (Index i = 0; i < k; ++i)
+            accumulate(m->mean, m->counts, objdata[objs[i]]->origdata, n, plus);
+        float t = 0.0f;
+        for (uint32_t d = 0; d < n; ++d)
+            if (m->mean[d] != MISSINGVALUE)
+                t += m->mean[d];
+        if (t != 0.0f)
+            for (uint32_t d = 0; d < n; ++d)
+                if (m->mean[d] != MISSINGVALUE)
+                    m->mean[d] /= t;
+        return;
+    }
+    for (Index i = 0; i < k; ++i)
+        accumulate(m->mean, m->counts, profiles[objs[i]], n, plus);
+    finishmean(m, n, false);
+    fillasin(m, n, noasin);
+}
+
 } // namespace
 
 meantype::~meantype()
+{
+    release();
+}
+
+void meantype::release()
 {
     freeandclear(counts);
     freeandclear(squares);
@@ -133,30 +167,12 @@ bool meantype::operator==(const meantype& other) const
 
 void getmean(meantype* m, const unsigned long* objs, unsigned long k, float* const* profiles, char noasin)
 {
-    const uint32_t n = nbrmeasures;
-    m->updates = 0;
-    memset(m->counts, 0, n * sizeof(uint32_t));
-    memset(m->mean, 0, n * sizeof(float));
-    const auto plus = [](float a, float v) { return a + v; };
-    if (sum1norm) {
-        // Class-marker setting: the share of each dimension in the total of
-        // the values as read; sums, squares and asinmean are not involved.
-        for (unsigned long i = 0; i < k; ++i)
-            accumulate(m->mean, m->counts, objdata[objs[i]]->origdata, n, plus);
-        float t = 0.0f;
-        for (uint32_t d = 0; d < n; ++d)
-            if (m->mean[d] != MISSINGVALUE)
-                t += m->mean[d];
-        if (t != 0.0f)
-            for (uint32_t d = 0; d < n; ++d)
-                if (m->mean[d] != MISSINGVALUE)
-                    m->mean[d] /= t;
-        return;
-    }
-    for (unsigned long i = 0; i < k; ++i)
-        accumulate(m->mean, m->counts, profiles[objs[i]], n, plus);
-    finishmean(m, n, false);
-    fillasin(m, n, noasin);
+    getmeanof(m, objs, k, profiles, noasin);
+}
+
+void getmean(meantype* m, const uint32_t* objs, uint32_t k, float* const* profiles, char noasin)
+{
+    getmeanof(m, objs, k, profiles, noasin);
 }
 
 void getweimean(meantype* m, const unsigned long* objs, unsigned long k, float* const* profiles, char noasin,

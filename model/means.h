@@ -21,6 +21,9 @@ struct meantype {
     meantype& operator=(const meantype&) = delete;
     ~meantype();
 
+    // Releases every array (each pointer becomes null).
+    void release();
+
     // Allocates every array for n dimensions (asinmean only with withasin);
     // false when out of memory (what was allocated stays for the destructor).
     bool alloc(uint32_t n, bool withasin);
@@ -30,6 +33,8 @@ struct meantype {
 
 // The mean of the k objects listed, each a row of profiles.
 void getmean(meantype* m, const unsigned long* objs, unsigned long k, float* const* profiles, char noasin);
+// The same over a group's slice of 32-bit object numbers.
+void getmean(meantype* m, const uint32_t* objs, uint32_t k, float* const* profiles, char noasin);
 // The weighted form; with w null it is getmean.
 void getweimean(meantype* m, const unsigned long* objs, unsigned long k, float* const* profiles, char noasin,
                 const double* w);

@@ -1,0 +1,218 @@
+// The distance-criterion clustering of the loaded genes ("Closest (minimal
+// total variance)"): a grouping individual whose objects are genes and whose
+// groups are clusters, the phantom group holding the genes assigned to no
+// cluster. Its cost is the total within-cluster sum of squared distances to
+// the cluster means, to be minimised. Each cluster's statistics object is a
+// chipinfo; distances between cluster means and genes are cached per thread
+// (G2Obuff). The operators change a clustering a little (split, merge, move
+// a few genes) and bring it back to a k-means optimum.
+//
+// The Gaussian-mixture individual derives from this class and sets the
+// criterion flags; with them clear every operation is the one described here.
+#pragma once
+
+#include "engine/fitness.h"
+#include "engine/groupoide.h"
+#include "model/chipinfo.h"
+#include "model/clusterwindow.h"
+#include "model/g2obuff.h"
+#include "model/sortkeys.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+class chipinstance;
+struct chipthreaddata;
+
+// One gene's k-means record: the closest cluster found and its distance
+// (the second best and the variant serve the Gaussian mixture).
+struct objdisttype2 {
+    double dist;
+    uint32_t grp;
+    double dist2;
+    uint32_t grp2;
+    uint8_t variant;
+};
+
+// A gene's closest cluster other than its own, and the distance to it; the
+// cluster is -1 while to be recomputed.
+struct outgidtype {
+    double dist;
+    uint32_t grp;
+};
+
+// A k-means trial: its cost, its cluster count and one cluster number a gene.
+struct stamptype {
+    double cost = 0.0;
+    uint32_t count = 0;
+    std::vector<uint32_t> cluster;
+};
+
+// A reference optimum is known (bestkmeanstrial); every data read clears it.
+extern unsigned char optavailable;
+extern stamptype bestkmeanstrial;
+
+constexpr uint32_t NOCLUSTER = 0xFFFFFFFFu;
+// Bound on the rounds of mildmutate before the individual is restarted.
+constexpr unsigned MILDMUTATEROUNDS = 32;
+
+class chipindi : public groupoide {
+public:
+    chipindi();
+    ~chipindi() override;
+    using groupoide::operator==;
+    using groupoide::postcross;
+
+    // --- operations of individual ---
+    individual* newone() override;
+    void cleanit() override;
+    void preofflinecostf() override;
+    FITTYPE* costf() override;
+    void setnewbest(individual* source) override;
+    void localassign(const individual& source) override;
+    unsigned extraindisperoperator() override;
+    bool prepare4createnewpop(void* data, unsigned mode) override;
+    bool finishcreatenewpop(void* data, unsigned mode) override;
+    individual& operator=(const individual& source) override;
+    void resetindi() override;
+    void randomfill() override;
+    bool preinitindi() override;
+    bool initindi(int mode) override;
+    bool betterold(individual* old) override;
+    bool stopfunc() override;
+    void mutate() override;
+    void postopfunc(int op) override;
+    void postpopinitmessage() override;
+    void textdisplay(unsigned position) override;
+    // The fitness line; the solution reports give the full one.
+    void indifitdisplay(char flag) override;
+    bool grshowwinsatstart() override;
+    // Drawn by the cluster views; until they exist nothing is drawn.
+    int graphdisplay(int n, char flag) override;
+    bool loadfmdisk(int fd) override;
+    bool setinstancedescription(instance* inst) override;
+    bool postprepareinstance(instance* inst) override;
+    void solution2extdata(void* data) override;
+    void assignthreaddata(threaddatatype* td) override;
+    void copythreaddata(individual* other) override;
+    void unassignthreaddata() override;
+    void doacquirethreaddata() override;
+
+    // --- operations of groupoide ---
+    groupoide& operator=(const groupoide& source) override;
+    void preparegroupok4cross(groupoide* other) override;
+    void postcross(groupoide* donor, groupoide* receiver) override;
+
+    // --- operations of its own ---
+    virtual chipindi& operator=(const chipindi& source);
+    // The clustering of a stored classification.
+    virtual chipindi& operator=(const classstr& c);
+    virtual bool setwrkdata4variants();
+    virtual bool setgenevariants(unsigned variant);
+    // Completes the current assignment into an evaluated solution.
+    virtual bool getsolutionfromo2grp();
+    virtual void updateclosestdata();
+    virtual void getclosestgroups(objdisttype2* rec, int pass, char single);
+    virtual void assign2closestgroups(objdisttype2* rec, uint32_t* counts);
+    // k-means to nbrofkmeans clusters; the number of used clusters.
+    virtual unsigned dokmeans(unsigned long k, char, char, char central, char, char seedsgiven, char keepsingletons,
+                              char keepseeds);
+    virtual unsigned wipeoutliers(G2Obuff*, char*, float limit, char skipinjected);
+    virtual FITTYPE* CalinskiHarabasz();
+    virtual bool mildlocimp();
+    virtual bool localimprovement(unsigned char, char);
+    virtual void mildmutate();
+    virtual void mildmutate2();
+    virtual const float* getdrawdata(unsigned long obj);
+    // The value of cluster g for one gene, and the filling of g's cache line
+    // (all entries, or only those marked 1e30); the criterion lives here.
+    virtual double g2ovalue(uint32_t g, uint32_t obj);
+    virtual void g2ofill(uint32_t g, float* line, bool onlymarked);
+
+    void freeit();
+    // Gives every cache line back and clears the clusters' line flags.
+    void uncleang2o();
+    void updategdata(group* g, char nofill);
+    bool flock(unsigned long minsize, G2Obuff* other, char* touched, char update);
+    void checkmeans();
+    void splitgroup(uint32_t gene);
+    unsigned fluctmutate(unsigned m, unsigned trials, char keepbest, char unique);
+    // The partition equals the stamp's up to the numbering of clusters.
+    bool operator==(const stamptype& s) const;
+    void kmeanstability() {}
+    void resetg2ostore() {}
+    void putg2otostore(G2Obuff*) {}
+    void getg2ofmstore(G2Obuff*, char fill);
+    static void savestampsinbin(const char* file, const stamptype* stamps, unsigned count);
+
+    // --- helpers ---
+    void resetoutgid(uint32_t obj);
+    // The cluster's lent line entry for the gene, else the value computed.
+    double clustervalue(uint32_t g, uint32_t obj);
+    // Cluster g's cache line; with force a line is always answered.
+    float* clusterline(uint32_t g, bool force);
+    chipinfo& infoof(uint32_t g) const { return *static_cast<chipinfo*>(grouptab[g].contents->info); }
+    chipinfo& infoat(uint32_t pos) const { return *static_cast<chipinfo*>(conttab[pos].info); }
+    // The thread's extra scratch individual, bound to this one's thread.
+    chipindi* scratchindi();
+    // Copies the saved individual back and gives back the used clusters' lines.
+    void restorefrom(chipindi& saved);
+    void givebackusedlines();
+    // Clears `changed` of every used cluster and starts a batch of moves
+    // whose full mean recomputations are left to finishbatch.
+    void startbatch();
+    // Ends the batch: with `recompute`, every changed cluster's mean from
+    // its members (noasin as given), as after a bulk move; without, the
+    // recomputations the moves would have made (changed clusters of 2 or more).
+    void finishbatch(bool recompute, char noasin);
+    // The thread data's work buffers (a task-local stand-in when the
+    // individual holds none large enough): objbuff1/2, charbuff1..3,
+    // odstbuff1 and objscore.
+    uint32_t* objbuff(int k);
+    uint8_t* charbuff(int k);
+    objdisttype2* odstbuff();
+    objobjdisttype* scorebuff();
+    // Recomputes every used cluster's mean and variance and evaluates; the
+    // mixture first restarts from the clusters (false with too many).
+    bool evaluatesolution(bool markmixture);
+    chipinstance* chipinst() const;
+    double fitvalue() const;
+    bool faststop() const;
+    void keepalive() const;
+
+    // --- fields ---
+    DMINfitness costfitness;
+    DMINfitness chfitness;
+    uint8_t gmixcost = 0;
+    uint8_t gmixcorr = 0;
+    uint8_t gmixfast = 0;
+    uint8_t gmixasin = 0;
+    float** wrkdata = nullptr;
+    float** wrkdata4mean = nullptr;
+    G2Obuff* g2obuff = nullptr;
+    outgidtype* outgid = nullptr;
+    double* objworth = nullptr;
+    double* nonborobjworth = nullptr;
+    chipthreaddata* threaddata = nullptr;
+    uint8_t resetting = 0;
+    uint8_t fromclassif = 0;
+    uint8_t locimp = 0;
+    uint32_t* kmseeds = nullptr;
+    uint8_t inkmeans = 0;
+    groupinfo* sourcegroup = nullptr;
+    uint8_t evalflag = 0;
+    uint8_t bulkmove = 0;
+    // Within a batch of moves (startbatch), putupdate leaves the full mean
+    // recomputations to the batch's end; the means come out bit for bit the same.
+    uint8_t batching = 0;
+
+    // Clusters for which the mixture makes a restart.
+    static inline uint32_t maxnbrkmgroups = 256;
+    // Off: every move recomputes both means at once (the tests compare).
+    static inline bool batchmeans = true;
+};
+
+// Creators for the engine's bootstrap.
+individual* newchipindi();
+FITTYPE* newchipfitness();

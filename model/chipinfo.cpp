@@ -1,0 +1,474 @@
+#include "model/chipinfo.h"
+
+#include "engine/bhstring.h"
+#include "engine/callbacks.h"
+#include "engine/rawio.h"
+#include "engine/report.h"
+#include "model/chipindi.h"
+#include "model/chipinstance.h"
+#include "model/clusterwindow.h"
+#include "model/dataset.h"
+#include "model/distance.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+void copyfloats(float* to, const float* from)
+{
+    if (to && from)
+        memcpy(to, from, nbrmeasures * sizeof(float));
+}
+
+} // namespace
+
+chipinfo::~chipinfo()
+{
+    free(name);
+}
+
+groupinfo* chipinfo::newone()
+{
+    chipinfo* c = new chipinfo;
+    c->infosize = sizeof(chipinfo);
+    return c;
+}
+
+void chipinfo::cleanit()
+{
+    delete this;
+}
+
+groupinfo* newchipinfo()
+{
+    chipinfo* c = new chipinfo;
+    c->infosize = sizeof(chipinfo);
+    return c;
+}
+
+void freechipinfo(groupinfo* info)
+{
+    if (info)
+        info->cleanit();
+}
+
+chipindi& chipinfo::indi() const
+{
+    return *static_cast<chipindi*>(contents->group->owner);
+}
+
+void chipinfo::dropname()
+{
+    free(name);
+    name = nullptr;
+}
+
+// ---- Membership hooks ----------------------------------------------------------
+
+void chipinfo::meanfromlone(uint32_t obj)
+{
+    const chipindi& x = indi();
+    const genexptype* g = objdata ? objdata[obj] : nullptr;
+    if (x.wrkdata4mean) {
+        copyfloats(mean.mean, x.wrkdata4mean[obj]);
+        copyfloats(mean.sums, x.wrkdata4mean[obj]);
+    }
+    if (g && g->count && mean.counts)
+        memcpy(mean.counts, g->count, nbrmeasures * sizeof(uint32_t));
+    if (g)
+        copyfloats(mean.asinmean, g->asindata);
+    if (NORMALIZEDATA && g)
+        copyfloats(mean.squares, g->squares);
+    mean.updates = 0;
+    sigma = variance = 0.0f;
+}
+
+void chipinfo::meanfrommembers(char noasin)
+{
+    const group& g = grp();
+    const chipindi& x = indi();
+    if (mean.mean && x.wrkdata4mean && g.grpsize)
+        getmean(&mean, g.slice, g.grpsize, x.wrkdata4mean, noasin);
+}
+
+void chipinfo::putupdate(uint32_t obj, groupcontents* from)
+{
+    chipindi& x = indi();
+    const uint32_t t = number();
+    if (x.outgid && x.outgid[obj].grp == t)
+        x.resetoutgid(obj);
+    const group& target = grp();
+    if (target.isphantom()) {
+        x.resetoutgid(obj);
+    } else {
+        dropname();
+        if (x.g2obuff)
+            x.g2obuff->CG2Oinvalid(t);
+        changed = 1;
+        linevalid = 0;
+        varvalid = pcavalid = viewflag = 0;
+        if (target.grpsize == 1) {
+            x.resetoutgid(obj);
+            meanfromlone(obj);
+        } else if (!x.batching) {
+            meanfrommembers(1);
+        }
+    }
+    if (!from)
+        return;
+    const group& s = *from->group;
+    if (s.isphantom() || s.grpsize == 0)
+        return;
+    chipinfo& si = *static_cast<chipinfo*>(from->info);
+    si.dropname();
+    if (x.g2obuff)
+        x.g2obuff->CG2Oinvalid(from->grpnumber);
+    si.changed = 1;
+    si.linevalid = 0;
+    if (s.grpsize == 1) {
+        x.resetoutgid(s.slice[0]);
+        si.meanfromlone(s.slice[0]);
+    } else if (!x.batching) {
+        si.meanfrommembers(1);
+    }
+    si.varvalid = si.pcavalid = 0;
+}
+
+void chipinfo::emptyupdate()
+{
+    dropname();
+    varvalid = pcavalid = linevalid = 0;
+    chipindi& x = indi();
+    const uint32_t g = number();
+    if (x.g2obuff)
+        x.g2obuff->CG2Oinvalid(g);
+    if (x.resetting)
+        return;
+    const size_t n = nbrmeasures;
+    if (mean.counts)
+        memset(mean.counts, 0, n * sizeof(uint32_t));
+    for (float* a : {mean.mean, mean.squares, mean.sums})
+        if (a)
+            memset(a, 0, n * sizeof(float));
+    if (x.outgid) {
+        for (uint32_t o = 0; o < x.nbrobj; ++o)
+            if (x.outgid[o].grp == g)
+                x.resetoutgid(o);
+        const group& grp = *contents->group;
+        if (grp.slice && grp.slice[0] < x.nbrobj)
+            x.resetoutgid(grp.slice[0]);
+    }
+}
+
+bool chipinfo::groupok4obj(uint32_t)
+{
+    message(0, "Error: Ok4obj called.");
+    return true;
+}
+
+bool chipinfo::groupok4cross()
+{
+    return ok4cross != 0;
+}
+
+groupinfo& chipinfo::operator=(const groupinfo& other)
+{
+    if (&other == this)
+        return *this;
+    groupinfo::operator=(other);
+    const chipinfo& o = static_cast<const chipinfo&>(other);
+    dropname();
+    name = o.name ? kv_strdup(o.name) : nullptr;
+    visible = o.visible;
+    copyfloats(mean.mean, o.mean.mean);
+    copyfloats(mean.extra1, o.mean.extra1);
+    copyfloats(mean.sums, o.mean.sums);
+    if (NORMALIZEDATA)
+        copyfloats(mean.squares, o.mean.squares);
+    if (mean.counts && o.mean.counts)
+        memcpy(mean.counts, o.mean.counts, nbrmeasures * sizeof(uint32_t));
+    copyfloats(mean.asinmean, o.mean.asinmean);
+    mean.updates = o.mean.updates;
+    linevalid = 0;
+    if (contents && o.contents) {
+        chipindi& x = indi();
+        const chipindi& y = o.indi();
+        const group& g = grp();
+        if (&x != &y && x.objworth && y.objworth)
+            for (uint32_t k = 0; k < g.grpsize; ++k) {
+                const uint32_t m = g.slice[k];
+                x.objworth[m] = y.objworth[m];
+                x.nonborobjworth[m] = y.nonborobjworth[m];
+            }
+    }
+    pcavalid = o.pcavalid;
+    varvalid = o.varvalid;
+    if (varvalid) {
+        variance = o.variance;
+        sigma = o.sigma;
+    }
+    return *this;
+}
+
+// ---- Variance ----------------------------------------------------------------
+
+void chipinfo::getvariance()
+{
+    chipindi& x = indi();
+    x.acquirethreaddata();
+    const group& g = grp();
+    if (g.grpsize >= 2) {
+        const float* line = x.clusterline(number(), true);
+        float s = 0.0f;
+        for (uint32_t k = 0; k < g.grpsize; ++k) {
+            const float v = line[g.slice[k]];
+            s += v * v;
+        }
+        variance = s / float(g.grpsize - 1);
+    } else {
+        variance = 0.0f;
+    }
+    sigma = std::sqrt(variance);
+    varvalid = 1;
+}
+
+void chipinfo::checkvariance()
+{
+    if (!varvalid)
+        return;
+    const float kept = sigma;
+    getvariance();
+    if (sigma != kept) {
+        cwritef(LOGRED, "SIGMA ID%u,G%u %f->%f\n", indi().ID, number(), double(sigma), double(kept));
+        sigma = kept;
+    }
+}
+
+void chipinfo::mahalancoord(float* out, unsigned long obj)
+{
+    const chipindi& x = indi();
+    if (x.wrkdata && x.wrkdata[obj])
+        memcpy(out, x.wrkdata[obj], nbrmeasures * sizeof(float));
+}
+
+double chipinfo::GetVarianceInd(int)
+{
+    return 0.0;
+}
+
+// ---- Snapshot --------------------------------------------------------------------
+
+bool chipinfo::savetodisk(int fd)
+{
+    const size_t n = nbrmeasures;
+    return mean.mean && writearray(fd, mean.mean, n) && writearray(fd, mean.sums, n) &&
+           writearray(fd, mean.counts, n) && writearray(fd, mean.squares, n) && writeraw(fd, mean.updates) &&
+           writeraw(fd, variance) && writeraw(fd, sigma) && writeraw(fd, varvalid);
+}
+
+bool chipinfo::loadfmdisk(int fd)
+{
+    const size_t n = nbrmeasures;
+    linevalid = 0;
+    return mean.mean && readarray(fd, mean.mean, n) && readarray(fd, mean.sums, n) &&
+           readarray(fd, mean.counts, n) && readarray(fd, mean.squares, n) && readraw(fd, mean.updates) &&
+           readraw(fd, variance) && readraw(fd, sigma) && readraw(fd, varvalid);
+}
+
+// ---- Bulk moves ----------------------------------------------------------------
+
+void chipinfo::add(const uint32_t* objs, unsigned long k, char nomean, chipinfo* source)
+{
+    chipindi& x = indi();
+    const uint32_t n = nbrmeasures;
+    const uint32_t me = number();
+    linevalid = 0;
+    contents->grphash = 0;
+    if (x.outgid)
+        for (unsigned long i = 0; i < k; ++i)
+            if (x.outgid[objs[i]].grp == me)
+                x.resetoutgid(objs[i]);
+    if (!nomean && source && mean.sums && source->mean.sums)
+        for (uint32_t d = 0; d < n; ++d) {
+            const uint32_t c = source->mean.counts[d];
+            if (c == 0)
+                continue;
+            if (mean.counts[d] == 0) {
+                mean.sums[d] = source->mean.sums[d];
+                mean.counts[d] = c;
+            } else {
+                mean.sums[d] += source->mean.sums[d];
+                mean.counts[d] += c;
+            }
+        }
+    if (source) {
+        source->linevalid = 0;
+        if (x.g2obuff)
+            x.g2obuff->CG2Oinvalid(source->number());
+        source->varvalid = source->pcavalid = 0;
+    }
+    const bool onebyone = !nomean && !source && mean.sums;
+    for (unsigned long i = 0; i < k; ++i) {
+        const uint32_t obj = objs[i];
+        if (!source) {
+            chipinfo& from = x.infoof(x.objgroup[obj]);
+            from.linevalid = from.varvalid = from.pcavalid = 0;
+            if (x.g2obuff)
+                x.g2obuff->CG2Oinvalid(x.objgroup[obj]);
+        }
+        grp().rawput(obj);
+        if (onebyone && objdata[obj]->data) {
+            const float* v = objdata[obj]->data;
+            for (uint32_t d = 0; d < n; ++d) {
+                if (v[d] == MISSINGVALUE)
+                    continue;
+                mean.sums[d] = mean.counts[d]++ == 0 ? v[d] : mean.sums[d] + v[d];
+            }
+        }
+    }
+    if (nomean || !mean.mean)
+        return;
+    float q = 0.0f;
+    for (uint32_t d = 0; d < n; ++d) {
+        if (mean.counts[d]) {
+            mean.mean[d] = mean.sums[d] / float(mean.counts[d]);
+            q += mean.mean[d] * mean.mean[d];
+        } else {
+            mean.mean[d] = MISSINGVALUE;
+        }
+    }
+    if (!NORMALIZEDATA)
+        return;
+    // A mean of (nearly) zero length is left unscaled, as getmean leaves it.
+    const float len = q >= 1e-6f ? std::sqrt(q) : 1.0f;
+    for (uint32_t d = 0; d < n; ++d) {
+        if (mean.mean[d] == MISSINGVALUE) {
+            mean.squares[d] = 0.0f;
+        } else {
+            mean.mean[d] /= len;
+            mean.squares[d] = mean.mean[d] * mean.mean[d];
+        }
+    }
+}
+
+void chipinfo::add(group* g, char nomean)
+{
+    chipindi& x = indi();
+    uint32_t* list = x.objbuff(1);
+    memcpy(list, g->slice, size_t(g->grpsize) * sizeof *list);
+    add(list, g->grpsize, nomean, static_cast<chipinfo*>(g->contents->info));
+}
+
+// ---- The cluster to the clipboard ------------------------------------------------------
+
+void chipinfo::copy2clipboard()
+{
+    Copy2Clipboard dialog("Specify format", 300, 175);
+    const int confirmed = dialog.ShowDialog();
+    dialog.FillPreferences();
+    if (!confirmed)
+        return;
+    const group& g = grp();
+    if (!genetable || genetable->nlines != int32_t(g.grpsize)) {
+        message(0, "Solution changed during operation.\nPlease retry.");
+        return;
+    }
+    const bool scheme = colscheme && colscheme->nbrschemes > 0 && colscheme->curscheme >= 0;
+    const auto on = [&dialog](int option) { return dialog.checked(option); };
+    BHString text;
+    auto endline = [&text]() {
+        // The last cell's tab gives way to the line end.
+        const int32_t len = text.length();
+        if (len && text.getText()[len - 1] == '\t')
+            text.truncate(len - 1);
+        text.append("\n");
+    };
+    if (on(Copy2Clipboard::HEADER)) {
+        if (on(Copy2Clipboard::CLUSTERID))
+            text.append("ClusterID\t");
+        if (on(Copy2Clipboard::GENENAME))
+            text.append("ORF\t");
+        if (on(Copy2Clipboard::DESCRIPTION))
+            text.append("Description\t");
+        if (on(Copy2Clipboard::CLOSEST))
+            text.append("ClosestExternID\t");
+        if (on(Copy2Clipboard::INVALUE))
+            text.append("InDistance\t");
+        if (on(Copy2Clipboard::OUTVALUE))
+            text.append("OutDistance\t");
+        if (on(Copy2Clipboard::FITVALUE))
+            text.append("Fit(%)\t");
+        if (on(Copy2Clipboard::COLORSCHEME) && scheme)
+            text.append("Color Scheme\t");
+        for (int kind : {int(Copy2Clipboard::USEDDATA), int(Copy2Clipboard::RAWDATA)})
+            if (on(kind))
+                for (uint32_t j = 0; j < nbrmeasures; ++j) {
+                    text.appendf("%s", attribname[j] ? attribname[j] : "");
+                    text.append(kind == Copy2Clipboard::USEDDATA ? "(Used)\t" : "(Raw)\t");
+                }
+        endline();
+    }
+    const chipindi* shown = dynamic_cast<const chipindi*>(grindishown);
+    for (int32_t r = 0; r < genetable->nlines; ++r) {
+        const genetableline& line = genetable->lines[r];
+        if (on(Copy2Clipboard::CLUSTERID)) {
+            if (g.isphantom())
+                text.append("Unclassified\t");
+            else if (name)
+                text.appendf("%s\t", name);
+            else
+                text.appendf("%d\t", int(number()));
+        }
+        if (on(Copy2Clipboard::GENENAME))
+            text.appendf("%s\t", line.name ? line.name : "");
+        if (on(Copy2Clipboard::DESCRIPTION))
+            text.appendf("%s\t", line.description ? line.description : "");
+        if (on(Copy2Clipboard::CLOSEST)) {
+            if (line.closest < 0) {
+                text.append("Unclassified\t");
+            } else {
+                const char* other = shown && uint32_t(line.closest) <= shown->groupslots
+                                        ? shown->infoof(uint32_t(line.closest)).name
+                                        : nullptr;
+                if (other)
+                    text.appendf("%s\t", other);
+                else
+                    text.appendf("%d\t", int(line.closest));
+            }
+        }
+        if (on(Copy2Clipboard::INVALUE))
+            text.appendf("%.4f\t", line.in);
+        if (on(Copy2Clipboard::OUTVALUE))
+            text.appendf("%.4f\t", line.out);
+        if (on(Copy2Clipboard::FITVALUE))
+            text.appendf("%.2f\t", double(line.fit) * 100.0);
+        if (on(Copy2Clipboard::COLORSCHEME) && scheme) {
+            const int32_t c = colscheme->GetCurSchemePtr()[line.gene];
+            const char* cname = c >= 0 ? colscheme->classnames[colscheme->curscheme][c] : nullptr;
+            text.appendf("%s\t", cname ? cname : "");
+        }
+        const genexptype* gene = objdata[line.gene];
+        for (int kind : {int(Copy2Clipboard::USEDDATA), int(Copy2Clipboard::RAWDATA)}) {
+            if (!on(kind))
+                continue;
+            const float* v = kind == Copy2Clipboard::USEDDATA ? gene->data : gene->origdata;
+            for (uint32_t j = 0; j < nbrmeasures; ++j) {
+                if (!v || v[j] == MISSINGVALUE)
+                    text.append("NA\t");
+                else
+                    text.appendf("%f\t", double(v[j]));
+            }
+        }
+        endline();
+    }
+    cwritef(LOGDARKGREEN, "Clipboard size %d bytes.\n", int(text.length()));
+    txt2clipboard(text.length() ? text.getText() : "");
+    if (g.isphantom())
+        message(0, "Unclassified genes copied to Clipboard.");
+    else if (name)
+        message(0, "Genes in cluster %s copied to Clipboard.", name);
+    else
+        message(0, "Genes in cluster %u copied to Clipboard.", number());
+}

@@ -1,0 +1,187 @@
+// The cluster window's objects as the clustering model sees them: one global
+// pointer each, null whenever the object does not exist, and the view state
+// the solutions read and reset.
+//
+// The windows themselves belong to the views. Until they exist, the objects
+// the model touches are small stand-ins with just the members it uses (they
+// record what they are told, so that the model can be tested); the others
+// are incomplete classes behind null pointers. The views replace these
+// definitions with their own.
+#pragma once
+
+#include <cstdint>
+
+class individual;
+
+// --- objects the model only creates, frees or passes on (incomplete) ---
+class GraphHeader;
+class GraphFooter;
+class RawWindow;
+class BHKSTabControl;
+class BHKSTabControlSearch;
+class ExpTreeWindow;
+class GraphComperator;
+class BHAnnotDB;
+class ProjectNotesWin;
+class BHTextLog;
+class TaskCurves;
+struct eigrestype;
+
+// --- stand-ins for the objects the model uses ---
+
+// The 3-D hull store of the scatter view: made for a number of genes and
+// clusters, told to recompute whenever the shown clustering changes.
+class ConvexHull3D {
+public:
+    ConvexHull3D(int maxpoints, int maxgroups, void* renderer, int yoffset)
+        : maxpoints(maxpoints), maxgroups(maxgroups)
+    {
+        (void)renderer, (void)yoffset;
+    }
+    void ResetOk() { ++resets; }
+
+    int maxpoints, maxgroups;
+    unsigned resets = 0;
+};
+
+// The scroll bar left of the heat map: the model sets its scrolled extent.
+class BHHScrollBar {
+public:
+    void SetViewSize(int size) { viewsize = size; }
+    int viewsize = 0;
+};
+
+// One line of the gene table.
+struct genetableline {
+    const char* name;
+    const char* description;
+    double in;        // distance criterion: in-distance; mixture: own density
+    double out;       // out-distance; mixture: alternative density
+    float fit;        // mixture: confidence
+    uint32_t gene;
+    int32_t closest;  // closest other cluster, -1 for none
+    uint32_t colour;
+};
+
+// The gene table of the selected cluster: its line count, selected line and
+// line records (owned by the table).
+class BHKSTable {
+public:
+    int32_t nlines = 0;
+    int32_t selected = -1;
+    genetableline* lines = nullptr;
+};
+
+// The colouring-scheme manager: its schemes' class names and, per scheme,
+// one class index per gene.
+class ColorScheme {
+public:
+    int16_t nbrschemes = 0;
+    int16_t curscheme = -1;           // -1 for none
+    char** const* classnames = nullptr;   // per scheme, names by class index
+    int32_t* const* classofgene = nullptr;  // per scheme, class index per gene
+    int32_t* GetCurSchemePtr() const { return classofgene[curscheme]; }
+};
+
+// A classification stored by the comparator: one item per gene, its number
+// of groups, whether one of them is the outlier group, and group names.
+struct classitem {
+    uint32_t gene;
+    uint32_t cluster;
+    float fit;
+    uint8_t outlier;
+};
+struct classstr {
+    classitem* items = nullptr;   // one per gene
+    uint16_t nbrgroups = 0;
+    uint8_t hasoutliergroup = 0;
+    char** names = nullptr;       // per cluster number: name or null; or null
+};
+
+// The "Specify format" dialog of the cluster copy: eleven choices, kept from
+// one use to the next. Headless there is no one to ask: it reports cancel
+// unless a test scripts the answer.
+class Copy2Clipboard {
+public:
+    enum : int {
+        HEADER, CLUSTERID, GENENAME, DESCRIPTION, CLOSEST, INVALUE, OUTVALUE, FITVALUE, COLORSCHEME, USEDDATA,
+        RAWDATA, NBROPTIONS
+    };
+    Copy2Clipboard(const char* title, int width, int height);
+    // Non-zero when the user chose "Copy".
+    int ShowDialog();
+    // Stores the choices for the next use.
+    void FillPreferences();
+    bool checked(int option) const { return choice[option] != 0; }
+
+    unsigned char choice[NBROPTIONS];
+    static inline unsigned char lastchoice[NBROPTIONS] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0};
+    // What ShowDialog answers (and the choices it leaves) while no views exist.
+    static inline int scriptedanswer = 0;
+    static inline const unsigned char* scriptedchoice = nullptr;
+};
+
+// --- the 3-D view's records, lent by the solution's thread data ---
+struct zbuffertype {        // cluster depth record
+    uint32_t cluster;
+    float depth;
+};
+struct zbufferpts {         // one gene point
+    int32_t gene;           // -1 ends a list
+    float depth;
+    float x, y, z;
+    int16_t colour;
+    uint8_t visible;
+};
+struct zbufferlabels {      // one cluster label
+    float depth;
+    float x, y;
+    uint32_t colour;
+    const char* name;
+    int32_t count;
+};
+constexpr uint32_t ZBUFFERLABELBYTES = 7140;
+
+// --- the pointers ---
+extern GraphHeader* gheader;
+extern GraphFooter* gfooter;
+extern BHKSTable* genetable;
+extern RawWindow* rawwin;
+extern BHKSTabControlSearch* searchwin;
+extern BHKSTabControl* infowin;
+extern ExpTreeWindow* treewin;
+extern GraphComperator* thegraphcomperator;
+extern ColorScheme* colscheme;
+extern BHAnnotDB* dbptr;
+extern ProjectNotesWin* noteswin;
+extern BHHScrollBar* scrollbarleft;
+extern void* thehull;                 // the 2-D view's hull record
+extern ConvexHull3D* thehull3D;
+extern TaskCurves* thetaskgraph[3];
+extern BHTextLog* logtext;
+extern eigrestype* eigres;
+
+// Per-gene display arrays of the views (null until preparation makes them).
+extern void* pts;
+extern void* graphgidsize;
+extern void* graphgidsize2;
+extern void* ofv;
+extern void* graphgidsizeclo;
+extern void* graphgidsize2clo;
+extern void* outgroups;
+extern void* valcol;
+extern void* valcol2;
+extern unsigned char* grselgrpobjs;
+extern unsigned char* graphobj2mark;
+
+// View state the solutions read and reset.
+extern individual* grindishown;           // the solution shown in the windows, or null
+extern int32_t grgroupshown;              // the shown cluster, 0 for none
+extern int32_t grselgrpsize;              // size of the selection
+extern int32_t grdev2use;                 // device of the next drawing
+extern individual* graphcomparewiththis;  // the solution compared with the shown one
+
+// Marks the hulls of the 3-D view for recomputation, when there is a store.
+void resethull3D();
+// Replaces the 3-D hull store by one for that many genes and clusters, reset.
+void replacehull3D(uint32_t genes, uint32_t clusters);

@@ -1,0 +1,163 @@
+// The clustering instance: reading through the engine, its small
+// operations, the file-name tests and the per-thread buffers.
+#include "clusterfixture.h"
+#include "model/g2obuff.h"
+
+#include <cstring>
+
+namespace {
+
+class Instance : public ClusterTest {};
+
+TEST_F(Instance, EngineReadsADataFileWithItsSwitches)
+{
+    const std::string prm = writefile("mine.prm", "PARnbrgroups 7\n");
+    load(clustereddata(30, 4, 3, 1), 0, "", {"-f" + prm, "-sstats.csv", "-p8"});
+    EXPECT_TRUE(logged("Parameters in " + prm)) << host.log;
+    EXPECT_TRUE(logged("30 gene expression data read in.\n"));
+    EXPECT_EQ(inst().NBROBJ, 30u);
+    EXPECT_EQ(inst().objcount(), 30u);
+    EXPECT_EQ(inst().stampsize, 4u * 30 + 8);
+    // "-f" named the parameter file and "-s" kept the editor away.
+    EXPECT_FALSE(asked("params"));
+    EXPECT_EQ(instwrkdata[5], objdata[5]->data);
+    ASSERT_NE(globalmean, nullptr);
+    // Prepared and reset: every gene unassigned, every record empty.
+    chipindi& x = member(0);
+    EXPECT_EQ(x.wrkdata, instwrkdata);
+    EXPECT_EQ(x.nbrgroups, 0u);
+    EXPECT_EQ(x.phantom().grpsize, 30u);
+    EXPECT_EQ(x.outgid[3].grp, NOCLUSTER);
+    EXPECT_EQ(x.outgid[3].dist, double(MISSINGVALUE));
+}
+
+TEST_F(Instance, ReadFailureIsReported)
+{
+    load(clustereddata(10, 3, 2, 1), 2);
+    const std::string bad = writefile("bad.csv", "only one cell\n");
+    EXPECT_EQ(readinstance(bad.c_str()), 0);
+    EXPECT_TRUE(asked("message", "Invalid data format."));
+}
+
+TEST_F(Instance, GroupLimits)
+{
+    load(clustereddata(3, 3, 1, 1), 0);
+    EXPECT_EQ(inst().fixednbrgroups(), 3u);
+    EXPECT_EQ(inst().maxnbrgroups(), 0u);
+    inst().NBROBJ = 100000;
+    EXPECT_EQ(inst().fixednbrgroups(), 255u);
+    inst().NBROBJ = 3;
+    inst().pendingnbrgroups = 9;
+    EXPECT_EQ(inst().maxnbrgroups(), 9u);
+    inst().pendingnbrgroups = -1;
+    EXPECT_EQ(std::string(inst().runtitle()), inst().runtitlebuf);
+}
+
+TEST_F(Instance, SmallOperations)
+{
+    chipinstance c;
+    EXPECT_EQ(c.runtool(1), 0);
+    EXPECT_TRUE(host.asked.empty());
+    host.yesnoanswers = {0};
+    EXPECT_EQ(c.runtool(0), 0);
+    EXPECT_TRUE(asked("yesno", "Paste GeneSpring columns from Clipboard?"));
+    EXPECT_TRUE(c.onattachinstance(nullptr));
+    EXPECT_FALSE(c.servermustreoptimize(0, nullptr));
+    instance* clone = c.newone();
+    EXPECT_EQ(clone->size, sizeof(chipinstance));
+    clone->cleanit();
+}
+
+TEST_F(Instance, PreferencesAreSavedOnlyWhenGenesWereRead)
+{
+    static int saves;
+    saves = 0;
+    savekspreferences = [] { ++saves; };
+    BHapplication app;
+    thisapplication = &app;
+    {
+        chipinstance empty;
+    }
+    EXPECT_EQ(saves, 0);
+    {
+        chipinstance full;
+        full.NBROBJ = 4;
+    }
+    EXPECT_EQ(saves, 1);
+    thisapplication = nullptr;
+    savekspreferences = nullptr;
+}
+
+struct NameCase {
+    const char* name;
+    unsigned char ksg, ksp, kss;
+};
+
+class FileNames : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(FileNames, Extension)
+{
+    const NameCase& c = GetParam();
+    EXPECT_EQ(isksgname(c.name), c.ksg) << c.name;
+    EXPECT_EQ(iskspname(c.name), c.ksp) << c.name;
+    EXPECT_EQ(iskssname(c.name), c.kss) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Instance, FileNames,
+                         ::testing::Values(NameCase{"run.ksg", 1, 0, 0}, NameCase{"RUN.KSG", 1, 0, 0},
+                                           NameCase{"a.KsP", 0, 1, 0}, NameCase{"x.kss", 0, 0, 1},
+                                           NameCase{".ksg", 0, 0, 0}, NameCase{"a_ksg", 0, 0, 0},
+                                           NameCase{"data.csv", 0, 0, 0}, NameCase{nullptr, 0, 0, 0}));
+
+TEST_F(Instance, PlainFileForgetsTheReferenceOptimum)
+{
+    load(clustereddata(10, 3, 2, 1), 2);
+    optavailable = 1;
+    const std::string path = writefile("again.csv", clustereddata(12, 3, 2, 2));
+    ASSERT_NE(readinstance(path.c_str()), 0);
+    EXPECT_EQ(optavailable, 0);
+    EXPECT_EQ(inst().NBROBJ, 12u);
+}
+
+class ThreadBuffers : public ClusterTest {};
+
+TEST_F(ThreadBuffers, SizedFreedAndSizedAgain)
+{
+    load(clustereddata(1000, 3, 4, 1), 4);
+    threaddatatype* base = nullptr;
+    ASSERT_TRUE(inst().newthreaddata(&base));
+    chipthreaddata* td = static_cast<chipthreaddata*>(base);
+    EXPECT_EQ(td->ownerID, 0xFFFFFFFFu);
+    inst().freethreaddata(td);  // nothing to release yet
+    EXPECT_EQ(td->objbuff1, nullptr);
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(inst().allocthreaddata(td));
+        ASSERT_NE(td->g2o, nullptr);
+        EXPECT_EQ(td->g2o->size, 1000u);
+        EXPECT_EQ(td->g2o->poolsize, sizeofgrp2objbuffer);
+        EXPECT_EQ(td->genes, 1000u);
+        EXPECT_NE(td->zbuffpts2, nullptr);
+        EXPECT_NE(td->meanbuff2->counts, nullptr);
+        EXPECT_EQ(td->meanbuff2->extra1, nullptr);
+        inst().freethreaddata(td);
+        EXPECT_EQ(td->g2o, nullptr);
+        EXPECT_EQ(td->objbuff1, nullptr);
+        EXPECT_EQ(td->wordscratch1, nullptr);
+    }
+    inst().deletethreaddata(td);
+}
+
+TEST_F(ThreadBuffers, AFailedAllocationNamesTheBufferAndReleasesLater)
+{
+    load(clustereddata(50, 3, 2, 1), 2);
+    threaddatatype* base = nullptr;
+    ASSERT_TRUE(inst().newthreaddata(&base));
+    // The grouping arrays take 9 blocks; the 11th is objbuff2.
+    kv_failalloc_countdown = 11;
+    EXPECT_FALSE(inst().allocthreaddata(base));
+    EXPECT_TRUE(asked("message", "Cannot allocate objbuff2.")) << host.log;
+    inst().freethreaddata(base);
+    inst().deletethreaddata(base);
+}
+
+} // namespace
