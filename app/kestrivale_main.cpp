@@ -1,10 +1,13 @@
 // kestrivale: the desktop application.
 #include "platform/eventloop.h"
+#include "platform/qtgraphics.h"
 #include "shell/enginecalls.h"
+#include "shell/engineapps.h"
 #include "shell/startargs.h"
 #include "shell/vorsttextwin.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -35,9 +38,12 @@ int main(int argc, char** argv)
     genespringautoload = 0;
 
     kvp::GuiApp app(argc, argv);
+    kv_install_qt_graphics();
+    installengineapplications();
 
     bool safemode = false;
     std::string document, screenshot;
+    int delay = 700;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--help" || a == "-h") {
@@ -48,6 +54,8 @@ int main(int argc, char** argv)
         } else if (a == "--screenshot" && i + 1 < argc) {
             // Saves a picture of the main window once started, then quits (checks by eye).
             screenshot = argv[++i];
+        } else if (a == "--screenshot-delay" && i + 1 < argc) {
+            delay = atoi(argv[++i]);
         } else if (a.find("GSPRING") != std::string::npos) {
             processargs.push_back(a);
         } else if (!a.empty() && a[0] != '-' && document.empty()) {
@@ -63,7 +71,7 @@ int main(int argc, char** argv)
     if (!document.empty())
         shell.OpenDocument(document);
     if (!screenshot.empty())
-        app.after(700, [&] {
+        app.after(delay, [&] {
             if (shell.MainWindow() && !shell.MainWindow()->grab(screenshot))
                 fprintf(stderr, "kestrivale: could not write %s\n", screenshot.c_str());
             shell.obeyCommand(10);

@@ -42,6 +42,8 @@ public:
     virtual bool MouseCanRepeat() const { return false; }
     virtual void ClearMouseCanRepeat() {}
     virtual bool IsWinVisible() const { return false; }
+    // Shows or hides the window (any window, 0 included).
+    virtual void WSetVisible(char show) { SetWinState(show, 0); }
     // Global bounds of the window frame (right and bottom excluded); false when unknown.
     virtual bool GetGlobalBounds(int* left, int* top, int* right, int* bottom)
     {

@@ -2,7 +2,7 @@
 #include "engine/headless.h"
 #include "engine/ks3main.h"
 #include "model/chipcore.h"
-#include "model/configfolder.h"
+#include "engine/configfolder.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -3,7 +3,7 @@
 #include "engine/headless.h"
 #include "engine/ks3main.h"
 #include "model/chipcore.h"
-#include "model/configfolder.h"
+#include "engine/configfolder.h"
 #include "model/hostexport.h"
 
 #include <cstdint>

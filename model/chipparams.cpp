@@ -9,7 +9,7 @@
 #include "engine/report.h"
 #include "engine/shellhost.h"
 #include "engine/stopwatch.h"
-#include "model/configfolder.h"
+#include "engine/configfolder.h"
 #include "model/distance.h"
 #include "engine/ks3main.h"
 #include "engine/population.h"

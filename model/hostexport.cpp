@@ -13,7 +13,7 @@
 #include "engine/safefile.h"
 #include "engine/shellhost.h"
 #include "model/chipcore.h"
-#include "model/configfolder.h"
+#include "engine/configfolder.h"
 #include "model/distance.h"
 #include "model/linereader.h"
 #include "model/sortkeys.h"

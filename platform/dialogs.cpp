@@ -122,9 +122,10 @@ public:
     }
 
 private:
-    static QPushButton* addhelp(QMessageBox& box, const std::string& help)
+    // A Help button only when there is a page and something to show it with.
+    QPushButton* addhelp(QMessageBox& box, const std::string& help) const
     {
-        return help.empty() ? nullptr : box.addButton(QStringLiteral("Help"), QMessageBox::HelpRole);
+        return help.empty() || !onhelp ? nullptr : box.addButton(QStringLiteral("Help"), QMessageBox::HelpRole);
     }
 };
 

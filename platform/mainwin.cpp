@@ -82,7 +82,14 @@ struct MainWindowView::Impl {
     QPlainTextEdit* log = nullptr;
     QProgressBar* busy = nullptr;
     std::map<long, QAction*> actions;
-    std::map<int, QMenu*> listmenus;
+    // A list: a sub-menu of its own, or (no title) a run of items of the menu
+    // it was added to, after an anchor.
+    struct List {
+        QMenu* menu = nullptr;
+        QAction* anchor = nullptr;  // null for a sub-menu
+        std::vector<QAction*> items;
+    };
+    std::map<int, List> lists;
     std::map<int, QToolButton*> buttons;
     std::map<int, QLabel*> captions;
 };
@@ -158,30 +165,47 @@ void MainWindowView::addListMenu(const std::string& title, int list)
 {
     if (!d->menu)
         addMenu("File");
-    d->listmenus[list] = d->menu->addMenu(qs(title));
-    d->listmenus[list]->setEnabled(false);
+    Impl::List& l = d->lists[list];
+    if (title.empty()) {
+        l.menu = d->menu;
+        l.anchor = d->menu->addSeparator();
+        l.anchor->setVisible(false);
+    } else {
+        l.menu = d->menu->addMenu(qs(title));
+        l.menu->setEnabled(false);
+    }
 }
 
 void MainWindowView::setListMenu(int list, const std::vector<std::pair<long, std::string>>& items)
 {
-    auto it = d->listmenus.find(list);
-    if (it == d->listmenus.end())
+    auto it = d->lists.find(list);
+    if (it == d->lists.end())
         return;
-    QMenu* m = it->second;
-    for (QAction* a : m->actions())
+    Impl::List& l = it->second;
+    for (QAction* a : l.items) {
         for (auto i = d->actions.begin(); i != d->actions.end(); ++i)
             if (i->second == a) {
                 d->actions.erase(i);
                 break;
             }
-    m->clear();
+        l.menu->removeAction(a);
+        delete a;
+    }
+    l.items.clear();
+    // Items go after the anchor, in order (at the end of a sub-menu).
+    const QList<QAction*> present = l.menu->actions();
+    const qsizetype at = l.anchor ? present.indexOf(l.anchor) + 1 : present.size();
+    QAction* before = at < present.size() ? present[at] : nullptr;
     for (const auto& [command, text] : items) {
-        QAction* a = m->addAction(qs(text));
+        auto* a = new QAction(qs(text), l.menu);
         const long c = command;
         QObject::connect(a, &QAction::triggered, [this, c] { d->command(c); });
+        l.menu->insertAction(before, a);
+        l.items.push_back(a);
         d->actions[command] = a;
     }
-    m->setEnabled(!items.empty());
+    if (!l.anchor)
+        l.menu->setEnabled(!items.empty());
 }
 
 void MainWindowView::updateCommandStatus()

@@ -36,7 +36,8 @@ public:
     void addMenu(const std::string& title);
     void addMenuItem(const std::string& text, long command, const std::string& shortcut);
     void addMenuSeparator();
-    // A sub-menu of the current menu whose items are replaced as a whole.
+    // A list of items replaced as a whole: a sub-menu of the current menu, or
+    // without a title a run of items in the current menu itself.
     void addListMenu(const std::string& title, int list);
     void setListMenu(int list, const std::vector<std::pair<long, std::string>>& items);
     // Asks the handler again which commands are enabled.

@@ -1,47 +1,56 @@
 #include "shell/enginecalls.h"
 
 #include "engine/cinterface.h"
-#include "engine/report.h"
+#include "engine/ks3main.h"
 
 namespace {
 
-// Until the engine's entry points exist, every open and run is refused
-// with a message; nothing is pretended to succeed.
-class PendingEngine : public EngineDriver {
+std::string text(const char* s) { return s ? std::string(s) : std::string(); }
+
+// The engine's C interface, one call each.
+class EngineCalls : public EngineDriver {
 public:
-    void createapplication() override {}
-    void deleteapplication() override {}
-    std::string releasename() override { return "4.1/2.13/1.9"; }
-    int start(int, char**) override { return 0; }
-    int readinstance(const std::string&) override
+    void createapplication(const std::string& exefolder) override { ::createapplication(exefolder.c_str()); }
+    void deleteapplication() override { ::deleteapplication(); }
+    std::string releasename() override { return text(::releasename()); }
+    int start(int argc, char** argv) override { return macrvga_main(argc, argv); }
+    int readinstance(const std::string& source) override { return ::readinstance(source.c_str()); }
+    std::string datafromclipboard() override { return text(getdatafromclipboard()); }
+    int optimize() override { return ga_optimize(); }
+    bool genandage(unsigned* generation, unsigned* age) override
     {
-        message(-1, "This build of Kestrivale has no clustering engine yet:\rdata cannot be opened.");
-        return 0;
+        uint32_t g = 0, a = 0;
+        const bool known = getgenandage(&g, &a) != 0;
+        *generation = g, *age = a;
+        return known;
     }
-    std::string datafromclipboard() override { return readinstance(""), std::string(); }
-    int optimize() override { return 0; }
-    bool genandage(unsigned*, unsigned*) override { return false; }
-    unsigned maxage() override { return 100; }
-    void setmaxage(unsigned) override {}
-    void userfunction() override {}
-    void abort() override { abortrequested = 1, faststoprequested = 1; }
-    void fastabort() override { abortrequested = 1, Fastabortrequested = 1; }
-    bool canclose(int, const char*) override { return true; }
-    void cleanup() override {}
-    int mmireset(int) override { return 1; }
-    void threadcall(int, void*) override {}
-    void threadcallend(int, void*) override {}
+    unsigned maxage() override { return getmaxage(); }
+    void setmaxage(unsigned n) override { ::setmaxage(n); }
+    void userfunction() override { callgraphuserfunc(); }
+    void abort() override { abortrequest(); }
+    void fastabort() override { fastabortrequest(); }
+    bool canclose(int reason, const char* path) override { return ga_canclose(reason, path) != 0; }
+    void cleanup() override { ga_cleanup(); }
+    int mmireset(int flag) override { return MMIreset(char(flag)); }
+    void threadcall(int code, void* data) override { ::threadcall(code, data); }
+    void threadcallend(int code, void* data) override { ::threadcallend(code, data); }
     int graphdisplay(individual* object, int n, char flag) override { return graphdisplayglobal(object, n, flag); }
     int grsynchronize(individual* object, int n, void* data) override { return grsynchronizecall(object, n, data); }
-    void spendtime() override {}
-    std::string runtitle() override { return std::string(); }
-    std::string mousedn(int, int, int) override { return std::string(); }
-    bool mousehint(int, int, int, std::string&) override { return false; }
-    bool mouseok4drag(int, int, int) override { return false; }
-    void mousedrag(int, int, int, int, int) override {}
-    void mousedrop(int, int, int, int, int) override {}
+    void spendtime() override { ::spendtime(); }
+    std::string runtitle() override { return text(::runtitle()); }
+    std::string mousedn(int x, int y, int window) override { return text(grmousedn(x, y, window)); }
+    bool mousehint(int x, int y, int window, std::string& hint) override
+    {
+        const char* h = grmousehint(x, y, window);
+        hint = text(h);
+        return h != nullptr;
+    }
+    bool mouseok4drag(int x, int y, int window) override { return grmouseok4drag(x, y, window) != 0; }
+    void mousedrag(int x0, int y0, int x, int y, int window) override { grmousedrag(x0, y0, x, y, window); }
+    void mousedrop(int x0, int y0, int x, int y, int window) override { grmousedrop(x0, y0, x, y, window); }
+    void popupoption(int x, int y, int window, int choice) override { grpopupoptcall(x, y, window, choice); }
 };
 
 } // namespace
 
-std::unique_ptr<EngineDriver> makeEngineDriver() { return std::make_unique<PendingEngine>(); }
+std::unique_ptr<EngineDriver> makeEngineDriver() { return std::make_unique<EngineCalls>(); }

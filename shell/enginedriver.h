@@ -10,8 +10,9 @@ class EngineDriver {
 public:
     virtual ~EngineDriver() = default;
 
-    // The engine application object (created at start-up, deleted at quit).
-    virtual void createapplication() = 0;
+    // The engine application object (created at start-up, deleted at quit);
+    // exefolder is the executable's folder, for the files kept beside it.
+    virtual void createapplication(const std::string& exefolder) = 0;
     virtual void deleteapplication() = 0;
     virtual std::string releasename() = 0;
 
@@ -54,4 +55,6 @@ public:
     virtual bool mouseok4drag(int x, int y, int window) = 0;
     virtual void mousedrag(int x0, int y0, int x, int y, int window) = 0;
     virtual void mousedrop(int x0, int y0, int x, int y, int window) = 0;
+    // An engine item of a graph window's context menu, chosen at (x, y).
+    virtual void popupoption(int x, int y, int window, int choice) = 0;
 };

@@ -1,5 +1,7 @@
 // The log store as the application object keeps it, the interface settings
 // file "KestrivaleInterface.ini", the log file "TextLog.txt" and the recent files.
+#include "engine/configfolder.h"
+#include "engine/safefile.h"
 #include "shell/vorsttextwin.h"
 
 #include "platform/eventloop.h"
@@ -41,20 +43,10 @@ bool readint(FILE* f, int* value)
     return true;
 }
 
-// Writes the whole text beside the file, then renames it over the file, so
-// that a failed write never leaves a damaged file in place.
+// The settings and the log live in the user's configuration folder.
 bool writefile(const std::string& path, const std::string& text)
 {
-    const std::string temporary = path + ".tmp";
-    FILE* f = fopen(temporary.c_str(), "wb");
-    if (!f)
-        return false;
-    const bool written = fwrite(text.data(), 1, text.size(), f) == text.size();
-    if (fclose(f) != 0 || !written || rename(temporary.c_str(), path.c_str()) != 0) {
-        remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    return makeconfigfolder() && writefileatomically(path.c_str(), text.data(), text.size());
 }
 
 } // namespace
@@ -102,7 +94,7 @@ int CVorstTextWin::OpenLog()
 {
     if (!keeplog)
         return 0;
-    const std::string path = curdirectory + kLogFile;
+    const std::string path = configfile(kLogFile);
     FILE* f = fopen(path.c_str(), "rb");
     if (!f) {
         // A first start has no log yet: nothing to tell.
@@ -155,7 +147,7 @@ int CVorstTextWin::SaveLog()
         std::lock_guard<std::mutex> lock(logmutex);
         data = logstore.serialise();
     }
-    if (!writefile(curdirectory + kLogFile, data)) {
+    if (!writefile(configfile(kLogFile), data)) {
         ShowMessage("Could not save log File\rThe drive is probably locked\r", nullptr);
         return 1;
     }
@@ -182,7 +174,7 @@ void CVorstTextWin::GenerateDefaultValue()
 
 int CVorstTextWin::OpenInitFile()
 {
-    const std::string path = curdirectory + kSettingsFile;
+    const std::string path = configfile(kSettingsFile);
     FILE* f = fopen(path.c_str(), "r");
     if (!f) {
         // A first start has no settings yet: the defaults are all it needs.
@@ -278,7 +270,7 @@ int CVorstTextWin::SaveInitFile()
     s += kv_format(";[No recent menus]\n%d\n", int(recentmenus.size()));
     for (const std::string& path : recentmenus)
         s += path + "\n";
-    if (!writefile(curdirectory + kSettingsFile, s)) {
+    if (!writefile(configfile(kSettingsFile), s)) {
         ShowMessage("Could not save ini file.\rThe drive is probably locked.\r", nullptr);
         return 1;
     }

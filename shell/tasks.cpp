@@ -264,7 +264,7 @@ void CVorstTextWin::HandlePopInit(unsigned done, unsigned total)
             firsttimetoshowwin = 0;
             for (int i = 0; i < 10; ++i)
                 if (SecWinBase* w = SecWindow(i))
-                    w->SetWinState(char(prefs[i + 1] || i == 0), 0);
+                    w->WSetVisible(char(prefs[i + 1] || i == 0));
         }
         SetStatusLeft("Ready");
     } else {
@@ -558,7 +558,7 @@ void CVorstTextWin::HideGraphWindows()
     for (int i = 0; i < 10; ++i)
         if (SecWinBase* w = SecWindow(i)) {
             prefs[i + 1] = w->IsWinVisible() ? 1 : 0;
-            w->SetWinState(0, 0);
+            w->WSetVisible(0);
         }
     if (mainwindow)
         mainwindow->updateCommandStatus();

@@ -6,6 +6,7 @@
 #include "platform/dialogs.h"
 #include "platform/eventloop.h"
 #include "platform/inputstate.h"
+#include "graphics/graphwindows.h"
 #include "shell/startargs.h"
 
 #include <cstdlib>
@@ -67,6 +68,7 @@ CVorstTextWin::CVorstTextWin(kvp::EventLoop* l, EngineDriver* e) : loop(l), engi
 {
     theapp = this;
     macApp = this;
+    setgrapplink(this);
     SetMainTask();
     GenerateDefaultValue();
 }
@@ -78,6 +80,8 @@ CVorstTextWin::~CVorstTextWin()
     for (auto& w : secwin)
         w.reset();
     mainwindow.reset();
+    if (&grapplink() == static_cast<GrAppLink*>(this))
+        setgrapplink(nullptr);
     if (macApp == this)
         macApp = silentHost();
     if (theapp == this)
@@ -148,13 +152,12 @@ void CVorstTextWin::StartUp()
 
     curportvorsta = 0;
     curportgga = 0;
-    if (graphwindowfactory)
-        for (int i = 0; i < 10; ++i) {
-            secwin[size_t(i)] = graphwindowfactory(i, this);
+    for (int i = 0; i < 10; ++i) {
+        secwin[size_t(i)] = graphwindowfactory ? graphwindowfactory(i, this) : CreateGraphWindow(i);
             if (secwin[size_t(i)])
-                secwin[size_t(i)]->SetGlobalBounds(prefr[i + 1][1], prefr[i + 1][0], prefr[i + 1][3],
-                                                    prefr[i + 1][2]);
-        }
+            secwin[size_t(i)]->SetGlobalBounds(prefr[i + 1][1], prefr[i + 1][0], prefr[i + 1][3], prefr[i + 1][2]);
+    }
+    WindowsMenuChanged();
     SetState(0);
 
     mSleepTime = 20;
@@ -173,7 +176,7 @@ void CVorstTextWin::StartUp()
     }
 
     engine->deleteapplication();
-    engine->createapplication();
+    engine->createapplication(curdirectory);
 
     if (genespringautoload) {
         std::string path;
@@ -200,6 +203,10 @@ void CVorstTextWin::BuildMainWindow()
     w.addMenu("Run");
     w.addMenuItem("Start", 1200, "Ctrl+G");
     w.addMenuItem("Stop", 1201, "Ctrl+H");
+    w.addMenu("Windows");
+    w.addMenuItem("Main Window", 1110, "");
+    w.addMenuSeparator();
+    w.addListMenu("", 131);
     w.addToolButton(50, "Open", 1000, "Open a file\rcsv extension\rcmd-O");
     w.addToolButton(51, "Start", 1001, "Start Optimization\rcmd-G");
     w.addToolButton(52, "Stop", 1002, "Stop Optimization\rcmd-H");
@@ -271,10 +278,10 @@ int CVorstTextWin::PerformEvent(char force)
 
 // --- run state ---
 
-int CVorstTextWin::IsRunning() const
+bool CVorstTextWin::IsRunning()
 {
     const int s = runstate;
-    return (s == 1 || s == 3 || s == 4 || callthstatus) ? 1 : 0;
+    return s == 1 || s == 3 || s == 4 || callthstatus;
 }
 
 void CVorstTextWin::SetState(int state)
@@ -462,6 +469,8 @@ void CVorstTextWin::OpenDocument(const std::string& path)
 bool CVorstTextWin::commandEnabled(long command)
 {
     const int s = runstate;
+    if (command >= 1111 && command <= 1120)
+        return !firsttimetoshowwin;
     const bool toolbaropen = s == -1 && toolbar[0];
     if (command == 3 || command == 4480 || (command >= 4401 && command <= 4408))
         return (s == 0 || s == 2 || s == 6 || s == 7 || toolbaropen) && !isGSautoload;
@@ -501,7 +510,26 @@ void CVorstTextWin::obeyCommand(long command)
         SetParameters(kDefaultCommandLine);
         StartAndOpenGGAFromClipboard();
         return;
+    case 1110:
+        if (mainwindow) {
+            mainwindow->show();
+            mainwindow->select();
+        }
+        return;
     default: break;
+    }
+    if (command >= 1111 && command <= 1120) {
+        if (SecWinBase* w = SecWindow(int(command - 1111)))
+            w->WSetVisible(1);
+        return;
+    }
+    if (command >= 1500 && command <= 1516) {
+        // An engine item of a graph window's context menu, at the click it was opened for.
+        const GrPopupState& popup = grpopupstate();
+        engine->popupoption(popup.lastpopx, popup.lastpopy, popup.poplastpane, int(command - 1500));
+        if (SecWinBase* w = SecWindow(popup.poplastpane))
+            w->WRepaint();
+        return;
     }
     if (command >= 4401 && command <= 4408) {
         const size_t k = size_t(command - 4401);
@@ -532,6 +560,29 @@ void CVorstTextWin::listenToMessage(long message)
 
 void CVorstTextWin::closeRequested() { obeyCommand(10); }
 
+void CVorstTextWin::WindowsMenuChanged()
+{
+    // Graph windows change their entries from any task; the menu follows on the main task.
+    if (!mainwindow)
+        return;
+    loop->post([this] {
+        if (shellApp() != this || !mainwindow)
+            return;
+        std::vector<std::pair<long, std::string>> items;
+        for (const WindowsMenu::Entry& e : grwindowsmenu().Entries())
+            items.emplace_back(e.command, e.title);
+        mainwindow->setListMenu(131, items);
+    });
+}
+
+uint32_t CVorstTextWin::TickCount() { return kvp::clock().ticks(); }
+
+void CVorstTextWin::OpenWebPage(const std::string& url)
+{
+    if (!kvp::dialogs().openUrl(url))
+        AppendTextF(0x000000FF, "*** Warning : could not open %s\n", url.c_str());
+}
+
 bool CVorstTextWin::Quit()
 {
     SaveInitFile();
@@ -551,7 +602,7 @@ bool CVorstTextWin::Quit()
         return false;
     for (auto& w : secwin)
         if (w)
-            w->SetWinState(0, 0);
+            w->WSetVisible(0);
     if (!IsRunning())
         engine->cleanup();
     else

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "engine/shellhost.h"
+#include "graphics/grlink.h"
 #include "platform/blockingqueue.h"
 #include "platform/mainwin.h"
 #include "shell/enginedriver.h"
@@ -113,7 +114,7 @@ struct TaskRecord {
     std::atomic<bool> ended{false};
 };
 
-class CVorstTextWin : public ShellHost, public kvp::MainWindowHandler {
+class CVorstTextWin : public ShellHost, public kvp::MainWindowHandler, public GrAppLink {
 public:
     // The event loop and the engine driver outlive the object.
     CVorstTextWin(kvp::EventLoop* loop, EngineDriver* engine);
@@ -180,9 +181,10 @@ public:
     void HandlePopInit(unsigned done, unsigned total) override;
     void AddOneRecentMenu(const char* path) override;
     void HandleCallback(char code, int32_t p1, int32_t p2) override;
-    int GetGGAState() override { return IsRunning(); }
+    int GetGGAState() override { return IsRunning() ? 1 : 0; }
     int SetToolBarState(const char* enables, const char* const* helps) override;
-    int IsRunning() const;
+    // A run or an auxiliary job is going.
+    bool IsRunning() override;
     void RequestAllocateWH(int window, int width, int height) override;
     void RequestWinTitle(int window, const char* title) override;
     // Dialog windows from any task (requests 15 to 17).
@@ -195,6 +197,14 @@ public:
     void listenToMessage(long message) override;
     bool commandEnabled(long command) override;
     void closeRequested() override;
+    // What the graph windows ask of the application object.
+    void IdleOnce() override { SpendTime(); }
+    void CleanPopUp() override {}
+    void ObeyCommand(int command) override { obeyCommand(command); }
+    void WindowsMenuChanged() override;
+    uint32_t TickCount() override;
+    int CursorKind() override { return curcursor; }
+    void OpenWebPage(const std::string& url);
     void SetStatusLeft(const std::string& text);
     void SetStatusRight(const std::string& text);
     void SetVersion(const char* ignored);

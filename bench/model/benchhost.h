@@ -3,8 +3,8 @@
 #pragma once
 
 #include "engine/clocale.h"
+#include "engine/configfolder.h"
 #include "engine/headless.h"
-#include "model/configfolder.h"
 
 #include <filesystem>
 #include <string>

@@ -25,6 +25,7 @@ int runprogram(const std::string& program, const std::vector<std::string>& args,
             argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        setenv("XDG_CONFIG_HOME", (fs::path(program).parent_path() / "config").c_str(), 1);
         alarm(unsigned(seconds));
         execv(program.c_str(), argv.data());
         _exit(127);
@@ -41,11 +42,12 @@ struct AppTest : ::testing::Test {
         const std::string made = maketempdir("kvapp");
         ASSERT_FALSE(made.empty());
         dir = made;
-        // The settings and the log go beside the executable: a folder of its own.
+        // The settings and the log go to the configuration folder: one of its own.
         fs::create_symlink(KESTRIVALE_BIN, dir / "kestrivale");
+        config = dir / "config" / "kestrivale";
     }
     void TearDown() override { fs::remove_all(dir); }
-    fs::path dir;
+    fs::path dir, config;
 };
 
 TEST_F(AppTest, StartsShowsItsWindowAndQuitsWritingItsSettings)
@@ -53,11 +55,13 @@ TEST_F(AppTest, StartsShowsItsWindowAndQuitsWritingItsSettings)
     const fs::path shot = dir / "main.png";
     ASSERT_EQ(runprogram((dir / "kestrivale").string(), {"--screenshot", shot.string()}, 60), 0);
     EXPECT_GT(fs::file_size(shot), 1000u);
-    ASSERT_TRUE(fs::exists(dir / "KestrivaleInterface.ini"));
-    EXPECT_TRUE(fs::exists(dir / "TextLog.txt"));
+    ASSERT_TRUE(fs::exists(config / "KestrivaleInterface.ini"));
+    EXPECT_TRUE(fs::exists(config / "TextLog.txt"));
+    EXPECT_FALSE(fs::exists(dir / "KestrivaleInterface.ini"));
     // A second start reads them back and still quits cleanly.
     EXPECT_EQ(runprogram((dir / "kestrivale").string(), {"--screenshot", shot.string()}, 60), 0);
-    EXPECT_FALSE(fs::exists(dir / "KestrivaleInterface.ini.tmp"));
+    for (const auto& e : fs::directory_iterator(config))
+        EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "model/chipcore.h"
-#include "model/configfolder.h"
+#include "engine/configfolder.h"
 #include "model/distance.h"
 #include "engine/ks3main.h"
 #include "engine/rvrandom.h"

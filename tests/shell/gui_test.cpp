@@ -1,4 +1,5 @@
 // The application object on the real Qt event loop (offscreen platform).
+#include "engine/configfolder.h"
 #include "shellfakes.h"
 #include "support/guiapp.h"
 
@@ -17,10 +18,15 @@ struct GuiShellTest : ::testing::Test {
         dir = maketempdir("kvgui");
         ASSERT_FALSE(dir.empty());
         orgparamget = dir + "kestrivale";
+        setconfigfolder(dir);
         otherparams.clear();
         processargs.clear();
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
+    void TearDown() override
+    {
+        setconfigfolder("");
+        std::filesystem::remove_all(dir);
+    }
     // Runs the real loop until the condition holds (or 5 s pass).
     bool rununtil(const std::function<bool()>& done)
     {
@@ -42,7 +48,6 @@ TEST_F(GuiShellTest, MainWindowComesBackOntoTheScreen)
     {
         // Not started: no window, the settings are written as they stand.
         CVorstTextWin shell(&app(), &engine);
-        shell.curdirectory = dir;
         shell.prefr[0][1] = int16_t(sr + 1720), shell.prefr[0][3] = int16_t(sr + 2240);
         ASSERT_EQ(shell.SaveInitFile(), 0);
     }

@@ -1,4 +1,5 @@
 // The event pump for long computations and the idle pass of the main task.
+#include "graphics/graphwindows.h"
 #include "shellfixture.h"
 
 namespace {
@@ -225,6 +226,24 @@ TEST_F(IdleTest, HoverHintKeepsAtMost48Lines)
     shell->MouseMovedOver(1, 5, 5);
     idleat(100);
     EXPECT_EQ(shell->HoverHintLines(1).size(), 48u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GraphShellTest, WindowCommandsReachTheGraphWindowsAndTheEngine)
+{
+    windows[2]->visible = false;
+    shell->obeyCommand(1113);
+    EXPECT_TRUE(windows[2]->visible);
+    GrPopupState& popup = grpopupstate();
+    popup.poplastpane = 4, popup.lastpopx = 120, popup.lastpopy = 80;
+    shell->obeyCommand(1503);
+    ASSERT_EQ(engine.options.size(), 1u);
+    EXPECT_EQ(engine.options[0].x, 120);
+    EXPECT_EQ(engine.options[0].window, 403);
+    popup.poplastpane = -1;
 }
 
 } // namespace

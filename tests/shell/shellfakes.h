@@ -130,7 +130,11 @@ struct FakeDialogs : kvp::Dialogs {
     }
     bool saveFile(const std::string&, const std::string&, std::string&) override { return false; }
     bool chooseFolder(const std::string&, std::string&) override { return false; }
-    bool openUrl(const std::string&) override { return true; }
+    bool openUrl(const std::string& url) override
+    {
+        record("url", url, "");
+        return true;
+    }
 
     void record(const char* kind, const std::string& text, const std::string& extra)
     {
@@ -151,7 +155,7 @@ struct FakeDialogs : kvp::Dialogs {
 
 // A scripted engine. Results come from its fields; optimize can hold until abort.
 struct FakeEngine : EngineDriver {
-    void createapplication() override { ++applications; }
+    void createapplication(const std::string&) override { ++applications; }
     void deleteapplication() override
     {
         if (applications > 0)
@@ -258,6 +262,7 @@ struct FakeEngine : EngineDriver {
     bool mouseok4drag(int, int, int) override { return allowdrag; }
     void mousedrag(int, int, int x, int y, int) override { drags.push_back({x, y, 0}); }
     void mousedrop(int, int, int x, int y, int) override { drops.push_back({x, y, 0}); }
+    void popupoption(int x, int y, int window, int choice) override { options.push_back({x, y, window * 100 + choice}); }
 
     bool isrunning()
     {
@@ -290,7 +295,7 @@ struct FakeEngine : EngineDriver {
     struct Point {
         int x, y, window;
     };
-    std::vector<Point> presses, drags, drops;
+    std::vector<Point> presses, drags, drops, options;
 };
 
 // A graph window that reports a scripted mouse position and counts refreshes.

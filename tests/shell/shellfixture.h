@@ -1,6 +1,7 @@
 // A started application object over the fakes, in a folder of its own.
 #pragma once
 
+#include "engine/configfolder.h"
 #include "shellfakes.h"
 #include "support/guiapp.h"
 
@@ -18,6 +19,7 @@ struct ShellTest : ::testing::Test {
         dir = maketempdir("kvshell");
         ASSERT_FALSE(dir.empty());
         orgparamget = dir + "kestrivale";
+        setconfigfolder(dir);  // settings and log of this test only
         otherparams.clear();
         processargs.clear();
         genespringautoload = 0;
@@ -27,6 +29,7 @@ struct ShellTest : ::testing::Test {
     void TearDown() override
     {
         shell.reset();
+        setconfigfolder("");
         std::filesystem::remove_all(dir);
     }
 

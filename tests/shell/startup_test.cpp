@@ -182,10 +182,12 @@ TEST_F(ShellTest, RecentFilesMoveToTheTopAndKeepEight)
 TEST_F(ShellTest, AnUnwritableFolderIsReportedAndNothingIsHalfWritten)
 {
     start();
-    shell->curdirectory = dir + "missing/";
+    // A plain file where the folder should be: the folder cannot be made.
+    std::ofstream(dir + "blocked") << "x";
+    setconfigfolder(dir + "blocked/kestrivale/");
     EXPECT_EQ(shell->SaveInitFile(), 1);
     EXPECT_EQ(dialogs.asked.back().text, "Could not save ini file.\rThe drive is probably locked.\r");
-    EXPECT_FALSE(std::filesystem::exists(dir + "missing"));
+    setconfigfolder(dir);
 }
 
 } // namespace

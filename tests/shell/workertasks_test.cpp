@@ -1,5 +1,6 @@
 // The GA worker task: opening data, running, aborting and the user function,
 // seen through the run states it sets and the engine calls it makes.
+#include "shell/enginecalls.h"
 #include "shellfixture.h"
 
 namespace {
@@ -228,6 +229,28 @@ TEST_F(TaskTest, QuitDisposesOfTheEngineAndEndsTheTasks)
     EXPECT_EQ(engine.applications, 0);
     EXPECT_TRUE(loop.quitasked);
     EXPECT_FALSE(shell->TasksAvailable());
+}
+
+} // namespace
+
+namespace {
+
+// The real engine behind the request slot: an open reaches a final state.
+TEST_F(ShellTest, RealEngineOpenEndsInAFinalState)
+{
+    std::unique_ptr<EngineDriver> real = makeEngineDriver();
+    shell = std::make_unique<TestShell>(&loop, real.get());
+    shell->StartUp();
+    writefile("tiny.csv", "ID,Desc,a|b\ng1,one,1.0,2.0\ng2,two,2.0,3.0\n");
+    shell->StartAndOpenGGA((dir + "tiny.csv").c_str(), 0);
+    EXPECT_TRUE(loop.runUntil([&] {
+        int status = 0;
+        return shell->GGAResult(&status);
+    }));
+    const int state = shell->runstate;
+    EXPECT_TRUE(state == 0 || state == 2 || state == 7) << state;
+    EXPECT_TRUE(shell->Quit());
+    shell.reset();
 }
 
 } // namespace

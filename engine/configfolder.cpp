@@ -1,6 +1,7 @@
-#include "model/configfolder.h"
+#include "engine/configfolder.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 
 namespace {
@@ -40,4 +41,14 @@ void setconfigfolder(const std::string& path)
 std::string configfile(const char* name)
 {
     return configfolder() + name;
+}
+
+bool makeconfigfolder()
+{
+    const std::string folder = configfolder();
+    if (folder.empty())
+        return false;
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    return std::filesystem::is_directory(folder, ec);
 }

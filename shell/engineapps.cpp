@@ -1,0 +1,222 @@
+#include "shell/engineapps.h"
+
+#include "engine/callbacks.h"
+#include "engine/ks3main.h"
+#include "model/dataset.h"
+#include "shell/vorsttextwin.h"
+
+#include <new>
+
+namespace {
+
+chipapplication* currentchip() { return dynamic_cast<chipapplication*>(thisapplication); }
+
+// Texts handed back to callers live per thread until that thread's next call.
+const char* keep(std::string& buffer, std::string text)
+{
+    buffer = std::move(text);
+    return buffer.c_str();
+}
+
+} // namespace
+
+AppServices& appservices()
+{
+    static AppServices services;
+    return services;
+}
+
+// --- chipapplication ---
+
+chipapplication::chipapplication()
+{
+    const AppServices& s = appservices();
+    if (s.newpreferences)
+        preferences = s.newpreferences(exefilename);
+    if (s.newaddons)
+        addons = s.newaddons();
+}
+
+chipapplication::~chipapplication()
+{
+    const AppServices& s = appservices();
+    if (preferences && s.deletepreferences)
+        s.deletepreferences(preferences);
+    if (addons && s.deleteaddons)
+        s.deleteaddons(addons);
+}
+
+BHapplication* chipapplication::newone() { return new (std::nothrow) chipapplication; }
+int chipapplication::threadcall(int, void*) { return 0; }
+int chipapplication::threadcallend(int, void*) { return 0; }
+const char* chipapplication::softwarename() { return "Kestrivale"; }
+const char* chipapplication::releasename() { return "1.9"; }
+const char* chipapplication::globalreleasename() { return "5.3.2"; }
+const char* chipapplication::buildnumber() { return "150"; }
+int chipapplication::netversionavailable() { return 0; }
+const char* chipapplication::netversion(char**, char*, char*, char*, char*, char) { return "NA"; }
+const char* chipapplication::grwinhelp(int, int, int, individual*) { return nullptr; }
+const char* chipapplication::runoptionname() { return "Run clust&ering|Start or resume the clustering process"; }
+const char* chipapplication::stopoptionname() { return "Stop clus&tering|Stop the clustering process"; }
+const char* chipapplication::importdata() { return ImportData(); }
+
+// --- ks2application ---
+
+BHapplication* ks2application::newone() { return new (std::nothrow) ks2application; }
+const char* ks2application::softwarename() { return "Kestrivale2"; }
+
+const char* ks2application::releasename()
+{
+    thread_local std::string buffer;
+    return keep(buffer, std::string("2.13") + "/" + chipapplication::releasename());
+}
+
+const char* ks2application::grwinhelp(int window, int, int, individual* solution)
+{
+    const AppServices& s = appservices();
+    switch (window) {
+    case 8: return (s.infotab ? s.infotab() : 0) == 1 ? "Interface/InterInfoWinAdvanced.htm" : "Interface/InterInfoWinGeneral.htm";
+    case 9: return (s.searchtab ? s.searchtab() : 0) == 1 ? "Interface/SearchWinSimilarity.htm" : "Interface/SearchWin.htm";
+    case 0:
+        if (classmarker)
+            return nullptr;
+        switch (s.displaymode ? s.displaymode(solution) : 0) {
+        case 0: return "Interface/InterMainWinxD.htm";
+        case 1: return "Interface/InterMainWin2D.htm";
+        case 2: return "Interface/InterMainWin3D.htm";
+        default: return nullptr;
+        }
+    default: return nullptr;
+    }
+}
+
+// --- ks3application ---
+
+BHapplication* ks3application::newone() { return new (std::nothrow) ks3application; }
+const char* ks3application::softwarename() { return "Kestrivale"; }
+
+const char* ks3application::releasename()
+{
+    thread_local std::string buffer;
+    return keep(buffer, std::string("4.1") + "/" + ks2application::releasename());
+}
+
+int ks3application::threadcall(int job, void* data)
+{
+    const AppServices& s = appservices();
+    return inst && s.threadcall ? s.threadcall(inst, job, data) : 0;
+}
+
+int ks3application::threadcallend(int job, void* data)
+{
+    const AppServices& s = appservices();
+    return inst && s.threadcallend ? s.threadcallend(inst, job, data) : 0;
+}
+
+const char* ks3application::grwinhelp(int window, int x, int y, individual* solution)
+{
+    const AppServices& s = appservices();
+    if (classmarker && window == 0) {
+        if (s.classmarkerresulttab && s.classmarkerresulttab())
+            return "Interface/CMInterMainWinResult.htm";
+        if (s.classmarkerreorder && s.classmarkerreorder())
+            return "Interface/CMReorder.htm";
+        if (s.classmarkerfilter && s.classmarkerfilter() == 1)
+            return "Interface/CMFilter.htm";
+        return "Interface/CMInterMainWinMaster.htm";
+    }
+    return ks2application::grwinhelp(window, x, y, solution);
+}
+
+void installengineapplications()
+{
+    setapplicationfactory([]() -> BHapplication* { return new (std::nothrow) ks3application; });
+}
+
+// --- menu services ---
+
+const char* ImportData()
+{
+    thread_local std::string path;
+    const AppServices& s = appservices();
+    path = s.importwizard ? s.importwizard() : std::string();
+    return path.empty() ? nullptr : path.c_str();
+}
+
+bool LaunchAddOns()
+{
+    const AppServices& s = appservices();
+    ExtAddOns* registry = GetAddOns();
+    return registry && s.showaddons && s.showaddons(registry);
+}
+
+ExtAddOns* GetAddOns()
+{
+    chipapplication* app = currentchip();
+    return app ? app->addons : nullptr;
+}
+
+ProjectNotesWin* GetNotesWindow()
+{
+    chipapplication* app = currentchip();
+    return app ? app->noteswin : nullptr;
+}
+
+std::string ProjectExplorerRoot()
+{
+    const AppServices& s = appservices();
+    chipapplication* app = currentchip();
+    std::string root = app && app->preferences && s.projectroot ? s.projectroot(app->preferences) : std::string();
+    if (root.empty()) {
+        CVorstTextWin* shell = shellApp();
+        root = (shell ? shell->apppath : std::string()) + "Data/";
+    }
+    return root;
+}
+
+const char* LaunchProjectExplorer()
+{
+    thread_local std::string path;
+    const AppServices& s = appservices();
+    path = s.projectexplorer ? s.projectexplorer(ProjectExplorerRoot()) : std::string();
+    return path.empty() ? nullptr : path.c_str();
+}
+
+namespace {
+
+void toolbarset(const int* enabled, int count, const char* t1, const char* t2, const char* t3, const char* t4,
+                const char* t5, const char* t6)
+{
+    char enables[16] = {};
+    for (int i = 0; i < count; ++i)
+        enables[enabled[i]] = 1;
+    const char* texts[6] = {t1, t2, t3, t4, t5, t6};
+    settoolbarstate(enables, texts);
+}
+
+} // namespace
+
+void setbusystate(const char* t1, const char* t2, const char* t3, const char* t4, const char* t5, const char* t6)
+{
+    static const int busy[] = {4, 5, 6};
+    toolbarset(busy, 3, t1, t2, t3, t4, t5, t6);
+}
+
+void setreadystate(const char* t1, const char* t2, const char* t3, const char* t4, const char* t5, const char* t6)
+{
+    static const int ready[] = {0, 3, 4, 5, 6};
+    toolbarset(ready, 5, t1, t2, t3, t4, t5, t6);
+}
+
+void OpenWebPage(const char* url)
+{
+    std::string address;
+    for (const char* p = url ? url : ""; *p; ++p) {
+        if (*p == ' ')
+            address += "%20";
+        else
+            address += *p;
+    }
+    if (CVorstTextWin* shell = shellApp())
+        shell->OpenWebPage(address);
+}

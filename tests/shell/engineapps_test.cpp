@@ -1,0 +1,146 @@
+// The engine application objects as the engine sees them, and the menu
+// services beside them.
+#include "engine/callbacks.h"
+#include "engine/cinterface.h"
+#include "model/dataset.h"
+#include "shell/engineapps.h"
+#include "shellfixture.h"
+
+namespace {
+
+struct AppObjectTest : ShellTest {
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        saved = appservices();
+        installengineapplications();
+    }
+    void TearDown() override
+    {
+        ::deleteapplication();
+        setapplicationfactory(nullptr);
+        appservices() = saved;
+        classmarker = 0;
+        ShellTest::TearDown();
+    }
+    AppServices saved;
+};
+
+TEST_F(AppObjectTest, TheEngineSeesTheClassMarkerApplication)
+{
+    ASSERT_EQ(::createapplication(dir.c_str()), 1);
+    ASSERT_NE(dynamic_cast<ks3application*>(thisapplication), nullptr);
+    EXPECT_STREQ(softwarename(), "Kestrivale");
+    EXPECT_STREQ(releasename(), "4.1/2.13/1.9");
+    EXPECT_STREQ(globalreleasename(), "5.3.2");
+    EXPECT_STREQ(buildnumber(), "150");
+    EXPECT_STREQ(runoptionname(), "Run clust&ering|Start or resume the clustering process");
+    EXPECT_STREQ(stopoptionname(), "Stop clus&tering|Stop the clustering process");
+    ks2application ks2;
+    EXPECT_STREQ(ks2.softwarename(), "Kestrivale2");
+    EXPECT_STREQ(ks2.releasename(), "2.13/1.9");
+}
+
+int infotab = 0, searchtab = 0, mode = 0, filter = 0;
+bool resulttab = false, reorder = false;
+
+TEST_F(AppObjectTest, HelpPagesFollowWhatTheWindowsShow)
+{
+    AppServices& s = appservices();
+    s.infotab = [] { return infotab; };
+    s.searchtab = [] { return searchtab; };
+    s.displaymode = [](individual*) { return mode; };
+    s.classmarkerresulttab = [] { return resulttab; };
+    s.classmarkerreorder = [] { return reorder; };
+    s.classmarkerfilter = [] { return filter; };
+    const struct {
+        unsigned char cm;
+        int window, info, search, view, filt;
+        bool result, reord;
+        const char* page;
+    } table[] = {
+        {0, 8, 1, 0, 0, 0, false, false, "Interface/InterInfoWinAdvanced.htm"},
+        {0, 8, 0, 0, 0, 0, false, false, "Interface/InterInfoWinGeneral.htm"},
+        {0, 9, 0, 1, 0, 0, false, false, "Interface/SearchWinSimilarity.htm"},
+        {0, 9, 0, 0, 0, 0, false, false, "Interface/SearchWin.htm"},
+        {0, 0, 0, 0, 0, 0, false, false, "Interface/InterMainWinxD.htm"},
+        {0, 0, 0, 0, 1, 0, false, false, "Interface/InterMainWin2D.htm"},
+        {0, 0, 0, 0, 2, 0, false, false, "Interface/InterMainWin3D.htm"},
+        {0, 3, 0, 0, 0, 0, false, false, nullptr},
+        {1, 0, 0, 0, 0, 0, true, true, "Interface/CMInterMainWinResult.htm"},
+        {1, 0, 0, 0, 0, 1, false, true, "Interface/CMReorder.htm"},
+        {1, 0, 0, 0, 0, 1, false, false, "Interface/CMFilter.htm"},
+        {1, 0, 0, 0, 0, 0, false, false, "Interface/CMInterMainWinMaster.htm"},
+        {1, 8, 1, 0, 0, 0, false, false, "Interface/InterInfoWinAdvanced.htm"},
+    };
+    ks3application app;
+    ks2application ks2;
+    for (const auto& row : table) {
+        classmarker = row.cm;
+        infotab = row.info, searchtab = row.search, mode = row.view, filter = row.filt;
+        resulttab = row.result, reorder = row.reord;
+        const char* page = app.grwinhelp(row.window, 0, 0, nullptr);
+        SCOPED_TRACE(std::to_string(row.cm) + " window " + std::to_string(row.window));
+        if (row.page)
+            EXPECT_STREQ(page, row.page);
+        else
+            EXPECT_EQ(page, nullptr);
+    }
+    // The clustering stage has no page of its own for the class-marker window.
+    classmarker = 1;
+    EXPECT_EQ(ks2.grwinhelp(0, 0, 0, nullptr), nullptr);
+}
+
+int jobs = 0;
+
+TEST_F(AppObjectTest, JobsGoToTheCurrentInstanceOnly)
+{
+    jobs = 0;
+    appservices().threadcall = [](instance*, int code, void*) { return jobs += code; };
+    appservices().threadcallend = [](instance*, int code, void*) { return jobs += 100 * code; };
+    ks3application app;
+    EXPECT_EQ(app.threadcall(2, nullptr), 0);
+    EXPECT_EQ(app.threadcallend(2, nullptr), 0);
+    EXPECT_EQ(jobs, 0);
+    app.inst = reinterpret_cast<instance*>(&app);  // any current instance
+    app.threadcall(2, nullptr);
+    app.threadcallend(3, nullptr);
+    EXPECT_EQ(jobs, 302);
+}
+
+TEST_F(AppObjectTest, WebPagesAndTheProjectExplorerRoot)
+{
+    start();
+    OpenWebPage("http://example.org/a b c");
+    ASSERT_FALSE(dialogs.asked.empty());
+    EXPECT_EQ(dialogs.asked.back().kind, "url");
+    EXPECT_EQ(dialogs.asked.back().text, "http://example.org/a%20b%20c");
+    EXPECT_EQ(ProjectExplorerRoot(), dir + "Data/");
+    // Without the explorer and the wizard, nothing is chosen.
+    EXPECT_EQ(LaunchProjectExplorer(), nullptr);
+    EXPECT_EQ(ImportData(), nullptr);
+    EXPECT_FALSE(LaunchAddOns());
+}
+
+std::vector<std::string> toolbars;
+
+TEST_F(AppObjectTest, BusyAndReadyToolbarSets)
+{
+    toolbars.clear();
+    auto previous = settoolbarstate;
+    setsettoolbarstatefunc([](const char* enables, const char* const* texts) {
+        std::string s;
+        for (int i = 0; i < 16; ++i)
+            s += char('0' + enables[i]);
+        toolbars.push_back(s + " " + texts[0] + "|" + texts[1]);
+        return 0;
+    });
+    setbusystate("Running...", "Please wait...", nullptr, nullptr, nullptr, nullptr);
+    setreadystate("Ready.", "Issue a command, please...", nullptr, nullptr, nullptr, nullptr);
+    setsettoolbarstatefunc(previous);
+    ASSERT_EQ(toolbars.size(), 2u);
+    EXPECT_EQ(toolbars[0], "0000111000000000 Running...|Please wait...");
+    EXPECT_EQ(toolbars[1], "1001111000000000 Ready.|Issue a command, please...");
+}
+
+} // namespace
