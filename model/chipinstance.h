@@ -71,6 +71,9 @@ public:
 
     // Cache lines of the thread records carry variance bytes (the mixture sets it).
     virtual char variancebuffermode() const { return 0; }
+    // Restores the population and the panes from the clustering project at
+    // path: 0 loaded, 1 failed; negative while no project reader exists.
+    virtual int loadKSG(const char*, population*) { return -1; }
 
     // What every preparation needs before a clustering can run: the trace's
     // stamp size, the run seed, the missing-value switch, the per-gene
