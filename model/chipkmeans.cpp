@@ -273,12 +273,8 @@ unsigned chipindi::dokmeans(unsigned long k, char, char, char central, char, cha
                 break;
             g->put(w[i]);
         }
-        if (keepseeds && nbrofkmeans) {
-            if (!kmseeds)
-                kmseeds = kv_alloc_array<uint32_t>(nbrofkmeans);
-            if (kmseeds)
-                memcpy(kmseeds, w, size_t(nbrofkmeans < nbrobj ? nbrofkmeans : nbrobj) * sizeof *kmseeds);
-        }
+        if (keepseeds && nbrofkmeans)
+            chipindi::keepseeds(w, nbrofkmeans < nbrobj ? nbrofkmeans : nbrobj);
     }
 
     objdisttype2* rec = odstbuff();
