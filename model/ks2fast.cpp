@@ -409,13 +409,8 @@ unsigned ks2indi::dokmeans(unsigned long k, char opt1, char opt2, char central, 
         for (uint32_t p = 0; p < nbrgroups; ++p)
             if (infoat(p).changed)
                 infoat(p).meanfrommembers(NORMALIZEDATA ? 0 : 1);
-        if (keepseeds && nbrofkmeans) {
-            if (!kmseeds)
-                kmseeds = kv_alloc_array<uint32_t>(nbrofkmeans);
-            const uint32_t kept = std::min(std::min(target, nbrofkmeans), nbrobj);
-            if (kmseeds)
-                memcpy(kmseeds, w, size_t(kept) * sizeof *kmseeds);
-        }
+        if (keepseeds && nbrofkmeans)
+            chipindi::keepseeds(w, std::min(std::min(target, nbrofkmeans), nbrobj));
         seeded = true;
     }
 
