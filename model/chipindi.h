@@ -147,6 +147,8 @@ public:
     virtual void g2ofillmany(const uint32_t* groups, float* const* lines, uint32_t count);
 
     void freeit();
+    // Keeps n seed genes in kmseeds (its size follows the number of clusters).
+    void keepseeds(const uint32_t* seeds, uint32_t n);
     // Gives every cache line back and clears the clusters' line flags.
     void uncleang2o();
     void updategdata(group* g, char nofill);
@@ -243,6 +245,7 @@ public:
     uint8_t fromclassif = 0;
     uint8_t locimp = 0;
     uint32_t* kmseeds = nullptr;
+    uint32_t kmseedcount = 0;  // entries of kmseeds (the number of clusters when kept)
     uint8_t inkmeans = 0;
     groupinfo* sourcegroup = nullptr;
     uint8_t evalflag = 0;

@@ -430,6 +430,9 @@ void chipindi::mildmutate2()
         if (*this == static_cast<const individual&>(*saved))
             continue;
         if (!pop || pop->unique(this, 0)) {
+            // The duplicate test may have evaluated another individual on
+            // this thread's cache.
+            acquirethreaddata();
             updateclosestdata();
             return;
         }
