@@ -116,14 +116,15 @@ TEST_F(Pca, FailuresGiveTheMessageAndNoAxes)
 TEST_F(Pca, UncorrelatedMeasuresAreTheirOwnAxes)
 {
     // A diagonal covariance needs no rotation: the measures are the axes.
-    chipinstance c;
-    fill(c, {{1, 0}, {-1, 0}, {0, 2}, {0, -2}});
-    ASSERT_EQ(c.calculatePCA(nullptr), 1);
-    EXPECT_NEAR(eigres[0].value, 0.8, 1e-7);
-    EXPECT_NEAR(eigres[1].value, 0.2, 1e-7);
-    EXPECT_EQ(eigres[0].axis[1], 1.0f);
-    EXPECT_EQ(objdata[2]->pcadata[0], 2.0f);
-    freedataset();
+    {
+        chipinstance c;
+        fill(c, {{1, 0}, {-1, 0}, {0, 2}, {0, -2}});
+        ASSERT_EQ(c.calculatePCA(nullptr), 1);
+        EXPECT_NEAR(eigres[0].value, 0.8, 1e-7);
+        EXPECT_NEAR(eigres[1].value, 0.2, 1e-7);
+        EXPECT_EQ(eigres[0].axis[1], 1.0f);
+        EXPECT_EQ(objdata[2]->pcadata[0], 2.0f);
+    }
     chipinstance single;
     fill(single, {{1}, {2}, {4}});
     ASSERT_EQ(single.calculatePCA(nullptr), 1);
