@@ -703,11 +703,6 @@ void chipindi::textdisplay(unsigned)
     indifitdisplay(-1);
 }
 
-void chipindi::indifitdisplay(char)
-{
-    groupoide::textdisplay(0);
-}
-
 void chipindi::postpopinitmessage()
 {
     cwritef(LOGBLACK, "Initial best:               ");

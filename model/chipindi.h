@@ -22,8 +22,22 @@
 #include <cstdio>
 #include <vector>
 
+class BHString;
+class GraphComperator;
 class chipinstance;
 struct chipthreaddata;
+
+// One gene of a clustering as the exports read it: its identity, its
+// distance to its own cluster and to the closest other one, and the fit
+// (out - in) / (in + out).
+struct genesoldatatype {
+    const char* name;           // the gene record's (not owned)
+    const char* description;
+    double indist;
+    double outdist;             // 1e30 when there is no other cluster
+    double fit;
+    uint32_t closest;           // the closest other cluster, -1 for none
+};
 
 // One gene's k-means record: the closest cluster found and its distance
 // (the second best and the variant serve the Gaussian mixture).
@@ -187,6 +201,31 @@ public:
     double fitvalue() const;
     bool faststop() const;
     void keepalive() const;
+
+    // --- solution data for the exports, reports and displays ---
+    // Gives each used cluster its web colour.
+    virtual void gethtmlgroupcolors();
+    // Called once before a series of getgenesolutiondata calls.
+    virtual void preparegetgenesolutiondata();
+    virtual void getgenesolutiondata(genesoldatatype* rec, unsigned long gene);
+    bool beforesavesolution() override;
+    // One line per clustered gene: its name and its cluster's name or "KS %02u".
+    bool savesolution(FILE* stream) override;
+    void afterpopload() override;
+    // Hands the classification back to the host program at the end.
+    void beforeshutdown() override;
+    // The stop reason, then the weighted-results and run-statistics files.
+    void printoptstatus(unsigned char code, char flag) override;
+    void fulltextdisplay() override;
+    virtual void fulltextdisplay(char** text);
+    // The information text of the clustering; 1 when complete.
+    virtual unsigned char infotext2clip(BHString* text);
+    virtual int32_t add2classcompare(GraphComperator* pane);
+    // Brings the principal-axis coordinates of the changed clusters' means
+    // (and of their genes with missing values) up to date.
+    void updatepcamean();
+    // The faint empty-state picture of a graph window (drawn by the views).
+    virtual int CoolClear(int width, int height, int window);
 
     // --- fields ---
     DMINfitness costfitness;

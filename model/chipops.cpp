@@ -535,7 +535,9 @@ void chipindi::postopfunc(int op)
 
 bool chipindi::stopfunc()
 {
-    if (!optavailable)
+    // Without a reference trial there is nothing to reach (random test data
+    // have no computed optimum).
+    if (!optavailable || bestkmeanstrial.count == 0)
         return false;
     if (fitvalue() <= bestkmeanstrial.cost)
         return true;

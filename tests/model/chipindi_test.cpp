@@ -427,7 +427,9 @@ TEST_F(Clustering, StopOnAReferenceOptimum)
     EXPECT_FALSE(y.stopfunc());
     bestkmeanstrial.cost = cost(y);
     EXPECT_TRUE(y.stopfunc());
+    // Without a reference trial there is nothing to reach.
     bestkmeanstrial = stamptype();
+    EXPECT_FALSE(y.stopfunc());
 }
 
 TEST_F(Clustering, MutationsKeepTheNumberOfClusters)
@@ -536,6 +538,7 @@ TEST_F(Clustering, FixedSeedRepeatsTheRun)
         chipindi::batchmeans = chipindi::keepcleanlines = run < 2;
         load(data, 4, "", {"-p8", "-a6", "-r777"});
         doinitthepop = 1;
+        host.textanswers.push_back("4");  // the pre-run dialog
         ASSERT_NE(ga_optimize(), 0);
         part[run] = labels(best());
         costs[run] = cost(best());
