@@ -3,6 +3,7 @@
 // the population from a project and the thread records.
 #include "model/ks2instance.h"
 
+#include "engine/bhstring.h"
 #include "engine/callbacks.h"
 #include "engine/kvalloc.h"
 #include "engine/population.h"
@@ -172,6 +173,21 @@ void ks2instance::setparamvalue(unsigned number, const char* text)
             setdisttypeparams(disttype);
             return;
         }
+}
+
+char ks2instance::saveparamfilecore(BHString& out)
+{
+    if (!chipcore::saveparamfilecore(out))
+        return 0;
+    if (clusteringtype != 1 || classmarker)
+        return 1;
+    return out.appendf(";Group assignment criterion\nPARgrptype %s\n", grptypenames[1]) ? 1 : 0;
+}
+
+void ks2instance::restorenoisedensities()
+{
+    noisep = orgnoisep;
+    singletonp = orgsingletonp;
 }
 
 void ks2instance::setminmaxvals(const float* minima, const float* maxima, float* ranges, char flag)

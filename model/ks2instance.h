@@ -42,6 +42,10 @@ public:
     void paramdescription() override;
     void setdisttypeparams(unsigned t) override;
     void setparamvalue(unsigned number, const char* text) override;
+    void restorenoisedensities() override;
+    // The clustering's rows, then the criterion when a parameter file chose
+    // the mixture (so that a saved file keeps the choice).
+    char saveparamfilecore(BHString& out) override;
     // Per measure, range = maximum - minimum.
     virtual void setminmaxvals(const float* minima, const float* maxima, float* ranges, char flag);
 

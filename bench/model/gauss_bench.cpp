@@ -161,7 +161,7 @@ int main(int argc, char** argv)
     const std::filesystem::path sample = std::filesystem::path(KV_SOURCE_DIR) / "data" / "golub-leukemia.csv";
     if (only != "generated") {
         run("Bundled sample", sample.string(), dir, "Pearson Coefficient", 10, exe.c_str(), generations);
-        run("Bundled sample", sample.string(), dir, "Euclidean distance", 10, exe.c_str(), generations);
+        run("Bundled sample", sample.string(), dir, "Euclidean distance", argc > 3 ? atoi(argv[3]) : 10, exe.c_str(), generations);
     }
     if (only != "sample") {
         const std::filesystem::path generated = dir / "generated.csv";

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -111,6 +113,10 @@ TEST_F(Mixture, ParameterFileSelectsTheCriterion)
     EXPECT_FALSE(instgmixasin || instgmixcorr);
     EXPECT_EQ(std::string(inst().runtitle()).rfind("GE", 0), 0u);
     EXPECT_TRUE(inst().docreatetrace());
+    // The parameter file written when the editor is accepted keeps the choice.
+    std::ifstream saved(dir / "config" / "bchipprm.txt");
+    const std::string text((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("\nPARgrptype Gaussian mixture\n"), std::string::npos) << text;
     // The run's objects are the class-marking classes.
     EXPECT_NE(dynamic_cast<ks3instance*>(currentinstance), nullptr);
     EXPECT_NE(dynamic_cast<ks3indi*>(pop()->bestcopy), nullptr);
@@ -548,6 +554,7 @@ TEST_F(Mixture, RunFromAParameterFileReachesTheMaximumAgeReproducibly)
         ga_cleanup();
         host.log.clear();
         gauss(clustereddata(120, 6, 4, 20, 0.6), 4, EUCLID, {"-p8", "-a5", "-r777"});
+        host.textanswers.push_back("4");  // the pre-run dialog
         ASSERT_NE(ga_optimize(), 0);
         EXPECT_TRUE(logged("Maximum age attained.\n"));
         std::smatch m;
@@ -564,7 +571,12 @@ TEST_F(Mixture, RunFromAParameterFileReachesTheMaximumAgeReproducibly)
 TEST_F(Mixture, ArcSineRunReachesTheMaximumAge)
 {
     gauss(clustereddata(60, 5, 3, 26, 0.4), 3, PEARSON, {"-p4", "-a3", "-r9"});
+    // The run starts from the densities of the preparation.
+    noisep = singletonp = 1.0;
+    host.textanswers.push_back("3");
     ASSERT_NE(ga_optimize(), 0);
+    EXPECT_EQ(noisep, orgnoisep);
+    EXPECT_EQ(singletonp, orgsingletonp);
     EXPECT_TRUE(logged("Maximum age attained.\n"));
     EXPECT_EQ(best().nbrgroups, 3u);
 }
