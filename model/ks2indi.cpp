@@ -10,6 +10,7 @@
 #include "engine/shellhost.h"
 #include "model/chipinstance.h"
 #include "model/dataset.h"
+#include "model/ks2instance.h"
 #include "model/ks2model.h"
 #include "model/sortkeys.h"
 #include "model/workdata.h"
@@ -303,10 +304,16 @@ FITTYPE* ks2indi::costf()
     for (uint32_t o = 0; o < n; ++o)
         bestalt[o] = {0.0, 0};
 
-    thread_local std::vector<double> densities;
-    if (densities.size() < n)
-        densities.resize(n);
-    double* dens = densities.data();
+    // One cluster's densities at a time, in the thread's gene-totals vector
+    // (the fitting passes recompute it from scratch).
+    const ks2threaddata* td = dynamic_cast<const ks2threaddata*>(threaddata);
+    double* dens = td && td->auxprobs && td->genes >= n ? td->auxprobs : nullptr;
+    if (!dens) {
+        thread_local std::vector<double> own;
+        if (own.size() < n)
+            own.resize(n);
+        dens = own.data();
+    }
     for (uint32_t p = 0; p < nbrgroups; ++p) {
         const uint32_t g = groupat(p).grpnumber;
         weighteddensities(p, dens);
