@@ -83,6 +83,10 @@ public:
     bool stopfunc() override;
     void mutate() override;
     void postopfunc(int op) override;
+    // The expert menu (chipuserfunc.cpp); the graph window's request goes to
+    // the solution shown.
+    int userfunc() override;
+    int graphuserfunc() override;
     void postpopinitmessage() override;
     void textdisplay(unsigned position) override;
     // The fitness line; the solution reports give the full one.
