@@ -3,8 +3,10 @@
 #include "engine/clocale.h"
 #include "engine/headless.h"
 #include "engine/ks3main.h"
+#include "engine/individual.h"
 #include "engine/report.h"
 #include "model/chipinstance.h"
+#include "model/dataset.h"
 
 #include <chrono>
 #include <cstdio>
@@ -24,7 +26,7 @@ const char usage[] =
     "                 GSPRING, GSPRINGC, GSPRINGV host-program mode: --data names its hand-over file\n"
     "options:\n"
     "  --data FILE           read a data file\n"
-    "  --random              run the random test instance\n"
+    "  --random              cluster the random test instance (2,500 points in the plane)\n"
     "  --clusters N          number of clusters asked before a run\n"
     "  --yes | --no          answer to every yes/no question (default: no)\n"
     "  --menu I              choice in every menu (default: the first item)\n"
@@ -66,35 +68,33 @@ void startengine(const Options& o, const char* argv0)
     macrvga_main(int(words.size()), args.data());
 }
 
-// Builds a run from the engine switches, generates the random instance,
-// evolves it until a stop condition and saves the best solution when asked.
-int runrandom(const Options& o, const char* argv0)
-{
-    startengine(o, argv0);
-    int status = 0;
-    const signed char loaded = randinstance();
-    if (loaded == 0) {
-        status = fail("the random instance could not be prepared");
-    } else if (!o.norun) {
-        const unsigned char code = ga_optimize();
-        if (code == 0 || code == 255)
-            status = fail("the run could not start or initialise its population");
-    }
-    if (status == 0 && !o.savesolution.empty() && !savesolution(o.savesolution.c_str()))
-        status = fail("the solution could not be saved");
-    ga_cleanup();
-    deleteapplication();
-    return status;
-}
-
-// Opens a data file through the engine, as the clustering run does: the
-// engine switches apply ("-f" parameter file, "-s" no parameter editor,
-// GSPRING words read a host-program hand-over file).
-int rundata(const Options& o, const char* argv0)
+// Clusters the data end to end: builds a run from the engine switches,
+// reads the data file (or generates the random test instance) and prepares
+// it, answers the pre-run question with the number of clusters, evolves the
+// population until a stop condition and saves the best solution when asked.
+int runclustering(const Options& o, const char* argv0, HeadlessHost& host)
 {
     installclusteringprototypes();
     startengine(o, argv0);
-    const int status = readinstance(o.data.c_str()) == 0 ? 1 : 0;
+    int status = 0;
+    const signed char loaded = o.random ? randinstance() : readinstance(o.data.c_str());
+    if (loaded == 0) {
+        status = fail(o.random ? "the random instance could not be prepared" : "the data could not be read");
+    } else if (!o.norun) {
+        // The pre-run dialog asks for the number of clusters; without
+        // --clusters the number in force is kept, else the preferred one.
+        const unsigned clusters = o.clusters > 0    ? unsigned(o.clusters)
+                                  : nbrofkmeans >= 2 ? nbrofkmeans
+                                                     : unsigned(clusterprefs().prclnbrofkmeans);
+        host.textanswers.push_back(std::to_string(clusters));
+        const unsigned char code = ga_optimize();
+        if (code == 0 || code == 255)
+            status = fail("the run could not start or initialise its population");
+        else if (code == 1 && !(currentbestindi && currentbestindi->valid))
+            status = fail("the run did not start: the number of clusters must be between 2 and 128");
+    }
+    if (status == 0 && !o.savesolution.empty() && !savesolution(o.savesolution.c_str()))
+        status = fail("the solution could not be saved");
     ga_cleanup();
     deleteapplication();
     return status;
@@ -188,9 +188,7 @@ int main(int argc, char** argv)
         return 1;
     }
     cwritef(LOGBLUE, "Kestrivale engine\n");
-    if (o.random)
-        return runrandom(o, argv[0]);
-    if (!o.data.empty())
-        return rundata(o, argv[0]);
+    if (o.random || !o.data.empty())
+        return runclustering(o, argv[0], host);
     return 0;
 }

@@ -11,6 +11,7 @@
 class individual;
 class instance;
 class population;
+class ProjectNotesWin;
 
 class BHapplication {
 public:
@@ -38,6 +39,10 @@ public:
     virtual const char* importdata();
     virtual int exitretcode(int code);
     virtual const char* memdebugproc();
+    // At the end of each clustering preparation: the new-version notice, when due.
+    virtual void checknewnetversion() {}
+    // The notes pane made by each clustering preparation (null when released).
+    virtual void setnoteswin(ProjectNotesWin* pane) { (void)pane; }
 
     // The new-version answer of the update check.
     uint8_t netstatus = 0;

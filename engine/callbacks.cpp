@@ -30,6 +30,7 @@ int null_writelocalfile(const char* name, const char* buffer, long size)
 }
 void null_txt2clipboard(const char* text) { macApp->Txt2Clipboard(text); }
 long null_clipboard2txt(char* buffer, long size) { return macApp->Clipboard2Txt(buffer, size); }
+long null_clipboardtextlength() { return macApp->ClipboardTextLength(); }
 void null_attachvorstatxt(void* view) { macApp->AttachVorstaTxt(view); }
 void null_dettachvorstatxt() { macApp->DettachVorstaTxt(); }
 void null_attachinfo(char present, char window) { macApp->AttachInfo(present, window); }
@@ -191,6 +192,7 @@ int (*readlocalfile)(const char*, char*, long) = null_readlocalfile;
 int (*writelocalfile)(const char*, const char*, long) = null_writelocalfile;
 void (*txt2clipboard)(const char*) = null_txt2clipboard;
 long (*clipboard2txt)(char*, long) = null_clipboard2txt;
+long (*clipboardtextlength)() = null_clipboardtextlength;
 void (*attachvorstatxt)(void*) = null_attachvorstatxt;
 void (*dettachvorstatxt)() = null_dettachvorstatxt;
 void (*attachinfo)(char, char) = null_attachinfo;
@@ -241,7 +243,7 @@ int (*loadpicfromfile)(char, const char*, int, void*, void*) = null_loadpicfromf
 void (*popinitcallback)(unsigned, unsigned) = null_popinitcallback;
 void (*checklist)(int, const char*, char**, const char*) = null_checklist;
 
-const uint32_t bgipalette[16] = {
+uint32_t bgipalette[16] = {
     0x000000, 0x7F0000, 0x007F00, 0x7F7F00, 0x00007F, 0x7F007F, 0x007F7F, 0xB0B0B0,
     0x555555, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF,
 };
@@ -276,6 +278,7 @@ KV_INSTALLER(setreadlocalfilefunc, readlocalfile)
 KV_INSTALLER(setwritelocalfilefunc, writelocalfile)
 KV_INSTALLER(settxt2clipboardfunc, txt2clipboard)
 KV_INSTALLER(setclipboard2txtfunc, clipboard2txt)
+KV_INSTALLER(setclipboardtextlengthfunc, clipboardtextlength)
 KV_INSTALLER(setattachvorstatxtfunc, attachvorstatxt)
 KV_INSTALLER(setdettachvorstatxtfunc, dettachvorstatxt)
 KV_INSTALLER(setattachinfo, attachinfo)

@@ -25,6 +25,8 @@ extern int (*readlocalfile)(const char* name, char* buffer, long size);
 extern int (*writelocalfile)(const char* name, const char* buffer, long size);
 extern void (*txt2clipboard)(const char* text);
 extern long (*clipboard2txt)(char* buffer, long size);
+// Bytes of text on the clipboard (0 when it holds none).
+extern long (*clipboardtextlength)();
 extern void (*attachvorstatxt)(void* view);
 extern void (*dettachvorstatxt)();
 extern void (*attachinfo)(char present, char window);
@@ -78,8 +80,8 @@ extern int (*loadpicfromfile)(char window, const char* path, int a, void* p1, vo
 extern void (*popinitcallback)(unsigned done, unsigned total);
 extern void (*checklist)(int a, const char* text, char** texts, const char* text2);
 
-// The 16 standard colours, 0x00BBGGRR.
-extern const uint32_t bgipalette[16];
+// The 16 standard colours, 0x00BBGGRR (a clustering preparation replaces some).
+extern uint32_t bgipalette[16];
 
 extern char (*EditParameterList)(const char* title, char flag, char** labels, char** values, char** helps,
                                  char flag2, const char* text, char** texts, const char* text2, const char* text3);
@@ -113,6 +115,7 @@ void setreadlocalfilefunc(decltype(readlocalfile) f);
 void setwritelocalfilefunc(decltype(writelocalfile) f);
 void settxt2clipboardfunc(decltype(txt2clipboard) f);
 void setclipboard2txtfunc(decltype(clipboard2txt) f);
+void setclipboardtextlengthfunc(decltype(clipboardtextlength) f);
 void setattachvorstatxtfunc(decltype(attachvorstatxt) f);
 void setdettachvorstatxtfunc(decltype(dettachvorstatxt) f);
 void setattachinfo(decltype(attachinfo) f);

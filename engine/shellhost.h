@@ -111,6 +111,8 @@ public:
     virtual void Txt2Clipboard(const char* text) { clipboard = text ? text : ""; }
     // Copies the clipboard text when 0 < length < size and returns the length; else size - 1.
     virtual long Clipboard2Txt(char* buffer, long size);
+    // Bytes of text on the clipboard, 0 when it holds none.
+    virtual long ClipboardTextLength() { return long(clipboard.size()); }
 
     // --- run state and engine hand-offs ---
     virtual void SetState(int state) { runstate = state; }

@@ -115,6 +115,7 @@ void chipindi::freeit()
     kv_free(nonborobjworth);
     kv_free(outgid);
     kmseeds = nullptr;
+    kmseedcount = 0;
     objworth = nonborobjworth = nullptr;
     outgid = nullptr;
 }
@@ -247,12 +248,8 @@ void chipindi::localassign(const individual& source)
         fromclassif = src->fromclassif;
         if (outgid && src->outgid && nbrobj == src->nbrobj)
             memcpy(outgid, src->outgid, size_t(nbrobj) * sizeof *outgid);
-        if (src->kmseeds && nbrofkmeans) {
-            if (!kmseeds)
-                kmseeds = kv_alloc_array<uint32_t>(nbrofkmeans);
-            if (kmseeds)
-                memcpy(kmseeds, src->kmseeds, size_t(nbrofkmeans) * sizeof *kmseeds);
-        }
+        if (src->kmseeds)
+            keepseeds(src->kmseeds, src->kmseedcount);
     }
     if (this == grindishown) {
         resethull3D();
@@ -263,6 +260,17 @@ void chipindi::localassign(const individual& source)
 unsigned chipindi::extraindisperoperator()
 {
     return groupoide::extraindisperoperator() + 1;
+}
+
+void chipindi::keepseeds(const uint32_t* seeds, uint32_t n)
+{
+    if (kmseedcount != n) {
+        kv_free(kmseeds);
+        kmseeds = kv_alloc_array<uint32_t>(n);
+        kmseedcount = kmseeds ? n : 0;
+    }
+    if (kmseeds)
+        memcpy(kmseeds, seeds, size_t(n) * sizeof *kmseeds);
 }
 
 chipindi* chipindi::scratchindi()
@@ -693,11 +701,6 @@ bool chipindi::loadfmdisk(int fd)
 void chipindi::textdisplay(unsigned)
 {
     indifitdisplay(-1);
-}
-
-void chipindi::indifitdisplay(char)
-{
-    groupoide::textdisplay(0);
 }
 
 void chipindi::postpopinitmessage()

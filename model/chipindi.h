@@ -22,8 +22,22 @@
 #include <cstdio>
 #include <vector>
 
+class BHString;
+class GraphComperator;
 class chipinstance;
 struct chipthreaddata;
+
+// One gene of a clustering as the exports read it: its identity, its
+// distance to its own cluster and to the closest other one, and the fit
+// (out - in) / (in + out).
+struct genesoldatatype {
+    const char* name;           // the gene record's (not owned)
+    const char* description;
+    double indist;
+    double outdist;             // 1e30 when there is no other cluster
+    double fit;
+    uint32_t closest;           // the closest other cluster, -1 for none
+};
 
 // One gene's k-means record: the closest cluster found and its distance
 // (the second best and the variant serve the Gaussian mixture).
@@ -137,6 +151,8 @@ public:
     virtual void g2ofillmany(const uint32_t* groups, float* const* lines, uint32_t count);
 
     void freeit();
+    // Keeps n seed genes in kmseeds (its size follows the number of clusters).
+    void keepseeds(const uint32_t* seeds, uint32_t n);
     // Gives every cache line back and clears the clusters' line flags.
     void uncleang2o();
     void updategdata(group* g, char nofill);
@@ -190,6 +206,31 @@ public:
     bool faststop() const;
     void keepalive() const;
 
+    // --- solution data for the exports, reports and displays ---
+    // Gives each used cluster its web colour.
+    virtual void gethtmlgroupcolors();
+    // Called once before a series of getgenesolutiondata calls.
+    virtual void preparegetgenesolutiondata();
+    virtual void getgenesolutiondata(genesoldatatype* rec, unsigned long gene);
+    bool beforesavesolution() override;
+    // One line per clustered gene: its name and its cluster's name or "KS %02u".
+    bool savesolution(FILE* stream) override;
+    void afterpopload() override;
+    // Hands the classification back to the host program at the end.
+    void beforeshutdown() override;
+    // The stop reason, then the weighted-results and run-statistics files.
+    void printoptstatus(unsigned char code, char flag) override;
+    void fulltextdisplay() override;
+    virtual void fulltextdisplay(char** text);
+    // The information text of the clustering; 1 when complete.
+    virtual unsigned char infotext2clip(BHString* text);
+    virtual int32_t add2classcompare(GraphComperator* pane);
+    // Brings the principal-axis coordinates of the changed clusters' means
+    // (and of their genes with missing values) up to date.
+    void updatepcamean();
+    // The faint empty-state picture of a graph window (drawn by the views).
+    virtual int CoolClear(int width, int height, int window);
+
     // --- fields ---
     DMINfitness costfitness;
     DMINfitness chfitness;
@@ -208,6 +249,7 @@ public:
     uint8_t fromclassif = 0;
     uint8_t locimp = 0;
     uint32_t* kmseeds = nullptr;
+    uint32_t kmseedcount = 0;  // entries of kmseeds (the number of clusters when kept)
     uint8_t inkmeans = 0;
     groupinfo* sourcegroup = nullptr;
     uint8_t evalflag = 0;

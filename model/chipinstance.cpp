@@ -90,9 +90,13 @@ unsigned char iskssname(const char* name)
 chipinstance::chipinstance()
 {
     // The bases did the rest: chipcore named and sized the windows, set the
-    // colours, defaults and value texts; the log pane comes with the views.
+    // colours, defaults and value texts.
     pendingnbrgroups = -1;
     nbrvariants = 0;
+    delete logtext;
+    logtext = new BHTextLog(6, 30, 0, 280, 280);
+    // The cluster-window objects and display arrays exist only between a
+    // preparation and the next release.
     eigres = nullptr;
     for (TaskCurves*& t : thetaskgraph)
         t = nullptr;
@@ -114,6 +118,8 @@ chipinstance::~chipinstance()
     if (NBROBJ && thisapplication && savekspreferences)
         savekspreferences();
     chipinstance::freeinstance();
+    delete logtext;
+    logtext = nullptr;
     // chipcore's destructor releases the data set's tables and the
     // comparison file names; groupinstance's the statistics prototype.
 }
@@ -135,17 +141,6 @@ instance* newchipinstance()
     chipinstance* c = new chipinstance;
     c->size = sizeof(chipinstance);
     return c;
-}
-
-void chipinstance::freeinstance()
-{
-    // What this part of the program made; the preparation's windows and
-    // tables are released where they are made.
-    freeinstwrkdata();
-    freeglobalmean();
-    delete thehull3D;
-    thehull3D = nullptr;
-    randomdata = 0;
 }
 
 // ---- Small operations --------------------------------------------------------
@@ -225,52 +220,6 @@ bool chipinstance::readinstance(const char* path, unsigned char, population* pop
         return true;
     message(0, "Invalid data format.");
     return false;
-}
-
-// ---- Preparation ----------------------------------------------------------------
-
-bool chipinstance::preparegenetables(population* pop)
-{
-    stampsize = 4 * NBROBJ + 8;
-    if (dosetrunseed) {
-        dosetrunseed = 0;
-        lsrand2(long(runseed2set));
-    }
-    runseed = randseed2();
-    if (pop)
-        pop->runseed = int32_t(runseed);
-
-    nounknownvalues = 1;
-    for (uint32_t o = 0; o < NBROBJ && nounknownvalues; ++o) {
-        const genexptype* g = objdata[o];
-        const float* v = g->origdata ? g->origdata : g->data;
-        for (uint32_t j = 0; v && j < nbrmeasures; ++j)
-            if (v[j] == MISSINGVALUE) {
-                nounknownvalues = 0;
-                break;
-            }
-    }
-    if (nounknownvalues)
-        cwritef(LOGDARKGREEN, "No N/A value in the data.\n");
-    else
-        cwritef(0x10000FF, "N/A value(s) present in the data.\n");
-
-    if (!makeinstwrkdata(NBROBJ))
-        return false;
-    nbrgetdist = 0;
-    if (classmarker)
-        freeglobalmean();
-    else
-        makeglobalmean(NBROBJ);
-    return true;
-}
-
-void chipinstance::prepareinstance(population* pop, char)
-{
-    // The views' objects and the rest of the preparation are made by the
-    // full preparation; without the profile tables no clustering can run.
-    if (!preparegenetables(pop))
-        preparationrefused = true;
 }
 
 // ---- Per-thread buffers ------------------------------------------------------

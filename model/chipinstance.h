@@ -41,6 +41,26 @@ struct chipthreaddata : groupthreaddata {
 // application exists: the shell saves its preferences there.
 extern void (*savekspreferences)();
 
+// The clustering preferences of the engine application object.
+struct clusterprefs {
+    int32_t prclnbrofkmeans = 5;    // clusters that random test data start with
+    float prclhorzsep = 0.0f;       // frame dividers of graph window 0, as fractions
+    float prclvertsep = 0.0f;       //   of its width and height
+    uint8_t prclnonoiseallowed = 0; // the pre-run dialog offers the noise switch
+};
+// The shell installs these: the preferences object (null when there is
+// none, as headless) and the reading of its file (once per run unless forced).
+extern clusterprefs* (*kspreferences)();
+extern void (*loadkspreferences)(char force);
+
+// Distance statistics kept in snapshots: the average, smallest and largest
+// normalised distance.
+extern float instavgdist, instmindist, instmaxdist;
+
+// A rerun of the current data with unchanged transform settings is under
+// way; the end-of-run statistics then write no header block.
+extern unsigned char reloadunderway;
+
 class chipinstance : public groupinstance, public chipcore {
 public:
     chipinstance();
@@ -72,11 +92,38 @@ public:
     // Cache lines of the thread records carry variance bytes (the mixture sets it).
     virtual char variancebuffermode() const { return 0; }
 
-    // What every preparation needs before a clustering can run: the trace's
-    // stamp size, the run seed, the missing-value switch, the per-gene
-    // profile tables and the data set's mean profile. False when a table
-    // could not be made.
-    bool preparegenetables(population* pop);
+    // --- display reset, preparation, run checks and clean-up ---
+    bool MMIreset(char flag, population* pop) override;
+    void beforenewinstance(char rerun) override;
+    void restoreinstance(population* pop) override;
+    bool canoptimize(population* pop) override;
+    signed char canquit(population* pop) override;
+    // Releases the parameter value texts, the progress plots and the
+    // per-gene screen positions.
+    virtual void freealltemps();
+    // With the Gaussian criterion, the noise and singleton densities of the
+    // last preparation are restored before a run (the mixture instance's).
+    virtual void restorenoisedensities() {}
+    // Gives duplicate gene names the suffix "_Dup%u" (earlier genes first).
+    void checkduplicatenames();
+    // The principal axes of the experiments and every gene's coordinates on
+    // them (from `vectors`, one array per gene, when given); 1 when computed.
+    int calculatePCA(float* const* vectors);
+
+    // --- random test data, clipboard data ---
+    bool randinstance(unsigned char statmode, population* pop) override;
+    // The path of the data file written from the clipboard's table, or null.
+    const char* getdatafromclipboard() override;
+
+    // --- snapshot and data export ---
+    bool savetodisk(int fd) override;
+    bool loadfmdisk(int fd, population* pop) override;
+    bool saveinstance(const char* path, population* pop) override;
+
+    // Transform settings remembered at the last preparation: a rerun with
+    // the same settings is a reload.
+    unsigned char prereloadlogfirst = 0, prereloadmean0norm = 0, prereloadmean1norm = 0;
+
 };
 
 // Extension tests of the program's file names (".ksg", ".ksp", ".kss"):

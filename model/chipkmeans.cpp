@@ -107,6 +107,34 @@ void chipindi::getclosestgroups(objdisttype2* rec, int, char)
     }
     if (nfill)
         g2ofillmany(pending, fill, nfill);
+    // With a ready line for every cluster, each gene goes through them in
+    // one visit (the same comparisons in the same order, one pass over the
+    // records instead of one per cluster).
+    const float* lines[MAXFILL];
+    bool ready = cached && nbrgroups <= MAXFILL;
+    for (uint32_t p = 0; ready && p < nbrgroups; ++p) {
+        const uint32_t g = conttab[p].grpnumber;
+        lines[p] = g2obuff->lineof(g);
+        pending[p] = g;
+        ready = lines[p] && !g2obuff->hasmarks(g);
+    }
+    if (ready) {
+        const uint32_t k = nbrgroups;
+        for (uint32_t o = 0; o < nbrobj; ++o) {
+            double best = rec[o].dist;
+            uint32_t bestgroup = rec[o].grp;
+            for (uint32_t p = 0; p < k; ++p) {
+                const double v = lines[p][o];
+                if (v < best) {
+                    best = v;
+                    bestgroup = pending[p];
+                }
+            }
+            rec[o].dist = best;
+            rec[o].grp = bestgroup;
+        }
+        return;
+    }
     for (uint32_t p = 0; p < nbrgroups; ++p) {
         const uint32_t g = conttab[p].grpnumber;
         const float* line = clusterline(g, true);
@@ -245,12 +273,8 @@ unsigned chipindi::dokmeans(unsigned long k, char, char, char central, char, cha
                 break;
             g->put(w[i]);
         }
-        if (keepseeds && nbrofkmeans) {
-            if (!kmseeds)
-                kmseeds = kv_alloc_array<uint32_t>(nbrofkmeans);
-            if (kmseeds)
-                memcpy(kmseeds, w, size_t(nbrofkmeans < nbrobj ? nbrofkmeans : nbrobj) * sizeof *kmseeds);
-        }
+        if (keepseeds && nbrofkmeans)
+            chipindi::keepseeds(w, nbrofkmeans < nbrobj ? nbrofkmeans : nbrobj);
     }
 
     objdisttype2* rec = odstbuff();

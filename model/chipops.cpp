@@ -430,6 +430,9 @@ void chipindi::mildmutate2()
         if (*this == static_cast<const individual&>(*saved))
             continue;
         if (!pop || pop->unique(this, 0)) {
+            // The duplicate test may have evaluated another individual on
+            // this thread's cache.
+            acquirethreaddata();
             updateclosestdata();
             return;
         }
@@ -532,7 +535,9 @@ void chipindi::postopfunc(int op)
 
 bool chipindi::stopfunc()
 {
-    if (!optavailable)
+    // Without a reference trial there is nothing to reach (random test data
+    // have no computed optimum).
+    if (!optavailable || bestkmeanstrial.count == 0)
         return false;
     if (fitvalue() <= bestkmeanstrial.cost)
         return true;

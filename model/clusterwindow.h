@@ -9,7 +9,11 @@
 // definitions with their own.
 #pragma once
 
+#include "model/clusterpanes.h"
+
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class individual;
 
@@ -47,8 +51,13 @@ public:
 // The scroll bar left of the heat map: the model sets its scrolled extent.
 class BHHScrollBar {
 public:
+    BHHScrollBar() = default;
+    BHHScrollBar(int x1, int y1, int x2, int y2, int viewsize) : x1(x1), y1(y1), x2(x2), y2(y2), viewsize(viewsize) {}
     void SetViewSize(int size) { viewsize = size; }
+    void SetIncrement(int pixels) { increment = pixels; }
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     int viewsize = 0;
+    int increment = 0;
 };
 
 // One line of the gene table.
@@ -67,6 +76,10 @@ struct genetableline {
 // line records (owned by the table).
 class BHKSTable {
 public:
+    BHKSTable() = default;
+    BHKSTable(int columns, int x, int y, int w, int h) : columns(columns), x(x), y(y), w(w), h(h) {}
+    void Resize(int px, int py, int pw, int ph) { x = px, y = py, w = pw, h = ph; }
+    int columns = 0, x = 0, y = 0, w = 0, h = 0;
     int32_t nlines = 0;
     int32_t selected = -1;
     genetableline* lines = nullptr;
@@ -76,6 +89,29 @@ public:
 // one class index per gene.
 class ColorScheme {
 public:
+    ColorScheme() = default;
+    ColorScheme(chipinstance* inst, population* pop) : inst(inst), pop(pop) {}
+    ~ColorScheme();
+    ColorScheme(const ColorScheme&) = delete;
+    ColorScheme& operator=(const ColorScheme&) = delete;
+    // Adds a scheme (one group number per gene, -1 for none) with its name and
+    // group names (ended by null), and selects it; at most six schemes.
+    void AddOneColorScheme(const int32_t* groupofgene, uint32_t genes, const char* name,
+                           char* const* groupnames, char marked);
+    chipinstance* inst = nullptr;
+    population* pop = nullptr;
+    static constexpr int MAXSCHEMES = 6;
+    // Storage of the schemes added here (the pointer tables below point into it).
+    struct scheme {
+        std::string name;
+        std::vector<int32_t> classofgene;
+        std::vector<std::string> names;
+        std::vector<char*> nameptrs;
+        char marked = 0;
+    };
+    std::vector<scheme*> owned;
+    char** ownednames[MAXSCHEMES] = {};
+    int32_t* ownedtables[MAXSCHEMES] = {};
     int16_t nbrschemes = 0;
     int16_t curscheme = -1;           // -1 for none
     char** const* classnames = nullptr;   // per scheme, names by class index
@@ -180,6 +216,16 @@ extern int32_t grgroupshown;              // the shown cluster, 0 for none
 extern int32_t grselgrpsize;              // size of the selection
 extern int32_t grdev2use;                 // device of the next drawing
 extern individual* graphcomparewiththis;  // the solution compared with the shown one
+
+// Window sizes and frame dividers the preparation lays out (pixels).
+extern int16_t winsizew, winsizeh;            // graph window 0
+extern int16_t winsizewclo, winsizehclo;      // graph window 1 (closest clusters)
+extern int16_t winsizewclcmp, winsizehclcmp;  // graph window 4 (classification compare)
+extern int32_t horzframepos, vertframepos;    // dividers of graph window 0
+// Attribute types shown (host-program attributes with their header on).
+extern uint32_t nbrattribtypes;
+// The progress plots are drawn with the graphs.
+extern unsigned char drawtaskcurves;
 
 // Marks the hulls of the 3-D view for recomputation, when there is a store.
 void resethull3D();

@@ -102,6 +102,16 @@ void freeclassification()
     nbrgsp = 0;
 }
 
+void freegspgnames()
+{
+    if (!gspgnames)
+        return;
+    for (char** p = gspgnames; *p; ++p)
+        free(*p);
+    free(gspgnames);
+    gspgnames = nullptr;
+}
+
 void freedataset()
 {
     if (objdata)

@@ -117,6 +117,8 @@ void freeattributetables();
 void freedatasettables();
 // Releases the texts of every classification record; nbrgsp becomes 0.
 void freeclassification();
+// Releases the class names of the imported classification (gspgnames).
+void freegspgnames();
 
 // Releases a hand-over structure and everything it holds (null is allowed).
 void freebrenchipdata(brenchipdatatype* b);

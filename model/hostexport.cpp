@@ -100,16 +100,6 @@ void freeandclear(char*& p)
     p = nullptr;
 }
 
-void freegspgnames()
-{
-    if (!gspgnames)
-        return;
-    for (char** p = gspgnames; *p; ++p)
-        free(*p);
-    free(gspgnames);
-    gspgnames = nullptr;
-}
-
 bool isunclassified(const char* classname)
 {
     return strcmp(classname, UNCLASSIFIED) == 0;

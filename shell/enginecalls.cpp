@@ -2,6 +2,7 @@
 
 #include "engine/cinterface.h"
 #include "engine/ks3main.h"
+#include "model/chipinstance.h"
 
 namespace {
 
@@ -13,7 +14,12 @@ public:
     void createapplication(const std::string& exefolder) override { ::createapplication(exefolder.c_str()); }
     void deleteapplication() override { ::deleteapplication(); }
     std::string releasename() override { return text(::releasename()); }
-    int start(int argc, char** argv) override { return macrvga_main(argc, argv); }
+    int start(int argc, char** argv) override
+    {
+        // Every run of the application is a clustering of the loaded data.
+        installclusteringprototypes();
+        return macrvga_main(argc, argv);
+    }
     int readinstance(const std::string& source) override { return ::readinstance(source.c_str()); }
     std::string datafromclipboard() override { return text(getdatafromclipboard()); }
     int optimize() override { return ga_optimize(); }

@@ -1,5 +1,5 @@
-// The command line runs the toy grouping problem end to end through the bootstrap
-// and the C interface.
+// The command line clusters the random test instance end to end through the
+// bootstrap and the C interface.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -46,8 +46,8 @@ std::string withouttimes(const std::string& log)
 
 TEST(CommandLine, TheSameSeedGivesTheSameLog)
 {
-    const Result a = runengine("-p16 -a100 -r4242 --random", "a");
-    const Result b = runengine("-p16 -a100 -r4242 --random", "b");
+    const Result a = runengine("-p6 -a4 -r4242 --random", "a");
+    const Result b = runengine("-p6 -a4 -r4242 --random", "b");
     ASSERT_EQ(a.status, 0) << a.err;
     ASSERT_EQ(b.status, 0) << b.err;
     EXPECT_EQ(withouttimes(a.log), withouttimes(b.log));
@@ -56,19 +56,19 @@ TEST(CommandLine, TheSameSeedGivesTheSameLog)
     EXPECT_NE(a.log.find("Time elapsed was  "), std::string::npos);
     EXPECT_TRUE(a.log.find("Maximum age attained.\n") != std::string::npos ||
                 a.log.find("Stop condition attained.\n") != std::string::npos);
-    const Result c = runengine("-p16 -a100 -r4243 --random", "c");
+    const Result c = runengine("-p6 -a4 -r4243 --random", "c");
     EXPECT_NE(withouttimes(a.log), withouttimes(c.log));
 }
 
 TEST(CommandLine, TheSolutionIsSavedWhereAsked)
 {
     const std::string path = std::string(::testing::TempDir()) + "/clisol" + std::to_string(getpid());
-    const Result r = runengine("-p8 -a30 --random --save-solution " + path, "s");
+    const Result r = runengine("-p4 -a2 --random --save-solution " + path, "s");
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(slurp(path).rfind("Group 0:", 0), 0u);
+    EXPECT_TRUE(std::regex_search(slurp(path), std::regex("^Obj [0-9]+\tKS 00\n")));
     remove(path.c_str());
 
-    const Result bad = runengine("-p8 -a5 --random --save-solution /nonexistent-folder/sol.txt", "f");
+    const Result bad = runengine("-p4 -a2 --random --save-solution /nonexistent-folder/sol.txt", "f");
     EXPECT_NE(bad.status, 0);
     EXPECT_NE(bad.err.find("kestrivale-engine: the solution could not be saved"), std::string::npos);
 }

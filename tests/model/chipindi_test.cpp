@@ -212,6 +212,18 @@ TEST_F(Clustering, KMeansOpensDistinctSeeds)
     worklines.clear();
     y.dokmeans(3, 0, 0, 0, 0, 0, 0, 0);
     EXPECT_TRUE(worked("KM 0"));
+    // The kept seeds follow a changed number of clusters through copies.
+    chipindi& z = member(1);
+    z = y;
+    EXPECT_EQ(z.kmseedcount, 3u);
+    nbrofkmeans = 5;
+    z.acquirethreaddata();
+    z.resetindi();
+    z.dokmeans(5, 0, 0, 0, 0, 0, 0, 1);
+    EXPECT_EQ(z.kmseedcount, 5u);
+    y = z;
+    ASSERT_EQ(y.kmseedcount, 5u);
+    EXPECT_EQ(std::vector<uint32_t>(y.kmseeds, y.kmseeds + 5), std::vector<uint32_t>(z.kmseeds, z.kmseeds + 5));
 }
 
 TEST_F(Clustering, TiesGoToTheEarlierCluster)
@@ -415,7 +427,9 @@ TEST_F(Clustering, StopOnAReferenceOptimum)
     EXPECT_FALSE(y.stopfunc());
     bestkmeanstrial.cost = cost(y);
     EXPECT_TRUE(y.stopfunc());
+    // Without a reference trial there is nothing to reach.
     bestkmeanstrial = stamptype();
+    EXPECT_FALSE(y.stopfunc());
 }
 
 TEST_F(Clustering, MutationsKeepTheNumberOfClusters)
@@ -524,6 +538,7 @@ TEST_F(Clustering, FixedSeedRepeatsTheRun)
         chipindi::batchmeans = chipindi::keepcleanlines = run < 2;
         load(data, 4, "", {"-p8", "-a6", "-r777"});
         doinitthepop = 1;
+        host.textanswers.push_back("4");  // the pre-run dialog
         ASSERT_NE(ga_optimize(), 0);
         part[run] = labels(best());
         costs[run] = cost(best());

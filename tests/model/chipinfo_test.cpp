@@ -131,6 +131,7 @@ TEST_F(Statistics, CopyToTheClipboard)
     BHKSTable table;
     table.nlines = 2;
     table.lines = lines;
+    BHKSTable* prepared = genetable;
     genetable = &table;
     unsigned char choice[Copy2Clipboard::NBROPTIONS] = {};
     choice[Copy2Clipboard::HEADER] = choice[Copy2Clipboard::CLUSTERID] = choice[Copy2Clipboard::USEDDATA] = 1;
@@ -153,7 +154,7 @@ TEST_F(Statistics, CopyToTheClipboard)
     info(0).copy2clipboard();
     EXPECT_EQ(host.clipboard, "");
     Copy2Clipboard::scriptedchoice = nullptr;
-    genetable = nullptr;
+    genetable = prepared;
 }
 
 } // namespace

@@ -171,6 +171,20 @@ protected:
     void load(const std::string& data, uint32_t clusters, const std::string& parameters = "",
               std::vector<std::string> switches = {"-p8", "-a20", "-r4242"})
     {
+        loadpath(writefile("data.csv", data), clusters, parameters, std::move(switches));
+    }
+    // The same with a data file of its own.
+    void loadpath(const std::string& path, uint32_t clusters, const std::string& parameters = "",
+                  std::vector<std::string> switches = {"-p8", "-a20", "-r4242"})
+    {
+        boot(parameters, std::move(switches));
+        ASSERT_NE(readinstance(path.c_str()), 0) << host.log;
+        nbrofkmeans = clusters;
+        ASSERT_NE(pop(), nullptr);
+    }
+    // A clustering run built from the engine switches, nothing read yet.
+    void boot(const std::string& parameters = "", std::vector<std::string> switches = {"-p8", "-a20", "-r4242"})
+    {
         params(parameters);
         installclusteringprototypes();
         switches.insert(switches.begin(), "/opt/kestrivale/");
@@ -179,10 +193,6 @@ protected:
             args.push_back(w.data());
         args.push_back(nullptr);
         macrvga_main(int(switches.size()), args.data());
-        const std::string path = writefile("data.csv", data);
-        ASSERT_NE(readinstance(path.c_str()), 0) << host.log;
-        nbrofkmeans = clusters;
-        ASSERT_NE(pop(), nullptr);
     }
 
     population* pop() const { return currentpopulation; }

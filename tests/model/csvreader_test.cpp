@@ -31,7 +31,7 @@ std::string header(int measures)
 {
     std::string h = "ID,Description";
     for (int j = 0; j < measures; ++j)
-        h += ",e" + std::to_string(j + 1);
+        h += std::string(",e") + std::to_string(j + 1);
     return h + "\n";
 }
 
@@ -53,7 +53,7 @@ TEST_P(CsvLines, KeptOrRejected)
     params(c.params);
     std::string good = "good,d";
     for (int j = 0; j < c.measures; ++j)
-        good += "," + std::to_string(j + 1);
+        good += std::string(",") + std::to_string(j + 1);
     ASSERT_EQ(read(header(c.measures) + good + "\n" + c.line + "\n"), 1) << host.log;
     const genexptype* g = gene(c.name);
     if (c.rejected) {
@@ -142,7 +142,7 @@ TEST_F(CsvReader, TwentyRejectionsAreListedThenOneWarning)
 {
     std::string text = header(3) + "ok,d,1,2,3\n";
     for (int i = 1; i <= 20; ++i)
-        text += "bad" + std::to_string(i) + "\n";
+        text += std::string("bad") + std::to_string(i) + "\n";
     ASSERT_EQ(read(text), 1);
     EXPECT_EQ(count("Bad data format.\n"), 20u);
     EXPECT_FALSE(logged("more than 20"));
@@ -168,7 +168,7 @@ TEST_F(CsvReader, TooManyMeasures)
     host.log.clear();
     std::string line = "g,d";
     for (int j = 0; j < 511; ++j)
-        line += "," + std::to_string(j % 7 + 1) + ".000000000000000000000";
+        line += std::string(",") + std::to_string(j % 7 + 1) + ".000000000000000000000";
     ASSERT_GT(line.size(), 10240u) << "longer than the old line buffer";
     ASSERT_EQ(read(header(511) + line + "\n" + line + "\n"), 1);
     EXPECT_EQ(chip.NBROBJ, 2u) << "a long line is one gene";
@@ -301,7 +301,7 @@ TEST_F(CsvReader, ExperimentAttributes)
     freedataset();
     std::string many = "A";
     for (int i = 0; i < 40; ++i)
-        many += "|" + std::to_string(i);
+        many += std::string("|") + std::to_string(i);
     ASSERT_EQ(read("G,D," + many + ",B\ng,d,1,2\n"), 1);
     EXPECT_TRUE(logged("only 32 are kept"));
     EXPECT_STREQ(orggspattrib[30][0], "29");
@@ -375,7 +375,7 @@ TEST_F(CsvReader, CapacityOfTheDataSet)
     std::string text = header(1);
     text.reserve(3000000);
     for (uint32_t i = 0; i <= MAXOBJDATA; ++i)
-        text += "g" + std::to_string(i) + ",,1\n";
+        text += std::string("g") + std::to_string(i) + ",,1\n";
     ASSERT_EQ(read(text), 1);
     EXPECT_EQ(chip.NBROBJ, MAXOBJDATA);
     EXPECT_TRUE(logged("Data beyond 200000-th item ignored.\n"));

@@ -267,7 +267,7 @@ TEST_F(HostExport, TwentyRejectionsAreListed)
 {
     std::string body = experiment;
     for (int i = 0; i < 22; ++i)
-        body += "f" + std::to_string(i) + "\t1\t1\t1\t1\t1\t1\n";
+        body += std::string("f") + std::to_string(i) + "\t1\t1\t1\t1\t1\t1\n";
     ASSERT_EQ(read(body + "g\t1\t1\t2\t1\t3\t1\n"), 1);
     EXPECT_EQ(count("Rejected: "), 20u);
     EXPECT_EQ(count("Warning more than 20 genes were rejected.\n"), 1u);
@@ -301,7 +301,7 @@ std::string columns(int n)
 {
     std::string h = "Exp\nTime (h)";
     for (int j = 0; j < n; ++j)
-        h += "\t" + std::to_string(j) + "\tcontrol";
+        h += std::string("\t") + std::to_string(j) + "\tcontrol";
     return h + "\n";
 }
 
@@ -309,7 +309,7 @@ std::string attributelines(int n)
 {
     std::string h = "Exp\n";
     for (int a = 0; a < n; ++a)
-        h += "A" + std::to_string(a) + " (u)\t1\tcontrol\t2\tcontrol\n";
+        h += std::string("A") + std::to_string(a) + " (u)\t1\tcontrol\t2\tcontrol\n";
     return h + "g\t1\t1\t2\t1\n";
 }
 
@@ -335,7 +335,7 @@ TEST_F(HostExport, LimitsAreInclusive)
 {
     std::string gene = "g";
     for (int j = 0; j < 511; ++j)
-        gene += "\t" + std::to_string(j) + "\t1";
+        gene += std::string("\t") + std::to_string(j) + "\t1";
     ASSERT_EQ(read(columns(511) + gene + "\n"), 1) << host.lastmessage;
     EXPECT_EQ(gspfilenbrmeasures, 511u);
     freedataset();

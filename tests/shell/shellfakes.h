@@ -345,7 +345,7 @@ struct TestShell : CVorstTextWin {
     {
         served("params");
         paramtitle = r.paramthestr;
-        return 3;
+        return paramanswer;
     }
     int ShowClusteringBoxSynch(char) override
     {
@@ -392,5 +392,6 @@ struct TestShell : CVorstTextWin {
     std::vector<std::string> servedwhat;
     std::vector<std::thread::id> servedthreads;
     std::string paramtitle;
+    char paramanswer = 3;  // 1 accepted, 2 cancelled, 3 quit asked
     int initboxstops = 0, algoendboxes = 0;
 };

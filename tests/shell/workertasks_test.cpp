@@ -240,6 +240,7 @@ TEST_F(ShellTest, RealEngineOpenEndsInAFinalState)
 {
     std::unique_ptr<EngineDriver> real = makeEngineDriver();
     shell = std::make_unique<TestShell>(&loop, real.get());
+    shell->paramanswer = 1;  // the run parameters are accepted as they stand
     shell->StartUp();
     writefile("tiny.csv", "ID,Desc,a|b\ng1,one,1.0,2.0\ng2,two,2.0,3.0\n");
     shell->StartAndOpenGGA((dir + "tiny.csv").c_str(), 0);

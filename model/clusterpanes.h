@@ -1,0 +1,219 @@
+// Stand-ins for the panes, plots and dialogs that the clustering instance
+// creates when it prepares a data set and releases when it is emptied: the
+// tool bar and bottom bar, the raw-data pane, the side panels, the progress
+// plots, the log pane, the experiment tree, the classification comparator,
+// the annotation database, the notes pane and the three dialogs the model
+// opens (the pre-run dialog, the clipboard instructions, the save dialog).
+//
+// Each keeps what it was made with and what it was told, so that the model
+// can be tested; the views, the graphics, the tree and the dataset tools
+// replace them with the real objects.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+class chipindi;
+class chipinstance;
+class individual;
+class instance;
+class population;
+
+// The tool bar above the cluster graphs: 132 pixels high in the 2-D and 3-D
+// views (mode 1 and 2), 110 in the heat map.
+class GraphHeader {
+public:
+    explicit GraphHeader(int width) : width(width) {}
+    int GetHeight() const { return mode == 1 || mode == 2 ? 132 : 110; }
+    int width;
+    int32_t mode = 0;
+};
+
+// The bottom bar of the cluster window.
+class GraphFooter {
+public:
+    explicit GraphFooter(int width) : width(width) {}
+    int GetHeight() const { return 20; }
+    int width;
+};
+
+// The raw-data pane's table: one separator flag per experiment.
+class BHKSRawTable {
+public:
+    void SetNofLines(int n) { nlines = n; }
+    // Marks separators where the selected attribute changes; with advance,
+    // first moves to the next attribute (counted only here).
+    void CalcSeparator(char advance) { advances += advance ? 1 : 0; ++separatorpasses; }
+    int nlines = 0;
+    int advances = 0;
+    int separatorpasses = 0;
+};
+
+// The raw-data pane of graph window 2.
+class RawWindow {
+public:
+    explicit RawWindow(int nbrattribtypes) : attribtypes(nbrattribtypes) {}
+    int Resize(int w, int h) { width = w, height = h; return 1; }
+    int32_t selectedgene = -1;
+    int attribtypes;
+    int width = 0, height = 0;
+    BHKSRawTable table;
+};
+
+// The information panel (device 8) and the gene search panel (device 9).
+class BHKSTabControl {
+public:
+    BHKSTabControl(char device, int mode, int x, int y, int w, int h)
+        : device(device), mode(mode), x(x), y(y), w(w), h(h) {}
+    virtual ~BHKSTabControl() = default;
+    void AttachInstance(instance* i, population* p) { inst = i, pop = p; }
+    char device;
+    int mode, x, y, w, h;
+    uint8_t curtab = 0;
+    instance* inst = nullptr;
+    population* pop = nullptr;
+};
+class BHKSTabControlSearch : public BHKSTabControl {
+public:
+    using BHKSTabControl::BHKSTabControl;
+};
+
+// A progress plot of graph window 3.
+class TaskCurves {
+public:
+    TaskCurves(int curves, int w, int h, int, int x, int y, int colour, const char* title, char, char flag2,
+               const char* unit, char)
+        : curves(curves), w(w), h(h), x(x), y(y), colour(colour), title(title ? title : ""),
+          unit(unit ? unit : ""), secondflag(flag2) {}
+    void SetPosition(int px, int py) { x = px, y = py; }
+    void ResizeTo(int pw, int ph) { w = pw, h = ph; }
+    void PaintAllCurves(char) { ++paints; }
+    // Appends one sample (one value per curve) while fewer than 1,024 are held.
+    void AddOneValue(const float* values);
+    int curves, w, h, x, y, colour;
+    std::string title, unit;
+    char secondflag;
+    int paints = 0;
+    std::vector<float> values;  // samples one after another, `curves` values each
+};
+
+// The log pane of the cluster window (device 6).
+class BHTextLog {
+public:
+    BHTextLog(int device, int x, int y, int w, int h) : device(device), x(x), y(y), w(w), h(h) {}
+    void Resize(int px, int py, int pw, int ph) { x = px, y = py, w = pw, h = ph; }
+    void SetCanPaint(char on) { canpaint = on; }
+    int device, x, y, w, h;
+    char canpaint = 0;
+};
+
+// The experiment tree pane.
+class ExpTreeWindow {
+public:
+    explicit ExpTreeWindow(int window) : window(window) {}
+    // Reads the experiment tree section of an open file (here: notes that it was asked).
+    void ProcessOpenTreeFromFile(FILE* f) { treesread += f ? 1 : 0; }
+    int window;
+    int treesread = 0;
+};
+
+// One classification stored by the comparator: its name and its cells.
+struct comparatorcell {
+    uint32_t gene;
+    uint32_t classnr;
+    uint8_t excluded;
+};
+struct comparatorclass {
+    std::string name;
+    std::vector<comparatorcell> cells;
+};
+
+// The classification comparator of graph window 4.
+class GraphComperator {
+public:
+    explicit GraphComperator(int genes) : genes(genes) {}
+    void ResizeFrameTo(int w, int h, char) { width = w, height = h; }
+    // Adds a classification as a new column: -1 when refused (an empty
+    // solution, or nine stored already).
+    int32_t AddOneClassification(const uint32_t* groupofgene, uint32_t unassigned, uint32_t nbrgenes, char,
+                                 const char* name, char, char, individual* solution, double quality,
+                                 const float* fit, const void* second);
+    void EvenVertSpacing(int column) { ++evenspacings, (void)column; }
+    void ManuOpt() { ++tidied; }
+    uint8_t ColumnCount() const { return uint8_t(classes.size()); }
+    int genes;
+    int width = 0, height = 0;
+    uint8_t repaint = 0;
+    int evenspacings = 0, tidied = 0;
+    std::vector<comparatorclass> classes;
+};
+
+// The gene annotation database and internet query list of the data set.
+class BHAnnotDB {
+public:
+    BHAnnotDB(const char* exepath, int genes) : exepath(exepath ? exepath : ""), genes(genes) {}
+    std::string exepath;
+    int genes;
+};
+
+// The project notes pane of graph window 7.
+class ProjectNotesWin {
+public:
+    explicit ProjectNotesWin(char window) : window(window) {}
+    char window;
+    std::string text = "Notes";
+};
+
+// The pre-run dialog: the number of clusters (2 to 128) and, when the user
+// may switch it, noise detection. Until the views build it, the number is
+// asked through the text prompt, again while it is out of range; a
+// cancelled prompt cancels the dialog.
+class ChooseParameters {
+public:
+    ChooseParameters(const char* title, int w, int h, chipinstance* inst, const char* help, char gaussian,
+                     char nonoiseallowed);
+    // Non-zero when Run was pressed.
+    int ShowDialog();
+    // The typed number of clusters.
+    const char* GetText() const { return text.c_str(); }
+    std::string title, help;
+    int w, h;
+    chipinstance* inst;
+    char gaussian, nonoiseallowed;
+    std::string text;
+};
+
+// The instructions shown before data are taken from the clipboard: 1 to go
+// on, 0 cancelled. Headless there is nothing to show: it goes on unless a
+// test scripts the answer.
+class BeforeLoadClip {
+public:
+    BeforeLoadClip(const char* title, int w, int h) : title(title ? title : ""), w(w), h(h) {}
+    int ShowDialog() { ++shown; return scriptedanswer; }
+    std::string title;
+    int w, h;
+    static inline int scriptedanswer = 1;
+    static inline int shown = 0;
+};
+
+// The save dialog of the cluster window (made, shown and deleted by the
+// solution's start of a save).
+class ChooseSave {
+public:
+    ChooseSave(const char* title, int w, int h, chipindi* solution)
+        : title(title ? title : ""), w(w), h(h), solution(solution) {}
+    int ShowDialog() { ++shown; return 0; }
+    std::string title;
+    int w, h;
+    chipindi* solution;
+    static inline int shown = 0;
+};
+
+// The 2-D view's hull record: two counts, a flag byte and a last field.
+struct hull2drecord {
+    int16_t count1 = 0, count2 = 0;
+    uint8_t flag = 0;
+    void* last = nullptr;
+};

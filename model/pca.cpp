@@ -1,0 +1,298 @@
+// The principal axes of the experiments, the genes' coordinates on them and
+// the cluster means' coordinates for the 2-D and 3-D views.
+#include "model/pca.h"
+
+#include "engine/kvalloc.h"
+#include "engine/matrix.h"
+#include "engine/report.h"
+#include "model/chipindi.h"
+#include "model/chipinstance.h"
+#include "model/clusterwindow.h"
+#include "model/dataset.h"
+#include "model/sortkeys.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <numeric>
+#include <vector>
+
+namespace {
+
+uint32_t steadyticks()
+{
+    using namespace std::chrono;
+    return uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count() * 60 / 1000);
+}
+
+// The last step of a projection: tiny sums are 0, the rest single precision.
+inline double finishprojection(double s)
+{
+    return std::fabs(s) < 1e-38 ? 0.0 : double(float(s));
+}
+
+// The work of one computation: checked allocations, released together.
+struct pcawork {
+    explicit pcawork(uint32_t m) : m(m) {}
+    ~pcawork()
+    {
+        kv_free(cov);
+        kv_free(vec);
+        kv_free(covrows);
+        kv_free(vecrows);
+        kv_free(values);
+        kv_free(sums);
+        kv_free(counts);
+        kv_free(pairs);
+        kv_free(masked);
+        kv_free(present);
+        kv_free(axes);
+        kv_free(coords);
+    }
+    bool alloc()
+    {
+        const size_t mm = size_t(m) * m;
+        cov = kv_alloc_array<double>(mm);
+        vec = kv_alloc_array<double>(mm);
+        covrows = kv_alloc_array<double*>(m);
+        vecrows = kv_alloc_array<double*>(m);
+        values = kv_alloc_array<double>(m);
+        sums = kv_alloc_array<double>(m);
+        counts = kv_alloc_array<uint32_t>(m);
+        pairs = kv_alloc_array<uint32_t>(mm);
+        masked = kv_alloc_array<float>(m);
+        present = kv_alloc_array<uint32_t>(m);
+        axes = kv_alloc_array<float>(mm);
+        coords = kv_alloc_array<double>(m);
+        if (!cov || !vec || !covrows || !vecrows || !values || !sums || !counts || !pairs || !masked || !present ||
+            !axes || !coords)
+            return false;
+        for (uint32_t j = 0; j < m; ++j) {
+            covrows[j] = cov + size_t(j) * m;
+            vecrows[j] = vec + size_t(j) * m;
+        }
+        return true;
+    }
+    uint32_t m;
+    double* cov = nullptr;       // m x m sums of products, then covariances
+    double* vec = nullptr;       // m x m eigenvectors (columns)
+    double** covrows = nullptr;
+    double** vecrows = nullptr;
+    double* values = nullptr;    // eigenvalues
+    double* sums = nullptr;      // per measure, sum of present values
+    uint32_t* counts = nullptr;  // per measure, genes present
+    uint32_t* pairs = nullptr;   // m x m, genes with missing values where both are present
+    float* masked = nullptr;     // a profile with missing entries as 0
+    uint32_t* present = nullptr; // 1 where that profile is present
+    float* axes = nullptr;       // m x m: entry (i, k) = component i of axis k
+    double* coords = nullptr;    // one gene's coordinates being summed
+};
+
+// Adds one profile's products x_j x_k (single precision) into the upper
+// triangle of the m x m sums. The inner loop runs over independent sums, so
+// it vectorises without changing the order in which any sum grows.
+inline void addproducts(double* cov, const float* x, uint32_t m)
+{
+    for (uint32_t j = 0; j < m; ++j) {
+        const float xj = x[j];
+        double* row = cov + size_t(j) * m;
+        for (uint32_t k = j; k < m; ++k)
+            row[k] += double(xj * x[k]);
+    }
+}
+
+inline void addpresentpairs(uint32_t* pairs, const uint32_t* present, uint32_t m)
+{
+    for (uint32_t j = 0; j < m; ++j) {
+        if (!present[j])
+            continue;
+        uint32_t* row = pairs + size_t(j) * m;
+        for (uint32_t k = j; k < m; ++k)
+            row[k] += present[k];
+    }
+}
+
+} // namespace
+
+uint32_t (*tickcount)() = steadyticks;
+
+double scalarproduct(const float* x, const float* axis, uint32_t n, const float* fill)
+{
+    double s = 0.0;
+    for (uint32_t i = 0; i < n; ++i) {
+        float v = x[i];
+        if (v == MISSINGVALUE) {
+            if (!fill || fill[i] == MISSINGVALUE)
+                continue;
+            v = fill[i];
+        }
+        s += double(v * axis[i]);
+    }
+    return finishprojection(s);
+}
+
+int chipinstance::calculatePCA(float* const* vectors)
+{
+    const uint32_t n = NBROBJ, m = nbrmeasures;
+    if (!vectors)
+        cwritef(0xFF0000, "Computing PCA\n");
+    uint32_t start = tickcount();
+    pcawork w(m);
+
+    const auto fail = [&]() {
+        message(0, "Can't compute PCA coordinates.");
+        kv_free(eigres);
+        eigres = nullptr;
+        return 0;
+    };
+
+    bool ready = m > 0 && n > 0;
+    for (uint32_t o = 0; o < n && ready; ++o)
+        ready = objdata[o] && objdata[o]->pcadata && objdata[o]->data && (!vectors || vectors[o]);
+    if (!ready)
+        return fail();
+    kv_free(eigres);
+    eigres = kv_alloc_array<eigrestype>(m);
+    if (!eigres || !w.alloc())
+        return fail();
+
+    // Means of the present working values, and which genes miss values.
+    for (uint32_t o = 0; o < n; ++o) {
+        genexptype* g = objdata[o];
+        const float* v = g->data;
+        bool missing = false;
+        for (uint32_t j = 0; j < m; ++j) {
+            const bool p = v[j] != MISSINGVALUE;
+            w.sums[j] += p ? double(v[j]) : 0.0;
+            w.counts[j] += p;
+            missing |= !p;
+        }
+        if (missing)
+            g->hasmissing = 1;
+    }
+    for (uint32_t j = 0; j < m; ++j)
+        if (w.counts[j] == 0)
+            return fail();
+
+    // Sums of products over the genes where both values are present: the
+    // complete profiles count for every pair at once.
+    uint32_t complete = 0;
+    for (uint32_t o = 0; o < n; ++o) {
+        const float* x = vectors ? vectors[o] : objdata[o]->data;
+        if (!objdata[o]->hasmissing) {
+            addproducts(w.cov, x, m);
+            ++complete;
+            continue;
+        }
+        for (uint32_t j = 0; j < m; ++j) {
+            const bool p = objdata[o]->data[j] != MISSINGVALUE && x[j] != MISSINGVALUE;
+            w.present[j] = p;
+            w.masked[j] = p ? x[j] : 0.0f;
+        }
+        addproducts(w.cov, w.masked, m);
+        addpresentpairs(w.pairs, w.present, m);
+    }
+    for (uint32_t j = 0; j < m; ++j) {
+        const double mj = w.sums[j] / w.counts[j];
+        for (uint32_t k = j; k < m; ++k) {
+            const uint32_t both = complete + w.pairs[size_t(j) * m + k];
+            // A pair of measures never present together has no covariance.
+            if (both == 0)
+                return fail();
+            const double mk = w.sums[k] / w.counts[k];
+            const double c = w.cov[size_t(j) * m + k] / both - mj * mk;
+            w.cov[size_t(j) * m + k] = w.cov[size_t(k) * m + j] = c;
+        }
+    }
+    uint32_t now = tickcount();
+    cwritef(0xFF0000, "Covar matrix [%.1f secs].\n", (now - start) / 60.0);
+    start = now;
+
+    // A covariance matrix that is diagonal already needs no rotation: its
+    // axes are the measures themselves.
+    double offdiagonal = 0.0;
+    for (uint32_t j = 0; j + 1 < m; ++j)
+        for (uint32_t k = j + 1; k < m; ++k)
+            offdiagonal += std::fabs(w.cov[size_t(j) * m + k]);
+    if (jacobi(w.covrows, int(m), w.values, w.vecrows) == 0 && float(offdiagonal) != 0.0f)
+        return fail();
+
+    // Records by decreasing eigenvalue, each value then a share of the total.
+    float total = 0.0f;
+    for (uint32_t k = 0; k < m; ++k)
+        total += float(std::fabs(w.values[k]));
+    std::vector<uint32_t> order(m);
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return w.values[a] > w.values[b]; });
+    for (uint32_t r = 0; r < m; ++r) {
+        const uint32_t k = order[r];
+        eigrestype& e = eigres[r];
+        for (uint32_t i = 0; i < m; ++i)
+            e.axis[i] = float(w.vec[size_t(i) * m + k]);
+        const double share = total != 0.0f ? w.values[k] / double(total) : 0.0;
+        e.value = share < 0.0 ? 0.0 : share;
+        for (uint32_t i = 0; i < m; ++i)
+            w.axes[size_t(i) * m + r] = e.axis[i];
+    }
+
+    // Coordinates: the profiles themselves projected on every axis, summed
+    // per axis in measure order (the same sums as scalarproduct's).
+    for (uint32_t o = 0; o < n; ++o) {
+        const float* x = vectors ? vectors[o] : objdata[o]->data;
+        std::fill(w.coords, w.coords + m, 0.0);
+        for (uint32_t i = 0; i < m; ++i) {
+            if (x[i] == MISSINGVALUE)
+                continue;
+            const float xi = x[i];
+            const float* a = w.axes + size_t(i) * m;
+            for (uint32_t k = 0; k < m; ++k)
+                w.coords[k] += double(xi * a[k]);
+        }
+        float* out = objdata[o]->pcadata;
+        for (uint32_t k = 0; k < m; ++k)
+            out[k] = float(finishprojection(w.coords[k]));
+    }
+    cwritef(0xFF0000, "PCA computed [%.1f secs].\n", (tickcount() - start) / 60.0);
+    return 1;
+}
+
+void chipindi::updatepcamean()
+{
+    if (!eigres)
+        return;
+    const uint32_t m = nbrmeasures;
+    float buffer[MAXMEASURES];
+    for (uint32_t p = 0; p < nbrgroups; ++p) {
+        chipinfo& c = infoat(p);
+        if (c.pcavalid)
+            continue;
+        const float* mean = c.mean.mean;
+        for (uint32_t k = 0; k < m; ++k)
+            c.mean.extra1[k] = float(scalarproduct(mean, eigres[k].axis, m, nullptr));
+        const group& g = groupat(p);
+        for (uint32_t s = 0; s < g.grpsize; ++s) {
+            const uint32_t gene = g.slice[s];
+            genexptype* rec = objdata[gene];
+            if (!rec->hasmissing || !rec->pcadata)
+                continue;
+            const float* v = getdrawdata(gene);
+            float q = 0.0f;
+            for (uint32_t i = 0; i < m; ++i) {
+                float x = v[i];
+                if (x == MISSINGVALUE)
+                    x = mean[i] != MISSINGVALUE ? mean[i] : 0.0f;
+                buffer[i] = x;
+                q += x * x;
+            }
+            // A profile of length zero stays as it is rather than become NaN.
+            const float len = std::sqrt(q);
+            if (len > 0.0f)
+                for (uint32_t i = 0; i < m; ++i)
+                    buffer[i] /= len;
+            for (uint32_t k = 0; k < m; ++k)
+                rec->pcadata[k] = float(scalarproduct(buffer, eigres[k].axis, m, mean));
+        }
+        c.pcavalid = 1;
+    }
+}
