@@ -91,6 +91,11 @@ public:
 
     // Cache lines of the thread records carry variance bytes (the mixture sets it).
     virtual char variancebuffermode() const { return 0; }
+    // Restores the population and the panes from the clustering project at
+    // path: 0 loaded, 1 failed (nothing changed) (ksgproject.cpp).
+    virtual int loadKSG(const char* path, population* pop);
+    // From the open clustering project: 1 filled, 0 failed; -1 without one.
+    signed char fillpopulation(population* pop, const char* name) override;
 
     // --- display reset, preparation, run checks and clean-up ---
     bool MMIreset(char flag, population* pop) override;

@@ -21,6 +21,7 @@ protected:
         load(clustereddata(genes, 5, 3, 11, 0.4, missing), 3, "PARdisttype Euclidean distance\n",
              {"-p6", "-a4", "-r4242"});
         doinitthepop = 1;
+        host.textanswers = {"3"};  // the number of clusters asked before the run
         ASSERT_NE(ga_optimize(), 0) << host.log;
         ASSERT_EQ(best().nbrgroups, 3u);
         host.log.clear();
@@ -233,15 +234,14 @@ TEST_F(UserMenu, SwitchesForLaterWork)
 TEST_F(UserMenu, MarksObjectsInTheGraph)
 {
     run(20);
-    std::vector<unsigned char> marks(20, 0);
-    graphobj2mark = marks.data();
+    ASSERT_NE(graphobj2mark, nullptr);  // made by the preparation
+    const auto marked = [] { return std::count(graphobj2mark, graphobj2mark + 20, 1); };
     menu({12}, {"3 5 99"});
-    EXPECT_EQ(marks[3], 1);
-    EXPECT_EQ(marks[5], 1);
-    EXPECT_EQ(std::count(marks.begin(), marks.end(), 1), 2);
+    EXPECT_EQ(graphobj2mark[3], 1);
+    EXPECT_EQ(graphobj2mark[5], 1);
+    EXPECT_EQ(marked(), 2);
     menu({12}, {}, {1});
-    EXPECT_EQ(std::count(marks.begin(), marks.end(), 1), 0);
-    graphobj2mark = nullptr;
+    EXPECT_EQ(marked(), 0);
 }
 
 TEST_F(UserMenu, OptimizesAndReevaluatesThePopulation)
