@@ -96,6 +96,11 @@ public:
     virtual int loadKSG(const char* path, population* pop);
     // From the open clustering project: 1 filled, 0 failed; -1 without one.
     signed char fillpopulation(population* pop, const char* name) override;
+    // Data exchanged in memory with an outside program (extdata.cpp).
+    void* randinstance4ext() override;
+    void* readinstance4ext(const char* path) override;
+    void freedata4ext(void* data) override;
+    bool extdata2instance(void* data) override;
 
     // --- display reset, preparation, run checks and clean-up ---
     bool MMIreset(char flag, population* pop) override;
