@@ -41,8 +41,10 @@ TEST_F(Snapshot, RecordRoundTrips)
     }
     const float orig = objdata[2]->origdata[2];
 
+    // Read back by an instance of its own, the run's gone.
+    ga_cleanup();
+    deleteapplication();
     chipinstance back;
-    freedataset();
     instavgdist = 0.0f;
     fd = open(path.c_str(), O_RDONLY);
     ASSERT_TRUE(back.loadfmdisk(fd, nullptr));
