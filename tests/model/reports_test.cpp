@@ -24,7 +24,7 @@ std::string line(const std::vector<int>& xs)
 {
     std::string text = "ID,Description,a,b,c\n";
     for (size_t i = 0; i < xs.size(); ++i)
-        text += "g" + std::to_string(i) + ",d" + std::to_string(i) + "," + std::to_string(xs[i]) + ",1,1\n";
+        text += kv_format("g%zu,d%zu,%d,1,1\n", i, i, xs[i]);
     return text;
 }
 const char rawvalues[] = "PARdisttype Euclidean distance\n";
