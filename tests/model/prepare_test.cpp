@@ -238,6 +238,18 @@ TEST_F(Preparation, DividersFromThePreferences)
     EXPECT_EQ(testprefs.prclvertsep, 0.6f);
 }
 
+TEST_F(Preparation, WithoutItsDisplayTablesThePreparationIsRefused)
+{
+    load(clustereddata(20, 4, 2, 1), 3);
+    inst().preparationrefused = false;
+    kv_failalloc_countdown = 3;
+    inst().prepareinstance(pop(), 2);
+    kv_failalloc_countdown = 0;
+    EXPECT_TRUE(inst().preparationrefused);
+    EXPECT_TRUE(asked("message", "Can't allocate the display tables of 20 genes."));
+    EXPECT_EQ(graphgidsizeclo, nullptr);
+}
+
 TEST_F(Preparation, ImportedClassificationBecomesAColouringScheme)
 {
     load(clustereddata(6, 3, 2, 1), 2);
