@@ -83,11 +83,8 @@ int runclustering(const Options& o, const char* argv0, HeadlessHost& host)
         status = fail(o.random ? "the random instance could not be prepared" : "the data could not be read");
     } else if (!o.norun) {
         // The pre-run dialog asks for the number of clusters; without
-        // --clusters the number in force is kept, else the preferred one.
-        const unsigned clusters = o.clusters > 0    ? unsigned(o.clusters)
-                                  : nbrofkmeans >= 2 ? nbrofkmeans
-                                                     : unsigned(clusterprefs().prclnbrofkmeans);
-        host.textanswers.push_back(std::to_string(clusters));
+        // --clusters its proposal is taken.
+        host.textanswers.push_back(std::to_string(o.clusters > 0 ? unsigned(o.clusters) : proposednbrofkmeans()));
         const unsigned char code = ga_optimize();
         if (code == 0 || code == 255)
             status = fail("the run could not start or initialise its population");

@@ -57,6 +57,10 @@ extern void (*loadkspreferences)(char force);
 // normalised distance.
 extern float instavgdist, instmindist, instmaxdist;
 
+// The number of clusters the pre-run dialog proposes: the one in force,
+// else the preferred one.
+uint32_t proposednbrofkmeans();
+
 // A rerun of the current data with unchanged transform settings is under
 // way; the end-of-run statistics then write no header block.
 extern unsigned char reloadunderway;
