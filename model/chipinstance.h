@@ -57,6 +57,10 @@ extern void (*loadkspreferences)(char force);
 // normalised distance.
 extern float instavgdist, instmindist, instmaxdist;
 
+// The number of clusters the pre-run dialog proposes: the one in force,
+// else the preferred one.
+uint32_t proposednbrofkmeans();
+
 // A rerun of the current data with unchanged transform settings is under
 // way; the end-of-run statistics then write no header block.
 extern unsigned char reloadunderway;
@@ -92,8 +96,15 @@ public:
     // Cache lines of the thread records carry variance bytes (the mixture sets it).
     virtual char variancebuffermode() const { return 0; }
     // Restores the population and the panes from the clustering project at
-    // path: 0 loaded, 1 failed; negative while no project reader exists.
-    virtual int loadKSG(const char*, population*) { return -1; }
+    // path: 0 loaded, 1 failed (nothing changed) (ksgproject.cpp).
+    virtual int loadKSG(const char* path, population* pop);
+    // From the open clustering project: 1 filled, 0 failed; -1 without one.
+    signed char fillpopulation(population* pop, const char* name) override;
+    // Data exchanged in memory with an outside program (extdata.cpp).
+    void* randinstance4ext() override;
+    void* readinstance4ext(const char* path) override;
+    void freedata4ext(void* data) override;
+    bool extdata2instance(void* data) override;
 
     // --- display reset, preparation, run checks and clean-up ---
     bool MMIreset(char flag, population* pop) override;

@@ -57,6 +57,15 @@ bool rebuild(population* pop, uint32_t n)
 
 } // namespace
 
+uint32_t proposednbrofkmeans()
+{
+    if (nbrofkmeans >= 2)
+        return nbrofkmeans;
+    // Before any number was chosen the preferred one is offered.
+    const clusterprefs* prefs = kspreferences ? kspreferences() : nullptr;
+    return uint32_t(prefs ? prefs->prclnbrofkmeans : clusterprefs().prclnbrofkmeans);
+}
+
 bool chipinstance::canoptimize(population* pop)
 {
     if (!pop)

@@ -53,7 +53,7 @@ ChooseParameters::ChooseParameters(const char* title, int w, int h, chipinstance
     : title(title ? title : ""), help(help ? help : ""), w(w), h(h), inst(inst), gaussian(gaussian),
       nonoiseallowed(nonoiseallowed)
 {
-    text = std::to_string(nbrofkmeans);
+    text = std::to_string(proposednbrofkmeans());
 }
 
 int ChooseParameters::ShowDialog()

@@ -113,7 +113,7 @@ bool ks2instance::docreatetrace()
     return instgmixfast != 0;
 }
 
-signed char ks2instance::fillpopulation(population* pop, const char*)
+signed char ks2instance::fillpopulation(population* pop, const char* name)
 {
     if (classmarker)
         return -1;
@@ -121,14 +121,7 @@ signed char ks2instance::fillpopulation(population* pop, const char*)
     // clustering instance does (by initialisation); the mixture counts it filled.
     if (ksgpath.empty())
         return instgmixcost ? 1 : -1;
-    const int loaded = loadKSG(ksgpath.c_str(), pop);
-    // Without a project reader the population is filled as for a data file.
-    if (loaded < 0)
-        return instgmixcost ? 1 : -1;
-    if (loaded == 0)
-        return 1;
-    message(0, "Error while decoding project");
-    return 0;
+    return chipinstance::fillpopulation(pop, name);
 }
 
 // ---- Parameters ------------------------------------------------------------------

@@ -32,6 +32,9 @@ inline double finishprojection(double s)
     return std::fabs(s) < 1e-38 ? 0.0 : double(float(s));
 }
 
+// Genes whose products are added in one pass over the sums.
+constexpr uint32_t GENEBLOCK = 8;
+
 // The work of one computation: checked allocations, released together.
 struct pcawork {
     explicit pcawork(uint32_t m) : m(m) {}
@@ -61,10 +64,10 @@ struct pcawork {
         sums = kv_alloc_array<double>(m);
         counts = kv_alloc_array<uint32_t>(m);
         pairs = kv_alloc_array<uint32_t>(mm);
-        masked = kv_alloc_array<float>(m);
+        masked = kv_alloc_array<float>(size_t(m) * GENEBLOCK);
         present = kv_alloc_array<uint32_t>(m);
         axes = kv_alloc_array<float>(mm);
-        coords = kv_alloc_array<double>(m);
+        coords = kv_alloc_array<double>(size_t(m) * GENEBLOCK);
         if (!cov || !vec || !covrows || !vecrows || !values || !sums || !counts || !pairs || !masked || !present ||
             !axes || !coords)
             return false;
@@ -83,22 +86,64 @@ struct pcawork {
     double* sums = nullptr;      // per measure, sum of present values
     uint32_t* counts = nullptr;  // per measure, genes present
     uint32_t* pairs = nullptr;   // m x m, genes with missing values where both are present
-    float* masked = nullptr;     // a profile with missing entries as 0
-    uint32_t* present = nullptr; // 1 where that profile is present
+    float* masked = nullptr;     // GENEBLOCK profiles with missing entries as 0
+    uint32_t* present = nullptr; // 1 where the last of them is present
     float* axes = nullptr;       // m x m: entry (i, k) = component i of axis k
-    double* coords = nullptr;    // one gene's coordinates being summed
+    double* coords = nullptr;    // GENEBLOCK genes' coordinates being summed
 };
 
-// Adds one profile's products x_j x_k (single precision) into the upper
-// triangle of the m x m sums. The inner loop runs over independent sums, so
-// it vectorises without changing the order in which any sum grows.
-inline void addproducts(double* cov, const float* x, uint32_t m)
+// Adds the products x_j x_k (single precision) of B profiles into the upper
+// triangle of the m x m sums, the profiles one after another into each sum,
+// so that every sum grows in gene order as one profile at a time would make
+// it. The inner loop runs over independent sums and vectorises; a block
+// reads the sums once for all its profiles.
+template <uint32_t B>
+void addproducts(double* __restrict cov, const float* const* x, uint32_t m)
 {
     for (uint32_t j = 0; j < m; ++j) {
-        const float xj = x[j];
-        double* row = cov + size_t(j) * m;
-        for (uint32_t k = j; k < m; ++k)
-            row[k] += double(xj * x[k]);
+        float xj[B];
+        const float* xs[B];
+        for (uint32_t b = 0; b < B; ++b)
+            xj[b] = x[b][j], xs[b] = x[b] + j;
+        double* __restrict row = cov + size_t(j) * m + j;
+        const uint32_t n = m - j;
+        for (uint32_t k = 0; k < n; ++k) {
+            double acc = row[k];
+            for (uint32_t b = 0; b < B; ++b)
+                acc += double(xj[b] * xs[b][k]);
+            row[k] = acc;
+        }
+    }
+}
+
+// The profiles of a block: one by one unless the block is full.
+void addblock(double* cov, const float* const* x, uint32_t count, uint32_t m)
+{
+    if (count == GENEBLOCK) {
+        addproducts<GENEBLOCK>(cov, x, m);
+        return;
+    }
+    for (uint32_t b = 0; b < count; ++b)
+        addproducts<1>(cov, x + b, m);
+}
+
+// The same order for the coordinates: B genes' projections on every axis,
+// each summed over the measures in order, missing entries left out.
+template <uint32_t B>
+void addprojections(double* __restrict coords, const float* const* x, const float* __restrict axes, uint32_t m)
+{
+    for (uint32_t i = 0; i < m; ++i) {
+        float xi[B];
+        for (uint32_t b = 0; b < B; ++b)
+            xi[b] = x[b][i] == MISSINGVALUE ? 0.0f : x[b][i];
+        const float* __restrict a = axes + size_t(i) * m;
+        for (uint32_t b = 0; b < B; ++b) {
+            if (x[b][i] == MISSINGVALUE)
+                continue;
+            double* __restrict c = coords + size_t(b) * m;
+            for (uint32_t k = 0; k < m; ++k)
+                c[k] += double(xi[b] * a[k]);
+        }
     }
 }
 
@@ -175,23 +220,30 @@ int chipinstance::calculatePCA(float* const* vectors)
         if (w.counts[j] == 0)
             return fail();
 
-    // Sums of products over the genes where both values are present: the
-    // complete profiles count for every pair at once.
-    uint32_t complete = 0;
+    // Sums of products over the genes where both values are present (a
+    // missing value adds 0 to its sums): the complete profiles count for
+    // every pair at once.
+    uint32_t complete = 0, inblock = 0, maskedslots = 0;
+    const float* block[GENEBLOCK];
     for (uint32_t o = 0; o < n; ++o) {
         const float* x = vectors ? vectors[o] : objdata[o]->data;
         if (!objdata[o]->hasmissing) {
-            addproducts(w.cov, x, m);
+            block[inblock++] = x;
             ++complete;
-            continue;
+        } else {
+            float* copy = w.masked + size_t(maskedslots++) * m;
+            for (uint32_t j = 0; j < m; ++j) {
+                const bool p = objdata[o]->data[j] != MISSINGVALUE && x[j] != MISSINGVALUE;
+                w.present[j] = p;
+                copy[j] = p ? x[j] : 0.0f;
+            }
+            addpresentpairs(w.pairs, w.present, m);
+            block[inblock++] = copy;
         }
-        for (uint32_t j = 0; j < m; ++j) {
-            const bool p = objdata[o]->data[j] != MISSINGVALUE && x[j] != MISSINGVALUE;
-            w.present[j] = p;
-            w.masked[j] = p ? x[j] : 0.0f;
+        if (inblock == GENEBLOCK || o + 1 == n) {
+            addblock(w.cov, block, inblock, m);
+            inblock = maskedslots = 0;
         }
-        addproducts(w.cov, w.masked, m);
-        addpresentpairs(w.pairs, w.present, m);
     }
     for (uint32_t j = 0; j < m; ++j) {
         const double mj = w.sums[j] / w.counts[j];
@@ -238,20 +290,22 @@ int chipinstance::calculatePCA(float* const* vectors)
 
     // Coordinates: the profiles themselves projected on every axis, summed
     // per axis in measure order (the same sums as scalarproduct's).
-    for (uint32_t o = 0; o < n; ++o) {
-        const float* x = vectors ? vectors[o] : objdata[o]->data;
-        std::fill(w.coords, w.coords + m, 0.0);
-        for (uint32_t i = 0; i < m; ++i) {
-            if (x[i] == MISSINGVALUE)
-                continue;
-            const float xi = x[i];
-            const float* a = w.axes + size_t(i) * m;
+    for (uint32_t o = 0; o < n; o += GENEBLOCK) {
+        const uint32_t count = std::min(GENEBLOCK, n - o);
+        const float* x[GENEBLOCK];
+        for (uint32_t b = 0; b < count; ++b)
+            x[b] = vectors ? vectors[o + b] : objdata[o + b]->data;
+        std::fill(w.coords, w.coords + size_t(m) * count, 0.0);
+        if (count == GENEBLOCK)
+            addprojections<GENEBLOCK>(w.coords, x, w.axes, m);
+        else
+            for (uint32_t b = 0; b < count; ++b)
+                addprojections<1>(w.coords + size_t(b) * m, x + b, w.axes, m);
+        for (uint32_t b = 0; b < count; ++b) {
+            float* out = objdata[o + b]->pcadata;
             for (uint32_t k = 0; k < m; ++k)
-                w.coords[k] += double(xi * a[k]);
+                out[k] = float(finishprojection(w.coords[size_t(b) * m + k]));
         }
-        float* out = objdata[o]->pcadata;
-        for (uint32_t k = 0; k < m; ++k)
-            out[k] = float(finishprojection(w.coords[k]));
     }
     cwritef(0xFF0000, "PCA computed [%.1f secs].\n", (tickcount() - start) / 60.0);
     return 1;

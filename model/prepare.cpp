@@ -126,6 +126,8 @@ void chipinstance::prepareinstance(population* pop, char reloading)
     stampsize = 4 * genes + 8;
     freealltemps();
 
+    // A re-preparation replaces arrays the views may be drawing from.
+    std::unique_lock<std::recursive_mutex> drawing(MMIlock);
     remake(graphgidsize, genes, 8);
     remake(graphgidsize2, genes, 8);
     remake(graphgidsizeclo, genes, 8);
@@ -135,6 +137,19 @@ void chipinstance::prepareinstance(population* pop, char reloading)
     remake(valcol, genes, 4);
     remake(valcol2, genes, 4);
     remake(pts, genes, 4);
+    remakearray(genescreenpos, genes);
+    remakearray(grselgrpobjs, genes);
+    remakearray(graphobj2mark, genes);
+    // The views index these by gene: without them the data cannot be shown.
+    const void* const tables[] = {graphgidsize, graphgidsize2, graphgidsizeclo, graphgidsize2clo, ofv, outgroups,
+                                  valcol, valcol2, pts, genescreenpos, grselgrpobjs, graphobj2mark};
+    for (const void* t : tables)
+        if (!t) {
+            message(0, "Can't allocate the display tables of %u genes.", genes);
+            preparationrefused = true;
+            return;
+        }
+    drawing.unlock();
     selectedgene = -1;
 
     if (genes >= 2)
@@ -177,7 +192,6 @@ void chipinstance::prepareinstance(population* pop, char reloading)
 
     colorbyvalue = 0;
     graphcomparewiththis = nullptr;
-    remakearray(genescreenpos, genes);
     simplepoints = 1;
 
     // Colour scales; data that are all 0 saturate at 1.
@@ -342,8 +356,6 @@ void chipinstance::prepareinstance(population* pop, char reloading)
                           winsizeh - (vertframepos + 5) - fh);
         replace(rawwin, new RawWindow(int(nbrattribtypes)));
         rawwin->table.SetNofLines(int(d));
-        remakearray(grselgrpobjs, genes);
-        remakearray(graphobj2mark, genes);
         if (classmarker)
             freeglobalmean();
         else

@@ -6,9 +6,40 @@
 #include "engine/configfolder.h"
 #include "engine/headless.h"
 
+#include "engine/cinterface.h"
+#include "engine/ks3main.h"
+#include "model/chipinstance.h"
+
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+#include <vector>
+
+using benchclock = std::chrono::steady_clock;
+
+inline double seconds(benchclock::time_point a, benchclock::time_point b)
+{
+    return std::chrono::duration<double>(b - a).count();
+}
+
+// A clustering run from the engine switches (the program's folder first)
+// with the data file read and prepared; false after a line on standard
+// error when it cannot be read.
+inline bool readclustering(std::vector<std::string> words, const std::string& path)
+{
+    std::vector<char*> args;
+    for (std::string& w : words)
+        args.push_back(w.data());
+    args.push_back(nullptr);
+    installclusteringprototypes();
+    macrvga_main(int(words.size()), args.data());
+    if (readinstance(path.c_str()))
+        return true;
+    fprintf(stderr, "cannot read %s\n", path.c_str());
+    return false;
+}
 
 struct benchhost {
     explicit benchhost(const char* name)

@@ -24,12 +24,7 @@
 
 namespace {
 
-using clockt = std::chrono::steady_clock;
-
-double seconds(clockt::time_point a, clockt::time_point b)
-{
-    return std::chrono::duration<double>(b - a).count();
-}
+using clockt = benchclock;
 
 // Expression profiles around 40 centres of different spreads, so that k = 20
 // has many local optima.
@@ -68,17 +63,8 @@ double costof(chipindi& x)
 
 void run(const char* label, const std::string& path, uint32_t k, const char* exe, int generations)
 {
-    std::vector<std::string> words{exe, "-p16", "-r4242", "-s"};
-    std::vector<char*> args;
-    for (std::string& w : words)
-        args.push_back(w.data());
-    args.push_back(nullptr);
-    installclusteringprototypes();
-    macrvga_main(int(words.size()), args.data());
-    if (!readinstance(path.c_str())) {
-        fprintf(stderr, "cannot read %s\n", path.c_str());
+    if (!readclustering({exe, "-p16", "-r4242", "-s"}, path))
         return;
-    }
     nbrofkmeans = k;
     population* pop = currentpopulation;
     const chipinstance& inst = *static_cast<chipinstance*>(currentinstance);

@@ -13,8 +13,32 @@
 
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
+#include <sstream>
 #include <string>
 #include <unistd.h>
+
+// The whole contents of a file ("" when there is none).
+inline std::string slurp(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Whether the texts occur in the text in this order.
+inline ::testing::AssertionResult inorder(const std::string& text, std::initializer_list<const char*> parts)
+{
+    size_t at = 0;
+    for (const char* p : parts) {
+        const size_t found = text.find(p, at);
+        if (found == std::string::npos)
+            return ::testing::AssertionFailure() << "\"" << p << "\" missing (in order) from:\n" << text;
+        at = found;
+    }
+    return ::testing::AssertionSuccess();
+}
 
 struct testchip : chipcore {
     uint32_t NBROBJ = 0;
@@ -39,6 +63,7 @@ protected:
         classmarker = sum1norm = 0;
         nbrofkmeans = 0;
         nounknownvalues = 0;
+        gspnofclasses = 0;
     }
     ~ModelTest() override
     {

@@ -2,15 +2,24 @@
 // data set (checked against an independent power iteration on the sample),
 // their failures, and the cluster means' coordinates.
 #include "clusterfixture.h"
+#include "engine/matrix.h"
 #include "model/clusterwindow.h"
 #include "model/pca.h"
 
 #include <cmath>
 #include <filesystem>
+#include <random>
 
 namespace {
 
 constexpr float M = MISSINGVALUE;
+
+struct Mat {
+    explicit Mat(uint32_t n) : n(n), m(matalloc(n)) {}
+    ~Mat() { matfree(n, m); }
+    uint32_t n;
+    double** m;
+};
 
 class Pca : public ClusterTest {
 protected:
@@ -21,7 +30,7 @@ protected:
         nbrmeasures = uint32_t(rows[0].size());
         for (size_t o = 0; o < rows.size(); ++o) {
             genexptype* g = newgenexp();
-            g->name = kv_strdup(("g" + std::to_string(o)).c_str());
+            g->name = kv_strdup(kv_format("g%zu", o).c_str());
             g->data = static_cast<float*>(calloc(nbrmeasures, sizeof(float)));
             g->pcadata = static_cast<float*>(calloc(nbrmeasures, sizeof(float)));
             for (uint32_t j = 0; j < nbrmeasures; ++j)
@@ -130,6 +139,55 @@ TEST_F(Pca, UncorrelatedMeasuresAreTheirOwnAxes)
     ASSERT_EQ(single.calculatePCA(nullptr), 1);
     EXPECT_NEAR(eigres[0].value, 1.0, 1e-6);
     EXPECT_EQ(objdata[2]->pcadata[0], 4.0f);
+}
+
+// The covariances summed gene by gene as the definition reads, decomposed
+// the same way, give the very same axes; the coordinates are the plain
+// projections. Blocks of genes must not change any sum.
+TEST_F(Pca, BlockedSumsEqualTheSumsOfTheDefinition)
+{
+    chipinstance c;
+    std::mt19937 rng(5);
+    std::normal_distribution<float> normal(0.0f, 1.0f);
+    std::vector<std::vector<float>> rows(37, std::vector<float>(5));
+    for (auto& r : rows)
+        for (float& v : r)
+            v = rng() % 9 == 0 ? M : normal(rng);
+    fill(c, rows);
+    ASSERT_EQ(c.calculatePCA(nullptr), 1);
+    const uint32_t n = 37, m = 5;
+    std::vector<double> mean(m), count(m);
+    for (uint32_t j = 0; j < m; ++j) {
+        for (uint32_t o = 0; o < n; ++o)
+            if (rows[o][j] != M)
+                mean[j] += rows[o][j], ++count[j];
+        mean[j] /= count[j];
+    }
+    Mat cov(m), vec(m);
+    for (uint32_t j = 0; j < m; ++j)
+        for (uint32_t k = 0; k < m; ++k) {
+            double sum = 0.0;
+            uint32_t both = 0;
+            for (uint32_t o = 0; o < n; ++o)
+                if (rows[o][j] != M && rows[o][k] != M)
+                    sum += double(rows[o][j] * rows[o][k]), ++both;
+            cov.m[j][k] = sum / both - mean[j] * mean[k];
+        }
+    std::vector<double> values(m);
+    ASSERT_NE(jacobi(cov.m, int(m), values.data(), vec.m), 0);
+    for (uint32_t r = 0; r < m; ++r) {
+        // The record of rank r is one of the eigenpairs, bit for bit.
+        bool found = false;
+        for (uint32_t k = 0; k < m && !found; ++k) {
+            bool same = true;
+            for (uint32_t i = 0; i < m; ++i)
+                same &= eigres[r].axis[i] == float(vec.m[i][k]);
+            found = same;
+        }
+        EXPECT_TRUE(found) << r;
+        for (uint32_t o = 0; o < n; ++o)
+            ASSERT_EQ(objdata[o]->pcadata[r], float(scalarproduct(objdata[o]->data, eigres[r].axis, m, nullptr)));
+    }
 }
 
 // The sample's covariance matrix and its leading eigenpairs by power

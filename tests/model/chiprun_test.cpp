@@ -1,0 +1,227 @@
+// The clustering instance around a run: the pre-run dialog and the rebuild
+// for another number of clusters, the host-program questions, the release
+// of the instance's objects and the rerun of the current data.
+#include "clusterfixture.h"
+#include "engine/callbacks.h"
+#include "model/clusterwindow.h"
+#include "model/hostexport.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+class RunChecks : public ClusterTest {
+protected:
+    ~RunChecks() override
+    {
+        gspcalling = 0;
+        classif2return = -1;
+    }
+    void start(uint32_t clusters = 3)
+    {
+        load(clustereddata(40, 4, 3, 5), clusters, "", {"-p4", "-a2", "-r99"});
+    }
+    unsigned char run(const std::string& typed)
+    {
+        host.textanswers.push_back(typed);
+        return ga_optimize();
+    }
+    size_t questions(const std::string& text) const
+    {
+        size_t n = 0;
+        for (const auto& a : host.asked)
+            n += a.kind == "yesno" && a.text.find(text) != std::string::npos;
+        return n;
+    }
+};
+
+TEST_F(RunChecks, TheDialogAsksForTheNumberOfClusters)
+{
+    start();
+    // Cancelled: no run.
+    EXPECT_FALSE(inst().canoptimize(pop()));
+    EXPECT_TRUE(asked("text", "Number of clusters (2 to 128):"));
+    // Out of range: said so and asked again.
+    host.textanswers = {"1", "129", "4"};
+    EXPECT_TRUE(inst().canoptimize(pop()));
+    EXPECT_TRUE(asked("message", "The number of clusters must be between 2 and 128."));
+    EXPECT_EQ(nbrofkmeans, 4u);
+}
+
+TEST_F(RunChecks, ANewNumberRebuildsThePopulation)
+{
+    start();
+    // No result yet: the rebuild asks nothing.
+    EXPECT_NE(run("5"), 0);
+    EXPECT_EQ(nbrofkmeans, 5u);
+    EXPECT_FALSE(asked("yesno", "You have changed the number of clusters"));
+    ASSERT_TRUE(best().valid);
+    EXPECT_EQ(best().nbrgroups, 5u);
+    const uint32_t generation = pop()->generation;
+
+    // The same number: nothing rebuilt.
+    host.textanswers = {"5"};
+    EXPECT_TRUE(inst().canoptimize(pop()));
+    EXPECT_EQ(pop()->generation, generation);
+
+    // Another number with a result: asked; "no" keeps everything.
+    host.textanswers = {"3"};
+    host.yesnoanswers = {0};
+    EXPECT_FALSE(inst().canoptimize(pop()));
+    EXPECT_TRUE(asked("yesno", "You have changed the number of clusters\nfrom 5 to 3.\nCurrent results will be "
+                               "discarded.\n\nProceed anyway?"));
+    EXPECT_EQ(nbrofkmeans, 5u);
+    EXPECT_EQ(pop()->generation, generation);
+
+    // "yes" (and yes to losing the unsaved results) rebuilds for 3.
+    host.textanswers = {"3"};
+    host.yesnoanswers = {1, 1};
+    EXPECT_TRUE(inst().canoptimize(pop()));
+    EXPECT_EQ(nbrofkmeans, 3u);
+    EXPECT_EQ(pop()->generation, 0xFFFFFFFFu);
+    EXPECT_EQ(pop()->age, 0u);
+}
+
+TEST_F(RunChecks, NamedClustersAreAskedAboutOncePerPreparation)
+{
+    start();
+    ASSERT_NE(run("3"), 0);
+    chipinfo& info = best().infoat(0);
+    info.name = kv_strdup("mine");
+    host.yesnoanswers = {0};
+    host.textanswers = {"3"};
+    EXPECT_FALSE(inst().canoptimize(pop()));
+    EXPECT_EQ(questions("have been given a name"), 1u);
+    host.yesnoanswers = {1};
+    host.textanswers = {"3"};
+    EXPECT_TRUE(inst().canoptimize(pop()));
+    host.textanswers = {"3"};
+    EXPECT_TRUE(inst().canoptimize(pop()));
+    EXPECT_EQ(questions("have been given a name"), 2u);
+    EXPECT_EQ(inst().namedclustersok, 1);
+}
+
+TEST_F(RunChecks, HostProgramQuestionsBeforeResultsAreLost)
+{
+    start();
+    struct Case {
+        const char* what;
+        unsigned char mode;
+        int code;
+        int32_t classif;
+        bool withresult;
+        std::deque<int> answers;
+        signed char expected;
+        const char* question;  // asked, or null for none
+    };
+    const Case cases[] = {
+        {"outside host mode", 0, 0, -1, false, {}, -1, nullptr},
+        {"a classification to return", 2, 0, 0, false, {}, 1, nullptr},
+        {"opening a file: no", 2, 1, -1, false, {0}, 0, "You are about to load a dataset"},
+        {"opening a file: yes leaves host mode", 2, 1, -1, false, {1}, -1, "You are about to load a dataset"},
+        {"another request", 2, 5, -1, false, {}, -1, nullptr},
+        {"host mode 1", 1, 0, -1, false, {1}, 1, "Quit Kestrivale and return to GeneSpring?"},
+        {"no result", 2, 0, -1, false, {0}, 0, "WARNING: the optimizing algorithm was\nnot started yet"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.asked.clear();
+        gspcalling = c.mode;
+        classif2return = c.classif;
+        pop()->closingreason = c.code;
+        host.yesnoanswers = c.answers;
+        EXPECT_EQ(inst().canquit(pop()), c.expected);
+        if (c.question)
+            EXPECT_TRUE(asked("yesno", c.question));
+        else
+            EXPECT_TRUE(host.asked.empty());
+    }
+    EXPECT_EQ(gspcalling, 2);  // the last case
+    gspcalling = 0;
+    classif2return = -1;
+    ASSERT_NE(run("3"), 0);
+    gspcalling = 2;
+    pop()->closingreason = 0;
+    host.yesnoanswers = {1};
+    EXPECT_EQ(inst().canquit(pop()), 1);
+    EXPECT_TRUE(asked("yesno", "Quit Kestrivale and pass your\nresult back to GeneSpring?"));
+    pop()->generation = 0;
+    host.yesnoanswers = {0};
+    EXPECT_EQ(inst().canquit(pop()), 0);
+    EXPECT_TRUE(asked("yesno", "only its initialization took place"));
+}
+
+TEST_F(RunChecks, FreeInstanceReleasesEverythingOnce)
+{
+    start();
+    inst().MMIreset(1, pop());
+    ASSERT_NE(infowin, nullptr);
+    inst().freeinstance();
+    EXPECT_EQ(objdata[0], nullptr);
+    EXPECT_EQ(instwrkdata, nullptr);
+    EXPECT_EQ(globalmean, nullptr);
+    EXPECT_EQ(eigres, nullptr);
+    const void* const pointers[] = {gheader, gfooter, genetable, rawwin, searchwin, infowin, treewin,
+                                    thegraphcomperator, colscheme, dbptr, noteswin, scrollbarleft, thehull,
+                                    thehull3D, pts, graphgidsize, ofv, outgroups, valcol, grselgrpobjs,
+                                    graphobj2mark, thetaskgraph[0], inst().genescreenpos, paravals[0]};
+    for (const void* p : pointers)
+        EXPECT_EQ(p, nullptr);
+    EXPECT_EQ(host.infopresent, 0);
+    // A second time releases nothing.
+    inst().freeinstance();
+    EXPECT_EQ(gheader, nullptr);
+}
+
+TEST_F(RunChecks, TheWindowObjectsAreReleasedUnderTheEngineLock)
+{
+    start();
+    std::atomic<bool> held{false}, release{false}, done{false};
+    std::thread views([&] {
+        std::lock_guard<std::recursive_mutex> lock(MMIlock);
+        held = true;
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    while (!held)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::thread worker([&] {
+        inst().freeinstance();
+        done = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(done);
+    EXPECT_NE(gheader, nullptr);  // the views still draw from it
+    release = true;
+    views.join();
+    worker.join();
+    EXPECT_TRUE(done);
+    EXPECT_EQ(gheader, nullptr);
+}
+
+TEST_F(RunChecks, ARerunWithTheSameSettingsIsAReload)
+{
+    start();
+    EXPECT_EQ(reloadunderway, 0);
+    const size_t prepared = count("Data ready.\n");
+    // The engine's rerun: a reload, prepared once by the population's load.
+    EXPECT_NE(reruninstance(), 0);
+    EXPECT_TRUE(logged("Reloading the instance.\n"));
+    EXPECT_EQ(reloadunderway, 1);
+    EXPECT_EQ(count("Data ready.\n"), prepared + 1);
+    inst().beforenewinstance(0);
+    EXPECT_EQ(reloadunderway, 0);
+    // A changed transform is no reload, and the rerun prepares again first.
+    logfirst = !logfirst;
+    inst().beforenewinstance(1);
+    EXPECT_EQ(reloadunderway, 0);
+    inst().restoreinstance(pop());
+    EXPECT_EQ(count("Data ready.\n"), prepared + 2);
+    inst().restoreinstance(pop());
+    EXPECT_EQ(count("Data ready.\n"), prepared + 2);
+    logfirst = !logfirst;
+}
+
+} // namespace

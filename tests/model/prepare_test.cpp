@@ -1,0 +1,313 @@
+// Instance preparation and the display reset: unique gene names, the log of
+// a preparation, scales and sizes, the cluster-window objects and their
+// layout, and the side panels and progress plots of the reset.
+#include "clusterfixture.h"
+#include "engine/callbacks.h"
+#include "model/clusterwindow.h"
+
+#include <map>
+
+namespace {
+
+// Graph windows of given sizes (the others report none).
+std::map<int, std::pair<int, int>> windowsizes;
+void sizedwindows(char window, int* w, int* h)
+{
+    const auto it = windowsizes.find(window);
+    *w = it == windowsizes.end() ? 0 : it->second.first;
+    *h = it == windowsizes.end() ? 0 : it->second.second;
+}
+
+clusterprefs testprefs;
+clusterprefs* theprefs() { return &testprefs; }
+
+// Genes with the given names and three measures each.
+std::string named(const std::vector<std::string>& names)
+{
+    std::string text = "ID,Description,e1,e2,e3\n";
+    int k = 0;
+    for (const std::string& n : names) {
+        ++k;
+        text += n + ",d," + std::to_string(k) + "," + std::to_string(k * k % 7) + "," + std::to_string(9 - k) + "\n";
+    }
+    return text;
+}
+
+// Values as read equal the working values: Euclidean distance, no scaling.
+const char rawvalues[] = "PARdisttype Euclidean distance\n";
+
+class Preparation : public ClusterTest {
+protected:
+    ~Preparation() override
+    {
+        setgetwinhwfunc(savedwinhw);
+        windowsizes.clear();
+        kspreferences = nullptr;
+    }
+    decltype(getwinhw) savedwinhw = getwinhw;
+    std::vector<std::string> names() const
+    {
+        std::vector<std::string> n;
+        for (uint32_t o = 0; o < inst().NBROBJ; ++o)
+            n.push_back(objdata[o]->name);
+        return n;
+    }
+};
+
+TEST_F(Preparation, DuplicateNamesGetSuffixesEarlierGenesFirst)
+{
+    struct Case {
+        std::vector<std::string> in, out;
+    };
+    const Case cases[] = {
+        {{"A", "B", "A"}, {"A_Dup1", "B", "A"}},
+        {{"A", "B", "A", "A"}, {"A_Dup2", "B", "A_Dup1", "A"}},
+        {{"a", "A", "b"}, {"a", "A", "b"}},
+        // A suffixed name that is taken already counts on.
+        {{"A", "A_Dup1", "A"}, {"A_Dup2", "A_Dup1", "A"}},
+    };
+    for (const Case& c : cases) {
+        host.yesnoanswers = {1, 1, 1};
+        load(named(c.in), 2);
+        EXPECT_EQ(names(), c.out);
+        ga_cleanup();
+        deleteapplication();
+    }
+}
+
+TEST_F(Preparation, DuplicateReportsStopAtTheFirstNo)
+{
+    host.yesnoanswers = {0};
+    load(named({"A", "A", "A", "B", "B"}), 2);
+    EXPECT_EQ(names(), (std::vector<std::string>{"A_Dup2", "A_Dup1", "A", "B_Dup1", "B"}));
+    size_t questions = 0;
+    for (const auto& a : host.asked)
+        questions += a.kind == "yesno" && a.text.find("Found occurence") != std::string::npos;
+    EXPECT_EQ(questions, 1u);
+    EXPECT_TRUE(asked("yesno", "Found occurence nr. 2 of\n'B',\nappending '_Dup1'.\n\nContinue reporting duplicates?"));
+    EXPECT_EQ(objdata[4]->dupcount, 1u);
+    EXPECT_EQ(objdata[2]->dupcount, 2u);
+    EXPECT_TRUE(logged("Checking for duplicate ORF names...\n"));
+    EXPECT_TRUE(logged("done.              \n"));
+}
+
+TEST_F(Preparation, TheLogOfAPreparationInOrder)
+{
+    load(clustereddata(30, 4, 3, 1), 3);
+    EXPECT_TRUE(inorder(host.log, {"Run random seed 4242.\n", "Reading up to ", "Preparing the data...",
+                                   "Checking for duplicate ORF names...\n", "Computing PCA\n", "Covar matrix [",
+                                   "PCA computed [", "Number of Clusters", "30 items.\n",
+                                   "No N/A value in the data.\n", "Extreme original data are ", "Data ready.\n"}));
+    EXPECT_EQ(inst().runseed, 4242u);
+    EXPECT_EQ(pop()->runseed, 4242);
+    EXPECT_EQ(inst().showpca, 1);
+    // A reload does not log the extremes again.
+    inst().prepareinstance(pop(), 2);
+    EXPECT_EQ(count("Extreme original data are "), 1u);
+    EXPECT_EQ(count("Data ready.\n"), 2u);
+}
+
+TEST_F(Preparation, MissingValuesAndTheirLine)
+{
+    load("ID,D,a,b,c\ng1,x,1,,3\ng2,y,4,5,6\ng3,z,7,8,2\n", 2);
+    EXPECT_TRUE(logged("N/A value(s) present in the data.\n"));
+    EXPECT_EQ(nounknownvalues, 0);
+    // A single gene: no duplicate check and no extremes line.
+    ga_cleanup();
+    deleteapplication();
+    host.log.clear();
+    load("ID,D,a,b,c\ng1,x,1,2,3\n", 1);
+    EXPECT_FALSE(logged("Checking for duplicate"));
+    EXPECT_FALSE(logged("Extreme original data"));
+    EXPECT_TRUE(logged("No N/A value in the data.\n"));
+}
+
+TEST_F(Preparation, ScalesOfTheViews)
+{
+    load("ID,D,a,b,c\ng1,x,-2,0,1\ng2,y,4,1,3\ng3,z,0,2,-1\n", 2, rawvalues);
+    EXPECT_EQ(inst().datamin, -2.0f);
+    EXPECT_EQ(inst().datamax, 4.0f);
+    EXPECT_EQ(inst().datascalex, 580.0f / 6.0f);
+    EXPECT_EQ(inst().dataoffsetx, 10.0f + 2.0f * (580.0f / 6.0f));
+    EXPECT_EQ(inst().heatmaxvalue, 13.0f);
+    EXPECT_EQ(inst().maxvalue, 1.0f / (4.0f + 0.05f * 4.0f));
+    EXPECT_EQ(inst().locmaxvalue, inst().maxvalue);
+    EXPECT_TRUE(logged("Extreme original data are -2 and 4.\n"));
+    // The principal-axis coordinates map onto the same pixels.
+    EXPECT_EQ(inst().pcaoffsetx + inst().pcamin * inst().pcascalex, 10.0f);
+    EXPECT_NEAR(inst().pcaoffsetx + inst().pcamax * inst().pcascalex, 590.0f, 1e-3);
+}
+
+TEST_F(Preparation, SizesFollowTheData)
+{
+    struct Case {
+        uint32_t genes, measures;
+        int32_t width, height;
+        unsigned char drawall;
+        int16_t selectz;
+    };
+    const Case cases[] = {{399, 4, 10, 3, 1, 2}, {400, 2, 10, 2, 1, 1}, {1200, 12, 4, 1, 1, 2},
+                          {2999, 5, 7, 1, 1, 2}, {3000, 3, 10, 1, 0, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.genes);
+        load(clustereddata(c.genes, c.measures, 2, 3), 2);
+        EXPECT_EQ(GENEGRWID, c.width);
+        EXPECT_EQ(GENEGRHEI, c.height);
+        EXPECT_EQ(inst().drawallgenes, c.drawall);
+        EXPECT_EQ(inst().selectz, c.selectz);
+        ga_cleanup();
+        deleteapplication();
+    }
+}
+
+TEST_F(Preparation, WindowObjectsAndTheirLayout)
+{
+    load(clustereddata(20, 4, 2, 1), 3);
+    // Without windows: the default sizes and dividers.
+    EXPECT_EQ(winsizew, 600);
+    EXPECT_EQ(winsizeh, 730);
+    EXPECT_EQ(horzframepos, 136);
+    EXPECT_EQ(vertframepos, 425);
+    ASSERT_NE(gheader, nullptr);
+    ASSERT_NE(gfooter, nullptr);
+    ASSERT_NE(scrollbarleft, nullptr);
+    EXPECT_EQ(scrollbarleft->x1, 120);
+    EXPECT_EQ(scrollbarleft->y1, 110);
+    EXPECT_EQ(scrollbarleft->y2, 710);
+    EXPECT_EQ(scrollbarleft->viewsize, 0 * 26 + 20 * 3 + 10);  // no clusters asked yet
+    nbrofkmeans = 3;
+    noisetype = 1;
+    inst().prepareinstance(pop(), 2);
+    noisetype = 0;
+    EXPECT_EQ(scrollbarleft->viewsize, 4 * 26 + 20 * 3 + 10);
+    EXPECT_EQ(scrollbarleft->increment, 50);
+    ASSERT_NE(genetable, nullptr);
+    EXPECT_EQ(genetable->x, 141);
+    EXPECT_EQ(genetable->y, 430);
+    EXPECT_EQ(genetable->w, 459);
+    EXPECT_EQ(genetable->h, 280);
+    ASSERT_NE(rawwin, nullptr);
+    EXPECT_EQ(rawwin->table.nlines, 4);
+    EXPECT_EQ(rawwin->table.advances, 1);
+    for (TaskCurves* t : thetaskgraph)
+        ASSERT_NE(t, nullptr);
+    EXPECT_EQ(thetaskgraph[1]->y, 140);
+    EXPECT_EQ(thetaskgraph[2]->curves, 2);
+    EXPECT_EQ(thetaskgraph[2]->title, "Current Age / Max");
+    ASSERT_NE(thehull3D, nullptr);
+    EXPECT_EQ(thehull3D->maxgroups, 3);
+    EXPECT_NE(colscheme, nullptr);
+    EXPECT_NE(thegraphcomperator, nullptr);
+    EXPECT_NE(dbptr, nullptr);
+    EXPECT_NE(treewin, nullptr);
+    ASSERT_NE(noteswin, nullptr);
+    EXPECT_EQ(noteswin->text, "Notes");
+    EXPECT_NE(grselgrpobjs, nullptr);
+    EXPECT_NE(globalmean, nullptr);
+    EXPECT_EQ(bgipalette[0], 0x0080FFu);
+    EXPECT_EQ(bgipalette[4], 0x00007Fu);
+    EXPECT_EQ(logtext->canpaint, 1);
+    // A second preparation replaces the objects and keeps the comparator.
+    GraphComperator* comparator = thegraphcomperator;
+    inst().prepareinstance(pop(), 2);
+    EXPECT_EQ(thegraphcomperator, comparator);
+}
+
+TEST_F(Preparation, DividersFromThePreferences)
+{
+    windowsizes = {{0, {800, 600}}, {1, {500, 200}}};
+    setgetwinhwfunc(sizedwindows);
+    testprefs.prclhorzsep = 0.25f;
+    testprefs.prclvertsep = 0.5f;
+    kspreferences = theprefs;
+    load(clustereddata(20, 4, 2, 1), 3);
+    EXPECT_EQ(winsizew, 800);
+    EXPECT_EQ(winsizeh, 600);
+    EXPECT_EQ(winsizewclo, 500);
+    EXPECT_EQ(winsizewclcmp, 800);  // window 4 reports no size: the default
+    EXPECT_EQ(horzframepos, 200);
+    EXPECT_EQ(vertframepos, 360);   // at least (600 - 120) / 2 + 120
+    // Too small a fraction gives 136 pixels.
+    testprefs.prclhorzsep = 0.1f;
+    inst().prepareinstance(pop(), 2);
+    EXPECT_EQ(horzframepos, 136);
+    // Emptying the instance keeps the dividers as fractions.
+    horzframepos = 400;
+    inst().freeinstance();
+    EXPECT_EQ(testprefs.prclhorzsep, 0.5f);
+    EXPECT_EQ(testprefs.prclvertsep, 0.6f);
+}
+
+TEST_F(Preparation, WithoutItsDisplayTablesThePreparationIsRefused)
+{
+    load(clustereddata(20, 4, 2, 1), 3);
+    inst().preparationrefused = false;
+    kv_failalloc_countdown = 3;
+    inst().prepareinstance(pop(), 2);
+    kv_failalloc_countdown = 0;
+    EXPECT_TRUE(inst().preparationrefused);
+    EXPECT_TRUE(asked("message", "Can't allocate the display tables of 20 genes."));
+    EXPECT_EQ(graphgidsizeclo, nullptr);
+}
+
+TEST_F(Preparation, ImportedClassificationBecomesAColouringScheme)
+{
+    load(clustereddata(6, 3, 2, 1), 2);
+    nbrgsp = 3;
+    const char* classnames[] = {"left", "right"};
+    gspgnames = static_cast<char**>(calloc(3, sizeof(char*)));
+    for (int i = 0; i < 2; ++i)
+        gspgnames[i] = kv_strdup(classnames[i]);
+    const int32_t classes[] = {1, 0, -1};
+    for (int i = 0; i < 3; ++i) {
+        gspclassif[i].geneindex = 2 * i;
+        gspclassif[i].classnr = classes[i];
+    }
+    inst().prepareinstance(pop(), 2);
+    ASSERT_EQ(colscheme->nbrschemes, 1);
+    EXPECT_EQ(colscheme->owned[0]->name, "GeneSpring");
+    const int32_t* table = colscheme->GetCurSchemePtr();
+    EXPECT_EQ(table[0], 1);
+    EXPECT_EQ(table[2], 0);
+    EXPECT_EQ(table[4], 2);  // unclassified: the extra group
+    EXPECT_STREQ(colscheme->classnames[0][2], "Unclassified");
+    nbrgsp = 0;
+}
+
+TEST_F(Preparation, DisplayReset)
+{
+    load(clustereddata(20, 4, 2, 1), 3);
+    EXPECT_EQ(inst().MMIreset(0, pop()), true);
+    EXPECT_EQ(infowin, nullptr);
+
+    windowsizes = {{3, {300, 100}}, {2, {640, 480}}};
+    setgetwinhwfunc(sizedwindows);
+    inst().nbrinit = 5;
+    thetaskgraph[0]->SetPosition(7, 9);
+    EXPECT_EQ(inst().MMIreset(1, pop()), true);
+    EXPECT_EQ(thetaskgraph[0]->y, 9);
+    EXPECT_EQ(thetaskgraph[1]->y, 33);
+    EXPECT_EQ(thetaskgraph[2]->y, 66);
+    for (TaskCurves* t : thetaskgraph) {
+        EXPECT_EQ(t->h, 33);
+        EXPECT_EQ(t->w, 300);
+        EXPECT_EQ(t->paints, 1);
+    }
+    EXPECT_EQ(rawwin->width, 640);
+    EXPECT_EQ(thegraphcomperator->width, 800);
+    EXPECT_EQ(thegraphcomperator->repaint, 1);
+    EXPECT_EQ(inst().nbrinit, 0u);
+    ASSERT_NE(infowin, nullptr);
+    EXPECT_EQ(infowin->device, 8);
+    EXPECT_EQ(infowin->mode, 2);
+    EXPECT_EQ(infowin->pop, pop());
+    ASSERT_NE(searchwin, nullptr);
+    EXPECT_EQ(searchwin->w, 600);
+
+    // Without the plots the panels are still made.
+    inst().freealltemps();
+    EXPECT_EQ(inst().MMIreset(1, pop()), true);
+    EXPECT_NE(infowin, nullptr);
+}
+
+} // namespace

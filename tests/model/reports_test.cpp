@@ -1,0 +1,282 @@
+// What a clustering says about itself: the fitness line, the solution file,
+// the information text, the entry into the classification comparison, the
+// end-of-run report files, the host program's return file and the gene
+// solution records.
+#include "clusterfixture.h"
+#include "engine/bhstring.h"
+#include "engine/callbacks.h"
+#include "engine/ks3main.h"
+#include "engine/safefile.h"
+#include "model/clusterwindow.h"
+#include "model/distance.h"
+#include "model/hostexport.h"
+#include "model/params.h"
+
+#include <filesystem>
+#include <fstream>
+#include <numeric>
+#include <sstream>
+
+namespace {
+
+// Genes g0..g(n-1) on a line: (x, 1, 1), values as read and working values alike.
+std::string line(const std::vector<int>& xs)
+{
+    std::string text = "ID,Description,a,b,c\n";
+    for (size_t i = 0; i < xs.size(); ++i)
+        text += kv_format("g%zu,d%zu,%d,1,1\n", i, i, xs[i]);
+    return text;
+}
+const char rawvalues[] = "PARdisttype Euclidean distance\n";
+
+// Consecutive genes in clusters of the given sizes.
+std::vector<std::vector<uint32_t>> sized(const std::vector<uint32_t>& sizes)
+{
+    std::vector<std::vector<uint32_t>> groups;
+    uint32_t next = 0;
+    for (uint32_t s : sizes) {
+        groups.emplace_back(s);
+        std::iota(groups.back().begin(), groups.back().end(), next);
+        next += s;
+    }
+    return groups;
+}
+
+class Reports : public ClusterTest {
+protected:
+    ~Reports() override
+    {
+        outputfilename.clear();
+        statoutfilename.clear();
+        reloadunderway = 0;
+        macApp->hoststartflag = 0;
+        gspcalling = 0;
+        gspinoutfname.clear();
+        classif2return = -1;
+        Fastabortrequested = 0;
+    }
+    chipindi& bound(chipindi& x)
+    {
+        pop()->bindtomaster(&x);
+        return x;
+    }
+    std::string fitnessline(chipindi& x, char full)
+    {
+        host.log.clear();
+        x.indifitdisplay(full);
+        return host.log;
+    }
+};
+
+TEST_F(Reports, FitnessLine)
+{
+    load(clustereddata(160, 3, 4, 2), 12);
+    chipindi& x = bound(member(0));
+    struct Case {
+        std::vector<uint32_t> sizes;
+        char full;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{40, 30, 20, 10, 8, 8, 7, 6, 5, 3, 2, 2}, 1, "12.500000 (12/12: 40 30 20 10 8 8 7 6 5 3...2x2)"},
+        {{2, 40, 30, 3, 20, 2, 10, 8, 8, 7, 6, 5}, 1, "12.500000 (12/12: 40 30 20 10 8 8 7 6 5 3...2x2)"},
+        {{9, 1, 8, 7, 6, 5, 4, 3, 2, 1}, 1, "12.500000 (8/10: 9 8 7 6 5 4 3 2 1 1)"},
+        {{9, 8, 7, 6, 5, 4, 3, 2, 2, 1, 1}, 1, "12.500000 (9/11: 9 8 7 6 5 4 3 2 2 1...2x1)"},
+        {{40, 30, 20, 10, 8, 8, 7, 6, 5, 3, 2, 2}, 0, "12.500000 (12/12)"},
+    };
+    for (const Case& c : cases) {
+        place(x, sized(c.sizes));
+        static_cast<Dfitness*>(x.fitness)->value = 12.5;
+        EXPECT_EQ(fitnessline(x, c.full), c.text);
+    }
+    x.fromclassif = 1;
+    EXPECT_EQ(fitnessline(x, 0), "12.500000 (12/12) (Foreign)");
+    gspcalling = 2;
+    EXPECT_EQ(fitnessline(x, 0), "12.500000 (12/12) (GeneSpring)");
+}
+
+TEST_F(Reports, SolutionFileLinesAndAFailedSave)
+{
+    load(line({0, 1, 2, 10, 11}), 2, rawvalues);
+    place(best(), {{3, 4}, {0, 1, 2}});
+    best().infoat(1).name = kv_strdup("Low");
+    best().valid = true;
+    const std::string path = (dir / "sol.txt").string();
+    ASSERT_EQ(savesolution(path.c_str()), 1);
+    EXPECT_EQ(slurp(path), "g3\tKS 00\ng4\tKS 00\ng0\tLow\ng1\tLow\ng2\tLow\n");
+    // A fast abort writes nothing: no save, and the old file stays.
+    Fastabortrequested = 1;
+    EXPECT_EQ(savesolution(path.c_str()), 0);
+    Fastabortrequested = 0;
+    EXPECT_TRUE(asked("message", "Can't write"));
+    EXPECT_EQ(slurp(path), "g3\tKS 00\ng4\tKS 00\ng0\tLow\ng1\tLow\ng2\tLow\n");
+    // No temporary file is left behind.
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+}
+
+TEST_F(Reports, InformationText)
+{
+    load(clustereddata(12, 4, 3, 2), 3);
+    chipindi& x = bound(member(0));
+    place(x, {{0, 1, 2, 3}, {4, 5, 6, 7}, {8, 9, 10}});
+    BHString text;
+    ASSERT_EQ(x.infotext2clip(&text), 1);
+    EXPECT_EQ(std::string(text.getText()),
+              std::string("The 12 expression profiles were clustered into 3 clusters in Kestrivale ") +
+                  thisapplication->globalreleasename() +
+                  " (the Kestrivale developers, https://kestrivale.org), using the Classic (distance-based) "
+                  "clustering model. The distance metric used was the Pearson Coefficient.");
+
+    logfirst = 1;
+    x.gmixcost = 1;
+    text.reset();
+    ASSERT_EQ(x.infotext2clip(&text), 1);
+    EXPECT_NE(std::string(text.getText())
+                  .find("using the Gaussian Clustering model. The distance metric used was the Pearson Coefficient "
+                        "(all data were first replaced by their logarithm). One profile was identified as outlier "
+                        "and left unclassified."),
+              std::string::npos)
+        << text.getText();
+    place(x, {{0, 1, 2, 3}, {4, 5, 6, 7}});
+    text.reset();
+    x.infotext2clip(&text);
+    EXPECT_NE(std::string(text.getText()).find(" 4 profiles were identified as outliers"), std::string::npos);
+    x.gmixcost = 0;
+    logfirst = 0;
+
+    const unsigned char kept = disttype;
+    disttype = 3;
+    text.reset();
+    EXPECT_EQ(x.infotext2clip(&text), 0);
+    EXPECT_TRUE(asked("message", "Unknown distance metric."));
+    disttype = kept;
+}
+
+TEST_F(Reports, EntryIntoTheClassificationComparison)
+{
+    load(clustereddata(12, 4, 3, 2), 3);
+    chipindi& x = bound(member(0));
+    GraphComperator pane(12);
+    x.resetindi();
+    EXPECT_EQ(x.add2classcompare(&pane), 0);
+    EXPECT_TRUE(asked("message", "Can't show an empty solution."));
+    EXPECT_EQ(pane.ColumnCount(), 0);
+    place(x, {{0, 1, 2, 3}, {4, 5, 6, 7}});
+    x.add2classcompare(&pane);
+    x.add2classcompare(&pane);
+    ASSERT_EQ(pane.ColumnCount(), 2);
+    EXPECT_EQ(pane.classes[0].name, "3 clusters (srv)");
+    EXPECT_EQ(pane.classes[0].cells[9].excluded, 1);  // unassigned
+    EXPECT_EQ(pane.evenspacings, 1 + 2);
+    EXPECT_EQ(pane.tidied, 2);
+}
+
+TEST_F(Reports, EndOfRunFiles)
+{
+    load(line({0, 1, 2, 10, 12}), 2, rawvalues);
+    place(best(), {{3, 4}, {0, 1, 2}});
+    best().eval(255);
+    best().eval();
+    const std::string weighted = (dir / "w.csv").string(), stats = (dir / "s.csv").string();
+    outputfilename = weighted;
+    statoutfilename = stats;
+    pop()->instfilename = "data.csv";
+    best().printoptstatus(2, 0);
+    EXPECT_TRUE(logged("Maximum age attained.\n"));
+    const std::string row0 = "\"4242 0(2)\",2,11.000000,1.000000,1.000000\n";
+    const std::string row1 = "\"4242 1(3)\",3,1.000000,1.000000,1.000000\n";
+    EXPECT_EQ(slurp(weighted), "WEIGHTED_DATA,Weight,\"a\",\"b\",\"c\"\n" + row0 + row1);
+    const std::string header = "Datafile,\"data.csv\"\nNbrGroups,2\nZeroMean,0\nUnitSize,0\nEuclidDist,1\n"
+                               "\"Bestk-MeansValue\",Unknown\n"
+                               "EndStatus,EndCode,EndValue,EndTime(s),h:m:s,EndGeneration,RunSeed\n";
+    const std::string end = kv_format(",%.6f,0.0,00:00:00.0,4294967295,4242\n", static_cast<Dfitness*>(best().fitness)->value);
+    EXPECT_EQ(slurp(stats), header + "MAXAGE,2" + end);
+
+    // A second run: rows only in the weighted file, a header block again in
+    // the statistics; none during a reload; an unknown code has no word.
+    best().printoptstatus(5, 0);
+    reloadunderway = 1;
+    best().printoptstatus(9, 0);
+    EXPECT_EQ(slurp(weighted), "WEIGHTED_DATA,Weight,\"a\",\"b\",\"c\"\n" + row0 + row1 + row0 + row1 + row0 + row1);
+    EXPECT_EQ(slurp(stats), header + "MAXAGE,2" + end + header + "SUCCESS,5" + end + ",9" + end);
+
+    // A file that cannot be written: one log line each, nothing else.
+    outputfilename = (dir / "none" / "w.csv").string();
+    best().printoptstatus(2, 0);
+    EXPECT_TRUE(logged("Can't open " + outputfilename + " for append.\n"));
+}
+
+TEST_F(Reports, TheHostProgramGetsItsClassificationBack)
+{
+    load(line({0, 1, 2, 10, 12}), 2, rawvalues);
+    place(best(), {{3, 4}, {0, 1, 2}});
+    best().valid = true;
+    const std::string back = (dir / "back.txt").string();
+    gspinoutfname = back;
+    gspcalling = 2;
+    best().beforeshutdown();
+    EXPECT_FALSE(std::filesystem::exists(back));  // not started by the host program
+    macApp->hoststartflag = 1;
+    best().beforeshutdown();
+    EXPECT_EQ(slurp(back), "g3\tKS 00\ng4\tKS 00\ng0\tKS 01\ng1\tKS 01\ng2\tKS 01\n");
+
+    // The classification chosen at quitting, from the comparison pane.
+    ASSERT_NE(thegraphcomperator, nullptr);
+    const uint32_t groups[] = {1, 1, 0, 0, 7};
+    thegraphcomperator->AddOneClassification(groups, 7, 5, 0, "Mine", 1, -1, nullptr, 0.0, nullptr, nullptr);
+    classif2return = 0;
+    best().beforeshutdown();
+    EXPECT_EQ(slurp(back), "g0\tMine 01\ng1\tMine 01\ng2\tMine 00\ng3\tMine 00\n");
+
+    // Cannot be written: a message box.
+    gspinoutfname = (dir / "none" / "back.txt").string();
+    best().beforeshutdown();
+    EXPECT_TRUE(asked("message", "Can't write data to\n" + gspinoutfname + "."));
+}
+
+TEST_F(Reports, GeneSolutionData)
+{
+    load(line({0, 4, 5, 7, 3}), 2, rawvalues);
+    chipindi& x = bound(member(0));
+    place(x, {{0, 1}, {2, 3}});
+    x.preparegetgenesolutiondata();
+    genesoldatatype r;
+    // Gene 1 (4) is 2 from its mean (2) and 2 from the other (6): fit 0.
+    x.getgenesolutiondata(&r, 1);
+    EXPECT_STREQ(r.name, "g1");
+    EXPECT_STREQ(r.description, "d1");
+    EXPECT_FLOAT_EQ(float(r.indist), 2.0f);
+    EXPECT_FLOAT_EQ(float(r.outdist), 2.0f);
+    EXPECT_EQ(r.fit, 0.0);
+    EXPECT_EQ(r.closest, x.groupat(1).grpnumber);
+    // Gene 0: in 2, out 6.
+    x.getgenesolutiondata(&r, 0);
+    EXPECT_FLOAT_EQ(float(r.fit), (6.0f - 2.0f) / 8.0f);
+    // An unassigned gene is measured against the phantom's zero mean.
+    x.getgenesolutiondata(&r, 4);
+    EXPECT_FLOAT_EQ(float(r.indist), std::sqrt(11.0f));
+    EXPECT_FLOAT_EQ(float(r.outdist), 1.0f);
+    EXPECT_EQ(r.closest, x.groupat(0).grpnumber);
+
+    // A single cluster: nothing else to be close to.
+    place(x, {{0, 1, 2, 3, 4}});
+    x.preparegetgenesolutiondata();
+    x.getgenesolutiondata(&r, 2);
+    EXPECT_EQ(r.outdist, double(MISSINGVALUE));
+    EXPECT_EQ(r.closest, NOCLUSTER);
+    EXPECT_EQ(r.fit, 1.0);
+}
+
+TEST_F(Reports, WebColoursRepeatAfterFifteen)
+{
+    load(line({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}), 16, rawvalues);
+    chipindi& x = bound(member(0));
+    place(x, sized({1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2}));
+    x.gethtmlgroupcolors();
+    EXPECT_EQ(x.infoat(0).htmlcolor, bgipalette[0]);
+    EXPECT_EQ(x.infoat(14).htmlcolor, bgipalette[14]);
+    EXPECT_EQ(x.infoat(15).htmlcolor, x.infoat(0).htmlcolor);
+}
+
+} // namespace
