@@ -568,6 +568,42 @@ TEST_F(Mixture, RunFromAParameterFileReachesTheMaximumAgeReproducibly)
     EXPECT_EQ(parts[0], parts[1]);
 }
 
+// A mixture saved as a project opens with its criterion and its noise
+// density, and runs on.
+TEST_F(Mixture, ProjectOfAMixtureReopensAndRuns)
+{
+    gauss(clustereddata(60, 4, 3, 27, 0.4), 3, EUCLID, {"-p4", "-a2", "-r5"});
+    host.textanswers.push_back("3");
+    ASSERT_NE(ga_optimize(), 0);
+    const double density = orgnoisep;
+    const std::string project = (dir / "mix.ksg").string();
+    ASSERT_EQ(best().saveksgsolution(project.c_str(), nullptr), 0);
+    const std::vector<uint32_t> saved = labels(best());
+    ga_cleanup();
+    deleteapplication();
+    freedataset();
+
+    resetengine();
+    clusteringtype = 0;
+    host.log.clear();
+    installclusteringprototypes();
+    std::vector<std::string> words{"/opt/kestrivale/", "-p4", "-a4", "-r5"};
+    std::vector<char*> args;
+    for (std::string& w : words)
+        args.push_back(w.data());
+    macrvga_main(int(words.size()), args.data());
+    ASSERT_NE(readinstance(project.c_str()), 0) << host.log;
+    EXPECT_EQ(clusteringtype, 1);
+    EXPECT_TRUE(instgmixcost && instgmixfast);
+    // The project keeps the density with six digits.
+    EXPECT_NEAR(noisep, density, 1e-5 * density);
+    EXPECT_TRUE(logged(" (Read)\n"));
+    EXPECT_EQ(labels(best()), saved);
+    host.textanswers.push_back("3");
+    ASSERT_NE(ga_optimize(), 0);
+    EXPECT_TRUE(logged("Maximum age attained.\n"));
+}
+
 TEST_F(Mixture, ArcSineRunReachesTheMaximumAge)
 {
     gauss(clustereddata(60, 5, 3, 26, 0.4), 3, PEARSON, {"-p4", "-a3", "-r9"});
