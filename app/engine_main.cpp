@@ -5,6 +5,7 @@
 #include "engine/ks3main.h"
 #include "engine/individual.h"
 #include "engine/report.h"
+#include "model/chipindi.h"
 #include "model/chipinstance.h"
 #include "model/dataset.h"
 
@@ -25,7 +26,7 @@ const char usage[] =
     "                 -fFILE parameter file, -sFILE statistics file, -wFILE weighted results file\n"
     "                 GSPRING, GSPRINGC, GSPRINGV host-program mode: --data names its hand-over file\n"
     "options:\n"
-    "  --data FILE           read a data file\n"
+    "  --data FILE           read a data file (a \".ksg\" project brings back its solutions)\n"
     "  --random              cluster the random test instance (2,500 points in the plane)\n"
     "  --clusters N          number of clusters asked before a run\n"
     "  --yes | --no          answer to every yes/no question (default: no)\n"
@@ -89,6 +90,11 @@ int runclustering(const Options& o, const char* argv0, HeadlessHost& host)
             status = fail("the run could not start or initialise its population");
         else if (code == 1 && !(currentbestindi && currentbestindi->valid))
             status = fail("the run did not start: the number of clusters must be between 2 and 128");
+    }
+    if (status == 0 && !o.saveksg.empty()) {
+        chipindi* best = dynamic_cast<chipindi*>(currentbestindi);
+        if (!best || best->saveksgsolution(o.saveksg.c_str(), nullptr) != 0)
+            status = fail("the clustering project could not be saved");
     }
     if (status == 0 && !o.savesolution.empty() && !savesolution(o.savesolution.c_str()))
         status = fail("the solution could not be saved");

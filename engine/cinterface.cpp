@@ -57,18 +57,19 @@ individual* fitmember(int n)
 
 // The loading wrappers: the graph entries stay inert until a load succeeds.
 template <class Op>
-int loadwrapper(bool clearinit, bool menuonsuccess, Op op)
+auto loadwrapper(bool clearinit, bool menuonsuccess, Op op) -> decltype(op(pop()))
 {
+    using result = decltype(op(pop()));
     faststoprequested = 0;
     if (clearinit)
         doinitthepop = 0;
     GUIenabled = 0;
     if (!loaded())
-        return 0;
-    const int r = op(pop());
-    if (currentbestindi && (!menuonsuccess || r != 0))
+        return result{};
+    const result r = op(pop());
+    if (currentbestindi && (!menuonsuccess || r != result{}))
         currentbestindi->menumessage();
-    if (r != 0 && currentbestindi)
+    if (r != result{} && currentbestindi)
         GUIenabled = 1;
     return r;
 }
@@ -301,12 +302,12 @@ signed char reruninstance()
         true, false, [](population* p) { return static_cast<signed char>(p->popreruninstance()); }));
 }
 
-int randinstance4ext()
+void* randinstance4ext()
 {
     return loadwrapper(true, false, [](population* p) { return p->poprandinstance4ext(); });
 }
 
-int readinstance4ext(const char* path)
+void* readinstance4ext(const char* path)
 {
     return loadwrapper(true, false, [path](population* p) { return p->popreadinstance4ext(path); });
 }

@@ -42,8 +42,9 @@ void setthreadconfig(unsigned n);
 signed char readinstance(const char* path);
 signed char randinstance();
 signed char reruninstance();
-int randinstance4ext();
-int readinstance4ext(const char* path);
+// The hand-over block made (the caller frees it with freedata4ext), or null.
+void* randinstance4ext();
+void* readinstance4ext(const char* path);
 int setinstancememio(void* in, void* out);
 int freedata4ext(void* data);
 const char* getdatafromclipboard();

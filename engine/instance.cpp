@@ -150,14 +150,14 @@ bool instance::saveinstance(const char*, population*)
 
 void instance::popstats(population*) {}
 
-bool instance::randinstance4ext()
+void* instance::randinstance4ext()
 {
-    return false;
+    return nullptr;
 }
 
-bool instance::readinstance4ext(const char*)
+void* instance::readinstance4ext(const char*)
 {
-    return false;
+    return nullptr;
 }
 
 void* instance::setinstancememio(void* in, void*)

@@ -51,8 +51,9 @@ public:
     virtual void free2update();
     virtual bool saveinstance(const char* name, population* pop);
     virtual void popstats(population* pop);
-    virtual bool randinstance4ext();
-    virtual bool readinstance4ext(const char* name);
+    // A new hand-over block owned by the caller (freed with freedata4ext), or null.
+    virtual void* randinstance4ext();
+    virtual void* readinstance4ext(const char* name);
     virtual void* setinstancememio(void* in, void* out);
     virtual void freedata4ext(void* data);
     virtual bool extdata2instance(void* data);

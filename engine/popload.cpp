@@ -279,12 +279,12 @@ unsigned char population::popreruninstance()
     return loadstep();
 }
 
-int population::poprandinstance4ext()
+void* population::poprandinstance4ext()
 {
     return inst->randinstance4ext();
 }
 
-int population::popreadinstance4ext(const char* name)
+void* population::popreadinstance4ext(const char* name)
 {
     projectload = 0;
     return inst->readinstance4ext(name);

@@ -142,8 +142,8 @@ public:
     unsigned char popreadinstance(const char* name, char flag);
     unsigned char popreruninstance();
     signed char loadinstance(char keep);
-    int poprandinstance4ext();
-    int popreadinstance4ext(const char* name);
+    void* poprandinstance4ext();
+    void* popreadinstance4ext(const char* name);
     int popsetinstancememio(void* in, void* out);
     bool canlosepopulation();
     void reportpopinitstate(unsigned done, unsigned total);

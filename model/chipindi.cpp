@@ -419,8 +419,6 @@ bool chipindi::setgenevariants(unsigned)
     return false;
 }
 
-void chipindi::solution2extdata(void*) {}
-
 void chipindi::getg2ofmstore(G2Obuff*, char fill)
 {
     if (!fill)

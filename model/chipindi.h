@@ -97,6 +97,17 @@ public:
     bool stopfunc() override;
     void mutate() override;
     void postopfunc(int op) override;
+    // The expert menu (chipuserfunc.cpp); the graph window's request goes to
+    // the solution shown.
+    int userfunc() override;
+    int graphuserfunc() override;
+    // The clustering project (ksgproject.cpp): the whole file for this
+    // solution, to path (asked for when null) or to an open stream; 0 when
+    // written. The member lines of this solution's table; 1.
+    virtual int saveksgsolution(const char* path, FILE* stream);
+    virtual int saveksggroups(FILE* stream);
+    // Solutions are read by the instance's loadKSG; 1.
+    virtual int loadksggroups(FILE* stream);
     void postpopinitmessage() override;
     void textdisplay(unsigned position) override;
     // The fitness line; the solution reports give the full one.

@@ -95,6 +95,16 @@ public:
 
     // Cache lines of the thread records carry variance bytes (the mixture sets it).
     virtual char variancebuffermode() const { return 0; }
+    // Restores the population and the panes from the clustering project at
+    // path: 0 loaded, 1 failed (nothing changed) (ksgproject.cpp).
+    virtual int loadKSG(const char* path, population* pop);
+    // From the open clustering project: 1 filled, 0 failed; -1 without one.
+    signed char fillpopulation(population* pop, const char* name) override;
+    // Data exchanged in memory with an outside program (extdata.cpp).
+    void* randinstance4ext() override;
+    void* readinstance4ext(const char* path) override;
+    void freedata4ext(void* data) override;
+    bool extdata2instance(void* data) override;
 
     // --- display reset, preparation, run checks and clean-up ---
     bool MMIreset(char flag, population* pop) override;

@@ -14,6 +14,7 @@
 #include "engine/shellhost.h"
 #include "model/chipindi.h"
 #include "model/chipinstance.h"
+#include "model/csvtext.h"
 #include "model/clusterwindow.h"
 #include "model/dataset.h"
 #include "model/hostexport.h"
@@ -248,8 +249,10 @@ void chipindi::printoptstatus(unsigned char code, char flag)
         std::string text;
         if (fileisempty(outputfilename)) {
             text = "WEIGHTED_DATA,Weight";
-            for (uint32_t j = 0; j < nbrmeasures; ++j)
-                text += kv_format(",\"%s\"", attribname[j] ? attribname[j] : "");
+            for (uint32_t j = 0; j < nbrmeasures; ++j) {
+                text += ',';
+                appendcsvtext(text, attribname[j]);
+            }
             text += "\n";
         }
         for (uint32_t p = 0; p < nbrgroups; ++p) {
@@ -267,7 +270,9 @@ void chipindi::printoptstatus(unsigned char code, char flag)
     if (!statoutfilename.empty()) {
         std::string text;
         if (!reloadunderway) {
-            text += kv_format("Datafile,\"%s\"\n", pop ? pop->instfilename.c_str() : "");
+            text += "Datafile,";
+            appendcsvtext(text, pop ? pop->instfilename.c_str() : "");
+            text += "\n";
             text += kv_format("NbrGroups,%u\n", nbrofkmeans);
             text += kv_format("ZeroMean,%u\n", unsigned(mean0norm));
             text += kv_format("UnitSize,%u\n", unsigned(mean1norm));

@@ -8,6 +8,7 @@
 #include "engine/shellhost.h"
 #include "model/chipindi.h"
 #include "model/chipinstance.h"
+#include "model/csvtext.h"
 #include "model/dataset.h"
 #include "model/distance.h"
 #include "model/params.h"
@@ -52,8 +53,10 @@ enum exportkind { ALLCSV, ALLTXT, RAWCSV, RAWTXT, AVERAGES };
 void csvheader(std::string& out, const char* first)
 {
     out += first;
-    for (uint32_t j = 0; j < nbrmeasures; ++j)
-        out += kv_format(",\"%s\"", attribname[j] ? attribname[j] : "");
+    for (uint32_t j = 0; j < nbrmeasures; ++j) {
+        out += ',';
+        appendcsvtext(out, attribname[j]);
+    }
     out += "\n";
 }
 
@@ -183,7 +186,13 @@ bool chipinstance::saveinstance(const char* path, population* pop)
             const float* v = raw && g->origdata ? g->origdata : g->data;
             const char* name = g->name ? g->name : "";
             const char* description = g->description ? g->description : "";
-            out += csv ? kv_format("\"%s\",\"%s\"", name, description) : kv_format("%s\t%s", name, description);
+            if (csv) {
+                appendcsvtext(out, name);
+                out += ',';
+                appendcsvtext(out, description);
+            } else {
+                out += kv_format("%s\t%s", name, description);
+            }
             for (uint32_t j = 0; j < d; ++j) {
                 if (!v || v[j] == MISSINGVALUE)
                     out += csv ? "," : "\t";

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <forward_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -30,9 +31,10 @@ constexpr uint32_t LOGREJECTWARN = 0x010000FF;
 constexpr uint32_t MAXREPORTED = 20;
 
 // Cuts a line into cells from left to right. A cell that begins with a double
-// quote ends at the next one (commas inside belong to it, whatever follows
-// the closing quote up to the next comma is dropped); a quoted cell without
-// its closing quote runs to the end of the line.
+// quote ends at the next single one (commas inside belong to it, a doubled
+// quote stands for one quote, whatever follows the closing quote up to the
+// next comma is dropped); a quoted cell without its closing quote runs to the
+// end of the line. The cells stay valid as long as the cutter.
 class cellcutter {
 public:
     explicit cellcutter(std::string_view line) : p(line.data()), end(line.data() + line.size()) {}
@@ -43,13 +45,24 @@ public:
             return false;
         if (p < end && *p == '"') {
             const char* s = p + 1;
-            const char* q = static_cast<const char*>(memchr(s, '"', size_t(end - s)));
+            const char* q = findquote(s);
+            if (q && q + 1 < end && q[1] == '"') {
+                // Only cells with doubled quotes are copied.
+                std::string& text = unescaped.emplace_front();
+                while (q && q + 1 < end && q[1] == '"') {
+                    text.append(s, size_t(q + 1 - s));
+                    s = q + 2;
+                    q = findquote(s);
+                }
+                text.append(s, size_t((q ? q : end) - s));
+                cell = text;
+            } else {
+                cell = std::string_view(s, size_t((q ? q : end) - s));
+            }
             if (!q) {
-                cell = std::string_view(s, size_t(end - s));
                 done = true;
                 return true;
             }
-            cell = std::string_view(s, size_t(q - s));
             const char* comma = static_cast<const char*>(memchr(q + 1, ',', size_t(end - q - 1)));
             if (comma)
                 p = comma + 1;
@@ -69,18 +82,24 @@ public:
     }
 
 private:
+    const char* findquote(const char* from) const
+    {
+        return from < end ? static_cast<const char*>(memchr(from, '"', size_t(end - from))) : nullptr;
+    }
+
     const char* p;
     const char* end;
     bool done = false;
+    std::forward_list<std::string> unescaped;
 };
 
-std::vector<std::string_view> allcells(std::string_view line)
+std::vector<std::string> allcells(std::string_view line)
 {
-    std::vector<std::string_view> cells;
+    std::vector<std::string> cells;
     cellcutter cut(line);
     std::string_view c;
     while (cut.next(c))
-        cells.push_back(c);
+        cells.emplace_back(c);
     return cells;
 }
 
@@ -375,7 +394,7 @@ char chipcore::readcsvdata(const char* path, brenchipdatatype** ext, char mode)
             dropext();
         return 0;
     }
-    const std::vector<std::string_view> header = allcells(line);
+    const std::vector<std::string> header = allcells(line);
     if (header.size() < 3) {
         cwritef(LOGRED, "*** Error : the first line must name the gene column, the description column and "
                         "the experiments.\n");
@@ -634,10 +653,5 @@ char chipcore::readcsvdata(const char* path, brenchipdatatype** ext, char mode)
     if (useeuclidean)
         NORMALIZEDATA = 0;
     setexperimentattributes(atypestr);
-    return 1;
-}
-
-int chipcore::loadKSGParam(const char*)
-{
     return 1;
 }

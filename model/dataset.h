@@ -57,7 +57,8 @@ struct brenchipdatatype {
     uint32_t nbrmeasures;
     uint32_t nbrgenes;        // genes stored
     float** genedata;         // per gene, nbrmeasures values
-    uint32_t* groupnumbers;   // per gene, all 0
+    uint32_t* groupnumbers;   // per gene, all 0; a run writes back the best clustering
+                              // (clusters 1, 2, ... in list order, 0 for none)
     char** orfs;              // per gene, its name
     char** names;             // per gene, its description
 };

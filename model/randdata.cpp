@@ -13,6 +13,7 @@
 #include "model/dataset.h"
 #include "model/distance.h"
 #include "model/normaliser.h"
+#include "model/randpoints.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -21,10 +22,6 @@
 #include <unistd.h>
 
 namespace {
-
-constexpr uint32_t RANDOMOBJECTS = 2500;
-constexpr uint32_t NOISEOBJECTS = 500;
-constexpr uint32_t RANDOMCLUSTERS = 25;
 
 // A random object at (x, y): values as read and working values, both present.
 bool addrandomobject(uint32_t o, float x, float y)
@@ -87,28 +84,11 @@ bool chipinstance::randinstance(unsigned char, population*)
     attribname[1] = kv_strdup("AttrY");
     optavailable = 0;
 
-    bool ok = true;
-    for (uint32_t o = 0; o < NOISEOBJECTS && ok; ++o) {
-        const float x = float(10 + rvdraw(Seed2) % 580);
-        const float y = float(10 + rvdraw(Seed2) % 580);
-        ok = addrandomobject(o, x, y);
-    }
-    optavailable = 1;
-    cwritef(LOGBLACK, "Random instance %ld\n", long(randseed2()));
-
-    const uint32_t percluster = (RANDOMOBJECTS - NOISEOBJECTS) / RANDOMCLUSTERS;
-    uint32_t o = NOISEOBJECTS;
-    for (uint32_t c = 0; c < RANDOMCLUSTERS && ok; ++c) {
-        const uint32_t r = 10 + rvdraw(Seed2) % 40;
-        const uint32_t cx = r + rvdraw(Seed2) % 540;
-        const uint32_t cy = r + rvdraw(Seed2) % 540;
-        wrkwritef("%u: %g %g, %u", c, double(cx), double(cy), r);
-        for (uint32_t k = 0; k < percluster && ok; ++k, ++o) {
-            const float d = float(rvdraw(Seed2) % r);
-            const double a = (rvdraw(Seed2) % 31415) / 5000.0;
-            ok = addrandomobject(o, float(cx + d * std::sin(a)), float(cy + d * std::cos(a)));
-        }
-    }
+    uint32_t o = 0;
+    const bool ok = randomtestpoints([&o](uint32_t k, float x, float y) {
+        o = k;
+        return addrandomobject(k, x, y);
+    });
     if (!ok) {
         cwritef(LOGRED, "Can't allocate objdata[%u].\n", o);
         freedataset();

@@ -1,0 +1,13 @@
+// Cells of the comma-separated text the program writes, in the form its own
+// reader takes back: a text in double quotes with every quote inside doubled,
+// a number in the shortest form that reads back as the same single-precision
+// value.
+#pragma once
+
+#include <string>
+
+// Appends text (null as empty) in double quotes. A line break inside, which
+// would end the row, becomes a blank.
+void appendcsvtext(std::string& out, const char* text);
+// Appends a finite value: 1.5 as "1.5", 2 as "2", 0.000001 as "1e-06".
+void appendcsvnumber(std::string& out, float v);

@@ -1,0 +1,486 @@
+// The clustering project file: a project saved after a run and opened again
+// gives back the data set, the parameters and every solution; damaged
+// projects are refused and change nothing; the panes' sections survive.
+#include "clusterfixture.h"
+#include "engine/callbacks.h"
+#include "model/clusterpanes.h"
+#include "model/clusterwindow.h"
+#include "model/ksgproject.h"
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <sstream>
+
+namespace {
+
+std::string slurp(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Clustered profiles with attribute names, names holding commas and quotes,
+// missing values and values that "%.5f" would lose.
+std::string awkwarddata(uint32_t genes, unsigned seed)
+{
+    std::string text = clustereddata(genes, 6, 3, seed, 0.4, 0.08);
+    text.replace(0, text.find('\n'), "\"Class|Sample\",Description,\"A|s1\",\"A|s2\",\"A|s3\",\"B|s4\",\"B, \"\"x\"\"|s5\",\"B|s6\"");
+    const auto swap = [&](const std::string& from, const std::string& to) {
+        const size_t at = text.find("\n" + from + ",");
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at + 1, from.size(), to);
+    };
+    swap("g1", "\"with, comma\"");
+    swap("g2", "\"say \"\"hi\"\"\"");
+    swap("g4", "\"\"\"lead\"");
+    // Precision: a value far below 1e-5, and one with nine digits.
+    const size_t row = text.find("\ng5,");
+    const size_t cell = text.find(',', text.find(',', row + 1) + 1);
+    text.replace(cell + 1, text.find(',', cell + 1) - cell - 1, "0.000001234567");
+    return text;
+}
+
+// Everything a project must give back.
+struct state {
+    std::vector<std::string> names, descriptions, experiments, attributes;
+    std::vector<std::vector<uint32_t>> values;  // bits of the values as read
+    uint32_t clusters = 0, dist = 0, logs = 0, limit = 0;
+    std::vector<std::vector<uint32_t>> partitions;  // the best copy, then members 1 on
+    std::vector<std::string> clusternames;          // the best copy's, in list order
+    std::vector<int> visible;
+    double bestcost = 0.0;
+};
+
+class Project : public ClusterTest {
+protected:
+    ~Project() override { ksgkept.clear(); }
+
+    // A short run on the data, the best copy's clusters named and one hidden.
+    void run(const std::string& data, const std::string& parameters = "")
+    {
+        load(data, 3, parameters, {"-p6", "-a4", "-r4242"});
+        doinitthepop = 1;
+        host.textanswers = {"3"};  // the number of clusters asked before the run
+        ASSERT_NE(ga_optimize(), 0) << host.log;
+        ASSERT_EQ(best().nbrgroups, 3u) << host.log;
+        chipinfo& first = best().infoat(0);
+        first.dropname();
+        first.name = kv_strdup("first | \"named\"");
+        best().infoat(1).visible = 0;
+    }
+    state capture()
+    {
+        state s;
+        for (uint32_t o = 0; o < inst().NBROBJ; ++o) {
+            const genexptype* g = objdata[o];
+            s.names.push_back(g->name);
+            s.descriptions.push_back(g->description);
+            std::vector<uint32_t> bits(nbrmeasures);
+            memcpy(bits.data(), g->origdata, nbrmeasures * sizeof(float));
+            s.values.push_back(bits);
+        }
+        for (uint32_t j = 0; j < nbrmeasures; ++j)
+            s.experiments.push_back(attribname[j]);
+        for (uint32_t i = 0; i < MAXATTRIBROWS && attribtype[i]; ++i)
+            s.attributes.push_back(attribtype[i]);
+        s.clusters = nbrofkmeans, s.dist = disttype, s.logs = logfirst, s.limit = maxitems2read;
+        s.partitions.push_back(labels(best()));
+        for (uint32_t i = 1; i < pop()->popsize; ++i)
+            s.partitions.push_back(labels(member(i)));
+        for (uint32_t p = 0; p < best().nbrgroups; ++p) {
+            s.clusternames.push_back(best().infoat(p).name ? best().infoat(p).name : "");
+            s.visible.push_back(best().infoat(p).visible);
+        }
+        s.bestcost = cost(best());
+        return s;
+    }
+    std::string save(const std::string& name = "project.ksg")
+    {
+        const std::string path = (dir / name).string();
+        EXPECT_EQ(best().saveksgsolution(path.c_str(), nullptr), 0) << host.log;
+        return path;
+    }
+    // A new run that opens the project as its data.
+    bool reopen(const std::string& path, std::vector<std::string> switches = {"-p6", "-a4", "-r4242"})
+    {
+        ga_cleanup();
+        deleteapplication();
+        freedataset();
+        resetengine();
+        boot("", std::move(switches));
+        return readinstance(path.c_str()) != 0;
+    }
+    // The project text with one replacement made (the text must be there).
+    std::string damaged(const std::string& text, const std::string& from, const std::string& to)
+    {
+        std::string t = text;
+        const size_t at = t.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos)
+            t.replace(at, from.size(), to);
+        return t;
+    }
+};
+
+void expectsame(const state& a, const state& b)
+{
+    EXPECT_EQ(a.names, b.names);
+    EXPECT_EQ(a.descriptions, b.descriptions);
+    EXPECT_EQ(a.values, b.values);
+    EXPECT_EQ(a.experiments, b.experiments);
+    EXPECT_EQ(a.attributes, b.attributes);
+    EXPECT_EQ(a.clusters, b.clusters);
+    EXPECT_EQ(a.dist, b.dist);
+    EXPECT_EQ(a.logs, b.logs);
+    EXPECT_EQ(a.limit, b.limit);
+    EXPECT_EQ(a.partitions, b.partitions);
+    EXPECT_EQ(a.clusternames, b.clusternames);
+    EXPECT_EQ(a.visible, b.visible);
+    EXPECT_EQ(a.bestcost, b.bestcost);
+}
+
+TEST_F(Project, ReopenedProjectIsTheSameProject)
+{
+    const struct {
+        const char* what;
+        const char* parameters;
+    } cases[] = {{"Pearson", ""}, {"Euclidean", "PARdisttype Euclidean distance\n"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(run(awkwarddata(90, 5), c.parameters));
+        const state before = capture();
+        const std::string path = save();
+        EXPECT_TRUE(logged("Data saved as Kestrivale Clustering Project.\nFile '" + path + "'.\n"));
+        EXPECT_EQ(inst().ksgpath, path);
+        host.log.clear();
+        ASSERT_TRUE(reopen(path)) << host.log;
+        EXPECT_TRUE(logged("KSG Headers     ["));
+        EXPECT_TRUE(logged("Population fill ["));
+        expectsame(before, capture());
+        // Saved again, the project is the same text; the members' clusters
+        // are renumbered in number order (the best copy's already are).
+        const std::regex members("<IndiCluster[1-9][0-9]*>[^<]*<[^<]*<[^<]*</IndiCluster[0-9]*>\n");
+        const std::string again = save("again.ksg");
+        EXPECT_EQ(std::regex_replace(slurp(again), members, ""), std::regex_replace(slurp(path), members, ""));
+        ga_cleanup();
+        deleteapplication();
+        freedataset();
+    }
+}
+
+TEST_F(Project, RawDataKeepsEveryValueExactly)
+{
+    // Positive values (under the log transform) from 1e-6 up, in nine digits.
+    std::string data = "\"Class|Sample\",Description,e1,e2,e3,e4\n";
+    for (int o = 0; o < 30; ++o) {
+        data += kv_format("g%d,d%d", o, o);
+        for (int j = 0; j < 4; ++j)
+            data += o == 3 && j == 1 ? std::string(",") : kv_format(",%.9g", (1 + (o * 7 + j * 3) % 11) * (o % 3 == 0 ? 1e-6 : 1.234567891));
+        data += "\n";
+    }
+    ASSERT_NO_FATAL_FAILURE(run(data, "PARlogfirst yes\n"));
+    const std::string text = slurp(save());
+    EXPECT_NE(text.find(",1e-06,"), std::string::npos);
+    // A missing value is a lone comma, and the data run to the end of the file.
+    EXPECT_NE(text.find(",,"), std::string::npos);
+    EXPECT_EQ(text.find("</RawData>"), std::string::npos);
+    const state before = capture();
+    ASSERT_TRUE(reopen((dir / "project.ksg").string())) << host.log;
+    expectsame(before, capture());
+}
+
+TEST_F(Project, FileParamSettingsComeBack)
+{
+    ASSERT_NO_FATAL_FAILURE(run(awkwarddata(40, 2)));
+    inst().deltax = -3.7f;
+    inst().perspec = 1.25f;
+    inst().selectx = 4;
+    inst().mode2d = 2;
+    inst().teta3 = 0.5f;
+    inst().selectedgene = 7;
+    translucent3D = 0;
+    noteswin->text = "line one\n\nline three";
+    const std::string path = save();
+    const std::string text = slurp(path);
+    EXPECT_EQ(text.rfind("<ProjectNotes>\n>line one\n> \n>line three\n</ProjectNotes>\n<FileParam>\n", 0), 0u);
+    const uint32_t generation = pop()->generation;
+    ASSERT_TRUE(reopen(path)) << host.log;
+    EXPECT_EQ(inst().deltax, -3.0f);
+    EXPECT_EQ(inst().perspec, 1.25f);
+    EXPECT_EQ(inst().selectx, 4);
+    EXPECT_EQ(inst().mode2d, 2);
+    EXPECT_EQ(gheader->mode, 2);
+    EXPECT_EQ(inst().teta3, 0.0f);  // written, never read back
+    EXPECT_EQ(inst().selectedgene, 7);
+    EXPECT_EQ(translucent3D, 0);
+    EXPECT_EQ(pop()->generation, generation);
+    EXPECT_EQ(noteswin->text, "line one\n \nline three");
+    translucent3D = 1;
+}
+
+TEST_F(Project, OptionalSettingsTakeTheirDefaults)
+{
+    ASSERT_NO_FATAL_FAILURE(run(awkwarddata(40, 3)));
+    std::string text = slurp(save());
+    for (const char* key : {"deltax=", "perspec=", "translucent3D="})
+        text = std::regex_replace(text, std::regex(std::string("\n") + key + "[^\n]*"), "");
+    text = text.substr(text.find("<FileParam>"));
+    const std::string path = writefile("optional.ksg", text);
+    inst().deltax = 9.0f;
+    inst().perspec = 3.0f;
+    translucent3D = 0;
+    host.log.clear();
+    ASSERT_EQ(inst().loadKSG(path.c_str(), pop()), 0) << host.log;
+    EXPECT_EQ(inst().deltax, 0.0f);
+    EXPECT_EQ(inst().perspec, 1.0f);
+    EXPECT_EQ(translucent3D, 1);
+    EXPECT_TRUE(logged("*** Warning deltax not found\n"));
+    EXPECT_TRUE(logged("*** Warning perspec not found\n"));
+    EXPECT_TRUE(logged("Project Notes not found...\n"));
+    EXPECT_EQ(noteswin->text, "Notes");
+}
+
+// A damaged project is refused with the Part's message and changes nothing.
+TEST_F(Project, DamagedProjectsChangeNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(run(awkwarddata(40, 4)));
+    const std::string good = slurp(save());
+    const struct {
+        const char* what;
+        std::string from, to, message;
+    } cases[] = {
+        {"population size", "POPSIZE=6", "POPSIZE=20",
+         "The file's population size 20\ndiffers from the current 6.\n\nPlease call Kestrivale with the\nparameter -p20 "
+         "to load this file."},
+        {"no view settings", "<FileParam>", "<FileParams>", "Can't find start of section FileParam"},
+        {"required key", "\nshowhulls=", "\nshowhullz=", "Unable to open Project"},
+        {"selected gene", "selectedgene=-1", "selectedgene=40", "Unable to open Project"},
+        {"not a number", "mode2d=0", "mode2d=zero", "Unable to open Project"},
+        {"no solution", "<IndiCluster3>", "<IndiCluster30>", "Can't find start of section IndiCluster3"},
+        {"object out of range", "\n5=5 ", "\n5=40 ", "Unable to open Project"},
+        {"object twice", "\n5=5 ", "\n5=6 ", "Unable to open Project"},
+        {"group beyond", "\n5=5 ", "\n5=5 4000\n5=5 ", "Unable to open Project"},
+        {"short table", "<IndiCluster2>\n  <array IndiCluster2table size=40>", "<IndiCluster2>\n  <array IndiCluster2table size=41>",
+         "Unable to open Project"},
+    };
+    // What the project would change.
+    inst().selectedgene = 3;
+    inst().mode2d = 1;
+    const std::vector<uint32_t> part = labels(member(2));
+    const uint32_t generation = pop()->generation;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = writefile("damaged.ksg", damaged(good, c.from, c.to));
+        host.asked.clear();
+        EXPECT_EQ(inst().loadKSG(path.c_str(), pop()), 1);
+        EXPECT_TRUE(asked("message", c.message)) << host.log;
+        EXPECT_TRUE(asked("message", "Unable to open Project"));
+        EXPECT_EQ(inst().selectedgene, 3);
+        EXPECT_EQ(inst().mode2d, 1);
+        EXPECT_EQ(labels(member(2)), part);
+        EXPECT_EQ(pop()->generation, generation);
+    }
+    // Opened as data, the population-size refusal ends the read.
+    const std::string path = writefile("other.ksg", good);
+    ASSERT_FALSE(reopen(path, {"-p5", "-a4"}));
+    EXPECT_TRUE(asked("message", "differs from the current 5."));
+    EXPECT_TRUE(asked("message", "Error while decoding project"));
+}
+
+TEST_F(Project, VariantsAreRefusedAfterTheData)
+{
+    ASSERT_NO_FATAL_FAILURE(run(awkwarddata(40, 6)));
+    const std::string path =
+        writefile("variants.ksg", damaged(slurp(save()), "logfirst=0\n", "logfirst=0\nnbrvariants=2\n"));
+    EXPECT_FALSE(reopen(path));
+    EXPECT_EQ(inst().NBROBJ, 40u);  // the data were taken
+    EXPECT_TRUE(asked("message", "Attempted to read Kestrivale5 output."));
+}
+
+TEST_F(Project, MissingRunParameters)
+{
+    ASSERT_NO_FATAL_FAILURE(run(awkwarddata(40, 7)));
+    const std::string good = slurp(save());
+    const struct {
+        const char* what;
+        std::string from, to;
+    } cases[] = {{"no clusters", "nbrofkmeans=3\n", ""},
+                 {"clusters out of range", "nbrofkmeans=3\n", "nbrofkmeans=0\n"},
+                 {"distance out of range", "disttype=0\n", "disttype=3\n"},
+                 {"no section", "<BHGGAParam>", "<BHGGAParamX>"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = writefile("params.ksg", damaged(good, c.from, c.to));
+        nbrofkmeans = 9;
+        disttype = 1;
+        host.asked.clear();
+        EXPECT_EQ(inst().loadKSGParam(path.c_str()), 1);
+        EXPECT_TRUE(asked("message", "Missing run parameters"));
+        EXPECT_EQ(nbrofkmeans, 9u);
+        EXPECT_EQ(disttype, 1);
+    }
+    // Without the criterion the user is asked; cancelling gives up.
+    const std::string path = writefile("type.ksg", damaged(good, "clusteringtype=0\n", ""));
+    host.textanswers.clear();
+    EXPECT_EQ(inst().loadKSGParam(path.c_str()), 1);
+    host.textanswers = {"", "7", "1"};
+    EXPECT_EQ(inst().loadKSGParam(path.c_str()), 0);
+    EXPECT_EQ(clusteringtype, 1);
+    EXPECT_TRUE(asked("text", "Clustering type missing (0,1) ?"));
+    EXPECT_EQ(nbrofkmeans, 3u);
+    clusteringtype = 0;
+}
+
+TEST_F(Project, GroupsBeyondTheClustersBecomeOutliersWhenAsked)
+{
+    ASSERT_NO_FATAL_FAILURE(run(awkwarddata(45, 9)));
+    const std::string path = writefile("two.ksg", damaged(slurp(save()), "nbrofkmeans=3", "nbrofkmeans=2"));
+    for (int answer : {0, 1}) {
+        SCOPED_TRACE(answer);
+        ASSERT_TRUE(reopen(path)) << host.log;
+        // The reopened data carry the project's two clusters; the solutions three.
+        host.asked.clear();
+        host.yesnoanswers = {answer};
+        ASSERT_EQ(inst().loadKSG(path.c_str(), pop()), 0);
+        size_t questions = 0;
+        for (const auto& a : host.asked)
+            questions += a.text.find("Convert group(s) beyond the 2 into outliers?") != std::string::npos;
+        EXPECT_EQ(questions, 1u);
+        for (uint32_t i = 0; i < pop()->popsize; ++i) {
+            if (member(i).nbrgroups == 0)
+                continue;
+            EXPECT_EQ(member(i).nbrgroups, answer ? 2u : 3u) << i;
+            EXPECT_EQ(member(i).phantom().grpsize > 0, answer == 1) << i;
+        }
+    }
+}
+
+// Sections of the panes that cannot read them yet are written back unchanged.
+TEST_F(Project, UnknownSectionsSurvive)
+{
+    ASSERT_NO_FATAL_FAILURE(run(awkwarddata(40, 10)));
+    const std::string foreign = "<ClassCompare>\nnbrofclass=1\n</ClassCompare>\n<ClassComp0>\n  <array x size=1>\n0=a\n"
+                                "  </array x>\n</ClassComp0>\n<ColorScheme>\nisenabled=1\n</ColorScheme>\n";
+    const std::string tree = "<ExperimentTree>\nnodes=3\n</ExperimentTree>\n<ExperimentTreeOrfName>\n0=x\n"
+                             "</ExperimentTreeOrfName>\n<FutureSection>\nkey=value\n</FutureSection>\n";
+    std::string text = slurp(save());
+    text.insert(text.find("<BHGGAParam>"), foreign);
+    text.insert(text.find("<RawData>"), tree);
+    const std::string path = writefile("panes.ksg", text);
+    ASSERT_TRUE(reopen(path)) << host.log;
+    const std::string again = slurp(save("again.ksg"));
+    EXPECT_NE(again.find("</FileParam>\n" + foreign + "<BHGGAParam>"), std::string::npos) << again.substr(0, 3000);
+    EXPECT_NE(again.find(tree + "<RawData>"), std::string::npos);
+    // A project that is not the one read does not get them.
+    const std::string csv = writefile("plain.csv", awkwarddata(40, 10));
+    ga_cleanup();
+    deleteapplication();
+    freedataset();
+    resetengine();
+    boot("", {"-p6", "-a4"});
+    ASSERT_NE(readinstance(csv.c_str()), 0);
+    const std::string plain = slurp(save("plain.ksg"));
+    EXPECT_EQ(plain.find("<ClassCompare>"), std::string::npos);
+    EXPECT_EQ(plain.find("<FutureSection>"), std::string::npos);
+}
+
+TEST_F(Project, WriterCancelledOrRefused)
+{
+    ASSERT_NO_FATAL_FAILURE(run(awkwarddata(30, 12)));
+    host.fileanswers.clear();
+    EXPECT_EQ(best().saveksgsolution(nullptr, nullptr), 1);
+    EXPECT_TRUE(asked("save"));
+    const std::string target = (dir / "chosen.ksg").string();
+    host.fileanswers = {target};
+    EXPECT_EQ(best().saveksgsolution(nullptr, nullptr), 0);
+    EXPECT_TRUE(std::filesystem::exists(target));
+    // A folder that does not exist: the message, and nothing written.
+    EXPECT_EQ(best().saveksgsolution((dir / "none" / "p.ksg").string().c_str(), nullptr), 1);
+    EXPECT_TRUE(asked("message", "Can't open"));
+}
+
+// The data exports quote names as the reader reads them back.
+TEST_F(Project, DataExportsQuoteNames)
+{
+    ASSERT_NO_FATAL_FAILURE(run(awkwarddata(30, 13)));
+    const std::vector<std::string> names = capture().names;
+    const std::string path = (dir / "export.csv").string();
+    host.menuanswers = {0};  // all data, comma-separated
+    ASSERT_TRUE(inst().saveinstance(path.c_str(), pop())) << host.log;
+    ga_cleanup();
+    deleteapplication();
+    freedataset();
+    testchip chip;
+    ASSERT_EQ(chip.readcsvdata(path.c_str(), nullptr, 0), 1) << host.log;
+    ASSERT_EQ(chip.NBROBJ, names.size());
+    for (uint32_t o = 0; o < chip.NBROBJ; ++o)
+        EXPECT_EQ(objdata[o]->name, names[o]);
+    EXPECT_STREQ(attribname[4], "B, \"x\"|s5");
+    freedataset();
+}
+
+TEST(ProjectText, NotesEncoding)
+{
+    const struct {
+        const char* text;
+        const char* encoded;
+        const char* decoded;
+    } cases[] = {
+        {"Notes\n", ">Notes\n", "Notes\n"},
+        {"a\n\nb\n", ">a\n> \n>b\n", "a\n \nb\n"},
+        {"a\n\n\nb\n", ">a\n> \n> \n>b\n", "a\n \n \nb\n"},
+        {">quoted\n", ">>quoted\n", ">quoted\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(encodeprojectnotes(c.text), c.encoded) << c.text;
+        EXPECT_EQ(decodeprojectnotes(c.encoded), c.decoded) << c.text;
+    }
+}
+
+TEST(ProjectText, ReaderRecordsSortByGroupThenPosition)
+{
+    std::vector<loadindistr> r = {{4, 2, 0, 0}, {1, 0, 3, 0}, {7, 0xFFFFFFFFu, 1, 0}, {2, 0, 2, 0}, {3, 2, 4, 0}};
+    qsort(r.data(), r.size(), sizeof r[0], loadindistrascend);
+    std::vector<uint32_t> objs;
+    for (const auto& x : r)
+        objs.push_back(x.obj);
+    EXPECT_EQ(objs, (std::vector<uint32_t>{2, 1, 4, 3, 7}));
+    EXPECT_EQ(loadindistrascend(&r[0], &r[0]), 0);
+}
+
+// The command line: a run saved as a project gives the same solution file
+// when the project is opened again.
+TEST_F(Project, CommandLineRoundTrip)
+{
+    const std::string data = writefile("cli.csv", awkwarddata(120, 21));
+    const std::string ksg = (dir / "cli.ksg").string(), sol = (dir / "sol.txt").string(),
+                      sol2 = (dir / "sol2.txt").string();
+    const auto engine = [&](const std::string& args, std::string& out) {
+        const std::string command =
+            "XDG_CONFIG_HOME='" + (dir / "cli").string() + "' '" KV_ENGINE_BINARY "' " + args + " 2>&1";
+        FILE* p = popen(command.c_str(), "r");
+        if (!p)
+            return -1;
+        char buf[4096];
+        size_t got;
+        while ((got = fread(buf, 1, sizeof buf, p)) > 0)
+            out.append(buf, got);
+        return pclose(p);
+    };
+    std::string first, second, refused;
+    ASSERT_EQ(engine("-p6 -a3 -r99 --clusters 3 --data '" + data + "' --save-ksg '" + ksg + "' --save-solution '" + sol +
+                         "'",
+                     first),
+              0)
+        << first;
+    EXPECT_NE(first.find("Data saved as Kestrivale Clustering Project.\n"), std::string::npos) << first;
+    ASSERT_EQ(engine("-p6 --data '" + ksg + "' --no-run --save-solution '" + sol2 + "'", second), 0) << second;
+    EXPECT_NE(second.find("KSG Headers     ["), std::string::npos) << second;
+    EXPECT_EQ(slurp(sol2), slurp(sol));
+    EXPECT_NE(engine("-p7 --data '" + ksg + "' --no-run", refused), 0);
+    EXPECT_NE(refused.find("differs from the current 7."), std::string::npos) << refused;
+}
+
+} // namespace
