@@ -253,7 +253,8 @@ void chipindi::localassign(const individual& source)
     }
     if (this == grindishown) {
         resethull3D();
-        grgroupshown = grselgrpsize = grdev2use = 0;
+        grgroupshown = nullptr;
+        grselgrpsize = grdev2use = 0;
     }
 }
 
@@ -275,7 +276,9 @@ void chipindi::keepseeds(const uint32_t* seeds, uint32_t n)
 
 chipindi* chipindi::scratchindi()
 {
-    return static_cast<chipindi*>(extraindi(extraindisperoperator() - 1));
+    // The first spare beyond the grouping layer's (a derived solution may
+    // keep more behind it).
+    return static_cast<chipindi*>(extraindi(groupoide::extraindisperoperator()));
 }
 
 void chipindi::givebackusedlines()
@@ -507,7 +510,7 @@ bool chipindi::betterold(individual* old)
         if (old == grindishown) {
             resethull3D();
             grindishown = nullptr;
-            grgroupshown = 0;
+            grgroupshown = nullptr;
             graphdisplayrequest(this, 0, 0);
         }
     }

@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <vector>
 
+class BHKSTable;
 class BHString;
 class GraphComperator;
 class chipinstance;
@@ -237,6 +238,14 @@ public:
     void updatepcamean();
     // The faint empty-state picture of a graph window (drawn by the views).
     virtual int CoolClear(int width, int height, int window);
+    // Display slots of the cluster views (chipviews.cpp): a colour and a
+    // point size per gene, the gene table's lines for the shown cluster,
+    // and a gene's hover text (at most `size` bytes with its end, compared
+    // with `other` when given).
+    virtual void setvalcolor(long* colours, int* sizes);
+    virtual void filltable(BHKSTable* table);
+    virtual void fillmousebanner(char* out, unsigned long gene, chipindi* other, size_t size = MOUSEBANNERSIZE);
+    static constexpr size_t MOUSEBANNERSIZE = 512;
 
     // --- fields ---
     DMINfitness costfitness;

@@ -33,7 +33,7 @@ unsigned char* grselgrpobjs = nullptr;
 unsigned char* graphobj2mark = nullptr;
 
 individual* grindishown = nullptr;
-int32_t grgroupshown = 0;
+group* grgroupshown = nullptr;
 int32_t grselgrpsize = 0;
 int32_t grdev2use = 0;
 individual* graphcomparewiththis = nullptr;

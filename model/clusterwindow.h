@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+class chipindi;
+class group;
 class individual;
 
 // --- objects the model only creates, frees or passes on (incomplete) ---
@@ -79,10 +81,22 @@ public:
     BHKSTable() = default;
     BHKSTable(int columns, int x, int y, int w, int h) : columns(columns), x(x), y(y), w(w), h(h) {}
     void Resize(int px, int py, int pw, int ph) { x = px, y = py, w = pw, h = ph; }
+    void SetNofLines(int n) { nlines = n; }
+    // Frees the previous records and makes n new ones, owned by the table.
+    genetableline* NewLines(uint32_t n)
+    {
+        owned.assign(n, genetableline{});
+        lines = owned.data();
+        return lines;
+    }
+    // Makes indi the table's solution and has it fill the lines (chipviews.cpp).
+    void PushOneGroup(chipindi* indi, char repaint);
     int columns = 0, x = 0, y = 0, w = 0, h = 0;
     int32_t nlines = 0;
     int32_t selected = -1;
     genetableline* lines = nullptr;
+    chipindi* indi = nullptr;
+    std::vector<genetableline> owned;
 };
 
 // The colouring-scheme manager: its schemes' class names and, per scheme,
@@ -212,7 +226,7 @@ extern unsigned char* graphobj2mark;
 
 // View state the solutions read and reset.
 extern individual* grindishown;           // the solution shown in the windows, or null
-extern int32_t grgroupshown;              // the shown cluster, 0 for none
+extern group* grgroupshown;               // the shown cluster (of grindishown), or null
 extern int32_t grselgrpsize;              // size of the selection
 extern int32_t grdev2use;                 // device of the next drawing
 extern individual* graphcomparewiththis;  // the solution compared with the shown one

@@ -206,17 +206,18 @@ void ks2indi::setnewbest(individual* source)
         }
     }
     grselgrpsize = 0;
-    grgroupshown = 0;
+    grgroupshown = nullptr;
     if (chipinstance* ci = chipinst())
         ci->firstdisplay = 1;
+    if (genetable)
+        genetable->PushOneGroup(this, 0);
 }
 
 unsigned ks2indi::extraindisperoperator()
 {
-    // The population sizes its scratch before the criterion is known (the
-    // parameters are read later), so the count cannot follow the criterion;
-    // it stays the distance criterion's.
-    return chipindi::extraindisperoperator();
+    // One more spare a thread, under both criteria: the comparison copy of
+    // the developer menu (the last spare; the operators use the first).
+    return chipindi::extraindisperoperator() + 1;
 }
 
 bool ks2indi::preinitindi()
@@ -250,33 +251,6 @@ void ks2indi::weighteddensities(uint32_t p, double* out)
     for (uint32_t o = 0; o < nbrobj; ++o) {
         const double e = double(line[o]) + lw;
         out[o] = e > 600.0 ? 1e300 : e < -600.0 ? 0.0 : std::exp(e);
-    }
-}
-
-void ks2indi::standarddensities(uint32_t p, double* out)
-{
-    const ks2info& c = ginfoat(p);
-    const uint32_t d = nbrmeasures;
-    double det = 1.0;
-    for (uint32_t j = 0; c.emvariances && j < d; ++j)
-        det *= double(c.emvariances[j]);
-    const double norm = sqrtPiPowD * std::sqrt(det);
-    // A component without a variance state has no density (never a division by 0).
-    if (!c.emvariances || !c.emmeans || !(norm > 0.0) || !std::isfinite(norm)) {
-        std::fill(out, out + nbrobj, 0.0);
-        return;
-    }
-    const double s = gmixasin ? 1.0 : scalefactor;
-    for (uint32_t o = 0; o < nbrobj; ++o) {
-        const float* x = gmixasin && objdata[o]->asindata ? objdata[o]->asindata : objdata[o]->data;
-        double q = 0.0;
-        for (uint32_t j = 0; j < d; ++j) {
-            if (x[j] == MISSINGVALUE)
-                continue;
-            const double e = (double(x[j]) - double(c.emmeans[j])) * s;
-            q += e * e / double(c.emvariances[j]);
-        }
-        out[o] = c.weight * std::exp(-0.5 * q) / norm;
     }
 }
 

@@ -44,6 +44,7 @@ public:
     ks2indi(const ks2indi&) = delete;
     using chipindi::operator=;
     using chipindi::operator==;
+    using chipindi::fulltextdisplay;
     using chipindi::postcross;
 
     // --- operations of individual ---
@@ -55,9 +56,19 @@ public:
     unsigned extraindisperoperator() override;
     bool preinitindi() override;
     bool stopfunc() override;
+    void crossover(individual& p2, individual& c1, individual& c2) override;
+    void mutate() override;
     void indifitdisplay(char full) override;
+    void fulltextdisplay() override;
+    void graphstatusdisplay(int n) override;
+    bool savesolutiondirect() override;
+    int userfunc() override;
     bool setinstancedescription(instance* inst) override;
     bool postprepareinstance(instance* inst) override;
+
+    // --- operations of groupoide ---
+    void preparegroupok4cross(groupoide* other) override;
+    void postcross(groupoide* donor, groupoide* receiver) override;
 
     // --- operations of chipindi ---
     chipindi& operator=(const classstr& c) override;
@@ -69,6 +80,14 @@ public:
     double g2ovalue(uint32_t g, uint32_t obj) override;
     void g2ofill(uint32_t g, float* line, bool onlymarked) override;
     void g2ofillmany(const uint32_t* groups, float* const* lines, uint32_t count) override;
+    bool mildlocimp() override;
+    void mildmutate() override;
+    void mildmutate2() override;
+    void getgenesolutiondata(genesoldatatype* rec, unsigned long gene) override;
+    void fulltextdisplay(char** names) override;
+    void setvalcolor(long* colours, int* sizes) override;
+    void filltable(BHKSTable* table) override;
+    void fillmousebanner(char* out, unsigned long gene, chipindi* other, size_t size = MOUSEBANNERSIZE) override;
 
     // --- operations of its own ---
     virtual ks2indi& operator=(const ks2indi& source);
@@ -76,6 +95,28 @@ public:
     virtual void data2aux();
     virtual void aux2data();
     virtual void getextmeansandvars() {}
+    // The standard fitting by expectation-maximisation, diagonal or full
+    // covariances, then every gene to its most responsible component; the
+    // number of clusters. Mode 0 starts from the clusters' statistics, 1
+    // from the EM state with equal weights, 2 from the EM state and weights.
+    virtual unsigned long EM(char mode, char);
+    virtual unsigned long EMcorrelated(char mode, char);
+    // A new cluster at the gene (-1: a random gene of the noise cluster),
+    // fitted; false when there is no such gene.
+    virtual bool gcreateinnoise(unsigned long gene);
+    // One cluster less (merged or removed), one more (from the noise or
+    // split off at a boundary), then the local improvement.
+    virtual void gsplitmutate();
+
+    // Called by nothing in the program; kept with the class.
+    // Empties random clusters until at most `limit` are left.
+    void elimexcess(unsigned long limit);
+    // Local search on the variance profiles; the number of kept changes.
+    unsigned varlocimp(char);
+    // The fast criterion from the statistics instead of the cache: per gene
+    // its mixture total, its own term in `own`, its best other in bestalt.
+    double stdfastcostf(double* total, double* own);
+    void gmixelim() {}
 
     // --- helpers ---
     ks2info& ginfo(uint32_t g) const { return static_cast<ks2info&>(infoof(g)); }
@@ -86,6 +127,24 @@ public:
     void attachvectors();
     // Every used cluster's weight 1/K, or 1/(K + 1) with the noise weight too.
     void equalweights();
+    // The genes' weighted density in their own component (the noise term
+    // for the noise cluster's genes in the fast variant), from the cache.
+    double owndensity(uint32_t obj);
+    // A gene's confidence (d_own - d_alt) / (d_own + d_alt) from the last
+    // evaluation; 0 when the gene is not better where it is.
+    double confidence(uint32_t obj) const;
+    // A bulk move: the genes moved between these two calls leave the means
+    // to bulkend, which recomputes those of the changed clusters.
+    void bulkbegin();
+    void bulkend();
+    // The fitting from the current state, and its single pass.
+    void refit();
+    void singlerefit();
+    // The thread's spare copy, bound and made a copy of this solution; null
+    // when there is none.
+    chipindi* makespare();
+    // A fitting pass records, for tests, each E-step's log-likelihood.
+    static inline void (*emstephook)(ks2indi& x, unsigned step, double loglik) = nullptr;
 
     // --- fields ---
     ks2fitness criterion;
@@ -119,6 +178,17 @@ private:
     // The noise step of a pass: genes whose best weighted density is below
     // the noise term go to the noise cluster.
     void noisestep(objdisttype2* rec, bool single);
+    // Both standard fittings.
+    unsigned long emfit(char mode, bool correlated);
+    // The EM state of the clusters that have none (with all, of every
+    // cluster) from their members; with weights, a new one weighs its share
+    // of the genes.
+    void emstatefrommembers(bool all, bool weights);
+    // The post-crossover repairs of the two variants.
+    void fastpostcross(groupoide* donor, groupoide* receiver);
+    void standardpostcross(groupoide* donor, groupoide* receiver);
+    // The local improvement's candidates and trials.
+    bool tryone(uint32_t gene, uint32_t target, chipindi& spare, double& best);
 };
 
 // Creators for the engine's bootstrap.

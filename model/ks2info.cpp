@@ -198,7 +198,12 @@ groupinfo& ks2info::operator=(const groupinfo& other)
                 copymatrix(d, inversecov, o.inversecov);
             }
         } else {
-            message(0, "Obsolete slow code.");
+            // Said once a preparation: every copy of a standard-variant
+            // solution passes here, and a box each time would stop the run.
+            if (!obsoletecodeshown) {
+                obsoletecodeshown = true;
+                message(0, "Obsolete slow code.");
+            }
             copyarray(emmeans, o.emmeans, d);
             if (x.gmixcorr) {
                 if (matrices)
@@ -211,7 +216,14 @@ groupinfo& ks2info::operator=(const groupinfo& other)
     }
     weight = o.weight;
     crosssize = o.crosssize;
+    emvalid = o.emvalid;
     return *this;
+}
+
+void ks2info::emptyupdate()
+{
+    chipinfo::emptyupdate();
+    emvalid = 0;
 }
 
 void ks2info::putupdate(uint32_t obj, groupcontents* from)

@@ -24,6 +24,8 @@ public:
     void cleanit() override;
     groupinfo& operator=(const groupinfo& other) override;
     void putupdate(uint32_t obj, groupcontents* from) override;
+    // A closed cluster keeps no EM state for the next one in its slot.
+    void emptyupdate() override;
     // Brings variances, standard deviations, matrices and the log
     // normaliser up to date; sets varvalid.
     void getvariance() override;
@@ -59,6 +61,9 @@ public:
     double softcount = 0.0;
     uint32_t crosssize = 0;
     uint8_t moved = 0;
+    // The EM means and variances (or covariance) describe this cluster's
+    // component: set by a standard fitting, copied with the statistics.
+    uint8_t emvalid = 0;
 
 private:
     void diagonalvariance(uint32_t n);

@@ -193,6 +193,7 @@ void ks2instance::setminmaxvals(const float* minima, const float* maxima, float*
 void ks2instance::prepareinstance(population* pop, char reloading)
 {
     preparationrefused = false;
+    obsoletecodeshown = false;
     chipindi::maxnbrkmgroups = 256;
     if (!instgmixcost || !instgmixfast) {
         MINEMVARIANCE = 1e-05;

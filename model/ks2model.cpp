@@ -19,3 +19,4 @@ double noisepfromksg = NOPROJECTDENSITY;
 double singletonpfromksg = NOPROJECTDENSITY;
 float** instauxdata = nullptr;
 double* objnoisep = nullptr;
+bool obsoletecodeshown = false;

@@ -39,3 +39,6 @@ constexpr double NOPROJECTDENSITY = 1e30;
 // density per gene (not used by the clustering).
 extern float** instauxdata;
 extern double* objnoisep;
+// The standard variant's copies have warned that they are obsolete (once
+// a preparation).
+extern bool obsoletecodeshown;

@@ -1141,7 +1141,8 @@ int chipinstance::loadKSG(const char* path, population* p)
 
     if (gheader && ksgpanes.prepare3dbuttons)
         ksgpanes.prepare3dbuttons();
-    grgroupshown = grselgrpsize = 0;
+    grgroupshown = nullptr;
+    grselgrpsize = 0;
     setcursorstyle(0);
     if (p->bestcopy && p->popsize)
         *p->bestcopy = *p->indis[0];

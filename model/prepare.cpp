@@ -203,7 +203,7 @@ void chipinstance::prepareinstance(population* pop, char reloading)
     locmaxvalue = chomaxvalue = maxvalue;
 
     listisup = 0;
-    grgroupshown = 0;
+    grgroupshown = nullptr;
     drawallgenes = genes < 3000 ? 1 : 0;
     if (!dataweighted)
         for (uint32_t o = 0; o < genes; ++o)

@@ -87,7 +87,9 @@ TEST_F(Clustering, OneMoreScratchIndividualThanTheGroupingOne)
     load(clustereddata(20, 4, 2, 2), 2);
     groupoide plain;
     plain.pop = pop();
-    EXPECT_EQ(member(0).extraindisperoperator(), plain.extraindisperoperator() + 1);
+    EXPECT_EQ(member(0).chipindi::extraindisperoperator(), plain.extraindisperoperator() + 1);
+    // The run's solutions keep one more, the comparison copy.
+    EXPECT_EQ(member(0).extraindisperoperator(), plain.extraindisperoperator() + 2);
     plain.pop = nullptr;
 }
 

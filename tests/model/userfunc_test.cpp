@@ -12,6 +12,8 @@
 namespace {
 
 constexpr int QUIT = 23;
+// The run's solutions reach this menu through their own developer menu.
+constexpr int KESTRIVALE1 = 6, KESTRIVALE2QUIT = 7;
 
 class UserMenu : public ClusterTest {
 protected:
@@ -30,7 +32,9 @@ protected:
     // Runs the menu: the items in order, then Quit; texts and answers scripted.
     void menu(std::vector<int> items, std::vector<std::string> texts = {}, std::vector<int> answers = {})
     {
+        items.insert(items.begin(), KESTRIVALE1);
         items.push_back(QUIT);
+        items.push_back(KESTRIVALE2QUIT);
         host.menuanswers.assign(items.begin(), items.end());
         host.textanswers.assign(texts.begin(), texts.end());
         host.yesnoanswers.assign(answers.begin(), answers.end());
