@@ -141,13 +141,6 @@ bool opensection(std::string_view line, std::string& name)
     return true;
 }
 
-bool closessection(std::string_view line, const std::string& name)
-{
-    line = trimleft(line);
-    return line.size() >= name.size() + 3 && startswith(line, "</") && line.compare(2, name.size(), name) == 0 &&
-           line[2 + name.size()] == '>';
-}
-
 // Where a section of a project belongs: this file's own sections, or text
 // kept for a pane.
 enum sectionkind { OWN, CLASSCOMPARE, COLORSCHEME, TREE, OTHER };
@@ -180,30 +173,42 @@ struct projectsections {
         std::unique_ptr<FILE, int (*)(FILE*)> f(fopen(path, "rb"), fclose);
         if (!f)
             return false;
-        linereader lines(f.get());
-        std::string_view line;
+        // Everything up to the data, whose section has no closing line.
+        std::vector<std::string> lines;
+        {
+            linereader reader(f.get());
+            std::string_view line;
+            std::string name;
+            while (reader.next(line) && !(opensection(line, name) && name == "RawData"))
+                lines.emplace_back(line);
+        }
+        // Where each name's closing lines are.
+        std::unordered_map<std::string, std::vector<size_t>> closings;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const std::string_view t = trimleft(lines[i]);
+            const size_t gt = t.find('>');
+            if (startswith(t, "</") && gt != std::string_view::npos && gt > 2)
+                closings[std::string(t.substr(2, gt - 2))].push_back(i);
+        }
         std::string name, body;
-        bool first = true;
-        while (lines.next(line)) {
-            const bool atfirst = first;
-            first = false;
-            if (!opensection(line, name))
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (!opensection(lines[i], name))
                 continue;
-            if (name == "RawData")
-                break;
+            // A section without its closing line is not there; what follows
+            // its opening line is read on.
+            const auto c = closings.find(name);
+            if (c == closings.end())
+                continue;
+            const auto next = std::upper_bound(c->second.begin(), c->second.end(), i);
+            if (next == c->second.end())
+                continue;
+            const size_t end = *next;
             const sectionkind kind = kindof(name);
             body.clear();
-            if (kind != OWN)
-                body.append(line).append("\n");
-            bool closed = false;
-            while (!closed && lines.next(line)) {
-                closed = closessection(line, name);
-                if (!closed || kind != OWN)
-                    body.append(line).append("\n");
-            }
-            // A section without its closing line is not there.
-            if (!closed)
-                break;
+            for (size_t k = kind == OWN ? i + 1 : i; k < (kind == OWN ? end : end + 1); ++k)
+                body.append(lines[k]).append("\n");
+            const bool atfirst = i == 0;
+            i = end;
             switch (kind) {
             case OWN:
                 if (name == "ProjectNotes" && !atfirst)
