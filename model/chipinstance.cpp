@@ -18,6 +18,8 @@
 #include "model/distance.h"
 #include "model/g2obuff.h"
 #include "model/hostexport.h"
+#include "model/ks3indi.h"
+#include "model/ks3instance.h"
 #include "model/workdata.h"
 
 #include <cctype>
@@ -330,11 +332,13 @@ void chipinstance::freethreaddata(threaddatatype* base)
 
 void installclusteringprototypes()
 {
+    // A run's objects are the class-marking classes, which keep the
+    // clustering's behaviour outside the class-marker mode.
     engineprototypes p;
-    p.newfitness = newchipfitness;
-    p.newindividual = newchipindi;
-    p.newinstance = newchipinstance;
-    p.newginfo = newchipinfo;
-    p.freeginfo = freechipinfo;
+    p.newfitness = newks3fitness;
+    p.newindividual = newks3indi;
+    p.newinstance = newks3instance;
+    p.newginfo = newks3info;
+    p.freeginfo = freeks3info;
     setengineprototypes(p);
 }

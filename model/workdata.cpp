@@ -63,6 +63,16 @@ bool makeinstwrkdata(uint32_t genes)
     return true;
 }
 
+void refreshworkcolumns(uint32_t genes)
+{
+    kv_free(columns);
+    columns = nullptr;
+    columnsource = nullptr;
+    columnstride = 0;
+    if (instwrkdata)
+        makecolumns(genes);
+}
+
 void freeinstwrkdata()
 {
     kv_free(columns);

@@ -25,6 +25,9 @@ extern meantype* globalmean;
 bool makeinstwrkdata(uint32_t genes);
 // Releases the tables and the column copy.
 void freeinstwrkdata();
+// Makes the column copy again from the current entries of instwrkdata
+// (after a preparation pointed them at other profiles).
+void refreshworkcolumns(uint32_t genes);
 // Computes globalmean over all genes (unweighted, from instwrkdata4mean);
 // false after the log lines of a failed allocation.
 bool makeglobalmean(uint32_t genes);

@@ -62,9 +62,11 @@ protected:
         genindi::crosses.clear();
         genindi::mutated.clear();
         worklines.clear();
+        previouswork = wrkwrites;
         setworkwritefunc(recordwork);
     }
-    ~Generation() override { setworkwritefunc(nullptr); }
+    ~Generation() override { setworkwritefunc(previouswork); }
+    decltype(wrkwrites) previouswork = nullptr;
 
     void buildgen(unsigned n)
     {
