@@ -22,6 +22,7 @@
 #include "model/clusterwindow.h"
 #include "model/csvtext.h"
 #include "model/dataset.h"
+#include "model/ks2model.h"
 #include "model/linereader.h"
 #include "model/params.h"
 
@@ -38,13 +39,6 @@
 #include <string_view>
 #include <unordered_map>
 #include <vector>
-
-// The densities of a Gaussian-mixture run, kept in the project. The
-// mixture's model defines them; these stand in while it is not linked.
-__attribute__((weak)) double orgnoisep = 0.0;
-__attribute__((weak)) double orgsingletonp = 0.0;
-__attribute__((weak)) double noisepfromksg = 1e30;
-__attribute__((weak)) double singletonpfromksg = 1e30;
 
 ksgpanehooks ksgpanes;
 ksgkeptsections ksgkept;
@@ -919,7 +913,7 @@ int chipindi::saveksgsolution(const char* path, FILE* stream)
 
 int chipcore::loadKSGParam(const char* path)
 {
-    noisepfromksg = singletonpfromksg = 1e30;
+    noisepfromksg = singletonpfromksg = NOPROJECTDENSITY;
     projectsections file;
     if (!file.read(path)) {
         message(0, "Can't open %s for reading.", path);
@@ -933,7 +927,7 @@ int chipcore::loadKSGParam(const char* path)
     }
     keyreader r(*body);
     long long noise = 1, items = 0, clusters = 0, dist = 0, corr = instgmixcorr, logs = 0, variants = 0, type = 0;
-    double np = 1e30, sp = 1e30;
+    double np = NOPROJECTDENSITY, sp = NOPROJECTDENSITY;
     r.integer("usenoise", 0, 1, noise, false);
     const bool hasnp = r.real("noisep", np, false), hassp = r.real("singletonp", sp, false);
     if ((hasnp && !(np > 0.0)) || (hassp && !(sp > 0.0)))
