@@ -5,7 +5,6 @@
 #include "platform/clipboard.h"
 #include "platform/eventloop.h"
 
-#include <cstring>
 #include <future>
 
 namespace {
@@ -29,19 +28,7 @@ void CVorstTextWin::Txt2Clipboard(const char* text)
     onmaintask(*this, loop, [&] { kvp::clipboard().setText(t); });
 }
 
-long CVorstTextWin::ClipboardTextLength()
+std::string CVorstTextWin::ClipboardText()
 {
-    return long(onmaintask(*this, loop, [] { return kvp::clipboard().text(); }).size());
-}
-
-long CVorstTextWin::Clipboard2Txt(char* buffer, long size)
-{
-    const std::string t = onmaintask(*this, loop, [] { return kvp::clipboard().text(); });
-    const long n = long(t.size());
-    if (n > 0 && n < size) {
-        memcpy(buffer, t.data(), size_t(n));
-        buffer[n] = 0;
-        return n;
-    }
-    return size - 1;
+    return onmaintask(*this, loop, [] { return kvp::clipboard().text(); });
 }

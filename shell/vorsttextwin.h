@@ -168,8 +168,7 @@ public:
 
     // --- the system clipboard (the work is handed to the main task) ---
     void Txt2Clipboard(const char* text) override;
-    long Clipboard2Txt(char* buffer, long size) override;
-    long ClipboardTextLength() override;
+    std::string ClipboardText() override;
 
     // --- operations that post from a worker task and run at once on the main task ---
     int ShowMessage(const char* text, const char* help) override;
