@@ -705,8 +705,9 @@ void writerunparams(FILE* f, const chipindi& x)
     PutOneValue(f, "clusteringtype", "%d", type);
     if (x.gmixcost) {
         PutOneValue(f, "usenoise", "%d", int(static_cast<signed char>(usenoise)));
-        PutOneValue(f, "noisep", "%g", orgnoisep);
-        PutOneValue(f, "singletonp", "%g", orgsingletonp);
+        // Exact digits: a reopened run uses the very same noise density.
+        PutOneValue(f, "noisep", "%.17g", orgnoisep);
+        PutOneValue(f, "singletonp", "%.17g", orgsingletonp);
     }
     PutOneValue(f, "nbrofkmeans", "%d", int32_t(nbrofkmeans));
     PutOneValue(f, "disttype", "%d", int(disttype));
