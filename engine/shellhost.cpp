@@ -123,9 +123,10 @@ int ShellHost::WriteLocalFile(const char* name, const char* buffer, long size)
 
 long ShellHost::Clipboard2Txt(char* buffer, long size)
 {
-    const long n = long(clipboard.size());
+    const std::string text = ClipboardText();
+    const long n = long(text.size());
     if (n > 0 && n < size) {
-        memcpy(buffer, clipboard.data(), size_t(n));
+        memcpy(buffer, text.data(), size_t(n));
         buffer[n] = 0;
         return n;
     }

@@ -110,9 +110,11 @@ public:
     virtual int WriteLocalFile(const char* name, const char* buffer, long size);
     virtual void Txt2Clipboard(const char* text) { clipboard = text ? text : ""; }
     // Copies the clipboard text when 0 < length < size and returns the length; else size - 1.
-    virtual long Clipboard2Txt(char* buffer, long size);
+    long Clipboard2Txt(char* buffer, long size);
+    // The clipboard's text (the system clipboard in the desktop program).
+    virtual std::string ClipboardText() { return clipboard; }
     // Bytes of text on the clipboard, 0 when it holds none.
-    virtual long ClipboardTextLength() { return long(clipboard.size()); }
+    long ClipboardTextLength() { return long(ClipboardText().size()); }
 
     // --- run state and engine hand-offs ---
     virtual void SetState(int state) { runstate = state; }

@@ -1,33 +1,17 @@
 // Feeds arbitrary files to the feature-file reader.
-#include "engine/headless.h"
-#include "model/chipcore.h"
+#include "fuzzchip.h"
+#include "fuzzsupport.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
-
-namespace {
-struct fuzzchip : chipcore {
-    uint32_t genes = 0;
-    void setobjcount(uint32_t n) override { genes = n; }
-    uint32_t objcount() const override { return genes; }
-};
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static HeadlessHost* host = [] {
-        auto* h = new HeadlessHost;
-        h->SetLogStream(nullptr, false);
-        h->SetReportStream(nullptr);
-        macApp = h;
-        return h;
-    }();
+    static HeadlessHost* host = fuzzhost();
     static const std::string path = [] {
-        const auto dir = std::filesystem::temp_directory_path() / ("kv-fuzz-feature-" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir);
+        const auto dir = fuzzfolder("feature");
         return (dir / "frames.dat").string();
     }();
     static fuzzchip* chip = new fuzzchip;

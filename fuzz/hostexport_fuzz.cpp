@@ -1,38 +1,20 @@
 // Feeds arbitrary hand-over files to the host-program export reader, and the
 // same text as a clipboard table to the column order taken from the clipboard.
-#include "engine/headless.h"
+#include "fuzzchip.h"
+#include "fuzzsupport.h"
 #include "engine/ks3main.h"
-#include "model/chipcore.h"
-#include "engine/configfolder.h"
 #include "model/hostexport.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
-
-namespace {
-struct fuzzchip : chipcore {
-    uint32_t genes = 0;
-    void setobjcount(uint32_t n) override { genes = n; }
-    uint32_t objcount() const override { return genes; }
-};
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static HeadlessHost* host = [] {
-        auto* h = new HeadlessHost;
-        h->SetLogStream(nullptr, false);
-        h->SetReportStream(nullptr);
-        macApp = h;
-        return h;
-    }();
+    static HeadlessHost* host = fuzzhost();
     static const std::string path = [] {
-        const auto dir = std::filesystem::temp_directory_path() / ("kv-fuzz-host-" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir);
-        setconfigfolder(dir.string());
+        const auto dir = fuzzfolder("host");
         statoutfilename = "fuzz";  // no parameter editor, no parameter file
         return (dir / "export.txt").string();
     }();

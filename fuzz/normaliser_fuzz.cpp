@@ -1,5 +1,5 @@
 // Feeds arbitrary text to the pasted-table normaliser.
-#include "engine/headless.h"
+#include "fuzzsupport.h"
 #include "model/normaliser.h"
 
 #include <cstdint>
@@ -7,13 +7,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static HeadlessHost* host = [] {
-        auto* h = new HeadlessHost;
-        h->SetLogStream(nullptr, false);
-        h->SetReportStream(nullptr);
-        macApp = h;
-        return h;
-    }();
+    static HeadlessHost* host = fuzzhost();
     host->asked.clear();
     const std::string text(reinterpret_cast<const char*>(data), size);
     BHOpenFile table(text.c_str(), nullptr);

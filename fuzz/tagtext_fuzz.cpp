@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to the tagged-text reader as a settings or project file.
-#include "engine/headless.h"
+#include "fuzzsupport.h"
 #include "engine/lineio.h"
 #include "engine/tagtext.h"
 
@@ -8,13 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static HeadlessHost* host = [] {
-        auto* h = new HeadlessHost;
-        h->SetLogStream(nullptr, false);
-        h->SetReportStream(nullptr);
-        macApp = h;
-        return h;
-    }();
+    static HeadlessHost* host = fuzzhost();
     host->asked.clear();
     FILE* f = fmemopen(const_cast<uint8_t*>(data), size, "rb");
     if (!f)

@@ -203,6 +203,12 @@ double squaresofgroups(chipindi& x, bool print)
 
 using guard = std::lock_guard<std::recursive_mutex>;
 
+// The same clustering, up to the numbering of the clusters.
+bool samesolution(const individual& a, const individual& b)
+{
+    return a == b;
+}
+
 // ---- Items that look -------------------------------------------------------------
 
 void limitdata()
@@ -627,7 +633,7 @@ void kmeanness(chipindi& x)
         x.acquirethreaddata();
         x.dokmeans(large, 0, 0, 0, 1, 0, 1, 0);
     }
-    if (x == *saved) {
+    if (samesolution(x, *saved)) {
         cwritef(0x01007F00, "All-Time-Best is a k-Means solution.\n");
     } else {
         cwritef(LOGRED, "All-Time-Best is NOT a k-Means solution.\n");
@@ -684,7 +690,7 @@ void perturbations(chipindi& x)
         scratch->resetindi();
         seed(scratch->wordscratch(4));
         scratch->dokmeans(k, 0, 0, 0, 0, 1, 1, 0);
-        return *scratch == x;
+        return samesolution(*scratch, x);
     };
     if (x.kmseeds) {
         const uint32_t m = nbrofkmeans < n ? nbrofkmeans : n;

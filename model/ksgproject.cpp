@@ -22,6 +22,7 @@
 #include "model/clusterwindow.h"
 #include "model/csvtext.h"
 #include "model/dataset.h"
+#include "model/ks2model.h"
 #include "model/linereader.h"
 #include "model/params.h"
 
@@ -38,13 +39,6 @@
 #include <string_view>
 #include <unordered_map>
 #include <vector>
-
-// The densities of a Gaussian-mixture run, kept in the project. The
-// mixture's model defines them; these stand in while it is not linked.
-__attribute__((weak)) double orgnoisep = 0.0;
-__attribute__((weak)) double orgsingletonp = 0.0;
-__attribute__((weak)) double noisepfromksg = 1e30;
-__attribute__((weak)) double singletonpfromksg = 1e30;
 
 ksgpanehooks ksgpanes;
 ksgkeptsections ksgkept;
@@ -141,13 +135,6 @@ bool opensection(std::string_view line, std::string& name)
     return true;
 }
 
-bool closessection(std::string_view line, const std::string& name)
-{
-    line = trimleft(line);
-    return line.size() >= name.size() + 3 && startswith(line, "</") && line.compare(2, name.size(), name) == 0 &&
-           line[2 + name.size()] == '>';
-}
-
 // Where a section of a project belongs: this file's own sections, or text
 // kept for a pane.
 enum sectionkind { OWN, CLASSCOMPARE, COLORSCHEME, TREE, OTHER };
@@ -180,30 +167,42 @@ struct projectsections {
         std::unique_ptr<FILE, int (*)(FILE*)> f(fopen(path, "rb"), fclose);
         if (!f)
             return false;
-        linereader lines(f.get());
-        std::string_view line;
+        // Everything up to the data, whose section has no closing line.
+        std::vector<std::string> lines;
+        {
+            linereader reader(f.get());
+            std::string_view line;
+            std::string name;
+            while (reader.next(line) && !(opensection(line, name) && name == "RawData"))
+                lines.emplace_back(line);
+        }
+        // Where each name's closing lines are.
+        std::unordered_map<std::string, std::vector<size_t>> closings;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const std::string_view t = trimleft(lines[i]);
+            const size_t gt = t.find('>');
+            if (startswith(t, "</") && gt != std::string_view::npos && gt > 2)
+                closings[std::string(t.substr(2, gt - 2))].push_back(i);
+        }
         std::string name, body;
-        bool first = true;
-        while (lines.next(line)) {
-            const bool atfirst = first;
-            first = false;
-            if (!opensection(line, name))
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (!opensection(lines[i], name))
                 continue;
-            if (name == "RawData")
-                break;
+            // A section without its closing line is not there; what follows
+            // its opening line is read on.
+            const auto c = closings.find(name);
+            if (c == closings.end())
+                continue;
+            const auto next = std::upper_bound(c->second.begin(), c->second.end(), i);
+            if (next == c->second.end())
+                continue;
+            const size_t end = *next;
             const sectionkind kind = kindof(name);
             body.clear();
-            if (kind != OWN)
-                body.append(line).append("\n");
-            bool closed = false;
-            while (!closed && lines.next(line)) {
-                closed = closessection(line, name);
-                if (!closed || kind != OWN)
-                    body.append(line).append("\n");
-            }
-            // A section without its closing line is not there.
-            if (!closed)
-                break;
+            for (size_t k = kind == OWN ? i + 1 : i; k < (kind == OWN ? end : end + 1); ++k)
+                body.append(lines[k]).append("\n");
+            const bool atfirst = i == 0;
+            i = end;
             switch (kind) {
             case OWN:
                 if (name == "ProjectNotes" && !atfirst)
@@ -706,8 +705,9 @@ void writerunparams(FILE* f, const chipindi& x)
     PutOneValue(f, "clusteringtype", "%d", type);
     if (x.gmixcost) {
         PutOneValue(f, "usenoise", "%d", int(static_cast<signed char>(usenoise)));
-        PutOneValue(f, "noisep", "%g", orgnoisep);
-        PutOneValue(f, "singletonp", "%g", orgsingletonp);
+        // Exact digits: a reopened run uses the very same noise density.
+        PutOneValue(f, "noisep", "%.17g", orgnoisep);
+        PutOneValue(f, "singletonp", "%.17g", orgsingletonp);
     }
     PutOneValue(f, "nbrofkmeans", "%d", int32_t(nbrofkmeans));
     PutOneValue(f, "disttype", "%d", int(disttype));
@@ -914,7 +914,7 @@ int chipindi::saveksgsolution(const char* path, FILE* stream)
 
 int chipcore::loadKSGParam(const char* path)
 {
-    noisepfromksg = singletonpfromksg = 1e30;
+    noisepfromksg = singletonpfromksg = NOPROJECTDENSITY;
     projectsections file;
     if (!file.read(path)) {
         message(0, "Can't open %s for reading.", path);
@@ -928,7 +928,7 @@ int chipcore::loadKSGParam(const char* path)
     }
     keyreader r(*body);
     long long noise = 1, items = 0, clusters = 0, dist = 0, corr = instgmixcorr, logs = 0, variants = 0, type = 0;
-    double np = 1e30, sp = 1e30;
+    double np = NOPROJECTDENSITY, sp = NOPROJECTDENSITY;
     r.integer("usenoise", 0, 1, noise, false);
     const bool hasnp = r.real("noisep", np, false), hassp = r.real("singletonp", sp, false);
     if ((hasnp && !(np > 0.0)) || (hassp && !(sp > 0.0)))

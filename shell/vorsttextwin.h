@@ -166,6 +166,10 @@ public:
     // The semaphore of a request code's family.
     std::binary_semaphore& semaphore(int code);
 
+    // --- the system clipboard (the work is handed to the main task) ---
+    void Txt2Clipboard(const char* text) override;
+    std::string ClipboardText() override;
+
     // --- operations that post from a worker task and run at once on the main task ---
     int ShowMessage(const char* text, const char* help) override;
     int ShowYesNo(const char* text, const char* help) override;

@@ -595,8 +595,8 @@ TEST_F(Mixture, ProjectOfAMixtureReopensAndRuns)
     ASSERT_NE(readinstance(project.c_str()), 0) << host.log;
     EXPECT_EQ(clusteringtype, 1);
     EXPECT_TRUE(instgmixcost && instgmixfast);
-    // The project keeps the density with six digits.
-    EXPECT_NEAR(noisep, density, 1e-5 * density);
+    // The project keeps the density exactly.
+    EXPECT_EQ(noisep, density);
     EXPECT_TRUE(logged(" (Read)\n"));
     EXPECT_EQ(labels(best()), saved);
     host.textanswers.push_back("3");

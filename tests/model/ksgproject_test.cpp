@@ -368,11 +368,14 @@ TEST_F(Project, UnknownSectionsSurvive)
     std::string text = slurp(save());
     text.insert(text.find("<BHGGAParam>"), foreign);
     text.insert(text.find("<RawData>"), tree);
+    // A section that never closes is passed over, not the rest of the file.
+    text.insert(text.find("<FileParam>"), "<Unclosed>\nkey=1\n");
     const std::string path = writefile("panes.ksg", text);
     ASSERT_TRUE(reopen(path)) << host.log;
     const std::string again = slurp(save("again.ksg"));
     EXPECT_NE(again.find("</FileParam>\n" + foreign + "<BHGGAParam>"), std::string::npos) << again.substr(0, 3000);
     EXPECT_NE(again.find(tree + "<RawData>"), std::string::npos);
+    EXPECT_EQ(again.find("<Unclosed>"), std::string::npos);
     // A project that is not the one read does not get them.
     const std::string csv = writefile("plain.csv", awkwarddata(40, 10));
     ga_cleanup();
