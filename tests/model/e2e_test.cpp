@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -81,6 +82,39 @@ TEST_F(EndToEnd, TheRandomTestInstance)
     EXPECT_NE(log.find("(25/25"), std::string::npos) << log;
     EXPECT_NE(log.find("Maximum age attained.\n"), std::string::npos);
     EXPECT_NE(slurp(dir / "sol.txt").find("\tKS 24\n"), std::string::npos);
+}
+
+// A Gaussian-mixture run: the same seed gives the same files, and the
+// evolution ends at least as high as the population's first fittings.
+TEST_F(EndToEnd, TheSampleAsAGaussianMixture)
+{
+    std::filesystem::create_directories(dir / "kestrivale");
+    std::ofstream(dir / "kestrivale" / "bchipprm.txt") << "PARdisttype Euclidean distance\nPARgrptype Gaussian mixture\n";
+    const std::string args = "-p4 -a2 -r515 -sgstats.csv --clusters 5 --data " + sample() + " --save-solution ";
+    ASSERT_EQ(run(args + "g1.txt", "g1"), 0) << slurp(dir / "g1.err");
+    ASSERT_EQ(run(args + "g2.txt", "g2"), 0) << slurp(dir / "g2.err");
+    const std::string solution = slurp(dir / "g1.txt");
+    // The genes of the noise cluster are not listed.
+    const auto lines = std::count(solution.begin(), solution.end(), '\n');
+    EXPECT_GT(lines, 2000);
+    EXPECT_LT(lines, 3051);
+    EXPECT_EQ(slurp(dir / "g2.txt"), solution);
+
+    const std::string log = slurp(dir / "g1.log");
+    EXPECT_TRUE(inorder(log, {"Uniform noise density ", "Initializing the population...\n", "Initial best: ",
+                              "Maximum age attained.\n"}));
+    EXPECT_EQ(log.find("Chipindi's"), std::string::npos);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(log, m, std::regex(R"(Initial best: +(-?[0-9]+\.[0-9]+) \(5/5)"))) << log;
+    const double initial = std::stod(m[1]);
+    const std::string stats = slurp(dir / "gstats.csv");
+    std::vector<std::string> values;
+    const std::regex end("MAXAGE,2,(-?[0-9.]+),[0-9]+\\.[0-9],[0-9:.]+,[0-9]+,515\n");
+    for (auto it = std::sregex_iterator(stats.begin(), stats.end(), end); it != std::sregex_iterator(); ++it)
+        values.push_back((*it)[1]);
+    ASSERT_EQ(values.size(), 2u) << stats;
+    EXPECT_EQ(values[0], values[1]);
+    EXPECT_GE(std::stod(values[0]), initial);
 }
 
 TEST_F(EndToEnd, RefusedRunsAndUnreadableFilesFail)
