@@ -2,8 +2,9 @@
 // bundled sample and on a generated 20,000 genes x 50 experiments set: one
 // density pass (every cluster's line of ln densities filled anew, weights
 // updated), one whole fitting from random seeds with its number of passes,
-// one generation of the genetic algorithm, and the best log-likelihood
-// after the generations.
+// one standard (EM) fitting from the fast fitting's partition, one
+// generation of the genetic algorithm, and the best log-likelihood after the
+// generations.
 #include "bench/model/benchhost.h"
 #include "engine/callbacks.h"
 #include "engine/cinterface.h"
@@ -60,12 +61,16 @@ void generate(const std::filesystem::path& path, unsigned genes, unsigned measur
     fclose(f);
 }
 
-// The pass count of the last fitting, from its work line.
-unsigned lastpasses = 0;
+// The pass count of the last fitting and the E-steps of the last standard
+// fitting, from their work lines; the log-likelihood of its last E-step.
+unsigned lastpasses = 0, laststeps = 0;
+double lastemloglik = 0.0;
 void workline(const char* text)
 {
     unsigned n = 0;
-    if (sscanf(text, "KMG %u", &n) == 1)
+    if (sscanf(text, "EM %u", &n) == 1)
+        laststeps = n;
+    else if (sscanf(text, "KMG %u", &n) == 1)
         lastpasses = n + 1;
     else if (sscanf(text, "LooplimitG%u", &n) == 1)
         lastpasses = n;
@@ -123,6 +128,16 @@ void run(const char* label, const std::string& path, const std::filesystem::path
     }
     const double passtime = seconds(a, clockt::now()) / singles;
 
+    // The standard fitting (diagonal EM) from the fast fitting's partition.
+    ks2indi::emstephook = [](ks2indi&, unsigned, double l) { lastemloglik = l; };
+    x.gmixfast = 0;
+    const auto e0 = clockt::now();
+    x.EM(2, false);
+    const double emtime = seconds(e0, clockt::now());
+    x.gmixfast = 1;
+    ks2indi::emstephook = nullptr;
+    x.resetindi();
+
     const auto g0 = clockt::now();
     pop->initpopulation();
     const auto g1 = clockt::now();
@@ -137,6 +152,8 @@ void run(const char* label, const std::string& path, const std::filesystem::path
     printf("  density pass:  %.4f s (every line filled anew, weights updated)\n", passtime);
     printf("  fitting:       %.3f s per fitting from random seeds (%.1f passes), best log-likelihood %.4f\n",
            fittime / fits, double(passes) / fits, bestfit);
+    printf("  standard EM:   %.3f s (%u E-steps, %.4f s each), log-likelihood %.4f\n", emtime, laststeps,
+           laststeps ? emtime / laststeps : 0.0, lastemloglik);
     printf("  GA:            initialisation %.2f s (best %.4f), %.3f s per generation; after %d generations "
            "best log-likelihood %.4f\n",
            seconds(g0, g1), initvalue, seconds(g1, g2) / generations, generations, gavalue);
