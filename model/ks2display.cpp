@@ -17,6 +17,7 @@
 #include "model/dataset.h"
 #include "model/distance.h"
 #include "model/ks2model.h"
+#include "model/ksgproject.h"
 
 #include <cmath>
 #include <cstdio>
@@ -169,8 +170,10 @@ bool ks2indi::savesolutiondirect()
     const bool saved = f && saveksgsolution(path.c_str(), f) == 0 && file.commit();
     if (!saved)
         file.abandon();
-    if (saved)
+    if (saved) {
+        cwritef(LOGPROJECT, "Data saved as Kestrivale Clustering Project.\n");
         message(0, "Project %s saved", path.c_str());
+    }
     else
         message(0, "Error while saving %s", path.c_str());
     return true;

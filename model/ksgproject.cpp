@@ -95,7 +95,6 @@ std::string decodeprojectnotes(const std::string& text)
 
 namespace {
 
-constexpr uint32_t LOGPROJECT = 0x017F0000;
 constexpr uint32_t LOGPROJECTWARN = 0x0100007F;
 constexpr const char* DAMAGED = "Unable to open Project";
 
@@ -895,8 +894,10 @@ int chipindi::saveksgsolution(const char* path, FILE* stream)
         message(0, "Can't write %s.\nThe previous file, if any, is unchanged.", target.c_str());
         return 1;
     }
-    cwritef(LOGPROJECT, "Data saved as Kestrivale Clustering Project.\n");
+    // A caller that hands in its own stream commits the file itself, and
+    // says it is saved only once it is.
     if (!stream) {
+        cwritef(LOGPROJECT, "Data saved as Kestrivale Clustering Project.\n");
         cwritef(LOGPROJECT, "File '%s'.\n", target.c_str());
         // The kept sections are now this project's.
         if (kept)

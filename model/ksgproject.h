@@ -14,6 +14,9 @@
 
 class BHString;
 
+// Log colour of the project's own lines.
+constexpr uint32_t LOGPROJECT = 0x017F0000;
+
 // One object of a stored solution as the reader collects it.
 struct loadindistr {
     uint32_t obj;

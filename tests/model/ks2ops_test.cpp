@@ -505,6 +505,8 @@ TEST_F(MixtureOps, DirectSaveKeepsTheOldProjectWhenTheWriteFails)
     std::signal(SIGXFSZ, oldhandler);
     EXPECT_TRUE(asked("message", "Error while saving " + ci.ksgpath));
     EXPECT_EQ(slurp(ci.ksgpath), "the previous project\n");
+    // A failed save never claims the data were saved.
+    EXPECT_EQ(host.log.find("Data saved as"), std::string::npos) << host.log;
     std::error_code ec;
     size_t files = 0;
     for (const auto& e : std::filesystem::directory_iterator(dir, ec))
@@ -514,6 +516,7 @@ TEST_F(MixtureOps, DirectSaveKeepsTheOldProjectWhenTheWriteFails)
     // Then a write that succeeds.
     EXPECT_TRUE(x.savesolutiondirect());
     EXPECT_TRUE(asked("message", "Project " + ci.ksgpath + " saved"));
+    EXPECT_NE(host.log.find("Data saved as Kestrivale Clustering Project.\n"), std::string::npos) << host.log;
     EXPECT_NE(slurp(ci.ksgpath).find("RawData"), std::string::npos);
     ci.ksgpath.clear();
 }
