@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 // The process-wide seed word (57615761 at start).
 extern uint32_t Seed2;
@@ -34,6 +35,18 @@ inline uint32_t rvrandom(uint32_t& s, uint32_t n)
 inline double rvrandomreal(uint32_t& s)
 {
     return rvdraw(s) / 4294967295.0;
+}
+
+// Shuffles a[0..n-1]: each position p up to n - 2 is exchanged with
+// p + (a draw below n - p).
+template <typename T>
+void permute(T* a, uint32_t n, uint32_t& seed)
+{
+    for (uint32_t p = 0; p + 1 < n; ++p) {
+        const uint32_t j = p + rvrandom(seed, n - p);
+        if (j != p)
+            std::swap(a[p], a[j]);
+    }
 }
 
 void rvsrand2(uint32_t seed);

@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 class BHKSTable;
@@ -69,6 +70,33 @@ extern unsigned char optavailable;
 extern stamptype bestkmeanstrial;
 
 constexpr uint32_t NOCLUSTER = 0xFFFFFFFFu;
+
+// Margin records sorted into runs of equal `run`: the first record of each
+// run gets rank 0 and the others 1, 2, ... (a record whose two clusters are
+// the same is out, rank NOCLUSTER, and does not break the run). The rank-0
+// records with a cluster are swapped to the front; returns their number.
+template <uint32_t objobjdisttype::*run>
+uint32_t firstofeachcluster(objobjdisttype* rec, uint32_t n)
+{
+    uint32_t last = NOCLUSTER, rank = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+        objobjdisttype& r = rec[i];
+        if (last != NOCLUSTER && r.*run == last) {
+            r.rank = ++rank;
+        } else if (r.id2 == r.id3) {
+            r.rank = NOCLUSTER;
+        } else {
+            last = r.*run;
+            rank = 0;
+            r.rank = 0;
+        }
+    }
+    uint32_t m = 0;
+    for (uint32_t i = 0; i < n; ++i)
+        if (rec[i].rank == 0 && rec[i].id2 != NOCLUSTER)
+            std::swap(rec[i], rec[m++]);
+    return m;
+}
 // Bound on the rounds of mildmutate before the individual is restarted.
 constexpr unsigned MILDMUTATEROUNDS = 32;
 

@@ -24,17 +24,6 @@
 
 namespace {
 
-// Exchanges each position p with p + (a draw below n - p), for p up to n - 2.
-template <typename T>
-void permute(T* a, uint32_t n, uint32_t& seed)
-{
-    for (uint32_t p = 0; p + 1 < n; ++p) {
-        const uint32_t j = p + rvrandom(seed, n - p);
-        if (j != p)
-            std::swap(a[p], a[j]);
-    }
-}
-
 double margin(double in, double out)
 {
     return out + in < 1e-7 ? 0.0 : (out - in) / (out + in);
@@ -144,23 +133,7 @@ bool chipindi::mildlocimp()
         marginrecords(*this, rec);
         std::sort(rec, rec + nbrobj, before<objobjdisttypeid3updistup>);
         // The worst-placed gene of each cluster gets rank 0.
-        uint32_t lastcluster = NOCLUSTER, rank = 0;
-        for (uint32_t i = 0; i < nbrobj; ++i) {
-            objobjdisttype& r = rec[i];
-            if (lastcluster != NOCLUSTER && r.id3 == lastcluster) {
-                r.rank = ++rank;
-            } else if (r.id2 == r.id3) {
-                r.rank = NOCLUSTER;
-            } else {
-                lastcluster = r.id3;
-                rank = 0;
-                r.rank = 0;
-            }
-        }
-        uint32_t m = 0;
-        for (uint32_t i = 0; i < nbrobj; ++i)
-            if (rec[i].rank == 0 && rec[i].id2 != NOCLUSTER)
-                std::swap(rec[i], rec[m++]);
+        const uint32_t m = firstofeachcluster<&objobjdisttype::id3>(rec, nbrobj);
         if (m > 1)
             permute(rec, m, s);
         for (uint32_t i = 0; i < m && !faststop(); ++i) {

@@ -111,13 +111,6 @@ struct emscratch {
 
 thread_local emscratch scratch;
 
-// The weighted density pi exp(-Q/2) / norm from ln(pi) - Q/2 - ln(norm),
-// the exponent clamped as everywhere in the mixture.
-inline double weighteddensity(double e)
-{
-    return e > 600.0 ? 1e300 : e < -600.0 ? 0.0 : std::exp(e);
-}
-
 // The inverse of a full covariance after the determinant guard: while the
 // determinant is at most mindetval, MINEMVARIANCE r_j is added to each
 // diagonal entry of `cov` (which keeps the widening). When the guard does not
@@ -242,7 +235,7 @@ void ks2indi::standarddensities(uint32_t p, double* out)
     }
     const double shift = std::log(c.weight) - logsqrtPiPowD - 0.5 * logdet;
     for (uint32_t o = 0; o < n; ++o)
-        out[o] = weighteddensity(shift - 0.5 * out[o]);
+        out[o] = clampedexp(shift - 0.5 * out[o]);
 }
 
 // ---- The EM state ------------------------------------------------------------------------
@@ -359,7 +352,7 @@ unsigned long ks2indi::emfit(char mode, bool correlated)
             }
             const double shift = std::log(c.weight) - logsqrtPiPowD - 0.5 * logdet;
             for (uint32_t o = 0; o < n; ++o) {
-                r[o] = weighteddensity(shift - 0.5 * r[o]);
+                r[o] = clampedexp(shift - 0.5 * r[o]);
                 total[o] += r[o];
             }
         }

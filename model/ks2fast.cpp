@@ -24,8 +24,7 @@ namespace {
 // The weighted density e^(line + ln w), the exponent clamped to [-600, 600].
 inline double weighted(float line, double lw)
 {
-    const double e = double(line) + lw;
-    return e > 600.0 ? 1e300 : e < -600.0 ? 0.0 : std::exp(e);
+    return clampedexp(double(line) + lw);
 }
 
 } // namespace

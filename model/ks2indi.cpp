@@ -249,8 +249,7 @@ void ks2indi::weighteddensities(uint32_t p, double* out)
     }
     const double lw = std::log(w);
     for (uint32_t o = 0; o < nbrobj; ++o) {
-        const double e = double(line[o]) + lw;
-        out[o] = e > 600.0 ? 1e300 : e < -600.0 ? 0.0 : std::exp(e);
+        out[o] = clampedexp(double(line[o]) + lw);
     }
 }
 

@@ -5,7 +5,15 @@
 
 #include "model/dataset.h"
 
+#include <cmath>
 #include <cstdint>
+
+// e^v with the exponent clamped to [-600, 600], as every density of the
+// mixture is (no overflow to infinity, no denormals).
+inline double clampedexp(double v)
+{
+    return v > 600.0 ? 1e300 : v < -600.0 ? 0.0 : std::exp(v);
+}
 
 // Relative variance floor: the minimum variance of experiment j is
 // MINEMVARIANCE x (scalefactor x maxminvaldiffs[j])^2.

@@ -22,26 +22,9 @@
 
 namespace {
 
-// Exchanges each position p with p + (a draw below n - p), for p up to n - 2.
-template <typename T>
-void permute(T* a, uint32_t n, uint32_t& seed)
-{
-    for (uint32_t p = 0; p + 1 < n; ++p) {
-        const uint32_t j = p + rvrandom(seed, n - p);
-        if (j != p)
-            std::swap(a[p], a[j]);
-    }
-}
-
 bool coin(uint32_t& seed)
 {
     return (rvdraw(seed) & 1u) != 0;
-}
-
-// e^v, the exponent clamped as everywhere in the mixture.
-inline double clampedexp(double v)
-{
-    return v > 600.0 ? 1e300 : v < -600.0 ? 0.0 : std::exp(v);
 }
 
 // Records sorted by one cluster field, then score ascending, then key
@@ -705,23 +688,7 @@ bool ks2indi::mildlocimp()
     sortrecords<&objobjdisttype::id2>(rec, n, key);
     if (mergeties<&objobjdisttype::id2>(rec, n, 1e-5))
         sortrecords<&objobjdisttype::id2>(rec, n, key);
-    uint32_t last = NOCLUSTER, rank = 0;
-    for (uint32_t i = 0; i < n; ++i) {
-        objobjdisttype& r = rec[i];
-        if (last != NOCLUSTER && r.id2 == last) {
-            r.rank = ++rank;
-        } else if (r.id2 == r.id3) {
-            r.rank = NOCLUSTER;
-        } else {
-            last = r.id2;
-            rank = 0;
-            r.rank = 0;
-        }
-    }
-    uint32_t m = 0;
-    for (uint32_t i = 0; i < n; ++i)
-        if (rec[i].rank == 0 && rec[i].id2 != NOCLUSTER)
-            std::swap(rec[i], rec[m++]);
+    uint32_t m = firstofeachcluster<&objobjdisttype::id2>(rec, n);
     permute(rec, m, s);
     for (uint32_t p = 0; p <= groupslots; ++p)
         static_cast<ks2info*>(conttab[p].info)->moved = 0;
