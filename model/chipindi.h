@@ -312,6 +312,26 @@ public:
     static inline bool keepcleanlines = true;
 };
 
+// For every used cluster g of 2 or more members and every gene o marked in
+// `todo` outside it: visit(o, g, v), v the cluster's value for the gene
+// (from its line when there is one; `densities` asks for the density line).
+template <class F>
+void visitothergroups(chipindi& x, const uint8_t* todo, bool densities, F&& visit)
+{
+    for (uint32_t p = 0; p < x.nbrgroups; ++p) {
+        const group& grp = x.groupat(p);
+        if (grp.grpsize < 2)
+            continue;
+        const uint32_t g = grp.grpnumber;
+        const float* line = x.clusterline(g, densities);
+        for (uint32_t o = 0; o < x.nbrobj; ++o) {
+            if (!todo[o] || x.objgroup[o] == g)
+                continue;
+            visit(o, g, line ? double(line[o]) : x.g2ovalue(g, o));
+        }
+    }
+}
+
 // Creators for the engine's bootstrap.
 individual* newchipindi();
 FITTYPE* newchipfitness();

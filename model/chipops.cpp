@@ -83,20 +83,10 @@ static void completeclosest(chipindi& x, bool hard)
     }
     if (!any)
         return;
-    for (uint32_t p = 0; p < x.nbrgroups; ++p) {
-        const group& grp = x.groupat(p);
-        if (grp.grpsize < 2)
-            continue;
-        const uint32_t g = grp.grpnumber;
-        const float* line = x.clusterline(g, false);
-        for (uint32_t o = 0; o < x.nbrobj; ++o) {
-            if (!todo[o] || x.objgroup[o] == g)
-                continue;
-            const double v = line ? double(line[o]) : x.g2ovalue(g, o);
-            if (v < x.outgid[o].dist)
-                x.outgid[o] = {v, g};
-        }
-    }
+    visitothergroups(x, todo, false, [&](uint32_t o, uint32_t g, double v) {
+        if (v < x.outgid[o].dist)
+            x.outgid[o] = {v, g};
+    });
 }
 
 // One record per gene: its closest other cluster, its own, and its margin.

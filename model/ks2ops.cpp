@@ -490,25 +490,15 @@ void completerunnerups(ks2indi& x, bool densities, double lone)
     }
     if (!any)
         return;
-    for (uint32_t p = 0; p < x.nbrgroups; ++p) {
-        const group& grp = x.groupat(p);
-        if (grp.grpsize < 2)
-            continue;
-        const uint32_t g = grp.grpnumber;
-        const float* line = x.clusterline(g, densities);
-        for (uint32_t o = 0; o < x.nbrobj; ++o) {
-            if (!todo[o] || x.objgroup[o] == g)
-                continue;
-            const double v = line ? double(line[o]) : x.g2ovalue(g, o);
-            if (densities) {
-                const double e = clampedexp(v);
-                if (e > x.outgid[o].dist)
-                    x.outgid[o] = {e, g};
-            } else if (v < x.outgid[o].dist) {
-                x.outgid[o] = {v, g};
-            }
+    visitothergroups(x, todo, densities, [&](uint32_t o, uint32_t g, double v) {
+        if (densities) {
+            const double e = clampedexp(v);
+            if (e > x.outgid[o].dist)
+                x.outgid[o] = {e, g};
+        } else if (v < x.outgid[o].dist) {
+            x.outgid[o] = {v, g};
         }
-    }
+    });
     // A gene that found no other cluster keeps none.
     for (uint32_t o = 0; o < x.nbrobj; ++o)
         if (todo[o] && x.outgid[o].grp == NOCLUSTER)

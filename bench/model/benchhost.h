@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -39,6 +40,38 @@ inline bool readclustering(std::vector<std::string> words, const std::string& pa
         return true;
     fprintf(stderr, "cannot read %s\n", path.c_str());
     return false;
+}
+
+// A comma-separated data set of expression profiles drawn around
+// `centres` normal centres (each coordinate scaled by `centrescale`), the
+// spread of centre c being 0.3 + 0.1 (c mod `spreads`); fixed seed.
+inline void generateprofiles(const std::filesystem::path& path, unsigned genes, unsigned measures, unsigned centres,
+                             double centrescale, unsigned spreads)
+{
+    std::mt19937 rng(2024);
+    std::normal_distribution<double> normal(0.0, 1.0);
+    std::vector<std::vector<double>> centre(centres, std::vector<double>(measures));
+    std::vector<double> spread(centres);
+    for (unsigned c = 0; c < centres; ++c) {
+        for (double& v : centre[c])
+            v = centrescale * normal(rng);
+        spread[c] = 0.3 + 0.1 * (c % spreads);
+    }
+    FILE* f = fopen(path.c_str(), "wb");
+    if (!f)
+        return;
+    fprintf(f, "\"Class|Sample\",\"Description\"");
+    for (unsigned j = 0; j < measures; ++j)
+        fprintf(f, ",\"S%u\"", j + 1);
+    fputc('\n', f);
+    for (unsigned i = 0; i < genes; ++i) {
+        const unsigned c = unsigned(rng() % centres);
+        fprintf(f, "G%u,\"gene %u\"", i, i);
+        for (unsigned j = 0; j < measures; ++j)
+            fprintf(f, ",%.5f", centre[c][j] + spread[c] * normal(rng));
+        fputc('\n', f);
+    }
+    fclose(f);
 }
 
 struct benchhost {

@@ -26,35 +26,6 @@ namespace {
 
 using clockt = benchclock;
 
-// Expression profiles around 40 centres of different spreads, so that k = 20
-// has many local optima.
-void generate(const std::filesystem::path& path, unsigned genes, unsigned measures)
-{
-    std::mt19937 rng(2024);
-    std::normal_distribution<double> normal(0.0, 1.0);
-    const unsigned centres = 40;
-    std::vector<std::vector<double>> centre(centres, std::vector<double>(measures));
-    std::vector<double> spread(centres);
-    for (unsigned c = 0; c < centres; ++c) {
-        for (double& v : centre[c])
-            v = normal(rng);
-        spread[c] = 0.3 + 0.1 * (c % 8);
-    }
-    FILE* f = fopen(path.c_str(), "wb");
-    fprintf(f, "\"Class|Sample\",\"Description\"");
-    for (unsigned j = 0; j < measures; ++j)
-        fprintf(f, ",\"S%u\"", j + 1);
-    fputc('\n', f);
-    for (unsigned i = 0; i < genes; ++i) {
-        const unsigned c = unsigned(rng() % centres);
-        fprintf(f, "G%u,\"gene %u\"", i, i);
-        for (unsigned j = 0; j < measures; ++j)
-            fprintf(f, ",%.5f", centre[c][j] + spread[c] * normal(rng));
-        fputc('\n', f);
-    }
-    fclose(f);
-}
-
 double costof(chipindi& x)
 {
     x.eval(255);
@@ -124,7 +95,9 @@ int main(int argc, char** argv)
         run("Bundled sample", sample.string(), 10, exe.c_str(), generations);
     if (only != "sample") {
         const std::filesystem::path generated = dir / "generated.csv";
-        generate(generated, 20000, 100);
+        // Around 40 centres of different spreads, so that k = 20 has many
+        // local optima.
+        generateprofiles(generated, 20000, 100, 40, 1.0, 8);
         run("Generated set", generated.string(), 20, exe.c_str(), generations);
     }
 

@@ -27,39 +27,7 @@
 
 namespace {
 
-using clockt = std::chrono::steady_clock;
-
-double seconds(clockt::time_point a, clockt::time_point b)
-{
-    return std::chrono::duration<double>(b - a).count();
-}
-
-void generate(const std::filesystem::path& path, unsigned genes, unsigned measures)
-{
-    std::mt19937 rng(2024);
-    std::normal_distribution<double> normal(0.0, 1.0);
-    const unsigned centres = 25;
-    std::vector<std::vector<double>> centre(centres, std::vector<double>(measures));
-    std::vector<double> spread(centres);
-    for (unsigned c = 0; c < centres; ++c) {
-        for (double& v : centre[c])
-            v = 2.0 * normal(rng);
-        spread[c] = 0.3 + 0.1 * (c % 6);
-    }
-    FILE* f = fopen(path.c_str(), "wb");
-    fprintf(f, "\"Class|Sample\",\"Description\"");
-    for (unsigned j = 0; j < measures; ++j)
-        fprintf(f, ",\"S%u\"", j + 1);
-    fputc('\n', f);
-    for (unsigned i = 0; i < genes; ++i) {
-        const unsigned c = unsigned(rng() % centres);
-        fprintf(f, "G%u,\"gene %u\"", i, i);
-        for (unsigned j = 0; j < measures; ++j)
-            fprintf(f, ",%.5f", centre[c][j] + spread[c] * normal(rng));
-        fputc('\n', f);
-    }
-    fclose(f);
-}
+using clockt = benchclock;
 
 // The pass count of the last fitting and the E-steps of the last standard
 // fitting, from their work lines; the log-likelihood of its last E-step.
@@ -87,17 +55,9 @@ void run(const char* label, const std::string& path, const std::filesystem::path
 {
     std::ofstream(config / "bchipprm.txt") << "PARdisttype " << distance << "\nPARgrptype Gaussian mixture\n";
     std::vector<std::string> words{exe, "-p16", "-r4242", "-s"};
-    std::vector<char*> args;
-    for (std::string& w : words)
-        args.push_back(w.data());
-    args.push_back(nullptr);
-    installclusteringprototypes();
-    macrvga_main(int(words.size()), args.data());
     const auto t0 = clockt::now();
-    if (!readinstance(path.c_str())) {
-        fprintf(stderr, "cannot read %s\n", path.c_str());
+    if (!readclustering(words, path))
         return;
-    }
     const double readtime = seconds(t0, clockt::now());
     nbrofkmeans = k;
     population* pop = currentpopulation;
@@ -182,7 +142,7 @@ int main(int argc, char** argv)
     }
     if (only != "sample") {
         const std::filesystem::path generated = dir / "generated.csv";
-        generate(generated, 20000, 50);
+        generateprofiles(generated, 20000, 50, 25, 2.0, 6);
         run("Generated set", generated.string(), dir, "Pearson Coefficient", 10, exe.c_str(), generations);
         run("Generated set", generated.string(), dir, "Euclidean distance", 10, exe.c_str(), generations);
     }
