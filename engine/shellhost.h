@@ -184,6 +184,13 @@ public:
         (void)window, (void)x1, (void)y1, (void)x2, (void)y2, (void)path, (void)quality;
         return 0;
     }
+    // Draws stock interface picture 0..32 (check boxes, button faces, tabs, scroll-bar and slider
+    // parts) into the rectangle of the device: queued for a graph window, drawn into a dialog.
+    // Nothing until the application object has its picture sheet.
+    virtual void InterDrawPicture(int device, int picture, int x1, int y1, int x2, int y2)
+    {
+        (void)device, (void)picture, (void)x1, (void)y1, (void)x2, (void)y2;
+    }
 
     // Fields the engine reads.
     std::atomic<int> runstate{0};

@@ -28,12 +28,15 @@ struct Result {
 Result runengine(const std::string& args, const std::string& tag)
 {
     const std::string base = std::string(::testing::TempDir()) + "/cli" + tag + std::to_string(getpid());
-    const std::string cmd = std::string(KV_ENGINE_EXE) + " " + args + " --log " + base + ".log >/dev/null 2>" +
-                            base + ".err";
+    // Each run starts from an empty configuration folder of its own, so runs compare alike.
+    const std::string config = std::string(::testing::TempDir()) + "/cliconfig" + std::to_string(getpid());
+    const std::string cmd = "rm -rf '" + config + "' && XDG_CONFIG_HOME='" + config + "' " + KV_ENGINE_EXE + " " +
+                            args + " --log " + base + ".log >/dev/null 2>" + base + ".err";
     const int raw = std::system(cmd.c_str());
     Result r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(base + ".log"), slurp(base + ".err")};
     remove((base + ".log").c_str());
     remove((base + ".err").c_str());
+    std::system(("rm -rf '" + config + "'").c_str());
     return r;
 }
 

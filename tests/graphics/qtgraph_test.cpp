@@ -4,6 +4,7 @@
 // what the screen shows of graph window 3).
 #include "graphics/primitives.h"
 #include "grtesthost.h"
+#include "support/scratchhome.h"
 #include "platform/grwindow.h"
 #include "platform/qimagebridge.h"
 #include "platform/qtgraphics.h"
@@ -312,6 +313,7 @@ TEST_F(QtGraphTest, SavesAnImageFile)
 
 int main(int argc, char** argv)
 {
+    kvtest::ScratchHome home;
     // Headless unless a platform is asked for (test discovery runs without one).
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

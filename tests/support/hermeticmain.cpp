@@ -1,0 +1,11 @@
+// Test entry point of every test binary without a main of its own.
+#include <gtest/gtest.h>
+
+#include "support/scratchhome.h"
+
+int main(int argc, char** argv)
+{
+    kvtest::ScratchHome home;
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

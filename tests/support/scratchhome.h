@@ -1,0 +1,35 @@
+// A fresh, empty home and configuration folder for one test process, so no test reads or writes
+// the user's own settings and each passes when run alone. Removed when the process ends.
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace kvtest {
+
+struct ScratchHome {
+    std::string path;
+    ScratchHome()
+    {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "kvtest-home-XXXXXX").string();
+        if (mkdtemp(tmpl.data()) == nullptr) return;
+        path = tmpl;
+        const std::string config = path + "/.config";
+        std::error_code ec;
+        std::filesystem::create_directories(config, ec);
+        setenv("HOME", path.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    }
+    ~ScratchHome()
+    {
+        if (path.empty()) return;
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    ScratchHome(const ScratchHome&) = delete;
+    ScratchHome& operator=(const ScratchHome&) = delete;
+};
+
+}  // namespace kvtest
