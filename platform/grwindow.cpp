@@ -4,6 +4,7 @@
 #include "graphics/hintbox.h"
 #include "platform/qimagebridge.h"
 #include "platform/qtgraphics.h"
+#include "platform/qtkeys.h"
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -230,32 +231,12 @@ void GraphWindowFrame::adjustCursor()
 
 void GraphWindowFrame::keyPressEvent(QKeyEvent* event)
 {
-    // The program's key codes: 1 home, 4 end, 8 backspace, 9 tab, 11 page up,
-    // 12 page down, 13 return, 27 escape, 28-31 arrows, 127 delete.
-    static const struct {
-        int qt;
-        char code;
-    } keys[] = {{Qt::Key_Home, 1},     {Qt::Key_End, 4},     {Qt::Key_Backspace, 8}, {Qt::Key_Tab, 9},
-                {Qt::Key_PageUp, 11},  {Qt::Key_PageDown, 12}, {Qt::Key_Return, 13}, {Qt::Key_Enter, 13},
-                {Qt::Key_Escape, 27},  {Qt::Key_Left, 28},   {Qt::Key_Right, 29},   {Qt::Key_Up, 30},
-                {Qt::Key_Down, 31},    {Qt::Key_Delete, 127}};
-    char code = 0;
-    for (const auto& k : keys)
-        if (event->key() == k.qt)
-            code = k.code;
-    if (!code) {
-        const QString t = event->text();
-        if (t.size() == 1 && t[0].unicode() >= 32 && t[0].unicode() < 127)
-            code = char(t[0].unicode());
-    }
+    const char code = kvkeycode(event);
     if (!code) {
         QWidget::keyPressEvent(event);
         return;
     }
-    const Qt::KeyboardModifiers m = event->modifiers();
-    const char mods = char(((m & Qt::ShiftModifier) ? 2 : 0) | ((m & Qt::AltModifier) ? 4 : 0) |
-                           ((m & Qt::ControlModifier) ? 8 : 0) | ((m & Qt::MetaModifier) ? 16 : 0));
-    grapplink().KeyDown(win.Number(), code, mods, mousex, mousey);
+    grapplink().KeyDown(win.Number(), code, char(kvkeymodifiers(event->modifiers())), mousex, mousey);
 }
 
 void GraphWindowFrame::wheelEvent(QWheelEvent* event)

@@ -279,6 +279,7 @@ void MainWindowView::bounds(int* left, int* top, int* right, int* bottom) const
 }
 
 void MainWindowView::show() { d->window.show(); }
+void MainWindowView::hide() { d->window.hide(); }
 
 void MainWindowView::select()
 {

@@ -56,6 +56,7 @@ public:
     void setBounds(int left, int top, int right, int bottom);
     void bounds(int* left, int* top, int* right, int* bottom) const;
     void show();
+    void hide();
     void select();
     bool isVisible() const;
 

@@ -6,6 +6,7 @@
 #include "platform/dialogs.h"
 #include "platform/eventloop.h"
 #include "platform/inputstate.h"
+#include "platform/qtgraphics.h"
 #include "graphics/graphwindows.h"
 #include "shell/startargs.h"
 
@@ -23,6 +24,7 @@ constexpr char kRunningOpen[] = "Algorithm is currently running\rStop it before 
 
 std::atomic<CVorstTextWin*> theapp{nullptr};
 CVorstTextWin::GraphWindowFactory graphwindowfactory;
+DialogPlatform* dialogplatform = nullptr;
 
 // Guidance lines and left status of each run state 0 to 7 (null: unchanged).
 struct StateRow {
@@ -63,9 +65,13 @@ const int guidancepanes[4] = {351, 352, 361, 362};
 CVorstTextWin* shellApp() { return theapp.load(); }
 
 void CVorstTextWin::SetGraphWindowFactory(GraphWindowFactory factory) { graphwindowfactory = std::move(factory); }
+void CVorstTextWin::SetDialogPlatform(DialogPlatform* platform) { dialogplatform = platform; }
 
-CVorstTextWin::CVorstTextWin(kvp::EventLoop* l, EngineDriver* e) : loop(l), engine(e)
+CVorstTextWin::CVorstTextWin(kvp::EventLoop* l, EngineDriver* e)
+    : loop(l), engine(e),
+      dialogwindows(std::make_unique<DialogHost>(dialogplatform ? *dialogplatform : kv_qt_dialog_platform()))
 {
+    dialoghost = dialogwindows.get();
     theapp = this;
     macApp = this;
     setgrapplink(this);
@@ -77,6 +83,8 @@ CVorstTextWin::~CVorstTextWin()
 {
     if (!ggatasks.empty() || !calltasks.empty())
         EndTasks();
+    dialoghost = nullptr;
+    dialogwindows.reset();
     for (auto& w : secwin)
         w.reset();
     mainwindow.reset();
@@ -576,6 +584,22 @@ void CVorstTextWin::WindowsMenuChanged()
 }
 
 uint32_t CVorstTextWin::TickCount() { return kvp::clock().ticks(); }
+
+void CVorstTextWin::ClearGraphHint()
+{
+    if (hintwindow != -1 || mousehintisshown)
+        HideHoverHint();
+}
+
+void CVorstTextWin::ShowMainWindow(bool show)
+{
+    if (!mainwindow)
+        return;
+    if (show)
+        mainwindow->show();
+    else
+        mainwindow->hide();
+}
 
 void CVorstTextWin::OpenWebPage(const std::string& url)
 {

@@ -357,12 +357,12 @@ struct TestShell : CVorstTextWin {
         served("create");
         return 10;
     }
-    int ShowDialogWindow() override
+    int ShowDialogWindow(void*) override
     {
         served("show");
         return 1;
     }
-    void FreeDialogWindow() override { served("free"); }
+    void FreeDialogWindow(void*) override { served("free"); }
     void StopThreadBox() override { served("stopthreadbox"); }
     void StopInitBox() override { ++initboxstops; }
     void ShowAlgoEndBox(int show) override
