@@ -318,6 +318,12 @@ void ShellHost::DialogDrawStringVert(const char* text, int x, int y)
         dialoghost->DialogDrawStringVert(text, x, y);
 }
 
+void ShellHost::DialogDrawPicture(int picture, int x1, int y1, int x2, int y2)
+{
+    if (dialoghost)
+        dialoghost->DialogDrawPicture(picture, x1, y1, x2, y2);
+}
+
 void ShellHost::DialogSetClipping(int x1, int y1, int x2, int y2)
 {
     if (dialoghost) {

@@ -3,6 +3,7 @@
 #include "graphics/gadialog.h"
 #include "graphics/grlink.h"
 #include "graphics/grservices.h"
+#include "graphics/picsheet.h"
 #include "graphics/transclip.h"
 
 #include <algorithm>
@@ -513,11 +514,12 @@ void DialogHost::DialogDrawStringVert(const char* text, int x, int y)
 
 void DialogHost::DialogDrawPicture(int picture, int x1, int y1, int x2, int y2)
 {
-    if (picture < 0 || picture > 32)
+    const PictureSheet* sheet = stockpictures();
+    if (!sheet)
         return;
     std::lock_guard<std::mutex> lock(imagecrit);
     if (Image16* img = topimage())
-        grservices()->DrawPicture(*img, clipLocked(*img), picture, x1, y1, x2, y2);
+        sheet->Draw(*img, clipLocked(*img), picture, x1, y1, x2, y2);
 }
 
 void DialogHost::DialogSetClipping(int x1, int y1, int x2, int y2)

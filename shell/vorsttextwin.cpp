@@ -8,6 +8,7 @@
 #include "platform/inputstate.h"
 #include "platform/qtgraphics.h"
 #include "graphics/graphwindows.h"
+#include "graphics/picsheet.h"
 #include "shell/startargs.h"
 
 #include <cstdlib>
@@ -77,6 +78,7 @@ CVorstTextWin::CVorstTextWin(kvp::EventLoop* l, EngineDriver* e)
     setgrapplink(this);
     SetMainTask();
     GenerateDefaultValue();
+    PrepareFastPics();
 }
 
 CVorstTextWin::~CVorstTextWin()
@@ -88,6 +90,8 @@ CVorstTextWin::~CVorstTextWin()
     for (auto& w : secwin)
         w.reset();
     mainwindow.reset();
+    if (fastpics && stockpictures() == fastpics.get())
+        setstockpictures(nullptr);
     if (&grapplink() == static_cast<GrAppLink*>(this))
         setgrapplink(nullptr);
     if (macApp == this)

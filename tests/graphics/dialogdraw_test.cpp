@@ -2,6 +2,7 @@
 // dialog's 16-bit image, checked on its pixels.
 #include "dialogtesthost.h"
 #include "graphics/grservices.h"
+#include "graphics/picsheet.h"
 #include "graphics/primitives.h"
 
 #include <cstring>
@@ -29,10 +30,6 @@ struct RecordingServices : GrServices {
     {
         calls.push_back("anti " + std::to_string(x1) + " " + std::to_string(x2) + " w" + std::to_string(width) +
                         " red " + std::to_string(pen.red >> 8));
-    }
-    void DrawPicture(Image16&, const GrRect&, int picture, int x1, int y1, int, int) override
-    {
-        calls.push_back("picture " + std::to_string(picture) + " " + std::to_string(x1) + " " + std::to_string(y1));
     }
     std::vector<std::string> calls;
 };
@@ -219,15 +216,29 @@ TEST_F(DialogDrawTest, TextLinesAndPicturesReachTheServicesOnTheTopmostImage)
     outtextxyvert(6, 7, "up");
     setcolor(0x0000FF);
     antiline(1, 2, 30, 4, 2);
-    host.dialogs.DialogDrawPicture(3, 5, 6, 25, 26);
     setgrclipping(0, 0, 20, 20);
     macApp->SecDrawString("x", 0, 0);
     EXPECT_EQ(services.calls[0], "text 255 3 4 style 1 clip 50");
     EXPECT_EQ(services.calls[1], "vert up 6 7");
     EXPECT_EQ(services.calls[2], "anti 1 30 w2 red 255");
-    EXPECT_EQ(services.calls[3], "picture 3 5 6");
-    EXPECT_EQ(services.calls[4], "text 1 0 0 style 1 clip 20");
+    EXPECT_EQ(services.calls[3], "text 1 0 0 style 1 clip 20");
     EXPECT_EQ(getstringwidth(10, "abcd"), 24);
+}
+
+TEST_F(DialogDrawTest, StockPicturesAreComposedInsideTheClip)
+{
+    macApp->DialogDrawPicture(1, 5, 6, 19, 22);
+    EXPECT_EQ(changed(), 0) << "no sheet yet";
+    const PictureSheet sheet;
+    setstockpictures(&sheet);
+    setgrclipping(30, 30, 50, 50);
+    macApp->DialogDrawPicture(1, 5, 6, 19, 22);
+    EXPECT_EQ(changed(), 0);
+    setgrclipping(0, 0, 0, 0);
+    macApp->DialogDrawPicture(1, 5, 6, 19, 22);
+    EXPECT_GT(changed(), 20);
+    EXPECT_EQ(changed(), countnot(kWhite, 5, 6, 19, 22));
+    setstockpictures(nullptr);
 }
 
 TEST_F(DialogDrawTest, DrawingGoesToTheTopmostDialogWhateverDeviceWasChosen)
