@@ -106,8 +106,13 @@ TEST(Dialogs, CarriageReturnsBreakLines)
 
 struct Handler : kvp::MainWindowHandler {
     void obeyCommand(long c) override { commands.push_back(c); }
-    void listenToMessage(long m) override { messages.push_back(m); }
-    bool commandEnabled(long c) override { return c != 1201; }
+    void listenToMessage(long m, long) override { messages.push_back(m); }
+    kvp::CommandStatus findCommandStatus(long c) override
+    {
+        kvp::CommandStatus s;
+        s.enabled = c != 1201;
+        return s;
+    }
     void closeRequested() override { ++closes; }
     std::vector<long> commands, messages;
     int closes = 0;
