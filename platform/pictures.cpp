@@ -177,12 +177,8 @@ void showIconPicture(int picture)
         seticon(image);
 }
 
-void showIconChart(const TileChartFrame& frame)
+void drawChart(QImage& image, const TileChartFrame& frame)
 {
-    shown = 180;
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        return;  // text needs the GUI application's fonts
-    QImage& image = chartimage();
     if (frame.erase)
         image.fill(Qt::transparent);
     QPainter p(&image);
@@ -221,7 +217,15 @@ void showIconChart(const TileChartFrame& frame)
     text(frame.generation, 10, 100, 24);
     text(frame.age, 10, 70, 16);
     text(frame.title, 10, 50, 16);
-    p.end();
+}
+
+void showIconChart(const TileChartFrame& frame)
+{
+    shown = 180;
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return;  // text needs the GUI application's fonts
+    QImage& image = chartimage();
+    drawChart(image, frame);
     seticon(image);
 }
 

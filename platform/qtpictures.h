@@ -2,6 +2,8 @@
 // the application icon's pictures.
 #pragma once
 
+#include "platform/pictures.h"
+
 #include <QIcon>
 #include <QImage>
 
@@ -14,5 +16,7 @@ QImage buttonPicture(int resource, int size);
 QIcon buttonIcon(int resource, int size);
 // Application icon pictures 132, 133 and 134, 128 x 128 (129 draws as 134).
 QImage iconPicture(int picture);
+// Draws the progress chart into a 128 x 128 image (over what it shows unless the frame erases).
+void drawChart(QImage& image, const TileChartFrame& frame);
 
 } // namespace kvp
