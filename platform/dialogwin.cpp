@@ -4,7 +4,7 @@
 #include "platform/inputstate.h"
 #include "platform/qimagebridge.h"
 #include "platform/qtgraphics.h"
-#include "platform/qtkeys.h"
+#include "platform/grwindow.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -252,7 +252,7 @@ void DialogWindowFrame::wheelEvent(QWheelEvent* ev)
 
 void DialogWindowFrame::keyPressEvent(QKeyEvent* ev)
 {
-    const char code = kvkeycode(ev, true);
+    const char code = kvkeycode(ev);
     if (!code) {
         QWidget::keyPressEvent(ev);
         return;
