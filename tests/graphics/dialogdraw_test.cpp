@@ -13,44 +13,8 @@ namespace {
 
 constexpr uint16_t kWhite = 0x7FFF, kBlack = 0, kHalfGrey = 0x3DEF;
 
-// Text, anti-aliased lines and pictures as the dialog hands them on.
-struct RecordingServices : GrServices {
-    RecordingServices() { setgrservices(this); }
-    ~RecordingServices() override { setgrservices(nullptr); }
-    void DrawString(Image16&, const GrRect& clip, const char* text, int x, int y, GrColor, char style) override
-    {
-        calls.push_back("text " + std::to_string(strlen(text)) + " " + std::to_string(x) + " " + std::to_string(y) +
-                        " style " + std::to_string(int(style)) + " clip " + std::to_string(clip.x2));
-    }
-    void DrawStringVert(Image16&, const GrRect&, const char* text, int x, int y, GrColor) override
-    {
-        calls.push_back(std::string("vert ") + text + " " + std::to_string(x) + " " + std::to_string(y));
-    }
-    void AntiLine(Image16&, const GrRect&, int x1, int, int x2, int, int width, GrColor pen) override
-    {
-        calls.push_back("anti " + std::to_string(x1) + " " + std::to_string(x2) + " w" + std::to_string(width) +
-                        " red " + std::to_string(pen.red >> 8));
-    }
-    std::vector<std::string> calls;
-};
-
-class DialogDrawTest : public ::testing::Test {
+class DialogDrawTest : public DialogDrawingTest<DialogTestHost, 50, 50> {
 protected:
-    void SetUp() override
-    {
-        dialog = std::make_unique<RecordingDialog>("draw", 50, 50);
-        dialog->BeginDraw();
-    }
-    void TearDown() override
-    {
-        dialog->EndDraw();
-        dialog.reset();
-    }
-    uint16_t px(int x, int y)
-    {
-        DialogHost::ImageLock lock(host.dialogs, 0);
-        return lock.image()->pixel(x, y);
-    }
     // Pixels of the rectangle that are not v.
     int countnot(uint16_t v, int x1, int y1, int x2, int y2)
     {
@@ -61,9 +25,6 @@ protected:
         return n;
     }
     int changed() { return countnot(kWhite, 0, 0, 50, 50); }
-
-    DialogTestHost host;
-    std::unique_ptr<RecordingDialog> dialog;
 };
 
 } // namespace
@@ -209,7 +170,7 @@ TEST_F(DialogDrawTest, PolygonsFillInTheFillColourWithoutFrame)
 
 TEST_F(DialogDrawTest, TextLinesAndPicturesReachTheServicesOnTheTopmostImage)
 {
-    RecordingServices services;
+    RecordingServices services;  // from dialogtesthost.h
     const std::string longtext(300, 'a');
     setfontstyle(1);
     macApp->SecDrawString(longtext.c_str(), 3, 4);

@@ -15,10 +15,12 @@
 #include "graphics/dialoghost.h"
 #include "graphics/gadialog.h"
 #include "graphics/grlink.h"
+#include "graphics/grservices.h"
 #include "support/testhost.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <string>
@@ -230,4 +232,102 @@ struct RecordingDialog : GADialogWindow {
     std::function<void()> onform, onidle, onpress;
     std::function<void(char)> onkey;
     std::vector<std::string> calls;
+};
+
+// Text and anti-aliased lines as they are handed to the platform, and a
+// mouse button held for a number of reads (then released).
+struct RecordingServices : GrServices {
+    RecordingServices() { setgrservices(this); }
+    ~RecordingServices() override { setgrservices(nullptr); }
+    void DrawString(Image16&, const GrRect& clip, const char* text, int x, int y, GrColor pen, char style) override
+    {
+        calls.push_back("text " + std::to_string(strlen(text)) + " " + std::to_string(x) + " " + std::to_string(y) +
+                        " style " + std::to_string(int(style)) + " clip " + std::to_string(clip.x2));
+        texts.push_back(Text{text, x, y, clip, pen});
+    }
+    void DrawStringVert(Image16&, const GrRect&, const char* text, int x, int y, GrColor) override
+    {
+        calls.push_back(std::string("vert ") + text + " " + std::to_string(x) + " " + std::to_string(y));
+    }
+    void AntiLine(Image16&, const GrRect&, int x1, int, int x2, int, int width, GrColor pen) override
+    {
+        calls.push_back("anti " + std::to_string(x1) + " " + std::to_string(x2) + " w" + std::to_string(width) +
+                        " red " + std::to_string(pen.red >> 8));
+    }
+    bool ButtonIsDown() override { return held > 0 && held--; }
+
+    struct Text {
+        std::string text;
+        int x, y;
+        GrRect clip;
+        GrColor pen;
+    };
+    std::vector<std::string> calls;
+    std::vector<Text> texts;
+    int held = 0;
+};
+
+// A dialog host for widget tests: stock pictures are recorded (and drawn
+// when a sheet is installed), the mouse follows a scripted path while a
+// press is tracked, and event pumps are counted.
+struct WidgetTestHost : DialogTestHost {
+    struct Picture {
+        int device, number, x1, y1, x2, y2;
+        bool operator==(const Picture&) const = default;
+    };
+    void InterDrawPicture(int device, int number, int x1, int y1, int x2, int y2) override
+    {
+        pictures.push_back(Picture{device, number, x1, y1, x2, y2});
+        if (device >= 10)
+            DialogDrawPicture(number, x1, y1, x2, y2);
+    }
+    void GetMousePos(int* x, int* y) override
+    {
+        if (!mousepath.empty()) {
+            mouse = mousepath.front();
+            mousepath.pop_front();
+        }
+        *x = mouse.first, *y = mouse.second;
+    }
+    int PerformEvent(char) override
+    {
+        ++pumps;
+        return 0;
+    }
+    std::vector<int> numbers() const
+    {
+        std::vector<int> out;
+        for (const Picture& p : pictures)
+            out.push_back(p.number);
+        return out;
+    }
+
+    std::vector<Picture> pictures;
+    std::deque<std::pair<int, int>> mousepath;
+    std::pair<int, int> mouse{0, 0};
+    int pumps = 0;
+};
+
+// A fixture that draws on one open W x H dialog, its device selected.
+template <class Host, int W, int H>
+class DialogDrawingTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dialog = std::make_unique<RecordingDialog>("drawing", W, H);
+        dialog->BeginDraw();
+    }
+    void TearDown() override
+    {
+        dialog->EndDraw();
+        dialog.reset();
+    }
+    uint16_t px(int x, int y)
+    {
+        DialogHost::ImageLock lock(host.dialogs, 0);
+        return lock.image()->pixel(x, y);
+    }
+
+    Host host;
+    std::unique_ptr<RecordingDialog> dialog;
 };

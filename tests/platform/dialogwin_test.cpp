@@ -4,7 +4,11 @@
 #include "graphics/dialogtesthost.h"
 #include "graphics/graphwindows.h"
 #include "graphics/grservices.h"
+#include "graphics/buttons.h"
+#include "graphics/painting.h"
+#include "graphics/picsheet.h"
 #include "graphics/primitives.h"
+#include "graphics/scrollbar.h"
 #include "platform/dialogwin.h"
 #include "platform/inputstate.h"
 #include "platform/qtgraphics.h"
@@ -12,6 +16,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QElapsedTimer>
+#include <QScreen>
 #include <QTest>
 #include <QToolTip>
 
@@ -61,6 +66,19 @@ void settle(int ms = 20)
     t.start();
     while (t.elapsed() < ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// Handles events until the condition holds (false after ms milliseconds).
+bool waitfor(const std::function<bool()>& done, int ms = 5000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
 }
 
 void send(QWidget* w, QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons,
@@ -201,7 +219,7 @@ TEST(DialogWindow, AResizableWindowReportsItsSizeLiveThenAtTheEnd)
         EXPECT_TRUE(f->windowFlags() & Qt::WindowMaximizeButtonHint);
         f->resize(520, 400);
         EXPECT_EQ(d.events(), Calls{"Resize 520 400 1"});
-        settle(400);
+        waitfor([&] { return d.events().size() >= 2; });
         EXPECT_EQ(d.events(), (Calls{"Resize 520 400 1", "Resize 520 400 0"}));
         {
             DialogHost::ImageLock lock(host.dialogs, 0);
@@ -225,8 +243,7 @@ TEST(DialogWindow, ZoomingAFixedDialogDoesNothing)
         DialogWindowFrame* f = frameof(0);
         ASSERT_NE(f, nullptr);
         f->setWindowState(Qt::WindowMaximized);
-        settle(50);
-        EXPECT_FALSE(f->isMaximized());
+        EXPECT_TRUE(waitfor([&] { return !f->isMaximized(); }));
         EXPECT_EQ(f->size(), QSize(150, 100));
         QTest::keyClick(f, Qt::Key_Escape);
     });
@@ -249,8 +266,7 @@ TEST(DialogWindow, TheHintShowsAsToolTipAtThePointer)
         EXPECT_EQ(QToolTip::text(), QString("Press to start"));
         QHelpEvent none(QEvent::ToolTip, QPoint(80, 10), f->mapToGlobal(QPoint(80, 10)));
         QApplication::sendEvent(f, &none);
-        settle(600);
-        EXPECT_FALSE(QToolTip::isVisible());
+        EXPECT_TRUE(waitfor([] { return !QToolTip::isVisible(); }));
         QTest::keyClick(f, Qt::Key_Escape);
     });
     d.ShowDialog();
@@ -307,6 +323,113 @@ TEST(DialogWindow, TextSitsOnItsBaselineEightPixelsBelowTheTop)
     EXPECT_GE(top, 5);
     EXPECT_GE(bottom, 11);
     EXPECT_LE(bottom, 13);
+    setgrservices(nullptr);
+    setgrframefactory(nullptr);
+}
+
+// A small dialog of the drawn widgets, as a user sees it: KV_SCREENSHOT=file.png
+// saves the window (run it on a display to see the frame too).
+struct WidgetDialog : GADialogWindow {
+    WidgetDialog() : GADialogWindow("Drawn widgets", 330, 210) {}
+    void FormCreate() override { PaintAll(); }
+    void PaintAll()
+    {
+        BeginDraw();
+        setfillstyle(0, 0xECECEC);
+        setcolor(0xECECEC);
+        bar(0, 0, width, height);
+        setcolor(0x000000);
+        macApp->SecDrawString("Choose the colours of the clusters", 12, 12);
+        ticked.Paint();
+        plain.Paint();
+        disabled.Paint();
+        choice.Paint();
+        bar3d(10, 120, 280, 140);
+        setcolor(0x804000);
+        drawPatternRect(1, 14, 124, 276, 136, 0);
+        vertical.Paint();
+        horizontal.Paint();
+        MyDrawPlacard(0, 170, 330, 210, 0);
+        back.Paint();
+        cancel.Paint();
+        ok.Paint();
+        EndDraw();
+        Repaint();
+    }
+    void MouseDown(int x, int y, int, int) override
+    {
+        BeginDraw();
+        if (ticked.ProcessClick(x, y) || plain.ProcessClick(x, y) || choice.ProcessClick(x, y)) {
+            EndDraw();
+            PaintAll();
+            return;
+        }
+        if (vertical.ProcessMouseDown(x, y)) {
+            EndDraw();
+            Repaint();
+            return;
+        }
+        if (ok.ProcessClick(x, y))
+            CloseDialog(1);
+        else if (cancel.ProcessClick(x, y))
+            CloseDialog(0);
+        EndDraw();
+        Repaint();
+    }
+    BHCheckBox ticked{14, 34, 14, 16, 1, "Shown in every view", "Show the cluster centres"};
+    BHCheckBox plain{14, 56, 14, 16, 0, nullptr, "Translucent hulls"};
+    BHCheckBox disabled{14, 78, 14, 16, 1, nullptr, "Not available here"};
+    BHCheckBox choice{200, 34, 14, 16, 1, nullptr, "One of many"};
+    BHHScrollBar vertical{300, 10, 316, 160, 1200};
+    BHWScrollBar horizontal{10, 146, 280, 162, 900};
+    BHButtonArrow back{10, 180, 34, 22, 1, "Back", 0, 0x000000};
+    BHButton cancel{160, 180, 76, 22, 0, nullptr, "Cancel"};
+    BHButton ok{244, 180, 76, 22, 1, "Applies the colours", "OK"};
+};
+
+TEST(DialogWindow, TheDrawnWidgetsWorkInADialog)
+{
+    struct PicturesHost : QtDialogHost {
+        void InterDrawPicture(int device, int picture, int x1, int y1, int x2, int y2) override
+        {
+            if (device >= 10)
+                DialogDrawPicture(picture, x1, y1, x2, y2);
+        }
+    } host;
+    struct ButtonUp : kvp::InputState {
+        ButtonUp() { kvp::setInputState(this); }
+        ~ButtonUp() override { kvp::setInputState(nullptr); }
+        unsigned modifiers() override { return 0; }
+        bool mouseButtonDown() override { return false; }
+        void mousePosition(int* x, int* y) override { *x = 0, *y = 0; }
+    } buttonup;
+    kv_install_qt_graphics();
+    const PictureSheet sheet;
+    setstockpictures(&sheet);
+    WidgetDialog d;
+    d.disabled.enabled = 0;
+    d.choice.choicelook = 1;
+    d.vertical.SetThValue(300);
+    during([&] {
+        DialogWindowFrame* f = frameof(0);
+        ASSERT_NE(f, nullptr);
+        settle();
+        if (const char* out = getenv("KV_SCREENSHOT")) {
+            settle(300);
+            QScreen* screen = QGuiApplication::primaryScreen();
+            const QRect g = f->frameGeometry();
+            screen->grabWindow(0, g.x(), g.y(), g.width(), g.height()).save(QString::fromUtf8(out));
+            f->grab().save(QString::fromUtf8(out) + ".widget.png");
+        }
+        // A click on the label of the second box ticks it; one on OK ends the dialog.
+        QTest::mouseClick(f, Qt::LeftButton, Qt::NoModifier, QPoint(60, 63));
+        EXPECT_EQ(d.plain.state, 1);
+        const QImage shot = f->grab().toImage();
+        EXPECT_NE(shot.pixelColor(20, 64), QColor(0xEC, 0xEC, 0xEC)) << "the box is drawn";
+        QTest::mouseClick(f, Qt::LeftButton, Qt::NoModifier, QPoint(280, 190));
+    });
+    EXPECT_EQ(d.ShowDialog(), 1);
+    setstockpictures(nullptr);
     setgrservices(nullptr);
     setgrframefactory(nullptr);
 }

@@ -1,7 +1,9 @@
 // Dialog windows through the application object: a worker task's dialog is
 // created, shown and freed by the main task (requests 15, 16, 17) while the
 // worker waits, and every task gets its own device back.
+#include "graphics/buttons.h"
 #include "graphics/dialogtesthost.h"
+#include "graphics/scrollbar.h"
 #include "shellfixture.h"
 
 namespace {
@@ -75,4 +77,20 @@ TEST_F(DialogShellTest, TheMainTasksDialogNeedsNoRequest)
     EXPECT_EQ(d.ShowDialog(), 0);
     EXPECT_EQ(shell->curdlgwindow, 0);
     EXPECT_TRUE(shell->servedwhat.empty());
+}
+
+// The same widgets draw in a graph window: their pictures are queued there.
+TEST_F(GraphShellTest, WidgetsPaintTheirPicturesInAGraphWindowToo)
+{
+    shell->SetSecondaryPort(3);
+    BHHScrollBar bar(0, 0, 16, 216, 1000);
+    bar.Paint();
+    BHCheckBox box(30, 10, 14, 16, 1, nullptr, nullptr);
+    box.Paint();
+    const auto& pictures = windows[3]->pictures;
+    ASSERT_EQ(pictures.size(), 5u);
+    EXPECT_EQ(pictures[0], (std::array<int, 5>{21, 0, 16, 16, 200}));
+    EXPECT_EQ(pictures[3][0], 20);
+    EXPECT_EQ(pictures[4], (std::array<int, 5>{1, 30, 11, 44, 27}));
+    shell->SetSecondaryPort(0);
 }
