@@ -129,13 +129,17 @@ TEST(Render3DTest, ShapesReportTheirPositionBeforeDrawing)
         EXPECT_EQ(reported, marker) << int(shape);
         EXPECT_EQ(sx, marker ? 200 : -1) << int(shape);
         EXPECT_EQ(sy, marker ? -80 + 12 : -1) << int(shape);
-        if (shape == 7 || shape == 8)
+        if (shape == 7 || shape == 8) {
             EXPECT_TRUE(rec.calls.empty());
-        if (shape == 0)
+        }
+        if (shape == 0) {
             EXPECT_EQ(rec.count("line"), 12u);
-        for (const DrawCall& c : rec.calls)
-            if (marker)
+        }
+        for (const DrawCall& c : rec.calls) {
+            if (marker) {
                 EXPECT_EQ(c.watched, 200) << int(shape) << " " << c.op;
+            }
+        }
     }
 }
 
