@@ -176,7 +176,8 @@ void MainWindowView::addListMenu(const std::string& title, int list)
     }
 }
 
-void MainWindowView::setListMenu(int list, const std::vector<std::pair<long, std::string>>& items)
+void MainWindowView::setListMenu(int list, const std::vector<std::pair<long, std::string>>& items,
+                                 const std::string& firstshortcut)
 {
     auto it = d->lists.find(list);
     if (it == d->lists.end())
@@ -198,6 +199,8 @@ void MainWindowView::setListMenu(int list, const std::vector<std::pair<long, std
     QAction* before = at < present.size() ? present[at] : nullptr;
     for (const auto& [command, text] : items) {
         auto* a = new QAction(qs(text), l.menu);
+        if (l.items.empty() && !firstshortcut.empty())
+            a->setShortcut(QKeySequence(qs(firstshortcut)));
         const long c = command;
         QObject::connect(a, &QAction::triggered, [this, c] { d->command(c); });
         l.menu->insertAction(before, a);
@@ -206,6 +209,12 @@ void MainWindowView::setListMenu(int list, const std::vector<std::pair<long, std
     }
     if (!l.anchor)
         l.menu->setEnabled(!items.empty());
+}
+
+std::string MainWindowView::menuShortcut(long command) const
+{
+    auto it = d->actions.find(command);
+    return it == d->actions.end() ? std::string() : it->second->shortcut().toString().toUtf8().toStdString();
 }
 
 void MainWindowView::updateCommandStatus()

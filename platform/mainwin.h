@@ -39,7 +39,11 @@ public:
     // A list of items replaced as a whole: a sub-menu of the current menu, or
     // without a title a run of items in the current menu itself.
     void addListMenu(const std::string& title, int list);
-    void setListMenu(int list, const std::vector<std::pair<long, std::string>>& items);
+    // The first item may get a shortcut of its own.
+    void setListMenu(int list, const std::vector<std::pair<long, std::string>>& items,
+                     const std::string& firstshortcut = std::string());
+    // The shortcut of a command's item ("Ctrl+*" style), empty for none.
+    std::string menuShortcut(long command) const;
     // Asks the handler again which commands are enabled.
     void updateCommandStatus();
 

@@ -84,6 +84,23 @@ void CVorstTextWin::FlushLog()
     logstore.opendirty = false;
 }
 
+void CVorstTextWin::AttachVorstaTxt(void* view)
+{
+    std::lock_guard<std::mutex> lock(logmutex);
+    auto* v = static_cast<LogTextView*>(view);
+    logstore.view = v;
+    if (v) {
+        v->AttachStore(&logstorelink);
+        v->SetNofLines(int(logstore.count()));
+    }
+}
+
+void CVorstTextWin::DettachVorstaTxt()
+{
+    std::lock_guard<std::mutex> lock(logmutex);
+    logstore.view = nullptr;
+}
+
 std::string CVorstTextWin::LogText()
 {
     std::lock_guard<std::mutex> lock(logmutex);
@@ -288,5 +305,6 @@ void CVorstTextWin::SetRecentMenus()
         const size_t slash = recentmenus[k].rfind('/');
         items.emplace_back(4401 + long(k), slash == std::string::npos ? recentmenus[k] : recentmenus[k].substr(slash + 1));
     }
-    mainwindow->setListMenu(133, items);
+    // The most recent file opens with Ctrl+*.
+    mainwindow->setListMenu(133, items, "Ctrl+*");
 }
