@@ -57,18 +57,27 @@ struct MainWindowView::Impl {
 
     void command(long c) { handler->obeyCommand(c); }
 
-    void writeline(const LogLine& line, bool close)
+    void writeline(const LogLine& line, bool close) { writelines(close ? &line : nullptr, close ? 1 : 0, close ? nullptr : &line); }
+
+    // Closes n lines, then rewrites the open one: one edit and one scroll for the lot.
+    void writelines(const LogLine* closed, size_t n, const LogLine* open)
     {
         QScrollBar* bar = log->verticalScrollBar();
         const bool atend = bar->value() >= bar->maximum() - 2;
         QTextCursor c(log->document());
+        c.beginEditBlock();
         c.movePosition(QTextCursor::End);
         c.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
         c.removeSelectedText();
-        for (const auto& [attribute, text] : line)
-            c.insertText(qs(text), formatof(attribute));
-        if (close)
+        for (size_t i = 0; i < n; ++i) {
+            for (const auto& [attribute, text] : closed[i])
+                c.insertText(qs(text), formatof(attribute));
             c.insertBlock(QTextBlockFormat(), QTextCharFormat());
+        }
+        if (open)
+            for (const auto& [attribute, text] : *open)
+                c.insertText(qs(text), formatof(attribute));
+        c.endEditBlock();
         if (atend)
             bar->setValue(bar->maximum());
     }
@@ -302,6 +311,11 @@ void MainWindowView::logSetOpenLine(const LogLine& line) { d->writeline(line, fa
 void MainWindowView::logCloseLine(const LogLine& line) { d->writeline(line, true); }
 
 void MainWindowView::logClear() { d->log->clear(); }
+
+void MainWindowView::logAppend(const std::vector<LogLine>& closed, const LogLine& open)
+{
+    d->writelines(closed.data(), closed.size(), &open);
+}
 
 std::string MainWindowView::logText() const { return d->log->toPlainText().toUtf8().toStdString(); }
 

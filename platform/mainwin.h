@@ -67,6 +67,8 @@ public:
     void logSetOpenLine(const LogLine& line);
     void logCloseLine(const LogLine& line);
     void logClear();
+    // Closes the lines in order, then shows the open line (one update for many lines).
+    void logAppend(const std::vector<LogLine>& closed, const LogLine& open);
     std::string logText() const;
 
     // Saves a picture of the window as PNG.

@@ -66,22 +66,34 @@ void CVorstTextWin::AppendText(uint32_t attribute, const char* text)
 
 void CVorstTextWin::FlushLog()
 {
-    std::lock_guard<std::mutex> lock(logmutex);
-    logflushposted = false;
-    if (!mainwindow)
-        return;
-    if (logstore.cleared) {
-        mainwindow->logClear();
-        logstore.cleared = false;
-        logstore.synced = 0;
+    // Copy what changed under the lock; the window is written without it, so
+    // that appending tasks never wait for the screen.
+    bool clear = false, changed = false;
+    std::vector<kvp::LogLine> closedlines;
+    kvp::LogLine open;
+    {
+        std::lock_guard<std::mutex> lock(logmutex);
+        logflushposted = false;
+        if (!mainwindow)
+            return;
+        if (logstore.cleared) {
+            clear = true;
+            logstore.cleared = false;
+            logstore.synced = 0;
+        }
+        const size_t closed = logstore.count() - 1;
+        for (size_t i = logstore.synced; i < closed; ++i)
+            closedlines.push_back(LogStore::viewline(logstore.line(i)));
+        changed = logstore.opendirty || logstore.synced != closed;
+        if (changed)
+            open = LogStore::viewline(logstore.line(closed));
+        logstore.synced = closed;
+        logstore.opendirty = false;
     }
-    const size_t closed = logstore.count() - 1;
-    for (size_t i = logstore.synced; i < closed; ++i)
-        mainwindow->logCloseLine(LogStore::viewline(logstore.line(i)));
-    if (logstore.opendirty || logstore.synced != closed)
-        mainwindow->logSetOpenLine(LogStore::viewline(logstore.line(closed)));
-    logstore.synced = closed;
-    logstore.opendirty = false;
+    if (clear)
+        mainwindow->logClear();
+    if (changed)
+        mainwindow->logAppend(closedlines, open);
 }
 
 void CVorstTextWin::AttachVorstaTxt(void* view)

@@ -174,7 +174,8 @@ TEST_F(GuiShellTest, OneHelpWindowShowsEachPageAtItsAnchor)
     shell.ShowHelpPage("Dialogs/Nowhere.htm");
     EXPECT_NE(help->toPlainText().toStdString().find("This help page is not installed: Dialogs/Nowhere.htm"),
               std::string::npos);
-    help->hide();
+    // Gone before the test process's application is (a later call makes a new one).
+    delete help;
 }
 
 TEST_F(GuiShellTest, ManyTasksAppendWhileTheMainWindowShowsTheLog)
