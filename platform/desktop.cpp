@@ -50,7 +50,11 @@ void openfolder(const std::string& folder) { QDesktopServices::openUrl(QUrl::fro
 
 class QtDesktop : public Desktop {
 public:
-    void beep() override { QApplication::beep(); }
+    void beep() override
+    {
+        if (QApplication::instance())
+            QApplication::beep();
+    }
 
     void showItem(const std::string& path) override
     {
