@@ -289,6 +289,21 @@ TEST_F(QtGraphTest, WorkerDrawsWhileTheWindowPaints)
     SUCCEED();
 }
 
+TEST_F(QtGraphTest, InvertedViewsShowTheNegative)
+{
+    setcolor(0x0000FF);
+    setfillstyle(0, 0x0000FF);
+    bar(0, 0, 50, 40);
+    w().WRepaint();
+    frame().show();
+    settle();
+    EXPECT_EQ(QColor(frame().grab().toImage().pixel(25, 20)), QColor(255, 0, 0));
+    struct Inverting : RecordingLink {
+        bool InvertView() override { return true; }
+    } inverting;
+    EXPECT_EQ(QColor(frame().grab().toImage().pixel(25, 20)), QColor(0, 255, 255));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
