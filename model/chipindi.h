@@ -311,6 +311,8 @@ public:
     // gives back every used cluster's line (the tests compare).
     static inline bool batchmeans = true;
     static inline bool keepcleanlines = true;
+    // Off: the assignment passes move genes one put at a time (the tests compare).
+    static inline bool bulkassign = true;
 };
 
 // For every used cluster g of 2 or more members and every gene o marked in

@@ -159,25 +159,40 @@ void chipindi::assign2closestgroups(objdisttype2* rec, uint32_t* counts)
 {
     startbatch();
     bulkmove = 1;
+    thread_local std::vector<uint32_t> movers, targets, live;
     bool changed = true;
     while (changed && !faststop()) {
         keepalive();
         changed = false;
-        bool moved = false;
+        // The pass's moves, decided in gene order on the sizes as they
+        // change, then made together (the same moves, statistics and order
+        // as one put after the other).
+        movers.clear();
+        targets.clear();
+        live.resize(size_t(groupslots) + 1);
+        for (uint32_t g = 0; g <= groupslots; ++g)
+            live[g] = grouptab[g].grpsize;
         for (uint32_t o = 0; o < nbrobj; ++o) {
             const uint32_t g = objgroup[o], t = rec[o].grp;
             if (t == g)
                 continue;
             changed = true;
             // The last member stays while others are to join its cluster.
-            if (counts[g] != 0 && grouptab[g].grpsize < 2)
+            if (counts[g] != 0 && live[g] < 2)
                 continue;
-            grouptab[t].put(o);
-            moved = true;
+            --live[g];
+            ++live[t];
+            movers.push_back(o);
+            targets.push_back(t);
         }
         // A pass that could move nobody would be repeated for ever.
-        if (!moved)
+        if (movers.empty())
             break;
+        if (bulkassign)
+            bulkput(movers.data(), targets.data(), uint32_t(movers.size()));
+        else
+            for (size_t i = 0; i < movers.size(); ++i)
+                grouptab[targets[i]].put(movers[i]);
     }
     bulkmove = 0;
     finishbatch(true, NORMALIZEDATA ? 0 : 1);
