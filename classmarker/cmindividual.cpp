@@ -38,6 +38,8 @@ bool ks3indi::initindi(int mode)
 
 int ks3indi::grsynchronizecall(int request, void* data)
 {
+    if (!classmarker)
+        return ks2indi::grsynchronizecall(request, data);
     switch (request) {
     case 0:
         if (maincontrol)

@@ -98,6 +98,9 @@ TEST_F(Individual, AProjectThatCannotBeReadIsReported)
     EXPECT_EQ(indi.grsynchronizecall(0, att2class), 0);
     EXPECT_NE(indi.grsynchronizecall(1, name), 0);
     EXPECT_EQ(indi.grsynchronizecall(7, nullptr), 0);
+    // Outside the class-marker mode the clustering's individual answers.
+    classmarker = 0;
+    EXPECT_EQ(indi.grsynchronizecall(1, name), 0);
 }
 
 TEST_F(Individual, ShowsTheWindowsAfterTheFirstPopulation)

@@ -240,6 +240,34 @@ TEST_F(Choice, NormalisedVotingRows)
     }
 }
 
+TEST_F(Choice, WithoutThePairTableOnlyTheClassMarkersAreNormalised)
+{
+    manyclasses(5, 200, 11);
+    normvote = 1;
+    cmdtatype full;
+    full = *instcmdta;
+    for (long step = 1;; ++step) {
+        ASSERT_LT(step, 100);
+        *instcmdta = full;
+        host.messages.clear();
+        kv_failalloc_countdown = step;
+        choose(att2class, 5);
+        kv_failalloc_countdown = 0;
+        if (shown() != "Can't allocate used3 for 5 classes.\n")
+            continue;
+        ASSERT_GT(count, 0u);
+        uint32_t separators = 0;
+        for (uint32_t i = 0; i < count; ++i)
+            if (list[i].separator) {
+                ++separators;
+                for (uint32_t s = 0; s < instcmdta->nbrmeas; ++s)
+                    EXPECT_EQ(instcmdta->workvals[s][i], instcmdta->basevals[s][i]);
+            }
+        EXPECT_GT(separators, 0u);
+        break;
+    }
+}
+
 TEST_F(Choice, FailuresLeaveNothingBehind)
 {
     twoclasses();
