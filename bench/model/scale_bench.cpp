@@ -13,6 +13,7 @@
 //   --generations N generations timed (5)
 //   --distance D    the distance type ("Euclidean distance")
 //   --gauss         the Gaussian mixture instead of the distance criterion
+//   --open          only open and prepare
 //   --quality N     time to quality: the best cost of N k-means++ restarts
 //                   (one thread, Lloyd's passes to convergence) is the
 //                   reference; the run goes on until its best cost reaches it
@@ -39,6 +40,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <time.h>
 #include <vector>
 
 namespace {
@@ -56,6 +58,15 @@ public:
     }
     clockt::time_point readdone;
 };
+
+// Processor seconds of the whole process (every thread), which contention
+// with other processes does not inflate as it does the clock's.
+double cpuseconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
 
 double peakresidentmb()
 {
@@ -208,7 +219,7 @@ int main(int argc, char** argv)
     unsigned first = 0, generations = 5, restarts = 0;
     double limit = 600.0;
     std::string distance = "Euclidean distance", threads, popsize = "-p16";
-    bool gauss = false;
+    bool gauss = false, openonly = false;
     for (int i = 3; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--first" && i + 1 < argc)
@@ -219,6 +230,8 @@ int main(int argc, char** argv)
             distance = argv[++i];
         else if (a == "--gauss")
             gauss = true;
+        else if (a == "--open")
+            openonly = true;
         else if (a == "--quality" && i + 1 < argc)
             restarts = unsigned(atoi(argv[++i]));
         else if (a == "--seconds" && i + 1 < argc)
@@ -255,14 +268,25 @@ int main(int argc, char** argv)
     if (!threads.empty())
         words.push_back(threads);
     const auto t0 = clockt::now();
+    const double c0 = cpuseconds();
     host.readdone = t0;
     if (!readclustering(words, path))
         return 1;
     const auto t1 = clockt::now();
+    const double c1 = cpuseconds();
     nbrofkmeans = k;
     population& pop = *currentpopulation;
     const chipinstance& inst = *static_cast<chipinstance*>(currentinstance);
     const uint32_t genes = inst.NBROBJ, measures = nbrmeasures;
+    if (openonly) {
+        printf("%s: %u genes x %u experiments: open %.3f s, prepare %.3f s, peak resident memory %.1f MB (the "
+               "matrix as floats %.1f MB)\n",
+               argv[1], genes, measures, seconds(t0, host.readdone), seconds(host.readdone, t1), peakresidentmb(),
+               double(genes) * measures * 4.0 / 1048576.0);
+        ga_cleanup();
+        deleteapplication();
+        return 0;
+    }
 
     double reference = 0.0, restarttime = 0.0;
     if (restarts) {
@@ -276,16 +300,20 @@ int main(int argc, char** argv)
     }
 
     const auto i0 = clockt::now();
+    const double ci0 = cpuseconds();
     pop.initpopulation();
     const auto i1 = clockt::now();
-    std::vector<double> times;
+    const double ci1 = cpuseconds();
+    std::vector<double> times, cputimes;
     double reached = -1.0;
     if (restarts && bestcost(pop) <= reference * (1.0 + 1e-6))
         reached = seconds(i0, clockt::now());
     for (unsigned g = 0; restarts ? reached < 0.0 && seconds(i0, clockt::now()) < limit : g < generations; ++g) {
         const auto g0 = clockt::now();
+        const double cg0 = cpuseconds();
         pop.onegeneration(1);
         times.push_back(seconds(g0, clockt::now()));
+        cputimes.push_back(cpuseconds() - cg0);
         if (restarts && bestcost(pop) <= reference * (1.0 + 1e-6))
             reached = seconds(i0, clockt::now());
     }
@@ -298,6 +326,9 @@ int main(int argc, char** argv)
            seconds(host.readdone, t1), seconds(i0, i1));
     printf("  generations 1-%zu: median %.3f s, worst %.3f s; best cost %.6f\n", firstn, median(head),
            head.empty() ? 0.0 : *std::max_element(head.begin(), head.end()), bestcost(pop));
+    const std::vector<double> cpuhead(cputimes.begin(), cputimes.begin() + firstn);
+    printf("  processor seconds: open and prepare %.3f, initialisation %.3f, generation median %.3f\n", c1 - c0,
+           ci1 - ci0, median(cpuhead));
     printf("  threads %u, peak resident memory %.1f MB (the matrix as floats %.1f MB)\n", workthreads(),
            peakresidentmb(), double(genes) * measures * 4.0 / 1048576.0);
     if (restarts) {
