@@ -111,6 +111,7 @@ public:
     float dscreen = 0, teta1 = 0, teta2 = 0, teta3 = 0, deltax = 0, deltay = 0, perspec = 0;
     unsigned char dragmode = 0;
     unsigned char firstdisplay = 0;
+    unsigned char resetclosest = 0;   // the closest-clusters viewer starts over
     unsigned char simplepoints = 0, stripmovevisible = 0;
     int32_t* genescreenpos = nullptr;
     int32_t selectedgene = -1;

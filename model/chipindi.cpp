@@ -726,7 +726,3 @@ bool chipindi::grshowwinsatstart()
     return false;
 }
 
-int chipindi::graphdisplay(int, char)
-{
-    return 0;
-}

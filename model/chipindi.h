@@ -145,6 +145,21 @@ public:
     bool grshowwinsatstart() override;
     // Drawn by the cluster views; until they exist nothing is drawn.
     int graphdisplay(int n, char flag) override;
+    // --- the cluster window (views/clusterframe.cpp) ---
+    void graphstatusdisplay(int n) override;
+    void grsetwinsize(int width, int height, int device, char fast) override;
+    // Lays out window 0 for a new size without drawing.
+    void resizeframeto(int width, int height);
+    void displayvertseparator();
+    void displayhorzseparator();
+    bool checkvertseparator(int x, int y);
+    bool checkhorzseparator(int x, int y);
+    // Clears the gene table's rectangle and paints the table.
+    void displaytableinmain();
+    // Hands a gene to the raw-data pane when it exists.
+    void updaterawlist(unsigned long gene, char flag);
+    // Shows the gene search panel.
+    void searchonegene();
     bool loadfmdisk(int fd) override;
     bool setinstancedescription(instance* inst) override;
     bool postprepareinstance(instance* inst) override;

@@ -1,0 +1,390 @@
+// The solution's display operations for the cluster windows: the redraw of
+// every window, the progress after a generation, the layout after a resize,
+// and the frame of window 0 (separators, gene-table rectangle).
+#include "views/clusterframe.h"
+
+#include "engine/callbacks.h"
+#include "engine/cinterface.h"
+#include "engine/population.h"
+#include "engine/runflags.h"
+#include "engine/shellhost.h"
+#include "graphics/primitives.h"
+#include "model/chipindi.h"
+#include "model/chipinstance.h"
+#include "model/clusterwindow.h"
+#include "model/dataset.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+
+int32_t group2draw = -1;
+float maxcolvalue = 0.0f, invmaxcolvalue = 0.0f;
+
+int frameheaderheight()
+{
+    return gheader ? gheader->GetHeight() : 110;
+}
+
+int framefooterheight()
+{
+    return gfooter ? gfooter->GetHeight() : 20;
+}
+
+int heatcolorentry(float x)
+{
+    if (x == MISSINGVALUE)
+        return -1;
+    const double v = 6.0 * double(x);
+    if (v > 0.0) {
+        if (v >= maxcolvalue)
+            return 14;
+        return 7 + int(std::fabs(invmaxcolvalue * v + 0.5));
+    }
+    if (v <= -maxcolvalue)
+        return 0;
+    return 7 + int(invmaxcolvalue * v - 0.5);
+}
+
+uint32_t heatcolor(float x, bool hidden)
+{
+    const int e = heatcolorentry(x);
+    if (e < 0)
+        return NAcolor;
+    return hidden ? genexpcolordown[e] : genexpcolor[e];
+}
+
+namespace {
+
+// A bar with its outline and fill, as the frame's parts are drawn.
+void framedbar(int x1, int y1, int x2, int y2, unsigned outline, unsigned fill)
+{
+    setcolor(outline);
+    setfillstyle(0, fill);
+    bar(x1, y1, x2, y2);
+}
+
+uint32_t markedcount(const group& g, const unsigned char* marks)
+{
+    uint32_t n = 0;
+    for (uint32_t k = 0; k < g.grpsize; ++k)
+        n += marks[g.slice[k]] ? 1 : 0;
+    return n;
+}
+
+// Marks exactly the members of g.
+void markmembers(const chipindi& x, const group& g)
+{
+    memset(grselgrpobjs, 0, x.nbrobj);
+    for (uint32_t k = 0; k < g.grpsize; ++k)
+        grselgrpobjs[g.slice[k]] = 1;
+    grselgrpsize = int32_t(g.grpsize);
+}
+
+// The gene table shows the shown cluster with the selected gene.
+void refilltable(chipindi* x)
+{
+    if (!genetable)
+        return;
+    genetable->PushOneGroup(x, 0);
+    if (chipinstance* ci = x->chipinst())
+        genetable->selected = ci->selectedgene;
+}
+
+void paintcurves(char fast)
+{
+    for (TaskCurves* c : thetaskgraph)
+        if (c)
+            c->PaintAllCurves(fast);
+}
+
+}  // namespace
+
+uint32_t mostmarkedcluster(const chipindi& x, const unsigned char* marks)
+{
+    uint32_t best = x.nbrgroups, bestcount = 0;
+    bool any = false;
+    for (uint32_t p = 0; p < x.nbrgroups; ++p) {
+        const uint32_t n = markedcount(x.groupat(p), marks);
+        if (!any || n > bestcount)
+            best = p, bestcount = n, any = true;
+    }
+    if (!any || markedcount(x.phantom(), marks) > bestcount)
+        best = x.nbrgroups;
+    return best;
+}
+
+int chipindi::graphdisplay(int, char)
+{
+    chipinstance* ci = chipinst();
+    if (!ci)
+        return 0;
+    if (!classmarker && grindishown != this)
+        resethull3D();
+    grindishown = this;
+    const double contrast = ci->heatmaxvalue;
+    maxcolvalue = float(contrast);
+    invmaxcolvalue = contrast != 0.0 ? float(7.0 / contrast) : 0.0f;
+
+    if (ci->firstdisplay == 1) {
+        if (!classmarker) {
+            paintcurves(0);
+            repaint();
+        }
+        updaterawlist(static_cast<unsigned long>(ci->selectedgene), 0);
+        selectgrdevice(0);
+        ci->firstdisplay = 0;
+    }
+    if (!classmarker && thegraphcomperator && thegraphcomperator->repaint) {
+        selectgrdevice(4);
+        thegraphcomperator->repaint = 0;
+        repaint();
+        selectgrdevice(0);
+    }
+    if (!classmarker && drawtaskcurves) {
+        drawtaskcurves = 0;
+        paintcurves(0);
+        return 0;
+    }
+
+    if (!classmarker && grselgrpobjs && nbrobj) {
+        if (grselgrpsize == 0) {
+            selectgrdevice(0);
+            group& first = nbrgroups ? groupat(0) : phantom();
+            grgroupshown = &first;
+            markmembers(*this, first);
+            refilltable(this);
+        } else {
+            const uint32_t p = mostmarkedcluster(*this, grselgrpobjs);
+            group& winner = p < nbrgroups ? groupat(p) : phantom();
+            if (&winner != grgroupshown) {
+                selectgrdevice(0);
+                if (int32_t(winner.grpsize) == grselgrpsize &&
+                    markedcount(winner, grselgrpobjs) >= uint32_t(grselgrpsize)) {
+                    grgroupshown = &winner;
+                } else {
+                    grgroupshown = &winner;
+                    markmembers(*this, winner);
+                    if (ci->mode2d == 0)
+                        refilltable(this);
+                }
+            }
+        }
+    }
+    if (!grgroupshown && ci->selectedgene >= 0 && nbrobj)
+        grgroupshown = &phantom();
+    selectgrdevice(static_cast<signed char>(grdev2use));
+
+    if (group2draw != -1) {
+        selectgrdevice(1);
+        cleardevice();
+        uint32_t pos = 0;
+        while (pos < nbrgroups && groupat(pos).grpnumber != uint32_t(group2draw))
+            ++pos;
+        if (pos < nbrgroups) {
+            const group* g = &groupat(pos);
+            auto strokes = [](const float* v) {
+                for (uint32_t j = 0; v && j < nbrmeasures; ++j)
+                    if (v[j] != MISSINGVALUE && std::fabs(v[j]) < 1e6f) {
+                        const int y = 100 - int(100.0f * v[j]);
+                        line(10 + 10 * int(j), y, 20 + 10 * int(j), y);
+                    }
+            };
+            setcolor(0);
+            for (uint32_t k = 0; k < g->grpsize; ++k)
+                strokes(getdrawdata(g->slice[k]));
+            setcolor(0x0000FF);
+            strokes(infoat(pos).mean.mean);
+        }
+        repaint();
+        selectgrdevice(0);
+        return 0;
+    }
+    if (ci->mode2d == 0 && !classmarker && nbrobj) {
+        // The heat map, profile panel and tool bar draw themselves over the
+        // frame once they exist; the frame's own parts are drawn here.
+        displaytableinmain();
+        displayvertseparator();
+        displayhorzseparator();
+    }
+    selectgrdevice(0);
+    return 0;
+}
+
+void chipindi::graphstatusdisplay(int n)
+{
+    groupoide::graphstatusdisplay(n);
+    if (Fastabortrequested || faststoprequested || !pop)
+        return;
+    if (pop->age < 2) {
+        resethull3D();
+        if (chipinstance* ci = chipinst())
+            ci->resetclosest = 1;
+    }
+    uint32_t largest = 0, smallest = 4095;
+    for (uint32_t p = 0; p < nbrgroups; ++p) {
+        const uint32_t s = groupat(p).grpsize;
+        largest = s > largest ? s : largest;
+        smallest = s < smallest ? s : smallest;
+    }
+    const auto* best = dynamic_cast<const chipindi*>(pop->bestcopy);
+    const float cost[5] = {float(fitvalue()), float(best ? best->fitvalue() : fitvalue()), float(largest),
+                           float(smallest), float(int32_t(pop->generation))};
+    if (thetaskgraph[0])
+        thetaskgraph[0]->AddOneValue(cost);
+    if (int32_t(pop->generation) >= 0 && pop->popsize) {
+        float low = FLT_MAX, high = 0.0f, sum = 0.0f;
+        for (uint32_t i = 0; i < pop->popsize; ++i) {
+            const auto* m = dynamic_cast<const chipindi*>(pop->indis[i]);
+            if (!m)
+                continue;
+            const float v = float(m->fitvalue());
+            low = v < low ? v : low;
+            high = v > high ? v : high;
+            sum += v;
+        }
+        float values[3] = {low, sum / float(pop->popsize), high};
+        if (macApp)
+            macApp->TileAnimationQuickdraw(1, 180, int(pop->age), int(getmaxage()), int(pop->generation), values);
+        if (thetaskgraph[1])
+            thetaskgraph[1]->AddOneValue(values);
+    }
+    const float age[2] = {float(pop->age), float(getmaxage())};
+    if (thetaskgraph[2])
+        thetaskgraph[2]->AddOneValue(age);
+    drawtaskcurves = 1;
+    graphdisplayrequest(this, 0, 0);
+    drawtaskcurves = 0;
+    selectgrdevice(0);
+}
+
+void chipindi::grsetwinsize(int width, int height, int device, char fast)
+{
+    if (Fastabortrequested || faststoprequested || !GUIenabled || !nbrobj)
+        return;
+    if (grindishown && grindishown != this) {
+        if (auto* other = dynamic_cast<chipindi*>(grindishown); other && other->nbrobj)
+            other->grsetwinsize(width, height, device, fast);
+        return;
+    }
+    chipinstance* ci = chipinst();
+    if (!ci)
+        return;
+    selectgrdevice(static_cast<signed char>(device));
+    switch (device) {
+    case 0:
+        if (classmarker)
+            break;
+        resizeframeto(width, height);
+        if (ci->mode2d == 0 && grgroupshown) {
+            displaytableinmain();
+            displayvertseparator();
+            displayhorzseparator();
+            repaint();
+        } else if (ci->mode2d == 1 || ci->mode2d == 2) {
+            repaint();
+        }
+        break;
+    case 1:
+        winsizehclo = int16_t(height), winsizewclo = int16_t(width);
+        ci->resetclosest = 1;
+        repaint();
+        break;
+    case 2:
+        if (rawwin) {
+            rawwin->Resize(width, height);
+            repaint();
+        }
+        break;
+    case 3:
+        if (thetaskgraph[0]) {
+            if (thetaskgraph[2])
+                thetaskgraph[2]->SetPosition(0, 2 * height / 3);
+            if (thetaskgraph[1])
+                thetaskgraph[1]->SetPosition(0, height / 3);
+            for (TaskCurves* c : thetaskgraph)
+                if (c)
+                    c->ResizeTo(width, height / 3);
+            paintcurves(fast);
+            repaint();
+        }
+        break;
+    case 4:
+        if (thegraphcomperator) {
+            thegraphcomperator->ResizeFrameTo(width, height, fast);
+            repaint();
+        }
+        break;
+    case 6:
+        if (logtext) {
+            logtext->Resize(0, 0, width, height);
+            repaint();
+        }
+        break;
+    default:
+        break;
+    }
+    selectgrdevice(0);
+}
+
+void chipindi::resizeframeto(int width, int height)
+{
+    if (chipinstance* ci = chipinst())
+        ci->profilepanelmode = 0;
+    winsizeh = int16_t(height), winsizew = int16_t(width);
+    if (vertframepos < 160)
+        vertframepos = 160;
+    if (vertframepos > winsizeh - 105)
+        vertframepos = winsizeh - 105;
+    const int h = frameheaderheight(), f = framefooterheight();
+    if (scrollbarleft) {
+        scrollbarleft->x1 = horzframepos - 16, scrollbarleft->y1 = h;
+        scrollbarleft->x2 = horzframepos, scrollbarleft->y2 = winsizeh - f;
+    }
+    if (genetable) {
+        const int x = horzframepos + 5, y = vertframepos + 5;
+        genetable->Resize(x, y, winsizew - x, winsizeh - y - f);
+    }
+    if (gheader)
+        gheader->width = width;
+}
+
+void chipindi::displayvertseparator()
+{
+    const int h = frameheaderheight(), bottom = winsizeh - framefooterheight();
+    framedbar(horzframepos, h, horzframepos + 5, bottom, 0xC0C0C0, 0xA0A0A0);
+    framedbar(horzframepos + 1, h, horzframepos + 4, bottom, 0xE0E0E0, 0xE0E0E0);
+}
+
+void chipindi::displayhorzseparator()
+{
+    framedbar(horzframepos + 5, vertframepos, winsizew, vertframepos + 5, 0xC0C0C0, 0xA0A0A0);
+    framedbar(horzframepos + 5, vertframepos + 1, winsizew, vertframepos + 4, 0xE0E0E0, 0xE0E0E0);
+}
+
+bool chipindi::checkvertseparator(int x, int y)
+{
+    return x > horzframepos && x < horzframepos + 5 && y > 60 && y < winsizeh;
+}
+
+bool chipindi::checkhorzseparator(int x, int y)
+{
+    return x > horzframepos && x < winsizew && y > vertframepos && y < vertframepos + 5;
+}
+
+void chipindi::displaytableinmain()
+{
+    framedbar(horzframepos + 5, vertframepos + 5, winsizew - 16, winsizeh - framefooterheight(), 0xC0C0C0,
+              0xF0F0F0);
+}
+
+void chipindi::updaterawlist(unsigned long gene, char)
+{
+    if (rawwin)
+        rawwin->selectedgene = int32_t(gene);
+}
+
+void chipindi::searchonegene()
+{
+    setwinstate(9, 1, 1);
+}
