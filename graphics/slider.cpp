@@ -7,7 +7,6 @@
 #include "graphics/primitives.h"
 #include "graphics/render3d.h"
 
-#include <cstring>
 
 BHSlider::BHSlider(int px, int py, int pw, int ph, float pminimum, float pmaximum, float pvalue, const char* phint)
     : x(px), y(py), w(pw), h(ph), minimum(pminimum), maximum(pmaximum), value(pvalue),
@@ -25,10 +24,7 @@ void BHSlider::ResetSlide()
 
 void BHSlider::SpecifyUnit(const char* text)
 {
-    const size_t n = text ? grtextlength(text, sizeof unit - 1) : 0;
-    if (n)
-        memcpy(unit, text, n);
-    unit[n] = 0;
+    grcopytext(unit, sizeof unit, text);
 }
 
 int BHSlider::ThumbCentre() const

@@ -11,27 +11,14 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
-
-namespace {
-
-void copytext(char* out, size_t size, const char* text)
-{
-    const size_t n = text ? grtextlength(text, size - 1) : 0;
-    if (n)
-        memcpy(out, text, n);
-    out[n] = 0;
-}
-
-} // namespace
 
 TaskCurves::TaskCurves(int ncurves, int pw, int ph, int pdevice, int px, int py, int pcolour, const char* ptitle,
                        char fixedMaximum, char fixedMinimum, const char* punit, char perCurveScales)
     : x(px), y(py), colour(pcolour), curves(std::max(ncurves, 1)), fixedmax(fixedMaximum), fixedmin(fixedMinimum),
       percurve(perCurveScales), device(pdevice)
 {
-    copytext(title, sizeof title, ptitle);
-    copytext(unit, sizeof unit, punit);
+    grcopytext(title, sizeof title, ptitle);
+    grcopytext(unit, sizeof unit, punit);
     label[0] = 0;
     values = std::make_unique<float[]>(size_t(curves) * GENERATIONS);
     scalemax = std::make_unique<float[]>(size_t(curves));
@@ -96,7 +83,8 @@ void TaskCurves::AddOneValue(float* v)
 
 void TaskCurves::SetBeginShow(int a, int b)
 {
-    firstshown = curves * (a / std::max(b, 1));
+    // Never past what this panel holds: the label and the meters read the last shown generation.
+    firstshown = std::clamp(curves * (a / std::max(b, 1)), 0, stored);
 }
 
 int TaskCurves::OkDrag(int px, int py)

@@ -29,7 +29,8 @@ public:
     // Scrolls by the drag from x0 to px (2 pixels a generation); does not paint.
     int ProcessDrag(int x0, int px);
     int ProcessDrop(int px, int py);
-    // Shows generation a / b (another plot's first shown and curve count).
+    // Shows generation a / b (another plot's first shown and curve count), at
+    // most the newest stored.
     void SetBeginShow(int a, int b);
     void ResizeTo(int w, int h);
     // The layout follows at the next ResizeTo.

@@ -250,6 +250,8 @@ TEST(TaskCurvesTest, CurvesScrollingAndCapacity)
     EXPECT_EQ(p->OkDrag(100, 70), 0) << "over the meters";
     p->SetBeginShow(600, 3);
     EXPECT_EQ(p->firstshown, 400);
+    p->SetBeginShow(900000, 1);
+    EXPECT_EQ(p->firstshown, 2 * 1024) << "never past the stored generations";
     p->SetBeginShow(2048, 2);
 
     // The newest 75 generations, 2 pixels each, on the shared scale 0 to 9.
