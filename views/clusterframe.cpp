@@ -18,7 +18,6 @@
 #include <cmath>
 #include <cstring>
 
-int32_t group2draw = -1;
 float maxcolvalue = 0.0f, invmaxcolvalue = 0.0f;
 
 int frameheaderheight()
@@ -228,7 +227,7 @@ void chipindi::graphstatusdisplay(int n)
         smallest = s < smallest ? s : smallest;
     }
     const auto* best = dynamic_cast<const chipindi*>(pop->bestcopy);
-    const float cost[5] = {float(fitvalue()), float(best ? best->fitvalue() : fitvalue()), float(largest),
+    float cost[5] = {float(fitvalue()), float(best ? best->fitvalue() : fitvalue()), float(largest),
                            float(smallest), float(int32_t(pop->generation))};
     if (thetaskgraph[0])
         thetaskgraph[0]->AddOneValue(cost);
@@ -249,7 +248,7 @@ void chipindi::graphstatusdisplay(int n)
         if (thetaskgraph[1])
             thetaskgraph[1]->AddOneValue(values);
     }
-    const float age[2] = {float(pop->age), float(getmaxage())};
+    float age[2] = {float(pop->age), float(getmaxage())};
     if (thetaskgraph[2])
         thetaskgraph[2]->AddOneValue(age);
     drawtaskcurves = 1;

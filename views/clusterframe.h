@@ -11,8 +11,6 @@
 class chipindi;
 class group;
 
-// A cluster drawn alone in window 1, -1 for none.
-extern int32_t group2draw;
 // Heat-map contrast and 7 / contrast, taken from the instance at each redraw.
 extern float maxcolvalue, invmaxcolvalue;
 

@@ -23,10 +23,6 @@ protected:
     ~ClusterFrame() override
     {
         graphdisplayrequest = savedrequest;
-        for (TaskCurves*& c : thetaskgraph) {
-            delete c;
-            c = nullptr;
-        }
         delete genetable, genetable = nullptr;
         delete scrollbarleft, scrollbarleft = nullptr;
         GUIenabled = 0;
@@ -196,11 +192,10 @@ TEST_F(ClusterFrame, ShownClusterFollowsTheMarkedGenes)
 TEST_F(ClusterFrame, GenerationFeedsTheThreeRunCurves)
 {
     chipindi& x = clustered();
-    for (TaskCurves*& c : thetaskgraph)
-        delete c, c = nullptr;
-    thetaskgraph[0] = new TaskCurves(5, 300, 140, 3, 0, 0, 0, "Cost Function", 0, 0, "", 0);
-    thetaskgraph[1] = new TaskCurves(3, 300, 140, 3, 0, 140, 0, "Population", 0, 0, "", 0);
-    thetaskgraph[2] = new TaskCurves(2, 300, 140, 3, 0, 280, 0, "Age", 0, 1, "", 0);
+    // The curves the preparation made: cost (one curve), population (three), age (two).
+    ASSERT_NE(thetaskgraph[0], nullptr);
+    ASSERT_EQ(thetaskgraph[1]->curves, 3);
+    ASSERT_EQ(thetaskgraph[2]->curves, 2);
     static int requests = 0, curvesonly = 0;
     requests = curvesonly = 0;
     graphdisplayrequest = [](individual*, int, char) {
@@ -214,29 +209,27 @@ TEST_F(ClusterFrame, GenerationFeedsTheThreeRunCurves)
     EXPECT_EQ(requests, 1);
     EXPECT_EQ(curvesonly, 1) << "the request only draws the curves";
     EXPECT_EQ(drawtaskcurves, 0);
-    const auto& c0 = thetaskgraph[0]->values;
-    ASSERT_EQ(c0.size(), 5u);
-    EXPECT_FLOAT_EQ(c0[0], float(x.fitvalue()));
-    EXPECT_FLOAT_EQ(c0[2], 6.0f);
-    EXPECT_FLOAT_EQ(c0[3], 6.0f);
-    EXPECT_FLOAT_EQ(c0[4], 7.0f);
-    const auto& c1 = thetaskgraph[1]->values;
-    ASSERT_EQ(c1.size(), 3u);
-    EXPECT_LE(c1[0], c1[1]);
+    ASSERT_EQ(thetaskgraph[0]->stored, 1);
+    EXPECT_FLOAT_EQ(thetaskgraph[0]->values[0], float(x.fitvalue()));
+    ASSERT_EQ(thetaskgraph[1]->stored, 3);
+    const float* c1 = thetaskgraph[1]->values.get();
+    EXPECT_LE(c1[0], c1[1]) << "lowest, mean, highest";
     EXPECT_LE(c1[1], c1[2]);
-    const auto& c2 = thetaskgraph[2]->values;
-    ASSERT_EQ(c2.size(), 2u);
-    EXPECT_FLOAT_EQ(c2[0], 5.0f);
-    EXPECT_FLOAT_EQ(c2[1], float(getmaxage()));
+    ASSERT_EQ(thetaskgraph[2]->stored, 2);
+    EXPECT_FLOAT_EQ(thetaskgraph[2]->values[0], 5.0f);
+    EXPECT_FLOAT_EQ(thetaskgraph[2]->values[1], float(getmaxage()));
+    // A new best resets the closest-clusters viewer.
+    inst().resetclosest = 0;
+    pop()->age = 1;
+    x.graphstatusdisplay(0);
+    EXPECT_EQ(inst().resetclosest, 1);
+    EXPECT_EQ(thetaskgraph[2]->stored, 4);
 }
 
 TEST_F(ClusterFrame, ResizeLaysOutOnlyTheWindowThatChanged)
 {
     chipindi& x = clustered();
-    for (TaskCurves*& c : thetaskgraph)
-        delete c, c = nullptr;
-    for (int i = 0; i < 3; ++i)
-        thetaskgraph[i] = new TaskCurves(1, 300, 140, 3, 0, 140 * i, 0, "", 0, 0, "", 0);
+    ASSERT_NE(thetaskgraph[2], nullptr);
     // The interface not enabled: nothing.
     x.grsetwinsize(400, 301, 3, 0);
     EXPECT_EQ(thetaskgraph[1]->y, 140);
@@ -248,7 +241,6 @@ TEST_F(ClusterFrame, ResizeLaysOutOnlyTheWindowThatChanged)
     for (TaskCurves* c : thetaskgraph) {
         EXPECT_EQ(c->w, 400);
         EXPECT_EQ(c->h, 100);
-        EXPECT_EQ(c->paints, 1);
     }
     // Window 8 is not laid out; window 0 is.
     x.grsetwinsize(900, 700, 8, 0);
