@@ -23,8 +23,6 @@ protected:
     ~ClusterFrame() override
     {
         graphdisplayrequest = savedrequest;
-        delete genetable, genetable = nullptr;
-        delete scrollbarleft, scrollbarleft = nullptr;
         GUIenabled = 0;
         grgroupshown = nullptr;
         grselgrpsize = 0;
@@ -34,7 +32,7 @@ protected:
     // unassigned genes (o % 4 = 3), six each.
     chipindi& clustered()
     {
-        load(clustereddata(24, 4, 4, 5), 5);
+        load(clustereddata(24, 4, 4, 5), 5, "PARdisttype Euclidean distance\n");
         std::vector<classitem> items;
         for (uint32_t o = 0; o < 24; ++o)
             items.push_back({o, o % 4, 1.0f, uint8_t(o % 4 == 3)});
@@ -69,8 +67,8 @@ const group& clusterof(const chipindi& x, uint32_t gene) { return x.grouptab[x.o
 TEST_F(ClusterFrame, LayoutKeepsTheTableBelowAMovableSeparator)
 {
     chipindi& x = clustered();
-    genetable = new BHKSTable(6, 0, 0, 0, 0);
-    scrollbarleft = new BHHScrollBar();
+    ASSERT_NE(genetable, nullptr);
+    ASSERT_NE(scrollbarleft, nullptr);
     struct Case {
         int32_t before;
         int height;
@@ -107,8 +105,10 @@ TEST_F(ClusterFrame, SeparatorHitTestsAreStrict)
         bool vert, horz;
     } cases[] = {
         {136, 200, false, false},  // on horzframepos
-        {141, 200, false, true},   // on horzframepos + 5: the horizontal bar's x range only
-        {138, 200, true, true},
+        {141, 200, false, false},  // on horzframepos + 5
+        {138, 200, true, false},
+        {141, 302, false, true},   // horzframepos + 5 is inside the horizontal bar's x range
+        {136, 302, false, false},
         {138, 60, false, false},   // y 60 or less is never on the vertical bar
         {138, 61, true, false},
         {138, 600, false, false},  // the window's lower edge
@@ -148,7 +148,7 @@ TEST_F(ClusterFrame, ShownClusterFollowsTheMarkedGenes)
 {
     chipindi& x = clustered();
     inst().heatmaxvalue = 6.5f;
-    genetable = new BHKSTable(6, 0, 0, 0, 0);
+    ASSERT_NE(genetable, nullptr);
     // Nothing marked: the first cluster, its members marked.
     grselgrpsize = 0;
     x.graphdisplay(0, 0);
@@ -205,7 +205,7 @@ TEST_F(ClusterFrame, GenerationFeedsTheThreeRunCurves)
     };
     pop()->generation = 7;
     pop()->age = 5;
-    x.graphstatusdisplay(0);
+    x.chipindi::graphstatusdisplay(0);
     EXPECT_EQ(requests, 1);
     EXPECT_EQ(curvesonly, 1) << "the request only draws the curves";
     EXPECT_EQ(drawtaskcurves, 0);
@@ -221,7 +221,7 @@ TEST_F(ClusterFrame, GenerationFeedsTheThreeRunCurves)
     // A new best resets the closest-clusters viewer.
     inst().resetclosest = 0;
     pop()->age = 1;
-    x.graphstatusdisplay(0);
+    x.chipindi::graphstatusdisplay(0);
     EXPECT_EQ(inst().resetclosest, 1);
     EXPECT_EQ(thetaskgraph[2]->stored, 4);
 }
@@ -231,6 +231,7 @@ TEST_F(ClusterFrame, ResizeLaysOutOnlyTheWindowThatChanged)
     chipindi& x = clustered();
     ASSERT_NE(thetaskgraph[2], nullptr);
     // The interface not enabled: nothing.
+    GUIenabled = 0;
     x.grsetwinsize(400, 301, 3, 0);
     EXPECT_EQ(thetaskgraph[1]->y, 140);
     GUIenabled = 1;
