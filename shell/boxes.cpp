@@ -214,6 +214,11 @@ void CVorstTextWin::HandlePopInit(unsigned done, unsigned total)
         Post(7, [&](SyncRequest& r) { r.newdone = done, r.newpopsize = total; }, [](SyncRequest&) {});
         return;
     }
+    ShowPopInit(done, total);
+}
+
+void CVorstTextWin::ShowPopInit(unsigned done, unsigned total)
+{
     if (total == 1)
         singleindividual = 1;
     if (done == 1 || (done == 0 && firsttimetoshowwin)) {

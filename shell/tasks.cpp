@@ -82,7 +82,7 @@ void CVorstTextWin::Serve(int code)
     case 3: r.grreqret = engine->graphdisplay(r.grreqindi, r.grreqrnk, r.grreqinter); break;
     case 5: engine->mmireset(1); break;
     case 6: SetState(r.newstate2put); break;
-    case 7: HandlePopInit(r.newdone, r.newpopsize); break;
+    case 7: ShowPopInit(r.newdone, r.newpopsize); break;
     case 8: ShowMessage(r.dialogstring.c_str(), helpornull(r.yesnohelpstr)); break;
     case 9: r.yesnoret = char(ShowYesNo(r.dialogstring.c_str(), helpornull(r.dialoghelpstr))); break;
     case 10:

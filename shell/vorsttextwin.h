@@ -12,6 +12,7 @@
 #include "engine/shellhost.h"
 #include "graphics/grlink.h"
 #include "platform/blockingqueue.h"
+#include "platform/eventloop.h"
 #include "platform/mainwin.h"
 #include "shell/addonlauncher.h"
 #include "shell/enginedriver.h"
@@ -24,6 +25,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <semaphore>
@@ -32,7 +34,6 @@
 #include <vector>
 
 namespace kvp {
-class EventLoop;
 class BoxWindow;
 enum class BoxKind;
 }
@@ -325,8 +326,30 @@ public:
     void SetRecentMenus();
     LogStore& Log() { return logstore; }
     std::string LogText();
+    // The log pane's text view (a LogTextView) shows the log from now on / no more.
+    void AttachVorstaTxt(void* view) override;
+    void DettachVorstaTxt() override;
     // The settings dump into the log (beepOnly: only the beep).
     void FullTextVersion(char beepOnly);
+    void retyesno(int value);
+    // Elapsed ticks as "0 days 01 hours 02 min 03 sec" (full) or "02 : 03".
+    static std::string converttick(uint32_t ticks, char full);
+
+    // --- file choosers, clipboard, help, file manager (main task) ---
+    int ShowOpenDialog(std::string& path, const char* title, const char* msg, char packages) override;
+    int ShowOpenDialogMul(std::vector<std::string>& paths, const char* title, const char* msg, char flag) override;
+    int ShowSaveDialog(std::string& path, const char* title, const char* msg) override;
+    int ShowFolderDialog(std::string& path, const char* title, const char* msg) override;
+    // The Open command's chooser; the chosen path becomes the right status text.
+    int OpenFileDialog(std::string& path);
+    void ShowHelpPage(const char* page) override;
+    // 0 when the help folder is there; -43 (and a log line) when it is missing.
+    int RegisterMyHelpBook();
+    int GoToMyHelpPage(const std::string& page, const std::string& anchor);
+    // The shipped help pages: the application's folder + "Help/".
+    std::string HelpFolder() const;
+    // Shows a file in its folder, or a folder (path ending in "/"), in the file manager.
+    void RevealFile(const char* path);
 
     // --- graphics region and pointer tracking of graph windows ---
     void EnterGrCrit() override { grreqcrit.lock(); }
@@ -387,6 +410,7 @@ public:
     int popsizeshown = 0, popindexshown = 0;
     char infobutton = 0, infowindowindex = 8;  // the information panel's button and graph window
     TileChart tile;
+    std::string lastchooserfolder;      // where the next file chooser opens
     // Press record and hints (idle pass).
     char idletype = 0;                  // 1 while a press in a graph window is followed
     signed char lastdragID = -1;
@@ -447,6 +471,8 @@ protected:
     virtual void ExitToShell();
     // The windows beside the main window (built with it).
     void InitBoxes();
+    // The initial population's progress on the main task (request 7).
+    void ShowPopInit(unsigned done, unsigned total);
     // Dialog windows on the main task (the dialog host fills these).
     virtual int CreateDialogWindow(void* dialog);
     virtual int ShowDialogWindow() { return 0; }
@@ -459,6 +485,9 @@ protected:
 private:
     template <class Write, class Read>
     void Post(int code, Write write, Read read);
+    // Runs f on the main task and waits for its answer (at once on the main task).
+    template <class F>
+    auto OnMainTask(F f) -> decltype(f());
     void Serve(int code);
     bool ServeRequest();
     void IdlePass();
@@ -505,6 +534,7 @@ private:
     std::string stdinfile;
 
     LogStore logstore;
+    LogStoreLink logstorelink{logstore, logmutex};
     std::unique_ptr<PictureSheet> fastpics;
     std::atomic<bool> logflushposted{false};
     int pumping = 0;
@@ -528,6 +558,17 @@ inline void CVorstTextWin::Post(int code, Write write, Read read)
     WakeUpMain();
     semaphore(code).acquire();
     read(slot);
+}
+
+template <class F>
+inline auto CVorstTextWin::OnMainTask(F f) -> decltype(f())
+{
+    if (IsMainTask() || !loop)
+        return f();
+    std::packaged_task<decltype(f())()> task(f);
+    auto answer = task.get_future();
+    loop->post([&task] { task(); });
+    return answer.get();
 }
 
 // The application object once the shell has started (null before).

@@ -44,7 +44,8 @@ Result runengine(const std::string& args, const std::string& tag)
 std::string withouttimes(const std::string& log)
 {
     static const std::regex clock("[0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]( \\([0-9]+ s/10\\))?");
-    return std::regex_replace(log, clock, "TIME");
+    static const std::regex seconds("\\[[0-9]+\\.[0-9] secs\\]");
+    return std::regex_replace(std::regex_replace(log, clock, "TIME"), seconds, "[TIME]");
 }
 
 TEST(CommandLine, TheSameSeedGivesTheSameLog)
