@@ -113,13 +113,18 @@ int main(int argc, char** argv)
         }, &error))
         fprintf(stderr, "kestrivale: later starts cannot hand over their files (%s)\n", error.c_str());
     // Asked to end: the settings and the log are kept, then the loop ends.
+    bool terminated = false;
     kvp::onTerminate([&] {
+        terminated = true;
         shell.SaveInitFile();
         shell.SaveLog();
         app.quit();
     });
 
     shell.StartUp();
+    // Ended while start-up showed a window: the loop is not entered again.
+    if (terminated)
+        return 0;
     if (!request.reopen)
         shell.HandleRequest(request);
     if (!screenshot.empty())

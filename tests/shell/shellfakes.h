@@ -10,6 +10,7 @@
 #include "shell/vorsttextwin.h"
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -162,7 +163,7 @@ struct FakeDialogs : kvp::Dialogs {
     }
     void welcome(kvp::WelcomeHandler& handler) override
     {
-        record("welcome", "", "");
+        ++welcomes;  // not among the questions: a first start shows it unasked
         if (welcomescript)
             welcomescript(handler);
     }
@@ -203,6 +204,7 @@ struct FakeDialogs : kvp::Dialogs {
     bool textcancel = false;
     int itemanswer = 0;
     int choiceanswer = 255, valueanswer = -1;
+    std::atomic<int> welcomes{0};
     std::function<void()> onask;  // while a question is open
     std::function<void(kvp::WelcomeHandler&)> welcomescript;
     std::function<int(kvp::ParamEditorHandler&)> editorscript;

@@ -449,10 +449,9 @@ TEST_F(WindowsTest, WelcomeTickedIsNotShownAtTheNextStart)
     EXPECT_EQ(shell->showwelcome, 0);
     EXPECT_TRUE(shell->Quit());
     shell.reset();
-    dialogs.asked.clear();
+    EXPECT_EQ(dialogs.welcomes, 1);
     start();
-    for (const auto& a : dialogs.asked)
-        EXPECT_NE(a.kind, "welcome");
+    EXPECT_EQ(dialogs.welcomes, 1);
 }
 
 TEST_F(WindowsTest, WelcomeSamplesOpenAfterStartUp)
