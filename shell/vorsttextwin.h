@@ -10,6 +10,7 @@
 #pragma once
 
 #include "engine/shellhost.h"
+#include "graphics/dialoghost.h"
 #include "graphics/grlink.h"
 #include "platform/blockingqueue.h"
 #include "platform/eventloop.h"
@@ -214,9 +215,12 @@ public:
     void RequestAllocateWH(int window, int width, int height) override;
     void RequestWinTitle(int window, const char* title) override;
     // Dialog windows from any task (requests 15 to 17).
-    int CreateDialogRequest(void* dialog);
-    int ShowDialogRequest();
-    void FreeDialogRequest();
+    int CreateDialogRequest(GADialogWindow* dialog) override;
+    int ShowDialogRequest(GADialogWindow* dialog) override;
+    void FreeDialogRequest(GADialogWindow* dialog) override;
+    // The platform of the dialog windows (Qt's unless set before construction; null puts Qt's back).
+    static void SetDialogPlatform(DialogPlatform* platform);
+    DialogHost& DialogWindows() { return *dialogwindows; }
 
     // --- the main window: commands, messages, keys and the mouse ---
     void obeyCommand(long command) override;
@@ -271,6 +275,10 @@ public:
     void WindowsMenuChanged() override;
     uint32_t TickCount() override;
     int CursorKind() override { return curcursor; }
+    // What the dialog windows ask of the application object.
+    void ClearGraphHint() override;
+    void ShowMainWindow(bool show) override;
+    bool PumpingForDialog() override { return iamprocessingmsg != 0; }
     void OpenWebPage(const std::string& url);
     void SetStatusLeft(const std::string& text);
     void SetStatusRight(const std::string& text);
@@ -473,10 +481,10 @@ protected:
     void InitBoxes();
     // The initial population's progress on the main task (request 7).
     void ShowPopInit(unsigned done, unsigned total);
-    // Dialog windows on the main task (the dialog host fills these).
+    // Dialog windows on the main task: the dialog host's, which keeps curdlgwindow.
     virtual int CreateDialogWindow(void* dialog);
-    virtual int ShowDialogWindow() { return 0; }
-    virtual void FreeDialogWindow() {}
+    virtual int ShowDialogWindow(void* dialog);
+    virtual void FreeDialogWindow(void* dialog);
     virtual void BuildMainWindow();
     virtual void ApplyState(int state);
     // The main task shows the log lines appended since the last time.
@@ -517,6 +525,7 @@ private:
     ThreadProgress curthread, lastthread;  // posted by the job, shown in the thread box
     bool startingup = false;
     std::vector<InstanceRequest> pendingrequests;  // arrived during start-up
+    std::unique_ptr<DialogHost> dialogwindows;
     std::array<std::unique_ptr<SecWinBase>, 10> secwin;
     std::vector<std::unique_ptr<TaskRecord>> ggatasks, calltasks;
 
