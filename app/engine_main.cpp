@@ -1,4 +1,7 @@
 // kestrivale-engine: the headless command line that drives the engine.
+#include "app/cmcommand.h"
+#include "classmarker/cmdata.h"
+#include "classmarker/cmparams.h"
 #include "engine/cinterface.h"
 #include "engine/clocale.h"
 #include "engine/headless.h"
@@ -34,13 +37,20 @@ const char usage[] =
     "  --no-run              read and prepare only\n"
     "  --save-solution FILE  write the solution\n"
     "  --save-ksg FILE       write a clustering project\n"
-    "  --log FILE            write the log to FILE too\n";
+    "  --log FILE            write the log to FILE too\n"
+    "  --analysis N|classmarker  answer to the analysis choice (classmarker is 2)\n"
+    "  --cv | --train-test   class-marker cross-validation, or train-and-test\n"
+    "  --train A,B,...       classes that train (train-and-test)\n"
+    "  --link X=Y            class X joins class Y in the run (repeatable)\n"
+    "  --save-markers FILE   write the class-marker run's markers\n"
+    "  --save-samples FILE   write the class-marker run's experiments\n";
 
 struct Options {
     std::vector<std::string> engineargs;
     std::string data, savesolution, saveksg, logfile;
     bool random = false, norun = false;
     int clusters = 0;
+    CMOptions cm;
 };
 
 // The folder of the program, ending with '/': argument 0 of the engine.
@@ -81,6 +91,12 @@ int runclustering(const Options& o, const char* argv0, HeadlessHost& host)
     const signed char loaded = o.random ? randinstance() : readinstance(o.data.c_str());
     if (loaded == 0) {
         status = fail(o.random ? "the random instance could not be prepared" : "the data could not be read");
+    } else if (classmarker) {
+        if (!o.norun && o.cm.code)
+            status = instcmdta ? runclassmarker(o.cm) : fail("no gene passed the filter: nothing to run");
+        ga_cleanup();
+        deleteapplication();
+        return status;
     } else if (!o.norun) {
         // The pre-run dialog asks for the number of clusters; without
         // --clusters its proposal is taken.
@@ -179,6 +195,38 @@ int main(int argc, char** argv)
             if (!needvalue(i, argc, a))
                 return 2;
             o.logfile = argv[++i];
+        } else if (!strcmp(a, "--analysis")) {
+            if (!needvalue(i, argc, a))
+                return 2;
+            const char* v = argv[++i];
+            o.cm.analysis = !strcmp(v, "classmarker") ? 2 : atoi(v);
+        } else if (!strcmp(a, "--cv") || !strcmp(a, "--train-test")) {
+            o.cm.code = a[2] == 'c' ? 2 : 3;
+        } else if (!strcmp(a, "--train")) {
+            if (!needvalue(i, argc, a))
+                return 2;
+            std::string list = argv[++i];
+            for (size_t from = 0; from <= list.size();) {
+                const size_t comma = list.find(',', from);
+                const size_t end = comma == std::string::npos ? list.size() : comma;
+                if (end > from)
+                    o.cm.train.push_back(list.substr(from, end - from));
+                from = end + 1;
+            }
+        } else if (!strcmp(a, "--link")) {
+            if (!needvalue(i, argc, a))
+                return 2;
+            const std::string v = argv[++i];
+            const size_t eq = v.find('=');
+            if (eq == std::string::npos || eq == 0 || eq + 1 == v.size()) {
+                fprintf(stderr, "kestrivale-engine: --link needs X=Y\n");
+                return 2;
+            }
+            o.cm.links.emplace_back(v.substr(0, eq), v.substr(eq + 1));
+        } else if (!strcmp(a, "--save-markers") || !strcmp(a, "--save-samples")) {
+            if (!needvalue(i, argc, a))
+                return 2;
+            (a[7] == 'm' ? o.cm.savemarkers : o.cm.savesamples) = argv[++i];
         } else if (a[0] == '-' && a[1] == '-') {
             fprintf(stderr, "kestrivale-engine: unknown option %s\n%s", a, usage);
             return 2;
@@ -191,6 +239,19 @@ int main(int argc, char** argv)
         return 1;
     }
     cwritef(LOGBLUE, "Kestrivale engine\n");
+    if (o.cm.analysis >= 0) {
+        // Batch use (-s) asks nothing and keeps the mode: the mode is set
+        // before the data are opened. Otherwise the choice is answered.
+        bool batch = false;
+        for (const std::string& w : o.engineargs)
+            batch = batch || w.rfind("-s", 0) == 0;
+        if (batch)
+            classmarker = o.cm.analysis == 2 ? 1 : 0;
+        else {
+            cmaskanalysis = 1;
+            host.choiceanswers.push_back(o.cm.analysis);
+        }
+    }
     if (o.random || !o.data.empty())
         return runclustering(o, argv[0], host);
     return 0;
