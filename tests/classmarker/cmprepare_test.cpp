@@ -3,6 +3,7 @@
 
 #include "classmarker/cmparams.h"
 #include "classmarker/cmrun.h"
+#include "engine/bhstring.h"
 #include "engine/ks3main.h"
 #include "model/ks3instance.h"
 
