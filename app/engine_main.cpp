@@ -50,6 +50,7 @@ struct Options {
     std::string data, savesolution, saveksg, logfile;
     bool random = false, norun = false;
     int clusters = 0;
+    int menu = -1;  // --menu given
     CMOptions cm;
 };
 
@@ -94,6 +95,12 @@ int runclustering(const Options& o, const char* argv0, HeadlessHost& host)
     } else if (classmarker) {
         if (!o.norun && o.cm.code)
             status = instcmdta ? runclassmarker(o.cm) : fail("no gene passed the filter: nothing to run");
+        else if (!o.norun && o.menu >= 0 && instcmdta) {
+            // The user menu takes the item once, then quits.
+            host.menuanswers.push_back(o.menu);
+            host.menudefault = 6;
+            calluserfunc();
+        }
         ga_cleanup();
         deleteapplication();
         return status;
@@ -180,7 +187,7 @@ int main(int argc, char** argv)
         } else if (!strcmp(a, "--menu")) {
             if (!needvalue(i, argc, a))
                 return 2;
-            host.menudefault = atoi(argv[++i]);
+            host.menudefault = o.menu = atoi(argv[++i]);
         } else if (!strcmp(a, "--no-run")) {
             o.norun = true;
         } else if (!strcmp(a, "--save-solution")) {

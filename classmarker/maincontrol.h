@@ -43,6 +43,7 @@ public:
     ks3indi* cmindi = nullptr;
     uint32_t ID = 0;
     uint8_t cancompute = 0, cantrain = 0;
+    uint32_t selectedclass = 0xFFFFFFFFu;  // class of the selected sample, none by default
 
     // What the end of the last run handed the page.
     uint8_t hasresult = 0;

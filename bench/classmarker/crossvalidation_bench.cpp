@@ -4,8 +4,8 @@
 //
 // Sets: the bundled sample (or the data set named on the command line)
 // with the filter open (no logarithm, no thresholds), and a generated
-// 20,000 genes x 100 samples set in 2 and in 4 classes. Each time is the
-// fastest of three.
+// 20,000 genes x 100 samples set in 2 and in 4 classes. The sample's times
+// are the fastest of three runs, the generated sets' of one.
 #include "bench/model/benchhost.h"
 #include "classmarker/cmdata.h"
 #include "classmarker/cmmethod.h"
@@ -32,7 +32,7 @@ void openfilter()
     valminratio = 0.0f;
 }
 
-void timeset(ks3instance& inst, ks3indi& indi, const char* label)
+void timeset(ks3instance& inst, ks3indi& indi, const char* label, int rounds)
 {
     double tprep = 1e300, tchoice = 1e300, tcv = 1e300;
     uint32_t n = 0;
@@ -41,7 +41,7 @@ void timeset(ks3instance& inst, ks3indi& indi, const char* label)
     std::vector<double> ps(nbrmeasures);
     std::vector<uint32_t> winners(nbrmeasures);
     cmvotework work;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         auto t0 = benchclock::now();
         if (!inst.applydatafilter() || !instcmdta || !inst.makeclasstables()) {
             fprintf(stderr, "%s: the preparation failed\n", label);
@@ -57,7 +57,8 @@ void timeset(ks3instance& inst, ks3indi& indi, const char* label)
         score = indi.crossvalidate(1, m, n, 0, nbrclasses, att2class, success.data(), 0, nullptr, 1, ps.data(),
                                    winners.data(), &TTauxdta, &work);
         tcv = std::min(tcv, seconds(t0, benchclock::now()));
-        freemarkers(m, n);
+        uint32_t count = n;
+        freemarkers(m, count);
     }
     uint32_t right = 0;
     for (uint32_t s = 0; s < nbrmeasures; ++s)
@@ -81,7 +82,11 @@ void generated(ks3instance& inst, ks3indi& indi, uint32_t classes)
     nbrmeasures = samples;
     const uint32_t per = samples / classes;
     for (uint32_t s = 0; s < samples; ++s)
-        attribname[s] = kv_strdup(("C" + std::to_string(s / per) + "|S" + std::to_string(s)).c_str());
+    {
+        char name[32];
+        snprintf(name, sizeof name, "C%u|S%u", s / per, s);
+        attribname[s] = kv_strdup(name);
+    }
     uint32_t x = 20240611;
     auto unit = [&x]() { return float((x = x * 22695477u + 1) >> 8) / float(1u << 24); };
     for (uint32_t g = 0; g < genes; ++g) {
@@ -96,7 +101,7 @@ void generated(ks3instance& inst, ks3indi& indi, uint32_t classes)
     inst.setobjcount(genes);
     char label[64];
     snprintf(label, sizeof label, "generated, %u classes", classes);
-    timeset(inst, indi, label);
+    timeset(inst, indi, label, 1);
 }
 
 } // namespace
@@ -114,7 +119,8 @@ int main(int argc, char** argv)
             fprintf(stderr, "cannot read %s\n", path.c_str());
             return 1;
         }
-        timeset(inst, indi, path.c_str());
+        openfilter();  // the reader has read the parameter file
+        timeset(inst, indi, path.c_str(), 3);
         generated(inst, indi, 2);
         generated(inst, indi, 4);
         freemarkers(markers, nbrmarkers);
