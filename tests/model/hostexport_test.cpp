@@ -486,7 +486,7 @@ TEST_F(HostExport, CommandLineReadsAHandOverFile)
         writefile("handover.txt", std::string("1\n2\n3\n") + experiment + "g1\t1\t1\t2\t1\t4\t1\ng2\t4\t1\t2\t1\t1\t1\n" +
                                       endline);
     const std::string command = "XDG_CONFIG_HOME='" + (dir / "cli").string() + "' '" KV_ENGINE_BINARY
-                                "' GSPRING --data '" + file + "' 2>&1";
+                                "' GSPRING --clusters 2 --data '" + file + "' 2>&1";
     FILE* p = popen(command.c_str(), "r");
     ASSERT_NE(p, nullptr);
     std::string out;
