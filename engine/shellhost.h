@@ -60,6 +60,11 @@ public:
     virtual void WDrawString(const char*, int, int) {}
     virtual void WDrawStringVert(const char*, int, int) {}
     virtual int WGetStringWidth(const char* text);
+    // Queues stock interface picture 0..32 into the rectangle.
+    virtual void WDrawPicture(int picture, int x1, int y1, int x2, int y2)
+    {
+        (void)picture, (void)x1, (void)y1, (void)x2, (void)y2;
+    }
 };
 
 class ShellHost {
@@ -174,6 +179,12 @@ public:
     virtual void DialogPaintPolygonTrans(const short*, const short*, int, char) {}
     virtual void DialogDrawString(const char*, int, int) {}
     virtual void DialogDrawStringVert(const char*, int, int) {}
+    // Stock picture 0..32 into the topmost dialog's image: the dialog host
+    // composes it from stockpictures() (graphics/picsheet.h) within the dialog's clip.
+    virtual void DialogDrawPicture(int picture, int x1, int y1, int x2, int y2)
+    {
+        (void)picture, (void)x1, (void)y1, (void)x2, (void)y2;
+    }
     virtual void DialogSetClipping(int x1, int y1, int x2, int y2);
     virtual void DialogGetClipping(int* x1, int* y1, int* x2, int* y2);
     virtual void DialogSetMouseCanRepeat() {}

@@ -12,7 +12,6 @@ int GrServices::StringWidth(const char* text, char)
 
 void GrServices::DrawStringVert(Image16&, const GrRect&, const char*, int, int, GrColor) {}
 void GrServices::AntiLine(Image16&, const GrRect&, int, int, int, int, int, GrColor) {}
-void GrServices::DrawPicture(Image16&, const GrRect&, int, int, int, int, int) {}
 bool GrServices::KeyIsDown(unsigned short) { return false; }
 bool GrServices::ButtonIsDown() { return false; }
 

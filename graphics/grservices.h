@@ -1,6 +1,6 @@
 // What the graph windows need of the platform: text in the 10-point system
-// font, anti-aliased lines, vertical text, the interface pictures and the
-// state of the keyboard and mouse button. The desktop application installs
+// font, anti-aliased lines, vertical text and the state of the keyboard and
+// mouse button. The desktop application installs
 // its own at start-up; without one the windows draw everything else and no
 // text.
 #pragma once
@@ -21,8 +21,6 @@ public:
     virtual void DrawStringVert(Image16& image, const GrRect& clip, const char* text, int x, int y, GrColor pen);
     virtual void AntiLine(Image16& image, const GrRect& clip, int x1, int y1, int x2, int y2, int width,
                           GrColor pen);
-    // Interface picture 0..32 into the rectangle.
-    virtual void DrawPicture(Image16& image, const GrRect& clip, int picture, int x1, int y1, int x2, int y2);
     // Virtual key codes: 55 command, 56 shift, 58 option, 59 control.
     virtual bool KeyIsDown(unsigned short keycode);
     virtual bool ButtonIsDown();

@@ -2,6 +2,7 @@
 
 #include "engine/shellhost.h"
 #include "graphics/grservices.h"
+#include "graphics/picsheet.h"
 
 #include <algorithm>
 #include <climits>
@@ -202,6 +203,19 @@ void SecWin::WDrawPicture(int picture, int x1, int y1, int x2, int y2)
     c.pen.red = uint16_t(picture);
 }
 
+void SecWin::WRealDrawPicture(int picture, int x1, int y1, int x2, int y2)
+{
+    std::lock_guard<std::mutex> lock(imagecrit);
+    flushLocked();
+    realDrawPictureLocked(picture, x1, y1, x2, y2);
+}
+
+void SecWin::realDrawPictureLocked(int picture, int x1, int y1, int x2, int y2)
+{
+    if (const PictureSheet* sheet = stockpictures())
+        sheet->Draw(*current, clipLocked(), picture, x1, y1, x2, y2);
+}
+
 void SecWin::WClearWindow()
 {
     std::lock_guard<std::mutex> lock(imagecrit);
@@ -287,8 +301,7 @@ void SecWin::flushLocked()
             services->AntiLine(img, clip, c.x1, c.y1, c.x2, c.y2, static_cast<unsigned char>(c.style), c.pen);
             break;
         case 4:
-            if (c.pen.red <= 32)
-                services->DrawPicture(img, clip, c.pen.red, c.x1, c.y1, c.x2, c.y2);
+            realDrawPictureLocked(c.pen.red, c.x1, c.y1, c.x2, c.y2);
             break;
         default:
             break;

@@ -76,7 +76,9 @@ public:
     void WAntiDrawLine(int x1, int y1, int x2, int y2, char width);
     void WPaintRect(int x1, int y1, int x2, int y2);
     void WPaintOval(int x1, int y1, int x2, int y2);
-    void WDrawPicture(int picture, int x1, int y1, int x2, int y2);
+    void WDrawPicture(int picture, int x1, int y1, int x2, int y2) override;
+    // Composes stock picture 0..32 from the application's sheet into the image now.
+    void WRealDrawPicture(int picture, int x1, int y1, int x2, int y2);
     void WClearWindow() override;
     int CommandCount() const;
 
@@ -138,6 +140,7 @@ public:
 private:
     void allocateNow(int w, int h);
     void flushLocked();
+    void realDrawPictureLocked(int picture, int x1, int y1, int x2, int y2);
     void queue(int kind, int x1, int y1, int x2, int y2, int8_t style, bool withfill);
     GrRect clipLocked() const;
     void polyTransLocked(const int (&vx)[3], const int (&vy)[3], int level, int depth);

@@ -7,6 +7,7 @@
 #include "platform/eventloop.h"
 #include "platform/inputstate.h"
 #include "graphics/graphwindows.h"
+#include "graphics/picsheet.h"
 #include "shell/startargs.h"
 
 #include <cstdlib>
@@ -71,6 +72,7 @@ CVorstTextWin::CVorstTextWin(kvp::EventLoop* l, EngineDriver* e) : loop(l), engi
     setgrapplink(this);
     SetMainTask();
     GenerateDefaultValue();
+    PrepareFastPics();
 }
 
 CVorstTextWin::~CVorstTextWin()
@@ -80,6 +82,8 @@ CVorstTextWin::~CVorstTextWin()
     for (auto& w : secwin)
         w.reset();
     mainwindow.reset();
+    if (fastpics && stockpictures() == fastpics.get())
+        setstockpictures(nullptr);
     if (&grapplink() == static_cast<GrAppLink*>(this))
         setgrapplink(nullptr);
     if (macApp == this)

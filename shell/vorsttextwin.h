@@ -114,6 +114,8 @@ struct TaskRecord {
     std::atomic<bool> ended{false};
 };
 
+class PictureSheet;
+
 class CVorstTextWin : public ShellHost, public kvp::MainWindowHandler, public GrAppLink {
 public:
     // The event loop and the engine driver outlive the object.
@@ -214,6 +216,12 @@ public:
     void SetVersion(const char* ignored);
     void SetParameters(const std::string& commandline);
     const std::vector<std::string>& Arguments() const { return newarg; }
+
+    // --- pictures ---
+    // Builds the interface picture sheet (once; kept until the object goes).
+    void PrepareFastPics();
+    // Stock picture 0..32: queued in graph window 0..9, drawn into the topmost dialog for 10 and above.
+    void InterDrawPicture(int device, int picture, int x1, int y1, int x2, int y2) override;
 
     // --- log, settings, recent files ---
     void AppendText(uint32_t attribute, const char* text) override;
@@ -368,6 +376,7 @@ private:
     std::string stdinfile;
 
     LogStore logstore;
+    std::unique_ptr<PictureSheet> fastpics;
     std::atomic<bool> logflushposted{false};
     int pumping = 0;
     int modaldepth = 0;

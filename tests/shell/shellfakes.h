@@ -9,6 +9,7 @@
 #include "platform/inputstate.h"
 #include "shell/vorsttextwin.h"
 
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -327,8 +328,13 @@ struct FakeSecWin : SecWinBase {
     bool IsWinVisible() const override { return visible; }
     void WTempAllocateOffScreen(unsigned, unsigned) override {}
     void ResetAllocateOffScreen() override {}
+    void WDrawPicture(int picture, int x1, int y1, int x2, int y2) override
+    {
+        pictures.push_back({picture, x1, y1, x2, y2});
+    }
 
     int width = 400, height = 300;
+    std::vector<std::array<int, 5>> pictures;
     int mousex = 0, mousey = 0;
     bool repeat = false, visible = true;
     int refreshes = 0;
@@ -363,6 +369,11 @@ struct TestShell : CVorstTextWin {
         return 1;
     }
     void FreeDialogWindow() override { served("free"); }
+    void DialogDrawPicture(int picture, int x1, int y1, int x2, int y2) override
+    {
+        dialogpictures.push_back({picture, x1, y1, x2, y2});
+    }
+    std::vector<std::array<int, 5>> dialogpictures;
     void StopThreadBox() override { served("stopthreadbox"); }
     void StopInitBox() override { ++initboxstops; }
     void ShowAlgoEndBox(int show) override
