@@ -25,6 +25,9 @@ bool linereader::fill()
         return false;
     }
     end += n;
+    // A UTF-8 byte-order mark is no part of the first line.
+    if (base == 0 && pos == 0 && end == n && n >= 3 && memcmp(buf.data(), "\xEF\xBB\xBF", 3) == 0)
+        pos = 3;
     return true;
 }
 
