@@ -44,6 +44,10 @@ menulist newhmenu();
 int pushhmenus(menulist list, ...);
 void freehmenu(menulist list);
 
+// The class-marker analysis' two toolbar sets (running, ready), with its six texts.
+void setbusystate(const char* t1, const char* t2, const char* t3, const char* t4, const char* t5, const char* t6);
+void setreadystate(const char* t1, const char* t2, const char* t3, const char* t4, const char* t5, const char* t6);
+
 // Terminal writers with ANSI attribute codes.
 int writef(int x, int y, int attribute, int unused, const char* format, ...) __attribute__((format(printf, 5, 6)));
 int gwritef(int x, int y, int attribute, const char* format, ...) __attribute__((format(printf, 4, 5)));

@@ -81,9 +81,11 @@ individual* newks3indi()
     return c;
 }
 
-FITTYPE* ks3indi::costf()
+void ks3indi::localassign(const individual& source)
 {
-    return ks2indi::costf();
+    ks2indi::localassign(source);
+    if (const ks3indi* s = dynamic_cast<const ks3indi*>(&source))
+        markerflag = s->markerflag;
 }
 
 bool ks3indi::savesolutiondirect()

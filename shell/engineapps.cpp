@@ -182,32 +182,6 @@ const char* LaunchProjectExplorer()
     return path.empty() ? nullptr : path.c_str();
 }
 
-namespace {
-
-void toolbarset(const int* enabled, int count, const char* t1, const char* t2, const char* t3, const char* t4,
-                const char* t5, const char* t6)
-{
-    char enables[16] = {};
-    for (int i = 0; i < count; ++i)
-        enables[enabled[i]] = 1;
-    const char* texts[6] = {t1, t2, t3, t4, t5, t6};
-    settoolbarstate(enables, texts);
-}
-
-} // namespace
-
-void setbusystate(const char* t1, const char* t2, const char* t3, const char* t4, const char* t5, const char* t6)
-{
-    static const int busy[] = {4, 5, 6};
-    toolbarset(busy, 3, t1, t2, t3, t4, t5, t6);
-}
-
-void setreadystate(const char* t1, const char* t2, const char* t3, const char* t4, const char* t5, const char* t6)
-{
-    static const int ready[] = {0, 3, 4, 5, 6};
-    toolbarset(ready, 5, t1, t2, t3, t4, t5, t6);
-}
-
 void OpenWebPage(const char* url)
 {
     std::string address;

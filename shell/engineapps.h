@@ -97,8 +97,5 @@ ProjectNotesWin* GetNotesWindow();
 const char* LaunchProjectExplorer();
 // The root the project explorer starts in: the saved one, else "Data/" beside the application.
 std::string ProjectExplorerRoot();
-// The class-marker analysis' two toolbar sets, with its six texts unchanged.
-void setbusystate(const char* t1, const char* t2, const char* t3, const char* t4, const char* t5, const char* t6);
-void setreadystate(const char* t1, const char* t2, const char* t3, const char* t4, const char* t5, const char* t6);
 // Opens the address in the browser, each space as "%20".
 void OpenWebPage(const char* url);

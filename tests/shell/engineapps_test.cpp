@@ -2,6 +2,7 @@
 // services beside them.
 #include "engine/callbacks.h"
 #include "engine/cinterface.h"
+#include "engine/report.h"
 #include "model/dataset.h"
 #include "shell/engineapps.h"
 #include "shellfixture.h"
