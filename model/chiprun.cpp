@@ -196,8 +196,7 @@ void chipinstance::freeinstance()
         std::lock_guard<std::recursive_mutex> lock(MMIlock);
         release(colscheme);
         release(thehull3D);
-        delete static_cast<hull2drecord*>(thehull);
-        thehull = nullptr;
+        release(thehull);
         releaseblock(pts);
         release(thegraphcomperator);
         release(scrollbarleft);

@@ -211,9 +211,3 @@ public:
     static inline int shown = 0;
 };
 
-// The 2-D view's hull record: two counts, a flag byte and a last field.
-struct hull2drecord {
-    int16_t count1 = 0, count2 = 0;
-    uint8_t flag = 0;
-    void* last = nullptr;
-};

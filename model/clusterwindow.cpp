@@ -1,5 +1,8 @@
 #include "model/clusterwindow.h"
 
+#include "model/chipcore.h"
+#include "model/dataset.h"
+
 #include <cstring>
 
 GraphHeader* gheader = nullptr;
@@ -14,7 +17,7 @@ ColorScheme* colscheme = nullptr;
 BHAnnotDB* dbptr = nullptr;
 ProjectNotesWin* noteswin = nullptr;
 BHHScrollBar* scrollbarleft = nullptr;
-void* thehull = nullptr;
+ConvexHull* thehull = nullptr;
 ConvexHull3D* thehull3D = nullptr;
 TaskCurves* thetaskgraph[3] = {nullptr, nullptr, nullptr};
 BHTextLog* logtext = nullptr;
@@ -67,3 +70,25 @@ void replacehull3D(uint32_t genes, uint32_t clusters)
     thehull3D = new ConvexHull3D(int(genes), int(clusters), nullptr, 0);
     thehull3D->ResetOk();
 }
+
+namespace {
+
+// What the 3-D hulls read of the cluster window: its translucency setting,
+// the colouring scheme and the genes' names. The labels are the views' own.
+class ClusterHullView : public Hull3DView {
+public:
+    ClusterHullView() { sethull3dview(this); }
+    unsigned char Translucency() override { return translucent3D; }
+    const int32_t* SchemeGroups() override
+    {
+        return colscheme && colscheme->SchemeIsOn() ? colscheme->GetCurSchemePtr() : nullptr;
+    }
+    const char* PointName(int id) override
+    {
+        return objdata && id >= 0 && uint32_t(id) < MAXOBJDATA && objdata[id] ? objdata[id]->name : nullptr;
+    }
+};
+
+ClusterHullView clusterhullview;
+
+} // namespace

@@ -9,6 +9,8 @@
 // definitions with their own.
 #pragma once
 
+#include "graphics/hull2d.h"
+#include "graphics/hull3d.h"
 #include "model/clusterpanes.h"
 
 #include <cstdint>
@@ -34,21 +36,6 @@ class TaskCurves;
 struct eigrestype;
 
 // --- stand-ins for the objects the model uses ---
-
-// The 3-D hull store of the scatter view: made for a number of genes and
-// clusters, told to recompute whenever the shown clustering changes.
-class ConvexHull3D {
-public:
-    ConvexHull3D(int maxpoints, int maxgroups, void* renderer, int yoffset)
-        : maxpoints(maxpoints), maxgroups(maxgroups)
-    {
-        (void)renderer, (void)yoffset;
-    }
-    void ResetOk() { ++resets; }
-
-    int maxpoints, maxgroups;
-    unsigned resets = 0;
-};
 
 // The scroll bar left of the heat map: the model sets its scrolled extent.
 class BHHScrollBar {
@@ -126,11 +113,14 @@ public:
     std::vector<scheme*> owned;
     char** ownednames[MAXSCHEMES] = {};
     int32_t* ownedtables[MAXSCHEMES] = {};
+    char enabled = 1;                 // colouring by scheme allowed
     int16_t nbrschemes = 0;
     int16_t curscheme = -1;           // -1 for none
     char** const* classnames = nullptr;   // per scheme, names by class index
     int32_t* const* classofgene = nullptr;  // per scheme, class index per gene
     int32_t* GetCurSchemePtr() const { return classofgene[curscheme]; }
+    // Colouring by scheme is enabled and a scheme is selected.
+    bool SchemeIsOn() const { return enabled && nbrschemes > 0 && curscheme >= 0 && curscheme < nbrschemes; }
 };
 
 // A classification stored by the comparator: one item per gene, its number
@@ -172,23 +162,11 @@ public:
 };
 
 // --- the 3-D view's records, lent by the solution's thread data ---
+// (the gene points and labels, zbufferpts and zbufferlabels, are those the
+// hull drawing takes: graphics/hull3d.h)
 struct zbuffertype {        // cluster depth record
     uint32_t cluster;
     float depth;
-};
-struct zbufferpts {         // one gene point
-    int32_t gene;           // -1 ends a list
-    float depth;
-    float x, y, z;
-    int16_t colour;
-    uint8_t visible;
-};
-struct zbufferlabels {      // one cluster label
-    float depth;
-    float x, y;
-    uint32_t colour;
-    const char* name;
-    int32_t count;
 };
 constexpr uint32_t ZBUFFERLABELBYTES = 7140;
 
@@ -205,7 +183,7 @@ extern ColorScheme* colscheme;
 extern BHAnnotDB* dbptr;
 extern ProjectNotesWin* noteswin;
 extern BHHScrollBar* scrollbarleft;
-extern void* thehull;                 // the 2-D view's hull record
+extern ConvexHull* thehull;           // the 2-D view's hull outliner
 extern ConvexHull3D* thehull3D;
 extern TaskCurves* thetaskgraph[3];
 extern BHTextLog* logtext;

@@ -220,8 +220,7 @@ void chipinstance::prepareinstance(population* pop, char reloading)
     thetaskgraph[2] = new TaskCurves(2, 300, 140, 3, 0, 280, 0xC0, "Current Age / Max", 0, 1, "", 0);
 
     replace(thehull3D, new ConvexHull3D(int(genes), int(std::max(gspnofclasses + 3, nbrofkmeans)), nullptr, 0));
-    delete static_cast<hull2drecord*>(thehull);
-    thehull = new hull2drecord;
+    replace(thehull, new ConvexHull);
 
     replace(colscheme, new ColorScheme(this, pop));
     if (nbrgsp > 0) {

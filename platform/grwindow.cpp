@@ -8,9 +8,6 @@
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QCursor>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
@@ -21,7 +18,6 @@
 #include <QTimer>
 #include <QWheelEvent>
 
-#include <cstdio>
 
 GraphWindowFrame::GraphWindowFrame(SecWin& window) : QWidget(nullptr, Qt::Window), win(window)
 {
@@ -228,10 +224,10 @@ void GraphWindowFrame::adjustCursor()
     setCursor(kind == 8 ? Qt::ClosedHandCursor : kind == 9 ? Qt::OpenHandCursor : Qt::ArrowCursor);
 }
 
-void GraphWindowFrame::keyPressEvent(QKeyEvent* event)
+char kvkeycode(const QKeyEvent* event)
 {
-    // The program's key codes: 1 home, 4 end, 8 backspace, 9 tab, 11 page up,
-    // 12 page down, 13 return, 27 escape, 28-31 arrows, 127 delete.
+    // 1 home, 4 end, 8 backspace, 9 tab, 11 page up, 12 page down, 13 return,
+    // 27 escape, 28-31 arrows, 127 delete; printable characters as they are.
     static const struct {
         int qt;
         char code;
@@ -239,23 +235,35 @@ void GraphWindowFrame::keyPressEvent(QKeyEvent* event)
                 {Qt::Key_PageUp, 11},  {Qt::Key_PageDown, 12}, {Qt::Key_Return, 13}, {Qt::Key_Enter, 13},
                 {Qt::Key_Escape, 27},  {Qt::Key_Left, 28},   {Qt::Key_Right, 29},   {Qt::Key_Up, 30},
                 {Qt::Key_Down, 31},    {Qt::Key_Delete, 127}};
-    char code = 0;
     for (const auto& k : keys)
         if (event->key() == k.qt)
-            code = k.code;
-    if (!code) {
-        const QString t = event->text();
-        if (t.size() == 1 && t[0].unicode() >= 32 && t[0].unicode() < 127)
-            code = char(t[0].unicode());
-    }
+            return k.code;
+    const QString t = event->text();
+    if (t.size() == 1 && t[0].unicode() >= 32 && t[0].unicode() < 127)
+        return char(t[0].unicode());
+    // With control held the text is a control character: the key names the letter.
+    if (event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z)
+        return char(((event->modifiers() & Qt::ShiftModifier) ? 'A' : 'a') + (event->key() - Qt::Key_A));
+    if (event->key() >= Qt::Key_0 && event->key() <= Qt::Key_9)
+        return char('0' + (event->key() - Qt::Key_0));
+    return 0;
+}
+
+int kvmodifiers(Qt::KeyboardModifiers m)
+{
+    return ((m & Qt::ShiftModifier) ? 2 : 0) | ((m & Qt::AltModifier) ? 4 : 0) | ((m & Qt::ControlModifier) ? 8 : 0) |
+           ((m & Qt::MetaModifier) ? 16 : 0);
+}
+
+void GraphWindowFrame::keyPressEvent(QKeyEvent* event)
+{
+    // The main window's key handler sees keys first; this serves a window shown without it.
+    const char code = kvkeycode(event);
     if (!code) {
         QWidget::keyPressEvent(event);
         return;
     }
-    const Qt::KeyboardModifiers m = event->modifiers();
-    const char mods = char(((m & Qt::ShiftModifier) ? 2 : 0) | ((m & Qt::AltModifier) ? 4 : 0) |
-                           ((m & Qt::ControlModifier) ? 8 : 0) | ((m & Qt::MetaModifier) ? 16 : 0));
-    grapplink().KeyDown(win.Number(), code, mods, mousex, mousey);
+    grapplink().KeyDown(win.Number(), code, char(kvmodifiers(event->modifiers())), mousex, mousey);
 }
 
 void GraphWindowFrame::wheelEvent(QWheelEvent* event)
@@ -350,41 +358,4 @@ void kv_install_qt_graphics()
     static QtGrServices services;
     setgrservices(&services);
     setgrframefactory(&makeframe);
-}
-
-int kv_save_graph_image(int window, int x1, int y1, int x2, int y2, const char* path, int quality)
-{
-    SecWin* w = graphwindow(window);
-    if (!w || !path || !*path) {
-        macApp->AppendTextF(0x0000FF, "*** Error : no graph window %d to save\n", window);
-        return 0;
-    }
-    w->FlushBuffer();
-    QImage picture;
-    {
-        auto lock = w->LockImage();
-        const GrRect r = intersect(GrRect{x1, y1, x2, y2}, lock.image().bounds());
-        if (r.empty()) {
-            macApp->AppendTextF(0x0000FF, "*** Error : the area to save lies outside graph window %d\n", window);
-            return 0;
-        }
-        picture = qimageview(lock.image()).copy(qrect(r));
-    }
-    // Written beside the target, checked, then renamed over it.
-    const QFileInfo target(QString::fromUtf8(path));
-    const QString suffix = target.suffix().toLower();
-    const QString temp = target.absolutePath() + "/." + target.fileName() + ".part";
-    const QByteArray format = (suffix.isEmpty() ? QString("png") : suffix).toLatin1();
-    bool ok = picture.save(temp, format.constData(), quality);
-    ok = ok && QFileInfo(temp).size() > 0;
-    if (ok) {
-        QFile::remove(target.absoluteFilePath());
-        ok = QFile::rename(temp, target.absoluteFilePath());
-    }
-    if (!ok) {
-        QFile::remove(temp);
-        macApp->AppendTextF(0x0000FF, "*** Error : can't write the image file %s\n", path);
-        return 0;
-    }
-    return 1;
 }

@@ -9,11 +9,18 @@
 #include <QSize>
 #include <QWidget>
 
+class QKeyEvent;
 class QMenu;
+
+// The program's key code of a key press (0 for a key it has none for) and
+// the modifier code of the keys held: 2 shift, 4 option, 8 control, 16 command.
+char kvkeycode(const QKeyEvent* event);
+int kvmodifiers(Qt::KeyboardModifiers modifiers);
 
 class GraphWindowFrame : public QWidget, public GrFrame {
 public:
     explicit GraphWindowFrame(SecWin& window);
+    int Number() const { return win.Number(); }
 
     // GrFrame: callable from any task; window work happens on the main task.
     void Invalidate(const GrRect& r) override;

@@ -1,25 +1,31 @@
 #include "platform/mainwin.h"
 
 #include "platform/dialogs.h"
+#include "platform/grwindow.h"
+#include "platform/qtpictures.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
-#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <map>
+#include <memory>
 
 namespace kvp {
 
@@ -39,6 +45,75 @@ protected:
         event->ignore();
         handler->closeRequested();
     }
+};
+
+// The graph window a top-level widget shows, else -1.
+int graphwindowof(QWidget* top)
+{
+    auto* frame = dynamic_cast<GraphWindowFrame*>(top);
+    return frame ? frame->Number() : -1;
+}
+
+// Keys pressed in the main window or a graph window, and every key and mouse
+// release, go to the handler before the widgets see them.
+class EventFilter : public QObject {
+public:
+    EventFilter(QWidget* main, MainWindowHandler* h) : mainwindow(main), handler(h) { qApp->installEventFilter(this); }
+    ~EventFilter() override
+    {
+        if (qApp)
+            qApp->removeEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress: {
+            QWidget* w = target(object);
+            if (!w)
+                return false;
+            auto* key = static_cast<QKeyEvent*>(event);
+            QWidget* top = w->window();
+            const int window = graphwindowof(top);
+            if (window < 0 && top != mainwindow)
+                return false;  // a dialog's own keys
+            const char code = kvkeycode(key);
+            if (!code)
+                return false;
+            const QPoint p = top->mapFromGlobal(QCursor::pos());
+            return handler->keyDown(code, kvmodifiers(key->modifiers()), window, p.x(), p.y());
+        }
+        case QEvent::KeyRelease:
+            if (target(object) && !static_cast<QKeyEvent*>(event)->isAutoRepeat())
+                handler->keyUp();
+            return false;
+        case QEvent::MouseButtonRelease:
+            // Once per release, however far it travels up the parents.
+            if (object->isWidgetType() && event != lastrelease) {
+                lastrelease = event;
+                handler->mouseUp();
+            }
+            return false;
+        default:
+            return false;
+        }
+    }
+
+private:
+    // The widget that receives a key first (its parents see it again after).
+    static QWidget* target(QObject* object)
+    {
+        if (!object->isWidgetType())
+            return nullptr;
+        auto* w = static_cast<QWidget*>(object);
+        QWidget* focus = QApplication::focusWidget();
+        return w == focus || (!focus && w->isWindow()) ? w : nullptr;
+    }
+
+    QPointer<QWidget> mainwindow;
+    MainWindowHandler* handler;
+    const QEvent* lastrelease = nullptr;
 };
 
 QTextCharFormat formatof(uint32_t attribute)
@@ -76,9 +151,13 @@ struct MainWindowView::Impl {
     Window window;
     MainWindowHandler* handler;
     QMenu* menu = nullptr;
-    QToolBar* toolbar = nullptr;
+    QHBoxLayout* toolrow = nullptr;
+    int toolcount = 0, textcount = 0;  // tool buttons, then text buttons, lead the row
+    QFrame* guidanceframe = nullptr;
     QVBoxLayout* guidance = nullptr;
     QHBoxLayout* statusrow = nullptr;
+    QToolButton* triangle = nullptr;
+    std::unique_ptr<EventFilter> filter;
     QPlainTextEdit* log = nullptr;
     QProgressBar* busy = nullptr;
     std::map<long, QAction*> actions;
@@ -98,43 +177,66 @@ MainWindowView::MainWindowView(MainWindowHandler* handler) : d(new Impl(handler)
 {
     Window& w = d->window;
     w.setWindowTitle(QStringLiteral("Kestrivale"));
-    d->toolbar = w.addToolBar(QStringLiteral("Tools"));
-    d->toolbar->setMovable(false);
-    d->toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
 
     auto* central = new QWidget(&w);
     auto* column = new QVBoxLayout(central);
-    column->setContentsMargins(8, 6, 8, 8);
-    column->setSpacing(4);
-    d->statusrow = new QHBoxLayout();
+    column->setContentsMargins(6, 3, 6, 3);
+    column->setSpacing(2);
+    d->toolrow = new QHBoxLayout();
+    d->toolrow->setSpacing(2);
     d->busy = new QProgressBar(central);
     d->busy->setRange(0, 0);
-    d->busy->setMaximumWidth(80);
-    d->busy->setMaximumHeight(12);
+    d->busy->setMaximumWidth(60);
+    d->busy->setMaximumHeight(10);
     d->busy->setTextVisible(false);
     d->busy->hide();
+    d->toolrow->addStretch(1);
+    d->toolrow->addWidget(d->busy);
+    column->addLayout(d->toolrow);
+    d->statusrow = new QHBoxLayout();
+    d->statusrow->setSpacing(4);
     column->addLayout(d->statusrow);
-    auto* frame = new QFrame(central);
-    frame->setFrameShape(QFrame::StyledPanel);
-    d->guidance = new QVBoxLayout(frame);
-    d->guidance->setContentsMargins(6, 4, 6, 4);
-    d->guidance->setSpacing(1);
-    column->addWidget(frame);
+    d->guidanceframe = new QFrame(central);
+    d->guidanceframe->setFrameShape(QFrame::StyledPanel);
+    d->guidance = new QVBoxLayout(d->guidanceframe);
+    d->guidance->setContentsMargins(6, 2, 6, 2);
+    d->guidance->setSpacing(0);
+    column->addWidget(d->guidanceframe);
     d->log = new QPlainTextEdit(central);
     d->log->setReadOnly(true);
     d->log->setLineWrapMode(QPlainTextEdit::NoWrap);
     d->log->setMaximumBlockCount(100000);
+    // The log takes what room the panes leave, none at all when they fill the window.
+    d->log->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
     QFont mono(QStringLiteral("Monospace"));
     mono.setStyleHint(QFont::TypeWriter);
     d->log->setFont(mono);
     column->addWidget(d->log, 1);
     w.setCentralWidget(central);
+    // The panes' sizes are the program's own: the window may be made smaller than the layout would like.
+    w.layout()->setSizeConstraint(QLayout::SetNoConstraint);
     w.resize(640, 420);
 
     QObject::connect(w.menuBar(), &QMenuBar::hovered, [this](QAction*) { updateCommandStatus(); });
+    d->filter = std::make_unique<EventFilter>(&w, handler);
+    // Hiding the front graph window works from every window of the program.
+    auto* hide = new QAction(&w);
+    hide->setShortcut(QKeySequence(QStringLiteral("Ctrl+W")));
+    hide->setShortcutContext(Qt::ApplicationShortcut);
+    QObject::connect(hide, &QAction::triggered, [this] {
+        QWidget* top = QApplication::activeWindow();
+        const int window = graphwindowof(top);
+        const QPoint p = top ? top->mapFromGlobal(QCursor::pos()) : QPoint();
+        d->handler->keyDown('w', 8, window, p.x(), p.y());
+    });
+    w.addAction(hide);
 }
 
-MainWindowView::~MainWindowView() { delete d; }
+MainWindowView::~MainWindowView()
+{
+    d->filter.reset();
+    delete d;
+}
 
 void MainWindowView::addMenu(const std::string& title)
 {
@@ -147,8 +249,12 @@ void MainWindowView::addMenuItem(const std::string& text, long command, const st
     if (!d->menu)
         addMenu("File");
     QAction* a = d->menu->addAction(qs(text));
-    if (!shortcut.empty())
+    a->setData(QVariant::fromValue(qlonglong(command)));
+    if (!shortcut.empty()) {
         a->setShortcut(QKeySequence(qs(shortcut)));
+        // From graph windows too, and never handed to them as a key.
+        a->setShortcutContext(Qt::ApplicationShortcut);
+    }
     if (command == 10)
         a->setMenuRole(QAction::QuitRole);
     QObject::connect(a, &QAction::triggered, [this, command] { d->command(command); });
@@ -210,17 +316,64 @@ void MainWindowView::setListMenu(int list, const std::vector<std::pair<long, std
 
 void MainWindowView::updateCommandStatus()
 {
-    for (auto& [command, action] : d->actions)
-        action->setEnabled(d->handler->commandEnabled(command));
+    for (auto& [command, action] : d->actions) {
+        const CommandStatus status = d->handler->findCommandStatus(command);
+        action->setEnabled(status.enabled);
+        action->setCheckable(status.usesmark);
+        if (status.usesmark)
+            action->setChecked(status.marked);
+    }
 }
 
-void MainWindowView::addToolButton(int pane, const std::string& text, long message, const std::string& tip)
+bool MainWindowView::itemEnabled(long command) const
 {
-    auto* b = new QToolButton(d->toolbar);
+    auto it = d->actions.find(command);
+    return it != d->actions.end() && it->second->isEnabled();
+}
+
+bool MainWindowView::itemMarked(long command) const
+{
+    auto it = d->actions.find(command);
+    return it != d->actions.end() && it->second->isCheckable() && it->second->isChecked();
+}
+
+bool MainWindowView::triggerItem(long command)
+{
+    updateCommandStatus();
+    auto it = d->actions.find(command);
+    if (it == d->actions.end() || !it->second->isEnabled())
+        return false;
+    it->second->trigger();
+    return true;
+}
+
+void MainWindowView::addToolButton(int pane, const std::string& text, long message, const std::string& tip,
+                                   int picture)
+{
+    auto* b = new QToolButton(d->log->parentWidget());
     b->setText(qs(text));
     b->setToolTip(qs(displaytext(tip)));
-    QObject::connect(b, &QToolButton::clicked, [this, message] { d->handler->listenToMessage(message); });
-    d->toolbar->addWidget(b);
+    b->setAutoRaise(true);
+    if (picture) {
+        b->setIcon(buttonIcon(picture, 48));
+        b->setIconSize(QSize(24, 24));
+        b->setFixedSize(30, 28);
+        b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    }
+    QObject::connect(b, &QToolButton::clicked, [this, message] { d->handler->listenToMessage(message, 0); });
+    d->toolrow->insertWidget(d->toolcount++, b);
+    d->buttons[pane] = b;
+}
+
+void MainWindowView::addTextButton(int pane, const std::string& text, long message, const std::string& tip)
+{
+    auto* b = new QToolButton(d->log->parentWidget());
+    b->setText(qs(text));
+    b->setToolTip(qs(displaytext(tip)));
+    QObject::connect(b, &QToolButton::clicked, [this, message] { d->handler->listenToMessage(message, 0); });
+    if (d->textcount == 0)
+        d->toolrow->insertSpacing(d->toolcount + d->textcount++, 12);
+    d->toolrow->insertWidget(d->toolcount + d->textcount++, b);
     d->buttons[pane] = b;
 }
 
@@ -229,6 +382,47 @@ void MainWindowView::setButtonEnabled(int pane, bool enabled)
     auto it = d->buttons.find(pane);
     if (it != d->buttons.end())
         it->second->setEnabled(enabled);
+}
+
+void MainWindowView::setButtonVisible(int pane, bool visible)
+{
+    auto it = d->buttons.find(pane);
+    if (it != d->buttons.end())
+        it->second->setVisible(visible);
+}
+
+bool MainWindowView::buttonEnabled(int pane) const
+{
+    auto it = d->buttons.find(pane);
+    return it != d->buttons.end() && it->second->isEnabled();
+}
+
+bool MainWindowView::buttonVisible(int pane) const
+{
+    auto it = d->buttons.find(pane);
+    return it != d->buttons.end() && !it->second->isHidden();
+}
+
+bool MainWindowView::paneFrame(int pane, int* left, int* top, int* right, int* bottom) const
+{
+    QWidget* w = nullptr;
+    if (auto b = d->buttons.find(pane); b != d->buttons.end())
+        w = b->second;
+    else if (auto c = d->captions.find(pane); c != d->captions.end())
+        w = c->second;
+    if (!w)
+        return false;
+    d->window.layout()->activate();
+    const QPoint at = w->mapTo(&d->window, QPoint(0, 0));
+    *left = at.x(), *top = at.y(), *right = at.x() + w->width(), *bottom = at.y() + w->height();
+    return true;
+}
+
+void MainWindowView::clickButton(int pane)
+{
+    auto it = d->buttons.find(pane);
+    if (it != d->buttons.end())
+        it->second->click();
 }
 
 void MainWindowView::addCaption(int pane)
@@ -241,15 +435,15 @@ void MainWindowView::addCaption(int pane)
         if (pane % 2 == 0) {
             label->setStyleSheet(QStringLiteral("font-weight: bold"));
             d->statusrow->addWidget(label);
-            d->statusrow->addWidget(d->busy);
             d->statusrow->addStretch(1);
         } else {
             label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            label->setMinimumWidth(0);
+            label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             d->statusrow->addWidget(label, 2);
         }
     } else {
-        label->setWordWrap(true);
         d->guidance->addWidget(label);
     }
 }
@@ -261,24 +455,82 @@ void MainWindowView::setCaption(int pane, const std::string& text)
         it->second->setText(qs(text));
 }
 
+std::string MainWindowView::caption(int pane) const
+{
+    auto it = d->captions.find(pane);
+    return it == d->captions.end() ? std::string() : it->second->text().toUtf8().toStdString();
+}
+
 void MainWindowView::setBusy(bool busy) { d->busy->setVisible(busy); }
+
+bool MainWindowView::isBusy() const { return !d->busy->isHidden(); }
+
+void MainWindowView::addTriangle(int pane, long message)
+{
+    auto* t = new QToolButton(d->log->parentWidget());
+    t->setAutoRaise(true);
+    t->setCheckable(true);
+    t->setChecked(true);
+    t->setArrowType(Qt::DownArrow);
+    t->setToolTip(QStringLiteral("Show or hide the help texts"));
+    t->setFixedSize(16, 16);
+    QObject::connect(t, &QToolButton::toggled, [this, t, message](bool open) {
+        t->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+        d->handler->listenToMessage(message, open ? 1 : 0);
+    });
+    d->statusrow->insertWidget(0, t);
+    d->triangle = t;
+    d->buttons[pane] = t;
+}
+
+void MainWindowView::setTriangle(bool open)
+{
+    if (d->triangle) {
+        const QSignalBlocker quiet(d->triangle);
+        d->triangle->setChecked(open);
+        d->triangle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+    }
+    d->guidanceframe->setVisible(open);
+}
+
+bool MainWindowView::triangleOpen() const { return d->triangle ? d->triangle->isChecked() : true; }
+
+void MainWindowView::clickTriangle()
+{
+    if (d->triangle)
+        d->triangle->click();
+}
 
 void MainWindowView::setTitle(const std::string& title) { d->window.setWindowTitle(qs(title)); }
 
+std::string MainWindowView::title() const { return d->window.windowTitle().toUtf8().toStdString(); }
+
+namespace {
+// The menu bar lies inside the window here: the panes begin below it.
+int menuheight(QMainWindow& w) { return w.menuBar()->isHidden() ? 0 : w.menuBar()->sizeHint().height(); }
+} // namespace
+
 void MainWindowView::setBounds(int left, int top, int right, int bottom)
 {
-    d->window.resize(std::max(right - left, 200), std::max(bottom - top, 120));
-    d->window.move(left, top);
+    const int mh = menuheight(d->window);
+    d->window.setGeometry(left, top - mh, std::max(right - left, 1), std::max(bottom - top, 1) + mh);
 }
 
 void MainWindowView::bounds(int* left, int* top, int* right, int* bottom) const
 {
-    const QRect frame = d->window.frameGeometry();
-    *left = frame.x(), *top = frame.y();
-    *right = frame.x() + d->window.width(), *bottom = frame.y() + d->window.height();
+    const QRect g = d->window.geometry();
+    *left = g.x(), *top = g.y() + menuheight(d->window);
+    *right = g.x() + g.width(), *bottom = g.y() + g.height();
+}
+
+void MainWindowView::setContentSize(int width, int height)
+{
+    d->window.resize(std::max(width, 1), std::max(height, 1) + menuheight(d->window));
 }
 
 void MainWindowView::show() { d->window.show(); }
+
+void MainWindowView::refresh() { d->window.update(); }
 
 void MainWindowView::select()
 {

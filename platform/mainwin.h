@@ -1,6 +1,8 @@
 // The main window: menu bar, tool bar of numbered buttons, status captions,
-// guidance lines, busy indicator and the log view. Qt-free interface: the
-// shell drives it by pane and command numbers and hears back through a handler.
+// guidance lines with their disclosure triangle, busy indicator and the log
+// view. Qt-free interface: the shell drives it by pane and command numbers
+// and hears back through a handler, which also sees every key and mouse
+// release of the program's own windows.
 #pragma once
 
 #include <cstdint>
@@ -10,14 +12,33 @@
 
 namespace kvp {
 
+// How a menu item shows: enabled, and whether it carries a check mark.
+struct CommandStatus {
+    bool enabled = true;
+    bool usesmark = false;
+    bool marked = false;
+};
+
 class MainWindowHandler {
 public:
     virtual ~MainWindowHandler() = default;
     virtual void obeyCommand(long command) = 0;
-    virtual void listenToMessage(long message) = 0;
-    virtual bool commandEnabled(long command) = 0;
+    // A button's message; value: the new value of a control that has one (the triangle), else 0.
+    virtual void listenToMessage(long message, long value) = 0;
+    virtual CommandStatus findCommandStatus(long command) = 0;
     // The close box: the handler decides whether the program quits.
     virtual void closeRequested() = 0;
+    // A key pressed in the main window or a graph window (menu shortcuts never
+    // come here). key: the program's key code; modifiers: 2 shift, 4 option,
+    // 8 control, 16 command; window: the graph window it was pressed in, else
+    // -1, with the mouse at (x, y) of its image. True when the key was used.
+    virtual bool keyDown(char key, int modifiers, int window, int x, int y)
+    {
+        (void)key, (void)modifiers, (void)window, (void)x, (void)y;
+        return false;
+    }
+    virtual void keyUp() {}
+    virtual void mouseUp() {}
 };
 
 // One log line: stretches of text, each with its attribute word (colour
@@ -32,7 +53,7 @@ public:
     MainWindowView& operator=(const MainWindowView&) = delete;
 
     // Menus: items go into the menu added last; an empty shortcut has none
-    // ("Ctrl+O" style otherwise).
+    // ("Ctrl+O" style otherwise; it works from every window of the program).
     void addMenu(const std::string& title);
     void addMenuItem(const std::string& text, long command, const std::string& shortcut);
     void addMenuSeparator();
@@ -42,21 +63,49 @@ public:
     void setListMenu(int list, const std::vector<std::pair<long, std::string>>& items);
     // Asks the handler again which commands are enabled.
     void updateCommandStatus();
+    // An item's state as last shown (for checks); false for an unknown command.
+    bool itemEnabled(long command) const;
+    bool itemMarked(long command) const;
+    // Runs the command's item as the user would, when it is enabled.
+    bool triggerItem(long command);
 
-    // Panes: tool buttons send their message number when pressed; captions
-    // are status texts or guidance lines.
-    void addToolButton(int pane, const std::string& text, long message, const std::string& tip);
+    // Panes: tool buttons send their message number when pressed and show
+    // picture `picture` (its next number when disabled; 0 for text only);
+    // text buttons go on the second row; captions are status texts or
+    // guidance lines.
+    void addToolButton(int pane, const std::string& text, long message, const std::string& tip, int picture = 0);
+    void addTextButton(int pane, const std::string& text, long message, const std::string& tip);
     void setButtonEnabled(int pane, bool enabled);
+    void setButtonVisible(int pane, bool visible);
+    bool buttonEnabled(int pane) const;
+    bool buttonVisible(int pane) const;
+    // The pane's frame in window coordinates; false for an unknown pane.
+    bool paneFrame(int pane, int* left, int* top, int* right, int* bottom) const;
+    // Presses a button as the user would.
+    void clickButton(int pane);
     void addCaption(int pane);
     void setCaption(int pane, const std::string& text);
+    std::string caption(int pane) const;
     void setBusy(bool busy);
+    bool isBusy() const;
+    // The disclosure triangle: sends its message with its new value when
+    // clicked; setTriangle sets the value quietly and shows or hides the guidance lines.
+    void addTriangle(int pane, long message);
+    void setTriangle(bool open);
+    bool triangleOpen() const;
+    void clickTriangle();
 
     void setTitle(const std::string& title);
-    // Global bounds, right and bottom excluded.
+    std::string title() const;
+    // Global bounds of the area below the menu bar, right and bottom excluded.
     void setBounds(int left, int top, int right, int bottom);
     void bounds(int* left, int* top, int* right, int* bottom) const;
+    // Resizes the area below the menu bar; the log keeps what room is left.
+    void setContentSize(int width, int height);
     void show();
     void select();
+    // Redraws the window.
+    void refresh();
     bool isVisible() const;
 
     // Log view: the last line is open until closed.

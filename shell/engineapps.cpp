@@ -162,6 +162,23 @@ ProjectNotesWin* GetNotesWindow()
     return app ? app->noteswin : nullptr;
 }
 
+bool LastAddOnOutput(int* type, std::string* text)
+{
+    const AppServices& s = appservices();
+    ExtAddOns* registry = GetAddOns();
+    return registry && s.addonoutput && s.addonoutput(registry, type, text) && !text->empty();
+}
+
+bool SetNotesText(const std::string& text)
+{
+    const AppServices& s = appservices();
+    ProjectNotesWin* notes = GetNotesWindow();
+    if (!notes || !s.setnotestext)
+        return false;
+    s.setnotestext(notes, text);
+    return true;
+}
+
 std::string ProjectExplorerRoot()
 {
     const AppServices& s = appservices();

@@ -24,6 +24,10 @@ struct AppServices {
     void (*deleteaddons)(ExtAddOns*) = nullptr;
     // Runs the add-on launcher; true when an add-on was run.
     bool (*showaddons)(ExtAddOns*) = nullptr;
+    // The last add-on's output: false unless an add-on ran, produces output and gave some text.
+    bool (*addonoutput)(ExtAddOns*, int* type, std::string* text) = nullptr;
+    // Replaces the project notes' text and repaints them.
+    void (*setnotestext)(ProjectNotesWin*, const std::string& text) = nullptr;
     // The data-import wizard and the project explorer: the chosen file, or empty.
     std::string (*importwizard)() = nullptr;
     std::string (*projectexplorer)(const std::string& root) = nullptr;
@@ -93,6 +97,11 @@ const char* ImportData();
 bool LaunchAddOns();
 ExtAddOns* GetAddOns();
 ProjectNotesWin* GetNotesWindow();
+// The last add-on's output type (0 data file, 1 clustering project, 2 class-marking
+// project, 3 log text, 4 project notes) and text; false when there is none.
+bool LastAddOnOutput(int* type, std::string* text);
+// The project notes' new text; false without a notes pane.
+bool SetNotesText(const std::string& text);
 // The file chosen in the project explorer, or null.
 const char* LaunchProjectExplorer();
 // The root the project explorer starts in: the saved one, else "Data/" beside the application.

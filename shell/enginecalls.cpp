@@ -55,6 +55,17 @@ public:
     void mousedrag(int x0, int y0, int x, int y, int window) override { grmousedrag(x0, y0, x, y, window); }
     void mousedrop(int x0, int y0, int x, int y, int window) override { grmousedrop(x0, y0, x, y, window); }
     void popupoption(int x, int y, int window, int choice) override { grpopupoptcall(x, y, window, choice); }
+    int graphdisplayindi(int n) override { return ::graphdisplayindi(n); }
+    int showpop() override { return ::showpop(); }
+    bool beforesavesolution() override { return ::beforesavesolution(); }
+    bool savesolution(const std::string& path) override { return ::savesolution(path.c_str()) != 0; }
+    bool savesolutiondirect() override { return ::savesolutiondirect(); }
+    int runtool(int tool) override { return ::runtool(tool); }
+    void grkeydn(char key, char modifiers, int x, int y, int window) override
+    {
+        ::grkeydn(key, modifiers, x, y, window);
+    }
+    int cmdgrkeydn(char key, char modifiers, int x, int y) override { return ::cmdgrkeydn(key, modifiers, x, y); }
 };
 
 } // namespace

@@ -57,4 +57,25 @@ public:
     virtual void mousedrop(int x0, int y0, int x, int y, int window) = 0;
     // An engine item of a graph window's context menu, chosen at (x, y).
     virtual void popupoption(int x, int y, int window, int choice) = 0;
+
+    // The main window's commands (main task; the engine takes its own lock).
+    // Draws the best ever solution (0) or member n of the fitness order.
+    virtual int graphdisplayindi(int n) { (void)n; return 0; }
+    // The population view: asks "In graphic mode?" and calls back PopDisplayAsked, or lists it in the log.
+    virtual int showpop() { return 0; }
+    // Whether a solution may be saved now; then saved to a path, or where it came from.
+    virtual bool beforesavesolution() { return false; }
+    virtual bool savesolution(const std::string& path) { (void)path; return false; }
+    virtual bool savesolutiondirect() { return false; }
+    virtual int runtool(int tool) { (void)tool; return 0; }
+    // A key for graph window `window` at (x, y); a key with modifiers first (non-zero: used).
+    virtual void grkeydn(char key, char modifiers, int x, int y, int window)
+    {
+        (void)key, (void)modifiers, (void)x, (void)y, (void)window;
+    }
+    virtual int cmdgrkeydn(char key, char modifiers, int x, int y)
+    {
+        (void)key, (void)modifiers, (void)x, (void)y;
+        return 0;
+    }
 };

@@ -8,6 +8,7 @@
 #include "platform/inputstate.h"
 #include "graphics/graphwindows.h"
 #include "graphics/picsheet.h"
+#include "shell/engineapps.h"
 #include "shell/startargs.h"
 
 #include <cstdlib>
@@ -21,43 +22,11 @@ namespace {
 
 constexpr char kDefaultCommandLine[] = "-p16 -t01 -a100";
 constexpr char kRunningOpen[] = "Algorithm is currently running\rStop it before opening another file";
+constexpr char kRunningChoose[] = "Algorithm is currently running\rChoose stop before opening another file";
 
 std::atomic<CVorstTextWin*> theapp{nullptr};
 CVorstTextWin::GraphWindowFactory graphwindowfactory;
 
-// Guidance lines and left status of each run state 0 to 7 (null: unchanged).
-struct StateRow {
-    const char* status;
-    const char* lines[4];
-};
-const StateRow staterows[8] = {
-    {"Waiting",
-     {"Kestrivale is waiting for your input.", " ", "You have to choose a data file.",
-      "You can load a comma seperated file [csv]"}},
-    {nullptr,
-     {"The optimization process is being initialized.", " ", "You must wait for the end of the initialization step.",
-      "Or you can exit the program altogether."}},
-    {"Ready",
-     {"The optimization process is now stopped. Solution to your problem is available. the current best is",
-      "being shown in the graphic windows, where you can click for more details (do try ctrl-click).",
-      "You can continue the optimization process to try to obtain even better solutions.",
-      "You can also save the solution and get it back in GeneSpring"}},
-    {"Running",
-     {"The program is now searching for better solution to your problem.The progress of the optimization is beeing",
-      "monitored in the text window. The best currently avalaible solution is shown in the graphic window.",
-      "You can stop the optimization process, or exit the program altogether.", " "}},
-    {"Stopping",
-     {"Your request to stop has been detected. The optimization process is finishing the current step.", " ",
-      "You must wait for the end of the current iteration. You can alse exit the program altogether.", " "}},
-    {"Viewing",
-     {"You are now in the viewing population mode.Use the Best button to show the best solution already found.",
-      "Use the Next and Previous Button to cycle through the solutions", "Press stop to exit the mode.", ""}},
-    {"Ready",
-     {"The loaded file is being shown in the graphic windows,",
-      "where you can click for more details (do try ctrl-click).", "", ""}},
-    {"Loaded", {"Your data has been loaded.", "", "You can start the optimization process to obtain solutions.", ""}},
-};
-const int guidancepanes[4] = {351, 352, 361, 362};
 
 } // namespace
 
@@ -172,6 +141,7 @@ void CVorstTextWin::StartUp()
     loop->setSleepTicks(mSleepTime);
 
     SetParameters(kDefaultCommandLine);
+    SetTriangle(lasttriangleval);
     startupexectuted = true;
 
     if (!demofullpath.empty()) {
@@ -179,6 +149,7 @@ void CVorstTextWin::StartUp()
         StartAndOpenGGA(demofullpath.c_str(), 1);
     }
 
+    InitQuickTime();
     engine->deleteapplication();
     engine->createapplication(curdirectory);
 
@@ -190,6 +161,8 @@ void CVorstTextWin::StartUp()
         else
             ShowMessage("Communication error with GeneSpring (1)", nullptr);
     }
+    // From now on the graph windows' items show which windows are visible.
+    windowmenuready = 1;
 }
 
 void CVorstTextWin::BuildMainWindow()
@@ -202,22 +175,52 @@ void CVorstTextWin::BuildMainWindow()
     w.addMenuItem("Open...", 3, "Ctrl+O");
     w.addMenuItem("Open Data from Clipboard", 4480, "");
     w.addListMenu("Open Recent", 133);
+    w.addMenuItem("Import Data...", 4481, "");
+    w.addMenuItem("Project Explorer...", 4482, "");
+    w.addMenuItem("Load GeneSpring File...", 4430, "Ctrl+L");
+    w.addMenuSeparator();
+    w.addMenuItem("Save Solution", 4432, "");
+    w.addMenuItem("Save Solution As...", 4431, "");
     w.addMenuSeparator();
     w.addMenuItem("Quit", 10, "Ctrl+Q");
     w.addMenu("Run");
-    w.addMenuItem("Start", 1200, "Ctrl+G");
-    w.addMenuItem("Stop", 1201, "Ctrl+H");
+    w.addMenuItem("Start", 4220, "Ctrl+G");
+    w.addMenuItem("Stop", 4221, "Ctrl+H");
+    w.addMenuSeparator();
+    w.addMenuItem("Run Preferences...", 27, "");
+    w.addMenu("Tools");
+    w.addMenuItem("Add-ons...", 6400, "");
+    w.addMenuItem("Run GeneSpring Tool", 5761, "");
+    w.addMenuItem("Install GeneSpring Wrappers", 5762, "");
+    w.addMenuItem("Internet Preferences...", 5763, "");
     w.addMenu("Windows");
     w.addMenuItem("Main Window", 1110, "");
+    w.addMenuItem("Show or Hide Main Graph", 1100, "");
+    w.addMenuItem("Show All Graphs", 1101, "");
+    w.addMenuItem("Hide Other Graphs", 1103, "");
+    w.addMenuItem("Magnifier", 1230, "");
     w.addMenuSeparator();
     w.addListMenu("", 131);
-    w.addToolButton(50, "Open", 1000, "Open a file\rcsv extension\rcmd-O");
-    w.addToolButton(51, "Start", 1001, "Start Optimization\rcmd-G");
-    w.addToolButton(52, "Stop", 1002, "Stop Optimization\rcmd-H");
-    w.addToolButton(54, "Quit", 1004, "Abort / Quit");
+    w.addMenu("Help");
+    w.addMenuItem("About Kestrivale", 1, "");
+
+    w.addToolButton(50, "Open", 1000, "Open a file\rcsv extension\rCtrl-O", 200);
+    w.addToolButton(56, "Save", 1006, "Save Result", 212);
+    w.addToolButton(51, "Start", 1001, "Start Optimization\rCtrl-G", 202);
+    w.addToolButton(52, "Stop", 1002, "Stop Optimization\rCtrl-H", 204);
+    w.addToolButton(57, "Show information", 1007, "Show information", 214);
+    w.setButtonEnabled(57, false);  // until the information panel says otherwise
+    w.addToolButton(58, "Project Explorer", 1008, "Project Explorer", 216);
+    w.addToolButton(68, "Project Explorer", 0, "Project Explorer", 217);
+    w.setButtonEnabled(68, false);
+    w.addToolButton(54, "Quit", 1004, "Abort / Quit", 208);
+    w.addTextButton(3100, "Best", 3100, "Show the best solution found so far");
+    w.addTextButton(3101, "Previous", 3101, "Show the previous solution of the population");
+    w.addTextButton(3102, "Next", 3102, "Show the next solution of the population");
+    w.addTriangle(460, 3460);
     w.addCaption(20);
     w.addCaption(21);
-    for (int pane : guidancepanes)
+    for (int pane : {351, 352, 361, 362})
         w.addCaption(pane);
     w.setTitle("Kestrivale");
 }
@@ -280,96 +283,7 @@ int CVorstTextWin::PerformEvent(char force)
     return 0;
 }
 
-// --- run state ---
-
-bool CVorstTextWin::IsRunning()
-{
-    const int s = runstate;
-    return s == 1 || s == 3 || s == 4 || callthstatus;
-}
-
-void CVorstTextWin::SetState(int state)
-{
-    if (!IsMainTask()) {
-        Post(6, [&](SyncRequest& r) { r.newstate2put = state; }, [](SyncRequest&) {});
-        return;
-    }
-    if (runstate == -1 && state != -1)
-        return;
-    if (singleindividual && state == 2) {
-        SetState(6);
-        return;
-    }
-    if (toolbar[0] == 1 && isGSautoload)
-        toolbar[0] = 0;
-    runstate = state;
-    ApplyState(state);
-}
-
-int CVorstTextWin::SetToolBarState(const char* enables, const char* const* helps)
-{
-    for (int i = 0; i < 16; ++i)
-        toolbar[i] = enables ? enables[i] : 0;
-    {
-        std::lock_guard<std::mutex> lock(paramlock);
-        for (int i = 0; i < 6; ++i)
-            toolbartexts[size_t(i)] = helps && helps[i] ? std::string(helps[i]).substr(0, 255) : " ";
-    }
-    SetState(-1);
-    return 0;
-}
-
-void CVorstTextWin::ApplyState(int state)
-{
-    if (!mainwindow || state < -1 || state > 7) {
-        if (mainwindow)
-            mainwindow->updateCommandStatus();
-        return;
-    }
-    kvp::MainWindowView& w = *mainwindow;
-    const bool host = isGSautoload != 0;
-    if (state == -1) {
-        std::array<std::string, 6> texts;
-        {
-            std::lock_guard<std::mutex> lock(paramlock);
-            texts = toolbartexts;
-        }
-        w.setButtonEnabled(50, toolbar[0]);
-        w.setButtonEnabled(51, toolbar[1]);
-        w.setButtonEnabled(52, toolbar[2]);
-        w.setButtonEnabled(54, toolbar[5]);
-        w.setBusy(toolbar[3] == 0);
-        SetStatusLeft(toolbar[0] ? "Ready" : "Working");
-        const int shown[4] = {0, 1, 3, 4};
-        for (int i = 0; i < 4; ++i)
-            w.setCaption(guidancepanes[i], texts[size_t(shown[i])]);
-    } else {
-        const bool open = (state == 0 || state == 2 || state == 6 || state == 7) && !host;
-        w.setButtonEnabled(50, open);
-        w.setButtonEnabled(51, state == 2 || state == 7);
-        w.setButtonEnabled(52, state == 3 || state == 5);
-        w.setButtonEnabled(54, state != 5);
-        w.setBusy(state == 1 || state == 3 || state == 4);
-        const StateRow& row = staterows[state];
-        if (row.status)
-            SetStatusLeft(row.status);
-        for (int i = 0; i < 4; ++i)
-            w.setCaption(guidancepanes[i], row.lines[i]);
-    }
-    w.updateCommandStatus();
-}
-
-void CVorstTextWin::SetStatusLeft(const std::string& text)
-{
-    if (mainwindow)
-        mainwindow->setCaption(20, text);
-}
-
-void CVorstTextWin::SetStatusRight(const std::string& text)
-{
-    if (mainwindow)
-        mainwindow->setCaption(21, text);
-}
+// --- version and engine command line ---
 
 void CVorstTextWin::SetVersion(const char*)
 {
@@ -470,31 +384,60 @@ void CVorstTextWin::OpenDocument(const std::string& path)
 
 // --- main window commands ---
 
-bool CVorstTextWin::commandEnabled(long command)
+kvp::CommandStatus CVorstTextWin::findCommandStatus(long command)
 {
+    kvp::CommandStatus status;
     const int s = runstate;
-    if (command >= 1111 && command <= 1120)
-        return !firsttimetoshowwin;
     const bool toolbaropen = s == -1 && toolbar[0];
-    if (command == 3 || command == 4480 || (command >= 4401 && command <= 4408))
-        return (s == 0 || s == 2 || s == 6 || s == 7 || toolbaropen) && !isGSautoload;
-    if (command == 1200)
-        return s == 2 || s == 7;
-    if (command == 1201)
-        return s == 3;
-    return true;
+    switch (command) {
+    case 3:
+    case 4400:
+    case 4430:
+    case 4480:
+    case 4481:
+    case 4482:
+    case 6400:
+        status.enabled = (s == 0 || s == 2 || s == 6 || s == 7 || toolbaropen) && !isGSautoload;
+        break;
+    case 4431:
+    case 4432: status.enabled = s == 2 || s == 6 || s == 7 || toolbaropen; break;
+    case 4220: status.enabled = s == 2 || s == 7; break;
+    case 4221: status.enabled = s == 3; break;
+    case 1101:
+    case 1103: status.enabled = !firsttimetoshowwin; break;
+    case 5761: status.enabled = isgenespring && somethingloaded && !IsRunning(); break;
+    case 5762: status.enabled = !isGSautoload; break;
+    case 5763: status.enabled = updatecheckidle != 0; break;
+    default:
+        if (command >= 4401 && command <= 4408) {
+            // The items of the recent-files menu follow the menu itself.
+            status = findCommandStatus(4400);
+        } else if (command >= 1111 && command <= 1120) {
+            status.enabled = !firsttimetoshowwin;
+            if (windowmenuready) {
+                SecWinBase* w = SecWindow(int(command - 1111));
+                status.usesmark = true;
+                status.marked = w && w->IsWinVisible();
+            }
+        }
+        break;
+    }
+    return status;
 }
 
 void CVorstTextWin::obeyCommand(long command)
 {
-    if (command == 3 || command == 4480 || (command >= 4401 && command <= 4408)) {
+    const bool opencommand = command == 3 || command == 4480 || (command >= 4401 && command <= 4408);
+    if (opencommand || command == 4430)
         isgenespring = 0;
-        if (IsRunning()) {
-            ShowMessage(kRunningOpen, nullptr);
-            return;
-        }
+    if (opencommand)
+        ShowAlgoEndBox(0);
+    if ((opencommand || command == 4430) && IsRunning()) {
+        ShowMessage(command == 4430 ? kRunningChoose : kRunningOpen, nullptr);
+        return;
     }
     switch (command) {
+    case 1: ShowBHAboutBox(1); return;
     case 3: {
         SetParameters(kDefaultCommandLine);
         std::string path = curdirectory;
@@ -506,13 +449,28 @@ void CVorstTextWin::obeyCommand(long command)
         return;
     }
     case 10: Quit(); return;
-    case 1200:
-    case 4220: RunGGA(); return;
-    case 1201:
-    case 4221: AbortGGA(); return;
-    case 4480:
-        SetParameters(kDefaultCommandLine);
-        StartAndOpenGGAFromClipboard();
+    case 27:
+    case 1102:
+        ShowRunPreferences();
+        if (mainwindow) {
+            mainwindow->show();
+            mainwindow->select();
+        }
+        return;
+    case 1100:
+        if (SecWinBase* w = SecWindow(0))
+            w->WSetVisible(w->IsWinVisible() ? 0 : 1);
+        return;
+    case 1101:
+        AppendTextF(0, "Show all graph on off \r");
+        for (int i = 0; i < 10; ++i)
+            if (SecWinBase* w = SecWindow(i))
+                w->WSetVisible(1);
+        return;
+    case 1103:
+        for (int i = 1; i < 10; ++i)
+            if (SecWinBase* w = SecWindow(i))
+                w->WSetVisible(0);
         return;
     case 1110:
         if (mainwindow) {
@@ -520,6 +478,76 @@ void CVorstTextWin::obeyCommand(long command)
             mainwindow->select();
         }
         return;
+    case 1200:
+    case 4220: RunGGA(); return;
+    case 1201:
+    case 4221:
+        if (runstate == 5) {
+            // Stop leaves the population view for the best solution ever found.
+            if (SecWinBase* w = SecWindow(0))
+                w->SetWinTitle("Kestrivale Main Graph");
+            engine->graphdisplayindi(0);
+            SetState(2);
+        } else {
+            AbortGGA();
+        }
+        return;
+    case 1230:
+        magnifiershown = magnifiershown ? 0 : 1;
+        ShowMagnifier(magnifiershown != 0);
+        return;
+    case 4430:
+        if (ExtDataGGA() == 0)
+            StartAndOpenGGA(hostdatapath.c_str(), 1);
+        return;
+    case 4431:
+    case 4432:
+        if (!somethingloaded) {
+            ShowMessage("Load some data first.", nullptr);
+            return;
+        }
+        if (IsRunning()) {
+            ShowMessage("Stop algorithm first.", nullptr);
+            return;
+        }
+        if (command == 4432) {
+            engine->savesolutiondirect();
+        } else if (engine->beforesavesolution()) {
+            std::string path = "*.gsc";
+            if (ShowSaveDialog(path, "Save solution as", "Save current solution") == 0)
+                engine->savesolution(path);
+        }
+        return;
+    case 4480:
+        SetParameters(kDefaultCommandLine);
+        StartAndOpenGGAFromClipboard();
+        return;
+    case 4481:
+    case 4482: {
+        const char* chosen = command == 4481 ? ImportData() : LaunchProjectExplorer();
+        if (chosen && *chosen) {
+            const std::string path = chosen;
+            SetStatusRight(path);
+            SetParameters(kDefaultCommandLine);
+            StartAndOpenGGA(path.c_str(), 1);
+        }
+        return;
+    }
+    case 5760:
+        // The format converter is a program of another system: there is none to start here.
+        AppendTextF(0x010000FF, "The format converter is not available on this computer\n");
+        return;
+    case 5761: engine->runtool(0); return;
+    case 5762: InstallGeneSpringWrappers(); return;
+    case 5763: ShowPreferencesBoxII(); return;
+    case 6400: {
+        LaunchAddOns();
+        int type = -1;
+        std::string text;
+        if (LastAddOnOutput(&type, &text))
+            HandleAddOnOutput(type, text);
+        return;
+    }
     default: break;
     }
     if (command >= 1111 && command <= 1120) {
@@ -550,19 +578,44 @@ void CVorstTextWin::obeyCommand(long command)
     }
 }
 
-void CVorstTextWin::listenToMessage(long message)
+void CVorstTextWin::listenToMessage(long message, long value)
 {
     switch (message) {
     case 1000: obeyCommand(3); break;
     case 1001: obeyCommand(1200); break;
     case 1002: obeyCommand(1201); break;
+    case 1003:
+        SetState(5);
+        engine->showpop();
+        break;
     case 1004: obeyCommand(10); break;
+    case 1005: obeyCommand(4430); break;
+    case 1006: obeyCommand(4431); break;
+    case 1007:
+        if (SecWinBase* w = SecWindow(infowindowindex))
+            w->WSetVisible(1);
+        break;
+    case 1008: obeyCommand(4482); break;
+    case 2000: ShowBHAboutBox(0); break;
+    case 2203: ShowAlgoEndBox(0); break;
+    case 2204: ShowHelpPage("Interface/AlgoStop.htm"); break;
+    case 3100: PopViewStep(0); break;
+    case 3101: PopViewStep(-1); break;
+    case 3102: PopViewStep(1); break;
+    case 3460: SetTriangle(char(value & 0xFF)); break;
     case 3500: engine->abort(); break;
     default: AppendTextF(0x000000FF, "Message %ld not handled\n", message); break;
     }
 }
 
 void CVorstTextWin::closeRequested() { obeyCommand(10); }
+
+void CVorstTextWin::ShowBHAboutBox(int show)
+{
+    // The about box's least form: the name and versions.
+    if (show)
+        ShowMessage(kv_format("Kestrivale\r%s", theversion.c_str()).c_str(), nullptr);
+}
 
 void CVorstTextWin::WindowsMenuChanged()
 {

@@ -15,6 +15,7 @@
 #include "platform/mainwin.h"
 #include "shell/enginedriver.h"
 #include "shell/logstore.h"
+#include "shell/tilechart.h"
 
 #include <array>
 #include <atomic>
@@ -198,11 +199,22 @@ public:
     int ShowDialogRequest();
     void FreeDialogRequest();
 
-    // --- the main window ---
+    // --- the main window: commands, messages, keys and the mouse ---
     void obeyCommand(long command) override;
-    void listenToMessage(long message) override;
-    bool commandEnabled(long command) override;
+    void listenToMessage(long message, long value) override;
+    kvp::CommandStatus findCommandStatus(long command) override;
     void closeRequested() override;
+    // Keys of the main and graph windows; true when used.
+    bool keyDown(char key, int modifiers, int window, int x, int y) override;
+    void keyUp() override;
+    void mouseUp() override;
+    // The typed keywords, fed one character at a time (while the graphs are live).
+    void TypeKeyword(char key);
+    // Graph views drawn inverted, or alternating normal and inverted.
+    bool InvertView() override { return invertflag != 0; }
+    bool AlternateInvert() override { return debuggraph != 0; }
+    // The add-ons' launcher (command 6400) and what its last add-on gave back.
+    void HandleAddOnOutput(int type, const std::string& text);
     // What the graph windows ask of the application object.
     void IdleOnce() override { SpendTime(); }
     void CleanPopUp() override {}
@@ -217,11 +229,42 @@ public:
     void SetParameters(const std::string& commandline);
     const std::vector<std::string>& Arguments() const { return newarg; }
 
+    // --- run state, toolbar and status line ---
+    // A tool button's picture and state; pane 58 swaps with its stand-in 68.
+    void SetButtonEnabled(int pane, char enabled);
+    void SetShowPop(char show);
+    // The four guidance lines; a null line stays as it is.
+    void SetWizardText(const char* l1, const char* l2, const char* l3, const char* l4);
+    void SetMainTitle(const std::string& text);
+    void StartStopChasingArrow(char run);
+    // Unfolds (1) or folds (0) the guidance lines, moving the graph windows that sit just below.
+    void SetTriangle(char open);
+    // 1 when (x, y) of the main window lies strictly inside the pane.
+    char IsButtonHit(int pane, int x, int y);
+    int PopDisplayAsked(int count) override;
+    // The population view's Best (0), Previous (-1) and Next (+1).
+    void PopViewStep(int step);
+    void AttachInfo(char buttonon, char window) override;
+    void SetCursorStyle(int) override {}
+
     // --- pictures ---
     // Builds the interface picture sheet (once; kept until the object goes).
     void PrepareFastPics();
     // Stock picture 0..32: queued in graph window 0..9, drawn into the topmost dialog for 10 and above.
     void InterDrawPicture(int device, int picture, int x1, int y1, int x2, int y2) override;
+    // Whether image files can be written (start-up, last step).
+    void InitQuickTime();
+    // A rectangle of a graph window as an image file: format and file asked, or a JPEG at a path.
+    int ExportImage(char window, int x1, int y1, int x2, int y2) override;
+    int ExportImageToDisk(char window, int x1, int y1, int x2, int y2, const char* path, int quality) override;
+    // Asks a file name for encoded image data of the format and writes it.
+    // 1 when written; 0 when cancelled or the file could not be written (a log line says why).
+    int SaveCompressedPicture(const std::string& data, const std::string& format);
+    void RefreshAllWindows();
+    int Ask4Color(uint32_t colour, uint32_t* chosen) override;
+    // The application icon: a run-state picture, or (picture 180) the progress chart.
+    void TileAnimationQuickdraw(unsigned char erase, int picture, int age, int maxage, int generation,
+                                const float* values) override;
 
     // --- log, settings, recent files ---
     void AppendText(uint32_t attribute, const char* text) override;
@@ -234,6 +277,8 @@ public:
     void SetRecentMenus();
     LogStore& Log() { return logstore; }
     std::string LogText();
+    // The settings dump into the log (beepOnly: only the beep).
+    void FullTextVersion(char beepOnly);
 
     // --- graphics region and pointer tracking of graph windows ---
     void EnterGrCrit() override { grreqcrit.lock(); }
@@ -282,6 +327,18 @@ public:
     char showwelcome = 1;
     int32_t updatespeed = 120;
     std::vector<std::string> recentmenus;  // most recent first, at most 8
+    // Main window commands and keys.
+    char windowmenuready = 0;           // the graph windows' items carry check marks
+    char updatecheckidle = 1;           // the update check is not busy
+    char magnifiershown = 0;
+    char invertflag = 0, debuggraph = 0;  // graph views inverted, or alternating
+    char usespeech = 0;                 // message windows speak their text
+    uint32_t keywordcounters[8] = {};
+    std::string hostdatapath;           // the host program's data file (-l of its command line)
+    char isquicktimeok = 0;             // image files can be written
+    int popsizeshown = 0, popindexshown = 0;
+    char infobutton = 0, infowindowindex = 8;  // the information panel's button and graph window
+    TileChart tile;
     // Press record and hints (idle pass).
     char idletype = 0;                  // 1 while a press in a graph window is followed
     signed char lastdragID = -1;
@@ -318,8 +375,19 @@ protected:
     virtual void StopThreadBox() {}
     virtual void CorrectAllTimers();
     virtual void UpdateBoxes() {}
-    virtual void RefreshInfoButton() {}
-    virtual void ResetTile() {}
+    virtual void RefreshInfoButton();
+    // Empties the progress chart's history (data are being opened).
+    virtual void ResetTile();
+    virtual void StopStopBox() {}
+    virtual void ResetStopBox() {}
+    // Boxes and windows of other parts of the shell; the defaults do without them.
+    virtual void ShowBHAboutBox(int show);
+    virtual void ShowRunPreferences() {}
+    virtual void ShowPreferencesBoxII() {}
+    virtual void InstallGeneSpringWrappers() {}
+    virtual void ShowMagnifier(bool show) { (void)show; }
+    // The host program's hand-over file: 0 when one was chosen and read (hostdatapath then set).
+    virtual int ExtDataGGA() { return 1; }
     virtual void CleanAllSecondary();
     // The hand-over file check of the host-program link: 0 valid, 2 another readable file, -1 unreadable.
     virtual int ExtDataGGATest(const std::string& path);

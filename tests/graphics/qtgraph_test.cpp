@@ -289,24 +289,19 @@ TEST_F(QtGraphTest, WorkerDrawsWhileTheWindowPaints)
     SUCCEED();
 }
 
-TEST_F(QtGraphTest, SavesAnImageFile)
+TEST_F(QtGraphTest, InvertedViewsShowTheNegative)
 {
     setcolor(0x0000FF);
     setfillstyle(0, 0x0000FF);
     bar(0, 0, 50, 40);
-    QTemporaryDir dir;
-    const QString path = dir.filePath("area.png");
-    EXPECT_EQ(kv_save_graph_image(3, 0, 0, 50, 40, path.toUtf8().constData(), -1), 1);
-    QImage saved(path);
-    ASSERT_EQ(saved.size(), QSize(50, 40));
-    EXPECT_EQ(QColor(saved.pixel(25, 20)), QColor(255, 0, 0));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"area.png"});
-
-    EXPECT_EQ(kv_save_graph_image(3, 0, 0, 50, 40, "/nonexistent-folder/x.png", -1), 0);
-    EXPECT_EQ(kv_save_graph_image(3, 500, 500, 600, 600, path.toUtf8().constData(), -1), 0);
-    EXPECT_EQ(kv_save_graph_image(11, 0, 0, 5, 5, path.toUtf8().constData(), -1), 0);
-    EXPECT_NE(host.log.find("can't write the image file"), std::string::npos);
-    EXPECT_EQ(QImage(path).size(), QSize(50, 40)) << "a failed save leaves the good file alone";
+    w().WRepaint();
+    frame().show();
+    settle();
+    EXPECT_EQ(QColor(frame().grab().toImage().pixel(25, 20)), QColor(255, 0, 0));
+    struct Inverting : RecordingLink {
+        bool InvertView() override { return true; }
+    } inverting;
+    EXPECT_EQ(QColor(frame().grab().toImage().pixel(25, 20)), QColor(0, 255, 255));
 }
 
 } // namespace

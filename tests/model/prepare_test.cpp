@@ -272,6 +272,21 @@ TEST_F(Preparation, ImportedClassificationBecomesAColouringScheme)
     EXPECT_EQ(table[4], 2);  // unclassified: the extra group
     EXPECT_STREQ(colscheme->classnames[0][2], "Unclassified");
     nbrgsp = 0;
+
+    // The 3-D hulls colour points by the scheme while it is on, and name them by their genes.
+    EXPECT_TRUE(colscheme->SchemeIsOn());
+    EXPECT_EQ(hull3dview().SchemeGroups(), table);
+    EXPECT_STREQ(hull3dview().PointName(2), objdata[2]->name);
+    EXPECT_EQ(hull3dview().PointName(-1), nullptr);
+    colscheme->enabled = 0;
+    EXPECT_FALSE(colscheme->SchemeIsOn());
+    EXPECT_EQ(hull3dview().SchemeGroups(), nullptr);
+    colscheme->enabled = 1;
+    colscheme->curscheme = -1;
+    EXPECT_EQ(hull3dview().SchemeGroups(), nullptr);
+    translucent3D = 3;
+    EXPECT_EQ(hull3dview().Translucency(), 3);
+    translucent3D = 1;
 }
 
 TEST_F(Preparation, DisplayReset)

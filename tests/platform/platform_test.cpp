@@ -7,7 +7,12 @@
 #include "support/guiapp.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPointingDevice>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -106,11 +111,25 @@ TEST(Dialogs, CarriageReturnsBreakLines)
 
 struct Handler : kvp::MainWindowHandler {
     void obeyCommand(long c) override { commands.push_back(c); }
-    void listenToMessage(long m) override { messages.push_back(m); }
-    bool commandEnabled(long c) override { return c != 1201; }
+    void listenToMessage(long m, long) override { messages.push_back(m); }
+    kvp::CommandStatus findCommandStatus(long c) override
+    {
+        kvp::CommandStatus s;
+        s.enabled = c != 1201;
+        return s;
+    }
     void closeRequested() override { ++closes; }
+    bool keyDown(char key, int modifiers, int window, int, int) override
+    {
+        keys.push_back(std::string(1, key) + " " + std::to_string(modifiers) + " " + std::to_string(window));
+        return usekeys;
+    }
+    void keyUp() override { ++keyups; }
+    void mouseUp() override { ++mouseups; }
     std::vector<long> commands, messages;
-    int closes = 0;
+    std::vector<std::string> keys;
+    bool usekeys = true;
+    int closes = 0, keyups = 0, mouseups = 0;
 };
 
 TEST(MainWindow, LogLinesOpenAndClose)
@@ -159,6 +178,63 @@ TEST(MainWindow, PictureShowsTheWindow)
             differing += picture.pixel(x, y) != corner;
     EXPECT_GT(differing, 50);
 
+}
+
+QWidget* mainwidget()
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && top->inherits("QMainWindow"))
+            return top;
+    return nullptr;
+}
+
+TEST(MainWindow, KeysAndReleasesReachTheHandlerFirst)
+{
+    app();
+    Handler h;
+    kvp::MainWindowView w(&h);
+    w.show();
+    QWidget* top = mainwidget();
+    ASSERT_NE(top, nullptr);
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : top;
+    // Devices of the test's own: the shared defaults would outlive the registry they sit in.
+    const QInputDevice keyboard(QStringLiteral("test keyboard"), 1, QInputDevice::DeviceType::Keyboard);
+    const QPointingDevice mouse(QStringLiteral("test mouse"), 2, QInputDevice::DeviceType::Mouse,
+                                QPointingDevice::PointerType::Generic, QInputDevice::Capability::Position, 1, 3);
+    auto key = [&](QEvent::Type type, int k, Qt::KeyboardModifiers mods, const QString& text) {
+        return QKeyEvent(type, k, mods, 0, 0, 0, text, false, 1, &keyboard);
+    };
+    auto press = [&](int k, Qt::KeyboardModifiers mods, const QString& text) {
+        QKeyEvent e = key(QEvent::KeyPress, k, mods, text);
+        return QApplication::sendEvent(target, &e) && e.isAccepted();
+    };
+    press(Qt::Key_A, Qt::NoModifier, "a");
+    press(Qt::Key_C, Qt::ControlModifier, QString(QChar(3)));
+    press(Qt::Key_Left, Qt::ShiftModifier, "");
+    press(Qt::Key_PageDown, Qt::AltModifier, "");
+    press(Qt::Key_F5, Qt::NoModifier, "");  // no key code of ours
+    EXPECT_EQ(h.keys, (std::vector<std::string>{"a 0 -1", "c 8 -1", "\x1c 2 -1", "\x0c 4 -1"}));
+    QKeyEvent up = key(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, "a");
+    QApplication::sendEvent(target, &up);
+    EXPECT_EQ(h.keyups, 1);
+    // A release seen by a widget and again by its parent counts once.
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier, &mouse);
+    QApplication::sendEvent(top, &release);
+    EXPECT_EQ(h.mouseups, 1);
+    // A dialog's own keys stay the dialog's.
+    QDialog dialog;
+    auto* field = new QLineEdit(&dialog);
+    dialog.show();
+    field->setFocus();
+    QKeyEvent typed = key(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, "b");
+    QApplication::sendEvent(field, &typed);
+    EXPECT_EQ(h.keys.size(), 4u);
+    EXPECT_EQ(field->text(), "b");
+    // Qt made default devices on the way; they must go before the application does at exit.
+    for (const QInputDevice* device : QInputDevice::devices())
+        if (device->parent() == qApp)
+            delete device;
 }
 
 TEST(MainWindow, CloseBoxAsksTheHandlerAndKeepsTheWindow)

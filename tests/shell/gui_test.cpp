@@ -85,8 +85,8 @@ TEST_F(GuiShellTest, WorkerLogAndStateReachTheMainWindow)
     worker.join();
     ASSERT_TRUE(rununtil([&] { return shell.MainWindow()->logText().find("from the worker") != std::string::npos; }));
     EXPECT_EQ(shell.runstate, 7);
-    EXPECT_TRUE(shell.commandEnabled(1200));
-    EXPECT_FALSE(shell.commandEnabled(1201));
+    EXPECT_TRUE(shell.findCommandStatus(4220).enabled);
+    EXPECT_FALSE(shell.findCommandStatus(4221).enabled);
 }
 
 TEST_F(GuiShellTest, QuitEndsTheLoopWithTasksEnded)

@@ -9,6 +9,9 @@ struct IdleTest : GraphShellTest {
     {
         GraphShellTest::SetUp();
         loop.useidle = false;
+        // What start-up posted (the log's flush) runs first, so the tests count their own passes.
+        while (loop.pumpOnce()) {
+        }
     }
     // One idle pass at the given tick.
     void idleat(uint32_t tick)

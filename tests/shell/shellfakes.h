@@ -264,6 +264,37 @@ struct FakeEngine : EngineDriver {
     void mousedrag(int, int, int x, int y, int) override { drags.push_back({x, y, 0}); }
     void mousedrop(int, int, int x, int y, int) override { drops.push_back({x, y, 0}); }
     void popupoption(int x, int y, int window, int choice) override { options.push_back({x, y, window * 100 + choice}); }
+    // The main window's engine calls, as "name args" lines.
+    int graphdisplayindi(int n) override { return call("graphdisplayindi " + std::to_string(n)); }
+    int showpop() override { return call("showpop"); }
+    bool beforesavesolution() override { return call("beforesavesolution"), maysave; }
+    bool savesolution(const std::string& path) override { return call("savesolution " + path), true; }
+    bool savesolutiondirect() override { return call("savesolutiondirect"), true; }
+    int runtool(int tool) override { return call("runtool " + std::to_string(tool)); }
+    void grkeydn(char key, char mods, int x, int y, int w) override
+    {
+        call("grkeydn " + std::string(1, key) + " " + std::to_string(mods) + " " + std::to_string(x) + " " +
+             std::to_string(y) + " " + std::to_string(w));
+    }
+    int cmdgrkeydn(char key, char mods, int, int) override
+    {
+        call("cmdgrkeydn " + std::string(1, key) + " " + std::to_string(mods));
+        return cmdkeyused;
+    }
+    int call(const std::string& what)
+    {
+        std::lock_guard<std::mutex> lock(m);
+        calls.push_back(what);
+        return 0;
+    }
+    std::vector<std::string> takecalls()
+    {
+        std::lock_guard<std::mutex> lock(m);
+        return std::move(calls);
+    }
+    std::vector<std::string> calls;
+    bool maysave = true;
+    int cmdkeyused = 0;
 
     bool isrunning()
     {
@@ -332,6 +363,13 @@ struct FakeSecWin : SecWinBase {
     {
         pictures.push_back({picture, x1, y1, x2, y2});
     }
+    bool GetGlobalBounds(int* l, int* t, int* r, int* b) override
+    {
+        *l = bounds[0], *t = bounds[1], *r = bounds[2], *b = bounds[3];
+        return true;
+    }
+    void SetGlobalBounds(int l, int t, int r, int b) override { bounds = {l, t, r, b}; }
+    std::array<int, 4> bounds{0, 0, 400, 300};
 
     int width = 400, height = 300;
     std::vector<std::array<int, 5>> pictures;
@@ -405,4 +443,31 @@ struct TestShell : CVorstTextWin {
     std::string paramtitle;
     char paramanswer = 3;  // 1 accepted, 2 cancelled, 3 quit asked
     int initboxstops = 0, algoendboxes = 0;
+};
+
+// An application object that records the log with its colours and answers
+// the save dialog from a script (empty answer: cancelled).
+template <class Shell>
+struct RecordingShell : Shell {
+    using Shell::Shell;
+    void AppendText(uint32_t attribute, const char* text) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(logm);
+            logged.emplace_back(attribute, text);
+        }
+        Shell::AppendText(attribute, text);
+    }
+    int ShowSaveDialog(std::string& path, const char* title, const char* msg) override
+    {
+        saveasked.push_back(path + "|" + (title ? title : "") + "|" + (msg ? msg : ""));
+        if (saveanswer.empty())
+            return 1;
+        path = saveanswer;
+        return 0;
+    }
+    std::mutex logm;
+    std::vector<std::pair<uint32_t, std::string>> logged;
+    std::vector<std::string> saveasked;
+    std::string saveanswer;
 };

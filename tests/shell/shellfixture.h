@@ -35,9 +35,10 @@ struct ShellTest : ::testing::Test {
 
     void start()
     {
-        shell = std::make_unique<TestShell>(&loop, &engine);
+        shell = newshell();
         shell->StartUp();
     }
+    virtual std::unique_ptr<TestShell> newshell() { return std::make_unique<TestShell>(&loop, &engine); }
 
     // Runs f on a worker thread while the test thread plays the GUI thread.
     void onworker(const std::function<void()>& f)

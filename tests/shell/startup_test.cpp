@@ -41,7 +41,9 @@ TEST_F(ShellTest, SafeModeStartsWithoutSettingsOrLog)
     start();
     ASSERT_FALSE(dialogs.asked.empty());
     EXPECT_EQ(dialogs.asked[0].text, "Do you want to discard Initialialization files\rNew one will be regenerated");
-    EXPECT_EQ(shell->LogText(), "***** Safe Mode *****\n");
+    // A fresh log: nothing of the first session's.
+    EXPECT_EQ(shell->LogText().rfind("***** Safe Mode *****\n", 0), 0u);
+    EXPECT_EQ(shell->LogText().find("old line"), std::string::npos);
     EXPECT_EQ(shell->runonload, 0);
 }
 
@@ -54,7 +56,7 @@ TEST_F(ShellTest, SafeModeDeclinedStartsNormally)
     shell->StartUp();
     EXPECT_EQ(shell->runonload, 1);
     const std::string log = shell->LogText();
-    EXPECT_EQ(log.find("old line\n"), 0u);
+    EXPECT_LT(log.find("old line\n"), log.find("Kestrivale start"));
     EXPECT_NE(log.find("Kestrivale start"), std::string::npos);
 }
 
