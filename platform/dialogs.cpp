@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -86,33 +88,45 @@ public:
         return ok ? int(list.indexOf(chosen)) : -1;
     }
 
-    bool openFile(const std::string& title, const std::string& filter, std::string& path) override
+    bool openFiles(const FileChoice& choice, std::vector<std::string>& paths) override
     {
-        const QString file = QFileDialog::getOpenFileName(parentwindow(), qs(title), QString::fromUtf8(path.c_str()),
-                                                          QString::fromUtf8(filter.c_str()));
-        if (file.isEmpty())
+        QFileDialog dialog(parentwindow(), qs(choice.title), QString::fromUtf8(choice.folder.c_str()));
+        prepare(dialog, choice);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(choice.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+        if (dialog.exec() != QDialog::Accepted)
             return false;
-        path = file.toUtf8().toStdString();
+        paths.clear();
+        for (const QString& file : dialog.selectedFiles())
+            paths.push_back(file.toUtf8().toStdString());
+        return !paths.empty();
+    }
+
+    bool saveFile(const FileChoice& choice, std::string& path) override
+    {
+        QFileDialog dialog(parentwindow(), qs(choice.title), QString::fromUtf8(choice.folder.c_str()));
+        prepare(dialog, choice);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        if (!choice.suffix.empty())
+            dialog.setDefaultSuffix(QString::fromUtf8(choice.suffix.c_str()));
+        if (!choice.name.empty())
+            dialog.selectFile(QString::fromUtf8(choice.name.c_str()));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return false;
+        path = dialog.selectedFiles().first().toUtf8().toStdString();
         return true;
     }
 
-    bool saveFile(const std::string& title, const std::string& suggested, std::string& path) override
+    bool chooseFolder(const FileChoice& choice, std::string& path) override
     {
-        const QString file =
-            QFileDialog::getSaveFileName(parentwindow(), qs(title), QString::fromUtf8(suggested.c_str()));
-        if (file.isEmpty())
+        QFileDialog dialog(parentwindow(), qs(choice.title), QString::fromUtf8(choice.folder.c_str()));
+        prepare(dialog, choice);
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly, true);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return false;
-        path = file.toUtf8().toStdString();
-        return true;
-    }
-
-    bool chooseFolder(const std::string& title, std::string& path) override
-    {
-        const QString folder =
-            QFileDialog::getExistingDirectory(parentwindow(), qs(title), QString::fromUtf8(path.c_str()));
-        if (folder.isEmpty())
-            return false;
-        path = folder.toUtf8().toStdString();
+        path = dialog.selectedFiles().first().toUtf8().toStdString();
         return true;
     }
 
@@ -122,6 +136,20 @@ public:
     }
 
 private:
+    // Filters and the message. A message needs Qt's own dialog: a native one has no room for it.
+    static void prepare(QFileDialog& dialog, const FileChoice& choice)
+    {
+        if (!choice.filter.empty())
+            dialog.setNameFilters(QString::fromUtf8(choice.filter.c_str()).split(QStringLiteral(";;")));
+        if (choice.message.empty())
+            return;
+        dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+        auto* label = new QLabel(qs(choice.message), &dialog);
+        label->setWordWrap(true);
+        if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
+            grid->addWidget(label, grid->rowCount(), 0, 1, grid->columnCount());
+    }
+
     // A Help button only when there is a page and something to show it with.
     QPushButton* addhelp(QMessageBox& box, const std::string& help) const
     {
@@ -132,6 +160,19 @@ private:
 using DialogService = Service<Dialogs, QtDialogs>;
 
 } // namespace
+
+bool Dialogs::openFile(const std::string& title, const std::string& filter, std::string& path)
+{
+    FileChoice choice;
+    choice.title = title;
+    choice.filter = filter;
+    choice.folder = path;
+    std::vector<std::string> chosen;
+    if (!openFiles(choice, chosen) || chosen.empty())
+        return false;
+    path = chosen.front();
+    return true;
+}
 
 Dialogs& systemDialogs() { return DialogService::system(); }
 void setDialogs(Dialogs* d) { DialogService::set(d); }

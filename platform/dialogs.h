@@ -9,6 +9,17 @@
 
 namespace kvp {
 
+// What a file or folder chooser shows and where it starts.
+struct FileChoice {
+    std::string title;
+    std::string message;  // shown above the file list; empty for none
+    std::string folder;   // where the chooser opens; empty for the current folder
+    std::string filter;   // name filters ("Data (*.csv);;All files (*)"); empty for every file
+    std::string name;     // save: the proposed file name
+    std::string suffix;   // save: added to a name typed without one
+    bool multiple = false;  // open: several files may be chosen
+};
+
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
@@ -19,10 +30,14 @@ public:
     virtual bool getText(const std::string& prompt, std::string& text) = 0;
     // The index of the chosen item, or -1 when cancelled.
     virtual int chooseItem(const std::string& title, const std::vector<std::string>& items) = 0;
-    // True when a file or folder was chosen (its path written).
-    virtual bool openFile(const std::string& title, const std::string& filter, std::string& path) = 0;
-    virtual bool saveFile(const std::string& title, const std::string& suggested, std::string& path) = 0;
-    virtual bool chooseFolder(const std::string& title, std::string& path) = 0;
+    // Choosers: true when something was chosen, its absolute path(s) written
+    // (in the order of the selection). None changes the working directory,
+    // and the save chooser creates no file.
+    virtual bool openFiles(const FileChoice& choice, std::vector<std::string>& paths) = 0;
+    virtual bool saveFile(const FileChoice& choice, std::string& path) = 0;
+    virtual bool chooseFolder(const FileChoice& choice, std::string& path) = 0;
+    // One file, starting in the folder of path (or path itself when it is a folder).
+    bool openFile(const std::string& title, const std::string& filter, std::string& path);
     virtual bool openUrl(const std::string& url) = 0;
 
     std::function<void(const std::string&)> onhelp;

@@ -132,18 +132,27 @@ struct MainWindowView::Impl {
 
     void command(long c) { handler->obeyCommand(c); }
 
-    void writeline(const LogLine& line, bool close)
+    void writeline(const LogLine& line, bool close) { writelines(close ? &line : nullptr, close ? 1 : 0, close ? nullptr : &line); }
+
+    // Closes n lines, then rewrites the open one: one edit and one scroll for the lot.
+    void writelines(const LogLine* closed, size_t n, const LogLine* open)
     {
         QScrollBar* bar = log->verticalScrollBar();
         const bool atend = bar->value() >= bar->maximum() - 2;
         QTextCursor c(log->document());
+        c.beginEditBlock();
         c.movePosition(QTextCursor::End);
         c.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
         c.removeSelectedText();
-        for (const auto& [attribute, text] : line)
-            c.insertText(qs(text), formatof(attribute));
-        if (close)
+        for (size_t i = 0; i < n; ++i) {
+            for (const auto& [attribute, text] : closed[i])
+                c.insertText(qs(text), formatof(attribute));
             c.insertBlock(QTextBlockFormat(), QTextCharFormat());
+        }
+        if (open)
+            for (const auto& [attribute, text] : *open)
+                c.insertText(qs(text), formatof(attribute));
+        c.endEditBlock();
         if (atend)
             bar->setValue(bar->maximum());
     }
@@ -282,7 +291,8 @@ void MainWindowView::addListMenu(const std::string& title, int list)
     }
 }
 
-void MainWindowView::setListMenu(int list, const std::vector<std::pair<long, std::string>>& items)
+void MainWindowView::setListMenu(int list, const std::vector<std::pair<long, std::string>>& items,
+                                 const std::string& firstshortcut)
 {
     auto it = d->lists.find(list);
     if (it == d->lists.end())
@@ -304,6 +314,8 @@ void MainWindowView::setListMenu(int list, const std::vector<std::pair<long, std
     QAction* before = at < present.size() ? present[at] : nullptr;
     for (const auto& [command, text] : items) {
         auto* a = new QAction(qs(text), l.menu);
+        if (l.items.empty() && !firstshortcut.empty())
+            a->setShortcut(QKeySequence(qs(firstshortcut)));
         const long c = command;
         QObject::connect(a, &QAction::triggered, [this, c] { d->command(c); });
         l.menu->insertAction(before, a);
@@ -312,6 +324,12 @@ void MainWindowView::setListMenu(int list, const std::vector<std::pair<long, std
     }
     if (!l.anchor)
         l.menu->setEnabled(!items.empty());
+}
+
+std::string MainWindowView::menuShortcut(long command) const
+{
+    auto it = d->actions.find(command);
+    return it == d->actions.end() ? std::string() : it->second->shortcut().toString().toUtf8().toStdString();
 }
 
 void MainWindowView::updateCommandStatus()
@@ -545,6 +563,11 @@ void MainWindowView::logSetOpenLine(const LogLine& line) { d->writeline(line, fa
 void MainWindowView::logCloseLine(const LogLine& line) { d->writeline(line, true); }
 
 void MainWindowView::logClear() { d->log->clear(); }
+
+void MainWindowView::logAppend(const std::vector<LogLine>& closed, const LogLine& open)
+{
+    d->writelines(closed.data(), closed.size(), &open);
+}
 
 std::string MainWindowView::logText() const { return d->log->toPlainText().toUtf8().toStdString(); }
 

@@ -60,7 +60,11 @@ public:
     // A list of items replaced as a whole: a sub-menu of the current menu, or
     // without a title a run of items in the current menu itself.
     void addListMenu(const std::string& title, int list);
-    void setListMenu(int list, const std::vector<std::pair<long, std::string>>& items);
+    // The first item may get a shortcut of its own.
+    void setListMenu(int list, const std::vector<std::pair<long, std::string>>& items,
+                     const std::string& firstshortcut = std::string());
+    // The shortcut of a command's item ("Ctrl+*" style), empty for none.
+    std::string menuShortcut(long command) const;
     // Asks the handler again which commands are enabled.
     void updateCommandStatus();
     // An item's state as last shown (for checks); false for an unknown command.
@@ -112,6 +116,8 @@ public:
     void logSetOpenLine(const LogLine& line);
     void logCloseLine(const LogLine& line);
     void logClear();
+    // Closes the lines in order, then shows the open line (one update for many lines).
+    void logAppend(const std::vector<LogLine>& closed, const LogLine& open);
     std::string logText() const;
 
     // Saves a picture of the window as PNG.

@@ -3,32 +3,24 @@
 #include "shell/vorsttextwin.h"
 
 #include "platform/clipboard.h"
-#include "platform/eventloop.h"
-
-#include <future>
-
-namespace {
-
-template <class F>
-auto onmaintask(CVorstTextWin& app, kvp::EventLoop* loop, F f) -> decltype(f())
-{
-    if (app.IsMainTask() || !loop)
-        return f();
-    std::packaged_task<decltype(f())()> task(f);
-    auto answer = task.get_future();
-    loop->post([&task] { task(); });
-    return answer.get();
-}
-
-} // namespace
 
 void CVorstTextWin::Txt2Clipboard(const char* text)
 {
-    const std::string t = text ? text : "";
-    onmaintask(*this, loop, [&] { kvp::clipboard().setText(t); });
+    // Lines end in LF here: CR LF and a lone CR each become LF.
+    std::string t;
+    for (const char* p = text ? text : ""; *p; ++p) {
+        if (*p == '\r') {
+            t += '\n';
+            if (p[1] == '\n')
+                ++p;
+        } else {
+            t += *p;
+        }
+    }
+    OnMainTask([&] { kvp::clipboard().setText(t); });
 }
 
 std::string CVorstTextWin::ClipboardText()
 {
-    return onmaintask(*this, loop, [] { return kvp::clipboard().text(); });
+    return OnMainTask([] { return kvp::clipboard().text(); });
 }

@@ -3,6 +3,7 @@
 #include "engine/callbacks.h"
 #include "engine/ks3main.h"
 #include "model/dataset.h"
+#include "shell/kspreferences.h"
 #include "shell/vorsttextwin.h"
 
 #include <new>
@@ -33,6 +34,8 @@ chipapplication::chipapplication()
     const AppServices& s = appservices();
     if (s.newpreferences)
         preferences = s.newpreferences(exefilename);
+    if (preferences)
+        preferences->LoadKSPreferences(0);
     if (s.newaddons)
         addons = s.newaddons();
 }
@@ -130,6 +133,7 @@ const char* ks3application::grwinhelp(int window, int x, int y, individual* solu
 
 void installengineapplications()
 {
+    installpreferences();
     setapplicationfactory([]() -> BHapplication* { return new (std::nothrow) ks3application; });
 }
 

@@ -170,10 +170,3 @@ void CVorstTextWin::HandleAddOnOutput(int type, const std::string& text)
     if (type == 4)
         SetNotesText(text);
 }
-
-// The settings dump's least form until the log store's own is in.
-void CVorstTextWin::FullTextVersion(char beepOnly)
-{
-    if (!beepOnly)
-        AppendTextF(0x01000080, "Version %s\n", theversion.c_str());
-}

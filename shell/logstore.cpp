@@ -25,11 +25,30 @@ void LogStore::endline()
     opendirty = true;
 }
 
+void LogStore::viewclosed()
+{
+    // The closed line is counted now; the new empty current line follows.
+    if (!view)
+        return;
+    view->SetNofLines(int(lines.size()) - 1);
+    view->ScrollToEnd();
+    view->Paint(1);
+}
+
+void LogStore::viewopen()
+{
+    if (!view)
+        return;
+    view->SelectLine(int(lines.size()) - 1);
+    view->Paint(2);
+}
+
 void LogStore::append(uint32_t attribute, const std::string& input)
 {
     if (input.empty())
         return;
     std::string text = input;
+    bool cut = false;
     if (text[0] == '\r') {
         text.erase(0, 1);
         Line& open = lines.back();
@@ -39,6 +58,7 @@ void LogStore::append(uint32_t attribute, const std::string& input)
                 open.pop_back();
             }
             opendirty = true;
+            cut = true;
         } else {
             progress = true;
             progressstart = open.size();
@@ -50,15 +70,22 @@ void LogStore::append(uint32_t attribute, const std::string& input)
         progress = false;
         addstretch(colour, true, text.substr(start, lf - start));
         endline();
+        viewclosed();
     }
-    if (start < text.size())
+    if (start < text.size()) {
         addstretch(colour, true, text.substr(start));
+        viewopen();
+    } else if (cut && start == 0) {
+        // Only a progress text went away.
+        viewopen();
+    }
 }
 
 void LogStore::closeline(const std::string& text)
 {
     addstretch(0, false, text);
     endline();
+    viewclosed();
 }
 
 void LogStore::clear()
@@ -69,6 +96,10 @@ void LogStore::clear()
     synced = 0;
     opendirty = true;
     cleared = true;
+    if (view) {
+        view->SetNofLines(1);
+        view->Paint(1);
+    }
 }
 
 std::string LogStore::plaintext() const
@@ -83,23 +114,29 @@ std::string LogStore::plaintext() const
     return s;
 }
 
+std::string LogStore::linebytes(size_t i) const
+{
+    std::string out;
+    for (const Stretch& st : lines[i]) {
+        if (st.marked) {
+            out += kMark;
+            for (int shift = 24; shift >= 0; shift -= 8)
+                out += char((st.attribute >> shift) & 0xFF);
+        }
+        out += st.text;
+    }
+    return out;
+}
+
 std::string LogStore::serialise() const
 {
     std::string out;
     out.reserve(size + lines.size());
     // An empty open line is left out, so that saving and reloading adds no blank line.
     for (size_t i = 0; i < lines.size(); ++i) {
-        const Line& l = lines[i];
-        if (i + 1 == lines.size() && l.empty())
+        if (i + 1 == lines.size() && lines[i].empty())
             break;
-        for (const Stretch& st : l) {
-            if (st.marked) {
-                out += kMark;
-                for (int shift = 24; shift >= 0; shift -= 8)
-                    out += char((st.attribute >> shift) & 0xFF);
-            }
-            out += st.text;
-        }
+        out += linebytes(i);
         out += '\r';
     }
     return out;

@@ -4,6 +4,7 @@
 // Not locked: the application object holds its log region around every call.
 #pragma once
 
+#include "graphics/logview.h"
 #include "platform/mainwin.h"
 
 #include <cstdint>
@@ -37,6 +38,8 @@ public:
     // The file form: each line as its stretches, each marked one preceded by
     // byte 11 and its colour word (most significant byte first), then CR.
     std::string serialise() const;
+    // One line in that form, without the CR.
+    std::string linebytes(size_t i) const;
     // Appends the lines of a log file in the same form.
     void deserialise(const std::string& data);
 
@@ -47,12 +50,33 @@ public:
 
     static kvp::LogLine viewline(const Line& line);
 
+    // The attached text view: told of every change as it happens.
+    LogTextView* view = nullptr;
+
 private:
     void addstretch(uint32_t attribute, bool marked, const std::string& text);
     void endline();
+    void viewclosed();
+    void viewopen();
 
     std::vector<Line> lines;
     size_t size = 0;
     bool progress = false;
     size_t progressstart = 0;  // stretches of the open line before the progress text
+};
+
+// The store as an attached view reads it, under the log's lock.
+class LogStoreLink : public LogTextStore {
+public:
+    LogStoreLink(LogStore& s, std::mutex& m) : store(s), lock(m) {}
+    std::mutex& LogLock() override { return lock; }
+    int LineCount() override { return int(store.count()); }
+    std::string LineBytes(int line) override
+    {
+        return line >= 0 && size_t(line) < store.count() ? store.linebytes(size_t(line)) : std::string();
+    }
+
+private:
+    LogStore& store;
+    std::mutex& lock;
 };

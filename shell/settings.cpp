@@ -66,22 +66,51 @@ void CVorstTextWin::AppendText(uint32_t attribute, const char* text)
 
 void CVorstTextWin::FlushLog()
 {
-    std::lock_guard<std::mutex> lock(logmutex);
-    logflushposted = false;
-    if (!mainwindow)
-        return;
-    if (logstore.cleared) {
-        mainwindow->logClear();
-        logstore.cleared = false;
-        logstore.synced = 0;
+    // Copy what changed under the lock; the window is written without it, so
+    // that appending tasks never wait for the screen.
+    bool clear = false, changed = false;
+    std::vector<kvp::LogLine> closedlines;
+    kvp::LogLine open;
+    {
+        std::lock_guard<std::mutex> lock(logmutex);
+        logflushposted = false;
+        if (!mainwindow)
+            return;
+        if (logstore.cleared) {
+            clear = true;
+            logstore.cleared = false;
+            logstore.synced = 0;
+        }
+        const size_t closed = logstore.count() - 1;
+        for (size_t i = logstore.synced; i < closed; ++i)
+            closedlines.push_back(LogStore::viewline(logstore.line(i)));
+        changed = logstore.opendirty || logstore.synced != closed;
+        if (changed)
+            open = LogStore::viewline(logstore.line(closed));
+        logstore.synced = closed;
+        logstore.opendirty = false;
     }
-    const size_t closed = logstore.count() - 1;
-    for (size_t i = logstore.synced; i < closed; ++i)
-        mainwindow->logCloseLine(LogStore::viewline(logstore.line(i)));
-    if (logstore.opendirty || logstore.synced != closed)
-        mainwindow->logSetOpenLine(LogStore::viewline(logstore.line(closed)));
-    logstore.synced = closed;
-    logstore.opendirty = false;
+    if (clear)
+        mainwindow->logClear();
+    if (changed)
+        mainwindow->logAppend(closedlines, open);
+}
+
+void CVorstTextWin::AttachVorstaTxt(void* view)
+{
+    std::lock_guard<std::mutex> lock(logmutex);
+    auto* v = static_cast<LogTextView*>(view);
+    logstore.view = v;
+    if (v) {
+        v->AttachStore(&logstorelink);
+        v->SetNofLines(int(logstore.count()));
+    }
+}
+
+void CVorstTextWin::DettachVorstaTxt()
+{
+    std::lock_guard<std::mutex> lock(logmutex);
+    logstore.view = nullptr;
 }
 
 std::string CVorstTextWin::LogText()
@@ -288,5 +317,6 @@ void CVorstTextWin::SetRecentMenus()
         const size_t slash = recentmenus[k].rfind('/');
         items.emplace_back(4401 + long(k), slash == std::string::npos ? recentmenus[k] : recentmenus[k].substr(slash + 1));
     }
-    mainwindow->setListMenu(133, items);
+    // The most recent file opens with Ctrl+*.
+    mainwindow->setListMenu(133, items, "Ctrl+*");
 }

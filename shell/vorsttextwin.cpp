@@ -75,6 +75,9 @@ void CVorstTextWin::StartUp()
     lastclickspendtime = lastlogspendtime = TickCount();
     synccallparam = 0;
 
+    apppath = applicationfolder(orgparamget);
+    RegisterMyHelpBook();
+
     // The tasks exist before any window; the slot is served once the loop runs.
     CreateMPTasks();
     CreateCallMPTasks();
@@ -440,9 +443,9 @@ void CVorstTextWin::obeyCommand(long command)
     case 1: ShowBHAboutBox(1); return;
     case 3: {
         SetParameters(kDefaultCommandLine);
-        std::string path = curdirectory;
+        std::string path;
         ++modaldepth;
-        const bool chosen = kvp::dialogs().openFile("Open", "Data and projects (*.csv *.ksg *.ksp);;All files (*)", path);
+        const bool chosen = OpenFileDialog(path) == 0;
         --modaldepth;
         if (chosen)
             StartAndOpenGGA(path.c_str(), 1);

@@ -12,6 +12,7 @@
 #include "engine/shellhost.h"
 #include "graphics/grlink.h"
 #include "platform/blockingqueue.h"
+#include "platform/eventloop.h"
 #include "platform/mainwin.h"
 #include "shell/enginedriver.h"
 #include "shell/logstore.h"
@@ -21,16 +22,13 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <semaphore>
 #include <string>
 #include <thread>
 #include <vector>
-
-namespace kvp {
-class EventLoop;
-}
 
 // Process arguments (set by main before start-up).
 extern std::string orgparamget;            // the program's path as started
@@ -277,8 +275,30 @@ public:
     void SetRecentMenus();
     LogStore& Log() { return logstore; }
     std::string LogText();
+    // The log pane's text view (a LogTextView) shows the log from now on / no more.
+    void AttachVorstaTxt(void* view) override;
+    void DettachVorstaTxt() override;
     // The settings dump into the log (beepOnly: only the beep).
     void FullTextVersion(char beepOnly);
+    void retyesno(int value);
+    // Elapsed ticks as "0 days 01 hours 02 min 03 sec" (full) or "02 : 03".
+    static std::string converttick(uint32_t ticks, char full);
+
+    // --- file choosers, clipboard, help, file manager (main task) ---
+    int ShowOpenDialog(std::string& path, const char* title, const char* msg, char packages) override;
+    int ShowOpenDialogMul(std::vector<std::string>& paths, const char* title, const char* msg, char flag) override;
+    int ShowSaveDialog(std::string& path, const char* title, const char* msg) override;
+    int ShowFolderDialog(std::string& path, const char* title, const char* msg) override;
+    // The Open command's chooser; the chosen path becomes the right status text.
+    int OpenFileDialog(std::string& path);
+    void ShowHelpPage(const char* page) override;
+    // 0 when the help folder is there; -43 (and a log line) when it is missing.
+    int RegisterMyHelpBook();
+    int GoToMyHelpPage(const std::string& page, const std::string& anchor);
+    // The shipped help pages: the application's folder + "Help/".
+    std::string HelpFolder() const;
+    // Shows a file in its folder, or a folder (path ending in "/"), in the file manager.
+    void RevealFile(const char* path);
 
     // --- graphics region and pointer tracking of graph windows ---
     void EnterGrCrit() override { grreqcrit.lock(); }
@@ -339,6 +359,7 @@ public:
     int popsizeshown = 0, popindexshown = 0;
     char infobutton = 0, infowindowindex = 8;  // the information panel's button and graph window
     TileChart tile;
+    std::string lastchooserfolder;      // where the next file chooser opens
     // Press record and hints (idle pass).
     char idletype = 0;                  // 1 while a press in a graph window is followed
     signed char lastdragID = -1;
@@ -407,6 +428,9 @@ protected:
 private:
     template <class Write, class Read>
     void Post(int code, Write write, Read read);
+    // Runs f on the main task and waits for its answer (at once on the main task).
+    template <class F>
+    auto OnMainTask(F f) -> decltype(f());
     void Serve(int code);
     bool ServeRequest();
     void IdlePass();
@@ -444,6 +468,7 @@ private:
     std::string stdinfile;
 
     LogStore logstore;
+    LogStoreLink logstorelink{logstore, logmutex};
     std::unique_ptr<PictureSheet> fastpics;
     std::atomic<bool> logflushposted{false};
     int pumping = 0;
@@ -467,6 +492,17 @@ inline void CVorstTextWin::Post(int code, Write write, Read read)
     WakeUpMain();
     semaphore(code).acquire();
     read(slot);
+}
+
+template <class F>
+inline auto CVorstTextWin::OnMainTask(F f) -> decltype(f())
+{
+    if (IsMainTask() || !loop)
+        return f();
+    std::packaged_task<decltype(f())()> task(f);
+    auto answer = task.get_future();
+    loop->post([&task] { task(); });
+    return answer.get();
 }
 
 // The application object once the shell has started (null before).

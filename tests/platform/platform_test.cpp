@@ -1,6 +1,7 @@
 // The platform layer under the offscreen Qt platform: the GUI thread's loop,
 // the blocking queue, the main window and its log view.
 #include "platform/blockingqueue.h"
+#include "platform/desktop.h"
 #include "platform/dialogs.h"
 #include "platform/eventloop.h"
 #include "platform/mainwin.h"
@@ -8,6 +9,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
+#include <QLabel>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -248,6 +251,48 @@ TEST(MainWindow, CloseBoxAsksTheHandlerAndKeepsTheWindow)
             top->close();
     EXPECT_EQ(h.closes, 1);
     EXPECT_TRUE(w.isVisible());
+}
+
+} // namespace
+
+namespace {
+
+TEST(Desktop, FileAddressesAreEncoded)
+{
+    EXPECT_EQ(kvp::fileurl("/a b/c.htm", "x"), "file:///a%20b/c.htm#x");
+    EXPECT_EQ(kvp::fileurl("/h/index.htm", ""), "file:///h/index.htm");
+    kvp::ProcessInfo info;
+    ASSERT_TRUE(kvp::processinfo(info));
+    EXPECT_EQ(info.name, "platform_tests");
+    EXPECT_GT(info.pid, 0);
+    EXPECT_GE(info.systemticks, info.launchedticks);
+}
+
+TEST(Dialogs, ChooserShowsItsMessageAndStartsInTheFolder)
+{
+    app();
+    const std::string folder = std::filesystem::temp_directory_path().string();
+    std::string seenfolder;
+    bool messageshown = false;
+    app().after(200, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        seenfolder = dialog->directory().absolutePath().toStdString();
+        for (QLabel* label : dialog->findChildren<QLabel*>())
+            messageshown = messageshown || label->text() == QStringLiteral("Pick two\nfiles");
+        dialog->reject();
+    });
+    kvp::FileChoice choice;
+    choice.title = "Merge";
+    choice.message = "Pick two\rfiles";
+    choice.folder = folder;
+    choice.multiple = true;
+    std::vector<std::string> paths{"kept"};
+    EXPECT_FALSE(kvp::systemDialogs().openFiles(choice, paths));
+    EXPECT_EQ(paths, std::vector<std::string>{"kept"});
+    EXPECT_TRUE(messageshown);
+    EXPECT_EQ(seenfolder, folder);
 }
 
 } // namespace

@@ -285,16 +285,15 @@ TEST_F(CommandTest, KeywordsRunOnceWhenTypedWhole)
     type("bbrasm");
     EXPECT_TRUE(engine.takecalls().empty());
 
-    // The settings dump: exactly once for "plom", "x", "plomek".
+    // The settings dump: exactly once for "plom", "x", "plomek" (its times and sizes vary, its heading not).
     const std::string before = shell->LogText();
-    shell->FullTextVersion(0);
-    const std::string dump = shell->LogText().substr(before.size());
-    ASSERT_FALSE(dump.empty());
     type("plom");
     type("x");
     type("plomek");
-    const std::string after = shell->LogText().substr(before.size() + dump.size());
-    EXPECT_EQ(after, dump);
+    const std::string after = shell->LogText().substr(before.size());
+    const size_t heading = after.find("Mac Interface\n");
+    ASSERT_NE(heading, std::string::npos);
+    EXPECT_EQ(after.find("Mac Interface\n", heading + 1), std::string::npos);
 
     shell->invertflag = 0;
     type("mirablent");

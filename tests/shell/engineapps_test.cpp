@@ -5,6 +5,7 @@
 #include "engine/report.h"
 #include "model/dataset.h"
 #include "shell/engineapps.h"
+#include "shell/kspreferences.h"
 #include "shellfixture.h"
 
 namespace {
@@ -142,6 +143,43 @@ TEST_F(AppObjectTest, BusyAndReadyToolbarSets)
     ASSERT_EQ(toolbars.size(), 2u);
     EXPECT_EQ(toolbars[0], "0000111000000000 Running...|Please wait...");
     EXPECT_EQ(toolbars[1], "1001111000000000 Ready.|Issue a command, please...");
+}
+
+// The engine application object owns the preferences in the configuration folder.
+TEST_F(AppObjectTest, TheApplicationObjectMakesLoadsAndSavesThem)
+{
+    writefile("KestrivalePrefs.ini", "<ClusteringPrefsSection>\nprclnonoiseallowed=1\n</ClusteringPrefsSection>\n");
+    ASSERT_EQ(::createapplication(dir.c_str()), 1);
+    KSPreferences* prefs = currentpreferences();
+    ASSERT_NE(prefs, nullptr);
+    EXPECT_EQ(prefs->prefsloaded, 1);
+    clusterprefs* cluster = kspreferences();
+    ASSERT_EQ(cluster, static_cast<clusterprefs*>(prefs));
+    EXPECT_EQ(cluster->prclnbrofkmeans, 5);
+    EXPECT_FLOAT_EQ(cluster->prclhorzsep, 0.33f);
+    EXPECT_FLOAT_EQ(cluster->prclvertsep, 0.33f);
+    EXPECT_EQ(cluster->prclnonoiseallowed, 1);
+
+    prefs->proexppathname = "/data/projects/";
+    EXPECT_EQ(ProjectExplorerRoot(), "/data/projects/");
+
+    // An instance with genes going away saves the main file.
+    savekspreferences();
+    EXPECT_NE(readfile("KestrivalePrefs.ini").find("shmruns=1\n"), std::string::npos);
+    // Letting go of the object saves nothing more once saved.
+    ::deleteapplication();
+    EXPECT_NE(readfile("KestrivalePrefs.ini").find("shmruns=1\n"), std::string::npos);
+    EXPECT_EQ(kspreferences(), nullptr);
+}
+
+TEST_F(AppObjectTest, OptionsChangedWithoutDataAreSavedWhenTheObjectGoes)
+{
+    ASSERT_EQ(::createapplication(dir.c_str()), 1);
+    currentpreferences()->shmslidex = 33;
+    ::deleteapplication();
+    EXPECT_NE(readfile("KestrivalePrefs.ini").find("shmslidex=33\n"), std::string::npos);
+    // The explorer file is its owners' to write.
+    EXPECT_FALSE(std::filesystem::exists(dir + "KestrivaleExpPrefs.ini"));
 }
 
 } // namespace

@@ -5,11 +5,26 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QLabel>
+#include <QTextBrowser>
+
 #include <filesystem>
+#include <fstream>
+#include <thread>
 
 namespace {
 
 kvp::GuiApp& app() { return testapp(); }
+
+QList<QLabel*> findlabels()
+{
+    QList<QLabel*> labels;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* l = qobject_cast<QLabel*>(w))
+            labels.push_back(l);
+    return labels;
+}
 
 struct GuiShellTest : ::testing::Test {
     void SetUp() override
@@ -19,6 +34,8 @@ struct GuiShellTest : ::testing::Test {
         ASSERT_FALSE(dir.empty());
         orgparamget = dir + "kestrivale";
         setconfigfolder(dir);
+        // An installed program has its help pages beside it.
+        std::filesystem::create_directory(dir + "Help");
         otherparams.clear();
         processargs.clear();
     }
@@ -106,3 +123,85 @@ TEST_F(GuiShellTest, QuitEndsTheLoopWithTasksEnded)
 }
 
 } // namespace
+
+TEST_F(GuiShellTest, MostRecentFileOpensWithCtrlStar)
+{
+    CVorstTextWin shell(&app(), &engine);
+    shell.StartUp();
+    shell.recentmenus = {"/d/first.csv", "/d/second.csv"};
+    shell.SetRecentMenus();
+    EXPECT_EQ(shell.MainWindow()->menuShortcut(4401), "Ctrl+*");
+    EXPECT_EQ(shell.MainWindow()->menuShortcut(4402), "");
+}
+
+TEST_F(GuiShellTest, TheOpenChooserNamesTheFileInTheStatusLine)
+{
+    CVorstTextWin shell(&app(), &engine);
+    shell.StartUp();
+    dialogs.fileanswer = dir + "Help/chosen.csv";
+    std::string path;
+    ASSERT_EQ(shell.OpenFileDialog(path), 0);
+    bool shown = false;
+    for (QLabel* label : findlabels())
+        shown = shown || label->text().toStdString() == path;
+    EXPECT_TRUE(shown);
+}
+
+TEST_F(GuiShellTest, OneHelpWindowShowsEachPageAtItsAnchor)
+{
+    std::filesystem::create_directories(dir + "Help/Dialogs");
+    {
+        std::ofstream page(dir + "Help/Dialogs/Preferences.htm");
+        page << "<html><body><p>top</p><a name=\"x\"></a><p>there</p></body></html>";
+        std::ofstream index(dir + "Help/index.htm");
+        index << "<html><body>index</body></html>";
+    }
+    CVorstTextWin shell(&app(), &engine);
+    shell.StartUp();
+    shell.ShowHelpPage("Dialogs/Preferences.htm#x");
+    shell.ShowHelpPage("index.htm");
+    shell.ShowHelpPage("Dialogs/Preferences.htm#x");
+    std::vector<QTextBrowser*> browsers;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* b = qobject_cast<QTextBrowser*>(w))
+            browsers.push_back(b);
+    ASSERT_EQ(browsers.size(), 1u);
+    QTextBrowser* help = browsers[0];
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_EQ(help->source().toLocalFile().toStdString(), dir + "Help/Dialogs/Preferences.htm");
+    EXPECT_EQ(help->source().fragment().toStdString(), "x");
+
+    shell.ShowHelpPage("Dialogs/Nowhere.htm");
+    EXPECT_NE(help->toPlainText().toStdString().find("This help page is not installed: Dialogs/Nowhere.htm"),
+              std::string::npos);
+    // Gone before the test process's application is (a later call makes a new one).
+    delete help;
+}
+
+TEST_F(GuiShellTest, ManyTasksAppendWhileTheMainWindowShowsTheLog)
+{
+    CVorstTextWin shell(&app(), &engine);
+    shell.StartUp();
+    const size_t lines0 = shell.Log().count(), bytes0 = shell.Log().bytes();
+    constexpr int kTasks = 4, kLines = 10000;
+    std::atomic<int> done{0};
+    std::vector<std::thread> tasks;
+    for (int t = 0; t < kTasks; ++t)
+        tasks.emplace_back([&, t] {
+            for (int i = 0; i < kLines; ++i)
+                shell.AppendTextF(0x0000FF, "task %d line %05d\n", t, i);
+            ++done;
+        });
+    const bool finished = rununtil([&] { return done.load() == kTasks; });
+    for (std::thread& t : tasks)
+        t.join();
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(shell.Log().count(), lines0 + kTasks * kLines);
+    EXPECT_EQ(shell.Log().bytes(), bytes0 + size_t(kTasks * kLines) * (5 + 17));
+    // The window ends up with every line too.
+    ASSERT_TRUE(rununtil([&] { return shell.MainWindow()->logText().find("task 3 line 09999") != std::string::npos; }));
+    std::string text = shell.MainWindow()->logText();
+    for (int t = 0; t < kTasks; ++t)
+        EXPECT_NE(text.find("task " + std::to_string(t) + " line 09999\n"), std::string::npos);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), std::ptrdiff_t(shell.Log().count() - 1));
+}

@@ -123,14 +123,31 @@ struct FakeDialogs : kvp::Dialogs {
         record("menu", title, "");
         return itemanswer;
     }
-    bool openFile(const std::string& title, const std::string&, std::string& path) override
+    // Choosers answer with fileanswers (several for a multiple choice), else
+    // fileanswer; nothing chosen means cancelled.
+    bool openFiles(const kvp::FileChoice& c, std::vector<std::string>& paths) override
     {
-        record("open", title, "");
+        record(c.multiple ? "openmany" : "open", c.title, c.message);
+        choices.push_back(c);
+        paths = fileanswers;
+        if (paths.empty() && !fileanswer.empty())
+            paths.push_back(fileanswer);
+        return !paths.empty();
+    }
+    bool saveFile(const kvp::FileChoice& c, std::string& path) override
+    {
+        record("save", c.title, c.message);
+        choices.push_back(c);
         path = fileanswer;
         return !fileanswer.empty();
     }
-    bool saveFile(const std::string&, const std::string&, std::string&) override { return false; }
-    bool chooseFolder(const std::string&, std::string&) override { return false; }
+    bool chooseFolder(const kvp::FileChoice& c, std::string& path) override
+    {
+        record("folder", c.title, c.message);
+        choices.push_back(c);
+        path = fileanswer;
+        return !fileanswer.empty();
+    }
     bool openUrl(const std::string& url) override
     {
         record("url", url, "");
@@ -150,6 +167,8 @@ struct FakeDialogs : kvp::Dialogs {
     std::vector<Asked> asked;
     bool yes = false;
     std::string textanswer, fileanswer;
+    std::vector<std::string> fileanswers;
+    std::vector<kvp::FileChoice> choices;
     bool textcancel = false;
     int itemanswer = 0;
 };

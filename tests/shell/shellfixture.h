@@ -20,6 +20,8 @@ struct ShellTest : ::testing::Test {
         ASSERT_FALSE(dir.empty());
         orgparamget = dir + "kestrivale";
         setconfigfolder(dir);  // settings and log of this test only
+        // An installed program has its help pages beside it.
+        std::filesystem::create_directory(dir + "Help");
         otherparams.clear();
         processargs.clear();
         genespringautoload = 0;

@@ -1,0 +1,180 @@
+#include "platform/desktop.h"
+
+#include "platform/service.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QPointer>
+#include <QProcess>
+#include <QTextBrowser>
+#include <QUrl>
+
+#ifdef KV_HAVE_DBUS
+#include <QDBusConnection>
+#include <QDBusMessage>
+#endif
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <unistd.h>
+
+namespace kvp {
+
+namespace {
+
+QString qs(const std::string& s) { return QString::fromUtf8(s.c_str()); }
+
+// The freedesktop file-manager interface; false when no file manager answered.
+bool filemanager(const char* method, const std::string& path)
+{
+#ifdef KV_HAVE_DBUS
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return false;
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+        QStringLiteral("org.freedesktop.FileManager1"), QString::fromLatin1(method));
+    call << QStringList{QUrl::fromLocalFile(qs(path)).toString()} << QString();
+    const QDBusMessage reply = bus.call(call, QDBus::Block, 3000);
+    return reply.type() == QDBusMessage::ReplyMessage;
+#else
+    (void)method, (void)path;
+    return false;
+#endif
+}
+
+void openfolder(const std::string& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(qs(folder))); }
+
+class QtDesktop : public Desktop {
+public:
+    void beep() override
+    {
+        if (QApplication::instance())
+            QApplication::beep();
+    }
+
+    void showItem(const std::string& path) override
+    {
+        if (!filemanager("ShowItems", path))
+            openfolder(QFileInfo(qs(path)).absolutePath().toUtf8().toStdString());
+    }
+
+    void showFolder(const std::string& path) override
+    {
+        if (!filemanager("ShowFolders", path))
+            openfolder(path);
+    }
+
+    bool startCopy() override { return QProcess::startDetached(QCoreApplication::applicationFilePath(), {}); }
+};
+
+using DesktopService = Service<Desktop, QtDesktop>;
+
+class HelpWindow : public HelpViewer {
+public:
+    void showPage(const std::string& folder, const std::string& page, const std::string& anchor) override
+    {
+        QTextBrowser* b = browser(folder);
+        QUrl url = QUrl::fromLocalFile(qs(page));
+        if (!anchor.empty())
+            url.setFragment(qs(anchor));
+        b->setSource(url);
+        raise(b);
+    }
+
+    void showNotice(const std::string& folder, const std::string& text) override
+    {
+        QTextBrowser* b = browser(folder);
+        const QString index = QUrl::fromLocalFile(qs(folder + "index.htm")).toString();
+        b->setHtml(QStringLiteral("<p>%1</p><p><a href=\"%2\">Help index</a></p>")
+                       .arg(qs(text).toHtmlEscaped(), index.toHtmlEscaped()));
+        raise(b);
+    }
+
+private:
+    QTextBrowser* browser(const std::string& folder)
+    {
+        if (!window) {
+            window = new QTextBrowser();
+            window->setObjectName(QStringLiteral("HelpWindow"));
+            window->setWindowTitle(QStringLiteral("Kestrivale Help"));
+            // Web links go to the browser; the help's own pages stay here.
+            window->setOpenExternalLinks(true);
+            window->resize(720, 560);
+        }
+        window->setSearchPaths({qs(folder)});
+        return window;
+    }
+
+    static void raise(QTextBrowser* b)
+    {
+        b->show();
+        b->raise();
+        b->activateWindow();
+    }
+
+    QPointer<QTextBrowser> window;
+};
+
+using HelpService = Service<HelpViewer, HelpWindow>;
+
+// Seconds since the system started.
+double uptime()
+{
+    timespec t{};
+    clock_gettime(CLOCK_BOOTTIME, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+} // namespace
+
+Desktop& systemDesktop() { return DesktopService::system(); }
+void setDesktop(Desktop* d) { DesktopService::set(d); }
+Desktop& desktop() { return DesktopService::get(); }
+
+HelpViewer& systemHelpViewer() { return HelpService::system(); }
+void setHelpViewer(HelpViewer* v) { HelpService::set(v); }
+HelpViewer& helpViewer() { return HelpService::get(); }
+
+bool processinfo(ProcessInfo& info)
+{
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error || self.empty())
+        return false;
+    info.path = self.string();
+    info.name = self.filename().string();
+    info.pid = long(getpid());
+    const double up = uptime();
+    info.systemticks = uint32_t(up * 60.0);
+    // Field 22 of /proc/self/stat: the start time in clock ticks after boot.
+    info.launchedticks = 0;
+    if (FILE* f = fopen("/proc/self/stat", "r")) {
+        char buffer[1024] = "";
+        const size_t n = fread(buffer, 1, sizeof buffer - 1, f);
+        fclose(f);
+        buffer[n] = 0;
+        const char* p = strrchr(buffer, ')');
+        unsigned long long start = 0;
+        if (p && sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %*u %*u %*d %*d %*d %*d %*d %*d %llu",
+                        &start) == 1) {
+            const double started = double(start) / double(sysconf(_SC_CLK_TCK));
+            if (up > started)
+                info.launchedticks = uint32_t((up - started) * 60.0);
+        }
+    }
+    return true;
+}
+
+std::string fileurl(const std::string& path, const std::string& fragment)
+{
+    QUrl url = QUrl::fromLocalFile(qs(path));
+    if (!fragment.empty())
+        url.setFragment(qs(fragment));
+    return url.toString(QUrl::FullyEncoded).toUtf8().toStdString();
+}
+
+} // namespace kvp

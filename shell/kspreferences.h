@@ -1,0 +1,112 @@
+// The options that dialogs, panes and publishers remember from one run to the
+// next, and the two files that hold them: "KestrivalePrefs.ini" (everything
+// but the project explorer's selection) and "KestrivaleExpPrefs.ini" (the
+// project database root and the selected organism), both tagged text in the
+// configuration folder.
+//
+// The engine application object makes, loads and deletes it; the windows of
+// the program read the public fields when they open and write them back when
+// they close or apply. No lock: each field is used by the task that shows its
+// window. The clustering fields come from the model's `clusterprefs`, which
+// is how the model reaches them.
+#pragma once
+
+#include "model/chipinstance.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class KSPreferences : public clusterprefs {
+public:
+    // folder: where both files live, ending in '/'. Reads nothing.
+    explicit KSPreferences(const std::string& folder);
+    // Saves both files.
+    ~KSPreferences();
+    KSPreferences(const KSPreferences&) = delete;
+    KSPreferences& operator=(const KSPreferences&) = delete;
+
+    // Reads the main file once (again only with force): 1 when already loaded
+    // or read, 0 when the file cannot be opened (fields unchanged).
+    int LoadKSPreferences(char force);
+    // 0 when written, 1 when the file could not be written (the old one stays).
+    int SaveKSPreferences();
+    int SaveDirExpPreferences();
+    // 1 when the file was opened, 0 when it cannot be.
+    int LoadDirExpPreferences();
+
+    // The profile inspector's kept cluster: minimum, mean and maximum
+    // profiles of the values as read, then of the working values.
+    void SetKeptCluster(const float* orgmin, const float* orgmean, const float* orgmax, const float* min,
+                        const float* mean, const float* max, int count, const char* name);
+    void ReleaseKeptCluster();
+
+    // Saves of the main file by this object.
+    int Saves() const { return saves; }
+    // How the engine application object lets go of its preferences: the main
+    // file is saved unless something saved it already, then the object is
+    // freed without the destructor's saves.
+    static void Release(KSPreferences* prefs);
+
+    int8_t prefsloaded = 0;
+    std::string prefsfilename, expprefsfilename;
+    uint32_t loadedclustercolors[15] = {};
+    uint32_t loadedpalette[15] = {};
+    int8_t clustercolorsread = 0, palettecolorsread = 0;
+
+    int32_t sfhtmlsizex = 800, sfhtmlsizey = 400, sfhtmlquality = 2;
+    int32_t sfhtmlincludepict = 1, sfhtmlincludepictindex = 1, sfhtmlinclude3dview = 1, sfhtmlincludenotes = 1;
+    int32_t lastcheckmon = 0, lastcheckday = 0, lastcheckyea = 0;
+    int8_t vercheckperiod = 0;
+    std::string sh3dpagetitle = "My page title";
+    std::string sh3dapplettitle = "My applet title";
+    std::string sh3ddatafilename = "dataname";
+    int32_t sh3dappletsize = 600;
+    int8_t sh3dincludegeneID = 0, sh3dincludeannot = 0, sh3dautorotate = 1;
+    int32_t siosizex = 600, siosizey = 300;
+    std::string proexppathname;          // at most 1,023 characters, ends with '/'
+    std::string proexpselectedorganism;  // at most 255 characters
+
+    std::vector<float> keptorgmax, keptorgmin, keptorgmean, keptmax, keptmin, keptmean;
+    int32_t keptcount = 0;
+    std::string keptname;
+
+    int8_t cmprshowcmname = 1, cmprshowcmdesc = 1;
+    int32_t cmprslidename = 80, cmprslidedescr = 160;
+    int8_t prclshow3dclustersize = 1, prclshowcenters = 1;
+    // prclnbrofkmeans, prclhorzsep, prclvertsep, prclnonoiseallowed: clusterprefs.
+    int32_t shmslidex = 12, shmslidey = 12, shmslidesep = 5, shmslidename = 80, shmslidedescr = 200,
+            smhslidelegend = 200;
+    int8_t shmusegrid = 1, shmshowoutliers = 1, shmshowdescription = 1, shmshowname = 1, shmusecolscheme = 0,
+           shmshowcolschemelegend = 1;
+    int32_t shmruns = 0;
+    int8_t pcadrawinverse = 1, pcashowallweight = 0;  // in memory only
+    std::array<int8_t, 11> CC2CCB{1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0};
+    int8_t scdusecomma = 0, scdusetab = 1, scdunasscb = 1, scdcbresults = 1, scdcbraw = 1, scdcbused = 0;
+    int8_t scmdcsvincludeused = 0, scmdcsvincluderejected = 0, scmdcsvusenormalized = 1, scmdincludeaddmarkers = 0;
+    int8_t ccmtreecb = 1, ccmheatcb = 1, ccmnamecb = 1;
+    int8_t treeshowname = 1, treeshowclassname = 1, treeshowgrid = 1, treeshoworfname = 1, treeshoworfdesc = 1;
+    int32_t TreeSliderArray[7] = {16, 16, 100, 100, 100, 100, 100};
+    float treehorzbar1 = 0.33f, treehorzbar2 = 0.33f;
+    int8_t treedistancemeasure = 1;
+    int32_t fishslideglobalangle = 0, fishslideglobdistance = 200, fishslidesizename = 50, fishslidesizeclass = 50;
+    int8_t fishshownamecb = 1, fishshowclasscb = 1;
+    int32_t fishwinsizex = 750, fishwinsizey = 550;  // in memory only
+    int8_t rawwincb1 = 1, rawwincb2 = 1;
+    int32_t rawwincurvesheight = 200;
+    int8_t profinuseorgdatacb = 0, profinshowaveragecb = 1, profinshowkeepcb = 0, profinshowminmaxcb = 1,
+           profinshowprofilescb = 1;
+    int32_t profinsizex = 600, profinsizey = 400;  // in memory only
+    int32_t listinsizex = 500, listinsizey = 300;  // in memory only
+
+private:
+    int saves = 0;
+    bool saveondelete = true;
+};
+
+// Makes the engine application object own a KSPreferences in the
+// configuration folder and lets the model reach it.
+void installpreferences();
+// The preferences of the engine application object, or null.
+KSPreferences* currentpreferences();
