@@ -26,22 +26,15 @@ struct cmvotework {
     cmvotework(const cmvotework&) = delete;
     cmvotework& operator=(const cmvotework&) = delete;
 
-    // Room for `classes` classes and `samples` ranked samples; false when
-    // memory runs out.
-    bool reserve(uint32_t classes, uint32_t samples);
+    // Room for `classes` classes; false when memory runs out.
+    bool reserve(uint32_t classes);
 
-    struct neighbour {
-        double d;
-        uint32_t sample;
-    };
     double* sums = nullptr;        // per class
     uint8_t* marked = nullptr;     // per class
     uint32_t* counts = nullptr;    // per class
     uint32_t* paircount = nullptr;  // per ordered class pair
     int32_t* pairwinner = nullptr;  // per ordered class pair
     uint32_t classcap = 0;
-    neighbour* ranks = nullptr;    // per sample
-    uint32_t samplecap = 0;
 };
 
 // Prediction strength of class `target` among n class votes; `best` gets

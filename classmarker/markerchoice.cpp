@@ -151,7 +151,7 @@ uint32_t ks3indi::getmarkers(cmdtatype* dta, markertype** out, uint32_t nclasses
 
     choicescratch s;
     // Candidates: per gene its classes, class pairs and separator pairs.
-    const size_t pairsof = size_t(npresent) * (npresent - (npresent ? 1 : 0)) / 2;
+    const size_t pairsof = npresent ? size_t(npresent) * (npresent - 1) / 2 : 0;
     const size_t classpergene = npresent + (multi ? pairsof : 0);
     const size_t seppergene = multi ? pairsof : 0;
     const uint32_t block = blockgenes(nclasses);
@@ -212,14 +212,14 @@ uint32_t ks3indi::getmarkers(cmdtatype* dta, markertype** out, uint32_t nclasses
             const float* __restrict col = dta->workvals[m] + g0;
             double* __restrict sum = s.blocksum + size_t(c) * block;
             double* __restrict sumsq = s.blocksumsq + size_t(c) * block;
-            uint32_t* __restrict count = s.blockpresent + size_t(c) * block;
+            uint32_t* __restrict present = s.blockpresent + size_t(c) * block;
             for (uint32_t j = 0; j < len; ++j) {
                 const float v = col[j];
                 const uint32_t here = v != MISSINGVALUE;
                 const double d = here ? v : 0.0f;
                 sum[j] += d;
                 sumsq[j] += d * d;
-                count[j] += here;
+                present[j] += here;
             }
         }
         for (uint32_t j = 0; j < len; ++j) {

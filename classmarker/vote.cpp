@@ -17,10 +17,10 @@
 
 cmvotework::~cmvotework()
 {
-    kv_free(sums), kv_free(marked), kv_free(counts), kv_free(paircount), kv_free(pairwinner), kv_free(ranks);
+    kv_free(sums), kv_free(marked), kv_free(counts), kv_free(paircount), kv_free(pairwinner);
 }
 
-bool cmvotework::reserve(uint32_t classes, uint32_t samples)
+bool cmvotework::reserve(uint32_t classes)
 {
     if (classes > classcap) {
         const size_t pairs = size_t(classes) * classes;
@@ -36,14 +36,6 @@ bool cmvotework::reserve(uint32_t classes, uint32_t samples)
         kv_free(sums), kv_free(marked), kv_free(counts), kv_free(paircount), kv_free(pairwinner);
         sums = s, marked = m, counts = c, paircount = pc, pairwinner = pw;
         classcap = classes;
-    }
-    if (samples > samplecap) {
-        neighbour* r = kv_alloc_array<neighbour>(samples);
-        if (!r)
-            return false;
-        kv_free(ranks);
-        ranks = r;
-        samplecap = samples;
     }
     return true;
 }
@@ -227,7 +219,7 @@ int32_t ks3indi::execvote(cmdtatype* dta, markertype* m, uint32_t n, const float
     }
     cmvotework local;
     cmvotework& wk = work ? *work : local;
-    if (!wk.reserve(nclasses ? nclasses : 1, 0))
+    if (!wk.reserve(nclasses ? nclasses : 1))
         return -1;
     double* sums = wk.sums;
     std::fill(sums, sums + nclasses, 0.0);
@@ -342,13 +334,17 @@ int32_t ks3indi::kNNvote(cmdtatype* dta, const markertype*, uint32_t n, uint32_t
     const uint32_t rows = std::min(n, dta->nbrgenes);
     cmvotework local;
     cmvotework& wk = work ? *work : local;
-    if (!wk.reserve(nclasses ? nclasses : 1, dta->nbrmeas))
+    if (!wk.reserve(nclasses ? nclasses : 1))
         return -1;
 
     // Distances between the profiles scaled to unit length, over the values
     // both samples have; a sample without such values is not ranked.
+    constexpr uint32_t K = 5;
+    struct neighbour {
+        double d;
+        uint32_t sample;
+    } rank[K];
     const float* t = dta->workvals[sample];
-    cmvotework::neighbour* rank = wk.ranks;
     uint32_t ranked = 0;
     for (uint32_t s = 0; s < dta->nbrmeas; ++s) {
         if ((samplemask && !samplemask[s]) || sampleclass[s] >= nclasses)
@@ -369,9 +365,11 @@ int32_t ks3indi::kNNvote(cmdtatype* dta, const markertype*, uint32_t n, uint32_t
                 const double e = t[r] / nt - o[r] / no;
                 d2 += e * e;
             }
-        // Nearer first; equal distances in sample order.
-        uint32_t k = ranked++;
+        // The K nearest, nearer first; equal distances in sample order.
         const double d = std::sqrt(d2);
+        if (ranked == K && d >= rank[K - 1].d)
+            continue;
+        uint32_t k = ranked < K ? ranked++ : K - 1;
         while (k > 0 && rank[k - 1].d > d) {
             rank[k] = rank[k - 1];
             --k;
@@ -382,7 +380,7 @@ int32_t ks3indi::kNNvote(cmdtatype* dta, const markertype*, uint32_t n, uint32_t
     uint32_t* counts = wk.counts;
     std::fill(sums, sums + nclasses, 0.0);
     std::fill(counts, counts + nclasses, 0u);
-    for (uint32_t k = 0; k < std::min(ranked, 5u); ++k) {
+    for (uint32_t k = 0; k < ranked; ++k) {
         const uint32_t c = sampleclass[rank[k].sample];
         ++counts[c];
         sums[c] += rank[k].d < 1e-10 ? 1e10 : 1.0 / rank[k].d;

@@ -90,6 +90,13 @@ public:
     // cached hash. Answers the group's number (groupslots when no group
     // could be opened).
     uint32_t inject(uint32_t pos, uint32_t n, const uint32_t* objs, groupinfo* info);
+    // Moves objs[i] into group targets[i] for i = 0..n-1 in that order, the
+    // statistics told of every move as group::put tells them, the slices laid
+    // out once at the end: the same tables as n puts, in one pass over the
+    // objects. Each object at most once a call.
+    void bulkput(const uint32_t* objs, const uint32_t* targets, uint32_t n);
+    // Fewer moves than this are made one put at a time.
+    static inline uint32_t bulkminimum = 16;
     // Reorders the used groups by cmp and renumbers them 0, 1, 2, ... in the
     // new order, using dest (same instance) as scratch; map (groupslots
     // words) gets each old number's new one. False when out of memory.
@@ -122,6 +129,10 @@ public:
     uint32_t* obj2address(uint32_t obj);
 
     // Helpers.
+    // The slices after bulkput's moves: start and size per group number
+    // before them, and the moves (object, target) in order.
+    void layoutbulk(const uint32_t* start, const uint32_t* size, const uint32_t* movedobj, const uint32_t* movedto,
+                    uint32_t moves);
     group& phantom() const { return grouptab[groupslots]; }
     // The group at a list position.
     group& groupat(uint32_t pos) const { return *conttab[pos].group; }

@@ -3,6 +3,7 @@
 #include "engine/callbacks.h"
 #include "engine/kvalloc.h"
 #include "engine/kvsort.h"
+#include "engine/parallel.h"
 #include "engine/report.h"
 #include "engine/runflags.h"
 #include "engine/rvrandom.h"
@@ -82,6 +83,9 @@ population::population(individual& best, unsigned size, unsigned niche, unsigned
     nbrthreads = threadconfigtouse / 10;
     checkthreadcount(nbrthreads);
     sequentialrun = true;
+    // Jobs run one after another; the thread count caps the threads the
+    // work inside a job is shared over (0: every core).
+    setworkthreads(nbrthreads);
 
     uint32_t n = populationsizetouse ? populationsizetouse : size;
     if (n == 0 || n > MAXPOPSIZE) {

@@ -456,18 +456,17 @@ void chipindi::startbatch()
 
 void chipindi::finishbatch(bool recompute, char noasin)
 {
-    const bool deferred = batching != 0;
     batching = 0;
+    // The moves kept the exact sums: each changed cluster's mean comes from
+    // them, bit for bit the mean of its members.
     for (uint32_t p = 0; p < nbrgroups; ++p) {
         chipinfo& c = infoat(p);
         if (!c.changed)
             continue;
-        // Without the Part's own recomputation, a cluster of one member
-        // already holds that member's data, as each move left it.
         if (recompute)
-            c.meanfrommembers(noasin);
-        else if (deferred && groupat(p).grpsize >= 2)
-            c.meanfrommembers(1);
+            c.meanfromsums(noasin, true);
+        else if (groupat(p).grpsize >= 2)
+            c.meanfromsums(1, false);
     }
 }
 
@@ -694,8 +693,19 @@ bool chipindi::loadfmdisk(int fd)
     acquirethreaddata();
     const bool ok = groupoide::loadfmdisk(fd);
     graphics = true;
-    if (ok)
+    if (ok) {
+        // The snapshot holds the means, not their exact sums.
+        for (uint32_t p = 0; p < nbrgroups; ++p) {
+            chipinfo& c = infoat(p);
+            const group& g = groupat(p);
+            if (!c.mean.mean)
+                continue;
+            meanclear(&c.mean);
+            for (uint32_t k = 0; k < g.grpsize; ++k)
+                c.meanmove(g.slice[k], 1);
+        }
         costf();
+    }
     return ok;
 }
 

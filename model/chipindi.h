@@ -13,6 +13,7 @@
 
 #include "engine/fitness.h"
 #include "engine/groupoide.h"
+#include "engine/parallel.h"
 #include "model/chipinfo.h"
 #include "model/clusterwindow.h"
 #include "model/g2obuff.h"
@@ -310,11 +311,17 @@ public:
     // gives back every used cluster's line (the tests compare).
     static inline bool batchmeans = true;
     static inline bool keepcleanlines = true;
+    // Off: the assignment passes move genes one put at a time (the tests compare).
+    static inline bool bulkassign = true;
 };
 
 // For every used cluster g of 2 or more members and every gene o marked in
 // `todo` outside it: visit(o, g, v), v the cluster's value for the gene
 // (from its line when there is one; `densities` asks for the density line).
+// Clusters come in list order; within a cluster the genes are shared out
+// over the work threads, so `visit` may touch gene o's own data only. The
+// fast mixture's values may update a cluster's variances: they stay on
+// this thread.
 template <class F>
 void visitothergroups(chipindi& x, const uint8_t* todo, bool densities, F&& visit)
 {
@@ -324,11 +331,18 @@ void visitothergroups(chipindi& x, const uint8_t* todo, bool densities, F&& visi
             continue;
         const uint32_t g = grp.grpnumber;
         const float* line = x.clusterline(g, densities);
-        for (uint32_t o = 0; o < x.nbrobj; ++o) {
-            if (!todo[o] || x.objgroup[o] == g)
-                continue;
-            visit(o, g, line ? double(line[o]) : x.g2ovalue(g, o));
-        }
+        const auto genes = [&](size_t b, size_t e, size_t) {
+            for (size_t i = b; i < e; ++i) {
+                const uint32_t o = uint32_t(i);
+                if (!todo[o] || x.objgroup[o] == g)
+                    continue;
+                visit(o, g, line ? double(line[o]) : x.g2ovalue(g, o));
+            }
+        };
+        if (x.gmixfast && !line)
+            genes(0, x.nbrobj, 0);
+        else
+            parallelparts(x.nbrobj, size_t(1) << 12, genes);
     }
 }
 

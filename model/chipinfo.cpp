@@ -67,20 +67,21 @@ void chipinfo::dropname()
 
 // ---- Membership hooks ----------------------------------------------------------
 
-void chipinfo::meanfromlone(uint32_t obj)
+const float* chipinfo::meanprofile(uint32_t obj) const
 {
     const chipindi& x = indi();
-    const genexptype* g = objdata ? objdata[obj] : nullptr;
-    if (x.wrkdata4mean) {
-        copyfloats(mean.mean, x.wrkdata4mean[obj]);
-        copyfloats(mean.sums, x.wrkdata4mean[obj]);
+    return x.wrkdata4mean ? x.wrkdata4mean[obj] : nullptr;
+}
+
+void chipinfo::meanfromlone(uint32_t obj)
+{
+    // The exact sums of the one member give its profile back, as a fresh
+    // computation from the members would.
+    if (const float* v = meanprofile(obj); v && mean.mean) {
+        meanclear(&mean);
+        meanaccumulate(&mean, v, 1);
+        meanfinish(&mean, 0, MISSINGVALUE);
     }
-    if (g && g->count && mean.counts)
-        memcpy(mean.counts, g->count, nbrmeasures * sizeof(uint32_t));
-    if (g)
-        copyfloats(mean.asinmean, g->asindata);
-    if (NORMALIZEDATA && g)
-        copyfloats(mean.squares, g->squares);
     mean.updates = 0;
     sigma = variance = 0.0f;
 }
@@ -91,6 +92,18 @@ void chipinfo::meanfrommembers(char noasin)
     const chipindi& x = indi();
     if (mean.mean && x.wrkdata4mean && g.grpsize)
         getmean(&mean, g.slice, g.grpsize, x.wrkdata4mean, noasin);
+}
+
+void chipinfo::meanfromsums(char noasin, bool fresh)
+{
+    if (mean.mean)
+        meanfinish(&mean, noasin, fresh ? 0.0f : MISSINGVALUE);
+}
+
+void chipinfo::meanmove(uint32_t obj, int sign)
+{
+    if (const float* v = meanprofile(obj); v && mean.mean)
+        meanaccumulate(&mean, v, sign);
 }
 
 void chipinfo::putupdate(uint32_t obj, groupcontents* from)
@@ -112,8 +125,11 @@ void chipinfo::putupdate(uint32_t obj, groupcontents* from)
         if (target.grpsize == 1) {
             x.resetoutgid(obj);
             meanfromlone(obj);
-        } else if (!x.batching) {
-            meanfrommembers(1);
+        } else {
+            // One pass over the dimensions, whatever the cluster's size.
+            meanmove(obj, 1);
+            if (!x.batching)
+                meanfromsums(1, false);
         }
     }
     if (!from)
@@ -130,8 +146,10 @@ void chipinfo::putupdate(uint32_t obj, groupcontents* from)
     if (s.grpsize == 1) {
         x.resetoutgid(s.slice[0]);
         si.meanfromlone(s.slice[0]);
-    } else if (!x.batching) {
-        si.meanfrommembers(1);
+    } else {
+        si.meanmove(obj, -1);
+        if (!x.batching)
+            si.meanfromsums(1, false);
     }
     si.varvalid = si.pcavalid = 0;
 }
@@ -152,6 +170,8 @@ void chipinfo::emptyupdate()
     for (float* a : {mean.mean, mean.squares, mean.sums})
         if (a)
             memset(a, 0, n * sizeof(float));
+    if (mean.exact)
+        memset(static_cast<void*>(mean.exact), 0, n * sizeof(exactsum));
     if (x.outgid) {
         for (uint32_t o = 0; o < x.nbrobj; ++o)
             if (x.outgid[o].grp == g)
@@ -182,14 +202,16 @@ groupinfo& chipinfo::operator=(const groupinfo& other)
     dropname();
     name = o.name ? kv_strdup(o.name) : nullptr;
     visible = o.visible;
-    copyfloats(mean.mean, o.mean.mean);
-    copyfloats(mean.extra1, o.mean.extra1);
-    copyfloats(mean.sums, o.mean.sums);
-    if (NORMALIZEDATA)
-        copyfloats(mean.squares, o.mean.squares);
-    if (mean.counts && o.mean.counts)
-        memcpy(mean.counts, o.mean.counts, nbrmeasures * sizeof(uint32_t));
-    copyfloats(mean.asinmean, o.mean.asinmean);
+    // An empty cluster's mean is made afresh when it next takes a member.
+    if (!o.contents || o.contents->group->grpsize) {
+        copyfloats(mean.mean, o.mean.mean);
+        copyfloats(mean.extra1, o.mean.extra1);
+        copyfloats(mean.sums, o.mean.sums);
+        if (NORMALIZEDATA)
+            copyfloats(mean.squares, o.mean.squares);
+        meancopysums(&mean, o.mean);
+        copyfloats(mean.asinmean, o.mean.asinmean);
+    }
     mean.updates = o.mean.updates;
     linevalid = 0;
     if (contents && o.contents) {
@@ -282,7 +304,6 @@ bool chipinfo::loadfmdisk(int fd)
 void chipinfo::add(const uint32_t* objs, unsigned long k, char nomean, chipinfo* source)
 {
     chipindi& x = indi();
-    const uint32_t n = nbrmeasures;
     const uint32_t me = number();
     linevalid = 0;
     contents->grphash = 0;
@@ -290,67 +311,41 @@ void chipinfo::add(const uint32_t* objs, unsigned long k, char nomean, chipinfo*
         for (unsigned long i = 0; i < k; ++i)
             if (x.outgid[objs[i]].grp == me)
                 x.resetoutgid(objs[i]);
-    if (!nomean && source && mean.sums && source->mean.sums)
-        for (uint32_t d = 0; d < n; ++d) {
-            const uint32_t c = source->mean.counts[d];
-            if (c == 0)
-                continue;
-            if (mean.counts[d] == 0) {
-                mean.sums[d] = source->mean.sums[d];
-                mean.counts[d] = c;
-            } else {
-                mean.sums[d] += source->mean.sums[d];
-                mean.counts[d] += c;
-            }
-        }
+    // The exact sums follow every member, with or without the mean.
+    const bool fresh = grp().grpsize == 0;
+    if (fresh && mean.mean)
+        meanclear(&mean);
+    if (source && source->mean.exact && mean.exact)
+        meanmerge(&mean, source->mean, 1);
     if (source) {
         source->linevalid = 0;
         if (x.g2obuff)
             x.g2obuff->CG2Oinvalid(source->number());
         source->varvalid = source->pcavalid = 0;
     }
-    const bool onebyone = !nomean && !source && mean.sums;
     for (unsigned long i = 0; i < k; ++i) {
         const uint32_t obj = objs[i];
+        chipinfo* from = nullptr;
         if (!source) {
-            chipinfo& from = x.infoof(x.objgroup[obj]);
-            from.linevalid = from.varvalid = from.pcavalid = 0;
+            const group& g = x.grouptab[x.objgroup[obj]];
+            from = &x.infoof(x.objgroup[obj]);
+            from->linevalid = from->varvalid = from->pcavalid = 0;
             if (x.g2obuff)
                 x.g2obuff->CG2Oinvalid(x.objgroup[obj]);
+            if (&g == &grp())
+                from = nullptr;
+            else if (g.isphantom())
+                from = nullptr;
+            else
+                from->meanmove(obj, -1);
+            meanmove(obj, 1);
         }
         grp().rawput(obj);
-        if (onebyone && objdata[obj]->data) {
-            const float* v = objdata[obj]->data;
-            for (uint32_t d = 0; d < n; ++d) {
-                if (v[d] == MISSINGVALUE)
-                    continue;
-                mean.sums[d] = mean.counts[d]++ == 0 ? v[d] : mean.sums[d] + v[d];
-            }
-        }
+        if (from && from->grp().grpsize)
+            from->meanfromsums(1, false);
     }
-    if (nomean || !mean.mean)
-        return;
-    float q = 0.0f;
-    for (uint32_t d = 0; d < n; ++d) {
-        if (mean.counts[d]) {
-            mean.mean[d] = mean.sums[d] / float(mean.counts[d]);
-            q += mean.mean[d] * mean.mean[d];
-        } else {
-            mean.mean[d] = MISSINGVALUE;
-        }
-    }
-    if (!NORMALIZEDATA)
-        return;
-    // A mean of (nearly) zero length is left unscaled, as getmean leaves it.
-    const float len = q >= 1e-6f ? std::sqrt(q) : 1.0f;
-    for (uint32_t d = 0; d < n; ++d) {
-        if (mean.mean[d] == MISSINGVALUE) {
-            mean.squares[d] = 0.0f;
-        } else {
-            mean.mean[d] /= len;
-            mean.squares[d] = mean.mean[d] * mean.mean[d];
-        }
-    }
+    if (!nomean && mean.mean)
+        meanfinish(&mean, 1, MISSINGVALUE);
 }
 
 void chipinfo::add(group* g, char nomean)

@@ -49,8 +49,17 @@ public:
     void dropname();
     // The mean from a lone member's own data.
     void meanfromlone(uint32_t obj);
-    // The mean recomputed from all members (noasin as getmean).
+    // The mean recomputed from all members (noasin as getmean), exact sums
+    // included: after changes the membership hooks did not see.
     void meanfrommembers(char noasin);
+    // The mean from the exact sums the hooks keep (the same bits as from
+    // the members): `fresh` marks a dimension without members with a sum
+    // of 0 as a fresh computation does, else with 1e30.
+    void meanfromsums(char noasin, bool fresh);
+    // One member's profile into (sign 1) or out of (-1) the exact sums.
+    void meanmove(uint32_t obj, int sign);
+    // The profile a member adds to the mean, or null.
+    const float* meanprofile(uint32_t obj) const;
 
     meantype mean;
     char* name = nullptr;

@@ -8,6 +8,7 @@
 #include "engine/kvalloc.h"
 #include "engine/kvsort.h"
 #include "engine/ks3main.h"
+#include "engine/parallel.h"
 #include "engine/population.h"
 #include "engine/report.h"
 #include "engine/runflags.h"
@@ -19,6 +20,7 @@
 #include "model/sortkeys.h"
 #include "model/workdata.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -119,32 +121,37 @@ void chipindi::getclosestgroups(objdisttype2* rec, int, char)
         ready = lines[p] && !g2obuff->hasmarks(g);
     }
     if (ready) {
+        // Each gene's record is its own: the genes are shared out.
         const uint32_t k = nbrgroups;
-        for (uint32_t o = 0; o < nbrobj; ++o) {
-            double best = rec[o].dist;
-            uint32_t bestgroup = rec[o].grp;
-            for (uint32_t p = 0; p < k; ++p) {
-                const double v = lines[p][o];
-                if (v < best) {
-                    best = v;
-                    bestgroup = pending[p];
+        parallelparts(nbrobj, std::max<size_t>(256, (size_t(1) << 16) / (k ? k : 1)), [&](size_t b, size_t e, size_t) {
+            for (size_t o = b; o < e; ++o) {
+                double best = rec[o].dist;
+                uint32_t bestgroup = rec[o].grp;
+                for (uint32_t p = 0; p < k; ++p) {
+                    const double v = lines[p][o];
+                    if (v < best) {
+                        best = v;
+                        bestgroup = pending[p];
+                    }
                 }
+                rec[o].dist = best;
+                rec[o].grp = bestgroup;
             }
-            rec[o].dist = best;
-            rec[o].grp = bestgroup;
-        }
+        });
         return;
     }
     for (uint32_t p = 0; p < nbrgroups; ++p) {
         const uint32_t g = conttab[p].grpnumber;
         const float* line = clusterline(g, true);
-        for (uint32_t o = 0; o < nbrobj; ++o) {
-            const double v = line[o];
-            if (v < rec[o].dist) {
-                rec[o].dist = v;
-                rec[o].grp = g;
+        parallelparts(nbrobj, size_t(1) << 14, [&](size_t b, size_t e, size_t) {
+            for (size_t o = b; o < e; ++o) {
+                const double v = line[o];
+                if (v < rec[o].dist) {
+                    rec[o].dist = v;
+                    rec[o].grp = g;
+                }
             }
-        }
+        });
     }
 }
 
@@ -152,25 +159,40 @@ void chipindi::assign2closestgroups(objdisttype2* rec, uint32_t* counts)
 {
     startbatch();
     bulkmove = 1;
+    thread_local std::vector<uint32_t> movers, targets, live;
     bool changed = true;
     while (changed && !faststop()) {
         keepalive();
         changed = false;
-        bool moved = false;
+        // The pass's moves, decided in gene order on the sizes as they
+        // change, then made together (the same moves, statistics and order
+        // as one put after the other).
+        movers.clear();
+        targets.clear();
+        live.resize(size_t(groupslots) + 1);
+        for (uint32_t g = 0; g <= groupslots; ++g)
+            live[g] = grouptab[g].grpsize;
         for (uint32_t o = 0; o < nbrobj; ++o) {
             const uint32_t g = objgroup[o], t = rec[o].grp;
             if (t == g)
                 continue;
             changed = true;
             // The last member stays while others are to join its cluster.
-            if (counts[g] != 0 && grouptab[g].grpsize < 2)
+            if (counts[g] != 0 && live[g] < 2)
                 continue;
-            grouptab[t].put(o);
-            moved = true;
+            --live[g];
+            ++live[t];
+            movers.push_back(o);
+            targets.push_back(t);
         }
         // A pass that could move nobody would be repeated for ever.
-        if (!moved)
+        if (movers.empty())
             break;
+        if (bulkassign)
+            bulkput(movers.data(), targets.data(), uint32_t(movers.size()));
+        else
+            for (size_t i = 0; i < movers.size(); ++i)
+                grouptab[targets[i]].put(movers[i]);
     }
     bulkmove = 0;
     finishbatch(true, NORMALIZEDATA ? 0 : 1);
@@ -188,20 +210,10 @@ void chipindi::updateclosestdata()
         return;
     // Cluster by cluster in list order: the first of equal values wins, as
     // when each gene visits the clusters in that order.
-    for (uint32_t p = 0; p < nbrgroups; ++p) {
-        const group& grp = groupat(p);
-        if (grp.grpsize < 2)
-            continue;
-        const uint32_t g = grp.grpnumber;
-        const float* line = clusterline(g, false);
-        for (uint32_t o = 0; o < nbrobj; ++o) {
-            if (!todo[o] || objgroup[o] == g)
-                continue;
-            const double v = line ? double(line[o]) : g2ovalue(g, o);
-            if (v < outgid[o].dist)
-                outgid[o] = {v, g};
-        }
-    }
+    visitothergroups(*this, todo, false, [this](uint32_t o, uint32_t g, double v) {
+        if (v < outgid[o].dist)
+            outgid[o] = {v, g};
+    });
 }
 
 void chipindi::updategdata(group* g, char nofill)

@@ -9,6 +9,7 @@
 #include "engine/callbacks.h"
 #include "engine/kvalloc.h"
 #include "engine/kvsort.h"
+#include "engine/parallel.h"
 #include "engine/population.h"
 #include "engine/report.h"
 #include "engine/runflags.h"
@@ -92,11 +93,53 @@ static void completeclosest(chipindi& x, bool hard)
 // One record per gene: its closest other cluster, its own, and its margin.
 static void marginrecords(chipindi& x, objobjdisttype* rec)
 {
-    for (uint32_t o = 0; o < x.nbrobj; ++o) {
-        const uint32_t own = x.objgroup[o];
-        const double in = x.clustervalue(own, o);
-        rec[o] = {o, x.outgid[o].grp, own, 0, margin(in, x.outgid[o].dist)};
+    const auto one = [&x, rec](size_t b, size_t e, size_t) {
+        for (size_t i = b; i < e; ++i) {
+            const uint32_t o = uint32_t(i), own = x.objgroup[o];
+            const double in = x.clustervalue(own, o);
+            rec[o] = {o, x.outgid[o].grp, own, 0, margin(in, x.outgid[o].dist)};
+        }
+    };
+    // Each record is its own; the fast mixture's values may bring a
+    // cluster's variances up to date, which stays on this thread.
+    if (x.gmixfast)
+        one(0, x.nbrobj, 0);
+    else
+        parallelparts(x.nbrobj, size_t(1) << 12, one);
+}
+
+// The records that sorting by own cluster, margin and gene number
+// (objobjdisttypeid3updistup) and ranking each cluster's run would give
+// rank 0 and a closest cluster, moved to the front in that order; their
+// number. One pass instead of a sort: for each own cluster the record of
+// the smallest margin (the higher gene number on ties) among those whose
+// closest cluster is not their own.
+static uint32_t worstofeachcluster(objobjdisttype* rec, uint32_t n, uint32_t slots)
+{
+    constexpr uint32_t NONE = NOCLUSTER;
+    thread_local std::vector<uint32_t> worst;
+    worst.assign(size_t(slots) + 1, NONE);
+    for (uint32_t i = 0; i < n; ++i) {
+        const objobjdisttype& r = rec[i];
+        if (r.id2 == r.id3 || r.id3 > slots)
+            continue;
+        uint32_t& w = worst[r.id3];
+        if (w == NONE || objobjdisttypeid3updistup(&r, &rec[w]) < 0)
+            w = i;
     }
+    objobjdisttype chosen[256];
+    uint32_t m = 0;
+    for (uint32_t c = 0; c <= slots; ++c)
+        if (worst[c] != NONE && rec[worst[c]].id2 != NOCLUSTER) {
+            if (m == 256)
+                break;
+            chosen[m++] = rec[worst[c]];
+        }
+    for (uint32_t i = 0; i < m; ++i) {
+        chosen[i].rank = 0;
+        rec[i] = chosen[i];
+    }
+    return m;
 }
 
 // ---- Local improvement --------------------------------------------------------------
@@ -121,9 +164,8 @@ bool chipindi::mildlocimp()
     while (again && !faststop()) {
         again = false;
         marginrecords(*this, rec);
-        std::sort(rec, rec + nbrobj, before<objobjdisttypeid3updistup>);
-        // The worst-placed gene of each cluster gets rank 0.
-        const uint32_t m = firstofeachcluster<&objobjdisttype::id3>(rec, nbrobj);
+        // The worst-placed gene of each cluster, clusters in number order.
+        const uint32_t m = worstofeachcluster(rec, nbrobj, groupslots);
         if (m > 1)
             permute(rec, m, s);
         for (uint32_t i = 0; i < m && !faststop(); ++i) {

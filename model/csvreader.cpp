@@ -303,6 +303,35 @@ void setexperimentattributes(std::string_view atypestr)
 
 using fileptr = std::unique_ptr<FILE, int (*)(FILE*)>;
 
+// Makes room in the gene store for the genes of the lines after byte
+// `from` of the file (at most one a line end, at most MAXOBJDATA), after
+// releasing every record of the previous data set.
+bool opengenestore(const std::string& path, size_t from, uint32_t measures)
+{
+    for (uint32_t i = 0; i < MAXOBJDATA; ++i)
+        if (objdata[i]) {
+            freegenexp(objdata[i]);
+            objdata[i] = nullptr;
+        }
+    fileptr f(fopen(path.c_str(), "rb"), fclose);
+    size_t lf = 0, cr = 0, bytes = 0;
+    if (f && fseek(f.get(), long(from), SEEK_SET) == 0) {
+        std::vector<char> buf(size_t(1) << 20);
+        size_t got;
+        while ((got = fread(buf.data(), 1, buf.size(), f.get())) > 0) {
+            bytes += got;
+            for (const char* p = buf.data(), *end = p + got; (p = static_cast<const char*>(memchr(p, '\n', size_t(end - p))));
+                 ++p)
+                ++lf;
+            for (const char* p = buf.data(), *end = p + got; (p = static_cast<const char*>(memchr(p, '\r', size_t(end - p))));
+                 ++p)
+                ++cr;
+        }
+    }
+    const size_t lines = std::max(lf, cr) + 1;
+    return genestoreopen(uint32_t(std::min<size_t>(lines, MAXOBJDATA)), measures, bytes, !classmarker);
+}
+
 } // namespace
 
 char chipcore::readcsvdata(const char* path, brenchipdatatype** ext, char mode)
@@ -442,6 +471,8 @@ char chipcore::readcsvdata(const char* path, brenchipdatatype** ext, char mode)
         handover->nbrmeasures = measures;
 
     // --- data lines ---
+    if (!handover && !opengenestore(spath, lines.consumed(), measures))
+        return 0;
     std::unordered_map<std::string_view, uint32_t> classified;
     for (uint32_t i = 0; i < nbrgsp && gspclassif; ++i)
         if (gspclassif[i].genename)
@@ -564,38 +595,24 @@ char chipcore::readcsvdata(const char* path, brenchipdatatype** ext, char mode)
                 cwritef(LOGRED, "Data beyond %u-th item ignored.\n", MAXOBJDATA);
                 break;
             }
-            freegenexp(objdata[k]);
-            objdata[k] = nullptr;
-            genexptype* g = newgenexp();
-            const char* failure = nullptr;
-            if (!g || !(g->name = copytext(name, MAXNAMELEN)) || !(g->description = copytext(description, MAXNAMELEN)))
-                failure = "Can't allocate objdata[%u].\n";
-            else if (!(g->origdata = newarray<float>(measures)))
-                failure = "Can't allocate origdata for obj[%u].\n";
-            else if (!classmarker) {
-                if (!(g->pcadata = static_cast<float*>(calloc(measures ? measures : 1, sizeof(float)))))
-                    failure = "Can't allocate pcadata for obj[%u].\n";
-                else if (!(g->control = newarray<float>(measures)))
-                    failure = "Can't allocate control for obj[%u].\n";
-                else if (!(g->data = newarray<float>(measures)) || !(g->count = newarray<uint32_t>(measures)))
-                    failure = "Can't allocate data for obj[%u].\n";
-                else if (!(g->squares = newarray<float>(measures)))
-                    failure = "Can't allocate squares for obj[%u].\n";
-            }
-            if (failure) {
+            // The gene's record, texts and rows lie in the gene store.
+            bool complete = true;
+            for (uint32_t j = 0; j < measures && !classmarker; ++j)
+                complete = complete && counts[j] != 0;
+            genexptype* g = genestorerecord(name.data(), std::min<size_t>(name.size(), MAXNAMELEN), description.data(),
+                                            std::min<size_t>(description.size(), MAXNAMELEN), complete);
+            if (!g) {
                 // The genes kept so far form the data set.
-                cwritef(LOGRED, failure, k);
-                freegenexp(g);
+                cwritef(LOGRED, "Can't allocate objdata[%u].\n", k);
                 break;
             }
             memcpy(g->origdata, values.data(), measures * sizeof(float));
             g->weight = 1.0f;
             if (!classmarker) {
-                for (uint32_t j = 0; j < measures; ++j)
-                    g->control[j] = 1.0f;
                 memcpy(g->data, data.data(), measures * sizeof(float));
                 memcpy(g->squares, squares.data(), measures * sizeof(float));
-                memcpy(g->count, counts.data(), measures * sizeof(uint32_t));
+                if (!complete)
+                    memcpy(g->count, counts.data(), measures * sizeof(uint32_t));
                 if (sum1norm && !mean0norm)
                     g->total = total;
             }

@@ -1,5 +1,8 @@
 #include "model/dataset.h"
 
+#include "engine/report.h"
+
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -56,19 +59,200 @@ void freegenexp(genexptype* g)
 {
     if (!g)
         return;
-    free(g->name);
-    free(g->description);
-    free(g->origdata);
-    free(g->control);
-    free(g->data);
-    free(g->auxdata);
-    free(g->asindata);
-    free(g->squares);
-    free(g->count);
-    free(g->pcadata);
-    free(g->cmcolumndata);
-    free(g->cmrowdata);
-    free(g);
+    releasegenepart(g->name);
+    releasegenepart(g->description);
+    releasegenepart(g->origdata);
+    releasegenepart(g->control);
+    releasegenepart(g->data);
+    releasegenepart(g->auxdata);
+    releasegenepart(g->asindata);
+    releasegenepart(g->squares);
+    releasegenepart(g->count);
+    releasegenepart(g->pcadata);
+    releasegenepart(g->cmcolumndata);
+    releasegenepart(g->cmrowdata);
+    releasegenepart(g);
+}
+
+// ---- The gene store ----------------------------------------------------------------
+
+size_t genestorememorylimit = 0;
+
+namespace {
+
+struct genestoretype {
+    genexptype* records = nullptr;
+    float* rows = nullptr;        // per record: origdata, then data, squares, pcadata when working
+    uint32_t* counts = nullptr;   // per record, its own count row
+    char* text = nullptr;
+    float* ones = nullptr;        // the shared control row
+    uint32_t* allones = nullptr;  // the shared count row
+    uint32_t capacity = 0, used = 0, stride = 0, rowsper = 0;
+    size_t textsize = 0, textused = 0;
+    size_t rowbytes = 0, countbytes = 0;
+} store;
+
+constexpr size_t LINE = 64;
+
+size_t roundup(size_t n)
+{
+    return (n + LINE - 1) / LINE * LINE;
+}
+
+void* lines(size_t bytes)
+{
+    return bytes ? aligned_alloc(LINE, roundup(bytes)) : nullptr;
+}
+
+bool within(const void* p, const void* base, size_t bytes)
+{
+    const char* c = static_cast<const char*>(p);
+    const char* b = static_cast<const char*>(base);
+    return base && c >= b && c < b + bytes;
+}
+
+// The free memory of the machine, in bytes (0 when unknown).
+size_t freememory()
+{
+    if (genestorememorylimit)
+        return genestorememorylimit;
+    FILE* f = fopen("/proc/meminfo", "r");
+    if (!f)
+        return 0;
+    char line[128];
+    unsigned long long kb = 0;
+    while (fgets(line, sizeof line, f))
+        if (sscanf(line, "MemAvailable: %llu kB", &kb) == 1)
+            break;
+    fclose(f);
+    return size_t(kb) * 1024;
+}
+
+} // namespace
+
+size_t genestoreneed(uint32_t genes, uint32_t measures, size_t textbytes, bool working)
+{
+    const size_t stride = roundup(size_t(measures ? measures : 1) * sizeof(float)) / sizeof(float);
+    const size_t rows = working ? 4 : 1;
+    // The store, then the distance copy and the thread's cache lines (260
+    // lines by default) that a run adds.
+    return size_t(genes) * (sizeof(genexptype) + rows * stride * sizeof(float)) + textbytes +
+           (working ? size_t(genes) * (measures + 260) * sizeof(float) : 0);
+}
+
+bool genestoreopen(uint32_t genes, uint32_t measures, size_t textbytes, bool working)
+{
+    genestorefree();
+    if (genes == 0)
+        genes = 1;
+    const size_t need = genestoreneed(genes, measures, textbytes, working);
+    const size_t available = freememory();
+    if (available && need > available) {
+        message(0, "Not enough memory for this data set:\nup to %u genes of %u values need about %.0f MB,\n"
+                   "%.0f MB are free.",
+                genes, measures, double(need) / 1048576.0, double(available) / 1048576.0);
+        return false;
+    }
+    genestoretype& st = store;
+    st.stride = uint32_t(roundup(size_t(measures ? measures : 1) * sizeof(float)) / sizeof(float));
+    st.rowsper = working ? 4 : 1;
+    st.capacity = genes;
+    st.rowbytes = size_t(genes) * st.rowsper * st.stride * sizeof(float);
+    st.countbytes = working ? size_t(genes) * st.stride * sizeof(uint32_t) : 0;
+    st.textsize = textbytes + 2 * size_t(genes);
+    st.records = static_cast<genexptype*>(lines(size_t(genes) * sizeof(genexptype)));
+    st.rows = static_cast<float*>(lines(st.rowbytes));
+    st.counts = working ? static_cast<uint32_t*>(lines(st.countbytes)) : nullptr;
+    st.text = static_cast<char*>(lines(st.textsize));
+    st.ones = static_cast<float*>(lines(st.stride * sizeof(float)));
+    st.allones = static_cast<uint32_t*>(lines(st.stride * sizeof(uint32_t)));
+    if (!st.records || !st.rows || (working && !st.counts) || !st.text || !st.ones || !st.allones) {
+        genestorefree();
+        message(0, "Out of memory for %u genes of %u values.", genes, measures);
+        return false;
+    }
+    for (uint32_t j = 0; j < st.stride; ++j) {
+        st.ones[j] = 1.0f;
+        st.allones[j] = 1;
+    }
+    return true;
+}
+
+namespace {
+char* storetext(const char* text, size_t len)
+{
+    genestoretype& st = store;
+    if (st.textused + len + 1 > st.textsize)
+        return nullptr;
+    char* t = st.text + st.textused;
+    memcpy(t, text, len);
+    t[len] = 0;
+    st.textused += len + 1;
+    return t;
+}
+} // namespace
+
+genexptype* genestorerecord(const char* name, size_t namelen, const char* description, size_t desclen,
+                            bool sharedcounts)
+{
+    genestoretype& st = store;
+    if (!st.records || st.used >= st.capacity)
+        return nullptr;
+    const size_t textstart = st.textused;
+    char* n = storetext(name ? name : "", namelen);
+    char* d = n ? storetext(description ? description : "", desclen) : nullptr;
+    if (!d) {
+        st.textused = textstart;
+        return nullptr;
+    }
+    const uint32_t i = st.used++;
+    genexptype* g = &st.records[i];
+    memset(g, 0, sizeof *g);
+    g->name = n;
+    g->description = d;
+    float* row = st.rows + size_t(i) * st.rowsper * st.stride;
+    g->origdata = row;
+    if (st.rowsper == 4) {
+        g->data = row + st.stride;
+        g->squares = row + 2 * size_t(st.stride);
+        g->pcadata = row + 3 * size_t(st.stride);
+        memset(g->pcadata, 0, st.stride * sizeof(float));
+        g->control = st.ones;
+        g->count = sharedcounts ? st.allones : st.counts + size_t(i) * st.stride;
+    }
+    return g;
+}
+
+const uint32_t* genestoreallones()
+{
+    return store.allones;
+}
+
+void genestorefree()
+{
+    genestoretype& st = store;
+    free(st.records);
+    free(st.rows);
+    free(st.counts);
+    free(st.text);
+    free(st.ones);
+    free(st.allones);
+    st = genestoretype();
+}
+
+bool ingenestore(const void* p)
+{
+    const genestoretype& st = store;
+    return p && st.records &&
+           (within(p, st.records, size_t(st.capacity) * sizeof(genexptype)) || within(p, st.rows, st.rowbytes) ||
+            within(p, st.counts, st.countbytes) || within(p, st.text, st.textsize) ||
+            within(p, st.ones, st.stride * sizeof(float)) || within(p, st.allones, st.stride * sizeof(uint32_t)));
+}
+
+void releasegenepart(void* p)
+{
+    if (p && !ingenestore(p))
+        free(p);
 }
 
 bool allocdataset()
@@ -120,6 +304,7 @@ void freedataset()
                 freegenexp(objdata[i]);
                 objdata[i] = nullptr;
             }
+    genestorefree();
     freeattributetables();
     freeclassification();
 }

@@ -2,10 +2,13 @@
 // globals that the readers fill and the clustering, the views and the
 // exports read.
 //
-// Ownership: every gene record, and every text and value array a record or
-// table points to, is a separate block from malloc/calloc (texts from
-// kv_strndup). Release a record with freegenexp, the whole data set with
-// freedataset. A pointer that holds nothing is null.
+// Ownership: a gene record, and every text and value array a record or
+// table points to, is either a block from malloc/calloc (texts from
+// kv_strndup) or part of the gene store, the few large blocks the
+// comma-separated reader keeps its genes in. Release a record with
+// freegenexp (which leaves the store's parts alone, see releasegenepart),
+// the whole data set, store included, with freedataset. A pointer that
+// holds nothing is null.
 #pragma once
 
 #include <cstddef>
@@ -120,6 +123,37 @@ void freedatasettables();
 void freeclassification();
 // Releases the class names of the imported classification (gspgnames).
 void freegspgnames();
+
+// --- the gene store ---
+// Room for `genes` records of `measures` values in a few blocks: the
+// records, their value rows (each row padded to whole 64-byte lines), their
+// count rows, their texts (`textbytes` in all), a shared row of 1.0 for the
+// control values and one of 1 for the counts of genes without missing
+// values. `working` adds the rows of working values, squares and
+// principal-axis coordinates to those of the values as read. Space never
+// written costs no memory. False after a message saying how much memory the
+// data set would need when the machine has not that much free; false too
+// when out of memory.
+bool genestoreopen(uint32_t genes, uint32_t measures, size_t textbytes, bool working);
+// A zeroed record whose arrays (origdata; with `working` also data,
+// squares, pcadata and count) lie in the store; the control row and, with
+// shared counts, the count row are the shared ones. Null when the store is
+// full. The texts (namelen and desclen characters) are copied into the store.
+genexptype* genestorerecord(const char* name, size_t namelen, const char* description, size_t desclen,
+                            bool sharedcounts);
+// The shared rows (null before genestoreopen).
+const uint32_t* genestoreallones();
+// Releases the store (every record in it must be out of objdata).
+void genestorefree();
+// Whether p lies in the store (such a part is released with the store).
+bool ingenestore(const void* p);
+// free(p) unless p lies in the store.
+void releasegenepart(void* p);
+// Test seam: when non-zero, the free memory the store assumes, in bytes.
+extern size_t genestorememorylimit;
+// The memory a data set of that size is expected to need while it is
+// clustered (store, distance copy, cache lines), in bytes.
+size_t genestoreneed(uint32_t genes, uint32_t measures, size_t textbytes, bool working);
 
 // Releases a hand-over structure and everything it holds (null is allowed).
 void freebrenchipdata(brenchipdatatype* b);

@@ -1,6 +1,9 @@
 #include "model/distance.h"
 
+#include "engine/parallel.h"
 #include "model/dataset.h"
+
+#include <algorithm>
 
 #include <cmath>
 
@@ -125,9 +128,17 @@ constexpr uint32_t MAXLINES = 8;
 
 enum distmode { EUCLID, EUCLIDMISSING, CORR, CORRMISSING };
 
+// Wider vectors where the processor has them: the same operations on each
+// gene in the same order (no fused multiply-add), so the same bits.
+#if defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__)
+#define KV_WIDEVECTORS __attribute__((target_clones("avx2", "default")))
+#else
+#define KV_WIDEVECTORS
+#endif
+
 template <distmode MODE>
-void distblock(float* const* outs, const float* const* means, uint32_t lines, const float* columns, uint32_t stride,
-               uint32_t o0, uint32_t nb)
+KV_WIDEVECTORS void distblock(float* const* outs, const float* const* means, uint32_t lines, const float* columns,
+                              uint32_t stride, uint32_t o0, uint32_t nb)
 {
     const uint32_t d = nbrmeasures;
     float acc[MAXLINES][BLOCK], qa[MAXLINES][BLOCK], qb[MAXLINES][BLOCK];
@@ -196,20 +207,33 @@ void distblock(float* const* outs, const float* const* means, uint32_t lines, co
 void getdistlines(float* const* outs, const float* const* means, uint32_t lines, float* const* profiles, uint32_t n,
                   const float* columns, uint32_t stride)
 {
+    if (!lines || !n)
+        return;
+    const uint32_t d = nbrmeasures ? nbrmeasures : 1;
     if (!columns) {
-        for (uint32_t l = 0; l < lines; ++l)
-            for (uint32_t o = 0; o < n; ++o)
-                getdistbody(outs[l][o], means[l], profiles[o]);
+        // Gene by gene; each entry is its own, so the genes are shared out.
+        parallelparts(n, std::max<size_t>(64, (size_t(1) << 16) / (size_t(d) * lines)),
+                      [&](size_t b, size_t e, size_t) {
+                          for (uint32_t l = 0; l < lines; ++l)
+                              for (size_t o = b; o < e; ++o)
+                                  getdistbody(outs[l][o], means[l], profiles[o]);
+                      });
         return;
     }
     nbrgetdist.store(nbrgetdist.load(std::memory_order_relaxed) + n * lines, std::memory_order_relaxed);
     const auto kernel = !NORMALIZEDATA ? (nounknownvalues ? distblock<EUCLID> : distblock<EUCLIDMISSING>)
                                        : (nounknownvalues ? distblock<CORR> : distblock<CORRMISSING>);
-    for (uint32_t l0 = 0; l0 < lines; l0 += MAXLINES) {
-        const uint32_t nl = lines - l0 < MAXLINES ? lines - l0 : MAXLINES;
-        for (uint32_t o0 = 0; o0 < n; o0 += BLOCK)
-            kernel(outs + l0, means + l0, nl, columns, stride, o0, n - o0 < BLOCK ? n - o0 : BLOCK);
-    }
+    // Blocks of genes shared out over the work threads: each block's
+    // entries are computed whole by one thread, so the split changes nothing.
+    const size_t blocks = std::max<size_t>(1, (size_t(1) << 16) / (size_t(d) * lines * BLOCK));
+    parallelparts(n, blocks * BLOCK, [&](size_t b, size_t e, size_t) {
+        for (uint32_t l0 = 0; l0 < lines; l0 += MAXLINES) {
+            const uint32_t nl = lines - l0 < MAXLINES ? lines - l0 : MAXLINES;
+            for (size_t o0 = b; o0 < e; o0 += BLOCK)
+                kernel(outs + l0, means + l0, nl, columns, stride, uint32_t(o0),
+                       uint32_t(e - o0 < BLOCK ? e - o0 : BLOCK));
+        }
+    });
 }
 
 void getdistline(float* out, const float* m, float* const* profiles, uint32_t n, const float* columns, uint32_t stride)

@@ -1,11 +1,13 @@
 #include "model/ks2density.h"
 
 #include "engine/matrix.h"
+#include "engine/parallel.h"
 #include "engine/report.h"
 #include "model/dataset.h"
 #include "model/distance.h"
 #include "model/ks2model.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -200,29 +202,35 @@ void getpoissonproba(float& out, const float* mean, double f, const float*, cons
 void getgaussline(float* out, const float* mean, double lognorm, const float* var, float* const* profiles,
                   uint32_t n, const float* columns, uint32_t stride, bool onlymarked)
 {
+    // Blocks of genes, the measures in the same order as one by one: each
+    // gene's sum is formed exactly as getgaussproba forms it, by whichever
+    // thread takes its block.
+    constexpr uint32_t BLOCK = 256;
+    const uint32_t d = nbrmeasures;
+    const size_t grain = BLOCK * std::max<size_t>(1, (size_t(1) << 15) / (size_t(d ? d : 1) * BLOCK));
     if (onlymarked || !columns || !nounknownvalues) {
-        for (uint32_t o = 0; o < n; ++o)
-            if (!onlymarked || out[o] == MISSINGVALUE)
-                getgaussproba(out[o], mean, lognorm, var, profiles[o]);
+        parallelparts(n, grain, [&](size_t b, size_t e, size_t) {
+            for (size_t o = b; o < e; ++o)
+                if (!onlymarked || out[o] == MISSINGVALUE)
+                    getgaussproba(out[o], mean, lognorm, var, profiles[o]);
+        });
         return;
     }
-    // Blocks of genes, the measures in the same order as one by one: each
-    // gene's sum is formed exactly as getgaussproba forms it.
-    constexpr uint32_t BLOCK = 256;
-    double q[BLOCK];
-    const uint32_t d = nbrmeasures;
     const double s = scalefactor;
-    for (uint32_t o0 = 0; o0 < n; o0 += BLOCK) {
-        const uint32_t nb = n - o0 < BLOCK ? n - o0 : BLOCK;
-        for (uint32_t i = 0; i < nb; ++i)
-            q[i] = 0.0;
-        for (uint32_t j = 0; j < d; ++j) {
-            const float* col = columns + size_t(j) * stride + o0;
-            const float m = mean[j], v = var[j];
+    parallelparts(n, grain, [&](size_t b, size_t e, size_t) {
+        double q[BLOCK];
+        for (size_t o0 = b; o0 < e; o0 += BLOCK) {
+            const uint32_t nb = uint32_t(e - o0 < BLOCK ? e - o0 : BLOCK);
             for (uint32_t i = 0; i < nb; ++i)
-                q[i] += term(col[i], m, s, v);
+                q[i] = 0.0;
+            for (uint32_t j = 0; j < d; ++j) {
+                const float* col = columns + size_t(j) * stride + o0;
+                const float m = mean[j], v = var[j];
+                for (uint32_t i = 0; i < nb; ++i)
+                    q[i] += term(col[i], m, s, v);
+            }
+            for (uint32_t i = 0; i < nb; ++i)
+                out[o0 + i] = float(-0.5 * q[i] - lognorm);
         }
-        for (uint32_t i = 0; i < nb; ++i)
-            out[o0 + i] = float(-0.5 * q[i] - lognorm);
-    }
+    });
 }

@@ -407,7 +407,7 @@ unsigned ks2indi::dokmeans(unsigned long k, char opt1, char opt2, char central, 
         bulkmove = 0;
         for (uint32_t p = 0; p < nbrgroups; ++p)
             if (infoat(p).changed)
-                infoat(p).meanfrommembers(NORMALIZEDATA ? 0 : 1);
+                infoat(p).meanfromsums(NORMALIZEDATA ? 0 : 1, true);
         if (keepseeds && nbrofkmeans)
             chipindi::keepseeds(w, std::min(std::min(target, nbrofkmeans), nbrobj));
         seeded = true;

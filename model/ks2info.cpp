@@ -250,13 +250,14 @@ void ks2info::putupdate(uint32_t obj, groupcontents* from)
         changed = 1;
         linevalid = 0;
         varvalid = pcavalid = 0;
+        // The exact sums follow every move; the mean waits for a bulk move's end.
         if (target.grpsize == 1) {
             x.resetoutgid(obj);
-            if (!x.bulkmove)
-                meanfromlone(obj);
-        } else if (!x.bulkmove) {
-            meanfrommembers(0);
+            meanclear(&mean);
         }
+        meanmove(obj, 1);
+        if (!x.bulkmove)
+            meanfromsums(0, true);
     }
     if (!from)
         return;
@@ -270,13 +271,11 @@ void ks2info::putupdate(uint32_t obj, groupcontents* from)
         x.g2obuff->CG2Oinvalid(from->grpnumber);
     si.changed = 1;
     si.linevalid = 0;
-    if (s.grpsize == 1) {
+    if (s.grpsize == 1)
         x.resetoutgid(s.slice[0]);
-        if (!x.bulkmove)
-            si.meanfromlone(s.slice[0]);
-    } else if (!x.bulkmove) {
-        si.meanfrommembers(0);
-    }
+    si.meanmove(obj, -1);
+    if (!x.bulkmove)
+        si.meanfromsums(0, true);
     si.varvalid = si.pcavalid = 0;
 }
 

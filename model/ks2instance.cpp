@@ -360,6 +360,8 @@ bool ks2instance::makeauxdata()
     }
     for (uint32_t o = 0; o < genes; ++o)
         instauxdata[o] = objdata[o]->auxdata;
+    // The means may be kept over either table.
+    setmeanscale(instwrkdata4mean, instauxdata, genes);
     return true;
 }
 

@@ -3,9 +3,12 @@
 #include "model/dataset.h"
 #include "model/distance.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+
+int meanfixshift = 64;
 
 namespace {
 
@@ -14,6 +17,31 @@ void freeandclear(T*& p)
 {
     free(p);
     p = nullptr;
+}
+
+// The value as a count of 2^-meanfixshift: exact unless the value has bits
+// below that unit (then cut toward zero, the same for every occurrence).
+inline exactsum tofixed(float v)
+{
+    uint32_t b;
+    memcpy(&b, &v, sizeof b);
+    const int e = int((b >> 23) & 0xFF);
+    if (e == 0xFF)
+        return 0;
+    const uint32_t m = (b & 0x7FFFFF) | (e ? 0x800000u : 0u);
+    // v = m * 2^(max(e, 1) - 150); m holds 24 bits.
+    const int sh = (e ? e : 1) - 150 + meanfixshift;
+    exactsum r;
+    if (sh >= 0)
+        r = exactsum(m) << (sh < 102 ? sh : 102);
+    else
+        r = sh > -32 ? exactsum(m >> -sh) : 0;
+    return (b >> 31) ? -r : r;
+}
+
+inline double fromfixed(exactsum s)
+{
+    return std::ldexp(double(s), -meanfixshift);
 }
 
 void fillasin(meantype* m, uint32_t n, char noasin)
@@ -36,70 +64,17 @@ void accumulate(float* acc, uint32_t* counts, const float* v, uint32_t n, Add ad
     }
 }
 
-// mean := sums / counts (1e30 where nothing is present), then unit length.
-void finishmean(meantype* m, uint32_t n, bool weighted)
-{
-    memcpy(m->sums, m->mean, n * sizeof(float));
-    float q = 0.0f;
-    for (uint32_t d = 0; d < n; ++d) {
-        if (m->counts[d] > 0) {
-            m->mean[d] = m->mean[d] / float(m->counts[d]);
-            if (weighted)
-                q = float(double(q) + double(m->mean[d]) * double(m->mean[d]));
-            else
-                q += m->mean[d] * m->mean[d];
-        } else {
-            m->mean[d] = MISSINGVALUE;
-        }
-    }
-    // An unweighted mean shorter than 1e-6 (members that cancel out) stays as it is.
-    if (NORMALIZEDATA && (weighted ? q > 0.0f : q >= 1e-6f)) {
-        const float len = float(std::sqrt(double(q)));
-        for (uint32_t d = 0; d < n; ++d)
-            if (m->mean[d] != MISSINGVALUE)
-                m->mean[d] /= len;
-    }
-}
-
-void recompute(meantype* m, char noasin)
-{
-    const uint32_t n = nbrmeasures;
-    float q = 0.0f;
-    for (uint32_t d = 0; d < n; ++d) {
-        if (m->counts[d] == 0) {
-            m->sums[d] = MISSINGVALUE;
-            m->mean[d] = MISSINGVALUE;
-        } else {
-            m->mean[d] = m->sums[d] / float(m->counts[d]);
-            q = float(double(q) + double(m->mean[d]) * double(m->mean[d]));
-        }
-    }
-    if (NORMALIZEDATA) {
-        // A mean of length zero is left unscaled rather than turned into NaN.
-        const float len = q > 0.0f ? float(std::sqrt(double(q))) : 1.0f;
-        for (uint32_t d = 0; d < n; ++d) {
-            if (m->mean[d] == MISSINGVALUE) {
-                m->squares[d] = 0.0f;
-            } else {
-                m->mean[d] /= len;
-                m->squares[d] = m->mean[d] * m->mean[d];
-            }
-        }
-    }
-    fillasin(m, n, noasin);
-}
-
 template <typename Index>
 void getmeanof(meantype* m, const Index* objs, Index k, float* const* profiles, char noasin)
 {
     const uint32_t n = nbrmeasures;
     m->updates = 0;
-    memset(m->counts, 0, n * sizeof(uint32_t));
-    memset(m->mean, 0, n * sizeof(float));
-    const auto plus = [](float a, float v) { return a + v; };
     if (sum1norm) {
         // Class-marker setting: the share of each dimension in the total of
         // the values as read; sums, squares and asinmean are not involved.
+        memset(m->counts, 0, n * sizeof(uint32_t));
+        memset(m->mean, 0, n * sizeof(float));
+        const auto plus = [](float a, float v) { return a + v; };
         for (Index i = 0; i < k; ++i)
             accumulate(m->mean, m->counts, objdata[objs[i]]->origdata, n, plus);
         float t = 0.0f;
@@ -112,13 +87,114 @@ void getmeanof(meantype* m, const Index* objs, Index k, float* const* profiles, 
                     m->mean[d] /= t;
         return;
     }
+    meanclear(m);
     for (Index i = 0; i < k; ++i)
-        accumulate(m->mean, m->counts, profiles[objs[i]], n, plus);
-    finishmean(m, n, false);
-    fillasin(m, n, noasin);
+        meanaccumulate(m, profiles[objs[i]], 1);
+    meanfinish(m, noasin, 0.0f);
 }
 
 } // namespace
+
+void setmeanscale(float* const* profiles, float* const* more, uint32_t genes)
+{
+    float largest = 0.0f;
+    for (float* const* table : {profiles, more})
+        for (uint32_t o = 0; table && o < genes; ++o) {
+            const float* v = table[o];
+            for (uint32_t d = 0; v && d < nbrmeasures; ++d)
+                if (v[d] != MISSINGVALUE && std::isfinite(v[d]))
+                    largest = std::max(largest, std::fabs(v[d]));
+        }
+    // Every value below 2^top; the sum of all genes below 2^(top + bits).
+    int top = 0;
+    if (largest > 0.0f)
+        std::frexp(largest, &top);
+    int bits = 1;
+    while (bits < 40 && (uint64_t(1) << bits) <= uint64_t(genes) + 1)
+        ++bits;
+    meanfixshift = 125 - top - bits;
+}
+
+void meanclear(meantype* m)
+{
+    const uint32_t n = nbrmeasures;
+    if (m->exact)
+        memset(static_cast<void*>(m->exact), 0, n * sizeof(exactsum));
+    memset(m->counts, 0, n * sizeof(uint32_t));
+}
+
+void meanaccumulate(meantype* m, const float* v, int sign)
+{
+    const uint32_t n = nbrmeasures;
+    exactsum* s = m->exact;
+    uint32_t* c = m->counts;
+    for (uint32_t d = 0; d < n; ++d) {
+        if (v[d] == MISSINGVALUE)
+            continue;
+        const exactsum x = tofixed(v[d]);
+        if (sign > 0) {
+            s[d] += x;
+            ++c[d];
+        } else {
+            s[d] -= x;
+            --c[d];
+        }
+    }
+}
+
+void meanmerge(meantype* m, const meantype& other, int sign)
+{
+    const uint32_t n = nbrmeasures;
+    for (uint32_t d = 0; d < n; ++d) {
+        if (sign > 0) {
+            m->exact[d] += other.exact[d];
+            m->counts[d] += other.counts[d];
+        } else {
+            m->exact[d] -= other.exact[d];
+            m->counts[d] -= other.counts[d];
+        }
+    }
+}
+
+void meancopysums(meantype* m, const meantype& other)
+{
+    const uint32_t n = nbrmeasures;
+    if (m->exact && other.exact)
+        memcpy(static_cast<void*>(m->exact), other.exact, n * sizeof(exactsum));
+    if (m->counts && other.counts)
+        memcpy(m->counts, other.counts, n * sizeof(uint32_t));
+}
+
+void meanfinish(meantype* m, char noasin, float emptysum)
+{
+    const uint32_t n = nbrmeasures;
+    // The sum of squares in double precision in dimension order; a mean
+    // shorter than 1e-3 (members that cancel out) is left unscaled.
+    double q = 0.0;
+    for (uint32_t d = 0; d < n; ++d) {
+        if (m->counts[d] == 0) {
+            m->sums[d] = emptysum;
+            m->mean[d] = MISSINGVALUE;
+            continue;
+        }
+        const double s = fromfixed(m->exact[d]);
+        m->sums[d] = float(s);
+        m->mean[d] = float(s / double(m->counts[d]));
+        q += double(m->mean[d]) * double(m->mean[d]);
+    }
+    if (NORMALIZEDATA) {
+        const float len = q >= 1e-6 ? float(std::sqrt(q)) : 1.0f;
+        for (uint32_t d = 0; d < n; ++d) {
+            if (m->mean[d] == MISSINGVALUE) {
+                m->squares[d] = 0.0f;
+            } else {
+                m->mean[d] /= len;
+                m->squares[d] = m->mean[d] * m->mean[d];
+            }
+        }
+    }
+    fillasin(m, n, noasin);
+}
 
 meantype::~meantype()
 {
@@ -135,6 +211,7 @@ void meantype::release()
     freeandclear(asinmean);
     freeandclear(extra2);
     freeandclear(extra3);
+    freeandclear(exact);
 }
 
 bool meantype::alloc(uint32_t n, bool withasin)
@@ -147,9 +224,10 @@ bool meantype::alloc(uint32_t n, bool withasin)
     extra1 = static_cast<float*>(calloc(1, fb));
     extra2 = static_cast<float*>(calloc(1, fb));
     extra3 = static_cast<float*>(calloc(1, fb));
+    exact = static_cast<exactsum*>(calloc(n ? n : 1, sizeof(exactsum)));
     if (withasin)
         asinmean = static_cast<float*>(calloc(1, fb));
-    return mean && sums && squares && counts && extra1 && extra2 && extra3 && (!withasin || asinmean);
+    return mean && sums && squares && counts && extra1 && extra2 && extra3 && exact && (!withasin || asinmean);
 }
 
 bool meantype::operator==(const meantype& other) const
@@ -191,32 +269,36 @@ void getweimean(meantype* m, const unsigned long* objs, unsigned long k, float* 
         accumulate(m->mean, m->counts, profiles[objs[i]], n,
                    [kd, wi](float a, float v) { return float(double(a) + kd * double(v) * wi); });
     }
-    finishmean(m, n, true);
+    memcpy(m->sums, m->mean, n * sizeof(float));
+    // The weighted sums are no member sums: the exact ones hold nothing.
+    if (m->exact)
+        memset(static_cast<void*>(m->exact), 0, n * sizeof(exactsum));
+    float q = 0.0f;
+    for (uint32_t d = 0; d < n; ++d) {
+        if (m->counts[d] > 0) {
+            m->mean[d] = m->mean[d] / float(m->counts[d]);
+            q = float(double(q) + double(m->mean[d]) * double(m->mean[d]));
+        } else {
+            m->mean[d] = MISSINGVALUE;
+        }
+    }
+    if (NORMALIZEDATA && q > 0.0f) {
+        const float len = float(std::sqrt(double(q)));
+        for (uint32_t d = 0; d < n; ++d)
+            if (m->mean[d] != MISSINGVALUE)
+                m->mean[d] /= len;
+    }
     fillasin(m, n, noasin);
 }
 
 void addmean(meantype* m, unsigned long obj, float* const* profiles, char noasin)
 {
-    const uint32_t n = nbrmeasures;
-    const float* v = profiles[obj];
-    for (uint32_t d = 0; d < n; ++d) {
-        if (v[d] == MISSINGVALUE)
-            continue;
-        // A dimension that had no member holds the 1e30 marker, not a sum.
-        m->sums[d] = ++m->counts[d] < 2 ? v[d] : m->sums[d] + v[d];
-    }
-    recompute(m, noasin);
+    meanaccumulate(m, profiles[obj], 1);
+    meanfinish(m, noasin, MISSINGVALUE);
 }
 
 void submean(meantype* m, unsigned long obj, float* const* profiles, char noasin)
 {
-    const uint32_t n = nbrmeasures;
-    const float* v = profiles[obj];
-    for (uint32_t d = 0; d < n; ++d) {
-        if (v[d] == MISSINGVALUE)
-            continue;
-        if (--m->counts[d] != 0)
-            m->sums[d] -= v[d];
-    }
-    recompute(m, noasin);
+    meanaccumulate(m, profiles[obj], -1);
+    meanfinish(m, noasin, MISSINGVALUE);
 }

@@ -1,9 +1,25 @@
 // Mean profile of a cluster, kept with the per-dimension sums and counts it
 // is made from, so that members with missing values (1e30) are averaged
 // over the members present in each dimension.
+//
+// The sums are kept exactly, as fixed-point integers: the order in which
+// members come and go cannot change them, so a mean updated one member at
+// a time is bit for bit the mean computed afresh from the members, and a
+// move costs one pass over the dimensions whatever the cluster's size.
 #pragma once
 
 #include <cstdint>
+
+// An exact sum of profile values: each value is taken as an integer count of
+// 2^-meanfixshift (exact for every value the data hold, see setmeanscale).
+using exactsum = __int128;
+// The fixed-point scale of the exact sums.
+extern int meanfixshift;
+// Chooses the scale for `genes` profiles of the current nbrmeasures values
+// in either table (`more` may be null): the finest one at which the sum of
+// all of them cannot overflow. Set once the profiles are made, before any
+// mean is kept.
+void setmeanscale(float* const* profiles, float* const* more, uint32_t genes);
 
 struct meantype {
     float* mean = nullptr;        // 1e30 where no member is present; unit length under NORMALIZEDATA
@@ -15,6 +31,7 @@ struct meantype {
     float* extra2 = nullptr;
     float* extra3 = nullptr;
     uint32_t updates = 0;         // incremental updates since the last full computation
+    exactsum* exact = nullptr;    // per dimension, the members' present values summed exactly
 
     meantype() = default;
     meantype(const meantype&) = delete;
@@ -41,3 +58,16 @@ void getweimean(meantype* m, const unsigned long* objs, unsigned long k, float* 
 // One object in or out, with the mean recomputed from sums and counts.
 void addmean(meantype* m, unsigned long obj, float* const* profiles, char noasin);
 void submean(meantype* m, unsigned long obj, float* const* profiles, char noasin);
+
+// The parts of those operations, for moves made in a row: a profile added
+// to (sign 1) or taken from (sign -1) the exact sums and the counts, without
+// the mean; the mean, its squares, the float sums and the arc sine made
+// from the exact sums and counts (a dimension without members gets the sum
+// `emptysum`); no member at all.
+void meanaccumulate(meantype* m, const float* profile, int sign);
+void meanfinish(meantype* m, char noasin, float emptysum);
+void meanclear(meantype* m);
+// Adds (sign 1) or takes away (sign -1) another record's exact sums and counts.
+void meanmerge(meantype* m, const meantype& other, int sign);
+// Copies the exact sums and counts of another record.
+void meancopysums(meantype* m, const meantype& other);

@@ -98,7 +98,7 @@ void chipinstance::checkduplicatenames()
                 char* text = kv_strdup(renamed.c_str());
                 if (!text)
                     throw std::bad_alloc();
-                free(g->name);
+                releasegenepart(g->name);
                 g->name = text;
             }
             seen.emplace(g->name, o);

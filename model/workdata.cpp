@@ -59,6 +59,7 @@ bool makeinstwrkdata(uint32_t genes)
     }
     for (uint32_t o = 0; o < genes; ++o)
         instwrkdata[o] = instwrkdata4mean[o] = objdata[o] ? objdata[o]->data : nullptr;
+    setmeanscale(instwrkdata4mean, nullptr, genes);
     makecolumns(genes);
     return true;
 }

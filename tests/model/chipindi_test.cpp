@@ -497,17 +497,19 @@ TEST_F(Clustering, RestartsFromSeedsNearTheMeans)
 }
 
 // Deferring the full mean recomputations of a batch of moves to its end,
-// and keeping the cache lines an undone trial did not touch, change no bit
-// of any mean, nor any decision.
+// keeping the cache lines an undone trial did not touch, and laying the
+// slices out once after an assignment pass's moves, change no bit of any
+// mean, nor any decision, nor the order of the genes in their clusters.
 TEST_F(Clustering, ShortcutsChangeNoBit)
 {
+    groupoide::bulkminimum = 1;
     for (const char* prm : {"", "PARdisttype Euclidean distance\n"}) {
         SCOPED_TRACE(prm);
-        load(clustereddata(120, 7, 6, 19, 1.0, 0.05), 5, prm);
+        load(clustereddata(400, 7, 9, 19, 1.5, 0.05), 5, prm);
         std::vector<uint8_t> means[2];
-        std::vector<uint32_t> parts[2];
+        std::vector<uint32_t> parts[2], orders[2];
         for (int batched = 0; batched < 2; ++batched) {
-            chipindi::batchmeans = chipindi::keepcleanlines = batched != 0;
+            chipindi::batchmeans = chipindi::keepcleanlines = chipindi::bulkassign = batched != 0;
             chipindi& y = initialised();
             for (uint32_t seed = 7; seed < 10; ++seed) {
                 ThreadSeedArray[0] = seed;
@@ -517,13 +519,18 @@ TEST_F(Clustering, ShortcutsChangeNoBit)
             y.mildmutate();
             means[batched] = meanbytes(y);
             parts[batched] = labels(y);
+            orders[batched].assign(y.objorder, y.objorder + y.nbrobj);
+            const char* why = nullptr;
+            EXPECT_TRUE(y.checkgroups(&why)) << (why ? why : "");
         }
         EXPECT_EQ(parts[0], parts[1]);
         EXPECT_EQ(means[0], means[1]);
-        chipindi::batchmeans = chipindi::keepcleanlines = true;
+        EXPECT_EQ(orders[0], orders[1]);
+        chipindi::batchmeans = chipindi::keepcleanlines = chipindi::bulkassign = true;
         ga_cleanup();
         freedataset();
     }
+    groupoide::bulkminimum = 16;
 }
 
 // ---- The genetic algorithm ---------------------------------------------------------
@@ -537,7 +544,7 @@ TEST_F(Clustering, FixedSeedRepeatsTheRun)
     double costs[3];
     for (int run = 0; run < 3; ++run) {
         resetengine();
-        chipindi::batchmeans = chipindi::keepcleanlines = run < 2;
+        chipindi::batchmeans = chipindi::keepcleanlines = chipindi::bulkassign = run < 2;
         load(data, 4, "", {"-p8", "-a6", "-r777"});
         doinitthepop = 1;
         host.textanswers.push_back("4");  // the pre-run dialog

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <vector>
 
 namespace {
@@ -20,6 +23,7 @@ struct MeanFixture : ::testing::Test {
         for (auto& r : rows)
             table.push_back(r.data());
         nbrmeasures = uint32_t(rows[0].size());
+        m.release();
         ASSERT_TRUE(m.alloc(nbrmeasures, true));
     }
     void TearDown() override { sum1norm = 0; }
@@ -153,6 +157,58 @@ TEST_F(MeanFixture, EqualityWithinATolerance)
     EXPECT_TRUE(m == other);
     other.mean[1] += 0.002f;
     EXPECT_FALSE(m == other);
+}
+
+// Members come and go in random order; the mean kept one member at a time
+// is bit for bit the mean computed afresh from the members, whatever the
+// order of the additions, with and without unit length.
+TEST_F(MeanFixture, ExactSumsMakeIncrementalMeansEqualFreshOnes)
+{
+    std::mt19937 rng(99);
+    std::uniform_real_distribution<float> value(-3.0f, 3.0f);
+    std::uniform_real_distribution<float> tiny(-1e-6f, 1e-6f);
+    std::vector<std::vector<float>> p(60, std::vector<float>(7));
+    for (auto& row : p)
+        for (float& v : row)
+            v = rng() % 11 == 0 ? M : rng() % 5 == 0 ? tiny(rng) : value(rng);
+    profiles(p);
+    setmeanscale(table.data(), nullptr, uint32_t(table.size()));
+    for (unsigned char normalised : {0, 1}) {
+        NORMALIZEDATA = normalised;
+        meantype fresh;
+        ASSERT_TRUE(fresh.alloc(nbrmeasures, true));
+        std::vector<unsigned long> members;
+        std::vector<bool> in(p.size(), false);
+        getmean(&m, members.data(), 0, table.data(), 0);
+        for (int step = 0; step < 400; ++step) {
+            const unsigned long o = rng() % p.size();
+            if (in[o]) {
+                submean(&m, o, table.data(), 0);
+                members.erase(std::find(members.begin(), members.end(), o));
+            } else {
+                addmean(&m, o, table.data(), 0);
+                members.push_back(o);
+            }
+            in[o] = !in[o];
+            if (members.empty())
+                continue;
+            // A fresh computation from the members in another order.
+            std::vector<unsigned long> shuffled = members;
+            std::shuffle(shuffled.begin(), shuffled.end(), rng);
+            getmean(&fresh, shuffled.data(), shuffled.size(), table.data(), 0);
+            ASSERT_EQ(memcmp(m.mean, fresh.mean, nbrmeasures * sizeof(float)), 0) << "step " << step;
+            ASSERT_EQ(memcmp(m.counts, fresh.counts, nbrmeasures * sizeof(uint32_t)), 0);
+            ASSERT_EQ(memcmp(m.asinmean, fresh.asinmean, nbrmeasures * sizeof(float)), 0);
+        }
+    }
+    // Far more accurate than single-precision sums: the mean of a large and
+    // a small value keeps the small one.
+    NORMALIZEDATA = 0;
+    profiles({{1e7f}, {1.0f}, {-1e7f}});
+    setmeanscale(table.data(), nullptr, 3);
+    const unsigned long all[] = {0, 1, 2};
+    getmean(&m, all, 3, table.data(), 0);
+    EXPECT_EQ(m.mean[0], 1.0f / 3.0f);
 }
 
 } // namespace

@@ -100,7 +100,7 @@ TEST_F(Snapshot, ExportsOfTheData)
     // The raw choices write the values as read.
     objdata[0]->origdata[0] = 11.0f;
     EXPECT_EQ(saved(3).rfind("g1\tfirst\t11.0000\t\t3.0000\n", 0), 0u);
-    free(objdata[0]->origdata);
+    releasegenepart(objdata[0]->origdata);
     objdata[0]->origdata = nullptr;
     // Without values as read, the working values.
     EXPECT_EQ(saved(2), all);

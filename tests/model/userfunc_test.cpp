@@ -209,7 +209,7 @@ TEST_F(UserMenu, ExtractsAGroupWithItsNamesQuoted)
     run();
     chipindi& b = best();
     const uint32_t o = b.groupat(0).slice[0];
-    free(objdata[o]->name);
+    releasegenepart(objdata[o]->name);
     objdata[o]->name = kv_strdup("a \"quoted\", name");
     free(attribname[0]);
     attribname[0] = kv_strdup("e\"1");

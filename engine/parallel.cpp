@@ -1,0 +1,190 @@
+#include "engine/parallel.h"
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// One loop at a time is shared out. Its parts are claimed through `next`,
+// which holds the loop's number in its high half and the next part in its
+// low half; `limit` holds the loop's number and its part count. A thread
+// that still looks at an older loop cannot claim anything: its numbers no
+// longer match. A successful claim keeps the loop from ending, so the loop's
+// description stays valid while the claimed part runs.
+struct workpool {
+    std::mutex dispatch;         // held by the thread that shares a loop out
+    std::mutex resize;           // guards the helper threads' creation
+    std::vector<std::thread> helpers;
+    std::atomic<uint32_t> loopnumber{0};  // bumped per loop; helpers wait on it
+    std::atomic<uint64_t> next{0};
+    std::atomic<uint64_t> limit{0};
+    std::atomic<size_t> done{0};
+    std::atomic<bool> stopping{false};
+    // The loop's description, written before it is published.
+    partbody body = nullptr;
+    void* context = nullptr;
+    size_t n = 0, grain = 0;
+    unsigned cap = 0;            // 0: every core
+    unsigned running = 0;        // helpers started + 1
+
+    ~workpool() { stophelpers(); }
+
+    void stophelpers()
+    {
+        stopping.store(true);
+        loopnumber.fetch_add(1);
+        loopnumber.notify_all();
+        for (std::thread& t : helpers)
+            t.join();
+        helpers.clear();
+        stopping.store(false);
+        running = 0;
+    }
+
+    // Claims and runs parts of the current loop until none is left.
+    void work()
+    {
+        for (;;) {
+            const uint64_t lim = limit.load(std::memory_order_acquire);
+            uint64_t nx = next.load(std::memory_order_acquire);
+            if ((nx >> 32) != (lim >> 32)) {
+                // Caught between two loops' publication: look again.
+                if ((nx >> 32) == (limit.load(std::memory_order_acquire) >> 32))
+                    continue;
+                return;
+            }
+            const uint64_t part = nx & 0xFFFFFFFFu, parts = lim & 0xFFFFFFFFu;
+            if (part >= parts)
+                return;
+            if (!next.compare_exchange_weak(nx, nx + 1, std::memory_order_acq_rel))
+                continue;
+            const size_t b = size_t(part) * grain;
+            const size_t e = b + grain < n ? b + grain : n;
+            body(context, b, e, size_t(part));
+            done.fetch_add(1, std::memory_order_acq_rel);
+        }
+    }
+
+    void helper()
+    {
+        inhelper() = true;
+        uint32_t seen = loopnumber.load();
+        for (;;) {
+            // A short spin catches the next loop of a run of loops without
+            // the cost of sleeping and waking.
+            uint32_t now = seen;
+            for (int spin = 0; spin < 4000 && (now = loopnumber.load(std::memory_order_acquire)) == seen; ++spin)
+                pause();
+            if (now == seen) {
+                loopnumber.wait(seen);
+                now = loopnumber.load(std::memory_order_acquire);
+            }
+            seen = now;
+            if (stopping.load())
+                return;
+            work();
+        }
+    }
+
+    static bool& inhelper()
+    {
+        thread_local bool flag = false;
+        return flag;
+    }
+
+    static void pause()
+    {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#else
+        std::this_thread::yield();
+#endif
+    }
+
+    unsigned wanted() const
+    {
+        const unsigned cores = std::thread::hardware_concurrency();
+        const unsigned all = cores ? cores : 1;
+        return cap ? cap : all;
+    }
+
+    // Makes the helper threads match the count wanted (the dispatch lock is held).
+    void sizehelpers()
+    {
+        const unsigned w = wanted();
+        if (running == w)
+            return;
+        stophelpers();
+        running = w;
+        for (unsigned i = 1; i < w; ++i)
+            helpers.emplace_back([this] { helper(); });
+    }
+
+    void run(size_t count, size_t g, partbody f, void* c)
+    {
+        const size_t parts = partcount(count, g);
+        std::unique_lock<std::mutex> lock(dispatch, std::defer_lock);
+        // Nested loops, a second caller meanwhile and single parts run here.
+        if (parts <= 1 || inhelper() || wanted() <= 1 || parts > 0xFFFFFFFFu || !lock.try_lock()) {
+            for (size_t p = 0; p < parts; ++p)
+                f(c, p * g, (p + 1) * g < count ? (p + 1) * g : count, p);
+            return;
+        }
+        sizehelpers();
+        body = f;
+        context = c;
+        n = count;
+        grain = g;
+        done.store(0, std::memory_order_relaxed);
+        const uint64_t number = uint64_t(loopnumber.load(std::memory_order_relaxed) + 1u);
+        limit.store((number << 32) | parts, std::memory_order_release);
+        next.store(number << 32, std::memory_order_release);
+        loopnumber.store(uint32_t(number), std::memory_order_release);
+        loopnumber.notify_all();
+        inhelper() = true;
+        work();
+        inhelper() = false;
+        while (done.load(std::memory_order_acquire) < parts)
+            pause();
+    }
+};
+
+workpool& pool()
+{
+    static workpool p;
+    return p;
+}
+
+} // namespace
+
+unsigned workthreads()
+{
+    return pool().wanted();
+}
+
+void setworkthreads(unsigned n)
+{
+    workpool& p = pool();
+    std::lock_guard<std::mutex> lock(p.dispatch);
+    p.cap = n;
+}
+
+unsigned workthreadcap()
+{
+    return pool().cap;
+}
+
+size_t workgrainlimit = 0;
+
+void runparts(size_t n, size_t grain, partbody body, void* context)
+{
+    if (n == 0)
+        return;
+    if (!grain)
+        grain = n;
+    if (workgrainlimit && grain > workgrainlimit)
+        grain = workgrainlimit;
+    pool().run(n, grain, body, context);
+}
