@@ -1,3 +1,4 @@
+#include "support/casename.h"
 #include "modelfixture.h"
 
 #include <cmath>
@@ -99,7 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "g,d,1,1,1", "Flat profile.", {}},
         LineCase{"log needs two present values", "PARlogfirst Yes\nPARdisttype Correlation (standard)\n", 2,
                  "g,d,2,NA", "Incomplete data.", {}},
-        LineCase{"cells beyond the measures", "", 3, "g,d,1,2,3,4,5", nullptr, {1, 2, 3}}));
+        LineCase{"cells beyond the measures", "", 3, "g,d,1,2,3,4,5", nullptr, {1, 2, 3}}),
+    kvtest::NamedByWhat());
 
 // Cells that could not be read are missing values, counted in one line with
 // the first one's place; rows longer than the header are counted in another.
