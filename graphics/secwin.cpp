@@ -210,6 +210,15 @@ void SecWin::WRealDrawPicture(int picture, int x1, int y1, int x2, int y2)
     realDrawPictureLocked(picture, x1, y1, x2, y2);
 }
 
+void SecWin::WCopyImage(const Image16& src, const GrRect& from)
+{
+    std::lock_guard<std::mutex> lock(imagecrit);
+    flushLocked();
+    const GrRect r = intersect(intersect(from, src.bounds()), current->bounds());
+    if (!r.empty())
+        copyscaled(src, r, *current, r, r);
+}
+
 void SecWin::realDrawPictureLocked(int picture, int x1, int y1, int x2, int y2)
 {
     if (const PictureSheet* sheet = stockpictures())
