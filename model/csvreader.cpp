@@ -316,14 +316,16 @@ bool opengenestore(const std::string& path, size_t from, uint32_t measures)
     fileptr f(fopen(path.c_str(), "rb"), fclose);
     size_t lf = 0, cr = 0, bytes = 0;
     if (f && fseek(f.get(), long(from), SEEK_SET) == 0) {
-        std::vector<char> buf(size_t(1) << 20);
+        // Only counted, so never cleared first.
+        constexpr size_t size = size_t(1) << 20;
+        const auto buf = std::make_unique_for_overwrite<char[]>(size);
         size_t got;
-        while ((got = fread(buf.data(), 1, buf.size(), f.get())) > 0) {
+        while ((got = fread(buf.get(), 1, size, f.get())) > 0) {
             bytes += got;
-            for (const char* p = buf.data(), *end = p + got; (p = static_cast<const char*>(memchr(p, '\n', size_t(end - p))));
+            for (const char* p = buf.get(), *end = p + got; (p = static_cast<const char*>(memchr(p, '\n', size_t(end - p))));
                  ++p)
                 ++lf;
-            for (const char* p = buf.data(), *end = p + got; (p = static_cast<const char*>(memchr(p, '\r', size_t(end - p))));
+            for (const char* p = buf.get(), *end = p + got; (p = static_cast<const char*>(memchr(p, '\r', size_t(end - p))));
                  ++p)
                 ++cr;
         }
