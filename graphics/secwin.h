@@ -146,7 +146,7 @@ private:
     void realDrawPictureLocked(int picture, int x1, int y1, int x2, int y2);
     void queue(int kind, int x1, int y1, int x2, int y2, int8_t style, bool withfill);
     GrRect clipLocked() const;
-    void polyTransLocked(const int (&vx)[3], const int (&vy)[3], int level, int depth);
+    void polyTransLocked(const int (&vx)[3], const int (&vy)[3], int level);
     void applySize(int w, int h);
     void invalidate(const GrRect& r);
 
