@@ -37,7 +37,7 @@ public:
     // No worker task: the job and its end run on the calling thread.
     void RunThreadCall(char code, int job, void* data) override;
     char ShowEditParams(const char* title, char flag, char** labels, char** values, char** helps, char flag2,
-                        const char* text, char** texts, const char* text2, const char* text3) override;
+                        const char* text, char** texts, const char* text2, char* text3) override;
     int ShowAskXY(int minx, int maxx, int miny, int maxy, int* x, int* y) override;
     int ShowOpenDialog(std::string& path, const char* title, const char* msg, char packages) override;
     int ShowOpenDialogMul(std::vector<std::string>& paths, const char* title, const char* msg, char flag) override;
