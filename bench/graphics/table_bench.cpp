@@ -62,6 +62,10 @@ int main()
     macApp = &host;
     {
         GADialogWindow dialog("table bench", 800, 600);
+        if (dialog.device < 10) {
+            fprintf(stderr, "no dialog image to draw into\n");
+            return 1;
+        }
         dialog.BeginDraw();
 
         BHTable table(5, 10, 10, 780, 580);
@@ -92,6 +96,11 @@ int main()
         BHFullTable grid(40, 10, 10, 780, 580);
         grid.SetNofLines(20000);
         printf("grid paint: %.3f ms\n", time(20, [&] { grid.Paint(); }));
+
+        // The figures mean something only when the pixels were written.
+        DialogHost::ImageLock lock(host.dialogs, 0);
+        if (!lock.image() || lock.image()->pixel(100, 40) == lock.image()->pixel(100, 590))
+            fprintf(stderr, "warning: the grid left no pixels in the dialog image\n");
 
         dialog.EndDraw();
     }
