@@ -377,11 +377,12 @@ void chipindi::g2ofillmany(const uint32_t* groups, float* const* lines, uint32_t
             g2ofill(groups[i], lines[i], false);
         return;
     }
-    const float* means[8];
+    // Up to 16 lines in one pass over the genes.
+    const float* means[16];
     uint32_t stride = 0;
     const float* columns = workcolumns(wrkdata, &stride);
-    for (uint32_t i0 = 0; i0 < count; i0 += 8) {
-        const uint32_t n = count - i0 < 8 ? count - i0 : 8;
+    for (uint32_t i0 = 0; i0 < count; i0 += 16) {
+        const uint32_t n = count - i0 < 16 ? count - i0 : 16;
         for (uint32_t i = 0; i < n; ++i)
             means[i] = infoof(groups[i0 + i]).mean.mean;
         getdistlines(lines + i0, means, n, wrkdata, nbrobj, columns, stride);

@@ -36,7 +36,9 @@ inline exactsum tofixed(float v)
         r = exactsum(m) << (sh < 102 ? sh : 102);
     else
         r = sh > -32 ? exactsum(m >> -sh) : 0;
-    return (b >> 31) ? -r : r;
+    // The sign without a jump: signs of centred data are unpredictable.
+    const exactsum negative = -exactsum(b >> 31);
+    return (r ^ negative) - negative;
 }
 
 inline double fromfixed(exactsum s)
@@ -128,17 +130,18 @@ void meanaccumulate(meantype* m, const float* v, int sign)
     const uint32_t n = nbrmeasures;
     exactsum* s = m->exact;
     uint32_t* c = m->counts;
-    for (uint32_t d = 0; d < n; ++d) {
-        if (v[d] == MISSINGVALUE)
-            continue;
-        const exactsum x = tofixed(v[d]);
-        if (sign > 0) {
-            s[d] += x;
-            ++c[d];
-        } else {
-            s[d] -= x;
-            --c[d];
-        }
+    if (sign > 0) {
+        for (uint32_t d = 0; d < n; ++d)
+            if (v[d] != MISSINGVALUE) {
+                s[d] += tofixed(v[d]);
+                ++c[d];
+            }
+    } else {
+        for (uint32_t d = 0; d < n; ++d)
+            if (v[d] != MISSINGVALUE) {
+                s[d] -= tofixed(v[d]);
+                --c[d];
+            }
     }
 }
 
