@@ -1,7 +1,7 @@
 // Times the class-marker method with its default switches.
 //
-// The bundled sample (38 samples, ALL and AML) is read in the class-marker
-// mode and its values are taken as read, every gene accepted (the sample is
+// The bundled sample (38 samples, ALL and AML), or the data set named on the
+// command line, is read in the class-marker mode and its values are taken as read, every gene accepted (the sample is
 // already log-scaled and standardised per sample); classes come from the
 // sample names. Printed: the markers chosen on all samples and the seconds
 // to choose them; each sample of a leave-one-out loop (markers chosen on a
@@ -49,23 +49,26 @@ bool takevaluesasread(uint32_t genes)
     return instcmdta->getdata(genes) == 1;
 }
 
-// Classes: runs of adjacent samples with the same text before '|'.
+// Classes: the text before '|' in the sample names, numbered in order of
+// first appearance.
 void classesfromnames()
 {
     freeclasstables();
-    std::string previous;
     for (uint32_t s = 0; s < nbrmeasures; ++s) {
         const std::string name = attribname[s] ? attribname[s] : "";
         const std::string cls = name.substr(0, name.find('|'));
-        if (s > 0 && cls != previous)
-            ++nbrclasses;
-        att2class[s] = nbrclasses;
-        if (!theclasses[nbrclasses].name)
-            theclasses[nbrclasses].name = kv_strdup(cls.c_str());
-        ++theclasses[nbrclasses].nbrsamples;
-        previous = cls;
+        uint32_t c = 0;
+        while (c < nbrclasses && cls != theclasses[c].name)
+            ++c;
+        if (c == nbrclasses) {
+            if (c == MAXCLASSES)
+                c = MAXCLASSES - 1;
+            else
+                theclasses[nbrclasses++].name = kv_strdup(cls.c_str());
+        }
+        att2class[s] = c;
+        ++theclasses[c].nbrsamples;
     }
-    ++nbrclasses;
 }
 
 std::string samplename(uint32_t s)
@@ -80,9 +83,8 @@ struct fold {
     double ps;
 };
 
-void golub(ks3indi& indi)
+void leaveoneout(ks3indi& indi, const std::string& path)
 {
-    const std::string path = std::string(KV_SOURCE_DIR) + "/data/golub-leukemia.csv";
     classmarker = 1;
     reader chip;
     if (!chip.readcsvdata(path.c_str(), nullptr, 0) || !takevaluesasread(chip.genes)) {
@@ -193,11 +195,11 @@ void generated(ks3indi& indi)
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
     benchhost env("classmarker_bench");
     ks3indi indi;
-    golub(indi);
+    leaveoneout(indi, argc > 1 ? argv[1] : std::string(KV_SOURCE_DIR) + "/data/golub-leukemia.csv");
     generated(indi);
     delete instcmdta;
     instcmdta = nullptr;
