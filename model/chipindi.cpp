@@ -79,6 +79,11 @@ chipindi::chipindi()
     mousedown = 1;
 }
 
+void chipindi::arenafree::operator()(char* p) const
+{
+    kv_free(p);
+}
+
 chipindi::~chipindi()
 {
     freeit();
@@ -161,6 +166,15 @@ bool chipindi::setinstancedescription(instance* target)
     }
     for (uint32_t o = 0; o < nbrobj; ++o)
         resetoutgid(o);
+    // Every cluster's mean record in one zeroed block: the pages of slots
+    // never used are never touched.
+    const size_t each = meantype::bytes(nbrmeasures, gmixasin != 0);
+    char* arena = static_cast<char*>(kv_calloc(size_t(groupslots) + 1, each));
+    if (!arena) {
+        cwritef(LOGRED, "Can't allocate info.\n");
+        return false;
+    }
+    meanarena.reset(arena);
     for (uint32_t p = 0; p <= groupslots; ++p) {
         chipinfo* info = dynamic_cast<chipinfo*>(conttab[p].info);
         if (!info) {
@@ -169,10 +183,7 @@ bool chipindi::setinstancedescription(instance* target)
         }
         info->linevalid = 0;
         info->mean.release();
-        if (!info->mean.alloc(nbrmeasures, gmixasin != 0)) {
-            cwritef(LOGRED, "Can't allocate info.\n");
-            return false;
-        }
+        info->mean.place(arena + size_t(p) * each, nbrmeasures, gmixasin != 0);
     }
     return true;
 }

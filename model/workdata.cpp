@@ -34,7 +34,7 @@ void makecolumns(uint32_t genes)
     const size_t panels = (size_t(genes) + COLUMNPANEL - 1) / COLUMNPANEL;
     // On cache-line boundaries, so that a tile of 16 genes is one line.
     const size_t bytes = panels * COLUMNPANEL * d * sizeof(float);
-    float* c = static_cast<float*>(aligned_alloc(64, (bytes + 63) / 64 * 64));
+    float* c = static_cast<float*>(kv_tablealloc(bytes));
     if (!c)
         return;
     memset(c, 0, bytes);
