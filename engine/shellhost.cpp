@@ -186,9 +186,12 @@ void ShellHost::SecRepaint()
 
 int ShellHost::SecGetStringWidth(int device, const char* text)
 {
-    if (device >= 0 && device < 10)
+    if (device >= 0 && device < 10) {
         if (SecWinBase* w = SecWindow(device))
             return w->WGetStringWidth(text);
+    } else if (device >= 10 && dialoghost) {
+        return dialoghost->DialogStringWidth(text);
+    }
     return text ? int(strnlen(text, 255)) * 6 : 0;
 }
 
@@ -208,16 +211,158 @@ void ShellHost::SecDrawStringVert(const char* text, int x, int y)
         w->WDrawStringVert(text, x, y);
 }
 
+int ShellHost::CreateDialogRequest(GADialogWindow* dialog)
+{
+    return dialoghost && IsMainTask() ? dialoghost->CreateDialogWindow(dialog) : -1;
+}
+
+int ShellHost::ShowDialogRequest(GADialogWindow* dialog)
+{
+    return dialoghost && IsMainTask() ? dialoghost->ShowDialogWindow(dialog) : 0;
+}
+
+void ShellHost::FreeDialogRequest(GADialogWindow* dialog)
+{
+    if (dialoghost && IsMainTask())
+        dialoghost->FreeDialogWindow(dialog);
+}
+
+// Without a dialog host every dialog operation does nothing.
+void ShellHost::CloseDialogWindow(char ok)
+{
+    if (dialoghost)
+        dialoghost->CloseDialogWindow(ok);
+}
+
+void ShellHost::BeginDrawDialogWindow()
+{
+    if (dialoghost)
+        dialoghost->BeginDrawDialogWindow();
+}
+
+void ShellHost::EndDrawDialogWindow()
+{
+    if (dialoghost)
+        dialoghost->EndDrawDialogWindow();
+}
+
+void ShellHost::DialogSetResizable(char on)
+{
+    if (dialoghost)
+        dialoghost->DialogSetResizable(on);
+}
+
+void ShellHost::RepaintDialogWindow()
+{
+    if (dialoghost)
+        dialoghost->RepaintDialogWindow();
+}
+
+void ShellHost::DialogSetColor(uint32_t colour)
+{
+    if (dialoghost)
+        dialoghost->DialogSetColor(colour);
+}
+
+void ShellHost::DialogSetFillStyle(uint32_t colour, uint32_t style)
+{
+    if (dialoghost)
+        dialoghost->DialogSetFillStyle(colour, style);
+}
+
+void ShellHost::DialogDrawLine(int x1, int y1, int x2, int y2)
+{
+    if (dialoghost)
+        dialoghost->DialogDrawLine(x1, y1, x2, y2);
+}
+
+void ShellHost::DialogDrawAntiLine(int x1, int y1, int x2, int y2, char width)
+{
+    if (dialoghost)
+        dialoghost->DialogDrawAntiLine(x1, y1, x2, y2, width);
+}
+
+void ShellHost::DialogPaintRect(int x1, int y1, int x2, int y2)
+{
+    if (dialoghost)
+        dialoghost->DialogPaintRect(x1, y1, x2, y2);
+}
+
+void ShellHost::DialogPaintOval(int x1, int y1, int x2, int y2)
+{
+    if (dialoghost)
+        dialoghost->DialogPaintOval(x1, y1, x2, y2);
+}
+
+void ShellHost::DialogPaintPolygon(const short* xs, const short* ys, int n)
+{
+    if (dialoghost)
+        dialoghost->DialogPaintPolygon(xs, ys, n);
+}
+
+void ShellHost::DialogPaintPolygonTrans(const short* xs, const short* ys, int n, char level)
+{
+    if (dialoghost)
+        dialoghost->DialogPaintPolygonTrans(xs, ys, n, level);
+}
+
+void ShellHost::DialogDrawString(const char* text, int x, int y)
+{
+    if (dialoghost)
+        dialoghost->DialogDrawString(text, x, y);
+}
+
+void ShellHost::DialogDrawStringVert(const char* text, int x, int y)
+{
+    if (dialoghost)
+        dialoghost->DialogDrawStringVert(text, x, y);
+}
+
+void ShellHost::DialogDrawPicture(int picture, int x1, int y1, int x2, int y2)
+{
+    if (dialoghost)
+        dialoghost->DialogDrawPicture(picture, x1, y1, x2, y2);
+}
+
 void ShellHost::DialogSetClipping(int x1, int y1, int x2, int y2)
 {
+    if (dialoghost) {
+        dialoghost->DialogSetClipping(x1, y1, x2, y2);
+        return;
+    }
+    // Kept for the engine's read-back even without dialogs.
     if (x1 == 0 && x2 == 0)
         x1 = y1 = x2 = y2 = 0;
     dialogclip[0] = x1, dialogclip[1] = y1, dialogclip[2] = x2, dialogclip[3] = y2;
 }
 
+void ShellHost::DialogSetMouseCanRepeat()
+{
+    if (dialoghost)
+        dialoghost->DialogSetMouseCanRepeat();
+}
+
+
 void ShellHost::DialogGetClipping(int* x1, int* y1, int* x2, int* y2)
 {
-    *x1 = dialogclip[0], *y1 = dialogclip[1], *x2 = dialogclip[2], *y2 = dialogclip[3];
+    if (dialoghost)
+        dialoghost->DialogGetClipping(x1, y1, x2, y2);
+    else
+        *x1 = dialogclip[0], *y1 = dialogclip[1], *x2 = dialogclip[2], *y2 = dialogclip[3];
+}
+
+void ShellHost::GetMousePos(int* x, int* y)
+{
+    *x = *y = 0;
+    // The interface task's device, whichever task asks.
+    const int device = InterfaceGrDevice();
+    if (device >= 10) {
+        if (dialoghost)
+            dialoghost->DialogGetMousePos(x, y);
+    } else if (SecWinBase* w = SecWindow(device)) {
+        if (!w->GetLocalMouse(x, y))
+            *x = *y = 0;
+    }
 }
 
 ShellHost* silentHost()

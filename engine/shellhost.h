@@ -16,6 +16,7 @@
 #include <vector>
 
 class individual;
+class GADialogWindow;
 
 typedef char** menulist;
 
@@ -65,6 +66,44 @@ public:
     {
         (void)picture, (void)x1, (void)y1, (void)x2, (void)y2;
     }
+};
+
+// The host of the dialog windows (graphics/dialoghost.h): the stack of modal
+// dialogs, their modal loop and the drawing into the topmost dialog's image.
+// The application object forwards its dialog operations to it. Window work
+// runs on the main task; drawing and the mouse position from any task.
+class DialogHostBase {
+public:
+    virtual ~DialogHostBase() = default;
+    // Pushes a hidden window for the dialog: its device number (10 + depth), or -1.
+    virtual int CreateDialogWindow(GADialogWindow* dialog) = 0;
+    // Runs the dialog modally when it is the topmost one, then pops it: its result (0 otherwise).
+    virtual int ShowDialogWindow(GADialogWindow* dialog) = 0;
+    // Disposes of the dialog's own window; nothing when it has none.
+    virtual void FreeDialogWindow(GADialogWindow* dialog) = 0;
+    // Ends the topmost dialog's modal loop with the result ok.
+    virtual void CloseDialogWindow(char ok) = 0;
+    virtual void RepaintDialogWindow() = 0;
+    virtual void BeginDrawDialogWindow() = 0;
+    virtual void EndDrawDialogWindow() = 0;
+    virtual void DialogSetResizable(char on) = 0;
+    virtual void DialogSetMouseCanRepeat() = 0;
+    virtual void DialogSetColor(uint32_t colour) = 0;
+    virtual void DialogSetFillStyle(uint32_t colour, uint32_t style) = 0;
+    virtual void DialogDrawLine(int x1, int y1, int x2, int y2) = 0;
+    virtual void DialogDrawAntiLine(int x1, int y1, int x2, int y2, char width) = 0;
+    virtual void DialogPaintRect(int x1, int y1, int x2, int y2) = 0;
+    virtual void DialogPaintOval(int x1, int y1, int x2, int y2) = 0;
+    virtual void DialogPaintPolygon(const short* xs, const short* ys, int n) = 0;
+    virtual void DialogPaintPolygonTrans(const short* xs, const short* ys, int n, char level) = 0;
+    virtual void DialogDrawString(const char* text, int x, int y) = 0;
+    virtual void DialogDrawStringVert(const char* text, int x, int y) = 0;
+    virtual void DialogDrawPicture(int picture, int x1, int y1, int x2, int y2) = 0;
+    virtual void DialogSetClipping(int x1, int y1, int x2, int y2) = 0;
+    virtual void DialogGetClipping(int* x1, int* y1, int* x2, int* y2) = 0;
+    virtual int DialogStringWidth(const char* text) = 0;
+    // The mouse in the topmost dialog's pixels.
+    virtual void DialogGetMousePos(int* x, int* y) = 0;
 };
 
 class ShellHost {
@@ -160,35 +199,47 @@ public:
     // The mouse moved over graph window `window` (-1 none) at (x, y) in its image coordinates.
     virtual void MouseMovedOver(int window, int x, int y) { (void)window, (void)x, (void)y; }
 
+    // --- dialog windows (graphics/gadialog.h) ---
+    // The dialog host, when this host has one; without one no dialog opens.
+    DialogHostBase* dialoghost = nullptr;
+    // Create, show and free from any task: the desktop shell hands a worker's
+    // call to the main task (requests 15, 16, 17) and waits.
+    virtual int CreateDialogRequest(GADialogWindow* dialog);
+    virtual int ShowDialogRequest(GADialogWindow* dialog);
+    virtual void FreeDialogRequest(GADialogWindow* dialog);
+    virtual void CloseDialogWindow(char ok);
+    virtual void BeginDrawDialogWindow();
+    virtual void EndDrawDialogWindow();
+    virtual void DialogSetResizable(char on);
+
     // --- drawing on the current device ---
     // Graph windows 0..9 through SecWindow(); devices 10 and above through the
-    // dialog operations below, which draw nothing until dialogs exist.
+    // dialog operations below, which reach the dialog host (nothing without one).
     virtual void SecClear();
     virtual void SecRepaint();
     virtual int SecGetStringWidth(int device, const char* text);
     virtual void SecDrawString(const char* text, int x, int y);
     virtual void SecDrawStringVert(const char* text, int x, int y);
-    virtual void RepaintDialogWindow() {}
-    virtual void DialogSetColor(uint32_t) {}
-    virtual void DialogSetFillStyle(uint32_t colour, uint32_t style) { (void)colour, (void)style; }
-    virtual void DialogDrawLine(int, int, int, int) {}
-    virtual void DialogDrawAntiLine(int, int, int, int, char) {}
-    virtual void DialogPaintRect(int, int, int, int) {}
-    virtual void DialogPaintOval(int, int, int, int) {}
-    virtual void DialogPaintPolygon(const short*, const short*, int) {}
-    virtual void DialogPaintPolygonTrans(const short*, const short*, int, char) {}
-    virtual void DialogDrawString(const char*, int, int) {}
-    virtual void DialogDrawStringVert(const char*, int, int) {}
-    // Stock picture 0..32 into the topmost dialog's image: the dialog host
-    // composes it from stockpictures() (graphics/picsheet.h) within the dialog's clip.
-    virtual void DialogDrawPicture(int picture, int x1, int y1, int x2, int y2)
-    {
-        (void)picture, (void)x1, (void)y1, (void)x2, (void)y2;
-    }
+    virtual void RepaintDialogWindow();
+    virtual void DialogSetColor(uint32_t colour);
+    virtual void DialogSetFillStyle(uint32_t colour, uint32_t style);
+    virtual void DialogDrawLine(int x1, int y1, int x2, int y2);
+    virtual void DialogDrawAntiLine(int x1, int y1, int x2, int y2, char width);
+    virtual void DialogPaintRect(int x1, int y1, int x2, int y2);
+    virtual void DialogPaintOval(int x1, int y1, int x2, int y2);
+    virtual void DialogPaintPolygon(const short* xs, const short* ys, int n);
+    virtual void DialogPaintPolygonTrans(const short* xs, const short* ys, int n, char level);
+    virtual void DialogDrawString(const char* text, int x, int y);
+    virtual void DialogDrawStringVert(const char* text, int x, int y);
+    // Stock picture 0..32 into the topmost dialog's image (the dialog host
+    // composes it from stockpictures(), graphics/picsheet.h, within the dialog's clip).
+    virtual void DialogDrawPicture(int picture, int x1, int y1, int x2, int y2);
+    // Without a clip rectangle: four zeros.
     virtual void DialogSetClipping(int x1, int y1, int x2, int y2);
     virtual void DialogGetClipping(int* x1, int* y1, int* x2, int* y2);
-    virtual void DialogSetMouseCanRepeat() {}
-    virtual void GetMousePos(int* x, int* y) { *x = 0, *y = 0; }
+    virtual void DialogSetMouseCanRepeat();
+    // The mouse in local pixels of the interface task's current device (0, 0 when unknown).
+    virtual void GetMousePos(int* x, int* y);
     virtual int ExportImage(char window, int x1, int y1, int x2, int y2) { (void)window, (void)x1, (void)y1, (void)x2, (void)y2; return 0; }
     virtual int ExportImageToDisk(char window, int x1, int y1, int x2, int y2, const char* path, int quality)
     {
@@ -205,7 +256,7 @@ public:
 
     // Fields the engine reads.
     std::atomic<int> runstate{0};
-    char dialogtextstyle = 0;
+    char dialogtextstyle = 0;  // requested font style of dialog text: bit 0 bold, bit 1 italic
     bool gettextcancelled = false;
     std::string appfolder;          // folder that holds the application, ending with '/'
     std::atomic<char> reopenflag{0};
@@ -220,7 +271,7 @@ protected:
     std::thread::id mainthread;
     std::atomic<int> curportvorsta{0};
     std::atomic<int> curportgga{0};
-    int dialogclip[4] = {0, 0, 0, 0};
+    int dialogclip[4] = {0, 0, 0, 0};  // without a dialog host
     std::mutex logmutex;  // the log's critical region
 };
 

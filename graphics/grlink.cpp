@@ -1,6 +1,7 @@
 #include "graphics/grlink.h"
 
 #include "engine/shellhost.h"
+#include "graphics/graphwindows.h"
 
 #include <chrono>
 
@@ -28,6 +29,13 @@ void GrAppLink::MouseWheel(int window, int x, int y, int delta)
     macApp->EnterGrCrit();
     grentries.mousewheel(x, y, window, delta);
     macApp->ExitGrCrit();
+}
+
+void GrAppLink::RefreshAllWindows()
+{
+    for (int n = 0; n < kGraphWindows; ++n)
+        if (SecWin* w = graphwindow(n))
+            w->Refresh();
 }
 
 namespace {

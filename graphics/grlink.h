@@ -37,6 +37,16 @@ public:
     virtual bool AlternateInvert() { return false; }
     // Cursor over a graph window: 0 arrow, 8 moving, 9 holding.
     virtual int CursorKind() { return 0; }
+
+    // What the dialog windows (graphics/dialoghost.h) ask of the application:
+    // the graph windows' hover hint goes away as a dialog opens or closes;
+    virtual void ClearGraphHint() {}
+    // a resizable dialog hides the main window until the last dialog closes;
+    virtual void ShowMainWindow(bool show) { (void)show; }
+    // the main window and every graph window are redrawn when a dialog closes;
+    virtual void RefreshAllWindows();
+    // keys wait while the main task's event pump hands one event to a dialog.
+    virtual bool PumpingForDialog() { return false; }
 };
 
 // Never null; null puts the neutral link back.

@@ -3,6 +3,7 @@
 #include "engine/shellhost.h"
 #include "graphics/grservices.h"
 #include "graphics/picsheet.h"
+#include "graphics/transclip.h"
 
 #include <algorithm>
 #include <climits>
@@ -210,6 +211,15 @@ void SecWin::WRealDrawPicture(int picture, int x1, int y1, int x2, int y2)
     realDrawPictureLocked(picture, x1, y1, x2, y2);
 }
 
+void SecWin::WCopyImage(const Image16& src, const GrRect& from)
+{
+    std::lock_guard<std::mutex> lock(imagecrit);
+    flushLocked();
+    const GrRect r = intersect(intersect(from, src.bounds()), current->bounds());
+    if (!r.empty())
+        copyscaled(src, r, *current, r, r);
+}
+
 void SecWin::realDrawPictureLocked(int picture, int x1, int y1, int x2, int y2)
 {
     if (const PictureSheet* sheet = stockpictures())
@@ -361,93 +371,25 @@ void SecWin::WDrawPolyTrans(const short* xs, const short* ys, int n, char level)
         return;
     std::lock_guard<std::mutex> lock(imagecrit);
     const int vx[3] = {xs[0], xs[1], xs[2]}, vy[3] = {ys[0], ys[1], ys[2]};
-    polyTransLocked(vx, vy, level, 0);
+    polyTransLocked(vx, vy, level);
 }
 
-void SecWin::polyTransLocked(const int (&vx)[3], const int (&vy)[3], int level, int depth)
+void SecWin::polyTransLocked(const int (&vx)[3], const int (&vy)[3], int level)
 {
-    // Each cut leaves no vertex beyond that edge, so four levels are all a
-    // triangle can need; the limit only guards against surprises.
-    if (depth > 8)
-        return;
-    const int left = clipping ? cliprect.x1 : 0;
-    const int top = clipping ? cliprect.y1 : 48;
-    const int right = clipping ? cliprect.x2 : current->width();
-    const int bottom = clipping ? cliprect.y2 : current->height();
-    bool outside = false;
-    for (int i = 0; i < 3; ++i)
-        outside = outside || vx[i] < left || vx[i] > right || vy[i] < top || vy[i] > bottom;
-    if (!outside) {
+    const GrRect bounds = clipping ? cliprect : GrRect{0, 48, current->width(), current->height()};
+    auto fill = [&](const int (&x)[3], const int (&y)[3]) {
         flushLocked();
         Polygon3D poly{};
         poly.count = 3;
         poly.colour = grpixel(fillcolor);
         for (int i = 0; i < 3; ++i)
-            poly.xy[2 * i] = int16_t(vx[i]), poly.xy[2 * i + 1] = int16_t(vy[i]);
+            poly.xy[2 * i] = int16_t(x[i]), poly.xy[2 * i + 1] = int16_t(y[i]);
         // The limits let a vertex sit on the right or bottom edge itself: the
         // bounded fill keeps such pixels out of the next row's memory.
         PolygonFillDrawPolygon16Bounded(&poly, reinterpret_cast<char*>(current->data()), current->rowBytes(),
                                         char(level), current->width(), current->height());
-        return;
-    }
-    // The first edge with one or two vertices beyond it.
-    struct Edge {
-        bool vertical;  // cut along a vertical line (left, right)
-        int line;
-        bool (*beyond)(int v, int limit);
-        int limit;
-        bool ascending;  // sort order that puts the vertices beyond first
     };
-    const Edge edges[4] = {
-        {true, left + 2, [](int v, int l) { return v < l; }, left, true},
-        {true, right - 2, [](int v, int l) { return v >= l; }, right, false},
-        {false, top + 2, [](int v, int l) { return v < l; }, top + 2, true},
-        {false, bottom - 2, [](int v, int l) { return v > l; }, bottom - 2, false},
-    };
-    for (const Edge& e : edges) {
-        const int* along = e.vertical ? vx : vy;
-        int c = 0;
-        for (int i = 0; i < 3; ++i)
-            c += e.beyond(along[i], e.limit) ? 1 : 0;
-        if (c == 0 || c == 3)
-            continue;
-        int order[3] = {0, 1, 2};
-        std::stable_sort(order, order + 3, [&](int a, int b) {
-            return e.ascending ? along[a] < along[b] : along[a] > along[b];
-        });
-        struct P {
-            int along, across;
-        };
-        auto pt = [&](int i) { return P{e.vertical ? vx[i] : vy[i], e.vertical ? vy[i] : vx[i]}; };
-        const P A = pt(order[0]), B = pt(order[1]), C = pt(order[2]);
-        const int L = e.line;
-        auto cut = [&](const P& p, const P& q) {
-            const float across = float(p.across) - float(p.across - q.across) * float(p.along - L) /
-                                                       float(p.along - q.along);
-            return P{L, int(across)};
-        };
-        auto draw = [&](const P& p, const P& q, const P& r) {
-            const P ps[3] = {p, q, r};
-            int nx[3], ny[3];
-            for (int i = 0; i < 3; ++i) {
-                nx[i] = e.vertical ? ps[i].along : ps[i].across;
-                ny[i] = e.vertical ? ps[i].across : ps[i].along;
-            }
-            polyTransLocked(nx, ny, level, depth + 1);
-        };
-        if (c == 2) {
-            if (A.along == C.along || B.along == C.along)
-                return;
-            draw(cut(A, C), cut(B, C), C);
-        } else {
-            if (A.along == C.along || A.along == B.along)
-                return;
-            const P AC = cut(A, C), AB = cut(A, B);
-            draw(AC, B, C);
-            draw(AC, B, AB);
-        }
-        return;
-    }
+    cliptranstriangle(vx, vy, bounds, fill);
 }
 
 void SecWin::WSetClipping(int x1, int y1, int x2, int y2)

@@ -79,6 +79,9 @@ public:
     void WDrawPicture(int picture, int x1, int y1, int x2, int y2) override;
     // Composes stock picture 0..32 from the application's sheet into the image now.
     void WRealDrawPicture(int picture, int x1, int y1, int x2, int y2);
+    // Copies the `from` rectangle of src to the same place of the image now,
+    // pixel for pixel, ignoring the clipping (as much as the image holds).
+    void WCopyImage(const Image16& src, const GrRect& from);
     void WClearWindow() override;
     int CommandCount() const;
 
@@ -143,7 +146,7 @@ private:
     void realDrawPictureLocked(int picture, int x1, int y1, int x2, int y2);
     void queue(int kind, int x1, int y1, int x2, int y2, int8_t style, bool withfill);
     GrRect clipLocked() const;
-    void polyTransLocked(const int (&vx)[3], const int (&vy)[3], int level, int depth);
+    void polyTransLocked(const int (&vx)[3], const int (&vy)[3], int level);
     void applySize(int w, int h);
     void invalidate(const GrRect& r);
 

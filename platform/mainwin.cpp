@@ -547,6 +547,7 @@ void MainWindowView::setContentSize(int width, int height)
 }
 
 void MainWindowView::show() { d->window.show(); }
+void MainWindowView::hide() { d->window.hide(); }
 
 void MainWindowView::refresh() { d->window.update(); }
 

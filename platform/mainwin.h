@@ -107,6 +107,7 @@ public:
     // Resizes the area below the menu bar; the log keeps what room is left.
     void setContentSize(int width, int height);
     void show();
+    void hide();
     void select();
     // Redraws the window.
     void refresh();

@@ -1,5 +1,7 @@
 #include "platform/qimagebridge.h"
 
+#include "platform/inputstate.h"
+
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -105,4 +107,4 @@ bool QtGrServices::KeyIsDown(unsigned short keycode)
     }
 }
 
-bool QtGrServices::ButtonIsDown() { return QGuiApplication::mouseButtons() != Qt::NoButton; }
+bool QtGrServices::ButtonIsDown() { return kvp::inputState().mouseButtonDown(); }

@@ -1,4 +1,5 @@
 // The diagnostic dump of the interface's settings and state into the log.
+#include "graphics/picsheet.h"
 #include "graphics/secwin.h"
 #include "platform/desktop.h"
 #include "platform/eventloop.h"
@@ -147,20 +148,27 @@ void CVorstTextWin::FullTextVersion(char beepOnly)
     AppendTextF(kHeading, "E) Process\n");
     AppendTextF(0, "\n");
     kvp::ProcessInfo process;
-    if (!kvp::processinfo(process))
-        return;
-    AppendTextF(kLabel, "Process  name         %s\n", process.name.c_str());
-    AppendTextF(kLabel, "Process  id           %ld\n", process.pid);
-    AppendTextF(kLabel, "Isgenespring          %d\n", int(isgenespring));
-    AppendTextF(kLabel, "Process  launched     %s\n", converttick(process.launchedticks, 1).c_str());
-    AppendTextF(kLabel, "Last log              %s\n", converttick(process.systemticks, 1).c_str());
-    AppendTextF(kLabel, "Inter Thread status   %d ID %u\n", 1, taskid(mainthread));
-    AppendTextF(kLabel, "GGA   Thread status   %d ID %u\n", ggathstatus.load(), taskid(GGAID));
-    AppendTextF(kLabel, "Auxil Thread status   %d ID %u\n", callthstatus.load(), taskid(CALLID));
-    AppendTextF(kLabel, "Updat Thread status   %d ID %u (%d)\n", 0, 0u, 0);
+    if (kvp::processinfo(process)) {
+        AppendTextF(kLabel, "Process  name         %s\n", process.name.c_str());
+        AppendTextF(kLabel, "Process  id           %ld\n", process.pid);
+        AppendTextF(kLabel, "Isgenespring          %d\n", int(isgenespring));
+        AppendTextF(kLabel, "Process  launched     %s\n", converttick(process.launchedticks, 1).c_str());
+        AppendTextF(kLabel, "Last log              %s\n", converttick(process.systemticks, 1).c_str());
+        AppendTextF(kLabel, "Inter Thread status   %d ID %u\n", 1, taskid(mainthread));
+        AppendTextF(kLabel, "GGA   Thread status   %d ID %u\n", ggathstatus.load(), taskid(GGAID));
+        AppendTextF(kLabel, "Auxil Thread status   %d ID %u\n", callthstatus.load(), taskid(CALLID));
+        AppendTextF(kLabel, "Updat Thread status   %d ID %u (%d)\n", 0, 0u, 0);
 
-    // A second copy of the program, started directly rather than through a shell.
-    AppendTextF(kLabel, "Command               %s\n", process.path.c_str());
-    if (ShowYesNo("Duplicate Process", nullptr) && !kvp::desktop().startCopy())
-        AppendTextF(0x000000FF, "*** Warning : could not start %s\n", process.path.c_str());
+        // A second copy of the program, started directly rather than through a shell.
+        AppendTextF(kLabel, "Command               %s\n", process.path.c_str());
+        if (ShowYesNo("Duplicate Process", nullptr) && !kvp::desktop().startCopy())
+            AppendTextF(0x000000FF, "*** Warning : could not start %s\n", process.path.c_str());
+    }
+
+    // The pre-drawn interface pictures, shown in graph window 0 for inspection.
+    if (fastpics)
+        if (auto* first = dynamic_cast<SecWin*>(SecWindow(0))) {
+            first->WCopyImage(fastpics->image(), GrRect{0, 0, kSheetWidth, kSheetHeight});
+            first->Refresh();
+        }
 }

@@ -92,8 +92,8 @@ void CVorstTextWin::Serve(int code)
         break;
     case 14: r.clusteringchoiceresult = ShowClusteringBoxSynch(r.clusteringchoicecancancel); break;
     case 15: r.createdialogresult = CreateDialogWindow(r.syncdlgowner); break;
-    case 16: r.returnok = ShowDialogWindow(); break;
-    case 17: FreeDialogWindow(); break;
+    case 16: r.returnok = ShowDialogWindow(r.syncdlgowner); break;
+    case 17: FreeDialogWindow(r.syncdlgowner); break;
     case 18: r.grsyreturn = engine->grsynchronize(r.grsyindi, r.grsyparam1, r.grsyparam2); break;
     case 19: AddOneRecentMenu(r.tmpnewmenustr.c_str()); break;
     case 20: RequestWinTitle(r.newwinID, r.newwintitle.c_str()); break;
@@ -295,7 +295,7 @@ void CVorstTextWin::RequestWinTitle(int window, const char* title)
         w->SetWinTitle(title ? title : "");
 }
 
-int CVorstTextWin::CreateDialogRequest(void* dialog)
+int CVorstTextWin::CreateDialogRequest(GADialogWindow* dialog)
 {
     if (IsMainTask())
         return CreateDialogWindow(dialog);
@@ -304,24 +304,42 @@ int CVorstTextWin::CreateDialogRequest(void* dialog)
     return device;
 }
 
-int CVorstTextWin::CreateDialogWindow(void*) { return -1; }
-
-int CVorstTextWin::ShowDialogRequest()
+int CVorstTextWin::ShowDialogRequest(GADialogWindow* dialog)
 {
     if (IsMainTask())
-        return ShowDialogWindow();
+        return ShowDialogWindow(dialog);
     int ok = 0;
-    Post(16, [](SyncRequest&) {}, [&](SyncRequest& r) { ok = r.returnok; });
+    Post(16, [&](SyncRequest& r) { r.syncdlgowner = dialog; }, [&](SyncRequest& r) { ok = r.returnok; });
     return ok;
 }
 
-void CVorstTextWin::FreeDialogRequest()
+void CVorstTextWin::FreeDialogRequest(GADialogWindow* dialog)
 {
     if (IsMainTask()) {
-        FreeDialogWindow();
+        FreeDialogWindow(dialog);
         return;
     }
-    Post(17, [](SyncRequest&) {}, [](SyncRequest&) {});
+    Post(17, [&](SyncRequest& r) { r.syncdlgowner = dialog; }, [](SyncRequest&) {});
+}
+
+int CVorstTextWin::CreateDialogWindow(void* dialog)
+{
+    const int device = dialogwindows->CreateDialogWindow(static_cast<GADialogWindow*>(dialog));
+    curdlgwindow = dialogwindows->Depth();
+    return device;
+}
+
+int CVorstTextWin::ShowDialogWindow(void* dialog)
+{
+    const int ok = dialogwindows->ShowDialogWindow(static_cast<GADialogWindow*>(dialog));
+    curdlgwindow = dialogwindows->Depth();
+    return ok;
+}
+
+void CVorstTextWin::FreeDialogWindow(void* dialog)
+{
+    dialogwindows->FreeDialogWindow(static_cast<GADialogWindow*>(dialog));
+    curdlgwindow = dialogwindows->Depth();
 }
 
 void CVorstTextWin::AddOneRecentMenu(const char* path)

@@ -6,6 +6,7 @@
 #include "platform/dialogs.h"
 #include "platform/eventloop.h"
 #include "platform/inputstate.h"
+#include "platform/qtgraphics.h"
 #include "graphics/graphwindows.h"
 #include "graphics/picsheet.h"
 #include "shell/engineapps.h"
@@ -26,6 +27,7 @@ constexpr char kRunningChoose[] = "Algorithm is currently running\rChoose stop b
 
 std::atomic<CVorstTextWin*> theapp{nullptr};
 CVorstTextWin::GraphWindowFactory graphwindowfactory;
+DialogPlatform* dialogplatform = nullptr;
 
 
 } // namespace
@@ -33,9 +35,13 @@ CVorstTextWin::GraphWindowFactory graphwindowfactory;
 CVorstTextWin* shellApp() { return theapp.load(); }
 
 void CVorstTextWin::SetGraphWindowFactory(GraphWindowFactory factory) { graphwindowfactory = std::move(factory); }
+void CVorstTextWin::SetDialogPlatform(DialogPlatform* platform) { dialogplatform = platform; }
 
-CVorstTextWin::CVorstTextWin(kvp::EventLoop* l, EngineDriver* e) : loop(l), engine(e)
+CVorstTextWin::CVorstTextWin(kvp::EventLoop* l, EngineDriver* e)
+    : loop(l), engine(e),
+      dialogwindows(std::make_unique<DialogHost>(dialogplatform ? *dialogplatform : kv_qt_dialog_platform()))
 {
+    dialoghost = dialogwindows.get();
     theapp = this;
     macApp = this;
     setgrapplink(this);
@@ -48,6 +54,8 @@ CVorstTextWin::~CVorstTextWin()
 {
     if (!ggatasks.empty() || !calltasks.empty())
         EndTasks();
+    dialoghost = nullptr;
+    dialogwindows.reset();
     for (auto& w : secwin)
         w.reset();
     mainwindow.reset();
@@ -636,6 +644,22 @@ void CVorstTextWin::WindowsMenuChanged()
 }
 
 uint32_t CVorstTextWin::TickCount() { return kvp::clock().ticks(); }
+
+void CVorstTextWin::ClearGraphHint()
+{
+    if (hintwindow != -1 || mousehintisshown)
+        HideHoverHint();
+}
+
+void CVorstTextWin::ShowMainWindow(bool show)
+{
+    if (!mainwindow)
+        return;
+    if (show)
+        mainwindow->show();
+    else
+        mainwindow->hide();
+}
 
 void CVorstTextWin::OpenWebPage(const std::string& url)
 {

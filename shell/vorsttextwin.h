@@ -10,6 +10,7 @@
 #pragma once
 
 #include "engine/shellhost.h"
+#include "graphics/dialoghost.h"
 #include "graphics/grlink.h"
 #include "platform/blockingqueue.h"
 #include "platform/eventloop.h"
@@ -193,9 +194,12 @@ public:
     void RequestAllocateWH(int window, int width, int height) override;
     void RequestWinTitle(int window, const char* title) override;
     // Dialog windows from any task (requests 15 to 17).
-    int CreateDialogRequest(void* dialog);
-    int ShowDialogRequest();
-    void FreeDialogRequest();
+    int CreateDialogRequest(GADialogWindow* dialog) override;
+    int ShowDialogRequest(GADialogWindow* dialog) override;
+    void FreeDialogRequest(GADialogWindow* dialog) override;
+    // The platform of the dialog windows (Qt's unless set before construction; null puts Qt's back).
+    static void SetDialogPlatform(DialogPlatform* platform);
+    DialogHost& DialogWindows() { return *dialogwindows; }
 
     // --- the main window: commands, messages, keys and the mouse ---
     void obeyCommand(long command) override;
@@ -220,6 +224,10 @@ public:
     void WindowsMenuChanged() override;
     uint32_t TickCount() override;
     int CursorKind() override { return curcursor; }
+    // What the dialog windows ask of the application object.
+    void ClearGraphHint() override;
+    void ShowMainWindow(bool show) override;
+    bool PumpingForDialog() override { return iamprocessingmsg != 0; }
     void OpenWebPage(const std::string& url);
     void SetStatusLeft(const std::string& text);
     void SetStatusRight(const std::string& text);
@@ -416,10 +424,10 @@ protected:
     virtual char ShowEditParamsSynch(const SyncRequest& r);
     // The analysis choice window: the first analysis until it exists.
     virtual int ShowClusteringBoxSynch(char flag);
-    // Dialog windows on the main task (the dialog host fills these).
+    // Dialog windows on the main task: the dialog host's, which keeps curdlgwindow.
     virtual int CreateDialogWindow(void* dialog);
-    virtual int ShowDialogWindow() { return 0; }
-    virtual void FreeDialogWindow() {}
+    virtual int ShowDialogWindow(void* dialog);
+    virtual void FreeDialogWindow(void* dialog);
     virtual void BuildMainWindow();
     virtual void ApplyState(int state);
     // The main task shows the log lines appended since the last time.
@@ -451,6 +459,7 @@ private:
     kvp::EventLoop* loop;
     EngineDriver* engine;
     std::unique_ptr<kvp::MainWindowView> mainwindow;
+    std::unique_ptr<DialogHost> dialogwindows;
     std::array<std::unique_ptr<SecWinBase>, 10> secwin;
     std::vector<std::unique_ptr<TaskRecord>> ggatasks, calltasks;
 

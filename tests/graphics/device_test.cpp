@@ -91,7 +91,7 @@ TEST_F(DeviceTest, NegativeDeviceIsIgnoredAndDevicesStartAtZero)
     EXPECT_EQ(getgrdevice(), 5);
 }
 
-TEST_F(DeviceTest, DialogDevicesDrawNothingYet)
+TEST_F(DeviceTest, DialogDevicesDrawNothingWithoutADialogHost)
 {
     selectgrdevice(11);
     setcolor(0xABCDEF);

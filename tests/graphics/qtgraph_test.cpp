@@ -4,7 +4,6 @@
 // what the screen shows of graph window 3).
 #include "graphics/primitives.h"
 #include "grtesthost.h"
-#include "support/scratchhome.h"
 #include "platform/grwindow.h"
 #include "platform/qimagebridge.h"
 #include "platform/qtgraphics.h"
@@ -305,14 +304,3 @@ TEST_F(QtGraphTest, InvertedViewsShowTheNegative)
 }
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    kvtest::ScratchHome home;
-    // Headless unless a platform is asked for (test discovery runs without one).
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

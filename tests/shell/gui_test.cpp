@@ -198,10 +198,15 @@ TEST_F(GuiShellTest, ManyTasksAppendWhileTheMainWindowShowsTheLog)
     ASSERT_TRUE(finished);
     EXPECT_EQ(shell.Log().count(), lines0 + kTasks * kLines);
     EXPECT_EQ(shell.Log().bytes(), bytes0 + size_t(kTasks * kLines) * (5 + 17));
-    // The window ends up with every line too.
-    ASSERT_TRUE(rununtil([&] { return shell.MainWindow()->logText().find("task 3 line 09999") != std::string::npos; }));
-    std::string text = shell.MainWindow()->logText();
+    // The window ends up with every line too, once the last flush has run
+    // (the task that ended first may already be shown while the others' last lines wait).
+    const auto shown = [&] {
+        const std::string text = shell.MainWindow()->logText();
+        return std::count(text.begin(), text.end(), '\n');
+    };
+    ASSERT_TRUE(rununtil([&] { return shown() >= std::ptrdiff_t(shell.Log().count() - 1); }));
+    const std::string text = shell.MainWindow()->logText();
     for (int t = 0; t < kTasks; ++t)
         EXPECT_NE(text.find("task " + std::to_string(t) + " line 09999\n"), std::string::npos);
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), std::ptrdiff_t(shell.Log().count() - 1));
+    EXPECT_EQ(shown(), std::ptrdiff_t(shell.Log().count() - 1));
 }

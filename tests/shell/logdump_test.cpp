@@ -1,5 +1,6 @@
 // The log as the application object keeps it: the attached text view,
 // elapsed-time texts and the settings dump.
+#include "graphics/picsheet.h"
 #include "graphics/secwin.h"
 #include "platform/desktop.h"
 #include "shellfixture.h"
@@ -217,6 +218,30 @@ TEST_F(DumpTest, TheDumpListsSettingsWindowsAndProcess)
     EXPECT_GE(find("Process  name         shell_tests"), 0);
     EXPECT_GE(find("Inter Thread status   1 ID "), 0);
     EXPECT_GE(find("Command               /"), 0);
+}
+
+// The dump ends by showing the pre-drawn interface pictures in graph window 0.
+TEST_F(DumpTest, ThePictureSheetAppearsInTheFirstGraphWindow)
+{
+    const PictureSheet* sheet = stockpictures();
+    ASSERT_NE(sheet, nullptr);
+    auto* first = static_cast<SecWin*>(shell->SecWindow(0));
+    for (const auto& size : {std::pair{300, 200}, std::pair{100, 50}}) {
+        first->AllocateWH(size.first, size.second);
+        shell->FullTextVersion(0);
+        auto lock = first->LockImage();
+        const Image16& image = lock.image();
+        const int w = std::min(size.first, kSheetWidth), h = std::min(size.second, kSheetHeight);
+        int differ = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                differ += image.pixel(x, y) != sheet->image().pixel(x, y);
+        EXPECT_EQ(differ, 0) << size.first;
+        if (size.first > kSheetWidth) {
+            EXPECT_EQ(image.pixel(kSheetWidth, 0), image.pixel(size.first - 1, size.second - 1));
+            EXPECT_EQ(image.pixel(0, kSheetHeight), image.pixel(size.first - 1, size.second - 1));
+        }
+    }
 }
 
 TEST_F(DumpTest, DuplicateDeclinedStartsNothing)

@@ -42,7 +42,8 @@ TEST_F(SlotTest, EveryCodeIsServedOnTheMainTask)
     dialogs.yes = true;
     dialogs.textanswer = "typed";
     dialogs.itemanswer = 1;
-    int dialogobject = 0;
+    int dialogobject = 0;  // the fakes never look into it
+    auto* dialog = reinterpret_cast<GADialogWindow*>(&dialogobject);
 
     const struct Row {
         int code;
@@ -77,9 +78,9 @@ TEST_F(SlotTest, EveryCodeIsServedOnTheMainTask)
          [&] { EXPECT_EQ(windows[2]->allocw, 300); EXPECT_EQ(windows[2]->allocthread, mainthread); }},
         {12, [&] { EXPECT_EQ(shell->ShowMenus(list), 1); }, [&] { EXPECT_EQ(dialogs.asked.back().kind, "menu"); }},
         {14, [&] { EXPECT_EQ(shell->ShowClusteringBox(1), 7); }, [&] { EXPECT_EQ(shell->servedwhat.back(), "choice"); }},
-        {15, [&] { EXPECT_EQ(shell->CreateDialogRequest(&dialogobject), 10); }, [&] { EXPECT_EQ(shell->servedwhat.back(), "create"); }},
-        {16, [&] { EXPECT_EQ(shell->ShowDialogRequest(), 1); }, [&] { EXPECT_EQ(shell->servedwhat.back(), "show"); }},
-        {17, [&] { shell->FreeDialogRequest(); }, [&] { EXPECT_EQ(shell->servedwhat.back(), "free"); }},
+        {15, [&] { EXPECT_EQ(shell->CreateDialogRequest(dialog), 10); }, [&] { EXPECT_EQ(shell->servedwhat.back(), "create"); }},
+        {16, [&] { EXPECT_EQ(shell->ShowDialogRequest(dialog), 1); }, [&] { EXPECT_EQ(shell->servedwhat.back(), "show"); }},
+        {17, [&] { shell->FreeDialogRequest(dialog); }, [&] { EXPECT_EQ(shell->servedwhat.back(), "free"); }},
         {18, [&] { EXPECT_EQ(shell->GrSynchronizeCall(nullptr, 5, nullptr), 205); },
          [&] { EXPECT_EQ(engine.syncthread, mainthread); }},
         {19, [&] { shell->AddOneRecentMenu("/data/leukemia.csv"); },

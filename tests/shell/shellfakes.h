@@ -420,12 +420,12 @@ struct TestShell : CVorstTextWin {
         served("create");
         return 10;
     }
-    int ShowDialogWindow() override
+    int ShowDialogWindow(void*) override
     {
         served("show");
         return 1;
     }
-    void FreeDialogWindow() override { served("free"); }
+    void FreeDialogWindow(void*) override { served("free"); }
     void DialogDrawPicture(int picture, int x1, int y1, int x2, int y2) override
     {
         dialogpictures.push_back({picture, x1, y1, x2, y2});

@@ -1,0 +1,18 @@
+// Test entry point of a binary that drives Qt widgets: a scratch home, then
+// one Qt application on the stack, so that Qt's own statics outlive it.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "support/scratchhome.h"
+
+int main(int argc, char** argv)
+{
+    kvtest::ScratchHome home;
+    // Headless unless a platform is asked for (test discovery runs without one).
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
