@@ -38,3 +38,11 @@ size_t grtextlength(const char* text, size_t limit)
         --cut;
     return cut;
 }
+
+void grcopytext(char* out, size_t size, const char* text)
+{
+    const size_t n = grtextlength(text, size - 1);
+    if (n)
+        memcpy(out, text, n);
+    out[n] = 0;
+}

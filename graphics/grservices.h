@@ -36,3 +36,5 @@ int IsPressed(unsigned short keycode);
 
 // The first 255 bytes of a text, not cutting a UTF-8 sequence in two.
 size_t grtextlength(const char* text, size_t limit = 255);
+// Copies what fits of a text (null: nothing) into a fixed buffer of size bytes, terminated.
+void grcopytext(char* out, size_t size, const char* text);

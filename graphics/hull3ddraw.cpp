@@ -7,6 +7,7 @@
 #include "graphics/graphwindows.h"
 #include "graphics/hull3d.h"
 #include "graphics/hull3dmath.h"
+#include "graphics/painting.h"
 #include "graphics/primitives.h"
 
 #include <algorithm>
@@ -150,6 +151,8 @@ void ConvexHull3D::DrawOnePoint(const zbufferpts& p, const int32_t* scheme, clic
     circle(sx, sy, 20);
     line(sx - 30, sy, sx + 30, sy);
     line(sx, sy - 30, sx, sy + 30);
+    if (const char* name = hull3dview().PointName(p.id))
+        outtextxyshaded(sx + 20, sy - 20, name, 0);
 }
 
 void ConvexHull3D::DrawAllFaces(char opaque, zbufferpts* pts, int npts, clickposstr* clicks, int pointmode,

@@ -17,12 +17,6 @@ int32_t horzframepos = 136, vertframepos = 425;
 uint32_t nbrattribtypes = 0;
 unsigned char drawtaskcurves = 0;
 
-void TaskCurves::AddOneValue(const float* v)
-{
-    if (values.size() < size_t(1024) * size_t(curves))
-        values.insert(values.end(), v, v + curves);
-}
-
 int32_t GraphComperator::AddOneClassification(const uint32_t* groupofgene, uint32_t unassigned, uint32_t nbrgenes,
                                               char, const char* name, char, char, individual*, double,
                                               const float*, const void*)

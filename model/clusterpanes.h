@@ -1,7 +1,6 @@
 // Stand-ins for the panes, plots and dialogs that the clustering instance
 // creates when it prepares a data set and releases when it is emptied: the
-// tool bar and bottom bar, the raw-data pane, the side panels, the progress
-// plots, the log pane, the experiment tree, the classification comparator,
+// tool bar and bottom bar, the raw-data pane, the side panels, the log pane, the experiment tree, the classification comparator,
 // the annotation database, the notes pane and the three dialogs the model
 // opens (the pre-run dialog, the clipboard instructions, the save dialog).
 //
@@ -78,25 +77,6 @@ public:
 class BHKSTabControlSearch : public BHKSTabControl {
 public:
     using BHKSTabControl::BHKSTabControl;
-};
-
-// A progress plot of graph window 3.
-class TaskCurves {
-public:
-    TaskCurves(int curves, int w, int h, int, int x, int y, int colour, const char* title, char, char flag2,
-               const char* unit, char)
-        : curves(curves), w(w), h(h), x(x), y(y), colour(colour), title(title ? title : ""),
-          unit(unit ? unit : ""), secondflag(flag2) {}
-    void SetPosition(int px, int py) { x = px, y = py; }
-    void ResizeTo(int pw, int ph) { w = pw, h = ph; }
-    void PaintAllCurves(char) { ++paints; }
-    // Appends one sample (one value per curve) while fewer than 1,024 are held.
-    void AddOneValue(const float* values);
-    int curves, w, h, x, y, colour;
-    std::string title, unit;
-    char secondflag;
-    int paints = 0;
-    std::vector<float> values;  // samples one after another, `curves` values each
 };
 
 // The log pane of the cluster window (device 6).

@@ -11,6 +11,7 @@
 
 #include "graphics/hull2d.h"
 #include "graphics/hull3d.h"
+#include "graphics/taskcurves.h"
 #include "model/clusterpanes.h"
 
 #include <cstdint>
@@ -32,7 +33,6 @@ class GraphComperator;
 class BHAnnotDB;
 class ProjectNotesWin;
 class BHTextLog;
-class TaskCurves;
 struct eigrestype;
 
 // --- stand-ins for the objects the model uses ---

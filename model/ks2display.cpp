@@ -286,7 +286,7 @@ void ks2indi::graphstatusdisplay(int n)
         if (chipinstance* ci = chipinst())
             ci->firstdisplay = 1;
     }
-    const float own = float(fitvalue());
+    float own = float(fitvalue());
     if (thetaskgraph[0])
         thetaskgraph[0]->AddOneValue(&own);
     uint32_t count = 0;
@@ -308,10 +308,10 @@ void ks2indi::graphstatusdisplay(int n)
     macApp->TileAnimationQuickdraw(1, 180, int(pop->age), int(getmaxage()), int(pop->generation), values);
     // Best, mean and worst member.
     const float best = float(gmixcost ? largest : smallest), worst = float(gmixcost ? smallest : largest);
-    const float population[3] = {best, mean, worst};
+    float population[3] = {best, mean, worst};
     if (thetaskgraph[1])
         thetaskgraph[1]->AddOneValue(population);
-    const float age[2] = {float(pop->age), float(getmaxage())};
+    float age[2] = {float(pop->age), float(getmaxage())};
     if (thetaskgraph[2])
         thetaskgraph[2]->AddOneValue(age);
     drawtaskcurves = 1;

@@ -216,6 +216,12 @@ TEST(HullDrawingTest, PointColoursClicksAndTheSelection)
     };
     ASSERT_GE(rec.calls.size(), 5 + mark.size());
     EXPECT_EQ(std::vector<DrawCall>(rec.calls.begin() + 5, rec.calls.begin() + 5 + long(mark.size())), mark);
+    // Then the gene's name, haloed, at (x + 20, y - 20).
+    const auto names = rec.only("text");
+    ASSERT_FALSE(names.empty());
+    for (const DrawCall& t : names)
+        EXPECT_EQ(t.text, "GENE5");
+    EXPECT_EQ(names.back().args, (std::vector<long>{sx + 20, sy - 20}));
 
     // Scheme on: crosses in the scheme colour (low four bits of the gene's group).
     const int32_t scheme[8] = {0, 0x13, 0, 0, 0, 0x2A, 0, 0};

@@ -193,7 +193,8 @@ TEST_F(Preparation, WindowObjectsAndTheirLayout)
         ASSERT_NE(t, nullptr);
     EXPECT_EQ(thetaskgraph[1]->y, 140);
     EXPECT_EQ(thetaskgraph[2]->curves, 2);
-    EXPECT_EQ(thetaskgraph[2]->title, "Current Age / Max");
+    EXPECT_STREQ(thetaskgraph[2]->title, "Current Age / Max");
+    EXPECT_EQ(thetaskgraph[2]->fixedmin, 1);
     ASSERT_NE(thehull3D, nullptr);
     EXPECT_EQ(thehull3D->maxgroups, 3);
     EXPECT_NE(colscheme, nullptr);
@@ -306,7 +307,7 @@ TEST_F(Preparation, DisplayReset)
     for (TaskCurves* t : thetaskgraph) {
         EXPECT_EQ(t->h, 33);
         EXPECT_EQ(t->w, 300);
-        EXPECT_EQ(t->paints, 1);
+        EXPECT_EQ(t->metersbottom, t->y + 33 - 29) << "laid out at the new place";
     }
     EXPECT_EQ(rawwin->width, 640);
     EXPECT_EQ(thegraphcomperator->width, 800);
