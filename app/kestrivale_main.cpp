@@ -1,8 +1,10 @@
 // kestrivale: the desktop application.
 #include "platform/eventloop.h"
+#include "platform/instance.h"
 #include "platform/qtgraphics.h"
 #include "shell/enginecalls.h"
 #include "shell/engineapps.h"
+#include "shell/instancerequest.h"
 #include "shell/startargs.h"
 #include "shell/vorsttextwin.h"
 
@@ -15,9 +17,14 @@
 namespace {
 
 const char usage[] =
-    "usage: kestrivale [--safe-mode] [FILE]\n"
-    "  FILE          a data set (.csv) or project (.ksg, .ksp) to open at start\n"
-    "  --safe-mode   offer to start without the saved settings and log\n";
+    "usage: kestrivale [--safe-mode] [--max-age N] [--run-params TEXT] [FILE...]\n"
+    "  FILE              a data set (.csv) or project (.ksg, .ksp) to open at start; of several\n"
+    "                    only the first is opened\n"
+    "  --safe-mode       offer to start without the saved settings and log\n"
+    "  --max-age N       the maximum age of the run (1 to 32767; needs data loaded)\n"
+    "  --run-params TEXT the engine command line of the next open (\"-p16 -t01 -a100\")\n"
+    "When Kestrivale is already running, it gets the files and settings and comes to the\n"
+    "front; this start then ends at once.\n";
 
 // The program's path as started; through the system when started by name alone.
 std::string programpath(const char* argv0)
@@ -29,6 +36,14 @@ std::string programpath(const char* argv0)
     return error ? std::string(argv0 ? argv0 : "") : self.string();
 }
 
+// The running program reads paths from its own folder: they travel absolute.
+std::string absolutepath(const std::string& path)
+{
+    std::error_code error;
+    const std::filesystem::path p = std::filesystem::absolute(path, error);
+    return error ? path : p.lexically_normal().string();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -37,13 +52,10 @@ int main(int argc, char** argv)
     otherparams = joinotherparams(argc, argv);
     genespringautoload = 0;
 
-    kvp::GuiApp app(argc, argv);
-    kv_install_qt_graphics();
-    installengineapplications();
-
-    bool safemode = false;
-    std::string document, screenshot;
+    bool safemode = false, hostmode = false;
+    std::string screenshot;
     int delay = 700;
+    InstanceRequest request;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--help" || a == "-h") {
@@ -56,20 +68,65 @@ int main(int argc, char** argv)
             screenshot = argv[++i];
         } else if (a == "--screenshot-delay" && i + 1 < argc) {
             delay = atoi(argv[++i]);
+        } else if (a == "--max-age") {
+            if (i + 1 >= argc || !parsemaxage(argv[i + 1], &request.maxage)) {
+                fputs("kestrivale: --max-age needs a number from 1 to 32767\n", stderr);
+                return 2;
+            }
+            request.hasmaxage = true;
+            ++i;
+        } else if (a == "--run-params") {
+            if (i + 1 >= argc) {
+                fputs("kestrivale: --run-params needs the engine's command line\n", stderr);
+                return 2;
+            }
+            request.hasrunparams = true;
+            request.runparams = argv[++i];
         } else if (a.find("GSPRING") != std::string::npos) {
             processargs.push_back(a);
-        } else if (!a.empty() && a[0] != '-' && document.empty()) {
-            // Only the first document is opened, as when several are dropped at once.
-            document = a;
+            hostmode = true;
+        } else if (!a.empty() && a[0] != '-') {
+            request.documents.push_back(absolutepath(a));
         }
     }
+    request.reopen = request.documents.empty() && !request.hasmaxage && !request.hasrunparams;
+
+    // A program already running takes the request; this start ends there.
+    if (screenshot.empty() && !hostmode && kvp::InstanceLink::send(encoderequest(request), 1000))
+        return 0;
+
+    kvp::GuiApp app(argc, argv);
+    kv_install_qt_graphics();
+    installengineapplications();
 
     std::unique_ptr<EngineDriver> engine = makeEngineDriver();
     CVorstTextWin shell(&app, engine.get());
     shell.askSafeMode = safemode;
+    shell.skipwelcome = !screenshot.empty();
+
+    // Later starts are heard from before start-up's first window.
+    kvp::InstanceLink link;
+    std::string error;
+    if (screenshot.empty() &&
+        !link.listen([&shell](const std::string& bytes, bool overflow, bool refused) {
+            shell.ReceiveRequest(bytes, overflow, refused);
+        }, &error))
+        fprintf(stderr, "kestrivale: later starts cannot hand over their files (%s)\n", error.c_str());
+    // Asked to end: the settings and the log are kept, then the loop ends.
+    bool terminated = false;
+    kvp::onTerminate([&] {
+        terminated = true;
+        shell.SaveInitFile();
+        shell.SaveLog();
+        app.quit();
+    });
+
     shell.StartUp();
-    if (!document.empty())
-        shell.OpenDocument(document);
+    // Ended while start-up showed a window: the loop is not entered again.
+    if (terminated)
+        return 0;
+    if (!request.reopen)
+        shell.HandleRequest(request);
     if (!screenshot.empty())
         app.after(delay, [&] {
             if (shell.MainWindow() && !shell.MainWindow()->grab(screenshot))

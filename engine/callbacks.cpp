@@ -158,7 +158,7 @@ int null_loadpicfromfile(char, const char*, int, void*, void*) { return 0; }
 void null_popinitcallback(unsigned done, unsigned total) { macApp->HandlePopInit(done, total); }
 void null_checklist(int, const char*, char**, const char*) {}
 char null_EditParameterList(const char* title, char flag, char** labels, char** values, char** helps, char flag2,
-                            const char* text, char** texts, const char* text2, const char* text3)
+                            const char* text, char** texts, const char* text2, char* text3)
 {
     return macApp->ShowEditParams(title, flag, labels, values, helps, flag2, text, texts, text2, text3);
 }
@@ -249,7 +249,7 @@ uint32_t bgipalette[16] = {
 };
 
 char (*EditParameterList)(const char*, char, char**, char**, char**, char, const char*, char**, const char*,
-                          const char*) = null_EditParameterList;
+                          char*) = null_EditParameterList;
 void (*registertool)(const char*) = null_registertool;
 void (*registerhelp)(const char*) = null_registerhelp;
 void (*setcursorstyle)(int) = null_setcursorstyle;

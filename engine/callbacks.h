@@ -84,7 +84,7 @@ extern void (*checklist)(int a, const char* text, char** texts, const char* text
 extern uint32_t bgipalette[16];
 
 extern char (*EditParameterList)(const char* title, char flag, char** labels, char** values, char** helps,
-                                 char flag2, const char* text, char** texts, const char* text2, const char* text3);
+                                 char flag2, const char* text, char** texts, const char* text2, char* text3);
 extern void (*registertool)(const char* text);
 extern void (*registerhelp)(const char* text);
 extern void (*setcursorstyle)(int style);

@@ -154,7 +154,7 @@ int HeadlessHost::ShowClusteringBox(char)
 }
 
 char HeadlessHost::ShowEditParams(const char* title, char, char**, char**, char**, char, const char*, char**,
-                                  const char*, const char*)
+                                  const char*, char*)
 {
     asked.push_back({"params", title ? title : "", ""});
     return editparamsresult;

@@ -35,7 +35,7 @@ public:
     std::string ShowGetText(const char* prompt, const char* initial) override;
     int ShowClusteringBox(char flag) override;
     char ShowEditParams(const char* title, char flag, char** labels, char** values, char** helps, char flag2,
-                        const char* text, char** texts, const char* text2, const char* text3) override;
+                        const char* text, char** texts, const char* text2, char* text3) override;
     int ShowAskXY(int minx, int maxx, int miny, int maxy, int* x, int* y) override;
     int ShowOpenDialog(std::string& path, const char* title, const char* msg, char packages) override;
     int ShowOpenDialogMul(std::vector<std::string>& paths, const char* title, const char* msg, char flag) override;

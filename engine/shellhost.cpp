@@ -65,7 +65,7 @@ std::string ShellHost::ShowGetText(const char* prompt, const char* initial)
 }
 
 char ShellHost::ShowEditParams(const char*, char, char**, char**, char**, char, const char*, char**, const char*,
-                               const char*)
+                               char*)
 {
     return 1;
 }

@@ -138,7 +138,7 @@ public:
     virtual std::string ShowGetText(const char* prompt, const char* initial);
     virtual int ShowClusteringBox(char flag) { (void)flag; return 255; }
     virtual char ShowEditParams(const char* title, char flag, char** labels, char** values, char** helps,
-                                char flag2, const char* text, char** texts, const char* text2, const char* text3);
+                                char flag2, const char* text, char** texts, const char* text2, char* text3);
     virtual int ShowAskXY(int minx, int maxx, int miny, int maxy, int* x, int* y);
     virtual void ShowHelpPage(const char* path) { (void)path; }
     // 0 when a file was chosen (its path written), else 1.

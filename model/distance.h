@@ -7,8 +7,9 @@
 
 // Wider vectors where the processor has them, for loops over many genes:
 // the same operations on each gene in the same order (no fused
-// multiply-add), so the same bits.
-#if defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__)
+// multiply-add), so the same bits. Clang cannot clone templates for targets
+// (the fuzz build).
+#if defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__) && !defined(__clang__)
 #define KV_WIDEVECTORS __attribute__((target_clones("avx2", "default")))
 #else
 #define KV_WIDEVECTORS

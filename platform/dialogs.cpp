@@ -1,5 +1,6 @@
 #include "platform/dialogs.h"
 
+#include "platform/qtshellwindows.h"
 #include "platform/service.h"
 
 #include <QApplication>
@@ -7,10 +8,6 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
-#include <QInputDialog>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QStringList>
 #include <QUrl>
 
 
@@ -42,50 +39,36 @@ class QtDialogs : public Dialogs {
 public:
     void message(const std::string& text, const std::string& help) override
     {
-        QMessageBox box(QMessageBox::Information, QStringLiteral("Kestrivale"), qs(text), QMessageBox::Ok,
-                        parentwindow());
-        QPushButton* helpbutton = addhelp(box, help);
-        box.exec();
-        if (helpbutton && box.clickedButton() == helpbutton && onhelp)
-            onhelp(help);
+        runMessageWindow(text, help, onhelp);
     }
 
     bool yesNo(const std::string& text, const std::string& help) override
     {
-        QMessageBox box(QMessageBox::Question, QStringLiteral("Kestrivale"), qs(text),
-                        QMessageBox::Yes | QMessageBox::No, parentwindow());
-        box.setDefaultButton(QMessageBox::Yes);
-        QPushButton* helpbutton = addhelp(box, help);
-        box.exec();
-        if (helpbutton && box.clickedButton() == helpbutton) {
-            if (onhelp)
-                onhelp(help);
-            return false;
-        }
-        return box.clickedButton() == box.button(QMessageBox::Yes);
+        return runYesNoWindow(text, help, onhelp);
     }
 
-    bool getText(const std::string& prompt, std::string& text) override
-    {
-        bool ok = false;
-        const QString answer = QInputDialog::getText(parentwindow(), QStringLiteral("Kestrivale"), qs(prompt),
-                                                     QLineEdit::Normal, QString::fromUtf8(text.c_str()), &ok);
-        if (ok)
-            text = answer.toUtf8().toStdString();
-        return ok;
-    }
+    bool getText(const std::string& prompt, std::string& text) override { return runGetTextWindow(prompt, text); }
 
     int chooseItem(const std::string& title, const std::vector<std::string>& items) override
     {
-        if (items.empty())
-            return -1;
-        QStringList list;
-        for (const std::string& item : items)
-            list << QString::fromUtf8(item.c_str());
-        bool ok = false;
-        const QString chosen =
-            QInputDialog::getItem(parentwindow(), QStringLiteral("Kestrivale"), qs(title), list, 0, false, &ok);
-        return ok ? int(list.indexOf(chosen)) : -1;
+        return runChoiceList(title, items);
+    }
+
+    int analysisChoice(bool cancancel) override { return runAnalysisChoice(cancancel, onhelp); }
+
+    void welcome(WelcomeHandler& handler) override { runWelcomeWindow(handler); }
+
+    int editParameters(ParamEditorHandler& editor) override { return runParamEditor(editor); }
+
+    int chooseValue(const std::vector<std::string>& values, const std::string* current,
+                    const std::vector<std::string>& helps) override
+    {
+        return runValueList(values, current, helps);
+    }
+
+    bool runPreferences(RunPreferencesForm& form, const std::function<bool(const RunPreferencesForm&)>& accept) override
+    {
+        return runPreferencesDialog(form, accept);
     }
 
     bool openFiles(const FileChoice& choice, std::vector<std::string>& paths) override
@@ -148,12 +131,6 @@ private:
         label->setWordWrap(true);
         if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
             grid->addWidget(label, grid->rowCount(), 0, 1, grid->columnCount());
-    }
-
-    // A Help button only when there is a page and something to show it with.
-    QPushButton* addhelp(QMessageBox& box, const std::string& help) const
-    {
-        return help.empty() || !onhelp ? nullptr : box.addButton(QStringLiteral("Help"), QMessageBox::HelpRole);
     }
 };
 

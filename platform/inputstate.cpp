@@ -4,6 +4,7 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QStyleHints>
 
 
 namespace kvp {
@@ -38,6 +39,13 @@ public:
     {
         const QPoint p = QGuiApplication::instance() ? QCursor::pos() : QPoint();
         *x = p.x(), *y = p.y();
+    }
+
+    unsigned doubleClickTicks() override
+    {
+        if (!QGuiApplication::instance())
+            return InputState::doubleClickTicks();
+        return unsigned(QGuiApplication::styleHints()->mouseDoubleClickInterval()) * 60 / 1000;
     }
 };
 

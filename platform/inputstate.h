@@ -19,6 +19,8 @@ public:
     virtual bool mouseButtonDown() = 0;
     // Mouse position in global (screen) coordinates.
     virtual void mousePosition(int* x, int* y) = 0;
+    // The longest time between the presses of a double click, in ticks.
+    virtual unsigned doubleClickTicks() { return 30; }
 };
 
 // Reads the real keyboard and mouse (Qt); nothing is held without a GUI.

@@ -24,6 +24,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -180,6 +181,7 @@ struct MainWindowView::Impl {
     std::map<int, List> lists;
     std::map<int, QToolButton*> buttons;
     std::map<int, QLabel*> captions;
+    std::map<int, QProgressBar*> bars;
 };
 
 MainWindowView::MainWindowView(MainWindowHandler* handler) : d(new Impl(handler))
@@ -479,6 +481,58 @@ std::string MainWindowView::caption(int pane) const
     return it == d->captions.end() ? std::string() : it->second->text().toUtf8().toStdString();
 }
 
+void MainWindowView::addProgress(int barpane, int captionpane)
+{
+    auto* label = new QLabel(d->log->parentWidget());
+    label->setTextFormat(Qt::PlainText);
+    label->hide();
+    auto* bar = new QProgressBar(d->log->parentWidget());
+    bar->setObjectName(QString::number(barpane));
+    bar->setTextVisible(false);
+    bar->setMaximumWidth(120);
+    bar->setMaximumHeight(12);
+    bar->hide();
+    // After the left status text, before the right one.
+    const int at = d->statusrow->count() > 0 ? d->statusrow->count() - 1 : 0;
+    d->statusrow->insertWidget(at, bar);
+    d->statusrow->insertWidget(at, label);
+    d->captions[captionpane] = label;
+    d->bars[barpane] = bar;
+}
+
+void MainWindowView::setProgress(int pane, int value, int maximum)
+{
+    auto it = d->bars.find(pane);
+    if (it == d->bars.end())
+        return;
+    it->second->setRange(0, std::max(maximum, 0));
+    it->second->setValue(std::clamp(value, 0, std::max(maximum, 0)));
+}
+
+void MainWindowView::progress(int pane, int* value, int* maximum) const
+{
+    auto it = d->bars.find(pane);
+    *value = it == d->bars.end() ? 0 : it->second->value();
+    *maximum = it == d->bars.end() ? 0 : it->second->maximum();
+}
+
+void MainWindowView::setPaneVisible(int pane, bool visible)
+{
+    if (auto b = d->bars.find(pane); b != d->bars.end())
+        b->second->setVisible(visible);
+    else if (auto c = d->captions.find(pane); c != d->captions.end())
+        c->second->setVisible(visible);
+}
+
+bool MainWindowView::paneVisible(int pane) const
+{
+    if (auto b = d->bars.find(pane); b != d->bars.end())
+        return !b->second->isHidden();
+    if (auto c = d->captions.find(pane); c != d->captions.end())
+        return !c->second->isHidden();
+    return false;
+}
+
 void MainWindowView::setBusy(bool busy) { d->busy->setVisible(busy); }
 
 bool MainWindowView::isBusy() const { return !d->busy->isHidden(); }
@@ -573,5 +627,7 @@ void MainWindowView::logAppend(const std::vector<LogLine>& closed, const LogLine
 std::string MainWindowView::logText() const { return d->log->toPlainText().toUtf8().toStdString(); }
 
 bool MainWindowView::grab(const std::string& path) { return d->window.grab().save(qs(path), "PNG"); }
+
+QWidget* MainWindowView::qtWidget() const { return &d->window; }
 
 } // namespace kvp

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+class QWidget;
+
 namespace kvp {
 
 // How a menu item shows: enabled, and whether it carries a check mark.
@@ -90,6 +92,13 @@ public:
     void addCaption(int pane);
     void setCaption(int pane, const std::string& text);
     std::string caption(int pane) const;
+    // A progress bar and its caption in the status row, both hidden until shown.
+    void addProgress(int barpane, int captionpane);
+    void setProgress(int pane, int value, int maximum);
+    void progress(int pane, int* value, int* maximum) const;
+    // Shows or hides a caption or progress bar.
+    void setPaneVisible(int pane, bool visible);
+    bool paneVisible(int pane) const;
     void setBusy(bool busy);
     bool isBusy() const;
     // The disclosure triangle: sends its message with its new value when
@@ -123,6 +132,8 @@ public:
 
     // Saves a picture of the window as PNG.
     bool grab(const std::string& path);
+    // The window itself, for the platform's own windows that float over it.
+    QWidget* qtWidget() const;
 
 private:
     struct Impl;

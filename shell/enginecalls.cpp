@@ -66,6 +66,12 @@ public:
         ::grkeydn(key, modifiers, x, y, window);
     }
     int cmdgrkeydn(char key, char modifiers, int x, int y) override { return ::cmdgrkeydn(key, modifiers, x, y); }
+    int paramentrytype(int row, char** values, char** helps) override { return ::paramentrytype(row, values, helps); }
+    const char* paramentryinput(int row, const char* text, char force) override
+    {
+        return ::paramentryinput(row, text, force);
+    }
+    const char* paramfullcheck(char context) override { return ::paramfullcheck(context); }
 };
 
 } // namespace

@@ -78,4 +78,26 @@ public:
         (void)key, (void)modifiers, (void)x, (void)y;
         return 0;
     }
+
+    // The run-parameter editor's entries (main task, while the worker that asked waits).
+    // How listed parameter `row` is edited: 0 typed, 1 from the value list (values
+    // and helps filled, ended by a null entry; 32 entries each), 2 yes or no.
+    virtual int paramentrytype(int row, char** values, char** helps)
+    {
+        (void)row, (void)helps;
+        values[0] = nullptr;
+        return 0;
+    }
+    // Null when the value is taken as the parameter's new setting, else the error text.
+    virtual const char* paramentryinput(int row, const char* text, char force)
+    {
+        (void)row, (void)text, (void)force;
+        return nullptr;
+    }
+    // Null when the whole parameter set of the context holds together, else the error text.
+    virtual const char* paramfullcheck(char context)
+    {
+        (void)context;
+        return nullptr;
+    }
 };

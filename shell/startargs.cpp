@@ -81,13 +81,14 @@ std::vector<std::string> splitcommandline(const std::string& folder, const std::
                 break;
         }
         args.push_back(token.substr(0, kMaxArgLength));
-        if (args.size() >= kMaxArgs) {
-            if (toomany)
-                *toomany = true;
-            break;
-        }
         while (i < n && (text[i] == ' ' || text[i] == '\r' || text[i] == '\n'))
             ++i;
+        if (args.size() >= kMaxArgs) {
+            // Only a word left over is worth a warning.
+            if (toomany)
+                *toomany = i < n;
+            break;
+        }
     }
     return args;
 }

@@ -1,9 +1,11 @@
 // Worker tasks and the request slot.
 #include "shell/vorsttextwin.h"
 
+#include "graphics/grservices.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/eventloop.h"
+#include "platform/pictures.h"
 
 #include <system_error>
 
@@ -15,6 +17,9 @@ constexpr int kOpenFile = 1, kOptimise = 2, kUserFunction = 3, kOpenClipboard = 
 constexpr char kDefaultCommandLine[] = "-p16 -t01 -a100";
 
 const char* helpornull(const std::string& s) { return s.empty() ? nullptr : s.c_str(); }
+
+// At most n bytes, never half a character.
+std::string cut(const std::string& s, size_t n) { return s.substr(0, grtextlength(s.c_str(), n)); }
 
 } // namespace
 
@@ -77,7 +82,7 @@ void CVorstTextWin::Serve(int code)
     case 3: r.grreqret = engine->graphdisplay(r.grreqindi, r.grreqrnk, r.grreqinter); break;
     case 5: engine->mmireset(1); break;
     case 6: SetState(r.newstate2put); break;
-    case 7: HandlePopInit(r.newdone, r.newpopsize); break;
+    case 7: ShowPopInit(r.newdone, r.newpopsize); break;
     case 8: ShowMessage(r.dialogstring.c_str(), helpornull(r.yesnohelpstr)); break;
     case 9: r.yesnoret = char(ShowYesNo(r.dialogstring.c_str(), helpornull(r.dialoghelpstr))); break;
     case 10:
@@ -114,6 +119,8 @@ int CVorstTextWin::ShowMessage(const char* text, const char* help)
         AppendTextF(0x000000FF, "%s\n", text ? text : "");
         return 0;
     }
+    if (usespeech)
+        kvp::speak(cut(text ? text : "", 255));
     ++modaldepth;
     kvp::dialogs().message(text ? text : "", help ? help : "");
     --modaldepth;
@@ -138,6 +145,8 @@ int CVorstTextWin::ShowYesNo(const char* text, const char* help)
     int answer = 0;
     if (quitting)
         return answer;
+    if (usespeech)
+        kvp::speak(cut(text ? text : "", 255));
     ++modaldepth;
     answer = kvp::dialogs().yesNo(text ? text : "", help ? help : "") ? 1 : 0;
     --modaldepth;
@@ -157,12 +166,14 @@ std::string CVorstTextWin::ShowGetText(const char* prompt, const char* initial)
     std::string text = initial ? initial : "";
     bool ok = false;
     if (!quitting) {
+        if (usespeech)
+            kvp::speak(cut(prompt ? prompt : "", 255));
         ++modaldepth;
         ok = kvp::dialogs().getText(prompt ? prompt : "", text);
         --modaldepth;
     }
     gettextcancelled = !ok;
-    return ok ? text : std::string();
+    return ok ? cut(text, 254) : std::string();
 }
 
 int CVorstTextWin::ShowMenus(menulist list)
@@ -172,8 +183,8 @@ int CVorstTextWin::ShowMenus(menulist list)
         Post(12, [&](SyncRequest& r) { r.paramlistchoices = list; }, [&](SyncRequest& r) { choice = r.paramlistreturn; });
         return choice;
     }
-    if (!list || quitting)
-        return -1;
+    if (!list || !list[0] || !list[1] || !list[2] || quitting)
+        return -1;  // a list without choices has nothing to pick
     std::string title = list[0] ? list[0] : "";
     if (list[1] && *list[1])
         title += title.empty() ? list[1] : std::string("\r") + list[1];
@@ -197,10 +208,9 @@ int CVorstTextWin::ShowClusteringBox(char flag)
     return ShowClusteringBoxSynch(flag);
 }
 
-int CVorstTextWin::ShowClusteringBoxSynch(char) { return 0; }
 
 char CVorstTextWin::ShowEditParams(const char* title, char flag, char** labels, char** values, char** helps,
-                                   char flag2, const char* text, char** texts, const char* text2, const char* text3)
+                                   char flag2, const char* text, char** texts, const char* text2, char* text3)
 {
     char result = 0;
     auto write = [&](SyncRequest& r) {
@@ -218,7 +228,6 @@ char CVorstTextWin::ShowEditParams(const char* title, char flag, char** labels, 
     return ShowEditParamsSynch(r);
 }
 
-char CVorstTextWin::ShowEditParamsSynch(const SyncRequest&) { return 1; }
 
 int CVorstTextWin::GraphDisplayRequest(individual* object, int n, char flag)
 {
@@ -248,28 +257,6 @@ void CVorstTextWin::EndOfPrepareInstance()
         return;
     }
     Post(5, [](SyncRequest&) {}, [](SyncRequest&) {});
-}
-
-void CVorstTextWin::HandlePopInit(unsigned done, unsigned total)
-{
-    if (!IsMainTask()) {
-        Post(7, [&](SyncRequest& r) { r.newdone = done, r.newpopsize = total; }, [](SyncRequest&) {});
-        return;
-    }
-    if (done >= total) {
-        if (total == 1)
-            singleindividual = 1;
-        if (firsttimetoshowwin) {
-            // The graph windows come back once the initial population is there.
-            firsttimetoshowwin = 0;
-            for (int i = 0; i < 10; ++i)
-                if (SecWinBase* w = SecWindow(i))
-                    w->WSetVisible(char(prefs[i + 1] || i == 0));
-        }
-        SetStatusLeft("Ready");
-    } else {
-        SetStatusLeft(kv_format("Initializing (%u/%u)", done, total));
-    }
 }
 
 void CVorstTextWin::RequestAllocateWH(int window, int width, int height)
@@ -373,7 +360,6 @@ void CVorstTextWin::HandleCallback(char code, int32_t p1, int32_t p2)
     AppendTextF(0xFF0000, "****** Receive Call Back %d p1 %d p2 %d\r", int(code), int(p1), int(p2));
 }
 
-void CVorstTextWin::CorrectAllTimers() { issuspended = 0; }
 
 // --- the worker tasks ---
 

@@ -9,6 +9,7 @@
 #include "platform/qtgraphics.h"
 #include "graphics/graphwindows.h"
 #include "graphics/picsheet.h"
+#include "platform/boxwindow.h"
 #include "shell/engineapps.h"
 #include "shell/startargs.h"
 
@@ -48,6 +49,11 @@ CVorstTextWin::CVorstTextWin(kvp::EventLoop* l, EngineDriver* e)
     SetMainTask();
     GenerateDefaultValue();
     PrepareFastPics();
+    // The help buttons of the platform's boxes open their page here.
+    kvp::systemDialogs().onhelp = [](const std::string& page) {
+        if (CVorstTextWin* app = shellApp())
+            app->ShowHelpPage(page.c_str());
+    };
 }
 
 CVorstTextWin::~CVorstTextWin()
@@ -58,6 +64,8 @@ CVorstTextWin::~CVorstTextWin()
     dialogwindows.reset();
     for (auto& w : secwin)
         w.reset();
+    for (auto* box : {&aboutboxwindow, &algoboxendwindow, &initboxwindow, &stopboxwindow, &threadboxwindow})
+        box->reset();
     mainwindow.reset();
     if (fastpics && stockpictures() == fastpics.get())
         setstockpictures(nullptr);
@@ -73,8 +81,9 @@ SecWinBase* CVorstTextWin::SecWindow(int n) { return n >= 0 && n < 10 ? secwin[s
 
 void CVorstTextWin::StartUp()
 {
-    if (startupexectuted)
+    if (startupexectuted || startingup)
         return;
+    startingup = true;
     isgenespring = 0;
     newgeneration = newage = 0;
     refreshgeneration = refreshage = 0;
@@ -112,6 +121,8 @@ void CVorstTextWin::StartUp()
         GenerateDefaultValue();
     SetRecentMenus();
     SetVersion("N-A");
+    if (showwelcome && !skipwelcome)
+        ShowWelcome();
     if (!safemode)
         OpenLog();
 
@@ -133,6 +144,7 @@ void CVorstTextWin::StartUp()
     }
     SetStatusRight("");
     somethingloaded = 0;
+    InitBoxes();
 
     curportvorsta = 0;
     curportgga = 0;
@@ -174,6 +186,12 @@ void CVorstTextWin::StartUp()
     }
     // From now on the graph windows' items show which windows are visible.
     windowmenuready = 1;
+    startingup = false;
+    // What arrived from outside while start-up ran.
+    std::vector<InstanceRequest> pending;
+    pending.swap(pendingrequests);
+    for (const InstanceRequest& request : pending)
+        HandleRequest(request);
 }
 
 void CVorstTextWin::BuildMainWindow()
@@ -230,6 +248,7 @@ void CVorstTextWin::BuildMainWindow()
     w.addTextButton(3102, "Next", 3102, "Show the next solution of the population");
     w.addTriangle(460, 3460);
     w.addCaption(20);
+    w.addProgress(200, 201);
     w.addCaption(21);
     for (int pane : {351, 352, 361, 362})
         w.addCaption(pane);
@@ -319,12 +338,6 @@ void CVorstTextWin::SetParameters(const std::string& commandline)
 
 // --- hooks with their least form until their windows exist ---
 
-void CVorstTextWin::ShowAlgoEndBox(int show)
-{
-    if (show)
-        AppendTextF(0x01000080, "Maximum age attained: the optimization stopped.\n");
-}
-
 void CVorstTextWin::CleanAllSecondary()
 {
     for (auto& w : secwin)
@@ -351,8 +364,16 @@ int CVorstTextWin::ExtDataGGATest(const std::string& path)
 
 void CVorstTextWin::OpenDocument(const std::string& path)
 {
-    if (!startupexectuted)
+    if (!startupexectuted) {
+        if (startingup) {
+            // Opened once start-up has finished.
+            InstanceRequest later;
+            later.documents.push_back(path);
+            pendingrequests.push_back(later);
+            return;
+        }
         StartUp();
+    }
     if (isGSautoload) {
         ShowMessage("You can't open a file while running under GeneSpring.\nTo open a file, launch Kestrivale from "
                     "the Application folder.",
@@ -620,13 +641,6 @@ void CVorstTextWin::listenToMessage(long message, long value)
 }
 
 void CVorstTextWin::closeRequested() { obeyCommand(10); }
-
-void CVorstTextWin::ShowBHAboutBox(int show)
-{
-    // The about box's least form: the name and versions.
-    if (show)
-        ShowMessage(kv_format("Kestrivale\r%s", theversion.c_str()).c_str(), nullptr);
-}
 
 void CVorstTextWin::WindowsMenuChanged()
 {

@@ -15,9 +15,12 @@
 #include "platform/blockingqueue.h"
 #include "platform/eventloop.h"
 #include "platform/mainwin.h"
+#include "shell/addonlauncher.h"
 #include "shell/enginedriver.h"
+#include "shell/instancerequest.h"
 #include "shell/logstore.h"
 #include "shell/tilechart.h"
+#include "shell/timedbox.h"
 
 #include <array>
 #include <atomic>
@@ -30,6 +33,11 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+namespace kvp {
+class BoxWindow;
+enum class BoxKind;
+}
 
 // Process arguments (set by main before start-up).
 extern std::string orgparamget;            // the program's path as started
@@ -67,7 +75,7 @@ struct SyncRequest {
     const char* parammemberships = nullptr;
     char** paramcontexts = nullptr;
     const char* paramcontextbanner = nullptr;
-    const char* paramthecontext = nullptr;
+    char* paramthecontext = nullptr;
     char paramresult = 0;
     // 3 graph display
     individual* grreqindi = nullptr;
@@ -144,6 +152,19 @@ public:
     bool askSafeMode = false;
     // Opens a document given on the command line as the open-documents event would.
     void OpenDocument(const std::string& path);
+    // Documents handed over together: only the first is opened.
+    void OpenDocuments(const std::vector<std::string>& paths);
+    // A request of this start or of a later one (documents, maximum age, engine
+    // command line, reopen); kept until start-up has finished.
+    void HandleRequest(const InstanceRequest& request);
+    // What arrived on the instance socket: a malformed, oversized or refused
+    // request is dropped with a log line.
+    void ReceiveRequest(const std::string& bytes, bool overflow, bool refused);
+    // The maximum age and the engine command line set from outside.
+    void SetMaxAgeProperty(int age);
+    void SetRunParamsProperty(const std::string& text);
+    // Start-up skips the welcome window (automatic runs).
+    bool skipwelcome = false;
     // The main window exists from start-up on (null before, and headless).
     kvp::MainWindowView* MainWindow() { return mainwindow.get(); }
     bool startupexectuted = false;
@@ -179,7 +200,7 @@ public:
     int ShowMenus(menulist list) override;
     int ShowClusteringBox(char flag) override;
     char ShowEditParams(const char* title, char flag, char** labels, char** values, char** helps, char flag2,
-                        const char* text, char** texts, const char* text2, const char* text3) override;
+                        const char* text, char** texts, const char* text2, char* text3) override;
     int GraphDisplayRequest(individual* object, int n, char flag) override;
     int GrSynchronizeCall(individual* object, int n, void* data) override;
     void EndOfPrepareInstance() override;
@@ -215,6 +236,36 @@ public:
     // Graph views drawn inverted, or alternating normal and inverted.
     bool InvertView() override { return invertflag != 0; }
     bool AlternateInvert() override { return debuggraph != 0; }
+    // --- the shell's own windows ---
+    // The value list: the chosen value's index, -1 cancelled, -2 nothing selected.
+    int ShowListMessage(const std::vector<std::string>& values, const char* current,
+                        const std::vector<std::string>& helps);
+    // The welcome window and what its buttons do (true: it closes).
+    void ShowWelcome();
+    bool WelcomeCommand(const std::string& code, bool dontshow);
+    // The boxes of long operations, the about and algorithm-end boxes (null without windows).
+    kvp::BoxWindow* BoxWindowOf(kvp::BoxKind kind);
+    void ShowInitBox(char show);
+    void ShowStopBox(char show);
+    void ShowThreadBox(char show);
+    void ResetInitBox();
+    void UpdateInitBox();
+    void UpdateStopBox();
+    void UpdateThreadBox();
+    // The thread box's job: value -1 is indeterminate.
+    int RunThreadProgress(int value, int maximum, char flag, const char* text) override;
+    void SetThreadProgressBar(int value, int maximum, char button, const std::string& text);
+    struct ThreadProgress {
+        int value = -1, maximum = -1;
+        char button = 0;
+        std::string text;
+    };
+    ThreadProgress ShownThreadProgress();
+    TimedBox initbox{180}, stopbox{180}, threadbox{240};
+    // The add-on launcher's wait box.
+    void ShowExternalProgramWaitBox(const char* commandline);
+    char CanShowExternalProgramWaitBox();
+    ExtAddOnLauncher* AddOnLauncher() { return extwin.get(); }
     // The add-ons' launcher (command 6400) and what its last add-on gave back.
     void HandleAddOnOutput(int type, const std::string& text);
     // What the graph windows ask of the application object.
@@ -399,19 +450,19 @@ protected:
     // Hooks of the boxes and windows that other parts of the shell build; the
     // defaults do what the program needs without them.
     virtual void ShowAlgoEndBox(int show);
-    virtual void StopInitBox() {}
-    virtual void ResetThreadBox() {}
-    virtual void StopThreadBox() {}
+    virtual void StopInitBox();
+    virtual void ResetThreadBox();
+    virtual void StopThreadBox();
     virtual void CorrectAllTimers();
-    virtual void UpdateBoxes() {}
+    virtual void UpdateBoxes();
     virtual void RefreshInfoButton();
     // Empties the progress chart's history (data are being opened).
     virtual void ResetTile();
-    virtual void StopStopBox() {}
-    virtual void ResetStopBox() {}
+    virtual void StopStopBox();
+    virtual void ResetStopBox();
     // Boxes and windows of other parts of the shell; the defaults do without them.
     virtual void ShowBHAboutBox(int show);
-    virtual void ShowRunPreferences() {}
+    virtual void ShowRunPreferences();
     virtual void ShowPreferencesBoxII() {}
     virtual void InstallGeneSpringWrappers() {}
     virtual void ShowMagnifier(bool show) { (void)show; }
@@ -420,10 +471,16 @@ protected:
     virtual void CleanAllSecondary();
     // The hand-over file check of the host-program link: 0 valid, 2 another readable file, -1 unreadable.
     virtual int ExtDataGGATest(const std::string& path);
-    // The parameter editor on the main task; accepts the values unchanged until it exists.
+    // The parameter editor on the main task; runs again until the engine accepts the set.
     virtual char ShowEditParamsSynch(const SyncRequest& r);
-    // The analysis choice window: the first analysis until it exists.
+    // The analysis choice window on the main task.
     virtual int ShowClusteringBoxSynch(char flag);
+    // The welcome window's Quit: the program ends at once.
+    virtual void ExitToShell();
+    // The windows beside the main window (built with it).
+    void InitBoxes();
+    // The initial population's progress on the main task (request 7).
+    void ShowPopInit(unsigned done, unsigned total);
     // Dialog windows on the main task: the dialog host's, which keeps curdlgwindow.
     virtual int CreateDialogWindow(void* dialog);
     virtual int ShowDialogWindow(void* dialog);
@@ -454,11 +511,20 @@ private:
     std::vector<std::string> ArgumentsCopy();
     void RefreshGraphWindow(int window);
     void HideGraphWindows();
+    void ShowTimedBox(TimedBox& box, kvp::BoxWindow* window, char show, bool keepmainactive);
+    void StopTimedBox(TimedBox& box, void (CVorstTextWin::*show)(char));
+    void UpdateTimedBox(TimedBox& box, kvp::BoxWindow* window, void (CVorstTextWin::*show)(char), bool progress);
     bool LocalMouse(int window, int* x, int* y);
 
     kvp::EventLoop* loop;
     EngineDriver* engine;
     std::unique_ptr<kvp::MainWindowView> mainwindow;
+    std::unique_ptr<kvp::BoxWindow> aboutboxwindow, algoboxendwindow, initboxwindow, stopboxwindow, threadboxwindow;
+    std::unique_ptr<ExtAddOnLauncher> extwin;
+    std::mutex threadprogresslock;
+    ThreadProgress curthread, lastthread;  // posted by the job, shown in the thread box
+    bool startingup = false;
+    std::vector<InstanceRequest> pendingrequests;  // arrived during start-up
     std::unique_ptr<DialogHost> dialogwindows;
     std::array<std::unique_ptr<SecWinBase>, 10> secwin;
     std::vector<std::unique_ptr<TaskRecord>> ggatasks, calltasks;

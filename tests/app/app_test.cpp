@@ -1,4 +1,6 @@
 // kestrivale itself: it starts, shows its main window and quits cleanly.
+#include "platform/instance.h"
+#include "shell/instancerequest.h"
 #include "support/guiapp.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +64,47 @@ TEST_F(AppTest, StartsShowsItsWindowAndQuitsWritingItsSettings)
     EXPECT_EQ(runprogram((dir / "kestrivale").string(), {"--screenshot", shot.string()}, 60), 0);
     for (const auto& e : fs::directory_iterator(config))
         EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+}
+
+// A later start hands its documents to the program listening on the user's
+// socket, as absolute paths, and ends at once.
+TEST_F(AppTest, ALaterStartHandsItsDocumentToTheRunningProgram)
+{
+    testapp();
+    const fs::path runtime = dir / "run";
+    fs::create_directory(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    std::string received;
+    kvp::InstanceLink link;
+    std::string error;
+    ASSERT_TRUE(link.listen([&](const std::string& bytes, bool, bool) { received = bytes; }, &error)) << error;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        if (chdir(dir.c_str()) != 0)
+            _exit(126);
+        alarm(60);
+        execl((dir / "kestrivale").c_str(), "kestrivale", "a.csv", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    int status = -1;
+    pid_t done = 0;
+    for (int i = 0; i < 6000 && (done == 0 || received.empty()); ++i) {
+        testapp().after(10, [] { testapp().quit(); });
+        testapp().run();
+        if (done == 0)
+            done = waitpid(pid, &status, WNOHANG);
+    }
+    unsetenv("XDG_RUNTIME_DIR");
+    ASSERT_EQ(done, pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    InstanceRequest request;
+    ASSERT_TRUE(decoderequest(received, request, &error)) << error;
+    EXPECT_EQ(request.documents, std::vector<std::string>{(fs::canonical(dir) / "a.csv").string()});
+    EXPECT_FALSE(request.reopen);
 }
 
 } // namespace

@@ -195,7 +195,7 @@ TEST_F(Params, QuitRefusedShowsTheEditorAgain)
     struct QuitThenAccept : ScopedTestHost {
         int shown = 0;
         char ShowEditParams(const char*, char, char**, char**, char**, char, const char*, char**, const char*,
-                            const char*) override
+                            char*) override
         {
             return ++shown == 1 ? 3 : 1;
         }

@@ -57,7 +57,7 @@ TEST_F(SlotTest, EveryCodeIsServedOnTheMainTask)
         {5, [&] { shell->EndOfPrepareInstance(); },
          [&] { EXPECT_EQ(engine.mmiflag, 1); EXPECT_EQ(engine.mmithread, mainthread); EXPECT_EQ(shell->ggaloaded, 1); }},
         {6, [&] { shell->SetState(7); }, [&] { EXPECT_EQ(shell->runstate, 7); }},
-        {7, [&] { shell->HandlePopInit(16, 16); }, [&] { EXPECT_EQ(shell->firsttimetoshowwin, 0); }},
+        {7, [&] { shell->HandlePopInit(1, 16); }, [&] { EXPECT_EQ(shell->firsttimetoshowwin, 0); }},
         {8, [&] { shell->ShowMessage("Hello", "Interface/Help.htm"); },
          [&] {
              ASSERT_FALSE(dialogs.asked.empty());

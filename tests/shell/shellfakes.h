@@ -10,6 +10,7 @@
 #include "shell/vorsttextwin.h"
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -110,6 +111,8 @@ struct FakeDialogs : kvp::Dialogs {
     bool yesNo(const std::string& text, const std::string& help) override
     {
         record("yesno", text, help);
+        if (onask)
+            onask();
         return yes;
     }
     bool getText(const std::string& prompt, std::string& text) override
@@ -153,6 +156,35 @@ struct FakeDialogs : kvp::Dialogs {
         record("url", url, "");
         return true;
     }
+    int analysisChoice(bool cancancel) override
+    {
+        record("choice", cancancel ? "cancel" : "", "");
+        return choiceanswer;
+    }
+    void welcome(kvp::WelcomeHandler& handler) override
+    {
+        ++welcomes;  // not among the questions: a first start shows it unasked
+        if (welcomescript)
+            welcomescript(handler);
+    }
+    int editParameters(kvp::ParamEditorHandler& editor) override
+    {
+        record("params", editor.page.title, editor.page.banner);
+        return editorscript ? editorscript(editor) : 1;
+    }
+    int chooseValue(const std::vector<std::string>& values, const std::string* current,
+                    const std::vector<std::string>&) override
+    {
+        record("values", values.empty() ? "" : values[0], current ? *current : "(none)");
+        return valueanswer;
+    }
+    bool runPreferences(kvp::RunPreferencesForm& form,
+                        const std::function<bool(const kvp::RunPreferencesForm&)>& accept) override
+    {
+        record("prefs", form.maxage, form.period);
+        shownprefs = form;
+        return prefsscript ? prefsscript(form, accept) : false;
+    }
 
     void record(const char* kind, const std::string& text, const std::string& extra)
     {
@@ -171,6 +203,14 @@ struct FakeDialogs : kvp::Dialogs {
     std::vector<kvp::FileChoice> choices;
     bool textcancel = false;
     int itemanswer = 0;
+    int choiceanswer = 255, valueanswer = -1;
+    std::atomic<int> welcomes{0};
+    std::function<void()> onask;  // while a question is open
+    std::function<void(kvp::WelcomeHandler&)> welcomescript;
+    std::function<int(kvp::ParamEditorHandler&)> editorscript;
+    std::function<bool(kvp::RunPreferencesForm&, const std::function<bool(const kvp::RunPreferencesForm&)>&)>
+        prefsscript;
+    kvp::RunPreferencesForm shownprefs;
 };
 
 // A scripted engine. Results come from its fields; optimize can hold until abort.
@@ -215,7 +255,42 @@ struct FakeEngine : EngineDriver {
         return haspopulation;
     }
     unsigned maxage() override { return maximumage; }
-    void setmaxage(unsigned n) override { maximumage = n; }
+    void setmaxage(unsigned n) override
+    {
+        maximumage = n;
+        std::lock_guard<std::mutex> lock(m);
+        maxagethreads.push_back(std::this_thread::get_id());
+    }
+    std::vector<std::thread::id> maxagethreads;
+    // The run-parameter entries: the kind of each row, the value list, an
+    // error for one row's input, and the answers of the full checks in turn.
+    int paramentrytype(int row, char** values, char** helps) override
+    {
+        for (size_t i = 0; i < listvalues.size(); ++i)
+            values[i] = listvalues[i].data(), helps[i] = nullptr;
+        values[listvalues.size()] = nullptr;
+        helps[0] = nullptr;
+        return row < int(entrykinds.size()) ? entrykinds[size_t(row)] : 0;
+    }
+    const char* paramentryinput(int row, const char* text, char force) override
+    {
+        inputs.push_back(std::to_string(row) + ":" + text + ":" + std::to_string(int(force)));
+        return row == badrow && !force ? "Bad value" : nullptr;
+    }
+    const char* paramfullcheck(char context) override
+    {
+        checkedcontexts.push_back(context);
+        if (fullchecks.empty())
+            return nullptr;
+        fullcheckanswer = fullchecks.front();
+        fullchecks.erase(fullchecks.begin());
+        return fullcheckanswer.empty() ? nullptr : fullcheckanswer.c_str();
+    }
+    std::vector<int> entrykinds;
+    std::vector<std::string> listvalues, inputs, fullchecks;
+    std::string fullcheckanswer;
+    std::vector<char> checkedcontexts;
+    int badrow = -1;
     void userfunction() override { ++userfunctions; }
     void abort() override
     {

@@ -79,7 +79,8 @@ TEST(StartArgs, CommandLineKeepsAtMost32Arguments)
         bool toomany = false;
         const Args args = splitcommandline("/bin/", line, &toomany);
         EXPECT_EQ(args.size(), size_t(std::min(words + 1, 32))) << words;
-        EXPECT_EQ(toomany, words >= 31) << words;
+        // Exactly 31 words all fit: no warning.
+        EXPECT_EQ(toomany, words > 31) << words;
     }
 }
 

@@ -1,0 +1,329 @@
+// The shell's Qt windows (offscreen): controls found by object name, pressed
+// as a user would, and the painted tables checked on their pixels.
+#include "platform/dialogs.h"
+#include "platform/eventloop.h"
+#include "support/guiapp.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QHeaderView>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+kvp::GuiApp& app() { return testapp(); }
+
+// Runs f on the next modal dialog once it shows.
+void whenshown(std::function<void(QDialog*)> f)
+{
+    auto* timer = new QTimer();
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, f] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!d || !d->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        f(d);
+    });
+    timer->start();
+}
+
+template <class T = QWidget>
+T* child(QWidget* d, const char* name)
+{
+    T* w = d->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+}
+
+void press(QWidget* d, const char* name)
+{
+    if (auto* b = child<QAbstractButton>(d, name))
+        b->click();
+}
+
+
+
+TEST(ShellWindows, MessagesShowTheirTextVerbatimAndHelpOnlyWithAPage)
+{
+    app();
+    kvp::Dialogs& d = kvp::systemDialogs();
+    std::vector<std::string> opened;
+    d.onhelp = [&](const std::string& page) { opened.push_back(page); };
+    bool helpvisible = true;
+    std::string text;
+    whenshown([&](QDialog* box) {
+        text = child<QLabel>(box, "METE128")->text().toStdString();
+        helpvisible = child(box, "MEHE136")->isVisibleTo(box);
+        press(box, "MEOK");
+    });
+    d.message("100 %s done\rnext", "");
+    EXPECT_EQ(text, "100 %s done\nnext");
+    EXPECT_FALSE(helpvisible);
+    whenshown([&](QDialog* box) {
+        helpvisible = child(box, "MEHE136")->isVisibleTo(box);
+        press(box, "MEHE136");
+        press(box, "MEOK");
+    });
+    d.message("with help", "Interface/Page.htm");
+    EXPECT_TRUE(helpvisible);
+    EXPECT_EQ(opened, std::vector<std::string>{"Interface/Page.htm"});
+    d.onhelp = nullptr;
+}
+
+TEST(ShellWindows, QuestionsAndPromptsAnswerAsPressed)
+{
+    app();
+    kvp::Dialogs& d = kvp::systemDialogs();
+    // Closed without a button: No.
+    whenshown([](QDialog* box) { box->reject(); });
+    EXPECT_FALSE(d.yesNo("Sure?", ""));
+    whenshown([](QDialog* box) { press(box, "YNOK"); });
+    EXPECT_TRUE(d.yesNo("Sure?", ""));
+    whenshown([](QDialog* box) { press(box, "YNKO"); });
+    EXPECT_FALSE(d.yesNo("Sure?", ""));
+
+    // Cancel: empty and cancelled; OK on an empty field: empty, not cancelled.
+    std::string text = "old";
+    whenshown([](QDialog* box) { press(box, "GTKO"); });
+    EXPECT_FALSE(d.getText("Name?", text));
+    EXPECT_EQ(text, "");
+    text = "old";
+    whenshown([](QDialog* box) {
+        child<QLineEdit>(box, "GTRE128")->clear();
+        press(box, "GTOK");
+    });
+    EXPECT_TRUE(d.getText("Name?", text));
+    EXPECT_EQ(text, "");
+    // A long answer is cut at 254 bytes, never inside a character.
+    whenshown([](QDialog* box) {
+        child<QLineEdit>(box, "GTRE128")->setText(QString(200, QChar(0xE9)));  // 2 bytes each
+        press(box, "GTOK");
+    });
+    EXPECT_TRUE(d.getText("Name?", text));
+    EXPECT_EQ(text.size(), 254u);
+    EXPECT_EQ(QString::fromUtf8(text.c_str()).size(), 127);
+}
+
+TEST(ShellWindows, ABoxWithoutAnActiveWindowIsModalToTheProgram)
+{
+    app();
+    Qt::WindowModality alone = Qt::NonModal;
+    whenshown([&](QDialog* box) {
+        alone = box->windowModality();
+        press(box, "MEOK");
+    });
+    kvp::systemDialogs().message("x", "");
+    EXPECT_EQ(alone, Qt::ApplicationModal);
+}
+
+TEST(ShellWindows, TheAnalysisChoiceGivesTheTabShowingOrCancelOrQuit)
+{
+    app();
+    kvp::Dialogs& d = kvp::systemDialogs();
+    for (int tab = 0; tab < 3; ++tab) {
+        int visible = -1;
+        whenshown([&](QDialog* box) {
+            auto* tabs = child<QTabWidget>(box, "tabs128");
+            tabs->setCurrentIndex(tab);
+            visible = 0;
+            for (const char* pane : {"tabs129", "tabs130", "tabs131"})
+                visible += child(box, pane)->isVisible() ? 1 : 0;
+            press(box, "GOCL");
+        });
+        EXPECT_EQ(d.analysisChoice(true), tab);
+        EXPECT_EQ(visible, 1) << tab;
+    }
+    bool enabled = true;
+    whenshown([&](QDialog* box) {
+        enabled = child(box, "CLCH128")->isEnabled();
+        press(box, "QUCL");
+    });
+    EXPECT_EQ(d.analysisChoice(false), 254);
+    EXPECT_FALSE(enabled);
+    whenshown([&](QDialog* box) {
+        enabled = child(box, "CLCH128")->isEnabled();
+        press(box, "CLCH128");
+    });
+    EXPECT_EQ(d.analysisChoice(true), 255);
+    EXPECT_TRUE(enabled);
+}
+
+struct Welcome : kvp::WelcomeHandler {
+    bool hostMode() override { return host; }
+    bool command(const std::string& code, bool dontshow) override
+    {
+        codes.push_back(code + (dontshow ? "+" : ""));
+        return code == "WEOK";
+    }
+    bool host = false;
+    std::vector<std::string> codes;
+};
+
+TEST(ShellWindows, TheWelcomeWindowSendsItsCommands)
+{
+    app();
+    Welcome w;
+    w.host = true;
+    bool wrappers = true;
+    whenshown([&](QDialog* box) {
+        wrappers = child(box, "WEGS163")->isEnabled();
+        press(box, "WELO");
+        press(box, "WECM");
+        press(box, "WEHE");
+        child<QCheckBox>(box, "WECB162")->setChecked(true);
+        press(box, "WEOK");
+    });
+    kvp::systemDialogs().welcome(w);
+    EXPECT_FALSE(wrappers);
+    EXPECT_EQ(w.codes, (std::vector<std::string>{"WELO", "WECM", "WEHE", "WEOK+"}));
+}
+
+// A scripted editor: 3 rows, the second changed.
+struct Editor : kvp::ParamEditorHandler {
+    Editor()
+    {
+        page.title = "Run";
+        page.banner = "Kestrivale Parameters";
+        page.rows.resize(3);
+        for (int i = 0; i < 3; ++i) {
+            auto& r = page.rows[size_t(i)];
+            r.blank = false;
+            r.name = "p" + std::to_string(i);
+            r.current = "8";
+            r.next = i == 1 ? "9" : "8";
+            r.changed = i == 1;
+        }
+        page.rows[2].next = "";
+        page.revertEnabled = true;
+    }
+    void press(int row, uint32_t) override { presses.push_back(row); }
+    int message(int m, int) override
+    {
+        messages.push_back(m);
+        return m == 5004 ? 1 : -1;
+    }
+    std::vector<int> presses, messages;
+};
+
+TEST(ShellWindows, TheParameterTableIsPaintedInTheProgramsColours)
+{
+    app();
+    Editor e;
+    QImage table;
+    QStringList headers;
+    QString empty;
+    bool popup = true;
+    whenshown([&](QDialog* box) {
+        auto* t = child<QTableWidget>(box, "3011");
+        for (int c = 0; c < 3; ++c)
+            headers << t->horizontalHeaderItem(c)->text();
+        empty = t->item(2, 2)->text();
+        popup = child(box, "4000")->isVisibleTo(box);
+        table = box->grab(QRect(t->mapTo(box, QPoint(0, 0)), t->size())).toImage();
+        const QRect cell = t->visualItemRect(t->item(1, 2));
+        const QPoint origin = t->viewport()->mapTo(t, QPoint(0, 0));
+        EXPECT_EQ(table.pixelColor(origin + cell.center()), QColor(255, 128, 128));
+        const QRect head(t->horizontalHeader()->mapTo(t, QPoint(0, 0)),
+                         QSize(t->horizontalHeader()->sectionSize(0), t->horizontalHeader()->height()));
+        EXPECT_EQ(table.pixelColor(head.left(), head.center().y()), QColor(32, 32, 237));
+        press(box, "3002");  // revert
+        press(box, "5004");
+    });
+    EXPECT_EQ(kvp::systemDialogs().editParameters(e), 1);
+    EXPECT_EQ(headers, (QStringList{"Items", "Current value", "New value"}));
+    EXPECT_EQ(empty, QStringLiteral("No value"));
+    EXPECT_FALSE(popup);
+    EXPECT_EQ(e.messages, (std::vector<int>{5002, 5004}));
+}
+
+TEST(ShellWindows, TheValueListMarksTheCurrentValue)
+{
+    app();
+    const std::vector<std::string> values{"a", "b", "c", "d", "e"};
+    const std::string current = "c";
+    QSize size;
+    QColor red;
+    whenshown([&](QDialog* box) {
+        size = box->size();
+        auto* t = child<QTableWidget>(box, "200");
+        const QPoint origin = t->viewport()->mapTo(box, QPoint(0, 0));
+        red = box->grab().toImage().pixelColor(origin + t->visualItemRect(t->item(2, 0)).center());
+        press(box, "5004");
+    });
+    EXPECT_EQ(kvp::systemDialogs().chooseValue(values, &current, {}), -2);
+    EXPECT_EQ(size, QSize(400, 216));
+    EXPECT_EQ(red, QColor(255, 128, 128));
+    whenshown([&](QDialog* box) { press(box, "5002"); });
+    EXPECT_EQ(kvp::systemDialogs().chooseValue(values, &current, {}), -1);
+}
+
+TEST(ShellWindows, TheChoiceListIsSizedByItsChoicesAndTakesADoubleClick)
+{
+    app();
+    const std::vector<std::string> five{"a", "b", "c", "d", "e"};
+    QSize size;
+    whenshown([&](QDialog* box) {
+        auto* t = child<QTableWidget>(box, "3011");
+        size = t->size();
+        emit t->cellPressed(2, 0);
+        emit t->cellPressed(2, 0);
+    });
+    EXPECT_EQ(kvp::systemDialogs().chooseItem("Pick\rone", five), 2);
+    EXPECT_EQ(size, QSize(278, 70));
+    // Escape leaves with nothing; a list without choices is refused at once.
+    whenshown([&](QDialog* box) { box->reject(); });
+    EXPECT_EQ(kvp::systemDialogs().chooseItem("Pick", five), -1);
+    EXPECT_EQ(kvp::systemDialogs().chooseItem("Pick", {}), -1);
+    std::vector<std::string> many(18, "x");
+    whenshown([&](QDialog* box) {
+        size = child<QTableWidget>(box, "3011")->size();
+        box->reject();
+    });
+    kvp::systemDialogs().chooseItem("Pick", many);
+    EXPECT_EQ(size, QSize(278, 14 * 18));
+}
+
+TEST(ShellWindows, PreferencesStayOpenUntilAccepted)
+{
+    app();
+    kvp::RunPreferencesForm form;
+    form.maxage = "100";
+    form.period = "2000";
+    int asked = 0;
+    bool enabled = true;
+    whenshown([&](QDialog* box) {
+        enabled = child(box, "3002")->isEnabled();
+        child<QLineEdit>(box, "4006")->setText("99");
+        press(box, "5000");  // refused: stays
+        EXPECT_TRUE(box->isVisible());
+        child<QLineEdit>(box, "4006")->setText("100");
+        child<QCheckBox>(box, "4004")->setChecked(true);
+        press(box, "5000");
+    });
+    EXPECT_TRUE(kvp::systemDialogs().runPreferences(form, [&](const kvp::RunPreferencesForm& f) {
+        ++asked;
+        return f.period != "99";
+    }));
+    EXPECT_FALSE(enabled);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(form.period, "100");
+    EXPECT_TRUE(form.runonload);
+    whenshown([&](QDialog* box) { press(box, "5002"); });
+    EXPECT_FALSE(kvp::systemDialogs().runPreferences(form, [](const kvp::RunPreferencesForm&) { return true; }));
+}
+
+} // namespace
