@@ -1,19 +1,34 @@
 // kestrivale-engine: the headless command line that drives the engine.
+//
+// Exit status: 0 the work asked for was done (a run interrupted during its
+// generations still saves its best solution), 1 the data could not be read,
+// the run could not start or a file could not be written, 2 a command line
+// it cannot honour (nothing read or written), 130 interrupted before a
+// solution existed (nothing written) or interrupted twice.
+#include "app/cmcommand.h"
+#include "classmarker/cmdata.h"
+#include "classmarker/cmparams.h"
 #include "engine/cinterface.h"
 #include "engine/clocale.h"
 #include "engine/headless.h"
 #include "engine/ks3main.h"
 #include "engine/individual.h"
+#include "engine/population.h"
 #include "engine/report.h"
+#include "engine/safefile.h"
 #include "model/chipindi.h"
 #include "model/chipinstance.h"
 #include "model/dataset.h"
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -28,19 +43,33 @@ const char usage[] =
     "options:\n"
     "  --data FILE           read a data file (a \".ksg\" project brings back its solutions)\n"
     "  --random              cluster the random test instance (2,500 points in the plane)\n"
-    "  --clusters N          number of clusters asked before a run\n"
+    "  --clusters N          number of clusters asked before a run (2 to 128)\n"
     "  --yes | --no          answer to every yes/no question (default: no)\n"
     "  --menu I              choice in every menu (default: the first item)\n"
     "  --no-run              read and prepare only\n"
     "  --save-solution FILE  write the solution\n"
     "  --save-ksg FILE       write a clustering project\n"
-    "  --log FILE            write the log to FILE too\n";
+    "  --log FILE            write the log to FILE too\n"
+    "  --analysis N|classmarker  answer to the analysis choice (classmarker is 2)\n"
+    "  --cv | --train-test   class-marker cross-validation, or train-and-test\n"
+    "  --train A,B,...       classes that train (train-and-test)\n"
+    "  --link X=Y            class X joins class Y in the run (repeatable)\n"
+    "  --save-markers FILE   write the class-marker run's markers\n"
+    "  --save-samples FILE   write the class-marker run's experiments\n"
+    "exit status: 0 done, 1 failed, 2 command line refused, 130 interrupted before a solution existed\n";
+
+constexpr int EXITFAILED = 1;
+constexpr int EXITREFUSED = 2;
+constexpr int EXITINTERRUPTED = 130;
 
 struct Options {
     std::vector<std::string> engineargs;
     std::string data, savesolution, saveksg, logfile;
+    std::string paramfile, statsfile, weightedfile;
     bool random = false, norun = false;
     int clusters = 0;
+    int menu = -1;  // --menu given
+    CMOptions cm;
 };
 
 // The folder of the program, ending with '/': argument 0 of the engine.
@@ -54,8 +83,190 @@ std::string programfolder(const char* argv0)
 int fail(const char* text)
 {
     fprintf(stderr, "kestrivale-engine: %s\n", text);
-    return 1;
+    return EXITFAILED;
 }
+
+int refuse(const std::string& text)
+{
+    fprintf(stderr, "kestrivale-engine: %s\n", text.c_str());
+    return EXITREFUSED;
+}
+
+// ---- The command line -------------------------------------------------------------------
+
+// A whole decimal number from lo to hi, with an optional sign and nothing else.
+bool wholenumber(const char* text, long long lo, long long hi, long long& value)
+{
+    const char* p = text;
+    if (*p == '+' || *p == '-')
+        ++p;
+    if (!*p)
+        return false;
+    for (const char* q = p; *q; ++q)
+        if (*q < '0' || *q > '9')
+            return false;
+    errno = 0;
+    char* end = nullptr;
+    value = strtoll(text, &end, 10);
+    return errno == 0 && end && !*end && value >= lo && value <= hi;
+}
+
+// The engine's two-letter switches: the value follows the letter in the same word.
+struct engineswitch {
+    char letter;
+    const char* what;
+    const char* example;
+    bool file;
+    long long lo, hi;
+};
+
+const engineswitch engineswitches[] = {
+    {'p', "the population size", "-p16", false, 0, MAXPOPSIZE},
+    {'a', "the maximum age", "-a100", false, 0, 0xFFFFFFFFll},
+    {'t', "the thread configuration", "-t1", false, 0, 0xFFFFFFFFll},
+    {'r', "the random seed", "-r4242", false, -0x80000000ll, 0xFFFFFFFFll},
+    {'f', "the parameter file name", "-fparams.txt", true, 0, 0},
+    {'s', "the statistics file name", "-sstats.csv", true, 0, 0},
+    {'w', "the weighted results file name", "-wweighted.csv", true, 0, 0},
+};
+
+// Checks one engine switch; an empty text when it is sound, else the refusal.
+std::string checkengineword(const char* a, Options& o)
+{
+    if (!strcmp(a, "GSPRING") || !strcmp(a, "GSPRINGC") || !strcmp(a, "GSPRINGV"))
+        return {};
+    if (a[0] != '-' || !a[1])
+        return std::string("'") + a + "' is not an option (a data file is given with --data FILE; see --help)";
+    for (const engineswitch& s : engineswitches) {
+        if (a[1] != s.letter)
+            continue;
+        const char* value = a + 2;
+        if (s.file) {
+            if (!*value)
+                return std::string("'") + a + "': expected " + s.what + " right after -" + s.letter + ", as in " +
+                       s.example;
+            std::string& slot = s.letter == 'f' ? o.paramfile : s.letter == 's' ? o.statsfile : o.weightedfile;
+            // The engine takes the first of these.
+            if (slot.empty())
+                slot = value;
+            return {};
+        }
+        long long n;
+        if (!wholenumber(value, s.lo, s.hi, n))
+            return std::string("'") + a + "': expected " + s.what + " as a whole number from " + std::to_string(s.lo) +
+                   " to " + std::to_string(s.hi) + " right after -" + s.letter + ", as in " + s.example;
+        return {};
+    }
+    return std::string("unknown switch '") + a + "' (expected -p, -a, -t, -r, -f, -s or -w; see --help)";
+}
+
+// ---- Outputs ----------------------------------------------------------------------------
+
+struct namedfile {
+    const char* option;
+    std::string path;
+};
+
+// What makes two names one file: device and inode when it exists, else the
+// path with its links resolved.
+std::string fileidentity(const std::string& path)
+{
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0)
+        return "inode " + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+    std::error_code ec;
+    const std::filesystem::path resolved = std::filesystem::weakly_canonical(std::filesystem::absolute(path, ec), ec);
+    return "path " + (ec ? path : resolved.string());
+}
+
+// Whether a file can be made in the folder: tried, since permissions alone do
+// not tell (a read-only file system, a privileged user).
+bool folderacceptsfiles(const std::string& folder)
+{
+    std::string probe = folder + "/.kestrivale-probeXXXXXX";
+    const int fd = mkstemp(probe.data());
+    if (fd < 0)
+        return false;
+    close(fd);
+    unlink(probe.c_str());
+    return true;
+}
+
+// Refuses outputs that would overwrite an input or each other, or whose folder
+// cannot take them, before anything is read; an empty text when all are sound.
+std::string checkoutputs(const Options& o)
+{
+    std::vector<namedfile> inputs, outputs;
+    if (!o.data.empty())
+        inputs.push_back({"the data file", o.data});
+    if (!o.paramfile.empty())
+        inputs.push_back({"the parameter file", o.paramfile});
+    const namedfile candidates[] = {{"--save-solution", o.savesolution}, {"--save-ksg", o.saveksg},
+                                    {"-s", o.statsfile},                 {"-w", o.weightedfile},
+                                    {"--log", o.logfile},                {"--save-markers", o.cm.savemarkers},
+                                    {"--save-samples", o.cm.savesamples}};
+    for (const namedfile& c : candidates)
+        if (!c.path.empty())
+            outputs.push_back(c);
+    for (size_t i = 0; i < outputs.size(); ++i) {
+        const namedfile& out = outputs[i];
+        const std::string id = fileidentity(out.path);
+        for (const namedfile& in : inputs)
+            if (fileidentity(in.path) == id)
+                return std::string(out.option) + " '" + out.path + "' names " + in.option + "; choose another file";
+        for (size_t j = 0; j < i; ++j)
+            if (fileidentity(outputs[j].path) == id)
+                return std::string(outputs[j].option) + " and " + out.option + " both name '" + out.path +
+                       "'; give each its own file";
+        struct stat st;
+        if (stat(out.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            return std::string(out.option) + " '" + out.path + "' is a folder; expected a file name";
+        std::string folder = std::filesystem::path(out.path).parent_path().string();
+        if (folder.empty())
+            folder = ".";
+        if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+            return std::string(out.option) + " '" + out.path + "': the folder '" + folder + "' does not exist";
+        if (!folderacceptsfiles(folder))
+            return std::string(out.option) + " '" + out.path + "': the folder '" + folder + "' is not writable";
+    }
+    return {};
+}
+
+// ---- Interrupts -------------------------------------------------------------------------
+
+// While data are read or a run goes on, the first interrupt asks the engine to
+// stop at its next safe point; any other time it is only counted. A second one
+// ends the program at once, taking away files it had not finished writing.
+std::atomic<bool> working{false};
+std::atomic<int> interrupts{0};
+
+void watchinterrupts()
+{
+    static std::thread watcher([] {
+        for (;;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (!ctrlCpressed)
+                continue;
+            ctrlCpressed = 0;
+            if (++interrupts > 1) {
+                abandonunfinishedfiles();
+                fputs("\nkestrivale-engine: interrupted\n", stderr);
+                _exit(EXITINTERRUPTED);
+            }
+            fputs("\nkestrivale-engine: stopping (interrupt again to quit)\n", stderr);
+            if (working)
+                abortrequest();
+        }
+    });
+    watcher.detach();
+}
+
+bool interrupted()
+{
+    return interrupts > 0 || ctrlCpressed;
+}
+
+// ---- The run ----------------------------------------------------------------------------
 
 // Starts a run through the engine's bootstrap with the engine switches.
 void startengine(const Options& o, const char* argv0)
@@ -69,6 +280,86 @@ void startengine(const Options& o, const char* argv0)
     macrvga_main(int(words.size()), args.data());
 }
 
+// A clustering of every gene: the whole population was initialised.
+bool solutionexists()
+{
+    const population* p = currentpopulation;
+    if (!p || p->state < 2 || !p->bestcopy || !p->bestcopy->valid)
+        return false;
+    for (uint32_t i = 0; i < p->popsize; ++i)
+        if (!p->indis[i] || !p->indis[i]->valid)
+            return false;
+    return true;
+}
+
+uint32_t genecount()
+{
+    const chipinstance* inst = dynamic_cast<const chipinstance*>(currentinstance);
+    return inst ? inst->objcount() : 0;
+}
+
+int interruptedbeforesolution()
+{
+    cwritef(LOGRED, "\n*** Error : Interrupted before a solution existed; no file was written.\n");
+    return EXITINTERRUPTED;
+}
+
+int runsteps(const Options& o, HeadlessHost& host)
+{
+    const signed char loaded = o.random ? randinstance() : readinstance(o.data.c_str());
+    if (interrupted())
+        return interruptedbeforesolution();
+    if (loaded == 0)
+        return fail(o.random ? "the random instance could not be prepared" : "the data could not be read");
+    if (classmarker) {
+        // The class-marker mode saves its own results; the clustering's do not apply.
+        if (o.norun)
+            return 0;
+        if (o.cm.code)
+            return instcmdta ? runclassmarker(o.cm) : fail("no gene passed the filter: nothing to run");
+        if (o.menu >= 0 && instcmdta) {
+            // The user menu takes the item once, then quits.
+            host.menuanswers.push_back(o.menu);
+            host.menudefault = 6;
+            calluserfunc();
+        }
+        return 0;
+    }
+    if (!o.norun) {
+        // The pre-run dialog asks for the number of clusters; without
+        // --clusters its proposal is taken.
+        const uint32_t asked = o.clusters > 0 ? uint32_t(o.clusters) : proposednbrofkmeans();
+        const uint32_t genes = genecount();
+        if (genes < asked) {
+            cwritef(LOGRED, "*** Error : %u clusters were asked for %u valid genes; a run needs at least one gene "
+                            "per cluster.\n", asked, genes);
+            return fail(("the data hold fewer valid genes (" + std::to_string(genes) + ") than the " +
+                         std::to_string(asked) + " clusters asked")
+                            .c_str());
+        }
+        host.textanswers.push_back(std::to_string(asked));
+        const unsigned char code = ga_optimize();
+        if (!solutionexists()) {
+            if (interrupted())
+                return interruptedbeforesolution();
+            return fail(code == 0 || code == 255 ? "the run could not start or initialise its population"
+                                                 : "the run did not start");
+        }
+    }
+    working = false;
+    const bool needsolution = !o.saveksg.empty() || !o.savesolution.empty();
+    if (needsolution && !solutionexists())
+        return fail("there is no solution to save (the data were only read)");
+    if (!o.saveksg.empty()) {
+        chipindi* best = dynamic_cast<chipindi*>(currentbestindi);
+        if (!best || best->saveksgsolution(o.saveksg.c_str(), nullptr) != 0)
+            return fail("the clustering project could not be saved");
+    }
+    if (!o.savesolution.empty() && !savesolution(o.savesolution.c_str()))
+        return fail("the solution could not be saved");
+    return 0;
+}
+
 // Clusters the data end to end: builds a run from the engine switches,
 // reads the data file (or generates the random test instance) and prepares
 // it, answers the pre-run question with the number of clusters, evolves the
@@ -76,63 +367,39 @@ void startengine(const Options& o, const char* argv0)
 int runclustering(const Options& o, const char* argv0, HeadlessHost& host)
 {
     installclusteringprototypes();
+    working = true;
     startengine(o, argv0);
-    int status = 0;
-    const signed char loaded = o.random ? randinstance() : readinstance(o.data.c_str());
-    if (loaded == 0) {
-        status = fail(o.random ? "the random instance could not be prepared" : "the data could not be read");
-    } else if (!o.norun) {
-        // The pre-run dialog asks for the number of clusters; without
-        // --clusters its proposal is taken.
-        host.textanswers.push_back(std::to_string(o.clusters > 0 ? unsigned(o.clusters) : proposednbrofkmeans()));
-        const unsigned char code = ga_optimize();
-        if (code == 0 || code == 255)
-            status = fail("the run could not start or initialise its population");
-        else if (code == 1 && !(currentbestindi && currentbestindi->valid))
-            status = fail("the run did not start: the number of clusters must be between 2 and 128");
-    }
-    if (status == 0 && !o.saveksg.empty()) {
-        chipindi* best = dynamic_cast<chipindi*>(currentbestindi);
-        if (!best || best->saveksgsolution(o.saveksg.c_str(), nullptr) != 0)
-            status = fail("the clustering project could not be saved");
-    }
-    if (status == 0 && !o.savesolution.empty() && !savesolution(o.savesolution.c_str()))
-        status = fail("the solution could not be saved");
+    const int status = runsteps(o, host);
+    working = false;
     ga_cleanup();
     deleteapplication();
     return status;
 }
 
-bool needvalue(int i, int argc, const char* opt)
+// The value of an option that takes one, or null after a refusal.
+const char* optionvalue(int& i, int argc, char** argv)
 {
     if (i + 1 < argc)
-        return true;
-    fprintf(stderr, "kestrivale-engine: %s needs a value\n", opt);
-    return false;
+        return argv[++i];
+    refuse(std::string(argv[i]) + " needs a value (see --help)");
+    return nullptr;
 }
 
-// The engine's interrupt handler only records the signal. On the command
-// line an interrupt should still stop the work: the first one asks the run to
-// stop at its next safe point (results are kept), a second one ends the program.
-void watchinterrupts()
+// The number an option takes, from lo to hi; false after a refusal.
+bool numberoption(int& i, int argc, char** argv, int lo, int hi, int& value)
 {
-    static std::thread watcher([] {
-        bool asked = false;
-        for (;;) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            if (!ctrlCpressed)
-                continue;
-            ctrlCpressed = 0;
-            if (asked) {
-                fputs("\nkestrivale-engine: interrupted\n", stderr);
-                _exit(130);
-            }
-            asked = true;
-            fputs("\nkestrivale-engine: stopping at the next generation (interrupt again to quit)\n", stderr);
-            abortrequest();
-        }
-    });
-    watcher.detach();
+    const std::string option = argv[i];
+    const char* v = optionvalue(i, argc, argv);
+    long long n;
+    if (!v)
+        return false;
+    if (!wholenumber(v, lo, hi, n)) {
+        refuse(option + " '" + v + "': expected a whole number from " + std::to_string(lo) + " to " +
+               std::to_string(hi));
+        return false;
+    }
+    value = int(n);
+    return true;
 }
 
 } // namespace
@@ -146,51 +413,108 @@ int main(int argc, char** argv)
     Options o;
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
+        std::string* file = nullptr;
         if (!strcmp(a, "--help") || !strcmp(a, "-h")) {
             fputs(usage, stdout);
             return 0;
         } else if (!strcmp(a, "--data")) {
-            if (!needvalue(i, argc, a))
-                return 2;
-            o.data = argv[++i];
+            file = &o.data;
         } else if (!strcmp(a, "--random")) {
             o.random = true;
         } else if (!strcmp(a, "--clusters")) {
-            if (!needvalue(i, argc, a))
-                return 2;
-            o.clusters = atoi(argv[++i]);
+            if (!numberoption(i, argc, argv, 2, 128, o.clusters))
+                return EXITREFUSED;
         } else if (!strcmp(a, "--yes") || !strcmp(a, "--no")) {
             host.yesnodefault = a[2] == 'y';
         } else if (!strcmp(a, "--menu")) {
-            if (!needvalue(i, argc, a))
-                return 2;
-            host.menudefault = atoi(argv[++i]);
+            if (!numberoption(i, argc, argv, 0, 1000, host.menudefault))
+                return EXITREFUSED;
+            o.menu = host.menudefault;
         } else if (!strcmp(a, "--no-run")) {
             o.norun = true;
         } else if (!strcmp(a, "--save-solution")) {
-            if (!needvalue(i, argc, a))
-                return 2;
-            o.savesolution = argv[++i];
+            file = &o.savesolution;
         } else if (!strcmp(a, "--save-ksg")) {
-            if (!needvalue(i, argc, a))
-                return 2;
-            o.saveksg = argv[++i];
+            file = &o.saveksg;
         } else if (!strcmp(a, "--log")) {
-            if (!needvalue(i, argc, a))
-                return 2;
-            o.logfile = argv[++i];
+            file = &o.logfile;
+        } else if (!strcmp(a, "--analysis")) {
+            const char* v = optionvalue(i, argc, argv);
+            long long n = 0;
+            if (!v)
+                return EXITREFUSED;
+            if (!strcmp(v, "classmarker"))
+                n = 2;
+            else if (!wholenumber(v, 0, 255, n))
+                return refuse(std::string("--analysis '") + v + "': expected a number or classmarker");
+            o.cm.analysis = int(n);
+        } else if (!strcmp(a, "--cv") || !strcmp(a, "--train-test")) {
+            o.cm.code = a[2] == 'c' ? 2 : 3;
+        } else if (!strcmp(a, "--train")) {
+            const char* v = optionvalue(i, argc, argv);
+            if (!v)
+                return EXITREFUSED;
+            const std::string list = v;
+            for (size_t from = 0; from <= list.size();) {
+                const size_t comma = list.find(',', from);
+                const size_t end = comma == std::string::npos ? list.size() : comma;
+                if (end > from)
+                    o.cm.train.push_back(list.substr(from, end - from));
+                from = end + 1;
+            }
+        } else if (!strcmp(a, "--link")) {
+            const char* v = optionvalue(i, argc, argv);
+            if (!v)
+                return EXITREFUSED;
+            const std::string link = v;
+            const size_t eq = link.find('=');
+            if (eq == std::string::npos || eq == 0 || eq + 1 == link.size())
+                return refuse("--link needs X=Y");
+            o.cm.links.emplace_back(link.substr(0, eq), link.substr(eq + 1));
+        } else if (!strcmp(a, "--save-markers")) {
+            file = &o.cm.savemarkers;
+        } else if (!strcmp(a, "--save-samples")) {
+            file = &o.cm.savesamples;
         } else if (a[0] == '-' && a[1] == '-') {
-            fprintf(stderr, "kestrivale-engine: unknown option %s\n%s", a, usage);
-            return 2;
+            return refuse(std::string("unknown option '") + a + "' (see --help)");
         } else {
+            const std::string why = checkengineword(a, o);
+            if (!why.empty())
+                return refuse(why);
             o.engineargs.push_back(a);
         }
+        if (file) {
+            const char* v = optionvalue(i, argc, argv);
+            if (!v)
+                return EXITREFUSED;
+            if (!*v)
+                return refuse(std::string(a) + " needs a file name");
+            *file = v;
+        }
     }
+    if (o.random && !o.data.empty())
+        return refuse("--random and --data exclude each other");
+    const std::string why = checkoutputs(o);
+    if (!why.empty())
+        return refuse(why);
     if (!o.logfile.empty() && !host.OpenLogFile(o.logfile.c_str())) {
         fprintf(stderr, "kestrivale-engine: cannot write the log file %s\n", o.logfile.c_str());
-        return 1;
+        return EXITFAILED;
     }
     cwritef(LOGBLUE, "Kestrivale engine\n");
+    if (o.cm.analysis >= 0) {
+        // Batch use (-s) asks nothing and keeps the mode: the mode is set
+        // before the data are opened. Otherwise the choice is answered.
+        bool batch = false;
+        for (const std::string& w : o.engineargs)
+            batch = batch || w.rfind("-s", 0) == 0;
+        if (batch)
+            classmarker = o.cm.analysis == 2 ? 1 : 0;
+        else {
+            cmaskanalysis = 1;
+            host.choiceanswers.push_back(o.cm.analysis);
+        }
+    }
     if (o.random || !o.data.empty())
         return runclustering(o, argv[0], host);
     return 0;

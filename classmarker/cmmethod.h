@@ -41,6 +41,10 @@ struct cmvotework {
 // the strongest other class (NOCLASS for none). Also the result.
 double getPS(double& ps, const double* votes, uint32_t n, uint32_t target, uint32_t& best);
 
+// The score of a cross-validation: `right` of `used` samples classified
+// right, P the sum of their strengths, Q that of the wrong ones.
+double crossvalscore(uint32_t right, uint32_t used, double P, double Q);
+
 // Log colours of the analysis (0x00BBGGRR, style flags in the top byte).
 constexpr uint32_t CMLOGERROR = 0x010000FF;   // red, flag 1
 constexpr uint32_t CMLOGHEAD = 0x007F7F00;    // teal

@@ -484,8 +484,9 @@ double ks3indi::evalmarkers(markertype* m, uint32_t n, const uint32_t* samplecla
     for (uint32_t s = 0; s < nbrmeasures; ++s)
         if (cls[s] != NOCLASS)
             nclasses = std::max(nclasses, cls[s] + 1);
-    // The cross-validation of these markers comes with cross-validation.
-    if (crossval || !instcmdta || instcmdta->nbrmeas < nbrmeasures || nclasses == 0)
+    if (crossval)
+        return crossvalidate(1, m, n, 0, nclasses, cls, success, verbose, nullptr, 0, ps, nullptr, nullptr);
+    if (!instcmdta || instcmdta->nbrmeas < nbrmeasures || nclasses == 0)
         return 0.0;
     if (verbose)
         cwritef(CMLOGHEAD, "ClassMarker (re-)classification:\n");

@@ -1,4 +1,5 @@
 #include "engine/application.h"
+#include "engine/instance.h"
 
 #include <new>
 
@@ -33,14 +34,16 @@ void BHapplication::cleanit()
     delete this;
 }
 
-int BHapplication::threadcall(int, void*)
+int BHapplication::threadcall(int job, void* data)
 {
-    return 0;
+    instance* i = inst ? inst : currentinstance;
+    return i ? i->threadcall(job, data) : 0;
 }
 
-int BHapplication::threadcallend(int, void*)
+int BHapplication::threadcallend(int job, void* data)
 {
-    return 0;
+    instance* i = inst ? inst : currentinstance;
+    return i ? i->threadcallend(job, data) : 0;
 }
 
 const char* BHapplication::softwarename()

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <new>
 #include <utility>
+#include <vector>
 
 // ---- groupinfo: the base keeps no statistics --------------------------------
 
@@ -226,6 +227,58 @@ uint32_t group::rawput(uint32_t obj)
         o.objpos[s.slice[k]] = k;
     s.damaged = 1;
     return flags | s.subtract1();
+}
+
+void group::rawputmany(const uint32_t* objs, uint32_t n)
+{
+    groupoide& o = *owner;
+    group& ph = o.phantom();
+    bool fromphantom = !isphantom() && grpsize && ph.grpsize && slice + grpsize == ph.slice;
+    for (uint32_t i = 0; fromphantom && i < n; ++i)
+        fromphantom = o.objgroup[objs[i]] == ph.grpnumber;
+    if (!fromphantom) {
+        for (uint32_t i = 0; i < n; ++i)
+            rawput(objs[i]);
+        return;
+    }
+    // The same result as one rawput after the other: the objects join the
+    // end of this slice in their order (a repeated one stays where it came
+    // first), the phantom keeps the rest in its order.
+    uint32_t moved = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+        const uint32_t obj = objs[i];
+        contents->info->preput(obj);
+        if (o.objgroup[obj] == grpnumber)
+            continue;
+        o.objgroup[obj] = grpnumber;
+        ++moved;
+    }
+    if (!moved)
+        return;
+    thread_local std::vector<uint32_t> rest;
+    rest.clear();
+    for (uint32_t k = 0; k < ph.grpsize; ++k)
+        if (o.objgroup[ph.slice[k]] == ph.grpnumber)
+            rest.push_back(ph.slice[k]);
+    uint32_t* out = slice + grpsize;
+    for (uint32_t i = 0; i < n; ++i) {
+        const uint32_t obj = objs[i];
+        if (o.objpos[obj] == UINT32_MAX)
+            continue;
+        o.objpos[obj] = UINT32_MAX;
+        *out++ = obj;
+    }
+    for (uint32_t k = 0; k < moved; ++k)
+        o.objpos[slice[grpsize + k]] = grpsize + k;
+    grpsize += moved;
+    contents->grphash = 0;
+    ph.grpsize = uint32_t(rest.size());
+    ph.setslice(ph.grpsize ? out : nullptr);
+    for (uint32_t k = 0; k < ph.grpsize; ++k) {
+        out[k] = rest[k];
+        o.objpos[rest[k]] = k;
+    }
+    ph.damaged = 1;
 }
 
 uint32_t group::subtract1()

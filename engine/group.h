@@ -98,6 +98,10 @@ public:
     uint32_t put(uint32_t obj);
     // Moves obj into this group without telling the statistics (putupdate).
     uint32_t rawput(uint32_t obj);
+    // rawput of each of the n objects in turn. When they all come from the
+    // phantom group and this group's slice lies just before the phantom's,
+    // the slices are laid out once, in time linear in the phantom's size.
+    void rawputmany(const uint32_t* objs, uint32_t n);
     // Moves every object of this ordinary group to the phantom group.
     void emptyit();
     // Moves this used group to list position k: 1 moved, 0 already there,

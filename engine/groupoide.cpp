@@ -242,11 +242,8 @@ uint32_t groupoide::inject(uint32_t pos, uint32_t n, const uint32_t* objs, group
     }
     g->contmove(pos);
     g->injected = 1;
-    for (uint32_t i = 1; i < n; ++i) {
-        if (Fastabortrequested || faststoprequested)
-            break;
-        g->rawput(objs[i]);
-    }
+    if (!Fastabortrequested && !faststoprequested)
+        g->rawputmany(objs + 1, n - 1);
     if (info) {
         *g->contents->info = *info;
         g->damaged = 0;

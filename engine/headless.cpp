@@ -1,5 +1,7 @@
 #include "engine/headless.h"
 
+#include "engine/cinterface.h"
+
 #include <cstring>
 #include <unistd.h>
 
@@ -145,6 +147,12 @@ std::string HeadlessHost::ShowGetText(const char* prompt, const char* initial)
     textanswers.pop_front();
     report("answered", crtolf(prompt), a);
     return a;
+}
+
+void HeadlessHost::RunThreadCall(char, int job, void* data)
+{
+    threadcall(job, data);
+    threadcallend(job, data);
 }
 
 int HeadlessHost::ShowClusteringBox(char)

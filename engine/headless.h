@@ -34,6 +34,8 @@ public:
     int ShowMenus(menulist list) override;
     std::string ShowGetText(const char* prompt, const char* initial) override;
     int ShowClusteringBox(char flag) override;
+    // No worker task: the job and its end run on the calling thread.
+    void RunThreadCall(char code, int job, void* data) override;
     char ShowEditParams(const char* title, char flag, char** labels, char** values, char** helps, char flag2,
                         const char* text, char** texts, const char* text2, char* text3) override;
     int ShowAskXY(int minx, int maxx, int miny, int maxy, int* x, int* y) override;

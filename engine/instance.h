@@ -48,6 +48,9 @@ public:
     // Negative: no opinion; 0: the results may not be lost; positive: they may.
     virtual signed char canquit(population* pop);
     virtual void freeinstance();
+    // A job of the auxiliary worker task and its end on the main task.
+    virtual int threadcall(int job, void* data) { (void)job, (void)data; return 0; }
+    virtual int threadcallend(int job, void* data) { (void)job, (void)data; return 0; }
     virtual void free2update();
     virtual bool saveinstance(const char* name, population* pop);
     virtual void popstats(population* pop);

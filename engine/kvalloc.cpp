@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <cstdlib>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 long kv_failalloc_countdown = 0;
 
 void* kv_calloc(size_t n, size_t size)
@@ -17,4 +21,20 @@ void* kv_calloc(size_t n, size_t size)
 void kv_free(void* p)
 {
     free(p);
+}
+
+void* kv_tablealloc(size_t bytes)
+{
+    constexpr size_t HUGE = size_t(2) << 20;
+    if (bytes == 0)
+        bytes = 1;
+    if (bytes < HUGE)
+        return aligned_alloc(64, (bytes + 63) / 64 * 64);
+    const size_t rounded = (bytes + HUGE - 1) / HUGE * HUGE;
+    void* p = aligned_alloc(HUGE, rounded);
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (p)
+        madvise(p, rounded, MADV_HUGEPAGE);
+#endif
+    return p;
 }

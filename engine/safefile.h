@@ -26,5 +26,9 @@ private:
     std::string target, temp;
 };
 
+// For a program that quits at once: removes the temporary file of every
+// SafeFile not yet put in place; from then on no SafeFile opens or commits.
+void abandonunfinishedfiles();
+
 // Writes a whole text in one go; false (target untouched) on failure.
 bool writefileatomically(const char* path, const char* text, size_t length);

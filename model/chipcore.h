@@ -125,6 +125,7 @@ public:
     int32_t rotatex = 0, rotatey = 0;
     float rotatestart[6] = {0, 0, 0, 0, 0, 0};
     uint32_t rejecttotal = 0;   // genes rejected by the last read
+    bool readfailureshown = false;  // the last failed read told the user why in a message
     uint32_t nbrinit = 0, nbrmutate = 0, nbrcross = 0;
     int32_t pendingnbrgroups = -1;  // clusters of a population being rebuilt, -1 none
     unsigned char nbrvariants = 0, variantflag1 = 0, variantflag2 = 0;

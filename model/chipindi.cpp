@@ -79,6 +79,11 @@ chipindi::chipindi()
     mousedown = 1;
 }
 
+void chipindi::arenafree::operator()(char* p) const
+{
+    kv_free(p);
+}
+
 chipindi::~chipindi()
 {
     freeit();
@@ -161,6 +166,15 @@ bool chipindi::setinstancedescription(instance* target)
     }
     for (uint32_t o = 0; o < nbrobj; ++o)
         resetoutgid(o);
+    // Every cluster's mean record in one zeroed block: the pages of slots
+    // never used are never touched.
+    const size_t each = meantype::bytes(nbrmeasures, gmixasin != 0);
+    char* arena = static_cast<char*>(kv_calloc(size_t(groupslots) + 1, each));
+    if (!arena) {
+        cwritef(LOGRED, "Can't allocate info.\n");
+        return false;
+    }
+    meanarena.reset(arena);
     for (uint32_t p = 0; p <= groupslots; ++p) {
         chipinfo* info = dynamic_cast<chipinfo*>(conttab[p].info);
         if (!info) {
@@ -169,10 +183,7 @@ bool chipindi::setinstancedescription(instance* target)
         }
         info->linevalid = 0;
         info->mean.release();
-        if (!info->mean.alloc(nbrmeasures, gmixasin != 0)) {
-            cwritef(LOGRED, "Can't allocate info.\n");
-            return false;
-        }
+        info->mean.place(arena + size_t(p) * each, nbrmeasures, gmixasin != 0);
     }
     return true;
 }
@@ -377,11 +388,12 @@ void chipindi::g2ofillmany(const uint32_t* groups, float* const* lines, uint32_t
             g2ofill(groups[i], lines[i], false);
         return;
     }
-    const float* means[8];
+    // Up to 16 lines in one pass over the genes.
+    const float* means[16];
     uint32_t stride = 0;
     const float* columns = workcolumns(wrkdata, &stride);
-    for (uint32_t i0 = 0; i0 < count; i0 += 8) {
-        const uint32_t n = count - i0 < 8 ? count - i0 : 8;
+    for (uint32_t i0 = 0; i0 < count; i0 += 16) {
+        const uint32_t n = count - i0 < 16 ? count - i0 : 16;
         for (uint32_t i = 0; i < n; ++i)
             means[i] = infoof(groups[i0 + i]).mean.mean;
         getdistlines(lines + i0, means, n, wrkdata, nbrobj, columns, stride);

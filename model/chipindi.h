@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -302,6 +303,11 @@ public:
     float** wrkdata4mean = nullptr;
     G2Obuff* g2obuff = nullptr;
     outgidtype* outgid = nullptr;
+    // The one block of every cluster's mean record.
+    struct arenafree {
+        void operator()(char* p) const;
+    };
+    std::unique_ptr<char, arenafree> meanarena;
     double* objworth = nullptr;
     double* nonborobjworth = nullptr;
     chipthreaddata* threaddata = nullptr;

@@ -211,7 +211,8 @@ bool chipinstance::readinstance(const char* path, unsigned char, population* pop
         ksgpath = path;
         if (readcsvdata(path, nullptr, 2))
             return true;
-        message(0, "Invalid data format.");
+        if (!readfailureshown)
+            message(0, "Invalid data format.");
         return false;
     }
     if (gspcalling)
@@ -220,7 +221,9 @@ bool chipinstance::readinstance(const char* path, unsigned char, population* pop
     freeclassification();
     if (readcsvdata(path, nullptr, 0))
         return true;
-    message(0, "Invalid data format.");
+    // A reason already shown is not followed by a vaguer one.
+    if (!readfailureshown)
+        message(0, "Invalid data format.");
     return false;
 }
 

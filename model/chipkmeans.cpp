@@ -30,6 +30,43 @@
 namespace {
 constexpr unsigned KMEANSLOOPLIMIT = 200;
 const char columnorderhelp[] = "HowTo/HowToReorderColumnsByGS.htm";
+
+// The closest of k clusters for the genes [b, e), starting from their
+// records. Four genes at a time, cluster after cluster: each gene still
+// meets the clusters in list order and keeps the first of equal values.
+typedef double fourdoubles __attribute__((vector_size(32)));
+typedef float fourfloats __attribute__((vector_size(16)));
+typedef long long fourlongs __attribute__((vector_size(32)));
+
+KV_WIDEVECTORS void nearestof(objdisttype2* rec, size_t b, size_t e, const float* const* lines,
+                              const uint32_t* groups, uint32_t k)
+{
+    size_t o = b;
+    for (; o + 4 <= e; o += 4) {
+        fourdoubles best = {rec[o].dist, rec[o + 1].dist, rec[o + 2].dist, rec[o + 3].dist};
+        fourlongs bestgroup = {rec[o].grp, rec[o + 1].grp, rec[o + 2].grp, rec[o + 3].grp};
+        for (uint32_t p = 0; p < k; ++p) {
+            fourfloats f;
+            memcpy(&f, lines[p] + o, sizeof f);
+            const fourdoubles v = __builtin_convertvector(f, fourdoubles);
+            const fourlongs nearer = v < best;
+            best = nearer ? v : best;
+            bestgroup = nearer ? (fourlongs{} + (long long)groups[p]) : bestgroup;
+        }
+        for (int i = 0; i < 4; ++i) {
+            rec[o + i].dist = best[i];
+            rec[o + i].grp = uint32_t(bestgroup[i]);
+        }
+    }
+    for (; o < e; ++o)
+        for (uint32_t p = 0; p < k; ++p) {
+            const double v = lines[p][o];
+            if (v < rec[o].dist) {
+                rec[o].dist = v;
+                rec[o].grp = groups[p];
+            }
+        }
+}
 } // namespace
 
 // ---- Cost ------------------------------------------------------------------------
@@ -124,19 +161,7 @@ void chipindi::getclosestgroups(objdisttype2* rec, int, char)
         // Each gene's record is its own: the genes are shared out.
         const uint32_t k = nbrgroups;
         parallelparts(nbrobj, std::max<size_t>(256, (size_t(1) << 16) / (k ? k : 1)), [&](size_t b, size_t e, size_t) {
-            for (size_t o = b; o < e; ++o) {
-                double best = rec[o].dist;
-                uint32_t bestgroup = rec[o].grp;
-                for (uint32_t p = 0; p < k; ++p) {
-                    const double v = lines[p][o];
-                    if (v < best) {
-                        best = v;
-                        bestgroup = pending[p];
-                    }
-                }
-                rec[o].dist = best;
-                rec[o].grp = bestgroup;
-            }
+            nearestof(rec, b, e, lines, pending, k);
         });
         return;
     }
@@ -247,6 +272,10 @@ unsigned chipindi::dokmeans(unsigned long k, char, char, char central, char, cha
         // Each cluster shrinks to the most central of six members drawn.
         startbatch();
         bulkmove = 1;
+        // The members leave in slice order, cluster after cluster, all in
+        // one layout (the same moves as one put after the other).
+        thread_local std::vector<uint32_t> leaving, to;
+        leaving.clear();
         for (uint32_t p = 0; p < nbrgroups; ++p) {
             group& g = groupat(p);
             const float* line = clusterline(g.grpnumber, true);
@@ -256,9 +285,12 @@ unsigned chipindi::dokmeans(unsigned long k, char, char, char central, char, cha
                 if (line[c] < line[keep])
                     keep = c;
             }
-            while (g.grpsize > 1)
-                phantom().put(g.slice[g.slice[0] == keep ? 1 : 0]);
+            for (uint32_t i = 0; i < g.grpsize; ++i)
+                if (g.slice[i] != keep)
+                    leaving.push_back(g.slice[i]);
         }
+        to.assign(leaving.size(), groupslots);
+        bulkput(leaving.data(), to.data(), uint32_t(leaving.size()));
         bulkmove = 0;
         finishbatch(true, NORMALIZEDATA ? 0 : 1);
     }

@@ -242,6 +242,12 @@ int32_t chipindi::add2classcompare(GraphComperator* pane)
 void chipindi::printoptstatus(unsigned char code, char flag)
 {
     individual::printoptstatus(code, flag);
+    uint32_t found = 0;
+    for (uint32_t p = 0; p < nbrgroups; ++p)
+        found += groupat(p).grpsize > 0;
+    if (nbrobj && found < nbrofkmeans)
+        cwritef(LOGRED | LOGEMPHASIS, "*** Warning : The run found only %u non-empty clusters of the %u asked.\n",
+                found, nbrofkmeans);
     const chipinstance* ci = chipinst();
     const long seed = ci ? long(ci->runseed) : 0L;
 

@@ -103,30 +103,39 @@ std::vector<std::string> allcells(std::string_view line)
     return cells;
 }
 
-// The value of a cell, or false for a missing value: a cell that does not
-// begin with one of "+-0123456789.", holds no number at all (".", "+", "-"),
-// or whose number is not finite in single precision. Like the C library's
-// conversion, the number is the longest prefix that reads as one.
-bool cellvalue(std::string_view cell, float& value)
+enum class cellkind { value, missing, unreadable };
+
+// What a cell holds. An empty cell, or one that does not begin like a number
+// ("NA", "n/a", a leading blank), is a missing value. A cell that begins like
+// one but is not one whole decimal number ("1.2.3", "12abc", a lone sign or
+// point), or whose number is not finite in single precision or reaches the
+// missing-value mark, cannot be read and is missing as well. Trailing blanks
+// are allowed.
+cellkind cellvalue(std::string_view cell, float& value)
 {
-    if (cell.empty() || !strchr("+-0123456789.", cell[0]) || cell[0] == 0)
-        return false;
-    if (cell[0] == '+') {
-        cell.remove_prefix(1);
-        if (!cell.empty() && (cell[0] == '+' || cell[0] == '-'))
-            return false;
+    if (cell.empty() || cell[0] == 0 || !strchr("+-0123456789.", cell[0]))
+        return cellkind::missing;
+    while (cell.back() == ' ' || cell.back() == '\t')
+        cell.remove_suffix(1);
+    std::string_view number = cell;
+    if (number[0] == '+') {
+        number.remove_prefix(1);
+        if (!number.empty() && (number[0] == '+' || number[0] == '-'))
+            return cellkind::unreadable;
     }
+    // from_chars also reads "inf" and "nan", but no cell that gets here begins with them.
     double d;
-    const auto r = std::from_chars(cell.data(), cell.data() + cell.size(), d, std::chars_format::general);
-    if (r.ec == std::errc::invalid_argument)
-        return false;
+    const char* end = number.data() + number.size();
+    const auto r = std::from_chars(number.data(), end, d, std::chars_format::general);
+    if (r.ec == std::errc::invalid_argument || r.ptr != end)
+        return cellkind::unreadable;
     if (r.ec == std::errc::result_out_of_range) {
-        // Overflow becomes infinite (and missing below), underflow 0, as strtod reads them.
-        const std::string text(cell.data(), size_t(r.ptr - cell.data()));
+        // Overflow becomes infinite (unreadable below), underflow 0, as strtod reads them.
+        const std::string text(number);
         d = c_strtod(text.c_str(), nullptr);
     }
     value = float(d);
-    return std::isfinite(value);
+    return std::isfinite(value) && std::fabs(value) < MISSINGVALUE ? cellkind::value : cellkind::unreadable;
 }
 
 char* copytext(std::string_view text, size_t maxlen)
@@ -307,14 +316,16 @@ bool opengenestore(const std::string& path, size_t from, uint32_t measures)
     fileptr f(fopen(path.c_str(), "rb"), fclose);
     size_t lf = 0, cr = 0, bytes = 0;
     if (f && fseek(f.get(), long(from), SEEK_SET) == 0) {
-        std::vector<char> buf(size_t(1) << 20);
+        // Only counted, so never cleared first.
+        constexpr size_t size = size_t(1) << 20;
+        const auto buf = std::make_unique_for_overwrite<char[]>(size);
         size_t got;
-        while ((got = fread(buf.data(), 1, buf.size(), f.get())) > 0) {
+        while ((got = fread(buf.get(), 1, size, f.get())) > 0) {
             bytes += got;
-            for (const char* p = buf.data(), *end = p + got; (p = static_cast<const char*>(memchr(p, '\n', size_t(end - p))));
+            for (const char* p = buf.get(), *end = p + got; (p = static_cast<const char*>(memchr(p, '\n', size_t(end - p))));
                  ++p)
                 ++lf;
-            for (const char* p = buf.data(), *end = p + got; (p = static_cast<const char*>(memchr(p, '\r', size_t(end - p))));
+            for (const char* p = buf.get(), *end = p + got; (p = static_cast<const char*>(memchr(p, '\r', size_t(end - p))));
                  ++p)
                 ++cr;
         }
@@ -350,9 +361,11 @@ char chipcore::readcsvdata(const char* path, brenchipdatatype** ext, char mode)
     }
     allowNAs = instgmixcorr ? 0 : 1;
 
+    readfailureshown = false;
     fileptr file(fopen(spath.c_str(), "rb"), fclose);
     if (!file) {
         message(0, "Can't open %s on reading.", spath.c_str());
+        readfailureshown = true;
         return 0;
     }
     linereader lines(file.get());
@@ -410,6 +423,7 @@ char chipcore::readcsvdata(const char* path, brenchipdatatype** ext, char mode)
             found = line == "<RawData>";
         if (!found) {
             message(0, "Can't find data in the project.");
+            readfailureshown = true;
             if (ext)
                 dropext();
             return 0;
@@ -424,6 +438,14 @@ char chipcore::readcsvdata(const char* path, brenchipdatatype** ext, char mode)
         return 0;
     }
     const std::vector<std::string> header = allcells(line);
+    if (header.size() == 1 && line.find_first_of("\t;") != std::string_view::npos) {
+        message(0, "The data file must be comma-separated.\n%s holds tabs or semicolons but no comma in its first "
+                   "line.", spath.c_str());
+        readfailureshown = true;
+        if (ext)
+            dropext();
+        return 0;
+    }
     if (header.size() < 3) {
         cwritef(LOGRED, "*** Error : the first line must name the gene column, the description column and "
                         "the experiments.\n");
@@ -462,6 +484,10 @@ char chipcore::readcsvdata(const char* path, brenchipdatatype** ext, char mode)
     std::vector<uint32_t> counts(measures);
     std::vector<double> scratch(measures);
     uint32_t k = 0, r = 0;
+    // Cells that could not be read (the first one's gene and experiment), and
+    // rows with more cells than the header has experiments.
+    uint32_t unreadable = 0, longrows = 0;
+    std::string firstunreadable;
     while (lines.next(line)) {
         if (line.empty() || line[0] == ',')
             continue;
@@ -494,7 +520,11 @@ char chipcore::readcsvdata(const char* path, brenchipdatatype** ext, char mode)
                 }
                 ++read;
                 float v;
-                if (!cellvalue(cell, v)) {
+                const cellkind kind = cellvalue(cell, v);
+                if (kind != cellkind::value) {
+                    if (kind == cellkind::unreadable && unreadable++ == 0)
+                        firstunreadable = kv_format("gene %.*s, experiment %s", int(name.size()), name.data(),
+                                                    header[j + 2].c_str());
                     values[j] = MISSINGVALUE;
                     ++missing;
                     continue;
@@ -515,6 +545,8 @@ char chipcore::readcsvdata(const char* path, brenchipdatatype** ext, char mode)
                     flat = false;
                 }
             }
+            if (!reason && !shortline && cut.next(cell))
+                ++longrows;
             if (!reason) {
                 if (missing > measures / 2)
                     reason = 7;
@@ -650,6 +682,12 @@ char chipcore::readcsvdata(const char* path, brenchipdatatype** ext, char mode)
     // --- closing ---
     file.reset();
     cwritef(LOGTEAL, "%u gene expression data read in.\n", genes);
+    if (unreadable > 0)
+        cwritef(LOGREJECTWARN, "Warning: %u cells could not be read as numbers and were taken as missing values "
+                               "(the first: %s).\n", unreadable, firstunreadable.c_str());
+    if (longrows > 0)
+        cwritef(LOGREJECTWARN, "Warning: %u rows have more cells than the %u experiments of the header; the extra "
+                               "cells were ignored.\n", longrows, measures);
     rejecttotal = r;
     if (r > 0) {
         cwritef(LOGREJECTWARN, "Warning: %u genes were rejected.\n", r);
@@ -661,6 +699,7 @@ char chipcore::readcsvdata(const char* path, brenchipdatatype** ext, char mode)
     // No gene is no data set, whatever number of clusters is asked.
     if (genes == 0) {
         message(0, "No valid data found in the file.");
+        readfailureshown = true;
         if (ext)
             dropext();
         return 0;

@@ -1,5 +1,6 @@
 #include "model/dataset.h"
 
+#include "engine/kvalloc.h"
 #include "engine/report.h"
 
 #include <cstdio>
@@ -101,7 +102,7 @@ size_t roundup(size_t n)
 
 void* lines(size_t bytes)
 {
-    return bytes ? aligned_alloc(LINE, roundup(bytes)) : nullptr;
+    return bytes ? kv_tablealloc(roundup(bytes)) : nullptr;
 }
 
 bool within(const void* p, const void* base, size_t bytes)

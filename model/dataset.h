@@ -90,6 +90,7 @@ extern unsigned char useeuclidean;  // Euclidean distance
 extern unsigned char classmarker;   // class-marker mode: values as read only
 extern unsigned char allowNAs;      // missing values allowed
 extern uint32_t nbrofkmeans;        // clusters sought
+constexpr uint32_t MINCLUSTERS = 2, MAXCLUSTERS = 128;  // the clusters a run can seek
 extern unsigned char usenoise;
 
 // --- Gaussian-mixture switches the readers and the parameters read ---

@@ -2,10 +2,12 @@
 
 #include "engine/parallel.h"
 #include "model/dataset.h"
+#include "model/workdata.h"
 
 #include <algorithm>
 
 #include <cmath>
+#include <cstring>
 
 unsigned char NORMALIZEDATA = 0;
 unsigned char nounknownvalues = 0;
@@ -128,14 +130,6 @@ constexpr uint32_t MAXLINES = 8;
 
 enum distmode { EUCLID, EUCLIDMISSING, CORR, CORRMISSING };
 
-// Wider vectors where the processor has them: the same operations on each
-// gene in the same order (no fused multiply-add), so the same bits.
-#if defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__)
-#define KV_WIDEVECTORS __attribute__((target_clones("avx2", "default")))
-#else
-#define KV_WIDEVECTORS
-#endif
-
 template <distmode MODE>
 KV_WIDEVECTORS void distblock(float* const* outs, const float* const* means, uint32_t lines, const float* columns,
                               uint32_t stride, uint32_t o0, uint32_t nb)
@@ -148,8 +142,9 @@ KV_WIDEVECTORS void distblock(float* const* outs, const float* const* means, uin
             acc[l][i] = qa[l][i] = qb[l][i] = 0.0f;
             shared[l][i] = 0;
         }
+    const float* run = columnrun(columns, stride, d, o0);
     for (uint32_t j = 0; j < d; ++j) {
-        const float* c = columns + size_t(j) * stride + o0;
+        const float* c = run + size_t(j) * stride;
         for (uint32_t l = 0; l < lines; ++l) {
             const float mj = means[l][j];
             float* a = acc[l];
@@ -202,6 +197,72 @@ KV_WIDEVECTORS void distblock(float* const* outs, const float* const* means, uin
     }
 }
 
+// The plain Euclidean case, the common one, tile by tile: TILE genes and L
+// lines whose sums stay in registers over all the measures, so the only
+// memory traffic is the columns and the means. Each gene's sum still runs
+// in measure order with the same operations, so the values are the same bits
+// as distblock's.
+constexpr uint32_t TILE = 16;
+constexpr uint32_t TILELINES = 5;
+typedef float eightfloats __attribute__((vector_size(32)));
+
+template <uint32_t L>
+KV_WIDEVECTORS void euclidtile(float* const* outs, const float* const* means, const float* columns, uint32_t stride,
+                               uint32_t o0)
+{
+    const uint32_t d = nbrmeasures;
+    const float* m[L];
+    eightfloats lo[L], hi[L];
+    for (uint32_t l = 0; l < L; ++l) {
+        m[l] = means[l];
+        lo[l] = hi[l] = eightfloats{};
+    }
+    const float* c = columnrun(columns, stride, d, o0);
+    for (uint32_t j = 0; j < d; ++j, c += stride) {
+        eightfloats c0, c1;
+        memcpy(&c0, c, sizeof c0);
+        memcpy(&c1, c + 8, sizeof c1);
+#pragma GCC unroll 8
+        for (uint32_t l = 0; l < L; ++l) {
+            const float x = m[l][j];
+            const eightfloats mj = {x, x, x, x, x, x, x, x};
+            const eightfloats t0 = mj - c0, t1 = mj - c1;
+            lo[l] += t0 * t0;
+            hi[l] += t1 * t1;
+        }
+    }
+    for (uint32_t l = 0; l < L; ++l)
+        for (uint32_t i = 0; i < 8; ++i) {
+            outs[l][o0 + i] = float(std::sqrt(double(lo[l][i])));
+            outs[l][o0 + 8 + i] = float(std::sqrt(double(hi[l][i])));
+        }
+}
+
+// Lines at most TILELINES at a time over whole tiles of [b, e) inside one
+// panel of the column copy; the genes past the last whole tile go through
+// distblock.
+void euclidtiles(float* const* outs, const float* const* means, uint32_t lines, const float* columns, uint32_t stride,
+                 size_t b, size_t e)
+{
+    const size_t whole = b + (e - b) / TILE * TILE;
+    for (uint32_t l0 = 0; l0 < lines; l0 += TILELINES) {
+        const uint32_t nl = lines - l0 < TILELINES ? lines - l0 : TILELINES;
+        for (size_t o = b; o < whole; o += TILE) {
+            switch (nl) {
+            case 1: euclidtile<1>(outs + l0, means + l0, columns, stride, uint32_t(o)); break;
+            case 2: euclidtile<2>(outs + l0, means + l0, columns, stride, uint32_t(o)); break;
+            case 3: euclidtile<3>(outs + l0, means + l0, columns, stride, uint32_t(o)); break;
+            case 4: euclidtile<4>(outs + l0, means + l0, columns, stride, uint32_t(o)); break;
+            default: euclidtile<5>(outs + l0, means + l0, columns, stride, uint32_t(o)); break;
+            }
+        }
+    }
+    for (uint32_t l0 = 0; whole < e && l0 < lines; l0 += MAXLINES) {
+        const uint32_t nl = lines - l0 < MAXLINES ? lines - l0 : MAXLINES;
+        distblock<EUCLID>(outs + l0, means + l0, nl, columns, stride, uint32_t(whole), uint32_t(e - whole));
+    }
+}
+
 } // namespace
 
 void getdistlines(float* const* outs, const float* const* means, uint32_t lines, float* const* profiles, uint32_t n,
@@ -227,11 +288,21 @@ void getdistlines(float* const* outs, const float* const* means, uint32_t lines,
     // entries are computed whole by one thread, so the split changes nothing.
     const size_t blocks = std::max<size_t>(1, (size_t(1) << 16) / (size_t(d) * lines * BLOCK));
     parallelparts(n, blocks * BLOCK, [&](size_t b, size_t e, size_t) {
+        if (!NORMALIZEDATA && nounknownvalues) {
+            for (size_t o0 = b; o0 < e;) {
+                const size_t o1 = o0 + runinpanel(stride, o0, e - o0);
+                euclidtiles(outs, means, lines, columns, stride, o0, o1);
+                o0 = o1;
+            }
+            return;
+        }
         for (uint32_t l0 = 0; l0 < lines; l0 += MAXLINES) {
             const uint32_t nl = lines - l0 < MAXLINES ? lines - l0 : MAXLINES;
-            for (size_t o0 = b; o0 < e; o0 += BLOCK)
-                kernel(outs + l0, means + l0, nl, columns, stride, uint32_t(o0),
-                       uint32_t(e - o0 < BLOCK ? e - o0 : BLOCK));
+            for (size_t o0 = b; o0 < e;) {
+                const uint32_t nb = runinpanel(stride, o0, e - o0 < BLOCK ? e - o0 : BLOCK);
+                kernel(outs + l0, means + l0, nl, columns, stride, uint32_t(o0), nb);
+                o0 += nb;
+            }
         }
     });
 }

@@ -5,6 +5,16 @@
 #include <atomic>
 #include <cstdint>
 
+// Wider vectors where the processor has them, for loops over many genes:
+// the same operations on each gene in the same order (no fused
+// multiply-add), so the same bits. Clang cannot clone templates for targets
+// (the fuzz build).
+#if defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__) && !defined(__clang__)
+#define KV_WIDEVECTORS __attribute__((target_clones("avx2", "default")))
+#else
+#define KV_WIDEVECTORS
+#endif
+
 // Non-zero: the working profiles have unit length and the distance is a
 // correlation distance; zero: Euclidean. Each read of a data set sets it.
 extern unsigned char NORMALIZEDATA;
@@ -23,9 +33,9 @@ void getdistbody(float& result, const float* a, const float* b);
 
 // The distances from profile m to the profiles of genes 0..n-1 (out[o] =
 // getdistbody(m, profiles[o])), bit for bit the same values. When `columns`
-// is given it holds the same profiles a measure at a time (measure j of gene
-// o at columns[j * stride + o]), which lets the work run over contiguous
-// floats many genes at once.
+// is given it holds the same profiles a measure at a time, in panels of
+// `stride` genes (the layout of workcolumns, see columnrun), which lets the
+// work run over contiguous floats many genes at once.
 void getdistline(float* out, const float* m, float* const* profiles, uint32_t n, const float* columns = nullptr,
                  uint32_t stride = 0);
 // The same for several means at once (out[l][o] for mean l), reading the

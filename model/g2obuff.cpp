@@ -52,21 +52,23 @@ void G2Obuff::CG2Oalloc(char* ok, unsigned long n, instance* i)
                 take(defaultline, size, "Cannot allocate defaultline vector.") &&
                 (!variancebuffers || take(defaultlinevar, size, "Cannot allocate defaultlinevar vector."));
     if (good) {
+        // The lines in one zeroed block: the pages of lines never lent are
+        // never touched.
+        if (!(lineblock = static_cast<float*>(kv_calloc(lines, size_t(size ? size : 1) * sizeof(float))))) {
+            message(0, "Cannot allocate buffer matrix.");
+            good = false;
+        }
         for (size_t p = 0; p < lines && good; ++p) {
-            if (!(buffer[p] = kv_alloc_array<float>(size))) {
-                message(0, "Cannot allocate buffer matrix.");
-                good = false;
-            } else if (variancebuffers && !(buffervar[p] = kv_alloc_array<uint8_t>(size))) {
+            buffer[p] = lineblock + p * (size ? size : 1);
+            if (variancebuffers && !(buffervar[p] = kv_alloc_array<uint8_t>(size))) {
                 message(0, "Cannot allocate buffervar matrix.");
                 good = false;
             }
         }
         if (!good) {
-            for (size_t p = 0; p < lines; ++p) {
-                release(buffer[p]);
-                if (buffervar)
-                    release(buffervar[p]);
-            }
+            for (size_t p = 0; buffervar && p < lines; ++p)
+                release(buffervar[p]);
+            release(lineblock);
             release(buffer);
             release(buffervar);
         }
@@ -83,9 +85,7 @@ void G2Obuff::CG2Oalloc(char* ok, unsigned long n, instance* i)
 
 void G2Obuff::CG2Ofreenull()
 {
-    if (buffer)
-        for (uint32_t p = 0; p < poolsize; ++p)
-            release(buffer[p]);
+    release(lineblock);
     if (buffervar)
         for (uint32_t p = 0; p < poolsize; ++p)
             release(buffervar[p]);

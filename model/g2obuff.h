@@ -63,6 +63,7 @@ public:
 
     uint32_t size = 0;
     float** buffer = nullptr;
+    float* lineblock = nullptr;  // the memory of every line of buffer
     uint8_t** buffervar = nullptr;
     float** index = nullptr;
     uint8_t** indexvar = nullptr;

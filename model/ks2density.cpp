@@ -6,6 +6,7 @@
 #include "model/dataset.h"
 #include "model/distance.h"
 #include "model/ks2model.h"
+#include "model/workdata.h"
 
 #include <algorithm>
 #include <cmath>
@@ -219,18 +220,20 @@ void getgaussline(float* out, const float* mean, double lognorm, const float* va
     const double s = scalefactor;
     parallelparts(n, grain, [&](size_t b, size_t e, size_t) {
         double q[BLOCK];
-        for (size_t o0 = b; o0 < e; o0 += BLOCK) {
-            const uint32_t nb = uint32_t(e - o0 < BLOCK ? e - o0 : BLOCK);
+        for (size_t o0 = b; o0 < e;) {
+            const uint32_t nb = runinpanel(stride, o0, e - o0 < BLOCK ? e - o0 : BLOCK);
+            const float* run = columnrun(columns, stride, d, o0);
             for (uint32_t i = 0; i < nb; ++i)
                 q[i] = 0.0;
             for (uint32_t j = 0; j < d; ++j) {
-                const float* col = columns + size_t(j) * stride + o0;
+                const float* col = run + size_t(j) * stride;
                 const float m = mean[j], v = var[j];
                 for (uint32_t i = 0; i < nb; ++i)
                     q[i] += term(col[i], m, s, v);
             }
             for (uint32_t i = 0; i < nb; ++i)
                 out[o0 + i] = float(-0.5 * q[i] - lognorm);
+            o0 += nb;
         }
     });
 }

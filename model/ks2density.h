@@ -23,7 +23,7 @@ void getpoissonproba(float& out, const float* mean, double f, const float*, cons
 // The diagonal density of genes 0..n-1 (profiles[o]) into out[o], the same
 // values getgaussproba gives one by one; with onlymarked, only the entries
 // that hold 1e30. `columns`, when given, holds the same profiles a measure
-// at a time (measure j of gene o at columns[j * stride + o]): without
+// at a time (in panels of `stride` genes, see columnrun): without
 // missing values the work then runs over contiguous floats many genes at once.
 void getgaussline(float* out, const float* mean, double lognorm, const float* var, float* const* profiles,
                   uint32_t n, const float* columns, uint32_t stride, bool onlymarked);

@@ -154,13 +154,14 @@ void diagonalq(double* q, const float* m, const float* v, double s, float* const
     for (uint32_t j = 0; j < d; ++j)
         c[j] = s * s / double(v[j]);
     if (columns) {
-        for (uint32_t o0 = 0; o0 < n; o0 += BLOCK) {
-            const uint32_t nb = n - o0 < BLOCK ? n - o0 : BLOCK;
+        for (uint32_t o0 = 0, nb = 0; o0 < n; o0 += nb) {
+            nb = runinpanel(stride, o0, n - o0 < BLOCK ? n - o0 : BLOCK);
+            const float* run = columnrun(columns, stride, d, o0);
             double* qb = q + o0;
             for (uint32_t i = 0; i < nb; ++i)
                 qb[i] = 0.0;
             for (uint32_t j = 0; j < d; ++j) {
-                const float* col = columns + size_t(j) * stride + o0;
+                const float* col = run + size_t(j) * stride;
                 const double mj = m[j], cj = c[j];
                 for (uint32_t i = 0; i < nb; ++i) {
                     const double e = double(col[i]) - mj;

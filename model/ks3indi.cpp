@@ -93,7 +93,3 @@ bool ks3indi::savesolutiondirect()
     return ks2indi::savesolutiondirect();
 }
 
-int ks3indi::userfunc()
-{
-    return ks2indi::userfunc();
-}

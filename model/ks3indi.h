@@ -122,6 +122,15 @@ public:
     // crossval the score of a cross-validation instead (not available yet: 0).
     double evalmarkers(markertype* m, uint32_t n, const uint32_t* sampleclass, char* success, char verbose,
                        char crossval, double* ps);
+    // Leave-one-out cross-validation (mode 0 markers re-made every turn, 1
+    // re-scored without the hidden sample, 2 re-scored keeping the scores,
+    // 3 the given ones; `nokeepmarks` forces 0). Null markers: the global
+    // ones; null `sampleclass`: att2class with nbrclasses; null `used`: every
+    // sample; null `dta`: the loaded data. The per-sample outputs are
+    // optional. The score: successes + mean right strength - mean wrong one.
+    double crossvalidate(char mode, markertype* m, uint32_t n, char, uint32_t nclasses, const uint32_t* sampleclass,
+                         char* success, char verbose, const char* used, char accumulate, double* ps,
+                         uint32_t* winners, cmdtatype* dta, cmvotework* work = nullptr);
     // Markers stable when each sample is left out in turn (no command uses it).
     uint32_t getstablemarkers(markertype** out, uint32_t nclasses, const uint32_t* sampleclass, char* used,
                               const float* target);

@@ -523,7 +523,10 @@ struct storedsolution {
 
 class solutionreader {
 public:
-    solutionreader(uint32_t genes, uint32_t slots) : genes(genes), slots(slots), records(genes), seen(genes) {}
+    solutionreader(uint32_t genes, uint32_t slots, uint32_t clusters)
+        : genes(genes), slots(slots), clusters(clusters), records(genes), seen(genes)
+    {
+    }
 
     // Reads solution i from its section; false after a log line naming the damage.
     bool read(const std::string& body, unsigned i)
@@ -548,6 +551,10 @@ public:
             records[k] = {uint32_t(obj), grp == -1 ? slots : uint32_t(grp), k, 0};
         }
         qsort(records.data(), genes, sizeof(loadindistr), loadindistrascend);
+        // A gene in a cluster the project does not have is damage, not an
+        // extra cluster nor an outlier.
+        if (const uint32_t found = groupcount(); found > clusters)
+            return damaged(i, kv_format("it holds %u clusters, the project %u", found, clusters));
         return true;
     }
 
@@ -588,7 +595,7 @@ private:
         return false;
     }
 
-    uint32_t genes, slots;
+    uint32_t genes, slots, clusters;
     std::vector<loadindistr> records;
     std::vector<uint8_t> seen;
     std::vector<std::string_view> members;
@@ -935,7 +942,7 @@ int chipcore::loadKSGParam(const char* path)
     if ((hasnp && !(np > 0.0)) || (hassp && !(sp > 0.0)))
         r.ok = false;
     r.integer("maxitems2read", 0, MAXOBJDATA, items, true);
-    r.integer("nbrofkmeans", 1, 255, clusters, true);
+    r.integer("nbrofkmeans", MINCLUSTERS, MAXCLUSTERS, clusters, true);
     r.integer("disttype", 0, 2, dist, true);
     const bool hascorr = r.integer("instgmixcorr", 0, 1, corr, false);
     r.integer("logfirst", 0, 1, logs, true);
@@ -1033,6 +1040,14 @@ int chipinstance::loadKSG(const char* path, population* p)
                                  filesize, p->popsize, filesize)
                            .c_str());
     }
+    // The clusters the project was saved with; the number asked before this
+    // run may be smaller, and then the user is asked below what becomes of the rest.
+    long long projectclusters = 0;
+    const std::string* params = file.section("BHGGAParam");
+    if (!params || !keyreader(*params).integer("nbrofkmeans", MINCLUSTERS, MAXCLUSTERS, projectclusters, true)) {
+        cwritef(LOGRED, "*** Error : The project's run parameters lack a usable nbrofkmeans.\n");
+        return failure(nullptr);
+    }
     std::map<long long, std::string> names, visibility;
     if (const std::string* n = file.section("ClustersName"))
         names = barpairs(*n, "ClustersNameArray");
@@ -1058,7 +1073,7 @@ int chipinstance::loadKSG(const char* path, population* p)
         }
         if (!s || s->nbrobj != NBROBJ)
             return failure(nullptr);
-        solutionreader reader(NBROBJ, s->groupslots);
+        solutionreader reader(NBROBJ, s->groupslots, uint32_t(projectclusters));
         if (!reader.read(*table, i))
             return failure(nullptr);
         if (reader.groupcount() > nbrofkmeans) {

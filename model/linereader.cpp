@@ -3,7 +3,9 @@
 #include <cstring>
 
 namespace {
-constexpr size_t CHUNK = 1 << 20;
+// The buffer grows from a small first read, so that a short file costs
+// little, to whole reads of a mebibyte.
+constexpr size_t FIRSTCHUNK = 1 << 16, CHUNK = 1 << 20;
 }
 
 // Keeps the unread rest and reads more behind it; false when nothing more came.
@@ -17,14 +19,18 @@ bool linereader::fill()
         end -= pos;
         pos = 0;
     }
-    if (buf.size() - end < CHUNK)
-        buf.resize(end + CHUNK);
+    const size_t chunk = buf.size() < FIRSTCHUNK ? FIRSTCHUNK : buf.size() < CHUNK ? buf.size() : CHUNK;
+    if (buf.size() - end < chunk)
+        buf.resize(end + chunk);
     const size_t n = fread(buf.data() + end, 1, buf.size() - end, f);
     if (n == 0) {
         eof = true;
         return false;
     }
     end += n;
+    // A UTF-8 byte-order mark is no part of the first line.
+    if (base == 0 && pos == 0 && end == n && n >= 3 && memcmp(buf.data(), "\xEF\xBB\xBF", 3) == 0)
+        pos = 3;
     return true;
 }
 

@@ -1,6 +1,6 @@
 // Fast line input for data files: lines of any length, ending in CR, LF,
 // CR LF or LF CR, handed out without copying. Lines that begin with ';' are
-// comments.
+// comments. A UTF-8 byte-order mark at the start of the file is skipped.
 #pragma once
 
 #include <cstdio>

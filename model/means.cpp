@@ -36,7 +36,9 @@ inline exactsum tofixed(float v)
         r = exactsum(m) << (sh < 102 ? sh : 102);
     else
         r = sh > -32 ? exactsum(m >> -sh) : 0;
-    return (b >> 31) ? -r : r;
+    // The sign without a jump: signs of centred data are unpredictable.
+    const exactsum negative = -exactsum(b >> 31);
+    return (r ^ negative) - negative;
 }
 
 inline double fromfixed(exactsum s)
@@ -128,17 +130,18 @@ void meanaccumulate(meantype* m, const float* v, int sign)
     const uint32_t n = nbrmeasures;
     exactsum* s = m->exact;
     uint32_t* c = m->counts;
-    for (uint32_t d = 0; d < n; ++d) {
-        if (v[d] == MISSINGVALUE)
-            continue;
-        const exactsum x = tofixed(v[d]);
-        if (sign > 0) {
-            s[d] += x;
-            ++c[d];
-        } else {
-            s[d] -= x;
-            --c[d];
-        }
+    if (sign > 0) {
+        for (uint32_t d = 0; d < n; ++d)
+            if (v[d] != MISSINGVALUE) {
+                s[d] += tofixed(v[d]);
+                ++c[d];
+            }
+    } else {
+        for (uint32_t d = 0; d < n; ++d)
+            if (v[d] != MISSINGVALUE) {
+                s[d] -= tofixed(v[d]);
+                --c[d];
+            }
     }
 }
 
@@ -203,6 +206,15 @@ meantype::~meantype()
 
 void meantype::release()
 {
+    if (block || borrowed) {
+        free(block);
+        block = nullptr;
+        borrowed = false;
+        mean = asinmean = sums = squares = extra1 = extra2 = extra3 = nullptr;
+        counts = nullptr;
+        exact = nullptr;
+        return;
+    }
     freeandclear(counts);
     freeandclear(squares);
     freeandclear(sums);
@@ -214,20 +226,41 @@ void meantype::release()
     freeandclear(exact);
 }
 
+size_t meantype::bytes(uint32_t n, bool withasin)
+{
+    const size_t d = n ? n : 1;
+    const size_t total = d * (sizeof(exactsum) + sizeof(uint32_t) + (withasin ? 7 : 6) * sizeof(float));
+    return (total + 63) / 64 * 64;
+}
+
+void meantype::place(void* memory, uint32_t n, bool withasin)
+{
+    // The exact sums first: they need the block's alignment.
+    const size_t d = n ? n : 1;
+    char* p = static_cast<char*>(memory);
+    exact = reinterpret_cast<exactsum*>(p);
+    p += d * sizeof(exactsum);
+    counts = reinterpret_cast<uint32_t*>(p);
+    p += d * sizeof(uint32_t);
+    float** arrays[] = {&mean, &sums, &squares, &extra1, &extra2, &extra3, &asinmean};
+    for (float** a : arrays) {
+        if (a == &asinmean && !withasin)
+            break;
+        *a = reinterpret_cast<float*>(p);
+        p += d * sizeof(float);
+    }
+    borrowed = true;
+}
+
 bool meantype::alloc(uint32_t n, bool withasin)
 {
-    const size_t fb = size_t(n ? n : 1) * sizeof(float);
-    mean = static_cast<float*>(calloc(1, fb));
-    sums = static_cast<float*>(calloc(1, fb));
-    squares = static_cast<float*>(calloc(1, fb));
-    counts = static_cast<uint32_t*>(calloc(n ? n : 1, sizeof(uint32_t)));
-    extra1 = static_cast<float*>(calloc(1, fb));
-    extra2 = static_cast<float*>(calloc(1, fb));
-    extra3 = static_cast<float*>(calloc(1, fb));
-    exact = static_cast<exactsum*>(calloc(n ? n : 1, sizeof(exactsum)));
-    if (withasin)
-        asinmean = static_cast<float*>(calloc(1, fb));
-    return mean && sums && squares && counts && extra1 && extra2 && extra3 && exact && (!withasin || asinmean);
+    void* b = calloc(1, bytes(n, withasin));
+    if (!b)
+        return false;
+    place(b, n, withasin);
+    borrowed = false;
+    block = b;
+    return true;
 }
 
 bool meantype::operator==(const meantype& other) const

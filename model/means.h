@@ -8,6 +8,7 @@
 // move costs one pass over the dimensions whatever the cluster's size.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // An exact sum of profile values: each value is taken as an integer count of
@@ -32,6 +33,8 @@ struct meantype {
     float* extra3 = nullptr;
     uint32_t updates = 0;         // incremental updates since the last full computation
     exactsum* exact = nullptr;    // per dimension, the members' present values summed exactly
+    void* block = nullptr;        // the one allocation alloc made for all the arrays, or null
+    bool borrowed = false;        // the arrays lie in memory that place was given
 
     meantype() = default;
     meantype(const meantype&) = delete;
@@ -41,9 +44,14 @@ struct meantype {
     // Releases every array (each pointer becomes null).
     void release();
 
-    // Allocates every array for n dimensions (asinmean only with withasin);
-    // false when out of memory (what was allocated stays for the destructor).
+    // Allocates every array for n dimensions (asinmean only with withasin),
+    // all in one block; false when out of memory.
     bool alloc(uint32_t n, bool withasin);
+    // The bytes every array for n dimensions takes in one block (a multiple
+    // of 64), and the arrays laid in such a zeroed block owned by the caller,
+    // which must outlive the record's use of it.
+    static size_t bytes(uint32_t n, bool withasin);
+    void place(void* memory, uint32_t n, bool withasin);
     // Equal within 0.001 per mean component (and per sum under NORMALIZEDATA).
     bool operator==(const meantype& other) const;
 };

@@ -4,6 +4,8 @@
 #include "engine/report.h"
 #include "model/dataset.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <new>
 
 float** instwrkdata = nullptr;
@@ -23,21 +25,27 @@ float* const* columnsource = nullptr;
 void makecolumns(uint32_t genes)
 {
     const uint32_t d = nbrmeasures;
-    if (!genes || !d || size_t(genes) * d * sizeof(float) > MAXCOLUMNBYTES)
+    if (!genes || !d || (size_t(genes) + COLUMNPANEL) * d * sizeof(float) > MAXCOLUMNBYTES)
         return;
     for (uint32_t o = 0; o < genes; ++o)
         if (!instwrkdata[o])
             return;
-    float* c = kv_alloc_array<float>(size_t(genes) * d);
+    // The last panel is padded to its full width.
+    const size_t panels = (size_t(genes) + COLUMNPANEL - 1) / COLUMNPANEL;
+    // On cache-line boundaries, so that a tile of 16 genes is one line.
+    const size_t bytes = panels * COLUMNPANEL * d * sizeof(float);
+    float* c = static_cast<float*>(kv_tablealloc(bytes));
     if (!c)
         return;
+    memset(c, 0, bytes);
     for (uint32_t o = 0; o < genes; ++o) {
         const float* p = instwrkdata[o];
+        float* run = c + size_t(o / COLUMNPANEL) * COLUMNPANEL * d + o % COLUMNPANEL;
         for (uint32_t j = 0; j < d; ++j)
-            c[size_t(j) * genes + o] = p[j];
+            run[size_t(j) * COLUMNPANEL] = p[j];
     }
     columns = c;
-    columnstride = genes;
+    columnstride = COLUMNPANEL;
     columnsource = instwrkdata;
 }
 
@@ -66,7 +74,7 @@ bool makeinstwrkdata(uint32_t genes)
 
 void refreshworkcolumns(uint32_t genes)
 {
-    kv_free(columns);
+    free(columns);
     columns = nullptr;
     columnsource = nullptr;
     columnstride = 0;
@@ -76,7 +84,7 @@ void refreshworkcolumns(uint32_t genes)
 
 void freeinstwrkdata()
 {
-    kv_free(columns);
+    free(columns);
     columns = nullptr;
     columnsource = nullptr;
     columnstride = 0;

@@ -18,6 +18,7 @@
 //                   (one thread, Lloyd's passes to convergence) is the
 //                   reference; the run goes on until its best cost reaches it
 //   --seconds S     the most the run goes on for --quality (600)
+//   --save PATH     also keep the generated set at PATH
 //   -tN             the engine's thread switch (-t10: one thread)
 //   -pN             the population size (16)
 #include "bench/model/benchhost.h"
@@ -28,6 +29,7 @@
 #include "model/chipindi.h"
 #include "model/chipinstance.h"
 #include "model/dataset.h"
+#include "model/distance.h"
 #include "model/workdata.h"
 
 #include <algorithm>
@@ -211,14 +213,14 @@ int main(int argc, char** argv)
 {
     if (argc < 3) {
         fprintf(stderr, "usage: scale_bench FILE|gen:GENESxEXPERIMENTS K [--first N] [--generations N] "
-                        "[--distance D] [--gauss] [--quality N] [--seconds S] [-tN] [-pN]\n");
+                        "[--distance D] [--gauss] [--open] [--save PATH] [--quality N] [--seconds S] [-tN] [-pN]\n");
         return 2;
     }
     std::string path = argv[1];
     const uint32_t k = uint32_t(atoi(argv[2]));
     unsigned first = 0, generations = 5, restarts = 0;
     double limit = 600.0;
-    std::string distance = "Euclidean distance", threads, popsize = "-p16";
+    std::string distance = "Euclidean distance", threads, popsize = "-p16", save;
     bool gauss = false, openonly = false;
     for (int i = 3; i < argc; ++i) {
         const std::string a = argv[i];
@@ -230,6 +232,8 @@ int main(int argc, char** argv)
             distance = argv[++i];
         else if (a == "--gauss")
             gauss = true;
+        else if (a == "--save" && i + 1 < argc)
+            save = argv[++i];
         else if (a == "--open")
             openonly = true;
         else if (a == "--quality" && i + 1 < argc)
@@ -256,6 +260,8 @@ int main(int argc, char** argv)
         }
         const std::string out = (bench.dir / "generated.csv").string();
         generateprofiles(out, genes, measures, 40, 1.0, 8);
+        if (!save.empty())
+            std::filesystem::copy_file(out, save, std::filesystem::copy_options::overwrite_existing);
         path = out;
     } else if (first) {
         path = firstgenes(path, first, bench.dir);
@@ -279,10 +285,10 @@ int main(int argc, char** argv)
     const chipinstance& inst = *static_cast<chipinstance*>(currentinstance);
     const uint32_t genes = inst.NBROBJ, measures = nbrmeasures;
     if (openonly) {
-        printf("%s: %u genes x %u experiments: open %.3f s, prepare %.3f s, peak resident memory %.1f MB (the "
-               "matrix as floats %.1f MB)\n",
-               argv[1], genes, measures, seconds(t0, host.readdone), seconds(host.readdone, t1), peakresidentmb(),
-               double(genes) * measures * 4.0 / 1048576.0);
+        printf("%s: %u genes x %u experiments: open %.3f s, prepare %.3f s (processor seconds %.3f, threads %u), "
+               "peak resident memory %.1f MB (the matrix as floats %.1f MB)\n",
+               argv[1], genes, measures, seconds(t0, host.readdone), seconds(host.readdone, t1), c1 - c0,
+               workthreads(), peakresidentmb(), double(genes) * measures * 4.0 / 1048576.0);
         ga_cleanup();
         deleteapplication();
         return 0;
@@ -301,9 +307,12 @@ int main(int argc, char** argv)
 
     const auto i0 = clockt::now();
     const double ci0 = cpuseconds();
+    nbrgetdist = 0;
     pop.initpopulation();
     const auto i1 = clockt::now();
     const double ci1 = cpuseconds();
+    const double initlines = double(nbrgetdist.load()) / genes;
+    nbrgetdist = 0;
     std::vector<double> times, cputimes;
     double reached = -1.0;
     if (restarts && bestcost(pop) <= reference * (1.0 + 1e-6))
@@ -329,6 +338,8 @@ int main(int argc, char** argv)
     const std::vector<double> cpuhead(cputimes.begin(), cputimes.begin() + firstn);
     printf("  processor seconds: open and prepare %.3f, initialisation %.3f, generation median %.3f\n", c1 - c0,
            ci1 - ci0, median(cpuhead));
+    printf("  distance lines (genes' distances to one mean): initialisation %.0f, generations %.0f\n", initlines,
+           double(nbrgetdist.load()) / genes);
     printf("  threads %u, peak resident memory %.1f MB (the matrix as floats %.1f MB)\n", workthreads(),
            peakresidentmb(), double(genes) * measures * 4.0 / 1048576.0);
     if (restarts) {

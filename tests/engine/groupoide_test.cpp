@@ -233,6 +233,45 @@ TEST_F(Groupings, InjectingIntoAFullListReusesTheFirstObjectsGroup)
     EXPECT_TRUE(consistent(*y));
 }
 
+// Many objects put at once lie exactly where one put after the other leaves
+// them: from the phantom into the group before it (a repeated object, the
+// phantom emptied), and the cases that go one by one.
+TEST_F(Groupings, PuttingManyObjectsIsPuttingThemOneByOne)
+{
+    objects(12);
+    struct ManyCase {
+        grouping start;
+        uint32_t target;  // list position
+        std::vector<uint32_t> objs;
+    };
+    const ManyCase cases[] = {
+        {{{0, 1}, {2}}, 1, {7, 3, 9, 7, 11}},
+        {{{0, 1}, {2}}, 1, {3, 4, 5, 6, 7, 8, 9, 10, 11}},
+        {{{0, 1}, {2}}, 0, {5, 3}},
+        {{{0, 1}, {2}}, 1, {4, 0, 6}},
+    };
+    for (const ManyCase& c : cases) {
+        sumindi* a = make(c.start);
+        sumindi* b = make(c.start);
+        a->groupat(c.target).rawputmany(c.objs.data(), uint32_t(c.objs.size()));
+        group& gb = b->groupat(c.target);
+        for (uint32_t o : c.objs)
+            gb.rawput(o);
+        const size_t bytes = a->nbrobj * sizeof(uint32_t);
+        EXPECT_EQ(memcmp(a->objorder, b->objorder, bytes), 0);
+        EXPECT_EQ(memcmp(a->objpos, b->objpos, bytes), 0);
+        EXPECT_EQ(memcmp(a->objgroup, b->objgroup, bytes), 0);
+        for (uint32_t g = 0; g <= a->groupslots; ++g) {
+            EXPECT_EQ(a->grouptab[g].grpsize, b->grouptab[g].grpsize) << g;
+            EXPECT_EQ(a->grouptab[g].slice ? a->grouptab[g].slice - a->objorder : -1,
+                      b->grouptab[g].slice ? b->grouptab[g].slice - b->objorder : -1)
+                << g;
+        }
+        EXPECT_EQ(groupsof(*a), groupsof(*b));
+        EXPECT_TRUE(consistent(*a));
+    }
+}
+
 // ---- Snapshot records ----------------------------------------------------------
 
 std::vector<unsigned char> saved(groupoide& x)

@@ -78,3 +78,25 @@ TEST(SafeFile, UnwritableFolderFails)
     EXPECT_FALSE(f.commit());
     EXPECT_FALSE(writefileatomically("/nonexistent-folder/x.txt", "x", 1));
 }
+
+// A program that quits at once takes away what it had not finished writing
+// and puts nothing more in place (in a child process: the state is for good).
+TEST(SafeFile, QuittingRemovesUnfinishedFiles)
+{
+    TempDir dir;
+    const std::string target = dir.path + "/out.txt";
+    ASSERT_TRUE(writefileatomically(target.c_str(), "good", 4));
+    EXPECT_EXIT(
+        {
+            SafeFile f;
+            fputs("half", f.open(target.c_str()));
+            abandonunfinishedfiles();
+            const bool committed = f.commit();
+            SafeFile g;
+            const bool opened = g.open(target.c_str()) != nullptr;
+            _exit(!committed && !opened && dir.files() == 1 && content(target) == "good" ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(dir.files(), 1);
+    EXPECT_EQ(content(target), "good");
+}

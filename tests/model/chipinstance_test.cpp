@@ -37,6 +37,12 @@ TEST_F(Instance, ReadFailureIsReported)
     const std::string bad = writefile("bad.csv", "only one cell\n");
     EXPECT_EQ(readinstance(bad.c_str()), 0);
     EXPECT_TRUE(asked("message", "Invalid data format."));
+
+    // A reason already given is not followed by a vaguer one.
+    host.asked.clear();
+    EXPECT_EQ(readinstance((dir / "none.csv").string().c_str()), 0);
+    EXPECT_TRUE(asked("message", "Can't open "));
+    EXPECT_FALSE(asked("message", "Invalid data format."));
 }
 
 TEST_F(Instance, GroupLimits)

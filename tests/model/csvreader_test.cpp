@@ -1,3 +1,4 @@
+#include "support/casename.h"
 #include "modelfixture.h"
 
 #include <cmath>
@@ -77,7 +78,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LineCase{"quoted name with a comma", "", 3, "\"a,b\"junk,desc,1,2,3", nullptr, {1, 2, 3}, "a,b"},
         LineCase{"empty cell", "", 3, "g,d,1.5,,2", nullptr, {1.5f, M, 2}},
-        LineCase{"number forms", "", 3, "g,d,-.5,1e3,1.2.3", nullptr, {-0.5f, 1000, 1.2f}},
+        LineCase{"number forms", "", 4, "g,d,-.5,1e3,+2.,7 ", nullptr, {-0.5f, 1000, 2, 7}},
+        LineCase{"not one whole number", "", 8, "g,d,1.2.3,12abc,1e,0x1A,1,2,3,4", nullptr, {M, M, M, M, 1, 2, 3, 4}},
+        LineCase{"not finite", "", 6, "g,d,-inf,+nan,-1e39,1,2,3", nullptr, {M, M, M, 1, 2, 3}},
         LineCase{"quoted values", "", 3, "g,\"d,e\",\"4\",+2,\"-1", nullptr, {4, 2, -1}},
         LineCase{"no digit is missing, not 0", "", 6, "g,d,.,+,-,1,2,3", nullptr, {M, M, M, 1, 2, 3}},
         LineCase{"blank, NA, n/a", "", 5, "g,d, 1,NA,n/a,4,5", "Too many NAs.", {}},
@@ -97,7 +100,37 @@ INSTANTIATE_TEST_SUITE_P(
                  "g,d,1,1,1", "Flat profile.", {}},
         LineCase{"log needs two present values", "PARlogfirst Yes\nPARdisttype Correlation (standard)\n", 2,
                  "g,d,2,NA", "Incomplete data.", {}},
-        LineCase{"cells beyond the measures", "", 3, "g,d,1,2,3,4,5", nullptr, {1, 2, 3}}));
+        LineCase{"cells beyond the measures", "", 3, "g,d,1,2,3,4,5", nullptr, {1, 2, 3}}),
+    kvtest::NamedByWhat());
+
+// Cells that could not be read are missing values, counted in one line with
+// the first one's place; rows longer than the header are counted in another.
+TEST_F(CsvReader, UnreadableCellsAndLongRowsAreCounted)
+{
+    ASSERT_EQ(read(header(3) + "a,d,1,2,3\nb,d,1,12abc,3,4\nc,d,NA,1.2.3,3\nd,d,1,2,3,,\n"), 1) << host.log;
+    EXPECT_TRUE(logged("Warning: 2 cells could not be read as numbers and were taken as missing values (the "
+                       "first: gene b, experiment e2).\n"))
+        << host.log;
+    EXPECT_TRUE(logged("Warning: 2 rows have more cells than the 3 experiments of the header; the extra cells "
+                       "were ignored.\n"))
+        << host.log;
+    EXPECT_EQ(gene("b")->origdata[1], M);
+    EXPECT_EQ(gene("d")->origdata[2], 3.0f);
+
+    freedataset();
+    host.log.clear();
+    ASSERT_EQ(read(header(3) + "a,d,1,NA,3\nb,d,,2,3\n"), 1);
+    EXPECT_FALSE(logged("could not be read")) << "NA and empty cells are missing values, not unreadable ones";
+    EXPECT_FALSE(logged("more cells"));
+}
+
+TEST_F(CsvReader, AByteOrderMarkIsSkipped)
+{
+    ASSERT_EQ(read("\xEF\xBB\xBFID,Desc,x,y,z\ng,d,1,2,3\n"), 1);
+    EXPECT_STREQ(attribtype[0], "ID");
+    EXPECT_STREQ(attribname[0], "x");
+    EXPECT_EQ(nbrmeasures, 3u);
+}
 
 TEST_F(CsvReader, MissingValuesNotAllowedRejectEmptyCellsOnly)
 {
@@ -247,6 +280,14 @@ TEST_F(CsvReader, BadInputGetsAMessage)
 {
     EXPECT_EQ(chip.readcsvdata((dir / "none.csv").string().c_str(), nullptr, 0), 0);
     EXPECT_TRUE(asked("message", "Can't open " + (dir / "none.csv").string() + " on reading."));
+    EXPECT_TRUE(chip.readfailureshown);
+
+    for (const char* text : {"ID\tDesc\tx\ty\ng\td\t1\t2\n", "ID;Desc;x;y\ng;d;1;2\n"}) {
+        host.asked.clear();
+        EXPECT_EQ(read(text), 0);
+        EXPECT_TRUE(asked("message", "The data file must be comma-separated.\n")) << text;
+        EXPECT_TRUE(chip.readfailureshown);
+    }
 
     EXPECT_EQ(read(""), 0);
     EXPECT_TRUE(logged("holds no data"));

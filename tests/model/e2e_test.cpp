@@ -119,8 +119,8 @@ TEST_F(EndToEnd, TheSampleAsAGaussianMixture)
 
 TEST_F(EndToEnd, RefusedRunsAndUnreadableFilesFail)
 {
-    EXPECT_EQ(run("-p4 -a2 --clusters 1 --random", "c"), 1);
-    EXPECT_NE(slurp(dir / "c.err").find("the number of clusters must be between 2 and 128"), std::string::npos);
+    EXPECT_EQ(run("-p4 -a2 --clusters 1 --random", "c"), 2);
+    EXPECT_NE(slurp(dir / "c.err").find("--clusters '1': expected a whole number from 2 to 128"), std::string::npos);
     EXPECT_EQ(run("-p4 -a2 --data missing.csv", "m"), 1);
     EXPECT_NE(slurp(dir / "m.err").find("the data could not be read"), std::string::npos);
 }

@@ -1,3 +1,4 @@
+#include "support/casename.h"
 #include "modelfixture.h"
 
 #include "model/featurefile.h"
@@ -200,13 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
         FeatureError{"no whole frame", stated({{1, 2}}, 1, 2, 1), "No data in file.", "Unexpected end of file.\n", 0},
         FeatureError{"not a number", featurespec{{{1, 2}, {NAN, 3}}}, "cannot be used", nullptr, 0},
         FeatureError{"the missing marker", featurespec{{{1, 2}, {1e30f, 3}}}, "cannot be used", nullptr, 0}),
-    [](const auto& info) {
-        std::string n = info.param.what;
-        for (char& ch : n)
-            if (!isalnum(static_cast<unsigned char>(ch)))
-                ch = '_';
-        return n;
-    });
+    kvtest::NamedByWhat());
 
 TEST_F(FeatureFile, MissingFile)
 {

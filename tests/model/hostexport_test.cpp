@@ -1,3 +1,4 @@
+#include "support/casename.h"
 #include "modelfixture.h"
 
 #include "model/hostexport.h"
@@ -180,13 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {0.5f, 0.25f, 0.125f}, {"5", "5", "10"}, true, "GS-adjustment: number of columns 3 -> 3.\n"},
         OrderCase{"no flags line: all shown", record("1 0 2 ", ""), {2, 1, 6}, {0.25f, 0.5f, 0.125f},
                   {"2|5", "1|5", "3|10"}, true, "GS-adjustment: number of columns 3 -> 3.\n"}),
-    [](const auto& info) {
-        std::string n = info.param.what;
-        for (char& ch : n)
-            if (!isalnum(static_cast<unsigned char>(ch)))
-                ch = '_';
-        return n;
-    });
+    kvtest::NamedByWhat());
 
 TEST_F(HostExport, NoFinalLineEndKeepsRecordsApart)
 {
@@ -255,13 +250,7 @@ INSTANTIATE_TEST_SUITE_P(
         GeneCase{"flat", "", "g\t4\t1\t4\t1\t4\t1", "Flat profile.", {}},
         GeneCase{"log of zero", logs, "g\t1\t1\t0\t1\t3\t1", "Can't get log of value(s)<=0.", {}},
         GeneCase{"log of positives", logs, "g\t1\t1\t2\t1\t3\t1", nullptr, {1, 2, 3}}),
-    [](const auto& info) {
-        std::string n = info.param.what;
-        for (char& ch : n)
-            if (!isalnum(static_cast<unsigned char>(ch)))
-                ch = '_';
-        return n;
-    });
+    kvtest::NamedByWhat());
 
 TEST_F(HostExport, TwentyRejectionsAreListed)
 {
@@ -323,13 +312,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"no valid gene", std::string(experiment) + "g\t1\t1\t1\t1\t1\t1\n",
                               "No valid data found in the file."},
                       Refusal{"header only", std::string(experiment), "No valid data found in the file."}),
-    [](const auto& info) {
-        std::string n = info.param.what;
-        for (char& ch : n)
-            if (!isalnum(static_cast<unsigned char>(ch)))
-                ch = '_';
-        return n;
-    });
+    kvtest::NamedByWhat());
 
 TEST_F(HostExport, LimitsAreInclusive)
 {
@@ -486,7 +469,7 @@ TEST_F(HostExport, CommandLineReadsAHandOverFile)
         writefile("handover.txt", std::string("1\n2\n3\n") + experiment + "g1\t1\t1\t2\t1\t4\t1\ng2\t4\t1\t2\t1\t1\t1\n" +
                                       endline);
     const std::string command = "XDG_CONFIG_HOME='" + (dir / "cli").string() + "' '" KV_ENGINE_BINARY
-                                "' GSPRING --data '" + file + "' 2>&1";
+                                "' GSPRING --clusters 2 --data '" + file + "' 2>&1";
     FILE* p = popen(command.c_str(), "r");
     ASSERT_NE(p, nullptr);
     std::string out;

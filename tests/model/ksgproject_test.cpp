@@ -11,7 +11,9 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <set>
 #include <sstream>
+#include <sys/wait.h>
 
 namespace {
 
@@ -308,6 +310,8 @@ TEST_F(Project, MissingRunParameters)
         std::string from, to;
     } cases[] = {{"no clusters", "nbrofkmeans=3\n", ""},
                  {"clusters out of range", "nbrofkmeans=3\n", "nbrofkmeans=0\n"},
+                 {"one cluster", "nbrofkmeans=3\n", "nbrofkmeans=1\n"},
+                 {"more clusters than a run can seek", "nbrofkmeans=3\n", "nbrofkmeans=129\n"},
                  {"distance out of range", "disttype=0\n", "disttype=3\n"},
                  {"no section", "<BHGGAParam>", "<BHGGAParamX>"}};
     for (const auto& c : cases) {
@@ -333,14 +337,17 @@ TEST_F(Project, MissingRunParameters)
     clusteringtype = 0;
 }
 
+// Fewer clusters asked before the run than the project has: the user says
+// whether the clusters beyond become outliers.
 TEST_F(Project, GroupsBeyondTheClustersBecomeOutliersWhenAsked)
 {
     ASSERT_NO_FATAL_FAILURE(run(awkwarddata(45, 9)));
-    const std::string path = writefile("two.ksg", damaged(slurp(save()), "nbrofkmeans=3", "nbrofkmeans=2"));
+    const std::string path = save();
     for (int answer : {0, 1}) {
         SCOPED_TRACE(answer);
         ASSERT_TRUE(reopen(path)) << host.log;
-        // The reopened data carry the project's two clusters; the solutions three.
+        ASSERT_EQ(nbrofkmeans, 3u);
+        nbrofkmeans = 2;
         host.asked.clear();
         host.yesnoanswers = {answer};
         ASSERT_EQ(inst().loadKSG(path.c_str(), pop()), 0);
@@ -353,6 +360,49 @@ TEST_F(Project, GroupsBeyondTheClustersBecomeOutliersWhenAsked)
                 continue;
             EXPECT_EQ(member(i).nbrgroups, answer ? 2u : 3u) << i;
             EXPECT_EQ(member(i).phantom().grpsize > 0, answer == 1) << i;
+        }
+    }
+}
+
+// A solution with more clusters than the project was saved with is damage:
+// no extra cluster appears, no gene silently becomes an outlier.
+TEST_F(Project, GenesInClustersTheProjectLacksAreRefused)
+{
+    ASSERT_NO_FATAL_FAILURE(run(awkwarddata(45, 10)));
+    const std::string good = slurp(save());
+    // Gene 5 of the best copy moved to a cluster number no gene has.
+    const size_t from = good.find("<IndiCluster0>"), to = good.find("</IndiCluster0>");
+    ASSERT_LT(from, to);
+    std::set<long> used;
+    const std::regex entry("\n[0-9]+=[0-9]+ (-?[0-9]+)");
+    for (auto m = std::sregex_iterator(good.begin() + long(from), good.begin() + long(to), entry);
+         m != std::sregex_iterator(); ++m)
+        used.insert(std::stol((*m)[1]));
+    long unused = 0;
+    while (used.count(unused))
+        ++unused;
+    const size_t line = good.find("\n5=5 ", from);
+    ASSERT_LT(line, to);
+    std::string moved = good;
+    moved.replace(line, good.find('\n', line + 1) - line, "\n5=5 " + std::to_string(unused));
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {{"gene moved to a new cluster", moved},
+                 {"fewer clusters in the parameters", damaged(good, "nbrofkmeans=3", "nbrofkmeans=2")},
+                 {"no cluster count", damaged(good, "nbrofkmeans=3\n", "")}};
+    const std::vector<uint32_t> part = labels(member(2));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = writefile("extra.ksg", c.text);
+        for (int answer : {0, 1}) {
+            host.asked.clear();
+            host.yesnoanswers = {answer};
+            EXPECT_EQ(inst().loadKSG(path.c_str(), pop()), 1);
+            EXPECT_TRUE(asked("message", "Unable to open Project"));
+            EXPECT_FALSE(asked("yesno", "Convert group(s)"));
+            EXPECT_EQ(labels(member(2)), part);
+            EXPECT_EQ(best().nbrgroups, 3u);
         }
     }
 }
@@ -484,6 +534,18 @@ TEST_F(Project, CommandLineRoundTrip)
     EXPECT_EQ(slurp(sol2), slurp(sol));
     EXPECT_NE(engine("-p7 --data '" + ksg + "' --no-run", refused), 0);
     EXPECT_NE(refused.find("differs from the current 7."), std::string::npos) << refused;
+
+    // A damaged project fails with status 1 and changes no file.
+    const std::string good = slurp(ksg);
+    for (const char* clusters : {"nbrofkmeans=2", "nbrofkmeans=200"}) {
+        SCOPED_TRACE(clusters);
+        const std::string bad = writefile("bad.ksg", damaged(good, "nbrofkmeans=3", clusters));
+        std::string out;
+        const int status = engine("-p6 --data '" + bad + "' --save-solution '" + sol2 + "' --save-ksg '" + ksg + "'", out);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << out;
+        EXPECT_EQ(slurp(sol2), slurp(sol));
+        EXPECT_EQ(slurp(ksg), good);
+    }
 }
 
 } // namespace

@@ -1,0 +1,17 @@
+// The class-marker runs of the command line: the page a run reads, made
+// from the switches, and the result files.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct CMOptions {
+    int analysis = -1;  // answer to the analysis choice, -1 not given
+    int code = 0;       // 2 cross-validation, 3 train-and-test
+    std::vector<std::string> train;                            // classes that train
+    std::vector<std::pair<std::string, std::string>> links;    // X joins Y's run class
+    std::string savemarkers, savesamples;
+};
+
+// Runs the class-marker analysis on the prepared data; the exit status.
+int runclassmarker(const CMOptions& o);

@@ -1,0 +1,56 @@
+// Parameters of the class-marker analysis: the data filter and the method,
+// their tables, their checks and their lines in the parameter file.
+#pragma once
+
+#include "model/params.h"
+
+#include <cstdint>
+#include <string>
+
+class BHString;
+
+// Data filter of the class-marker mode.
+extern uint8_t cmlogfirst;    // natural logarithm of the readings (on)
+extern uint8_t cmallownas;    // missing readings allowed (on)
+extern float valceiling;      // readings above are lowered to it (16000)
+extern float valfloor;        // readings below are raised to it (20)
+extern float valmindiff;      // least largest - smallest of a gene (100)
+extern float valminratio;     // least largest / smallest of a gene (2)
+extern uint8_t pearsonview;   // viewed values standardised per gene (on)
+
+// Method switches beyond those of the votes and the marker choice.
+extern uint8_t stoprefineonok;
+extern float normcut;
+extern uint8_t nokeepmarks;        // markers re-made at every turn of a cross-validation (on)
+extern uint8_t imposeokcompete;
+
+// While set the parameter editor shows the method's table.
+extern uint8_t editingcmparams;
+// Set by a command line that answers the analysis choice; without it the
+// choice is not asked and the mode stays as it is.
+extern uint8_t cmaskanalysis;
+
+// The two tables (ended by number -1): the filter's rows and the method's.
+extern paramdefstr cmfilterparamdef[];
+extern paramdefstr cmmethodparamdef[];
+// Current value texts of the method's rows, by kind - 30.
+extern char* cmparavals[32];
+
+// Applies a value text of a class-marker row (21, 24 to 40) without range
+// checks; false for a number that is not one of them.
+bool cmsetparamvalue(unsigned number, const char* text);
+// The editor's check of a value of row `number`: null when accepted (and
+// applied), else the text to show.
+const char* cmparamentry(int number, const char* text, char force);
+// Kind of editor entry of a class-marker row: 2 yes/no, 0 text.
+int cmparamentrytype(int number);
+// Reads the class-marker rows of the parameter file at `path` (its first
+// 2,048 bytes); every row not read gets its default. A value the editor
+// would refuse keeps the default, and the log says so.
+void cmloadparams(const std::string& path);
+// Appends the class-marker blocks; false when out of memory.
+bool cmsaveparams(BHString& out);
+// Rewrites the value texts of the listed method rows from the globals.
+void cmupdateparamtexts();
+// Every class-marker parameter at its default.
+void cmresetparams();

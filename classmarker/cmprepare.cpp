@@ -1,0 +1,322 @@
+// The class-marker mode's data: the gene filter, the standardised columns,
+// the classes taken from the experiment names and the per-class sums.
+#include "classmarker/cmdata.h"
+#include "classmarker/cmmethod.h"
+#include "classmarker/cmparams.h"
+#include "classmarker/cmrun.h"
+#include "classmarker/maincontrol.h"
+
+#include "engine/callbacks.h"
+#include "engine/kvalloc.h"
+#include "engine/report.h"
+#include "engine/runflags.h"
+#include "model/ks3instance.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+uint8_t maybeused[MAXMEASURES];
+
+namespace {
+
+void freecmarrays(genexptype* g)
+{
+    free(g->cmcolumndata);
+    free(g->cmrowdata);
+    g->cmcolumndata = g->cmrowdata = nullptr;
+}
+
+} // namespace
+
+ks3instance::~ks3instance()
+{
+    for (char*& t : cmparavals) {
+        free(t);
+        t = nullptr;
+    }
+    freemarkers(markers2display, nbrmarkers2display);
+}
+
+void ks3instance::freeinstance()
+{
+    freeclasstables();
+    freemarkers(markers, nbrmarkers);
+    const uint32_t n = objcount();
+    for (uint32_t o = 0; objdata && o < n && o < MAXOBJDATA; ++o)
+        if (objdata[o])
+            freecmarrays(objdata[o]);
+    ks2instance::freeinstance();
+    delete maincontrol;
+    maincontrol = nullptr;
+    delete instcmdta;
+    instcmdta = nullptr;
+}
+
+int ks3instance::applydatafilter()
+{
+    const uint32_t ngenes = objcount();
+    const uint32_t nm = nbrmeasures;
+    const float F = cmlogfirst && valfloor <= 0.0f ? 1e-5f : valfloor;
+    const float C = valceiling;
+    uint32_t accepted = 0;
+    for (uint32_t o = 0; o < ngenes; ++o) {
+        genexptype* g = objdata[o];
+        const float* v = g->origdata;
+        g->filterreason = 0;
+        uint32_t replaced = 0;
+        float lo = 3.4e38f, hi = -3.4e38f;
+        bool ended = false;
+        for (uint32_t m = 0; m < nm; ++m) {
+            float x = v[m];
+            if (x == MISSINGVALUE) {
+                // A missing reading is no reading: it is neither replaced nor counted.
+                if (!cmallownas) {
+                    g->filterreason = 3;
+                    ended = true;
+                    break;
+                }
+                continue;
+            }
+            if (x < F)
+                x = F, ++replaced;
+            else if (x > C)
+                x = C, ++replaced;
+            lo = std::min(lo, x);
+            hi = std::max(hi, x);
+        }
+        if (ended)
+            continue;
+        if (cmlogfirst && lo <= 0.0f)
+            g->filterreason = 5;
+        else if (!(hi - lo >= valmindiff))
+            g->filterreason = 4;
+        else if (replaced > nm / 2)
+            g->filterreason = 1;
+        else if ((lo > 0 && hi > 0 && hi < valminratio * lo) || (lo < 0 && hi < 0 && lo / hi < valminratio))
+            g->filterreason = 2;
+        if (g->filterreason == 0)
+            ++accepted;
+        freecmarrays(g);
+        g->cmcolumndata = static_cast<float*>(malloc(sizeof(float) * (nm ? nm : 1)));
+        g->cmrowdata = static_cast<float*>(malloc(sizeof(float) * (nm ? nm : 1)));
+        if (!g->cmcolumndata || !g->cmrowdata) {
+            freecmarrays(g);
+            message(0, "Out of memory.");
+            return 0;
+        }
+        // Readers skip a rejected gene; its values are missing all the same.
+        if (g->filterreason != 0)
+            for (uint32_t m = 0; m < nm; ++m)
+                g->cmcolumndata[m] = g->cmrowdata[m] = MISSINGVALUE;
+    }
+    if (accepted == 0) {
+        message(0, "Warning: No genes passed the filter.\nPlease edit filter values.");
+        delete instcmdta;
+        instcmdta = nullptr;
+        return 1;
+    }
+    cwritef(LOGEMPHASIS, "%u valid genes found.\n", accepted);
+    cwritef(LOGEMPHASIS, "Normalizing columns...");
+    std::vector<double> sum(nm, 0.0), sumsq(nm, 0.0);
+    std::vector<uint32_t> count(nm, 0);
+    // Each reading once: clipped (and logged) into the working values, the
+    // column sums beside.
+    for (uint32_t o = 0; o < ngenes; ++o) {
+        genexptype* g = objdata[o];
+        if (g->filterreason != 0)
+            continue;
+        const float* v = g->origdata;
+        float* w = g->cmcolumndata;
+        for (uint32_t m = 0; m < nm; ++m) {
+            float x = v[m];
+            if (x == MISSINGVALUE) {
+                w[m] = MISSINGVALUE;
+                continue;
+            }
+            x = std::min(std::max(x, F), C);
+            if (cmlogfirst)
+                x = logf(x);
+            w[m] = x;
+            sum[m] += x;
+            sumsq[m] += double(x) * x;
+            ++count[m];
+        }
+    }
+    std::vector<double> mean(nm, 0.0), sd(nm, 0.0);
+    bool unusable = false;
+    for (uint32_t m = 0; m < nm; ++m) {
+        maybeused[m] = 1;
+        const double n = count[m];
+        mean[m] = n ? sum[m] / n : 0.0;
+        const double var = n ? sumsq[m] / n - mean[m] * mean[m] : 0.0;
+        if (std::fabs(var) < 1e-10) {
+            maybeused[m] = 0;
+            unusable = true;
+        } else {
+            sd[m] = std::sqrt(var);
+        }
+    }
+    for (uint32_t o = 0; o < ngenes; ++o) {
+        genexptype* g = objdata[o];
+        if (g->filterreason != 0)
+            continue;
+        float* w = g->cmcolumndata;
+        for (uint32_t m = 0; m < nm; ++m)
+            w[m] = !maybeused[m] || w[m] == MISSINGVALUE ? MISSINGVALUE : float((w[m] - mean[m]) / sd[m]);
+    }
+    cwritef(LOGEMPHASIS, "done.\n");
+    if (unusable)
+        message(0, "One or more samples have null variance\nand will be excluded from analysis.");
+    if (pearsonview)
+        cwritef(LOGEMPHASIS, "Normalizing rows for viewing...");
+    for (uint32_t o = 0; o < ngenes; ++o) {
+        genexptype* g = objdata[o];
+        if (g->filterreason != 0)
+            continue;
+        const float* w = g->cmcolumndata;
+        double gm = 0.0, gsd = 1.0;
+        if (pearsonview) {
+            double s = 0.0, s2 = 0.0;
+            uint32_t n = 0;
+            for (uint32_t m = 0; m < nm; ++m)
+                if (maybeused[m] && w[m] != MISSINGVALUE)
+                    s += w[m], s2 += double(w[m]) * w[m], ++n;
+            gm = n ? s / n : 0.0;
+            const double var = n ? s2 / n - gm * gm : 0.0;
+            gsd = var > 0.0 ? std::sqrt(var) : 1.0;
+        }
+        for (uint32_t m = 0; m < nm; ++m)
+            g->cmrowdata[m] = !maybeused[m] || w[m] == MISSINGVALUE ? MISSINGVALUE : float((w[m] - gm) / gsd);
+    }
+    delete instcmdta;
+    instcmdta = new (std::nothrow) cmdtatype;
+    if (!instcmdta || !instcmdta->getdata(this)) {
+        message(0, "Can't get new instcmdta.");
+        return 0;
+    }
+    cwritef(LOGEMPHASIS, "done.\n");
+    return 1;
+}
+
+bool ks3instance::makeclasstables()
+{
+    const uint32_t nm = nbrmeasures;
+    const uint32_t ngenes = objcount();
+    freeclasstables();
+    // Runs of adjacent samples with the same name before the first '|'.
+    auto classlen = [](const char* name) { return strcspn(name, "|"); };
+    uint32_t c = 0;
+    for (uint32_t s = 0; s < nm; ++s) {
+        if (s > 0) {
+            const char* a = attribname[s - 1];
+            const char* b = attribname[s];
+            const size_t la = classlen(a), lb = classlen(b);
+            if (la != lb || memcmp(a, b, la) != 0)
+                ++c;
+        }
+        att2class[s] = c;
+    }
+    const uint32_t n = nm ? c + 1 : 0;
+    if (n > MAXCLASSES) {
+        message(0, "Too many classes (%u>%u).", n, MAXCLASSES);
+        return false;
+    }
+    nbrclasses = n;
+    for (uint32_t s = 0; s < nm; ++s) {
+        classtype& k = theclasses[att2class[s]];
+        if (!k.name)
+            k.name = kv_strndup(attribname[s], classlen(attribname[s]));
+        ++k.nbrsamples;
+        if (!k.name) {
+            freeclasstables();
+            return false;
+        }
+    }
+    statdata = static_cast<genestattype*>(calloc(size_t(ngenes) * nbrclasses + 1, sizeof(genestattype)));
+    sampledata = static_cast<float*>(malloc(sizeof(float) * (ngenes + 1)));
+    if (!statdata || !sampledata) {
+        freeclasstables();
+        message(0, "Out of memory.");
+        return false;
+    }
+    for (uint32_t o = 0; o < ngenes; ++o) {
+        genestattype* st = genestats(o);
+        const float* w = objdata[o]->cmcolumndata;
+        for (uint32_t s = 0; s < nm; ++s) {
+            genestattype& r = st[att2class[s]];
+            ++r.nsamples;
+            if (w && w[s] != MISSINGVALUE) {
+                r.sum += w[s];
+                r.sumsq += double(w[s]) * w[s];
+                ++r.npresent;
+            }
+        }
+    }
+    cwritef(0x017F8000, "%u data classes found:\n", nbrclasses);
+    for (uint32_t k = 0; k < nbrclasses; ++k)
+        cwritef(0x017F8000, "  %s, %u samples\n", theclasses[k].name, theclasses[k].nbrsamples);
+    return true;
+}
+
+void ks3instance::prepareinstance(population* pop, char reloading)
+{
+    if (!classmarker) {
+        setwinprop(0, 599, 449, 799, 1199, 0, 8, "Interface/InterMainWinGeneral.htm");
+    }
+    setwinprop(5, 660, 449, 799, 1199, 0, 8, "Interface/InterExpTree.htm");
+    setwinprop(7, 300, 300, 799, 1199, 0, 8, "Interface/NotesWin.htm");
+    ks2instance::prepareinstance(pop, reloading);
+    if (!classmarker)
+        return;
+    setbusystate("Your data is being loaded", "Wait for the end of loading", "", "", "", "");
+    freeclasstables();
+    freemarkers(markers, nbrmarkers);
+    delete maincontrol;
+    maincontrol = nullptr;
+    for (uint32_t o = 0; objdata && o < objcount(); ++o)
+        if (objdata[o])
+            freecmarrays(objdata[o]);
+    if (preparationrefused || Fastabortrequested || faststoprequested)
+        return;
+    preparationfailed = 1;
+    if (nbrmeasures < 2) {
+        message(0, "Need at least two data series (samples).");
+        preparationrefused = true;
+        return;
+    }
+    for (uint32_t s = 0; s < nbrmeasures; ++s)
+        if (attribname[s] && !strchr(attribname[s], '|')) {
+            char* named = kv_strdup((std::string("NoClass|") + attribname[s]).c_str());
+            if (named) {
+                free(attribname[s]);
+                attribname[s] = named;
+            }
+        } else if (!attribname[s]) {
+            attribname[s] = kv_strdup("NoClass|");
+        }
+    if (!applydatafilter() || !makeclasstables()) {
+        preparationrefused = true;
+        return;
+    }
+    contrast = 8.0f;
+    maxvalue = 0.40625f;
+    int w = 800, h = 1200;
+    getwinhw(0, &w, &h);
+    maincontrol = new BHMainControl(0, 10, 0, 0, w, h, this, pop);
+    if (!instcmdta) {
+        instcmdta = new cmdtatype;
+        instcmdta->getdata(this);
+    }
+    Display3& master = maincontrol->pages[0];
+    for (uint32_t s = 0; s < nbrmeasures; ++s) {
+        master.runclass[s] = int32_t(att2class[s]);
+        master.runtrain[s] = 1;
+        master.ispersonvisible[s] = 1;
+    }
+    for (uint32_t k = 0; k < MAXRUNCLASSES; ++k)
+        master.classrunindex[k] = k < nbrclasses ? int32_t(k) : -1;
+    master.CorrectMayBeUsedSample();
+    preparationfailed = 0;
+}

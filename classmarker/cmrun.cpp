@@ -1,0 +1,340 @@
+// A class-marker run (cross-validation or train-and-test) on the auxiliary
+// worker task, and its end on the main task.
+#include "classmarker/cmrun.h"
+
+#include "classmarker/cmdata.h"
+#include "classmarker/cmmethod.h"
+#include "classmarker/cmparams.h"
+#include "classmarker/maincontrol.h"
+
+#include "engine/callbacks.h"
+#include "engine/individual.h"
+#include "engine/ks3main.h"
+#include "engine/report.h"
+#include "engine/runflags.h"
+#include "model/ks3indi.h"
+#include "model/ks3instance.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+thcallenddatatype thcallenddata;
+std::atomic<char> thtaskcancelled{0};
+
+namespace {
+
+// The run's per-sample buffers, overwritten by the next run.
+uint8_t runsuccess[MAXMEASURES];
+double runstrengths[MAXMEASURES];
+uint32_t runwinners[MAXMEASURES];
+
+constexpr uint32_t LOGCMTEAL = 0x007F7F00;
+
+void ready()
+{
+    setreadystate("Ready.", "Issue a command, please...", "", "", "", "");
+}
+
+const char* nameof(uint32_t s)
+{
+    return s < MAXMEASURES && attribname[s] ? attribname[s] : "";
+}
+
+// The method's editor; its answer (2 cancelled).
+char editmethod()
+{
+    std::vector<std::string> store;
+    std::vector<char*> labels, values, helps;
+    store.reserve(64);
+    for (const paramdefstr* d = cmmethodparamdef; d->number >= 0; ++d) {
+        if (!d->listed) {
+            cmsetparamvalue(unsigned(d->number), d->defvalue);
+            continue;
+        }
+        const char* v = cmparavals[d->number - 30];
+        store.emplace_back(d->label);
+        labels.push_back(store.back().data());
+        store.emplace_back(v ? v : d->defvalue);
+        values.push_back(store.back().data());
+        store.emplace_back(d->help ? d->help : "");
+        helps.push_back(store.back().data());
+    }
+    labels.push_back(nullptr);
+    values.push_back(nullptr);
+    helps.push_back(nullptr);
+    char* contexts[1] = {nullptr};
+    editingcmparams = 1;
+    thtaskcancelled = 0;
+    char r;
+    for (;;) {
+        r = EditParameterList("ClassMarker parameters|HowTo/HowToChooseCMParam.htm", 0, labels.data(), values.data(),
+                              helps.data(), char(gspcalling != 0), nullptr, contexts, nullptr, nullptr);
+        if (r != 3)
+            break;
+        if (yesno(0, "Sure to abort and quit now?")) {
+            closehelp();
+            fflush(nullptr);
+            std::_Exit(0);
+        }
+    }
+    editingcmparams = 0;
+    return r;
+}
+
+// Logs the successes of the visible samples that have a class.
+void logsuccess(const char* all, const uint8_t* visible, const uint32_t* cls)
+{
+    uint32_t total = 0, failed = 0;
+    for (uint32_t s = 0; s < nbrmeasures; ++s)
+        if (visible[s] && cls[s] != NOCLASS) {
+            ++total;
+            failed += runsuccess[s] ? 0 : 1;
+        }
+    if (!failed) {
+        cwritef(LOGEMPHASIS, all, total);
+    } else {
+        cwritef(0, "%u/%u samples misclassified.\n", failed, total);
+        cwritef(LOGEMPHASIS, "Success rate %u/%u=%f.\n", total - failed, total,
+                total ? double(total - failed) / total : 0.0);
+    }
+}
+
+void fillhandoff(double score)
+{
+    thcallenddata.success = runsuccess;
+    thcallenddata.strengths = runstrengths;
+    thcallenddata.winners = runwinners;
+    thcallenddata.score = score;
+    thcallenddata.minmarks = minmarkersperclass;
+    thcallenddata.maxmarks = markersperclass;
+    thcallenddata.allownegs = allownegs;
+    thcallenddata.allowmultis = allowmultis;
+    thcallenddata.stoprefineonok = stoprefineonok;
+    thcallenddata.didrefine = 0;
+    thcallenddata.logused = cmlogfirst;
+    thcallenddata.nasallowed = cmallownas;
+    thcallenddata.ceiling = valceiling;
+    thcallenddata.floor = valfloor;
+    thcallenddata.mindiff = valmindiff;
+    thcallenddata.minratio = valminratio;
+    thcallenddata.data = &TTauxdta;
+    thcallenddata.failed = 0;
+}
+
+void newvotearrays(markertype* m, uint32_t n)
+{
+    for (uint32_t j = 0; j < n; ++j)
+        for (float** v : {&m[j].forvotes, &m[j].againstvotes, &m[j].extravotes}) {
+            free(*v);
+            *v = static_cast<float*>(calloc(nbrmeasures ? nbrmeasures : 1, sizeof(float)));
+        }
+}
+
+} // namespace
+
+int ks3instance::threadcall(int code, void* pagev)
+{
+    // A failed or cancelled run hands nothing to the page.
+    thcallenddata.failed = 1;
+    Display3* page = static_cast<Display3*>(pagev);
+    ks3indi* indi = page && page->cmindi ? page->cmindi : dynamic_cast<ks3indi*>(currentbestindi);
+    if (!page || !indi || !classmarker || !instcmdta || (code != 2 && code != 3))
+        return 0;
+    const uint32_t ns = nbrmeasures;
+    setbusystate("Running...", "Please wait...", "", "", "", "");
+    runthreadprogress(0, int(ns), code == 3 ? 0 : 1, code == 3 ? "Train-and-Test" : "Cross-validation");
+    if (editmethod() == 2) {
+        thtaskcancelled = 1;
+        ready();
+        return 0;
+    }
+    updatecmparams();
+    for (uint32_t s = 0; s < MAXMEASURES; ++s) {
+        runsuccess[s] = 1;
+        runstrengths[s] = 0.0;
+        runwinners[s] = NOCLASS;
+    }
+    doublemarking = 0;
+    targetinSNcalc = 1;
+
+    for (uint32_t s = 0; s < ns; ++s)
+        if (!page->ispersonvisible[s])
+            page->runclass[s] = -1;
+    uint8_t visible[MAXMEASURES];
+    uint32_t runcls[MAXMEASURES];
+    uint32_t nclasses = 0;
+    for (uint32_t s = 0; s < ns; ++s) {
+        runcls[s] = page->runclass[s] < 0 ? NOCLASS : uint32_t(page->runclass[s]);
+        visible[s] = page->ispersonvisible[s] && runcls[s] != NOCLASS ? 1 : 0;
+    }
+    cmvotework work;
+    markertype* found = nullptr;
+    uint32_t nfound = 0;
+    double score = 0.0;
+
+    if (code == 2) {
+        cwritef(LOGEMPHASIS, "Computing...\n");
+        for (uint32_t s = 0; s < ns; ++s)
+            if (runcls[s] != NOCLASS)
+                nclasses = std::max(nclasses, runcls[s] + 1);
+        if (nclasses < 2) {
+            message(0, "Can't compute on a single class.");
+            ready();
+            return 0;
+        }
+        cwritef(0x017F7F00, "Getting Class Markers...\n");
+        TTauxdta = *instcmdta;
+        nfound = indi->getmarkers(&TTauxdta, &found, nclasses, runcls, reinterpret_cast<char*>(visible), nullptr);
+        if (!nfound) {
+            cwritef(CMLOGERROR, "No markers found.\n");
+            ready();
+            return 0;
+        }
+        cwritef(LOGCMTEAL, "Found %u markers. Cross-validating...\n", nfound);
+        newvotearrays(found, nfound);
+        score = indi->crossvalidate(1, found, nfound, 0, nclasses, runcls, reinterpret_cast<char*>(runsuccess), 0,
+                                    reinterpret_cast<char*>(visible), 1, runstrengths, runwinners, &TTauxdta, &work);
+        cwritef(0, "Cross-validation precision is %f.\n", score);
+        logsuccess("All %u samples re-classified correctly.\n", visible, runcls);
+        freemarkers(markers, nbrmarkers);
+        if (markers2display) {
+            message(0, "Showing markers for sample %u.", sample2display);
+            markers = markers2display;
+            nbrmarkers = nbrmarkers2display;
+            markers2display = nullptr;
+            nbrmarkers2display = 0;
+            freemarkers(found, nfound);
+            sample2display = NOSAMPLE;
+        } else {
+            markers = found;
+            nbrmarkers = nfound;
+        }
+        fillhandoff(score);
+    } else {
+        runthreadprogress(0, int(ns), 0, "Train-and-Test/Training");
+        cwritef(LOGEMPHASIS, "Training...\n");
+        // Training classes renumbered in order of first appearance.
+        uint32_t trainclass[MAXMEASURES];
+        std::vector<uint32_t> totrain(MAXMEASURES, NOCLASS), fromtrain(MAXMEASURES, NOCLASS);
+        uint32_t datasetclasses = 0;
+        uint8_t mask[MAXMEASURES];
+        for (uint32_t s = 0; s < ns; ++s) {
+            mask[s] = page->ispersonvisible[s] && runcls[s] != NOCLASS ? 1 : 0;
+            if (runcls[s] != NOCLASS)
+                datasetclasses = std::max(datasetclasses, runcls[s] + 1);
+            if (!page->runtrain[s] || runcls[s] == NOCLASS) {
+                if (!page->runtrain[s])
+                    mask[s] = 0;
+                trainclass[s] = NOCLASS;
+                continue;
+            }
+            if (totrain[runcls[s]] == NOCLASS) {
+                fromtrain[nclasses] = runcls[s];
+                totrain[runcls[s]] = nclasses++;
+            }
+            trainclass[s] = totrain[runcls[s]];
+        }
+        if (nclasses < 2) {
+            message(0, "Can't compute on a single class.");
+            ready();
+            return 0;
+        }
+        cwritef(0x017F7F00, "Getting Class Markers...\n");
+        TTauxdta = *instcmdta;
+        nfound = indi->getmarkers(&TTauxdta, &found, nclasses, trainclass, reinterpret_cast<char*>(mask), nullptr);
+        if (!nfound) {
+            cwritef(CMLOGERROR, "No markers found.\n");
+            ready();
+            return 0;
+        }
+        cwritef(LOGCMTEAL, "Found %u markers.\n", nfound);
+        newvotearrays(found, nfound);
+        if (yesno(0, "Cross-validate the Train set?")) {
+            cwritef(LOGCMTEAL, "Cross-validating...\n");
+            score = indi->crossvalidate(1, found, nfound, 0, nclasses, trainclass,
+                                        reinterpret_cast<char*>(runsuccess), 0, reinterpret_cast<char*>(mask), 1,
+                                        runstrengths, runwinners, &TTauxdta, &work);
+            cwritef(0, "Cross-validation precision is %f.\n", score);
+            for (uint32_t s = 0; s < ns; ++s)
+                if (runwinners[s] != NOCLASS && runwinners[s] < nclasses)
+                    runwinners[s] = fromtrain[runwinners[s]];
+            logsuccess("All %u Train samples re-classified correctly.\n", mask, trainclass);
+        }
+        std::vector<double> votes(nclasses), layout(datasetclasses ? datasetclasses : 1);
+        for (uint32_t s = 0; s < ns; ++s) {
+            runthreadprogress(int(s + 1), int(ns), 0, "Train-and-Test/Testing");
+            if (page->runtrain[s])
+                continue;
+            if (runcls[s] == NOCLASS) {
+                runsuccess[s] = 1;
+                continue;
+            }
+            int32_t w = dokNN ? indi->kNNvote(&TTauxdta, found, nfound, s, nclasses, trainclass,
+                                              reinterpret_cast<char*>(mask), votes.data(), &work)
+                              : indi->execvote(&TTauxdta, found, nfound, TTauxdta.workvals[s], nclasses, votes.data(),
+                                               NOCLASS, NOCLASS, NOSAMPLE, trainclass, NOCLASS, NOCLASS, &work);
+            if (w < 0) {
+                cwritef(CMLOGERROR, "%s: cannot classify.\n", nameof(s));
+                runsuccess[s] = 0;
+                runstrengths[s] = 0.0;
+                runwinners[s] = NOCLASS;
+                continue;
+            }
+            const uint32_t trainwinner = uint32_t(w);
+            const uint32_t winner = fromtrain[trainwinner];
+            std::fill(layout.begin(), layout.end(), -1e30);
+            for (uint32_t k = 0; k < nclasses; ++k)
+                if (fromtrain[k] < layout.size())
+                    layout[fromtrain[k]] = votes[k];
+            runwinners[s] = winner;
+            cwritef(0, "%s -> %d\n", nameof(s), int32_t(winner));
+            const bool trained = totrain[runcls[s]] != NOCLASS;
+            runsuccess[s] = winner != runcls[s] && trained ? 0 : 1;
+            uint32_t other = NOCLASS;
+            getPS(runstrengths[s], layout.data(), uint32_t(layout.size()), winner, other);
+            // Recorded in training numbering, like the markers' class slots.
+            const uint32_t othertrain = other != NOCLASS ? totrain[other] : NOCLASS;
+            if (!runsuccess[s])
+                indi->execvote(&TTauxdta, found, nfound, TTauxdta.workvals[s], nclasses, nullptr, totrain[runcls[s]],
+                               trainwinner, s, trainclass, NOCLASS, NOCLASS, &work);
+            else
+                indi->execvote(&TTauxdta, found, nfound, TTauxdta.workvals[s], nclasses, nullptr, trainwinner,
+                               othertrain, s, trainclass, NOCLASS, NOCLASS, &work);
+        }
+        freemarkers(markers, nbrmarkers);
+        for (uint32_t j = 0; j < nfound; ++j)
+            for (int32_t& c : found[j].classes)
+                if (c >= 0 && uint32_t(c) < nclasses)
+                    c = int32_t(fromtrain[c]);
+        markers = found;
+        nbrmarkers = nfound;
+        fillhandoff(score);
+    }
+    cwritef(LOGCMTEAL, "Done.\n");
+    ready();
+    return 1;
+}
+
+int ks3instance::threadcallend(int code, void* pagev)
+{
+    Display3* page = static_cast<Display3*>(pagev);
+    if (!page || thtaskcancelled || thcallenddata.failed || Fastabortrequested || faststoprequested) {
+        selectgrdevice(0);
+        repaint();
+        return 0;
+    }
+    page->PrepareDisplay();
+    memcpy(page->classes2c, page->classrunindex, sizeof page->classes2c);
+    page->PutCrossValidation(thcallenddata, code, dokNN);
+    selectgrdevice(0);
+    if (maincontrol) {
+        ++maincontrol->opentabs;
+        maincontrol->SelectTab(page->ID);
+        maincontrol->currentpage = page;
+    }
+    repaint();
+    return 1;
+}

@@ -1,0 +1,31 @@
+// What a class-marker run leaves: the samples the filter found usable and
+// the hand-off record the worker fills for the run's end on the main task.
+#pragma once
+
+#include "model/dataset.h"
+
+#include <atomic>
+#include <cstdint>
+
+class cmdtatype;
+
+// 1 when the sample's column has a usable variance.
+extern uint8_t maybeused[MAXMEASURES];
+
+struct thcallenddatatype {
+    uint8_t* success = nullptr;
+    double* strengths = nullptr;
+    uint32_t* winners = nullptr;
+    double score = 0.0;
+    uint32_t minmarks = 0, maxmarks = 0;
+    uint8_t allownegs = 0, allowmultis = 0, stoprefineonok = 0;
+    uint8_t didrefine = 0, logused = 0, nasallowed = 0;
+    float ceiling = 0, floor = 0, mindiff = 0, minratio = 0;
+    cmdtatype* data = nullptr;
+    // Not handed to the page: the run failed or was cancelled.
+    uint8_t failed = 1;
+};
+extern thcallenddatatype thcallenddata;
+
+// Set when the user cancelled the run's editor.
+extern std::atomic<char> thtaskcancelled;

@@ -1,0 +1,20 @@
+// Keeps the caller's clip rectangle while a drawn widget clips to its own
+// rectangle, and puts it back when the scope ends.
+#pragma once
+
+#include "engine/callbacks.h"
+
+class ClipScope {
+public:
+    ClipScope(int x1, int y1, int x2, int y2)
+    {
+        getgrclipping(&kept[0], &kept[1], &kept[2], &kept[3]);
+        setgrclipping(x1, y1, x2, y2);
+    }
+    ~ClipScope() { setgrclipping(kept[0], kept[1], kept[2], kept[3]); }
+    ClipScope(const ClipScope&) = delete;
+    ClipScope& operator=(const ClipScope&) = delete;
+
+private:
+    int kept[4] = {0, 0, 0, 0};
+};

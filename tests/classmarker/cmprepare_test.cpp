@@ -1,0 +1,265 @@
+// The class-marker mode's parameters, gene filter and class tables.
+#include "cmfixture.h"
+
+#include "classmarker/cmparams.h"
+#include "classmarker/cmrun.h"
+#include "engine/bhstring.h"
+#include "engine/ks3main.h"
+#include "model/ks3instance.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+std::string slurp(const std::string& path)
+{
+    std::ifstream f(path);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+class CMPrepare : public CMTest {
+protected:
+    CMPrepare()
+    {
+        cmresetparams();
+        path = std::string(getenv("HOME")) + "/bchipprm.txt";
+        paramfilename = path;
+    }
+    ~CMPrepare() override
+    {
+        paramfilename.clear();
+        cmresetparams();
+        resetswitches();
+    }
+
+    // Genes as rows of readings, samples named by `names`.
+    void readings(const std::vector<std::vector<float>>& rows, const std::vector<std::string>& names)
+    {
+        ASSERT_TRUE(allocdataset());
+        freedataset();
+        nbrmeasures = uint32_t(names.size());
+        for (uint32_t s = 0; s < nbrmeasures; ++s)
+            attribname[s] = kv_strdup(names[s].c_str());
+        for (uint32_t g = 0; g < rows.size(); ++g) {
+            genexptype* x = newgenexp();
+            x->name = kv_strdup(("G" + std::to_string(g)).c_str());
+            x->description = kv_strdup("");
+            x->origdata = static_cast<float*>(malloc(sizeof(float) * nbrmeasures));
+            memcpy(x->origdata, rows[g].data(), sizeof(float) * nbrmeasures);
+            objdata[g] = x;
+        }
+        inst.setobjcount(uint32_t(rows.size()));
+    }
+
+    // The filter wide open: only the codes asked for by a test apply.
+    static void openfilter()
+    {
+        cmlogfirst = 0;
+        valceiling = 1e6f;
+        valfloor = -1e6f;
+        valmindiff = 1e-10f;
+        valminratio = 0.0f;
+    }
+
+    std::string path;
+    ks3instance inst;
+};
+
+TEST_F(CMPrepare, ParameterFileReadsBackAndKeepsItsOrder)
+{
+    {
+        std::ofstream f(path);
+        f << "PARcmmarksperclass 35\nPARvalfloor 0\nno-blank-line\n;Comment line\nPARcmdokNNclassif Yes\n";
+    }
+    ASSERT_EQ(inst.loadsaveparams(0), 1);
+    EXPECT_EQ(markersperclass, 35u);
+    EXPECT_EQ(dokNN, 1);
+    ASSERT_TRUE(inst.saveparamfile());
+    const std::string text = slurp(path);
+    EXPECT_NE(text.find(";Type of data analysis\nPARanalysistype Clustering\n"), std::string::npos);
+    EXPECT_NE(text.find("PARvalfloor 1e-05\n"), std::string::npos) << "floor 0 with the log on";
+    size_t at = 0;
+    for (const char* c : {";Log CM values", ";Reading ceiling", ";Reading floor", ";Reading min diff",
+                          ";Reading min ratio", ";Normalize for view", ";Max markers per class",
+                          ";Min markers per class", ";Allow multi-class markers", ";k-NN classification"}) {
+        const size_t next = text.find(std::string(c) + "\nPAR", at);
+        ASSERT_NE(next, std::string::npos) << c;
+        at = next + 1;
+    }
+    // It reads back to the same values.
+    markersperclass = 1, dokNN = 0, valfloor = 3;
+    cmloadparams(path);
+    EXPECT_EQ(markersperclass, 35u);
+    EXPECT_EQ(dokNN, 1);
+    EXPECT_FLOAT_EQ(valfloor, 1e-5f);
+
+    cmlogfirst = 0, valfloor = 0.005f;
+    BHString out;
+    ASSERT_TRUE(cmsaveparams(out));
+    EXPECT_NE(std::string(out.getText()).find("PARvalfloor 0.005\n"), std::string::npos);
+}
+
+TEST_F(CMPrepare, ParameterFileLimitsAndBadValues)
+{
+    cmloadparams(path + ".absent");
+    EXPECT_NE(host.log.find("Can't read parameters file '" + path + ".absent', using defaults."), std::string::npos);
+    {
+        std::ofstream f(path);
+        f << "PARcmmarksperclass 0\nPARcmnormcut 101\n" << std::string(2100, ';') << "\nPARcmminmarksperclass 7\n";
+    }
+    cmloadparams(path);
+    EXPECT_EQ(markersperclass, 20u) << "the editor's range applies to the file";
+    EXPECT_EQ(normcut, 0.0f);
+    EXPECT_EQ(minmarkersperclass, 1u) << "past 2,048 bytes";
+    EXPECT_NE(host.log.find("longer than 2048 bytes"), std::string::npos);
+    EXPECT_NE(host.log.find("PARcmmarksperclass 0: Minimum is 1."), std::string::npos);
+}
+
+TEST_F(CMPrepare, EditorChecks)
+{
+    struct Case {
+        int number;
+        const char* text;
+        const char* refusal;
+    } cases[] = {
+        {35, "x", "Must start with Y,y,N or n."}, {30, "0", "Minimum is 1."},
+        {30, "200001", "Maximum is 200000."},     {31, "200001", "Maximum is 200000."},
+        {37, "-1", "Must be between 0 and 100."}, {37, "100", nullptr},
+        {30, "35", nullptr},                      {21, "n", nullptr},
+    };
+    for (const Case& c : cases) {
+        const char* r = cmparamentry(c.number, c.text, 0);
+        if (c.refusal)
+            EXPECT_STREQ(r, c.refusal) << c.number << " " << c.text;
+        else
+            EXPECT_EQ(r, nullptr) << c.number << " " << c.text;
+    }
+    EXPECT_EQ(markersperclass, 35u);
+    EXPECT_EQ(cmlogfirst, 0);
+    // Through the instance's editor rows while the method's table is edited.
+    editingcmparams = 1;
+    EXPECT_STREQ(inst.ParamEntryInput(0, "0", 0), "Minimum is 1.");
+    EXPECT_EQ(inst.ParamFullCheck(0), nullptr);
+    editingcmparams = 0;
+}
+
+TEST_F(CMPrepare, FilterRejectionCodes)
+{
+    // 10 samples; the filter's thresholds as defaults except where noted.
+    const float N = MISSINGVALUE;
+    std::vector<std::vector<float>> rows = {
+        {100, 400, 150, 500, 120, 800, 90, 300, 200, 600},      // 0 accepted
+        {1, 1, 1, 1, 1, 1, 100, 300, 400, 500},                 // 1 six raised to the floor
+        {1000, 1100, 1050, 1200, 1150, 1000, 1100, 1050, 1200, 1190},  // 2 ratio below 2
+        {100, N, 150, 500, 120, 800, 90, 300, 200, 600},        // 3 missing while forbidden
+        {30, 40, 35, 50, 45, 30, 40, 35, 50, 45},               // 4 difference below 100
+        {1, 1, 1, 1, 1, 100, 300, 400, 500, 600},               // five replaced: accepted
+    };
+    readings(rows, std::vector<std::string>(10, "A|x"));
+    cmallownas = 0;
+    ASSERT_EQ(inst.applydatafilter(), 1);
+    const int expect[] = {0, 1, 2, 3, 4, 0};
+    for (uint32_t g = 0; g < rows.size(); ++g)
+        EXPECT_EQ(objdata[g]->filterreason, expect[g]) << g;
+    // A rejected gene's working values are all missing.
+    for (uint32_t m = 0; m < 10; ++m)
+        EXPECT_EQ(objdata[1]->cmcolumndata[m], MISSINGVALUE);
+
+    // Code 5: a non-positive reading with the log, the floor at or below 0.
+    readings({{-5, 400, 150, 500, 120, 800, 90, 300, 200, 600}, {100, 400, 150, 500, 120, 800, 90, 300, 200, 600}},
+             std::vector<std::string>(10, "A|x"));
+    valceiling = -1.0f;
+    valfloor = -10.0f;
+    ASSERT_EQ(inst.applydatafilter(), 1);
+    EXPECT_EQ(objdata[0]->filterreason, 5);
+
+    // 11 readings: the limit is still 5 replaced.
+    cmresetparams();
+    readings({{1, 1, 1, 1, 1, 1, 100, 300, 400, 500, 700}, {1, 1, 1, 1, 1, 100, 300, 400, 500, 700, 800}},
+             std::vector<std::string>(11, "A|x"));
+    ASSERT_EQ(inst.applydatafilter(), 1);
+    EXPECT_EQ(objdata[0]->filterreason, 1);
+    EXPECT_EQ(objdata[1]->filterreason, 0);
+}
+
+TEST_F(CMPrepare, MissingReadingsAreNotReplaced)
+{
+    const float N = MISSINGVALUE;
+    // Six missing readings of ten: with missing readings allowed none is replaced.
+    readings({{N, N, N, N, N, N, 100, 300, 400, 500}, {100, 400, 150, 500, 120, 800, 90, 300, 200, 600}},
+             std::vector<std::string>(10, "A|x"));
+    ASSERT_EQ(inst.applydatafilter(), 1);
+    EXPECT_EQ(objdata[0]->filterreason, 0);
+    EXPECT_EQ(objdata[0]->cmcolumndata[0], MISSINGVALUE);
+}
+
+TEST_F(CMPrepare, ColumnsAreStandardisedAndNullVarianceExcluded)
+{
+    openfilter();
+    std::vector<std::vector<float>> rows;
+    for (int g = 0; g < 12; ++g)
+        rows.push_back({float(g * g), float(3 * g + 1), 5.0f, float((g * 7) % 5)});
+    readings(rows, {"A|1", "A|2", "B|3", "B|4"});
+    ASSERT_EQ(inst.applydatafilter(), 1);
+    EXPECT_EQ(maybeused[2], 0);
+    EXPECT_EQ(std::count(host.messages.begin(), host.messages.end(),
+                         "One or more samples have null variance\nand will be excluded from analysis."),
+              1);
+    for (uint32_t m : {0u, 1u, 3u}) {
+        double s = 0, s2 = 0;
+        for (uint32_t g = 0; g < 12; ++g) {
+            s += objdata[g]->cmcolumndata[m];
+            s2 += double(objdata[g]->cmcolumndata[m]) * objdata[g]->cmcolumndata[m];
+        }
+        EXPECT_NEAR(s / 12, 0.0, 1e-6) << m;
+        EXPECT_NEAR(s2 / 12, 1.0, 1e-5) << m;
+    }
+    for (uint32_t g = 0; g < 12; ++g)
+        EXPECT_EQ(objdata[g]->cmcolumndata[2], MISSINGVALUE);
+}
+
+TEST_F(CMPrepare, ClassesComeFromAdjacentNames)
+{
+    openfilter();
+    std::vector<std::vector<float>> rows;
+    for (int g = 0; g < 6; ++g)
+        rows.push_back({float(g), float(g * g), float(7 - g), float(g % 3), float(2 * g + 1)});
+    readings(rows, {"A|1", "A|2", "B|3", "A|4", "A|5"});
+    ASSERT_EQ(inst.applydatafilter(), 1);
+    ASSERT_TRUE(inst.makeclasstables());
+    ASSERT_EQ(nbrclasses, 3u);
+    EXPECT_STREQ(theclasses[0].name, "A");
+    EXPECT_STREQ(theclasses[1].name, "B");
+    EXPECT_STREQ(theclasses[2].name, "A");
+    EXPECT_EQ(theclasses[2].nbrsamples, 2u);
+    // The per-class sums equal direct sums.
+    for (uint32_t g = 0; g < 6; ++g) {
+        const float* w = objdata[g]->cmcolumndata;
+        EXPECT_NEAR(genestats(g)[0].sum, double(w[0]) + w[1], 1e-9);
+        EXPECT_NEAR(genestats(g)[2].sumsq, double(w[3]) * w[3] + double(w[4]) * w[4], 1e-9);
+        EXPECT_EQ(genestats(g)[1].nsamples, 1);
+    }
+}
+
+TEST_F(CMPrepare, TooManyClassesAreRefused)
+{
+    openfilter();
+    std::vector<std::string> names;
+    for (int s = 0; s < 130; ++s)
+        names.push_back("C" + std::to_string(s) + "|x");
+    std::vector<float> row(130);
+    for (int s = 0; s < 130; ++s)
+        row[s] = float(s % 7);
+    readings({row}, names);
+    EXPECT_FALSE(inst.makeclasstables());
+    EXPECT_NE(shown().find("Too many classes (130>128)."), std::string::npos);
+    EXPECT_EQ(nbrclasses, 0u);
+}
+
+} // namespace

@@ -1,0 +1,232 @@
+// Leave-one-out cross-validation, and the class-marker runs of the command line.
+#include "cmfixture.h"
+
+#include "classmarker/cmparams.h"
+#include "engine/runflags.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+
+namespace {
+
+class CrossVal : public CMTest {
+protected:
+    ~CrossVal() override { nokeepmarks = 1; }
+
+    // Two or more classes told apart by the first genes, noise elsewhere.
+    void separable(const std::vector<uint32_t>& classes, uint32_t ngenes = 30)
+    {
+        std::vector<std::vector<float>> rows(ngenes, std::vector<float>(classes.size()));
+        uint32_t seed = 12345;
+        auto noise = [&seed] {
+            seed = seed * 1103515245u + 12345u;
+            return float((seed >> 9) % 1000) / 1000.0f - 0.5f;
+        };
+        for (uint32_t g = 0; g < ngenes; ++g)
+            for (size_t s = 0; s < classes.size(); ++s)
+                rows[g][s] = noise() + (g < 6 && classes[s] == g % 3 ? 3.0f : 0.0f);
+        load(rows, classes);
+    }
+
+    size_t count(const std::string& what) const
+    {
+        size_t n = 0;
+        for (size_t at = host.log.find(what); at != std::string::npos; at = host.log.find(what, at + 1))
+            ++n;
+        return n;
+    }
+};
+
+TEST(CrossValScore, StrengthsEnterTheScore)
+{
+    EXPECT_DOUBLE_EQ(crossvalscore(4, 4, 0.5 + 0.5 + 1.0 + 0.0, 0.0), 4.5);
+    EXPECT_NEAR(crossvalscore(3, 4, 1.5, 0.2), 3.3, 1e-12);
+    EXPECT_EQ(crossvalscore(0, 4, 0.0, 1.0), 0.0);
+}
+
+TEST_F(CrossVal, RefusalsLeaveNothingChanged)
+{
+    separable({0, 0, 0, 1, 1, 1});
+    std::vector<uint32_t> one(6, 0);
+    EXPECT_EQ(indi.crossvalidate(0, nullptr, 0, 0, 1, one.data(), nullptr, 0, nullptr, 0, nullptr, nullptr, nullptr),
+              0.0);
+    EXPECT_NE(shown().find("Can't cross-validate on a single class."), std::string::npos);
+    const char used[6] = {1, 0, 0, 0, 0, 0};
+    EXPECT_EQ(indi.crossvalidate(0, nullptr, 0, 0, 2, att2class, nullptr, 0, used, 0, nullptr, nullptr, nullptr), 0.0);
+    EXPECT_NE(shown().find("Can't cross-validate on less than 2 samples."), std::string::npos);
+}
+
+TEST_F(CrossVal, RecreatedMarkersClassifyOnlyTheUsedSamples)
+{
+    separable({0, 0, 0, 0, 1, 1, 1, 1});
+    const char used[8] = {1, 1, 0, 1, 1, 1, 0, 0};
+    char success[8];
+    uint32_t winners[8];
+    double ps[8];
+    memset(success, 9, sizeof success);
+    const double score = indi.crossvalidate(1, nullptr, 0, 0, 2, att2class, success, 0, used, 0, ps, winners, nullptr);
+    EXPECT_EQ(count("Xval "), 5u) << "nokeepmarks forces mode 0 and skips the unused samples";
+    for (int s : {2, 6, 7})
+        EXPECT_EQ(success[s], 1) << s;
+    EXPECT_GT(score, 3.0);
+    for (int s : {0, 1, 3})
+        EXPECT_EQ(winners[s], att2class[s]) << s;
+    for (int s : {2, 6, 7})
+        EXPECT_EQ(winners[s], NOCLASS) << s;
+}
+
+TEST_F(CrossVal, SingleSampleClassesCannotBeClassified)
+{
+    separable({0, 1});
+    char success[2] = {1, 1};
+    EXPECT_EQ(indi.crossvalidate(0, nullptr, 0, 0, 2, att2class, success, 0, nullptr, 0, nullptr, nullptr, nullptr),
+              0.0);
+    EXPECT_EQ(count("cannot classify"), 2u);
+    EXPECT_EQ(success[0], 0);
+    EXPECT_EQ(success[1], 0);
+}
+
+TEST_F(CrossVal, DecliningTheStopQuestionGoesOn)
+{
+    separable({0, 0, 0, 1, 1, 1});
+    abortrequested = 1;
+    host.yesnodefault = 0;
+    indi.crossvalidate(0, nullptr, 0, 0, 2, att2class, nullptr, 0, nullptr, 0, nullptr, nullptr, nullptr);
+    EXPECT_EQ(count("Xval "), 6u);
+    EXPECT_EQ(abortrequested, 0);
+}
+
+TEST_F(CrossVal, KeptMarkersAreReScoredPerTurnFromTheGivenOnes)
+{
+    separable({0, 0, 0, 1, 1, 1, 2, 2, 2});
+    nokeepmarks = 0;
+    cmdtatype dta;
+    dta = *instcmdta;
+    markertype* m = nullptr;
+    uint32_t n = indi.getmarkers(&dta, &m, 3, att2class, nullptr, nullptr);
+    ASSERT_GT(n, 0u);
+    std::vector<double> before(n);
+    for (uint32_t j = 0; j < n; ++j)
+        before[j] = m[j].signoise;
+    char success[9];
+    const double s1 = indi.crossvalidate(1, m, n, 0, 3, att2class, success, 0, nullptr, 1, nullptr, nullptr, &dta);
+    const double s2 = indi.crossvalidate(1, m, n, 0, 3, att2class, success, 0, nullptr, 1, nullptr, nullptr, &dta);
+    EXPECT_EQ(s1, s2) << "a second run finds the given markers unchanged";
+    for (uint32_t j = 0; j < n; ++j)
+        EXPECT_EQ(m[j].signoise, before[j]);
+    EXPECT_GT(s1, 9.0);
+    freemarkers(m, n);
+}
+
+// ---- The command line ---------------------------------------------------------------
+
+class CMCommand : public ::testing::Test {
+protected:
+    CMCommand() : dir(std::string(getenv("HOME")) + "/cmrun")
+    {
+        std::filesystem::create_directories(dir);
+        std::ofstream f(dir + "/open.txt");
+        f << "PARcmlogfirst No\nPARvalceiling 1000000\nPARvalfloor -1000000\nPARvalmindiff 0\nPARvalminratio 0\n";
+    }
+    int run(const std::string& args, const std::string& tag)
+    {
+        const std::string cmd = "cd '" + dir + "' && XDG_CONFIG_HOME='" + dir + "' '" + KV_ENGINE_BINARY + "' " +
+                                args + " --log " + tag + ".log >/dev/null 2>" + tag + ".err";
+        const int raw = std::system(cmd.c_str());
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    }
+    std::string slurp(const std::string& name) const
+    {
+        std::ifstream f(dir + "/" + name);
+        std::stringstream s;
+        s << f.rdbuf();
+        return s.str();
+    }
+    bool exists(const std::string& name) const { return std::filesystem::exists(dir + "/" + name); }
+    static std::string sample() { return std::string(KV_SOURCE_DIR) + "/data/golub-leukemia.csv"; }
+
+    std::string dir;
+};
+
+TEST_F(CMCommand, CrossValidationOfTheSampleIsReproducible)
+{
+    const std::string args = "-fopen.txt --analysis classmarker --data " + sample() + " --cv ";
+    ASSERT_EQ(run(args + "--save-markers m1.txt --save-samples s1.txt", "a"), 0) << slurp("a.err");
+    ASSERT_EQ(run(args + "--save-markers m2.txt --save-samples s2.txt", "b"), 0) << slurp("b.err");
+    const std::string log = slurp("a.log");
+    size_t at = 0;
+    for (const char* line : {"3051 valid genes found.", "2 data classes found:", "  ALL, 27 samples",
+                             "  AML, 11 samples", "Computing...", "Getting Class Markers...",
+                             "Found 40 markers. Cross-validating...", "Cross-validation precision is ",
+                             "samples", "Done."}) {
+        const size_t next = log.find(line, at);
+        ASSERT_NE(next, std::string::npos) << line;
+        at = next;
+    }
+    EXPECT_EQ(std::count(log.begin(), log.end(), 'X'), 38) << "one Xval line per sample";
+    EXPECT_EQ(slurp("m1.txt"), slurp("m2.txt"));
+    EXPECT_EQ(slurp("s1.txt"), slurp("s2.txt"));
+    const std::string markers = slurp("m1.txt");
+    EXPECT_EQ(markers.rfind("Nr.\tMarker gene\tDescription\tClass\tAdditional class\tSignal/Noise\tNegative\t"
+                            "Multi-class Separator\n",
+                            0),
+              0u);
+    EXPECT_EQ(std::count(markers.begin(), markers.end(), '\n'), 41);
+    const std::string samples = slurp("s1.txt");
+    EXPECT_EQ(std::count(samples.begin(), samples.end(), '\n'), 39);
+    EXPECT_NE(samples.find("1\tALL|S01\t\tYes\tALL\tALL\t"), std::string::npos) << samples.substr(0, 200);
+}
+
+TEST_F(CMCommand, RefusedRunsWriteNothing)
+{
+    const std::string base = "-fopen.txt --analysis classmarker --data " + sample();
+    EXPECT_EQ(run(base + " --cv --link AML=ALL --save-markers m.txt", "one"), 1);
+    EXPECT_NE(slurp("one.err").find("Can't compute on a single class."), std::string::npos);
+    EXPECT_FALSE(exists("m.txt"));
+    EXPECT_EQ(run(base + " --cv --train XYZ", "unknown"), 2);
+    EXPECT_NE(slurp("unknown.err").find("XYZ"), std::string::npos);
+    // The default filter lets no gene of the sample pass.
+    EXPECT_EQ(run("--analysis classmarker --data " + sample() + " --cv --save-markers m.txt", "none"), 1);
+    EXPECT_NE(slurp("none.err").find("Warning: No genes passed the filter."), std::string::npos);
+    EXPECT_FALSE(exists("m.txt"));
+}
+
+TEST_F(CMCommand, TrainAndTestJudgesTheTestSamples)
+{
+    // A and B train; At joins A and Bt joins B as test samples.
+    std::ofstream f(dir + "/tt.csv");
+    f << "\"Class|Sample\",\"Description\"";
+    const char* names[] = {"A|1", "A|2", "A|3", "B|4", "B|5", "B|6", "At|7", "At|8", "Bt|9", "Bt|10"};
+    const int side[] = {0, 0, 0, 1, 1, 1, 0, 0, 1, 1};
+    for (const char* n : names)
+        f << ",\"" << n << "\"";
+    f << "\n";
+    uint32_t seed = 7;
+    for (int g = 0; g < 40; ++g) {
+        f << "G" << g << ",d" << g;
+        for (int s = 0; s < 10; ++s) {
+            seed = seed * 1103515245u + 12345u;
+            const double v = double((seed >> 9) % 1000) / 100.0 + (g < 8 && side[s] == g % 2 ? 30.0 : 0.0);
+            f << "," << v;
+        }
+        f << "\n";
+    }
+    f.close();
+    const std::string args = "-fopen.txt --analysis classmarker --data tt.csv --train-test --train A,B --link At=A "
+                             "--link Bt=B --save-samples s.txt";
+    ASSERT_EQ(run("--yes " + args, "tt"), 0) << slurp("tt.err");
+    const std::string log = slurp("tt.log");
+    EXPECT_NE(log.find("At|7 -> 0"), std::string::npos) << log;
+    EXPECT_NE(log.find("Bt|10 -> 1"), std::string::npos);
+    const std::string s = slurp("s.txt");
+    EXPECT_NE(s.find("7\tAt|7\t1\tNo\tAt\tA\t"), std::string::npos) << s;
+    EXPECT_NE(s.find("1\tA|1\t1\tYes\tA\t"), std::string::npos) << s;
+    // Declined cross-validation: no score, every training sample a success.
+    ASSERT_EQ(run("--no " + args, "tt2"), 0);
+    EXPECT_EQ(slurp("tt2.log").find("Cross-validation precision"), std::string::npos);
+}
+
+} // namespace

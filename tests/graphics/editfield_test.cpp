@@ -1,0 +1,230 @@
+// The one-line edit fields: limits, presses and drags, the editing keys,
+// word moves, copy and paste, focus and the blinking caret.
+#include "dialogtesthost.h"
+#include "graphics/editfield.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+class EditFieldTest : public DialogDrawingTest<WidgetTestHost, 400, 100> {
+protected:
+    static void type(BHEditField& f, const char* keys)
+    {
+        for (const char* k = keys; *k; ++k)
+            f.HandleKeyDown(*k, 0, 0, 0);
+    }
+};
+
+struct CountingField : BHEditFieldJust {
+    using BHEditFieldJust::BHEditFieldJust;
+    void Paint() override { ++paints; }
+    int paints = 0;
+};
+
+} // namespace
+
+TEST_F(EditFieldTest, AFieldTakesAsManyCharactersAsItsWidthAllows)
+{
+    BHEditField f(10, 10, 40, 20, "hint");
+    EXPECT_EQ(f.limit, 3);
+    type(f, "abcd");
+    EXPECT_STREQ(f.text, "abc");
+    EXPECT_EQ(f.HandleKeyDown('x', 0, 0, 0), 0);
+    EXPECT_EQ(f.HandleKeyDown(127, 0, 0, 0), 0);  // Delete at the end
+    f.caret = 0;
+    EXPECT_EQ(f.HandleKeyDown(8, 0, 0, 0), 0);    // Backspace at the start
+    EXPECT_EQ(f.HandleKeyDown(127, 0, 0, 0), 1);
+    EXPECT_STREQ(f.text, "bc");
+    EXPECT_STREQ(f.ProcessHint(20, 20), "hint");
+    EXPECT_EQ(f.ProcessHint(60, 20), nullptr);
+    EXPECT_EQ(f.HandWheelDelta(100, 20, 1), 1);
+    EXPECT_EQ(f.HandWheelDelta(120, 20, 1), 0);
+}
+
+TEST_F(EditFieldTest, SetTextCutsAnOverlongTextAndSelectAllKeepsToTheLimit)
+{
+    BHEditFieldJust f(10, 10, 300, 20, nullptr);
+    const std::string big(600, 'x');
+    f.SetText(big.c_str());
+    EXPECT_EQ(strlen(f.text), 511u);
+    f.SelectAll();
+    EXPECT_EQ(f.caret, 0);
+    EXPECT_EQ(f.selend, 255);
+    BHEditField small(10, 10, 80, 20, nullptr);
+    small.SetText("0123456789");
+    small.SelectAll();
+    EXPECT_EQ(small.selend, 8);
+}
+
+TEST_F(EditFieldTest, PressesAtOnePointSelectAllAndDragsSelectFromTheAnchor)
+{
+    BHEditField f(10, 10, 200, 20, nullptr);
+    f.SetText("hello world");
+    EXPECT_EQ(f.ProcessClick(40, 20), 1);  // (40 - 13) / 8 = 3
+    EXPECT_EQ(f.caret, 3);
+    EXPECT_EQ(f.selend, -1);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(f.ProcessClick(40, 20), 1);
+        EXPECT_EQ(f.caret, 0);
+        EXPECT_EQ(f.selend, 11);
+    }
+    EXPECT_EQ(f.ProcessClick(300, 20), 0);
+    EXPECT_EQ(f.ProcessClick(300, 20), 0);
+    // Anchor 5, drag left to 2, then right to 8.
+    ASSERT_EQ(f.ProcessClick(56, 20), 1);
+    ASSERT_EQ(f.OkDrag(56, 20), 1);
+    EXPECT_EQ(f.ProcessDrag(56, 20, 32, 20), 1);
+    EXPECT_EQ(f.caret, 2);
+    EXPECT_EQ(f.selend, 5);
+    EXPECT_EQ(f.ProcessDrag(56, 20, 80, 20), 1);
+    EXPECT_EQ(f.caret, 5);
+    EXPECT_EQ(f.selend, 8);
+    EXPECT_EQ(f.ProcessDrag(56, 20, 80, 50), 1);  // outside: still dragging
+    EXPECT_EQ(f.ProcessDrop(56, 20, 80, 50), 1);
+    EXPECT_EQ(f.ProcessDrop(56, 20, 80, 50), 0);
+}
+
+TEST_F(EditFieldTest, ArrowsHomeAndEndWithAndWithoutShift)
+{
+    BHEditField f(10, 10, 200, 20, nullptr);
+    f.SetText("ab cd ef");
+    f.caret = 4;
+    for (char key : {30, 1, 31, 4}) {
+        f.caret = 4, f.selend = -1;
+        EXPECT_EQ(f.HandleKeyDown(key, 2, 0, 0), 1);
+        EXPECT_EQ(f.caret, 0) << int(key);
+        EXPECT_EQ(f.selend, 8) << int(key);
+    }
+    f.caret = 4, f.selend = -1;
+    EXPECT_EQ(f.HandleKeyDown(29, 2, 0, 0), 1);
+    EXPECT_EQ(f.selend, 5);
+    EXPECT_EQ(f.HandleKeyDown(29, 2, 0, 0), 1);
+    EXPECT_EQ(f.selend, 6);
+    EXPECT_EQ(f.HandleKeyDown(28, 0, 0, 0), 1);
+    EXPECT_EQ(f.caret, 3);
+    EXPECT_EQ(f.selend, -1);
+    EXPECT_EQ(f.HandleKeyDown(4, 0, 0, 0), 1);
+    EXPECT_EQ(f.caret, 8);
+    // Word moves stop at blanks.
+    f.caret = 0;
+    EXPECT_EQ(f.HandleKeyDown(29, 4, 0, 0), 1);
+    EXPECT_EQ(f.caret, 2);
+    EXPECT_EQ(f.HandleKeyDown(29, 4, 0, 0), 1);
+    EXPECT_EQ(f.caret, 5);
+    EXPECT_EQ(f.HandleKeyDown(28, 4, 0, 0), 1);
+    EXPECT_EQ(f.caret, 2);
+    EXPECT_EQ(f.HandleKeyDown(28, 8, 0, 0), 1);
+    EXPECT_EQ(f.caret, 0);
+}
+
+TEST_F(EditFieldTest, ReturnWithASelectionDeletesItAndAsksForARepaint)
+{
+    BHEditField f(10, 10, 200, 20, nullptr);
+    f.SetText("hello");
+    f.caret = 1, f.selend = 3;
+    EXPECT_EQ(f.HandleKeyDown(13, 0, 0, 0), 1);
+    EXPECT_STREQ(f.text, "hlo");
+    EXPECT_EQ(f.HandleKeyDown(13, 0, 0, 0), 0);
+    EXPECT_EQ(f.HandleKeyDown(9, 0, 0, 0), 0);
+    f.caret = 0, f.selend = 2;
+    EXPECT_EQ(f.HandleKeyDown('X', 0, 0, 0), 1);
+    EXPECT_STREQ(f.text, "Xo");
+}
+
+TEST_F(EditFieldTest, CopyAndPasteOfTheWholeText)
+{
+    BHEditField f(10, 10, 200, 20, nullptr);
+    f.SetText("abc");
+    EXPECT_EQ(f.HandleKeyDown('c', 8, 0, 0), 0);
+    EXPECT_EQ(host.clipboard, "abc");
+    host.clipboard = "pasted";
+    for (char mods : {8, 16}) {
+        f.SetText("old");
+        EXPECT_EQ(f.HandleKeyDown('v', mods, 0, 0), 1);
+        EXPECT_STREQ(f.text, "pasted");
+        EXPECT_EQ(f.caret, 6);
+    }
+    host.clipboard = std::string(512, 'y');
+    EXPECT_EQ(f.HandleKeyDown('V', 8, 0, 0), 1);
+    EXPECT_STREQ(f.text, "");
+    host.clipboard = std::string(511, 'y');
+    EXPECT_EQ(f.HandleKeyDown('V', 8, 0, 0), 1);
+    EXPECT_EQ(strlen(f.text), 511u);
+}
+
+TEST_F(EditFieldTest, MeasuredFieldPastesAtTheCaretAndCopiesTheSelection)
+{
+    BHEditFieldJust f(10, 10, 200, 20, nullptr);
+    f.SetText("abcd");
+    f.caret = 2;
+    host.clipboard = "XY";
+    EXPECT_EQ(f.HandleKeyDown('v', 16, 0, 0), 1);
+    EXPECT_STREQ(f.text, "abXYcd");
+    EXPECT_EQ(f.caret, 4);
+    EXPECT_EQ(f.HandleKeyDown('c', 8, 0, 0), 0);
+    f.caret = 1, f.selend = 3;
+    EXPECT_EQ(f.HandleKeyDown('c', 8, 0, 0), 1);
+    EXPECT_EQ(host.clipboard, "bX");
+    // The joined text is cut to 510.
+    f.SetText(std::string(505, 'a').c_str());
+    f.caret = 0, f.selend = -1;
+    host.clipboard = "0123456789";
+    EXPECT_EQ(f.HandleKeyDown('v', 8, 0, 0), 1);
+    EXPECT_EQ(strlen(f.text), 510u);
+    EXPECT_EQ(std::string(f.text, 10), "0123456789");
+}
+
+TEST_F(EditFieldTest, AnUnfocusedFieldIgnoresKeysAndDragsButTakesClicks)
+{
+    BHEditFieldJust f(10, 10, 200, 20, nullptr);
+    f.focusable = 1;
+    f.SetText("abc");
+    EXPECT_EQ(f.ProcessFocus(20, 20), 1);
+    EXPECT_EQ(f.HandleKeyDown('x', 0, 0, 0), 0);
+    EXPECT_STREQ(f.text, "abc");
+    EXPECT_EQ(f.OkDrag(20, 20), 0);
+    EXPECT_EQ(f.SpendTime(), 0);
+    EXPECT_EQ(f.ProcessClick(27, 20), 1);  // widths of 8: the first edge reaching 17
+    EXPECT_EQ(f.caret, 2);
+    f.focused = 1;
+    EXPECT_EQ(f.ProcessFocus(20, 20), 0);
+    EXPECT_EQ(f.HandleKeyDown('x', 0, 0, 0), 1);
+    EXPECT_STREQ(f.text, "abxc");
+    f.enabled = 0;
+    EXPECT_EQ(f.ProcessClick(40, 20), 0);
+    EXPECT_EQ(f.HandleKeyDown('x', 0, 0, 0), 0);
+}
+
+TEST_F(EditFieldTest, IdleBlinksTheCaretOnlyWithoutASelection)
+{
+    CountingField f(10, 10, 200, 20, nullptr);
+    f.SetText("abc");
+    EXPECT_EQ(f.SpendTime(), 1);
+    EXPECT_EQ(f.paints, 1);
+    EXPECT_EQ(f.blink, 1);
+    f.SelectAll();
+    EXPECT_EQ(f.SpendTime(), 0);
+    EXPECT_EQ(f.paints, 1);
+}
+
+TEST_F(EditFieldTest, PaintsFrameSelectionAndCaret)
+{
+    BHEditField f(10, 10, 200, 20, nullptr);
+    f.SetText("abc");
+    f.caret = 1;
+    f.Paint();
+    EXPECT_EQ(px(20, 15), 0x0000);        // caret at x + 8 + 2
+    EXPECT_EQ(px(100, 15), 0x7BDE);       // face 0xF0F0F0
+    f.caret = 0, f.selend = 2;
+    f.Paint();
+    EXPECT_EQ(px(15, 15), 0x5BAD);        // selection 0x68E8B7
+    BHEditFieldJust j(10, 40, 200, 20, nullptr);
+    j.focusable = j.focused = 1;
+    j.Paint();
+    EXPECT_EQ(j.measured, 1);
+    EXPECT_EQ(px(10, 50), 0x01E0);        // the green focus frame
+    EXPECT_EQ(px(11, 50), 0x01E0);
+}

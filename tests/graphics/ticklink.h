@@ -1,0 +1,10 @@
+// The dialog test link with a clock that tests set: double clicks of the
+// drawn tables and grids are told apart by ticks.
+#pragma once
+
+#include "dialogtesthost.h"
+
+struct TickLink : DialogLink {
+    uint32_t TickCount() override { return ticks; }
+    uint32_t ticks = 100000;
+};

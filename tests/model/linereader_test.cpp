@@ -1,0 +1,51 @@
+// The line reader hands out every line whole, whatever its length and line
+// end, across the reads that fill its buffer.
+#include "model/linereader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> readall(const std::string& text)
+{
+    std::unique_ptr<FILE, int (*)(FILE*)> f(tmpfile(), fclose);
+    fwrite(text.data(), 1, text.size(), f.get());
+    rewind(f.get());
+    linereader lines(f.get());
+    std::vector<std::string> out;
+    for (std::string_view line; lines.next(line);)
+        out.emplace_back(line);
+    return out;
+}
+
+TEST(LineReader, LinesLongerThanItsReadsComeWhole)
+{
+    // Short lines, then lines far longer than the first read and a file
+    // several times the largest one; the line ends vary.
+    std::vector<std::string> expected;
+    std::string text = "\xEF\xBB\xBF";
+    const char* ends[] = {"\n", "\r\n", "\r", "\n\r"};
+    for (int i = 0; i < 4000; ++i) {
+        const size_t length = i % 997 == 5 ? 500000 + size_t(i) * 131 : size_t(i % 53);
+        std::string line(length, char('a' + i % 26));
+        if (!line.empty())
+            line[0] = char('A' + i % 26);  // no comment, no empty line
+        else
+            line = "x";
+        expected.push_back(line);
+        text += line + ends[i % 4];
+    }
+    ASSERT_GT(text.size(), size_t(3) << 20);
+    EXPECT_EQ(readall(text), expected);
+    // The last line needs no line end.
+    ASSERT_EQ(text.substr(text.size() - 2), "\n\r");
+    text.resize(text.size() - 2);
+    EXPECT_EQ(readall(text), expected);
+}
+
+} // namespace
