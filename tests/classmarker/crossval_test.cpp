@@ -166,7 +166,10 @@ TEST_F(CMCommand, CrossValidationOfTheSampleIsReproducible)
         ASSERT_NE(next, std::string::npos) << line;
         at = next;
     }
-    EXPECT_EQ(std::count(log.begin(), log.end(), 'X'), 38) << "one Xval line per sample";
+    size_t xval = 0;
+    for (size_t from = log.find("Xval "); from != std::string::npos; from = log.find("Xval ", from + 1))
+        xval += from == 0 || log[from - 1] == '\n';
+    EXPECT_EQ(xval, 38u) << "one Xval line per sample";
     EXPECT_EQ(slurp("m1.txt"), slurp("m2.txt"));
     EXPECT_EQ(slurp("s1.txt"), slurp("s2.txt"));
     const std::string markers = slurp("m1.txt");
