@@ -133,6 +133,24 @@ void newvotearrays(markertype* m, uint32_t n)
         }
 }
 
+// The run's markers for these classes and samples; 0 once it has said why there are none.
+uint32_t runmarkers(ks3indi* indi, uint32_t nclasses, const uint32_t* cls, const uint8_t* mask, markertype** found)
+{
+    if (nclasses < 2) {
+        message(0, "Can't compute on a single class.");
+        ready();
+        return 0;
+    }
+    cwritef(0x017F7F00, "Getting Class Markers...\n");
+    TTauxdta = *instcmdta;
+    const uint32_t n = indi->getmarkers(&TTauxdta, found, nclasses, cls, reinterpret_cast<const char*>(mask), nullptr);
+    if (!n) {
+        cwritef(CMLOGERROR, "No markers found.\n");
+        ready();
+    }
+    return n;
+}
+
 } // namespace
 
 int ks3instance::threadcall(int code, void* pagev)
@@ -180,19 +198,9 @@ int ks3instance::threadcall(int code, void* pagev)
         for (uint32_t s = 0; s < ns; ++s)
             if (runcls[s] != NOCLASS)
                 nclasses = std::max(nclasses, runcls[s] + 1);
-        if (nclasses < 2) {
-            message(0, "Can't compute on a single class.");
-            ready();
+        nfound = runmarkers(indi, nclasses, runcls, visible, &found);
+        if (!nfound)
             return 0;
-        }
-        cwritef(0x017F7F00, "Getting Class Markers...\n");
-        TTauxdta = *instcmdta;
-        nfound = indi->getmarkers(&TTauxdta, &found, nclasses, runcls, reinterpret_cast<char*>(visible), nullptr);
-        if (!nfound) {
-            cwritef(CMLOGERROR, "No markers found.\n");
-            ready();
-            return 0;
-        }
         cwritef(LOGCMTEAL, "Found %u markers. Cross-validating...\n", nfound);
         newvotearrays(found, nfound);
         score = indi->crossvalidate(1, found, nfound, 0, nclasses, runcls, reinterpret_cast<char*>(runsuccess), 0,
@@ -237,19 +245,9 @@ int ks3instance::threadcall(int code, void* pagev)
             }
             trainclass[s] = totrain[runcls[s]];
         }
-        if (nclasses < 2) {
-            message(0, "Can't compute on a single class.");
-            ready();
+        nfound = runmarkers(indi, nclasses, trainclass, mask, &found);
+        if (!nfound)
             return 0;
-        }
-        cwritef(0x017F7F00, "Getting Class Markers...\n");
-        TTauxdta = *instcmdta;
-        nfound = indi->getmarkers(&TTauxdta, &found, nclasses, trainclass, reinterpret_cast<char*>(mask), nullptr);
-        if (!nfound) {
-            cwritef(CMLOGERROR, "No markers found.\n");
-            ready();
-            return 0;
-        }
         cwritef(LOGCMTEAL, "Found %u markers.\n", nfound);
         newvotearrays(found, nfound);
         if (yesno(0, "Cross-validate the Train set?")) {
