@@ -197,7 +197,8 @@ public:
     virtual std::vector<std::string> ClickHintLines(int window) { (void)window; return {}; }
     virtual std::vector<std::string> HoverHintLines(int window) { (void)window; return {}; }
     // The mouse moved over graph window `window` (-1 none) at (x, y) in its image coordinates.
-    virtual void MouseMovedOver(int window, int x, int y) { (void)window, (void)x, (void)y; }
+    // front: the window is the active one.
+    virtual void MouseMovedOver(int window, int x, int y, bool front) { (void)window, (void)x, (void)y, (void)front; }
 
     // --- dialog windows (graphics/gadialog.h) ---
     // The dialog host, when this host has one; without one no dialog opens.

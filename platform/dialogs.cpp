@@ -71,6 +71,14 @@ public:
         return runPreferencesDialog(form, accept);
     }
 
+    bool askSize(AskSizeForm& form, const std::function<bool(const AskSizeForm&)>& accept) override
+    {
+        return runAskSizeWindow(form, accept, onhelp);
+    }
+
+    void internetPreferences(InternetPrefsHandler& handler) override { runInternetPreferences(handler); }
+    void installer(InstallerHandler& handler) override { runInstallerWindow(handler); }
+
     bool openFiles(const FileChoice& choice, std::vector<std::string>& paths) override
     {
         QFileDialog dialog(parentwindow(), qs(choice.title), QString::fromUtf8(choice.folder.c_str()));

@@ -78,6 +78,19 @@ public:
         return false;
     }
 
+    // The image-size prompt: accept is called with the typed texts on OK and
+    // keeps the prompt open while it answers false. False when cancelled.
+    virtual bool askSize(AskSizeForm& form, const std::function<bool(const AskSizeForm&)>& accept)
+    {
+        (void)form, (void)accept;
+        return false;
+    }
+
+    // The internet preferences; returns once closed.
+    virtual void internetPreferences(InternetPrefsHandler& handler) { (void)handler; }
+    // The host-program installer; returns once closed.
+    virtual void installer(InstallerHandler& handler) { (void)handler; }
+
     std::function<void(const std::string&)> onhelp;
 };
 

@@ -206,13 +206,13 @@ void GraphWindowFrame::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint p = event->position().toPoint();
     mousex = p.x(), mousey = p.y();
-    macApp->MouseMovedOver(win.Number(), p.x(), p.y());
+    macApp->MouseMovedOver(win.Number(), p.x(), p.y(), isActiveWindow());
     adjustCursor();
 }
 
 void GraphWindowFrame::leaveEvent(QEvent*)
 {
-    macApp->MouseMovedOver(-1, 0, 0);
+    macApp->MouseMovedOver(-1, 0, 0, false);
 }
 
 void GraphWindowFrame::adjustCursor()

@@ -28,6 +28,9 @@ int runParamEditor(ParamEditorHandler& editor);
 int runValueList(const std::vector<std::string>& values, const std::string* current,
                  const std::vector<std::string>& helps);
 bool runPreferencesDialog(RunPreferencesForm& form, const std::function<bool(const RunPreferencesForm&)>& accept);
+void runInternetPreferences(InternetPrefsHandler& handler);
+void runInstallerWindow(InstallerHandler& handler);
+bool runAskSizeWindow(AskSizeForm& form, const std::function<bool(const AskSizeForm&)>& accept, const HelpCall& onhelp);
 
 // Makes the dialog modal over the active window (a sheet), or over the whole
 // program when no window is active, then runs it.

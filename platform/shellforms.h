@@ -63,6 +63,50 @@ struct RunPreferencesForm {
     bool onlinehelp = false;      // 4012
 };
 
+// The image-size prompt: a dimension not asked shows its field disabled and
+// its note instead. The texts are what was typed the last time.
+struct AskSizeForm {
+    bool askwidth = true, askheight = true;
+    std::string width, height;
+};
+
+// The internet preferences: a direct connection or a proxy, and a check on demand.
+struct InternetPrefsForm {
+    bool direct = true;
+    std::string proxyip, proxyport;
+    std::string version;  // the program's version and build
+};
+
+class InternetPrefsHandler {
+public:
+    virtual ~InternetPrefsHandler() = default;
+    InternetPrefsForm form;
+    // 'IPOK' with the fields as typed: stores them and starts a check.
+    virtual void check(const InternetPrefsForm& typed) = 0;
+    // Polled while the window is open: the check's stage, 0 to 11.
+    virtual int stage() = 0;
+    // True once when a check has ended, with the text to show as its result.
+    virtual bool finished(std::string& result) = 0;
+};
+
+// The host-program installer: the chosen application's path, the guidance or
+// the installation's log, and whether Install may be pressed.
+struct InstallerPage {
+    std::string path;
+    std::string text;
+    bool installenabled = false;
+};
+
+class InstallerHandler {
+public:
+    virtual ~InstallerHandler() = default;
+    InstallerPage page;
+    // 'GSBR' browse, 'GSOK' install, 'GSHE' help, 'GSCA' close (the window then closes).
+    virtual void command(const std::string& code) = 0;
+    // A file or folder dropped on the window.
+    virtual void dropped(const std::string& path) = 0;
+};
+
 // A press memory for double clicks: the second press on the same row within
 // the double-click time. Every press is remembered.
 struct ClickMemory {

@@ -54,8 +54,8 @@ int chipapplication::threadcall(int, void*) { return 0; }
 int chipapplication::threadcallend(int, void*) { return 0; }
 const char* chipapplication::softwarename() { return "Kestrivale"; }
 const char* chipapplication::releasename() { return "1.9"; }
-const char* chipapplication::globalreleasename() { return "5.3.2"; }
-const char* chipapplication::buildnumber() { return "150"; }
+const char* chipapplication::globalreleasename() { return kGlobalReleaseName; }
+const char* chipapplication::buildnumber() { return kBuildNumber; }
 int chipapplication::netversionavailable() { return 0; }
 const char* chipapplication::netversion(char**, char*, char*, char*, char*, char) { return "NA"; }
 const char* chipapplication::grwinhelp(int, int, int, individual*) { return nullptr; }

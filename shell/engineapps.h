@@ -44,6 +44,10 @@ struct AppServices {
 };
 AppServices& appservices();
 
+// This release and its build, as the update check and the notice compare them.
+constexpr char kGlobalReleaseName[] = "5.3.2";
+constexpr char kBuildNumber[] = "150";
+
 class chipapplication : public BHapplication {
 public:
     chipapplication();

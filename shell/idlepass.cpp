@@ -233,8 +233,11 @@ std::vector<std::string> CVorstTextWin::HoverHintLines(int window)
     return mousehintisshown && window == hintwindow ? lastmousemovetxt : std::vector<std::string>();
 }
 
-void CVorstTextWin::MouseMovedOver(int window, int x, int y)
+void CVorstTextWin::MouseMovedOver(int window, int x, int y, bool front)
 {
+    // While a dialog draws, its own events come first.
+    if (curportvorsta >= 10)
+        return;
     if (window < 0) {
         if (mousehintisshown)
             mousehintmustbecleared = 1;
@@ -243,6 +246,9 @@ void CVorstTextWin::MouseMovedOver(int window, int x, int y)
     }
     if (mousehintisshown && (window != hintwindow || x != mousemovelastx || y != mousemovelasty))
         mousehintmustbecleared = 1;
+    // Hover hints only for the window in front, and once an instance is prepared.
+    if (!front || !ggaloaded)
+        return;
     mousemovelastwin = (signed char)window;
     mousemovelastx = x, mousemovelasty = y;
     mousemovedlastclick = TickCount();

@@ -60,6 +60,10 @@ CVorstTextWin::~CVorstTextWin()
 {
     if (!ggatasks.empty() || !calltasks.empty())
         EndTasks();
+    quitting = true;
+    cgirequests.close();
+    if (cgitask.joinable())
+        cgitask.join();
     dialoghost = nullptr;
     dialogwindows.reset();
     for (auto& w : secwin)
@@ -95,6 +99,7 @@ void CVorstTextWin::StartUp()
     apppath = applicationfolder(orgparamget);
     RegisterMyHelpBook();
 
+    PrepareProxy();
     // The tasks exist before any window; the slot is served once the loop runs.
     CreateMPTasks();
     CreateCallMPTasks();
@@ -175,6 +180,7 @@ void CVorstTextWin::StartUp()
     InitQuickTime();
     engine->deleteapplication();
     engine->createapplication(curdirectory);
+    PostCGIThread();
 
     if (genespringautoload) {
         std::string path;
@@ -223,7 +229,7 @@ void CVorstTextWin::BuildMainWindow()
     w.addMenuItem("Install GeneSpring Wrappers", 5762, "");
     w.addMenuItem("Internet Preferences...", 5763, "");
     w.addMenu("Windows");
-    w.addMenuItem("Main Window", 1110, "");
+    w.addMenuItem("Main Window", 1110, "Ctrl+M");
     w.addMenuItem("Show or Hide Main Graph", 1100, "");
     w.addMenuItem("Show All Graphs", 1101, "");
     w.addMenuItem("Hide Other Graphs", 1103, "");
@@ -347,19 +353,6 @@ void CVorstTextWin::CleanAllSecondary()
         }
 }
 
-int CVorstTextWin::ExtDataGGATest(const std::string& path)
-{
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) {
-        ShowMessage("Unable to open File", nullptr);
-        return -1;
-    }
-    char first[64] = {};
-    const bool read = fgets(first, sizeof first, f) != nullptr;
-    fclose(f);
-    return read && std::string(first).rfind("Macintosh Com File", 0) == 0 ? 0 : 2;
-}
-
 // --- documents given on the command line ---
 
 void CVorstTextWin::OpenDocument(const std::string& path)
@@ -439,7 +432,7 @@ kvp::CommandStatus CVorstTextWin::findCommandStatus(long command)
     case 1103: status.enabled = !firsttimetoshowwin; break;
     case 5761: status.enabled = isgenespring && somethingloaded && !IsRunning(); break;
     case 5762: status.enabled = !isGSautoload; break;
-    case 5763: status.enabled = updatecheckidle != 0; break;
+    case 5763: status.enabled = checkupdateok != 0; break;
     default:
         if (command >= 4401 && command <= 4408) {
             // The items of the recent-files menu follow the menu itself.
@@ -639,8 +632,6 @@ void CVorstTextWin::listenToMessage(long message, long value)
     default: AppendTextF(0x000000FF, "Message %ld not handled\n", message); break;
     }
 }
-
-void CVorstTextWin::closeRequested() { obeyCommand(10); }
 
 void CVorstTextWin::WindowsMenuChanged()
 {

@@ -35,6 +35,7 @@
 #include <vector>
 
 namespace kvp {
+struct InstallerPage;
 class BoxWindow;
 enum class BoxKind;
 }
@@ -367,7 +368,11 @@ public:
     void ShowClickHint(int window, const char* text) override;
     std::vector<std::string> ClickHintLines(int window) override;
     std::vector<std::string> HoverHintLines(int window) override;
-    void MouseMovedOver(int window, int x, int y) override;
+    void MouseMovedOver(int window, int x, int y, bool front) override;
+    // Redraws and moves the magnifier for the mouse at global (x, y).
+    void UpdateMagnifier(int x, int y);
+    // The image-size prompt (any task); -1 in *x or *y: that dimension is not asked.
+    int ShowAskXY(int minx, int maxx, int miny, int maxy, int* x, int* y) override;
     unsigned char GetModificator(char read) override;
     void SetSleep(unsigned ticks);
 
@@ -408,8 +413,9 @@ public:
     std::vector<std::string> recentmenus;  // most recent first, at most 8
     // Main window commands and keys.
     char windowmenuready = 0;           // the graph windows' items carry check marks
-    char updatecheckidle = 1;           // the update check is not busy
     char magnifiershown = 0;
+    int magnifierlastx = -100000, magnifierlasty = -100000;  // the mouse last seen by the magnifier
+    std::string asksizewidth, asksizeheight;  // the image-size prompt's last texts
     char invertflag = 0, debuggraph = 0;  // graph views inverted, or alternating
     char usespeech = 0;                 // message windows speak their text
     uint32_t keywordcounters[8] = {};
@@ -442,6 +448,47 @@ public:
     // A worker's question: start tick and pending flag.
     std::atomic<uint32_t> timeofsuspend{0};
     std::atomic<char> issuspended{0};
+    // Proxy settings (guarded by proxylock: the update task reads them too).
+    char macproxydetectionok = 0;       // the system has a proxy switched on
+    char machasproxy = 0;               // and its name was taken
+    int macgetproxyport = 0;
+    std::string macgetproxyip;          // at most 119 characters
+    char directconnection = 1;
+    std::string proxyip;                // at most 127 characters
+    int proxyport = 8080;
+    std::string updateserver, upgradepage;  // empty: none
+    std::mutex proxylock;
+    // Update check.
+    std::atomic<int> cgistatus{-1};     // -1 not started, 0 waiting, 1 serving
+    std::atomic<char> checkupdateok{1}; // no check is running
+    std::atomic<int> progresscgibar{0}; // stage of a verbose check, 0 to 11
+    std::atomic<char> cgiversionok{0};  // 0 no answer, 1 a version arrived, 2 none or failed
+    std::atomic<int> cgibuild{0};
+    std::atomic<int> cgiresult{-1};     // 0 exchanged, 1 failed, -1 none yet
+    int cgitimeoutms = 8000;            // every lookup, connection and wait of an exchange
+    std::string CgiVersionString();
+    // The internet preferences window (command 5763).
+    virtual void ShowPreferencesBoxII();
+    // The host-program installer window (command 5762).
+    virtual void InstallGeneSpringWrappers();
+    // Start-up: the system's proxy, then the update task with a quiet check.
+    void PrepareProxy();
+    // Loads the proxy fields: the system's proxy wins over "Interconn.ini".
+    void OpenProxyConf();
+    // Writes "Interconn.ini"; false (after a message) when it cannot be written.
+    bool SaveProxyConf();
+    int PostCGIThread();
+    // Posts a request to the update task: 1 quiet, 2 verbose.
+    void PostCGIRequest(int code);
+    // One exchange with the update server: 0 done, 1 failed before a reply.
+    int PostCGI(const char* proxyhost, int proxyport, char quiet);
+    // The internet preferences' result once a check has ended (main task).
+    bool CheckResultText(std::string& text);
+    // Whether the installer's path names the host application: 0 yes (Install enabled), 1 or 2 no.
+    int CheckPath2GS(kvp::InstallerPage& page);
+    // Opens the configured upgrade page in the browser (any task).
+    void OpenUpgradePage();
+
     // Request slot.
     SyncRequest slot;
     std::atomic<int> synccallparam{0};
@@ -463,13 +510,13 @@ protected:
     // Boxes and windows of other parts of the shell; the defaults do without them.
     virtual void ShowBHAboutBox(int show);
     virtual void ShowRunPreferences();
-    virtual void ShowPreferencesBoxII() {}
-    virtual void InstallGeneSpringWrappers() {}
-    virtual void ShowMagnifier(bool show) { (void)show; }
+    // Shows or hides the magnifier, which then follows the mouse.
+    virtual void ShowMagnifier(bool show);
     // The host program's hand-over file: 0 when one was chosen and read (hostdatapath then set).
-    virtual int ExtDataGGA() { return 1; }
+    virtual int ExtDataGGA();
     virtual void CleanAllSecondary();
-    // The hand-over file check of the host-program link: 0 valid, 2 another readable file, -1 unreadable.
+    // Reads a hand-over file and sets the run parameters from it (isgenespring
+    // then 1): 0 valid, 2 another readable file, -1 unreadable.
     virtual int ExtDataGGATest(const std::string& path);
     // The parameter editor on the main task; runs again until the engine accepts the set.
     virtual char ShowEditParamsSynch(const SyncRequest& r);
@@ -528,6 +575,12 @@ private:
     std::unique_ptr<DialogHost> dialogwindows;
     std::array<std::unique_ptr<SecWinBase>, 10> secwin;
     std::vector<std::unique_ptr<TaskRecord>> ggatasks, calltasks;
+    // The update-check task and its requests.
+    std::thread cgitask;
+    kvp::BlockingQueue<int> cgirequests;
+    std::mutex cgilock;
+    std::string cgiversionstring;
+    void MyCGITask();
 
     // One semaphore per request family (maximum 1, initially 0).
     std::binary_semaphore paramsem{0}, grrequestsem{0}, mmirequestsem{0}, setstaterequestsem{0},

@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -324,6 +325,117 @@ TEST(ShellWindows, PreferencesStayOpenUntilAccepted)
     EXPECT_TRUE(form.runonload);
     whenshown([&](QDialog* box) { press(box, "5002"); });
     EXPECT_FALSE(kvp::systemDialogs().runPreferences(form, [](const kvp::RunPreferencesForm&) { return true; }));
+}
+
+} // namespace
+
+namespace {
+
+TEST(ShellWindows, TheImageSizePromptDisablesWhatIsNotAskedAndStaysOpenWhenRefused)
+{
+    app();
+    kvp::AskSizeForm form;
+    form.askheight = false;
+    form.width = "120";
+    bool heightenabled = true, notevisible = false, widthnotevisible = true, stillopen = false;
+    int accepts = 0;
+    whenshown([&](QDialog* box) {
+        heightenabled = child(box, "XYSY129")->isEnabled();
+        notevisible = child(box, "XYIM136")->isVisibleTo(box);
+        widthnotevisible = child(box, "XYIX236")->isVisibleTo(box);
+        child<QLineEdit>(box, "XYSX128")->setText(QStringLiteral("400"));
+        press(box, "XYOK");
+        stillopen = box->isVisible();
+        child<QLineEdit>(box, "XYSX128")->setText(QStringLiteral("150"));
+        press(box, "XYOK");
+    });
+    const bool ok = kvp::systemDialogs().askSize(form, [&](const kvp::AskSizeForm& typed) {
+        ++accepts;
+        return typed.width == "150";
+    });
+    EXPECT_TRUE(ok);
+    EXPECT_FALSE(heightenabled);
+    EXPECT_TRUE(notevisible);
+    EXPECT_FALSE(widthnotevisible);
+    EXPECT_TRUE(stillopen);
+    EXPECT_EQ(accepts, 2);
+    EXPECT_EQ(form.width, "150");
+    // Cancel keeps the typed text for the next time.
+    whenshown([&](QDialog* box) {
+        child<QLineEdit>(box, "XYSX128")->setText(QStringLiteral("99"));
+        press(box, "XYCA");
+    });
+    EXPECT_FALSE(kvp::systemDialogs().askSize(form, [](const kvp::AskSizeForm&) { return true; }));
+    EXPECT_EQ(form.width, "99");
+}
+
+} // namespace
+
+namespace {
+
+struct Prefs : kvp::InternetPrefsHandler {
+    void check(const kvp::InternetPrefsForm& typed) override { checks.push_back(typed); }
+    int stage() override { return stagenow; }
+    bool finished(std::string& text) override
+    {
+        if (!done)
+            return false;
+        done = false;
+        text = "5.4 [160]";
+        return true;
+    }
+    std::vector<kvp::InternetPrefsForm> checks;
+    int stagenow = 0;
+    bool done = false;
+};
+
+TEST(ShellWindows, TheInternetPreferencesFollowTheRadioGroupAndTheCheck)
+{
+    app();
+    Prefs p;
+    p.form.direct = false;
+    p.form.proxyip = "proxy.lan";
+    p.form.proxyport = "3128";
+    p.form.version = "5.3.2 [150]";
+    bool enabledwithproxy = false, enableddirect = true, okoff = false, okback = false;
+    QSize checking, after;
+    QString result;
+    int shownstage = -1;
+    whenshown([&](QDialog* box) {
+        enabledwithproxy = child(box, "IPPR130")->isEnabled() && child(box, "IPPO131")->isEnabled();
+        EXPECT_EQ(child<QLabel>(box, "IPRO175")->text(), QStringLiteral("5.3.2 [150]"));
+        press(box, "IPRA140_1");
+        enableddirect = child(box, "IPPR130")->isEnabled() || child(box, "IPP1151")->isEnabled();
+        press(box, "IPRA140_2");
+        child<QLineEdit>(box, "IPPR130")->setText(QStringLiteral("h"));
+        press(box, "IPOK129");
+        okoff = !child(box, "IPOK129")->isEnabled();
+        checking = box->size();
+        p.stagenow = 7;
+        QTimer::singleShot(60, box, [&, box] {
+            shownstage = box->findChild<QProgressBar*>(QStringLiteral("IPRO170"))->value();
+            p.done = true;
+            QTimer::singleShot(60, box, [&, box] {
+                okback = child(box, "IPOK129")->isEnabled();
+                after = box->size();
+                result = child<QLabel>(box, "IPRO171")->text();
+                box->reject();  // the close box does nothing
+                QTimer::singleShot(20, box, [box] { press(box, "IPCA"); });
+            });
+        });
+    });
+    kvp::systemDialogs().internetPreferences(p);
+    EXPECT_TRUE(enabledwithproxy);
+    EXPECT_FALSE(enableddirect);
+    ASSERT_EQ(p.checks.size(), 1u);
+    EXPECT_FALSE(p.checks[0].direct);
+    EXPECT_EQ(p.checks[0].proxyip, "h");
+    EXPECT_TRUE(okoff);
+    EXPECT_EQ(checking, QSize(314, 269));
+    EXPECT_EQ(shownstage, 7);
+    EXPECT_TRUE(okback);
+    EXPECT_EQ(after, QSize(314, 241));
+    EXPECT_EQ(result, QStringLiteral("5.4 [160]"));
 }
 
 } // namespace

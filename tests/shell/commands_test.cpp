@@ -140,7 +140,7 @@ TEST_F(CommandTest, MenuItemsFollowTheRunState)
     EXPECT_TRUE(shell->findCommandStatus(5761).enabled);
     shell->somethingloaded = 0;
     EXPECT_FALSE(shell->findCommandStatus(5761).enabled);
-    shell->updatecheckidle = 0;
+    shell->checkupdateok = 0;
     EXPECT_FALSE(shell->findCommandStatus(5763).enabled);
 }
 

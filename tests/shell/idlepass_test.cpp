@@ -194,11 +194,12 @@ TEST_F(PressTest, HeldPressRepeatsOnlyWhenTheEngineAskedForIt)
 TEST_F(IdleTest, HoverHintShowsAfterRestAndGoesAfterItsLinesPlusThreeSeconds)
 {
     shell->firsttimetoshowwin = 0;
+    shell->ggaloaded = 1;
     engine.hinttext = "Gene 12\nCluster 3\n";
     FakeSecWin* w = windows[4];
     w->mousex = 50, w->mousey = 40;
     clock.now = 1000;
-    shell->MouseMovedOver(4, 50, 40);
+    shell->MouseMovedOver(4, 50, 40, true);
     idleat(1060);
     EXPECT_EQ(engine.hintasks, 0);
     idleat(1061);
@@ -210,23 +211,42 @@ TEST_F(IdleTest, HoverHintShowsAfterRestAndGoesAfterItsLinesPlusThreeSeconds)
     EXPECT_TRUE(shell->HoverHintLines(4).empty());
 
     // A move removes it at once.
-    shell->MouseMovedOver(4, 50, 40);
+    shell->MouseMovedOver(4, 50, 40, true);
     idleat(1400);
     ASSERT_EQ(shell->HoverHintLines(4).size(), 2u);
     w->mousex = 52;
-    shell->MouseMovedOver(4, 52, 40);
+    shell->MouseMovedOver(4, 52, 40, true);
     idleat(1401);
     EXPECT_TRUE(shell->HoverHintLines(4).empty());
+}
+
+TEST_F(IdleTest, NoHoverIsStoredOverABackWindowNorBeforeAnInstanceIsPrepared)
+{
+    shell->firsttimetoshowwin = 0;
+    engine.hinttext = "Gene 12";
+    windows[4]->mousex = 50, windows[4]->mousey = 40;
+    clock.now = 1000;
+    for (const auto& [loaded, front] : {std::pair{0, true}, std::pair{1, false}}) {
+        shell->ggaloaded = char(loaded);
+        shell->MouseMovedOver(4, 50, 40, front);
+        idleat(1100);
+        EXPECT_EQ(engine.hintasks, 0) << loaded << front;
+        EXPECT_EQ(shell->mousemovelastwin, -1);
+    }
+    shell->ggaloaded = 1;
+    shell->MouseMovedOver(4, 50, 40, true);
+    EXPECT_EQ(shell->mousemovelastwin, 4);
 }
 
 TEST_F(IdleTest, HoverHintKeepsAtMost48Lines)
 {
     shell->firsttimetoshowwin = 0;
+    shell->ggaloaded = 1;
     for (int i = 0; i < 60; ++i)
         engine.hinttext += "line\n";
     windows[1]->mousex = 5, windows[1]->mousey = 5;
     clock.now = 0;
-    shell->MouseMovedOver(1, 5, 5);
+    shell->MouseMovedOver(1, 5, 5, true);
     idleat(100);
     EXPECT_EQ(shell->HoverHintLines(1).size(), 48u);
 }

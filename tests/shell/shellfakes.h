@@ -178,6 +178,23 @@ struct FakeDialogs : kvp::Dialogs {
         record("values", values.empty() ? "" : values[0], current ? *current : "(none)");
         return valueanswer;
     }
+    bool askSize(kvp::AskSizeForm& form, const std::function<bool(const kvp::AskSizeForm&)>& accept) override
+    {
+        record("size", form.askwidth ? "w" : "-", form.askheight ? "h" : "-");
+        return asksizescript ? asksizescript(form, accept) : false;
+    }
+    void internetPreferences(kvp::InternetPrefsHandler& handler) override
+    {
+        record("internet", handler.form.proxyip, handler.form.proxyport);
+        if (internetscript)
+            internetscript(handler);
+    }
+    void installer(kvp::InstallerHandler& handler) override
+    {
+        record("installer", handler.page.path, "");
+        if (installerscript)
+            installerscript(handler);
+    }
     bool runPreferences(kvp::RunPreferencesForm& form,
                         const std::function<bool(const kvp::RunPreferencesForm&)>& accept) override
     {
@@ -211,6 +228,9 @@ struct FakeDialogs : kvp::Dialogs {
     std::function<bool(kvp::RunPreferencesForm&, const std::function<bool(const kvp::RunPreferencesForm&)>&)>
         prefsscript;
     kvp::RunPreferencesForm shownprefs;
+    std::function<bool(kvp::AskSizeForm&, const std::function<bool(const kvp::AskSizeForm&)>&)> asksizescript;
+    std::function<void(kvp::InternetPrefsHandler&)> internetscript;
+    std::function<void(kvp::InstallerHandler&)> installerscript;
 };
 
 // A scripted engine. Results come from its fields; optimize can hold until abort.

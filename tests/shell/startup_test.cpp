@@ -63,7 +63,7 @@ TEST_F(ShellTest, SafeModeDeclinedStartsNormally)
 TEST_F(ShellTest, HostProgramModeOpensTheHandOverFile)
 {
     std::filesystem::create_directories(dir + "Folder");
-    writefile("Folder/data.ksd", "Macintosh Com File\n");
+    writefile("Folder/data.ksd", "Macintosh Com File\nABCDE -p16 -t01\nABCDE -f params\n");
     processargs = {"GSPRING/Folder/data.ksd"};
     otherparams = "#GSPRING/Folder/data.ksd";
     start();

@@ -21,6 +21,9 @@ struct ScratchHome {
         std::filesystem::create_directories(config, ec);
         setenv("HOME", path.c_str(), 1);
         setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        // Nor the user's proxy: the tests set their own.
+        for (const char* name : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+            unsetenv(name);
     }
     ~ScratchHome()
     {
