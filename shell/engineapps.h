@@ -9,6 +9,7 @@
 #include <string>
 
 class KSPreferences;
+struct datstr;
 class ExtAddOns;
 class ProjectNotesWin;
 
@@ -66,6 +67,9 @@ public:
     const char* runoptionname() override;
     const char* stopoptionname() override;
     const char* importdata() override;
+    // The new-version notice, when due (at the end of each clustering preparation).
+    void checknewnetversion() override;
+    void checknewnetversionon(const datstr& today);
     virtual void handleaddons() {}
     virtual void handleaddonoutput() {}
 

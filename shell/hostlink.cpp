@@ -235,7 +235,10 @@ public:
 private:
     void choose(const std::string& path, const char* refusal)
     {
-        page.path = path.substr(0, 1023);
+        std::string p = path.substr(0, 1023);
+        while (p.size() > 1 && p.back() == '/')
+            p.pop_back();
+        page.path = p;
         const int check = app.CheckPath2GS(page);
         app.ShowMessage(check == 0 ? kSelected : refusal, nullptr);
     }

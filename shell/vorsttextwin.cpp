@@ -668,6 +668,13 @@ void CVorstTextWin::ShowMainWindow(bool show)
 
 void CVorstTextWin::OpenWebPage(const std::string& url)
 {
+    if (!IsMainTask()) {
+        loop->post([this, url] {
+            if (shellApp() == this)
+                OpenWebPage(url);
+        });
+        return;
+    }
     if (!kvp::dialogs().openUrl(url))
         AppendTextF(0x000000FF, "*** Warning : could not open %s\n", url.c_str());
 }

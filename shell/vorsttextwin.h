@@ -467,6 +467,11 @@ public:
     std::atomic<int> cgiresult{-1};     // 0 exchanged, 1 failed, -1 none yet
     int cgitimeoutms = 8000;            // every lookup, connection and wait of an exchange
     std::string CgiVersionString();
+    // The host program's hand-over file: 0 when one was chosen and read (hostdatapath then set).
+    virtual int ExtDataGGA();
+    // Reads a hand-over file and sets the run parameters from it (isgenespring
+    // then 1): 0 valid, 2 another readable file, -1 unreadable.
+    virtual int ExtDataGGATest(const std::string& path);
     // The internet preferences window (command 5763).
     virtual void ShowPreferencesBoxII();
     // The host-program installer window (command 5762).
@@ -512,12 +517,7 @@ protected:
     virtual void ShowRunPreferences();
     // Shows or hides the magnifier, which then follows the mouse.
     virtual void ShowMagnifier(bool show);
-    // The host program's hand-over file: 0 when one was chosen and read (hostdatapath then set).
-    virtual int ExtDataGGA();
     virtual void CleanAllSecondary();
-    // Reads a hand-over file and sets the run parameters from it (isgenespring
-    // then 1): 0 valid, 2 another readable file, -1 unreadable.
-    virtual int ExtDataGGATest(const std::string& path);
     // The parameter editor on the main task; runs again until the engine accepts the set.
     virtual char ShowEditParamsSynch(const SyncRequest& r);
     // The analysis choice window on the main task.

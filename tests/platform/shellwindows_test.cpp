@@ -15,6 +15,9 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QDropEvent>
+#include <QUrl>
 #include <QProgressBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -436,6 +439,48 @@ TEST(ShellWindows, TheInternetPreferencesFollowTheRadioGroupAndTheCheck)
     EXPECT_TRUE(okback);
     EXPECT_EQ(after, QSize(314, 241));
     EXPECT_EQ(result, QStringLiteral("5.4 [160]"));
+}
+
+} // namespace
+
+namespace {
+
+struct Installer : kvp::InstallerHandler {
+    void command(const std::string& code) override { codes.push_back(code); }
+    void dropped(const std::string& path) override
+    {
+        page.path = path;
+        page.installenabled = path.size() >= 15 && path.substr(path.size() - 15) == "/GeneSpring.app";
+    }
+    std::vector<std::string> codes;
+};
+
+TEST(ShellWindows, TheInstallerTakesADroppedApplication)
+{
+    app();
+    Installer h;
+    h.page.path = "Path to GeneSpring not set";
+    bool before = true, after = false;
+    QString shown;
+    whenshown([&](QDialog* box) {
+        before = child(box, "GSOK130")->isEnabled();
+        auto* mime = new QMimeData();
+        mime->setUrls({QUrl::fromLocalFile(QStringLiteral("/opt/Host Apps/GeneSpring.app/"))});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(box, &enter);
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(box, &drop);
+        after = child(box, "GSOK130")->isEnabled();
+        shown = child<QLineEdit>(box, "GSPA140")->text();
+        delete mime;
+        press(box, "GSOK130");
+        press(box, "GSCA");
+    });
+    kvp::systemDialogs().installer(h);
+    EXPECT_FALSE(before);
+    EXPECT_TRUE(after);
+    EXPECT_EQ(shown, QStringLiteral("/opt/Host Apps/GeneSpring.app"));
+    EXPECT_EQ(h.codes, (std::vector<std::string>{"GSOK", "GSCA"}));
 }
 
 } // namespace
