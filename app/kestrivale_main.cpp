@@ -1,6 +1,7 @@
 // kestrivale: the desktop application.
 #include "platform/eventloop.h"
 #include "platform/instance.h"
+#include "platform/network.h"
 #include "platform/qtgraphics.h"
 #include "shell/enginecalls.h"
 #include "shell/engineapps.h"
@@ -97,6 +98,7 @@ int main(int argc, char** argv)
 
     kvp::GuiApp app(argc, argv);
     kv_install_qt_graphics();
+    kvp::setSystemNetwork(&kvp::qtNetwork());
     installengineapplications();
 
     std::unique_ptr<EngineDriver> engine = makeEngineDriver();

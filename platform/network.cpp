@@ -1,6 +1,5 @@
 #include "platform/network.h"
 
-#include "platform/service.h"
 
 #include <QHostAddress>
 #include <QHostInfo>
@@ -142,12 +141,12 @@ public:
     }
 };
 
-using NetworkService = Service<Network, QtNetwork>;
-
 } // namespace
 
-Network& systemNetwork() { return NetworkService::system(); }
-void setNetwork(Network* n) { NetworkService::set(n); }
-Network& network() { return NetworkService::get(); }
+Network& qtNetwork()
+{
+    static QtNetwork network;
+    return network;
+}
 
 } // namespace kvp

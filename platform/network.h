@@ -45,8 +45,15 @@ public:
                                                  const std::string& proxyhost, int proxyport) = 0;
 };
 
+// The network the program uses: none (every lookup fails) until the
+// program installs the Qt one with setSystemNetwork; tests may put another
+// in front with setNetwork.
+void setSystemNetwork(Network* network);
 Network& systemNetwork();
 void setNetwork(Network* network);
 Network& network();
+// The Qt network (library kv_network, which only the program and the tests
+// that need sockets link).
+Network& qtNetwork();
 
 } // namespace kvp

@@ -145,6 +145,11 @@ bool until(FakeLoop& loop, const std::function<bool()>& done, int ms = 8000)
 }
 
 struct UpdateTest : ShellTest {
+    void TearDown() override
+    {
+        ShellTest::TearDown();
+        kvp::setSystemNetwork(nullptr);
+    }
     using Shell = RecordingShell<TestShell>;
     std::unique_ptr<TestShell> newshell() override { return std::make_unique<Shell>(&loop, &engine); }
     Shell& app() { return static_cast<Shell&>(*shell); }
@@ -152,6 +157,7 @@ struct UpdateTest : ShellTest {
     {
         ShellTest::SetUp();
         testapp();
+        kvp::setSystemNetwork(&kvp::qtNetwork());
         start();
         // The quiet check of start-up has nothing to ask: no server is set.
         ASSERT_TRUE(until(loop, [&] { return shell->checkupdateok == 1 && shell->cgistatus == 0; }));
@@ -293,11 +299,11 @@ struct CredentialProxy : kvp::Network {
     std::string localHostName() override { return ""; }
     bool lookup(const std::string& name, std::string& address, int t) override
     {
-        return kvp::systemNetwork().lookup(name == "proxy.lan" ? "127.0.0.1" : name, address, t);
+        return kvp::qtNetwork().lookup(name == "proxy.lan" ? "127.0.0.1" : name, address, t);
     }
     std::unique_ptr<kvp::NetSocket> newSocket(bool s, const std::string& n, const std::string& h, int p) override
     {
-        return kvp::systemNetwork().newSocket(s, n, h, p);
+        return kvp::qtNetwork().newSocket(s, n, h, p);
     }
 };
 
