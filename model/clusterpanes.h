@@ -1,6 +1,6 @@
 // Stand-ins for the panes, plots and dialogs that the clustering instance
 // creates when it prepares a data set and releases when it is emptied: the
-// tool bar and bottom bar, the raw-data pane, the side panels, the log pane, the experiment tree, the classification comparator,
+// tool bar and bottom bar, the raw-data pane, the side panels, the experiment tree, the classification comparator,
 // the annotation database, the notes pane and the three dialogs the model
 // opens (the pre-run dialog, the clipboard instructions, the save dialog).
 //
@@ -8,6 +8,8 @@
 // can be tested; the views, the graphics, the tree and the dataset tools
 // replace them with the real objects.
 #pragma once
+
+#include "graphics/textview.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -77,16 +79,6 @@ public:
 class BHKSTabControlSearch : public BHKSTabControl {
 public:
     using BHKSTabControl::BHKSTabControl;
-};
-
-// The log pane of the cluster window (device 6).
-class BHTextLog {
-public:
-    BHTextLog(int device, int x, int y, int w, int h) : device(device), x(x), y(y), w(w), h(h) {}
-    void Resize(int px, int py, int pw, int ph) { x = px, y = py, w = pw, h = ph; }
-    void SetCanPaint(char on) { canpaint = on; }
-    int device, x, y, w, h;
-    char canpaint = 0;
 };
 
 // The experiment tree pane.
