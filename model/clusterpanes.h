@@ -9,10 +9,12 @@
 // replace them with the real objects.
 #pragma once
 
+#include "graphics/texteditor.h"
 #include "graphics/textview.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -130,12 +132,20 @@ public:
     int genes;
 };
 
-// The project notes pane of graph window 7.
+// The project notes pane of graph window 7: its notes editor, 400 x 400 at
+// (10, 10), wrapping at 120 characters.
 class ProjectNotesWin {
 public:
-    explicit ProjectNotesWin(char window) : window(window) {}
+    explicit ProjectNotesWin(char window) : editor(std::make_unique<BHTextEditComponent>(10, 10, 400, 400)), window(window)
+    {
+        editor->wrap = 120;
+        editor->SetText("Notes");
+        editor->cornerplacard = 1;
+    }
+    // The notes as the editor holds them (ending with a line feed).
+    const std::string& text() const { return editor->Text(); }
+    std::unique_ptr<BHTextEditComponent> editor;
     char window;
-    std::string text = "Notes";
 };
 
 // The pre-run dialog: the number of clusters (2 to 128) and, when the user
