@@ -9,6 +9,8 @@
 // replace them with the real objects.
 #pragma once
 
+#include "views/graphfooter.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -30,13 +32,6 @@ public:
     int32_t mode = 0;
 };
 
-// The bottom bar of the cluster window.
-class GraphFooter {
-public:
-    explicit GraphFooter(int width) : width(width) {}
-    int GetHeight() const { return 20; }
-    int width;
-};
 
 // The raw-data pane's table: one separator flag per experiment.
 class BHKSRawTable {
@@ -178,11 +173,26 @@ public:
     static inline int shown = 0;
 };
 
-// The save dialog of the cluster window (made, shown and deleted by the
-// solution's start of a save).
-class ChooseSave {
+// The preferences dialog of the cluster window, opened with the colour entry
+// to preselect (-1 none); 1 when closed with OK.
+class KSClPreferenceWindow {
 public:
-    ChooseSave(const char* title, int w, int h, chipindi* solution)
+    KSClPreferenceWindow(const char* title, int w, int h, int colour, chipinstance* inst)
+        : title(title ? title : ""), w(w), h(h), colour(colour), inst(inst) {}
+    int ShowDialog() { ++shown; lastcolour = colour; return 0; }
+    std::string title;
+    int w, h, colour;
+    chipinstance* inst;
+    static inline int shown = 0, lastcolour = -2;
+};
+
+// A dialog of the cluster window made, shown and deleted for one solution;
+// until it is built it counts its showings and reports cancel. Kind tells
+// the dialogs apart.
+template <int Kind>
+class SolutionDialog {
+public:
+    SolutionDialog(const char* title, int w, int h, chipindi* solution)
         : title(title ? title : ""), w(w), h(h), solution(solution) {}
     int ShowDialog() { ++shown; return 0; }
     std::string title;
@@ -190,4 +200,8 @@ public:
     chipindi* solution;
     static inline int shown = 0;
 };
+// The save dialog (the solution's start of a save).
+using ChooseSave = SolutionDialog<0>;
+// The publish menu of the heat-map mode.
+using ChoosePublish = SolutionDialog<1>;
 

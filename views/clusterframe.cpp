@@ -194,8 +194,11 @@ int chipindi::graphdisplay(int, char)
         selectgrdevice(0);
         return 0;
     }
-    if (ci->mode2d == 0 && !classmarker && nbrobj)
+    if (ci->mode2d == 0 && !classmarker && nbrobj) {
         displaycurvesgroup(0);
+        if (gfooter)
+            gfooter->PaintAll(this);
+    }
     selectgrdevice(0);
     return 0;
 }
@@ -238,11 +241,16 @@ void chipindi::graphstatusdisplay(int n)
         if (thetaskgraph[1])
             thetaskgraph[1]->AddOneValue(values);
     }
-    float age[2] = {float(pop->age), float(getmaxage())};
+    curvesafterageandredraw(this);
+}
+
+void curvesafterageandredraw(individual* x)
+{
+    float age[2] = {float(x->pop->age), float(getmaxage())};
     if (thetaskgraph[2])
         thetaskgraph[2]->AddOneValue(age);
     drawtaskcurves = 1;
-    graphdisplayrequest(this, 0, 0);
+    graphdisplayrequest(x, 0, 0);
     drawtaskcurves = 0;
     selectgrdevice(0);
 }
@@ -267,6 +275,8 @@ void chipindi::grsetwinsize(int width, int height, int device, char fast)
         resizeframeto(width, height);
         if (ci->mode2d == 0 && grgroupshown) {
             displaycurvesgroup(fast);
+            if (gfooter)
+                gfooter->PaintAll(this);
             repaint();
         } else if (ci->mode2d == 1 || ci->mode2d == 2) {
             repaint();
