@@ -63,15 +63,20 @@ public:
         : device(device), mode(mode), x(x), y(y), w(w), h(h) {}
     virtual ~BHKSTabControl() = default;
     void AttachInstance(instance* i, population* p) { inst = i, pop = p; }
+    // Draws the tab strip and page only while the full-repaint flag is set.
+    void Paint(char) { paints += fullrepaint ? 1 : 0, fullrepaint = 0; }
     char device;
     int mode, x, y, w, h;
     uint8_t curtab = 0;
+    char fullrepaint = 1;
+    int paints = 0;
     instance* inst = nullptr;
     population* pop = nullptr;
 };
 class BHKSTabControlSearch : public BHKSTabControl {
 public:
     using BHKSTabControl::BHKSTabControl;
+    void ResizeFrameTo(int pw, int ph) { w = pw, h = ph; }
 };
 
 // The log pane of the cluster window (device 6).
@@ -90,8 +95,11 @@ public:
     explicit ExpTreeWindow(int window) : window(window) {}
     // Reads the experiment tree section of an open file (here: notes that it was asked).
     void ProcessOpenTreeFromFile(FILE* f) { treesread += f ? 1 : 0; }
+    void ResizeFrameTo(int w, int h, char, char) { width = w, height = h; }
+    void PaintAll(char) { ++paints; }
     int window;
     int treesread = 0;
+    int width = 0, height = 0, paints = 0;
 };
 
 // One classification stored by the comparator: its name and its cells.
@@ -137,7 +145,9 @@ public:
 class ProjectNotesWin {
 public:
     explicit ProjectNotesWin(char window) : window(window) {}
+    void Resize(int w, int h, char) { width = w, height = h; }
     char window;
+    int width = 0, height = 0;
     std::string text = "Notes";
 };
 

@@ -126,6 +126,13 @@ int chipindi::graphdisplay(int, char)
             repaint();
         }
         updaterawlist(static_cast<unsigned long>(ci->selectedgene), 0);
+        if (treewin)
+            treewin->PaintAll(0);
+        if (noteswin) {
+            int w = 0, h = 0;
+            getwinhw(7, &w, &h);
+            noteswin->Resize(w, h, 0);
+        }
         selectgrdevice(0);
         ci->firstdisplay = 0;
     }
@@ -134,6 +141,13 @@ int chipindi::graphdisplay(int, char)
         thegraphcomperator->repaint = 0;
         repaint();
         selectgrdevice(0);
+    }
+    if (infowin)
+        infowin->Paint(0);
+    if (searchwin) {
+        if (pop && pop->age < 2)
+            searchwin->fullrepaint = 1;
+        searchwin->Paint(0);
     }
     if (!classmarker && drawtaskcurves) {
         drawtaskcurves = 0;
@@ -311,6 +325,18 @@ void chipindi::grsetwinsize(int width, int height, int device, char fast)
             thegraphcomperator->ResizeFrameTo(width, height, fast);
             repaint();
         }
+        break;
+    case 5:
+        if (treewin)
+            treewin->ResizeFrameTo(width, height, fast, 1);
+        break;
+    case 7:
+        if (noteswin)
+            noteswin->Resize(width, height, fast);
+        break;
+    case 9:
+        if (searchwin)
+            searchwin->ResizeFrameTo(width, height);
         break;
     case 6:
         if (logtext) {
