@@ -161,6 +161,11 @@ public:
     void updaterawlist(unsigned long gene, char flag);
     // Shows the gene search panel.
     void searchonegene();
+    // The bottom bar's lamps blink while the optimisation runs.
+    void spendtime() override;
+    // Publish the 2-D or the 3-D view directly (the bottom bar's Publish).
+    virtual void publish2D();
+    virtual void publish3DorHtml();
     // The shown cluster as a cluster of this solution (the one of the same
     // number when another solution is shown), or null.
     const group* shownhere() const;

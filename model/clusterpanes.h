@@ -11,6 +11,7 @@
 
 #include "graphics/texteditor.h"
 #include "graphics/textview.h"
+#include "views/graphfooter.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -34,13 +35,6 @@ public:
     int32_t mode = 0;
 };
 
-// The bottom bar of the cluster window.
-class GraphFooter {
-public:
-    explicit GraphFooter(int width) : width(width) {}
-    int GetHeight() const { return 20; }
-    int width;
-};
 
 // The raw-data pane's table: one separator flag per experiment.
 class BHKSRawTable {
@@ -72,15 +66,20 @@ public:
         : device(device), mode(mode), x(x), y(y), w(w), h(h) {}
     virtual ~BHKSTabControl() = default;
     void AttachInstance(instance* i, population* p) { inst = i, pop = p; }
+    // Draws the tab strip and page only while the full-repaint flag is set.
+    void Paint(char) { paints += fullrepaint ? 1 : 0, fullrepaint = 0; }
     char device;
     int mode, x, y, w, h;
     uint8_t curtab = 0;
+    char fullrepaint = 1;
+    int paints = 0;
     instance* inst = nullptr;
     population* pop = nullptr;
 };
 class BHKSTabControlSearch : public BHKSTabControl {
 public:
     using BHKSTabControl::BHKSTabControl;
+    void ResizeFrameTo(int pw, int ph) { w = pw, h = ph; }
 };
 
 // The experiment tree pane.
@@ -89,8 +88,11 @@ public:
     explicit ExpTreeWindow(int window) : window(window) {}
     // Reads the experiment tree section of an open file (here: notes that it was asked).
     void ProcessOpenTreeFromFile(FILE* f) { treesread += f ? 1 : 0; }
+    void ResizeFrameTo(int w, int h, char, char) { width = w, height = h; }
+    void PaintAll(char) { ++paints; }
     int window;
     int treesread = 0;
+    int width = 0, height = 0, paints = 0;
 };
 
 // One classification stored by the comparator: its name and its cells.
@@ -144,8 +146,10 @@ public:
     }
     // The notes as the editor holds them (ending with a line feed).
     const std::string& text() const { return editor->Text(); }
+    void Resize(int w, int h, char) { width = w, height = h; }
     std::unique_ptr<BHTextEditComponent> editor;
     char window;
+    int width = 0, height = 0;
 };
 
 // The pre-run dialog: the number of clusters (2 to 128) and, when the user
@@ -180,11 +184,26 @@ public:
     static inline int shown = 0;
 };
 
-// The save dialog of the cluster window (made, shown and deleted by the
-// solution's start of a save).
-class ChooseSave {
+// The preferences dialog of the cluster window, opened with the colour entry
+// to preselect (-1 none); 1 when closed with OK.
+class KSClPreferenceWindow {
 public:
-    ChooseSave(const char* title, int w, int h, chipindi* solution)
+    KSClPreferenceWindow(const char* title, int w, int h, int colour, chipinstance* inst)
+        : title(title ? title : ""), w(w), h(h), colour(colour), inst(inst) {}
+    int ShowDialog() { ++shown; lastcolour = colour; return 0; }
+    std::string title;
+    int w, h, colour;
+    chipinstance* inst;
+    static inline int shown = 0, lastcolour = -2;
+};
+
+// A dialog of the cluster window made, shown and deleted for one solution;
+// until it is built it counts its showings and reports cancel. Kind tells
+// the dialogs apart.
+template <int Kind>
+class SolutionDialog {
+public:
+    SolutionDialog(const char* title, int w, int h, chipindi* solution)
         : title(title ? title : ""), w(w), h(h), solution(solution) {}
     int ShowDialog() { ++shown; return 0; }
     std::string title;
@@ -192,4 +211,8 @@ public:
     chipindi* solution;
     static inline int shown = 0;
 };
+// The save dialog (the solution's start of a save).
+using ChooseSave = SolutionDialog<0>;
+// The publish menu of the heat-map mode.
+using ChoosePublish = SolutionDialog<1>;
 

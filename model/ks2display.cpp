@@ -18,6 +18,7 @@
 #include "model/distance.h"
 #include "model/ks2model.h"
 #include "model/ksgproject.h"
+#include "views/clusterframe.h"
 
 #include <cmath>
 #include <cstdio>
@@ -307,10 +308,5 @@ void ks2indi::graphstatusdisplay(int n)
     float population[3] = {best, mean, worst};
     if (thetaskgraph[1])
         thetaskgraph[1]->AddOneValue(population);
-    float age[2] = {float(pop->age), float(getmaxage())};
-    if (thetaskgraph[2])
-        thetaskgraph[2]->AddOneValue(age);
-    drawtaskcurves = 1;
-    graphdisplayrequest(this, 0, 0);
-    drawtaskcurves = 0;
+    curvesafterageandredraw(this);
 }

@@ -126,6 +126,13 @@ int chipindi::graphdisplay(int, char)
             repaint();
         }
         updaterawlist(static_cast<unsigned long>(ci->selectedgene), 0);
+        if (treewin)
+            treewin->PaintAll(0);
+        if (noteswin) {
+            int w = 0, h = 0;
+            getwinhw(7, &w, &h);
+            noteswin->Resize(w, h, 0);
+        }
         selectgrdevice(0);
         ci->firstdisplay = 0;
     }
@@ -134,6 +141,13 @@ int chipindi::graphdisplay(int, char)
         thegraphcomperator->repaint = 0;
         repaint();
         selectgrdevice(0);
+    }
+    if (infowin)
+        infowin->Paint(0);
+    if (searchwin) {
+        if (pop && pop->age < 2)
+            searchwin->fullrepaint = 1;
+        searchwin->Paint(0);
     }
     if (!classmarker && drawtaskcurves) {
         drawtaskcurves = 0;
@@ -194,8 +208,11 @@ int chipindi::graphdisplay(int, char)
         selectgrdevice(0);
         return 0;
     }
-    if (ci->mode2d == 0 && !classmarker && nbrobj)
+    if (ci->mode2d == 0 && !classmarker && nbrobj) {
         displaycurvesgroup(0);
+        if (gfooter)
+            gfooter->PaintAll(this);
+    }
     selectgrdevice(0);
     return 0;
 }
@@ -238,11 +255,16 @@ void chipindi::graphstatusdisplay(int n)
         if (thetaskgraph[1])
             thetaskgraph[1]->AddOneValue(values);
     }
-    float age[2] = {float(pop->age), float(getmaxage())};
+    curvesafterageandredraw(this);
+}
+
+void curvesafterageandredraw(individual* x)
+{
+    float age[2] = {float(x->pop->age), float(getmaxage())};
     if (thetaskgraph[2])
         thetaskgraph[2]->AddOneValue(age);
     drawtaskcurves = 1;
-    graphdisplayrequest(this, 0, 0);
+    graphdisplayrequest(x, 0, 0);
     drawtaskcurves = 0;
     selectgrdevice(0);
 }
@@ -267,6 +289,8 @@ void chipindi::grsetwinsize(int width, int height, int device, char fast)
         resizeframeto(width, height);
         if (ci->mode2d == 0 && grgroupshown) {
             displaycurvesgroup(fast);
+            if (gfooter)
+                gfooter->PaintAll(this);
             repaint();
         } else if (ci->mode2d == 1 || ci->mode2d == 2) {
             repaint();
@@ -301,6 +325,18 @@ void chipindi::grsetwinsize(int width, int height, int device, char fast)
             thegraphcomperator->ResizeFrameTo(width, height, fast);
             repaint();
         }
+        break;
+    case 5:
+        if (treewin)
+            treewin->ResizeFrameTo(width, height, fast, 1);
+        break;
+    case 7:
+        if (noteswin)
+            noteswin->Resize(width, height, fast);
+        break;
+    case 9:
+        if (searchwin)
+            searchwin->ResizeFrameTo(width, height);
         break;
     case 6:
         if (logtext) {

@@ -10,6 +10,7 @@
 
 class chipindi;
 class group;
+class individual;
 
 // Heat-map contrast and 7 / contrast, taken from the instance at each redraw.
 extern float maxcolvalue, invmaxcolvalue;
@@ -20,6 +21,10 @@ int heatcolorentry(float x);
 // Its colour: NAcolor for a missing value, else from genexpcolor, or from
 // genexpcolordown for a hidden cluster.
 uint32_t heatcolor(float x, bool hidden);
+
+// The end of a generation's progress: the age curve gets the age of the
+// best copy and the maximum age, and the run curves are redrawn.
+void curvesafterageandredraw(individual* x);
 
 // Heights of the tool bar and of the bottom bar of window 0 (their defaults
 // while the bars do not exist).

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <utility>
 #include <memory>
 
 namespace {
@@ -232,6 +234,26 @@ TEST_F(ClusterFrame, ResizeLaysOutOnlyTheWindowThatChanged)
         EXPECT_EQ(c->w, 400);
         EXPECT_EQ(c->h, 100);
     }
+    // The side panes take their window's size.
+    ASSERT_NE(treewin, nullptr);
+    ASSERT_NE(noteswin, nullptr);
+    // The search panel may not be made yet: one of our own here.
+    BHKSTabControlSearch search(9, 3, 0, 0, 600, 600);
+    BHKSTabControlSearch* kept = searchwin;
+    searchwin = &search;
+    struct Pane {
+        int device;
+        std::function<std::pair<int, int>()> size;
+    } panes[] = {
+        {5, [] { return std::make_pair(treewin->width, treewin->height); }},
+        {7, [] { return std::make_pair(noteswin->width, noteswin->height); }},
+        {9, [] { return std::make_pair(searchwin->w, searchwin->h); }},
+    };
+    for (const Pane& p : panes) {
+        x.grsetwinsize(300 + p.device, 200 + p.device, p.device, 0);
+        EXPECT_EQ(p.size(), std::make_pair(300 + p.device, 200 + p.device)) << p.device;
+    }
+    searchwin = kept;
     // Window 8 is not laid out; window 0 is.
     x.grsetwinsize(900, 700, 8, 0);
     EXPECT_EQ(winsizew, 800);
