@@ -78,6 +78,11 @@ struct workpool {
             for (int spin = 0; spin < 4000 && (now = loopnumber.load(std::memory_order_acquire)) == seen; ++spin)
                 pause();
             if (now == seen) {
+                // A helper that starts after it was told to stop has seen
+                // the last change of the loop number already: it must not
+                // wait for another.
+                if (stopping.load())
+                    return;
                 loopnumber.wait(seen);
                 now = loopnumber.load(std::memory_order_acquire);
             }

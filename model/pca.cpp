@@ -4,6 +4,7 @@
 
 #include "engine/kvalloc.h"
 #include "engine/matrix.h"
+#include "engine/parallel.h"
 #include "engine/report.h"
 #include "model/chipindi.h"
 #include "model/chipinstance.h"
@@ -12,6 +13,7 @@
 #include "model/sortkeys.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -48,10 +50,8 @@ struct pcawork {
         kv_free(sums);
         kv_free(counts);
         kv_free(pairs);
-        kv_free(masked);
         kv_free(present);
         kv_free(axes);
-        kv_free(coords);
     }
     bool alloc()
     {
@@ -64,12 +64,9 @@ struct pcawork {
         sums = kv_alloc_array<double>(m);
         counts = kv_alloc_array<uint32_t>(m);
         pairs = kv_alloc_array<uint32_t>(mm);
-        masked = kv_alloc_array<float>(size_t(m) * GENEBLOCK);
         present = kv_alloc_array<uint32_t>(m);
         axes = kv_alloc_array<float>(mm);
-        coords = kv_alloc_array<double>(size_t(m) * GENEBLOCK);
-        if (!cov || !vec || !covrows || !vecrows || !values || !sums || !counts || !pairs || !masked || !present ||
-            !axes || !coords)
+        if (!cov || !vec || !covrows || !vecrows || !values || !sums || !counts || !pairs || !present || !axes)
             return false;
         for (uint32_t j = 0; j < m; ++j) {
             covrows[j] = cov + size_t(j) * m;
@@ -86,45 +83,41 @@ struct pcawork {
     double* sums = nullptr;      // per measure, sum of present values
     uint32_t* counts = nullptr;  // per measure, genes present
     uint32_t* pairs = nullptr;   // m x m, genes with missing values where both are present
-    float* masked = nullptr;     // GENEBLOCK profiles with missing entries as 0
     uint32_t* present = nullptr; // 1 where the last of them is present
     float* axes = nullptr;       // m x m: entry (i, k) = component i of axis k
-    double* coords = nullptr;    // GENEBLOCK genes' coordinates being summed
 };
 
-// Adds the products x_j x_k (single precision) of B profiles into the upper
-// triangle of the m x m sums, the profiles one after another into each sum,
-// so that every sum grows in gene order as one profile at a time would make
-// it. The inner loop runs over independent sums and vectorises; a block
-// reads the sums once for all its profiles.
+// Adds the products x_j x_k (single precision) of B profiles into row j of
+// the upper triangle of the m x m sums, the profiles one after another into
+// each sum, so that every sum grows in gene order as one profile at a time
+// would make it. The inner loop runs over independent sums and vectorises;
+// a block reads the row once for all its profiles.
 template <uint32_t B>
-void addproducts(double* __restrict cov, const float* const* x, uint32_t m)
+void addrowproducts(double* __restrict cov, const float* const* x, uint32_t m, uint32_t j)
 {
-    for (uint32_t j = 0; j < m; ++j) {
-        float xj[B];
-        const float* xs[B];
+    float xj[B];
+    const float* xs[B];
+    for (uint32_t b = 0; b < B; ++b)
+        xj[b] = x[b][j], xs[b] = x[b] + j;
+    double* __restrict row = cov + size_t(j) * m + j;
+    const uint32_t n = m - j;
+    for (uint32_t k = 0; k < n; ++k) {
+        double acc = row[k];
         for (uint32_t b = 0; b < B; ++b)
-            xj[b] = x[b][j], xs[b] = x[b] + j;
-        double* __restrict row = cov + size_t(j) * m + j;
-        const uint32_t n = m - j;
-        for (uint32_t k = 0; k < n; ++k) {
-            double acc = row[k];
-            for (uint32_t b = 0; b < B; ++b)
-                acc += double(xj[b] * xs[b][k]);
-            row[k] = acc;
-        }
+            acc += double(xj[b] * xs[b][k]);
+        row[k] = acc;
     }
 }
 
-// The profiles of a block: one by one unless the block is full.
-void addblock(double* cov, const float* const* x, uint32_t count, uint32_t m)
+// The rows of one part of the sums: rows u and m - 1 - u, which together
+// hold m + 1 sums whatever u, so that the parts weigh the same.
+inline uint32_t rowsofpart(uint32_t u, uint32_t m, uint32_t rows[2])
 {
-    if (count == GENEBLOCK) {
-        addproducts<GENEBLOCK>(cov, x, m);
-        return;
-    }
-    for (uint32_t b = 0; b < count; ++b)
-        addproducts<1>(cov, x + b, m);
+    rows[0] = u;
+    if (m - 1 - u == u)
+        return 1;
+    rows[1] = m - 1 - u;
+    return 2;
 }
 
 // The same order for the coordinates: B genes' projections on every axis,
@@ -223,28 +216,56 @@ int chipinstance::calculatePCA(float* const* vectors)
     // Sums of products over the genes where both values are present (a
     // missing value adds 0 to its sums): the complete profiles count for
     // every pair at once.
-    uint32_t complete = 0, inblock = 0, maskedslots = 0;
-    const float* block[GENEBLOCK];
+    uint32_t complete = 0;
     for (uint32_t o = 0; o < n; ++o) {
-        const float* x = vectors ? vectors[o] : objdata[o]->data;
         if (!objdata[o]->hasmissing) {
-            block[inblock++] = x;
             ++complete;
-        } else {
-            float* copy = w.masked + size_t(maskedslots++) * m;
-            for (uint32_t j = 0; j < m; ++j) {
-                const bool p = objdata[o]->data[j] != MISSINGVALUE && x[j] != MISSINGVALUE;
-                w.present[j] = p;
-                copy[j] = p ? x[j] : 0.0f;
-            }
-            addpresentpairs(w.pairs, w.present, m);
-            block[inblock++] = copy;
+            continue;
         }
-        if (inblock == GENEBLOCK || o + 1 == n) {
-            addblock(w.cov, block, inblock, m);
-            inblock = maskedslots = 0;
-        }
+        const float* x = vectors ? vectors[o] : objdata[o]->data;
+        for (uint32_t j = 0; j < m; ++j)
+            w.present[j] = objdata[o]->data[j] != MISSINGVALUE && x[j] != MISSINGVALUE;
+        addpresentpairs(w.pairs, w.present, m);
     }
+    // Each part owns whole rows of the sums and runs over every gene in
+    // order, so that the split cannot change a sum.
+    std::atomic<bool> partsok{true};
+    parallelparts((m + 1) / 2, 1, [&](size_t begin, size_t end, size_t) {
+        float* masked = kv_alloc_array<float>(size_t(m) * GENEBLOCK);
+        if (!masked) {
+            partsok = false;
+            return;
+        }
+        for (size_t u = begin; u < end; ++u) {
+            uint32_t rows[2];
+            const uint32_t count = rowsofpart(uint32_t(u), m, rows);
+            for (uint32_t o = 0; o < n; o += GENEBLOCK) {
+                const uint32_t inblock = std::min(GENEBLOCK, n - o);
+                const float* block[GENEBLOCK];
+                for (uint32_t b = 0; b < inblock; ++b) {
+                    const genexptype* g = objdata[o + b];
+                    const float* x = vectors ? vectors[o + b] : g->data;
+                    if (g->hasmissing) {
+                        float* copy = masked + size_t(b) * m;
+                        for (uint32_t j = 0; j < m; ++j)
+                            copy[j] = g->data[j] != MISSINGVALUE && x[j] != MISSINGVALUE ? x[j] : 0.0f;
+                        x = copy;
+                    }
+                    block[b] = x;
+                }
+                for (uint32_t r = 0; r < count; ++r) {
+                    if (inblock == GENEBLOCK)
+                        addrowproducts<GENEBLOCK>(w.cov, block, m, rows[r]);
+                    else
+                        for (uint32_t b = 0; b < inblock; ++b)
+                            addrowproducts<1>(w.cov, block + b, m, rows[r]);
+                }
+            }
+        }
+        kv_free(masked);
+    });
+    if (!partsok)
+        return fail();
     for (uint32_t j = 0; j < m; ++j) {
         const double mj = w.sums[j] / w.counts[j];
         for (uint32_t k = j; k < m; ++k) {
@@ -289,24 +310,35 @@ int chipinstance::calculatePCA(float* const* vectors)
     }
 
     // Coordinates: the profiles themselves projected on every axis, summed
-    // per axis in measure order (the same sums as scalarproduct's).
-    for (uint32_t o = 0; o < n; o += GENEBLOCK) {
-        const uint32_t count = std::min(GENEBLOCK, n - o);
-        const float* x[GENEBLOCK];
-        for (uint32_t b = 0; b < count; ++b)
-            x[b] = vectors ? vectors[o + b] : objdata[o + b]->data;
-        std::fill(w.coords, w.coords + size_t(m) * count, 0.0);
-        if (count == GENEBLOCK)
-            addprojections<GENEBLOCK>(w.coords, x, w.axes, m);
-        else
-            for (uint32_t b = 0; b < count; ++b)
-                addprojections<1>(w.coords + size_t(b) * m, x + b, w.axes, m);
-        for (uint32_t b = 0; b < count; ++b) {
-            float* out = objdata[o + b]->pcadata;
-            for (uint32_t k = 0; k < m; ++k)
-                out[k] = float(finishprojection(w.coords[size_t(b) * m + k]));
+    // per axis in measure order (the same sums as scalarproduct's); each
+    // gene's own, so the genes are shared out freely.
+    parallelparts(n, 512, [&](size_t begin, size_t end, size_t) {
+        double* coords = kv_alloc_array<double>(size_t(m) * GENEBLOCK);
+        if (!coords) {
+            partsok = false;
+            return;
         }
-    }
+        for (uint32_t o = uint32_t(begin); o < end; o += GENEBLOCK) {
+            const uint32_t count = std::min(GENEBLOCK, uint32_t(end) - o);
+            const float* x[GENEBLOCK];
+            for (uint32_t b = 0; b < count; ++b)
+                x[b] = vectors ? vectors[o + b] : objdata[o + b]->data;
+            std::fill(coords, coords + size_t(m) * count, 0.0);
+            if (count == GENEBLOCK)
+                addprojections<GENEBLOCK>(coords, x, w.axes, m);
+            else
+                for (uint32_t b = 0; b < count; ++b)
+                    addprojections<1>(coords + size_t(b) * m, x + b, w.axes, m);
+            for (uint32_t b = 0; b < count; ++b) {
+                float* out = objdata[o + b]->pcadata;
+                for (uint32_t k = 0; k < m; ++k)
+                    out[k] = float(finishprojection(coords[size_t(b) * m + k]));
+            }
+        }
+        kv_free(coords);
+    });
+    if (!partsok)
+        return fail();
     cwritef(0xFF0000, "PCA computed [%.1f secs].\n", (tickcount() - start) / 60.0);
     return 1;
 }

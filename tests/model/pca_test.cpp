@@ -3,10 +3,12 @@
 // their failures, and the cluster means' coordinates.
 #include "clusterfixture.h"
 #include "engine/matrix.h"
+#include "engine/parallel.h"
 #include "model/clusterwindow.h"
 #include "model/pca.h"
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <random>
 
@@ -188,6 +190,39 @@ TEST_F(Pca, BlockedSumsEqualTheSumsOfTheDefinition)
         for (uint32_t o = 0; o < n; ++o)
             ASSERT_EQ(objdata[o]->pcadata[r], float(scalarproduct(objdata[o]->data, eigres[r].axis, m, nullptr)));
     }
+}
+
+// The sums and coordinates are shared out over threads: one thread, and all
+// of them with every loop cut into single items, give the same bits.
+TEST_F(Pca, ThreadsChangeNoBit)
+{
+    std::mt19937 rng(11);
+    std::normal_distribution<float> normal(0.0f, 1.0f);
+    std::vector<std::vector<float>> rows(301, std::vector<float>(9));
+    for (auto& r : rows)
+        for (float& v : r)
+            v = rng() % 13 == 0 ? M : normal(rng);
+    const auto run = [&](unsigned threads, size_t grain) {
+        chipinstance c;
+        fill(c, rows);
+        setworkthreads(threads);
+        workgrainlimit = grain;
+        EXPECT_EQ(c.calculatePCA(nullptr), 1);
+        setworkthreads(0);
+        workgrainlimit = 0;
+        std::vector<float> bits;
+        for (uint32_t r = 0; eigres && r < 9; ++r) {
+            bits.push_back(float(eigres[r].value));
+            bits.insert(bits.end(), eigres[r].axis, eigres[r].axis + 9);
+        }
+        for (uint32_t o = 0; o < rows.size(); ++o)
+            bits.insert(bits.end(), objdata[o]->pcadata, objdata[o]->pcadata + 9);
+        freedataset();
+        return bits;
+    };
+    const std::vector<float> one = run(1, 0), all = run(0, 1);
+    ASSERT_EQ(one.size(), all.size());
+    EXPECT_EQ(memcmp(one.data(), all.data(), one.size() * sizeof(float)), 0);
 }
 
 // The sample's covariance matrix and its leading eigenpairs by power

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <ostream>
@@ -90,6 +91,23 @@ TEST_P(SharedWork, OneThreadAndAllThreadsAgree)
     ASSERT_FALSE(one.solution.empty());
     EXPECT_EQ(all.solution, one.solution);
     EXPECT_EQ(all.costs, one.costs);
+}
+
+// Helpers that are told to stop before they first run (the count changed
+// again at once, or the program ends) stop all the same: joining them must
+// not hang.
+TEST(WorkThreads, ChangingTheCountAtOnceNeverHangs)
+{
+    for (unsigned i = 0; i < 300; ++i) {
+        setworkthreads(2 + i % 3);
+        std::atomic<size_t> sum{0};
+        parallelparts(6, 1, [&](size_t begin, size_t end, size_t) {
+            for (size_t k = begin; k < end; ++k)
+                sum += k;
+        });
+        ASSERT_EQ(sum.load(), 15u) << i;
+    }
+    setworkthreads(0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
