@@ -11,6 +11,7 @@
 
 #include "graphics/hull2d.h"
 #include "graphics/hull3d.h"
+#include "graphics/scrollbar.h"
 #include "graphics/taskcurves.h"
 #include "model/clusterpanes.h"
 
@@ -36,18 +37,6 @@ class BHTextLog;
 struct eigrestype;
 
 // --- stand-ins for the objects the model uses ---
-
-// The scroll bar left of the heat map: the model sets its scrolled extent.
-class BHHScrollBar {
-public:
-    BHHScrollBar() = default;
-    BHHScrollBar(int x1, int y1, int x2, int y2, int viewsize) : x1(x1), y1(y1), x2(x2), y2(y2), viewsize(viewsize) {}
-    void SetViewSize(int size) { viewsize = size; }
-    void SetIncrement(int pixels) { increment = pixels; }
-    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    int viewsize = 0;
-    int increment = 0;
-};
 
 // One line of the gene table.
 struct genetableline {

@@ -174,12 +174,12 @@ TEST_F(Preparation, WindowObjectsAndTheirLayout)
     EXPECT_EQ(scrollbarleft->x1, 120);
     EXPECT_EQ(scrollbarleft->y1, 110);
     EXPECT_EQ(scrollbarleft->y2, 710);
-    EXPECT_EQ(scrollbarleft->viewsize, 0 * 26 + 20 * 3 + 10);  // no clusters asked yet
+    EXPECT_EQ(scrollbarleft->extent, 0 * 26 + 20 * 3 + 10);  // no clusters asked yet
     nbrofkmeans = 3;
     noisetype = 1;
     inst().prepareinstance(pop(), 2);
     noisetype = 0;
-    EXPECT_EQ(scrollbarleft->viewsize, 4 * 26 + 20 * 3 + 10);
+    EXPECT_EQ(scrollbarleft->extent, 4 * 26 + 20 * 3 + 10);
     EXPECT_EQ(scrollbarleft->increment, 50);
     ASSERT_NE(genetable, nullptr);
     EXPECT_EQ(genetable->x, 141);
