@@ -161,6 +161,27 @@ public:
     void updaterawlist(unsigned long gene, char flag);
     // Shows the gene search panel.
     void searchonegene();
+    // The shown cluster as a cluster of this solution (the one of the same
+    // number when another solution is shown), or null.
+    const group* shownhere() const;
+    // --- heat map and profile panel (views/heatmap.cpp, views/profiles.cpp) ---
+    // The heat-map mode of window 0: heat map, profile panel, gene table,
+    // separators; mode 1 is the quick preview of drags.
+    void displaycurvesgroup(char mode);
+    // mode 0 full, 1 quick preview, 2 selection marks only.
+    void displayheatmap(int x0, int y0, char mode);
+    // The cluster and gene of the heat-map row under (x, y), else null and -1.
+    void checkcurvesgroup2(int x, int y, group** cluster, unsigned long* gene);
+    // x is ignored: the panel starts right of the vertical separator.
+    void displayprofilesinmain(int x, int y, char fast);
+    // Null when not handled, an empty text for a maximise button, else a hover text.
+    const char* checkprofilesinmain(int, int y0, int x, int y);
+    // One profile centred on the middle row of (y, h) (x and w are ignored).
+    static void drawprofileline2(const float* values, const float* xpos, unsigned colour, char thick, int x, int y,
+                                 int w, int h, float scale, char clip, char smooth);
+    // 1 when (mx, my) lies on the profile, -1 otherwise.
+    static int checkprofileline2(const float* values, const float* xpos, int x, int y, int w, int h, float scale,
+                                 int mx, int my);
     bool loadfmdisk(int fd) override;
     bool setinstancedescription(instance* inst) override;
     bool postprepareinstance(instance* inst) override;

@@ -366,7 +366,7 @@ void chipinfo::copy2clipboard()
     if (!confirmed)
         return;
     const group& g = grp();
-    if (!genetable || genetable->nlines != int32_t(g.grpsize)) {
+    if (!genetable || genetable->lines != int32_t(g.grpsize) || genetable->records.size() < g.grpsize) {
         message(0, "Solution changed during operation.\nPlease retry.");
         return;
     }
@@ -406,8 +406,8 @@ void chipinfo::copy2clipboard()
         endline();
     }
     const chipindi* shown = dynamic_cast<const chipindi*>(grindishown);
-    for (int32_t r = 0; r < genetable->nlines; ++r) {
-        const genetableline& line = genetable->lines[r];
+    for (int32_t r = 0; r < genetable->lines; ++r) {
+        const genetableline& line = genetable->records[size_t(r)];
         if (on(Copy2Clipboard::CLUSTERID)) {
             if (g.isphantom())
                 text.append("Unclassified\t");

@@ -14,6 +14,7 @@
 #include "graphics/scrollbar.h"
 #include "graphics/taskcurves.h"
 #include "model/clusterpanes.h"
+#include "views/genetable.h"
 
 #include <cstdint>
 #include <string>
@@ -37,43 +38,6 @@ class BHTextLog;
 struct eigrestype;
 
 // --- stand-ins for the objects the model uses ---
-
-// One line of the gene table.
-struct genetableline {
-    const char* name;
-    const char* description;
-    double in;        // distance criterion: in-distance; mixture: own density
-    double out;       // out-distance; mixture: alternative density
-    float fit;        // mixture: confidence
-    uint32_t gene;
-    int32_t closest;  // closest other cluster, -1 for none
-    uint32_t colour;
-};
-
-// The gene table of the selected cluster: its line count, selected line and
-// line records (owned by the table).
-class BHKSTable {
-public:
-    BHKSTable() = default;
-    BHKSTable(int columns, int x, int y, int w, int h) : columns(columns), x(x), y(y), w(w), h(h) {}
-    void Resize(int px, int py, int pw, int ph) { x = px, y = py, w = pw, h = ph; }
-    void SetNofLines(int n) { nlines = n; }
-    // Frees the previous records and makes n new ones, owned by the table.
-    genetableline* NewLines(uint32_t n)
-    {
-        owned.assign(n, genetableline{});
-        lines = owned.data();
-        return lines;
-    }
-    // Makes indi the table's solution and has it fill the lines (chipviews.cpp).
-    void PushOneGroup(chipindi* indi, char repaint);
-    int columns = 0, x = 0, y = 0, w = 0, h = 0;
-    int32_t nlines = 0;
-    int32_t selected = -1;
-    genetableline* lines = nullptr;
-    chipindi* indi = nullptr;
-    std::vector<genetableline> owned;
-};
 
 // The colouring-scheme manager: its schemes' class names and, per scheme,
 // one class index per gene.

@@ -209,11 +209,7 @@ void ks2indi::filltable(BHKSTable* table)
     }
     if (!table)
         return;
-    const group* shown = grgroupshown;
-    // The shown cluster is one of the shown solution; here, the cluster of
-    // the same number.
-    if (shown && shown->owner != this)
-        shown = shown->grpnumber <= groupslots ? &grouptab[shown->grpnumber] : nullptr;
+    const group* shown = shownhere();
     if (!shown) {
         table->SetNofLines(0);
         return;

@@ -15,6 +15,7 @@
 #include "model/chipinstance.h"
 #include "model/clusterwindow.h"
 #include "model/dataset.h"
+#include "views/drawhelp.h"
 
 #include <cfloat>
 #include <cmath>
@@ -55,15 +56,9 @@ uint32_t heatcolor(float x, bool hidden)
     return hidden ? genexpcolordown[e] : genexpcolor[e];
 }
 
-namespace {
+using views::framedbar;
 
-// A bar with its outline and fill, as the frame's parts are drawn.
-void framedbar(int x1, int y1, int x2, int y2, unsigned outline, unsigned fill)
-{
-    setcolor(outline);
-    setfillstyle(0, fill);
-    bar(x1, y1, x2, y2);
-}
+namespace {
 
 uint32_t markedcount(const group& g, const unsigned char* marks)
 {
@@ -89,7 +84,7 @@ void refilltable(chipindi* x)
         return;
     genetable->PushOneGroup(x, 0);
     if (chipinstance* ci = x->chipinst())
-        genetable->selected = ci->selectedgene;
+        genetable->SetSimpleSelection((unsigned long)(long)ci->selectedgene);
 }
 
 void paintcurves(char fast)
@@ -206,13 +201,8 @@ int chipindi::graphdisplay(int, char)
         maincontrol->pending = 1;
         maincontrol->Paint(0);
     }
-    if (ci->mode2d == 0 && !classmarker && nbrobj) {
-        // The heat map, profile panel and tool bar draw themselves over the
-        // frame once they exist; the frame's own parts are drawn here.
-        displaytableinmain();
-        displayvertseparator();
-        displayhorzseparator();
-    }
+    if (ci->mode2d == 0 && !classmarker && nbrobj)
+        displaycurvesgroup(0);
     selectgrdevice(0);
     return 0;
 }
@@ -286,9 +276,7 @@ void chipindi::grsetwinsize(int width, int height, int device, char fast)
         }
         resizeframeto(width, height);
         if (ci->mode2d == 0 && grgroupshown) {
-            displaytableinmain();
-            displayvertseparator();
-            displayhorzseparator();
+            displaycurvesgroup(fast);
             repaint();
         } else if (ci->mode2d == 1 || ci->mode2d == 2) {
             repaint();
@@ -346,10 +334,8 @@ void chipindi::resizeframeto(int width, int height)
     if (vertframepos > winsizeh - 105)
         vertframepos = winsizeh - 105;
     const int h = frameheaderheight(), f = framefooterheight();
-    if (scrollbarleft) {
-        scrollbarleft->x1 = horzframepos - 16, scrollbarleft->y1 = h;
-        scrollbarleft->x2 = horzframepos, scrollbarleft->y2 = winsizeh - f;
-    }
+    if (scrollbarleft)
+        scrollbarleft->SetPosition(horzframepos - 16, h, horzframepos, winsizeh - f);
     if (genetable) {
         const int x = horzframepos + 5, y = vertframepos + 5;
         genetable->Resize(x, y, winsizew - x, winsizeh - y - f);
@@ -385,6 +371,8 @@ void chipindi::displaytableinmain()
 {
     framedbar(horzframepos + 5, vertframepos + 5, winsizew - 16, winsizeh - framefooterheight(), 0xC0C0C0,
               0xF0F0F0);
+    if (grgroupshown && genetable)
+        genetable->Paint();
 }
 
 void chipindi::updaterawlist(unsigned long gene, char)

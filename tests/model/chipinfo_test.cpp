@@ -128,9 +128,9 @@ TEST_F(Statistics, CopyToTheClipboard)
     loadeuclid("ID,D,A,B\ng0,first,11,0\ng1,second,12,\n");
     place(*x, {{0, 1}});
     genetableline lines[2] = {{"g0", "first", 0.5, 1.25, 0.4f, 0, -1, 0}, {"g1", "second", 0.25, 2.0, 0.8f, 1, -1, 0}};
-    BHKSTable table;
-    table.nlines = 2;
-    table.lines = lines;
+    BHKSTable table(6, 0, 0, 400, 200);
+    table.records.assign(lines, lines + 2);
+    table.lines = 2;
     BHKSTable* prepared = genetable;
     genetable = &table;
     unsigned char choice[Copy2Clipboard::NBROPTIONS] = {};
@@ -143,14 +143,14 @@ TEST_F(Statistics, CopyToTheClipboard)
     EXPECT_TRUE(logged("Clipboard size 62 bytes.\n")) << host.log;
 
     // A table that no longer matches the cluster is refused.
-    table.nlines = 1;
+    table.lines = 1;
     host.clipboard.clear();
     info(0).copy2clipboard();
     EXPECT_TRUE(asked("message", "Solution changed during operation.\nPlease retry."));
     EXPECT_EQ(host.clipboard, "");
     // Cancelled: nothing.
     Copy2Clipboard::scriptedanswer = 0;
-    table.nlines = 2;
+    table.lines = 2;
     info(0).copy2clipboard();
     EXPECT_EQ(host.clipboard, "");
     Copy2Clipboard::scriptedchoice = nullptr;

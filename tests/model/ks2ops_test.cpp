@@ -384,16 +384,16 @@ TEST_F(MixtureOps, GeneTableMarksTheNoiseAlternative)
     x.noiseweight = 1e-9;
     fitness(x);
     x.valid = true;
-    BHKSTable table;
+    BHKSTable table(6, 0, 0, 400, 200);
     grgroupshown = &x.grouptab[x.objgroup[0]];
     x.filltable(&table);
-    ASSERT_EQ(table.nlines, int(x.grouptab[x.objgroup[0]].grpsize));
+    ASSERT_EQ(table.lines, int(x.grouptab[x.objgroup[0]].grpsize));
     EXPECT_EQ(table.selected, -1);
     // Every line: the noise as alternative gives -1 and the last colour;
     // another cluster gives its number and its colour.
     bool clusteralt = false;
-    for (int i = 0; i < table.nlines; ++i) {
-        const genetableline& l = table.lines[i];
+    for (int i = 0; i < table.lines; ++i) {
+        const genetableline& l = table.records[size_t(i)];
         const uint32_t alt = x.bestalt[l.gene].grp;
         EXPECT_EQ(l.in, x.objownp[l.gene]);
         if (alt == x.groupslots) {
@@ -416,19 +416,19 @@ TEST_F(MixtureOps, GeneTableMarksTheNoiseAlternative)
     x.valid = true;
     grgroupshown = &x.grouptab[x.objgroup[0]];
     x.filltable(&table);
-    ASSERT_EQ(table.nlines, 38);
-    for (int i = 0; i < table.nlines; ++i) {
-        EXPECT_EQ(table.lines[i].closest, -1);
-        EXPECT_EQ(table.lines[i].colour, bgipalette[15]);
+    ASSERT_EQ(table.lines, 38);
+    for (int i = 0; i < table.lines; ++i) {
+        EXPECT_EQ(table.records[size_t(i)].closest, -1);
+        EXPECT_EQ(table.records[size_t(i)].colour, bgipalette[15]);
     }
     // An invalid solution shows blank lines; no shown cluster, no lines.
     x.valid = false;
     x.filltable(&table);
-    EXPECT_EQ(table.lines[0].colour, 0xFFFFFFu);
-    EXPECT_EQ(table.lines[0].in, 0.0);
+    EXPECT_EQ(table.records[size_t(0)].colour, 0xFFFFFFu);
+    EXPECT_EQ(table.records[size_t(0)].in, 0.0);
     grgroupshown = nullptr;
     x.filltable(&table);
-    EXPECT_EQ(table.nlines, 0);
+    EXPECT_EQ(table.lines, 0);
 }
 
 TEST_F(MixtureOps, GeneColoursFollowTheConfidence)

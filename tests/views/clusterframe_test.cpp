@@ -1,6 +1,7 @@
 // The cluster window's frame: layout after a resize, the separators' hit
 // tests and pixels, the shown cluster following the marked genes, the run
 // curves fed after a generation and the resize of the side windows.
+#include "classified.h"
 #include "clusterfixture.h"
 #include "engine/callbacks.h"
 #include "grtesthost.h"
@@ -33,19 +34,7 @@ protected:
     chipindi& clustered()
     {
         load(clustereddata(24, 4, 4, 5), 5, "PARdisttype Euclidean distance\n");
-        std::vector<classitem> items;
-        for (uint32_t o = 0; o < 24; ++o)
-            items.push_back({o, o % 4, 1.0f, uint8_t(o % 4 == 3)});
-        char* names[4] = {nullptr, nullptr, nullptr, nullptr};
-        classstr c;
-        c.items = items.data();
-        c.nbrgroups = 4;
-        c.hasoutliergroup = 1;
-        c.names = names;
-        EXPECT_TRUE(best().prepare4createnewpop(&c, 0));
-        chipindi& y = member(0);
-        y.acquirethreaddata();
-        EXPECT_TRUE(y.finishcreatenewpop(&c, 0));
+        chipindi& y = classifiedmember(24, 4, true, [](uint32_t o) { return o % 4; });
         EXPECT_EQ(y.nbrgroups, 3u);
         horzframepos = 136, vertframepos = 300;
         winsizew = 800, winsizeh = 600;

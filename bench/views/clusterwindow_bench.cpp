@@ -1,0 +1,101 @@
+// Redraws of the cluster window in its heat-map mode, 1000 x 800 offscreen,
+// for the bundled sample clustered with k = 10 and a generated 20,000 genes
+// x 100 experiments set with k = 20. Prints per set the median milliseconds
+// of a full redraw, the same with every profile drawn, the preview drawn
+// while a separator is dragged, and a full redraw scrolled to the middle of
+// the heat map.
+#include "benchhost.h"
+
+#include "engine/callbacks.h"
+#include "engine/population.h"
+#include "graphics/graphwindows.h"
+#include "model/chipindi.h"
+#include "model/clusterwindow.h"
+#include "views/clusterframe.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+struct ViewsHost : HeadlessHost {
+    SecWinBase* SecWindow(int n) override { return n == 0 ? window.get() : nullptr; }
+    std::unique_ptr<SecWin> window = CreateGraphWindow(0);
+};
+
+template <class F>
+double medianms(F draw, int rounds = 25)
+{
+    std::vector<double> t;
+    for (int r = 0; r < rounds; ++r) {
+        const auto t0 = benchclock::now();
+        draw();
+        t.push_back(seconds(t0, benchclock::now()) * 1000.0);
+    }
+    std::sort(t.begin(), t.end());
+    return t[t.size() / 2];
+}
+
+void run(const char* label, const std::string& path, uint32_t k, const std::string& exe)
+{
+    if (!readclustering({exe, "-p8", "-r4242", "-s"}, path))
+        return;
+    nbrofkmeans = k;
+    population* pop = currentpopulation;
+    pop->initpopulation();
+    chipindi& x = *static_cast<chipindi*>(pop->bestcopy);
+    chipinstance& ci = *static_cast<chipinstance*>(currentinstance);
+    selectgrdevice(0);
+    grselgrpsize = 0;
+    grgroupshown = nullptr;
+    x.resizeframeto(1000, 800);
+    if (scrollbarleft)
+        scrollbarleft->SetViewSize(int(26 * (x.nbrgroups + 1) + x.nbrobj * ci.heatrowheight + 10));
+    x.graphdisplay(0, 0);
+
+    ci.drawallgenes = 0;
+    const double full = medianms([&] { x.graphdisplay(0, 0); });
+    ci.drawallgenes = 1;
+    const double all = medianms([&] { x.graphdisplay(0, 0); });
+    ci.drawallgenes = 0;
+    const double preview = medianms([&] { x.displaycurvesgroup(1); });
+    int top = 0, offset = 0, height = 0;
+    if (scrollbarleft) {
+        scrollbarleft->SetThValue(float(scrollbarleft->extent / 2));
+        scrollbarleft->GetViewProperties(&top, &offset, &height);
+    }
+    const double middle = medianms([&] { x.graphdisplay(0, 0); });
+
+    printf("%s: %u genes x %u experiments, k = %u, shown cluster %u genes\n", label, x.nbrobj, nbrmeasures, k,
+           grgroupshown ? grgroupshown->grpsize : 0);
+    printf("  full redraw                 %7.2f ms (median)\n", full);
+    printf("  every profile drawn         %7.2f ms\n", all);
+    printf("  separator-drag preview      %7.2f ms\n", preview);
+    printf("  scrolled to the middle      %7.2f ms (offset %d)\n", middle, offset);
+    fflush(stdout);
+    grgroupshown = nullptr;
+    grindishown = nullptr;
+    grselgrpsize = 0;
+    ga_cleanup();
+}
+
+}  // namespace
+
+int main(int, char** argv)
+{
+    benchhost bench("kv-clusterwindow-bench");
+    ViewsHost host;
+    host.SetLogStream(nullptr, false);
+    host.SetReportStream(nullptr);
+    macApp = &host;
+    host.window->AllocateWH(1000, 800);
+    const std::string exe = std::filesystem::path(argv[0]).parent_path().string() + "/";
+    const std::filesystem::path sample = std::filesystem::path(KV_SOURCE_DIR) / "data" / "golub-leukemia.csv";
+    run("Bundled sample", sample.string(), 10, exe);
+    const std::filesystem::path generated = bench.dir / "generated.csv";
+    generateprofiles(generated, 20000, 100, 40, 1.0, 8);
+    run("Generated set", generated.string(), 20, exe);
+    macApp = &bench.host;
+    deleteapplication();
+    return 0;
+}
