@@ -26,8 +26,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     brenchipdatatype* ext = nullptr;
     chip->readcsvdata(path.c_str(), size % 2 ? &ext : nullptr, char(size % 3));
     freebrenchipdata(ext);
-    // The data set stays until the next read, which releases it first itself:
-    // the whole clean-up walks 200,000 slots twice and would set the pace.
-    freeattributetables();
+    freedataset();
     return 0;
 }

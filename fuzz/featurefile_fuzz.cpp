@@ -25,11 +25,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     maxitems2read = size % 4 == 0 ? 2 : MAXOBJDATA;
     host->menudefault = int(size % 3);
     chip->readbabeldata(path.c_str(), nullptr);
-    // Only what a read can fill: the whole clean-up walks 200,000 slots.
-    for (uint32_t i = 0; i <= chip->genes && i < MAXOBJDATA; ++i) {
-        freegenexp(objdata[i]);
-        objdata[i] = nullptr;
-    }
-    freeattributetables();
+    freedataset();
     return 0;
 }

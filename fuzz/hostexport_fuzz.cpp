@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     host->asked.clear();
     // The column-order file only grows; start again before it slows every run.
     std::error_code ec;
-    if (std::filesystem::file_size(gspcolorderfile(), ec) > (1u << 16))
+    if (std::filesystem::file_size(gspcolorderfile(), ec) > (1u << 12))
         std::filesystem::remove(gspcolorderfile(), ec);
     FILE* f = fopen(path.c_str(), "wb");
     if (!f)
@@ -36,11 +36,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         host->clipboard.assign(reinterpret_cast<const char*>(data), size);
         getgspcolorderfromclip();
     }
-    // Only what a read can fill: the whole clean-up walks 200,000 slots.
-    for (uint32_t i = 0; i <= chip->genes && i < MAXOBJDATA; ++i) {
-        freegenexp(objdata[i]);
-        objdata[i] = nullptr;
-    }
-    freeattributetables();
+    freedataset();
     return 0;
 }

@@ -111,7 +111,7 @@ bool chipinstance::loadfmdisk(int fd, population* pop)
             return false;
         }
         freegenexp(objdata[o]);
-        objdata[o] = g;
+        putgenexp(o, g);
         if (!readtext(fd, g->name) || !readtext(fd, g->description)) {
             cwritef(LOGRED, "*** Error : The snapshot ends in gene %u.\n", o);
             return false;

@@ -22,8 +22,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
+#include <sys/stat.h>
 
 namespace {
 
@@ -303,21 +305,41 @@ void setexperimentattributes(std::string_view atypestr)
 
 using fileptr = std::unique_ptr<FILE, int (*)(FILE*)>;
 
+// Doubles the room of the hand-over arrays (up to the most genes kept); the
+// new group numbers are 0. False when out of memory, the arrays still whole.
+bool growhandover(brenchipdatatype& b, uint32_t& capacity)
+{
+    const uint32_t wanted = uint32_t(std::min<uint64_t>(uint64_t(capacity) * 2, maxitems2read));
+    const auto grow = [&](auto*& array) {
+        using T = std::remove_reference_t<decltype(*array)>;
+        T* bigger = static_cast<T*>(realloc(array, size_t(wanted) * sizeof(T)));
+        if (!bigger)
+            return false;
+        memset(static_cast<void*>(bigger + capacity), 0, size_t(wanted - capacity) * sizeof(T));
+        array = bigger;
+        return true;
+    };
+    if (!grow(b.genedata) || !grow(b.groupnumbers) || !grow(b.orfs) || !grow(b.names))
+        return false;
+    capacity = wanted;
+    return true;
+}
+
 // Makes room in the gene store for the genes of the lines after byte
 // `from` of the file (at most one a line end, at most MAXOBJDATA), after
 // releasing every record of the previous data set.
 bool opengenestore(const std::string& path, size_t from, uint32_t measures)
 {
-    for (uint32_t i = 0; i < MAXOBJDATA; ++i)
-        if (objdata[i]) {
-            freegenexp(objdata[i]);
-            objdata[i] = nullptr;
-        }
+    freegenerecords();
     fileptr f(fopen(path.c_str(), "rb"), fclose);
     size_t lf = 0, cr = 0, bytes = 0;
     if (f && fseek(f.get(), long(from), SEEK_SET) == 0) {
-        // Only counted, so never cleared first.
-        constexpr size_t size = size_t(1) << 20;
+        // Only counted, so never cleared first; no larger than the file.
+        struct stat st;
+        const size_t size = fstat(fileno(f.get()), &st) == 0 && S_ISREG(st.st_mode)
+                                ? std::clamp(size_t(st.st_size) - std::min(size_t(st.st_size), from), size_t(1),
+                                             size_t(1) << 20)
+                                : size_t(1) << 20;
         const auto buf = std::make_unique_for_overwrite<char[]>(size);
         size_t got;
         while ((got = fread(buf.get(), 1, size, f.get())) > 0) {
@@ -388,6 +410,8 @@ char chipcore::readcsvdata(const char* path, brenchipdatatype** ext, char mode)
         handover = nullptr;
         *ext = nullptr;
     };
+    // The hand-over arrays grow with the genes read, not to the most that may be kept.
+    uint32_t handovercapacity = std::min<uint32_t>(maxitems2read, 256);
     if (ext) {
         handover = static_cast<brenchipdatatype*>(calloc(1, sizeof(brenchipdatatype)));
         *ext = handover;
@@ -404,7 +428,7 @@ char chipcore::readcsvdata(const char* path, brenchipdatatype** ext, char mode)
                       {reinterpret_cast<void**>(&handover->orfs), sizeof(char*), "Can't allocate orfs."},
                       {reinterpret_cast<void**>(&handover->names), sizeof(char*), "Can't allocate names."}};
         for (const auto& a : arrays) {
-            *a.array = calloc(maxitems2read, a.size);
+            *a.array = calloc(handovercapacity, a.size);
             if (!*a.array) {
                 message(0, "%s", a.failure);
                 dropext();
@@ -577,6 +601,11 @@ char chipcore::readcsvdata(const char* path, brenchipdatatype** ext, char mode)
                 cwritef(LOGRED, "Data beyond %u-th item ignored.\n", maxitems2read);
                 break;
             }
+            if (k == handovercapacity && !growhandover(*handover, handovercapacity)) {
+                message(0, "Can't allocate genedata[].");
+                dropext();
+                return 0;
+            }
             float* g = newarray<float>(measures);
             char* orf = copytext(name, MAXNAMELEN);
             char* desc = copytext(description, MAXNAMELEN);
@@ -618,7 +647,7 @@ char chipcore::readcsvdata(const char* path, brenchipdatatype** ext, char mode)
                 if (sum1norm && !mean0norm)
                     g->total = total;
             }
-            objdata[k] = g;
+            putgenexp(k, g);
         }
         if (classrec >= 0)
             gspclassif[classrec].geneindex = int32_t(k);

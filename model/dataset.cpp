@@ -8,6 +8,7 @@
 #include <cstring>
 
 genexptype** objdata = nullptr;
+uint32_t objdataslots = 0;
 uint32_t nbrmeasures = 0;
 char* attribname[MAXMEASURES];
 char* attribtype[MAXMEASURES];
@@ -269,7 +270,7 @@ namespace {
 template <typename T>
 void freeandclear(T*& p)
 {
-    // Most of the 200,000 classification slots are empty: skip the call.
+    // Most attribute slots are empty: skip the call.
     if (p) {
         free(p);
         p = nullptr;
@@ -280,7 +281,7 @@ void freeandclear(T*& p)
 void freeclassification()
 {
     if (gspclassif)
-        for (uint32_t i = 0; i < MAXOBJDATA; ++i) {
+        for (uint32_t i = 0; i < nbrgsp && i < MAXOBJDATA; ++i) {
             freeandclear(gspclassif[i].genename);
             freeandclear(gspclassif[i].classname);
         }
@@ -297,14 +298,20 @@ void freegspgnames()
     gspgnames = nullptr;
 }
 
-void freedataset()
+void freegenerecords()
 {
     if (objdata)
-        for (uint32_t i = 0; i < MAXOBJDATA; ++i)
+        for (uint32_t i = 0; i < objdataslots && i < MAXOBJDATA; ++i)
             if (objdata[i]) {
                 freegenexp(objdata[i]);
                 objdata[i] = nullptr;
             }
+    objdataslots = 0;
+}
+
+void freedataset()
+{
+    freegenerecords();
     genestorefree();
     freeattributetables();
     freeclassification();

@@ -68,6 +68,7 @@ struct brenchipdatatype {
 
 // --- globals of the data set ---
 extern genexptype** objdata;                     // MAXOBJDATA entries once allocated
+extern uint32_t objdataslots;                    // records lie only below this slot (see putgenexp)
 extern uint32_t nbrmeasures;                     // values per gene, 1..511
 extern char* attribname[MAXMEASURES];            // experiment names, '|' between attribute values
 extern char* attribtype[MAXMEASURES];            // attribute names, ended by the first null
@@ -76,7 +77,7 @@ extern char* orggspattrib[MAXATTRIBROWS][MAXMEASURES];  // [attribute row][exper
 extern unsigned char gspheadershown[MAXATTRIBROWS];
 extern char* gspexperimentname;
 extern gspclasstype* gspclassif;                 // MAXOBJDATA records once allocated
-extern uint32_t nbrgsp;                          // classification records in use
+extern uint32_t nbrgsp;                          // classification records in use; none beyond holds a text
 extern char** gspgnames;                         // class names, ended by null
 extern uint32_t gspnofclasses;
 
@@ -110,8 +111,20 @@ genexptype* newgenexp();
 // Releases a record with every text and array it holds.
 void freegenexp(genexptype* g);
 
+// Puts record `g` into slot `i` of objdata. Every record goes in through
+// here: releasing the data set then visits only the slots a read used, not
+// all 200,000 (which would also make the whole table resident).
+inline void putgenexp(uint32_t i, genexptype* g)
+{
+    objdata[i] = g;
+    if (i >= objdataslots)
+        objdataslots = i + 1;
+}
+
 // Allocates objdata and gspclassif (zeroed) when absent; false when out of memory.
 bool allocdataset();
+// Releases every record of objdata (texts and arrays, not the gene store).
+void freegenerecords();
 // Releases the loaded data set: every record of objdata, the experiment and
 // attribute tables and the classification texts; nbrgsp becomes 0. The
 // objdata and gspclassif tables themselves stay.

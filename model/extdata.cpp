@@ -131,7 +131,7 @@ bool chipinstance::extdata2instance(void* data)
         genexptype* g = newgenexp();
         if (!g)
             return failed("objdata", i);
-        objdata[i] = g;
+        putgenexp(i, g);
         const auto floats = [d](float*& p) { return (p = static_cast<float*>(malloc(d * sizeof(float)))) != nullptr; };
         if (!floats(g->origdata) || !floats(g->control))
             return failed("origdata", i);

@@ -195,22 +195,23 @@ char chipcore::readbabeldata(const char* path, brenchipdatatype** ext)
 
     // Frames are read in blocks; every frame read counts in the root mean
     // square, selected or not.
-    const size_t blockframes = std::max<size_t>(1, (size_t(1) << 16) / framebytes);
-    std::vector<unsigned char> block(blockframes * framebytes);
+    const size_t blockframes =
+        size_t(std::min<uint64_t>(frames, std::max<size_t>(1, (size_t(1) << 16) / framebytes)));
+    const auto block = std::make_unique_for_overwrite<unsigned char[]>(blockframes * framebytes);
     std::vector<double> sumsq(dimension, 0.0);
     uint64_t read = 0;
     uint32_t made = 0;
     bool stop = false;
     while (!stop && read < frames) {
         const size_t want = size_t(std::min<uint64_t>(blockframes, frames - read));
-        const size_t got = fread(block.data(), framebytes, want, file.get());
+        const size_t got = fread(block.get(), framebytes, want, file.get());
         if (got < want) {
             // The file changed under us: the frames read so far are the data.
             cwritef(LOGRED, "Unexpected end of file.\n");
             frames = read + got;
         }
         for (size_t f = 0; f < got && !stop; ++f, ++read) {
-            const unsigned char* bytes = block.data() + f * framebytes;
+            const unsigned char* bytes = block.get() + f * framebytes;
             const bool take = selected.empty() || selected[read];
             genexptype* g = nullptr;
             if (take) {
@@ -238,7 +239,7 @@ char chipcore::readbabeldata(const char* path, brenchipdatatype** ext)
             }
             if (g) {
                 freegenexp(objdata[made]);
-                objdata[made++] = g;
+                putgenexp(made++, g);
             }
         }
     }

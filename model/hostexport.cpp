@@ -630,6 +630,8 @@ char chipcore::readgspdata(const char* path)
                 freeandclear(rec.genename);
                 freeandclear(rec.classname);
                 message(0, "Out of memory.");
+                nbrgsp = n;  // the records made so far go with the rest
+                freeclassification();
                 return 0;
             }
             unclassified += none;
@@ -782,7 +784,7 @@ char chipcore::readgspdata(const char* path)
             g->count[t] = 1;
         }
         freegenexp(objdata[k]);
-        objdata[k] = g;
+        putgenexp(k, g);
         if (record >= 0)
             gspclassif[record].matched = 1;
         ++k;

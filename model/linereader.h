@@ -4,8 +4,8 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string_view>
-#include <vector>
 
 class linereader {
 public:
@@ -24,7 +24,8 @@ private:
     bool fill();
 
     FILE* f;
-    std::vector<char> buf;
+    std::unique_ptr<char[]> buf;  // never cleared: only what was read is looked at
+    size_t size = 0;
     size_t pos = 0, end = 0, base = 0;
     bool eof = false;
     char lasteol = 0;

@@ -29,7 +29,7 @@ bool addrandomobject(uint32_t o, float x, float y)
     genexptype* g = newgenexp();
     if (!g)
         return false;
-    objdata[o] = g;
+    putgenexp(o, g);
     const std::string name = kv_format("Obj %u", o);
     g->name = kv_strdup(name.c_str());
     g->description = kv_strdup(name.c_str());

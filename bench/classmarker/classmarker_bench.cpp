@@ -152,7 +152,7 @@ void generated(ks3indi& indi)
     for (uint32_t g = 0; g < genes; ++g) {
         genexptype* e = newgenexp();
         e->cmcolumndata = static_cast<float*>(malloc(sizeof(float) * samples));
-        objdata[g] = e;
+        putgenexp(g, e);
         const uint32_t a = g % 4, b = (g / 4 + 1 + a) % 4;
         const float lift = 0.3f + unit();
         for (uint32_t s = 0; s < samples; ++s) {

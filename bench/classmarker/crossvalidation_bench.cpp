@@ -92,7 +92,7 @@ void generated(ks3instance& inst, ks3indi& indi, uint32_t classes)
     for (uint32_t g = 0; g < genes; ++g) {
         genexptype* e = newgenexp();
         e->origdata = static_cast<float*>(malloc(sizeof(float) * samples));
-        objdata[g] = e;
+        putgenexp(g, e);
         const uint32_t a = g % classes;
         const float lift = g % 5 == 1 ? 0.3f + unit() : 0.0f;
         for (uint32_t s = 0; s < samples; ++s)

@@ -119,7 +119,7 @@ void fill(cmdtatype& d, uint32_t n, uint32_t meas)
     allocdataset();
     nbrmeasures = meas;
     for (uint32_t g = 0; g < n; ++g) {
-        objdata[g] = newgenexp();
+        putgenexp(g, newgenexp());
         objdata[g]->cmcolumndata = static_cast<float*>(malloc(sizeof(float) * meas));
         memcpy(objdata[g]->cmcolumndata, rows[g].data(), sizeof(float) * meas);
     }

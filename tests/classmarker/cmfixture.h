@@ -86,7 +86,7 @@ protected:
             x->description = kv_strdup("");
             x->cmcolumndata = static_cast<float*>(malloc(sizeof(float) * samples));
             memcpy(x->cmcolumndata, rows[g].data(), sizeof(float) * samples);
-            objdata[g] = x;
+            putgenexp(g, x);
             for (uint32_t s = 0; s < samples; ++s) {
                 genestattype& st = genestats(g)[classes[s]];
                 ++st.nsamples;

@@ -52,7 +52,7 @@ protected:
             x->description = kv_strdup("");
             x->origdata = static_cast<float*>(malloc(sizeof(float) * nbrmeasures));
             memcpy(x->origdata, rows[g].data(), sizeof(float) * nbrmeasures);
-            objdata[g] = x;
+            putgenexp(g, x);
         }
         inst.setobjcount(uint32_t(rows.size()));
     }

@@ -397,6 +397,32 @@ TEST_F(CsvReader, HandOverStructure)
     EXPECT_EQ(ext, nullptr) << "nothing is handed over from a failed read";
 }
 
+TEST_F(CsvReader, HandOverOfManyGenesKeepsEveryOneInOrder)
+{
+    // The hand-over arrays grow while reading: every gene is kept, up to the limit.
+    const struct {
+        const char* limit;
+        uint32_t genes, kept;
+    } cases[] = {{"0", 1500, 1500}, {"700", 1500, 700}, {"256", 256, 256}, {"257", 300, 257}};
+    for (const auto& c : cases) {
+        params(std::string("PARlogfirst No\nPARmaxprof ") + c.limit + "\n");
+        std::string text = header(2);
+        for (uint32_t i = 0; i < c.genes; ++i)
+            text += "g" + std::to_string(i) + ",d" + std::to_string(i) + "," + std::to_string(i + 2) + ",1\n";
+        brenchipdatatype* ext = nullptr;
+        ASSERT_EQ(read(text, 0, &ext), 1) << c.limit;
+        ASSERT_NE(ext, nullptr);
+        ASSERT_EQ(ext->nbrgenes, c.kept) << c.limit;
+        for (uint32_t i = 0; i < c.kept; ++i) {
+            ASSERT_EQ(ext->orfs[i], "g" + std::to_string(i)) << c.limit;
+            ASSERT_EQ(ext->names[i], "d" + std::to_string(i)) << c.limit;
+            ASSERT_EQ(ext->genedata[i][0], float(i + 2)) << c.limit;
+            ASSERT_EQ(ext->groupnumbers[i], 0u) << c.limit;
+        }
+        freebrenchipdata(ext);
+    }
+}
+
 TEST_F(CsvReader, ClassMarkerModeKeepsTheValuesAsReadOnly)
 {
     classmarker = 1;

@@ -48,4 +48,29 @@ TEST(LineReader, LinesLongerThanItsReadsComeWhole)
     EXPECT_EQ(readall(text), expected);
 }
 
+TEST(LineReader, ShortFilesAndPipesAroundItsFirstRead)
+{
+    // The first read is sized by the file: lines that end just before, at
+    // and after it, and a pipe, whose size is not known in advance.
+    for (const size_t length : {size_t(0), size_t(1), size_t(254), size_t(255), size_t(256), size_t(257), size_t(70000)}) {
+        const std::string line(length, 'g');
+        // A line end at the very start is left over, not an empty line.
+        const std::vector<std::string> expected =
+            length ? std::vector<std::string>{line, "tail"} : std::vector<std::string>{"tail"};
+        EXPECT_EQ(readall(line + "\ntail"), expected) << length;
+        EXPECT_EQ(readall(line + "\ntail\n"), expected) << length;
+
+        std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(("head -c " + std::to_string(length) +
+                                                           " /dev/zero | tr '\\0' g; printf '\\ntail'").c_str(), "r"),
+                                                   pclose);
+        ASSERT_TRUE(pipe);
+        linereader lines(pipe.get());
+        std::vector<std::string> got;
+        for (std::string_view l; lines.next(l);)
+            got.emplace_back(l);
+        EXPECT_EQ(got, expected) << "pipe " << length;
+    }
+    EXPECT_TRUE(readall("").empty());
+}
+
 } // namespace

@@ -131,7 +131,7 @@ TEST_F(MeanFixture, SumNormalisationUsesTheValuesAsRead)
     profiles({{9, 9}, {9, 9}});
     ASSERT_TRUE(allocdataset());
     for (int i = 0; i < 2; ++i) {
-        objdata[i] = newgenexp();
+        putgenexp(i, newgenexp());
         objdata[i]->origdata = static_cast<float*>(malloc(2 * sizeof(float)));
         objdata[i]->origdata[0] = 1;
         objdata[i]->origdata[1] = 3;

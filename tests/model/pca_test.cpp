@@ -35,7 +35,7 @@ protected:
             g->pcadata = static_cast<float*>(calloc(nbrmeasures, sizeof(float)));
             for (uint32_t j = 0; j < nbrmeasures; ++j)
                 g->data[j] = rows[o][j];
-            objdata[o] = g;
+            putgenexp(o, g);
         }
     }
 };
