@@ -68,6 +68,8 @@ public:
     virtual bool allocthreaddata(threaddatatype* td);
     virtual void freethreaddata(threaddatatype* td);
     virtual const char* runtitle();
+    // Writes the run's parameters to the log (the log pane's "Params").
+    virtual void paramdescription() {}
 
     uint16_t size = 0;
     void* outsidedata = nullptr;  // data block shared with an outside program

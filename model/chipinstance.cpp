@@ -97,6 +97,8 @@ chipinstance::chipinstance()
     nbrvariants = 0;
     delete logtext;
     logtext = new BHTextLog(6, 30, 0, 280, 280);
+    logtext->markermode = &classmarker;
+    logtext->view->Attach2Interface();
     // The cluster-window objects and display arrays exist only between a
     // preparation and the next release.
     eigres = nullptr;

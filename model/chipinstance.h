@@ -93,6 +93,7 @@ public:
     bool allocthreaddata(threaddatatype* td) override;
     void freethreaddata(threaddatatype* td) override;
     const char* runtitle() override { return runtitlebuf; }
+    void paramdescription() override { chipcore::paramdescription(); }
     unsigned maxnbrgroups() override { return chipmaxnbrgroups(); }
     unsigned fixednbrgroups() override { return chipfixednbrgroups(); }
 

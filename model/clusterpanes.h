@@ -1,6 +1,6 @@
 // Stand-ins for the panes, plots and dialogs that the clustering instance
 // creates when it prepares a data set and releases when it is emptied: the
-// tool bar and bottom bar, the raw-data pane, the side panels, the log pane, the experiment tree, the classification comparator,
+// tool bar and bottom bar, the raw-data pane, the side panels, the experiment tree, the classification comparator,
 // the annotation database, the notes pane and the three dialogs the model
 // opens (the pre-run dialog, the clipboard instructions, the save dialog).
 //
@@ -9,8 +9,12 @@
 // replace them with the real objects.
 #pragma once
 
+#include "graphics/texteditor.h"
+#include "graphics/textview.h"
+
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -79,16 +83,6 @@ public:
     using BHKSTabControl::BHKSTabControl;
 };
 
-// The log pane of the cluster window (device 6).
-class BHTextLog {
-public:
-    BHTextLog(int device, int x, int y, int w, int h) : device(device), x(x), y(y), w(w), h(h) {}
-    void Resize(int px, int py, int pw, int ph) { x = px, y = py, w = pw, h = ph; }
-    void SetCanPaint(char on) { canpaint = on; }
-    int device, x, y, w, h;
-    char canpaint = 0;
-};
-
 // The experiment tree pane.
 class ExpTreeWindow {
 public:
@@ -138,12 +132,20 @@ public:
     int genes;
 };
 
-// The project notes pane of graph window 7.
+// The project notes pane of graph window 7: its notes editor, 400 x 400 at
+// (10, 10), wrapping at 120 characters.
 class ProjectNotesWin {
 public:
-    explicit ProjectNotesWin(char window) : window(window) {}
+    explicit ProjectNotesWin(char window) : editor(std::make_unique<BHTextEditComponent>(10, 10, 400, 400)), window(window)
+    {
+        editor->wrap = 120;
+        editor->SetText("Notes");
+        editor->cornerplacard = 1;
+    }
+    // The notes as the editor holds them (ending with a line feed).
+    const std::string& text() const { return editor->Text(); }
+    std::unique_ptr<BHTextEditComponent> editor;
     char window;
-    std::string text = "Notes";
 };
 
 // The pre-run dialog: the number of clusters (2 to 128) and, when the user

@@ -844,7 +844,7 @@ int chipindi::saveksgsolution(const char* path, FILE* stream)
 
     // 1. The notes, when there are any.
     if (noteswin) {
-        std::string notes = noteswin->text;
+        std::string notes = noteswin->text();
         if (!notes.empty()) {
             if (notes.back() != '\n')
                 notes += '\n';
@@ -1092,7 +1092,7 @@ int chipinstance::loadKSG(const char* path, population* p)
         std::string notes = decodeprojectnotes(*file.section("ProjectNotes"));
         if (!notes.empty() && notes.back() == '\n')
             notes.pop_back();
-        noteswin->text = notes;
+        noteswin->editor->ReplaceText(notes.c_str());
     } else if (!file.notesfirst) {
         cwritef(LOGGREY, "Project Notes not found...\n");
     }

@@ -172,6 +172,63 @@ void LogStore::deserialise(const std::string& data)
     }
 }
 
+LogStore::Line LogStore::parseline(const std::string& bytes)
+{
+    Line out;
+    for (size_t i = 0; i < bytes.size();) {
+        if (bytes[i] == kMark) {
+            uint32_t word = 0;
+            for (size_t k = 1; k <= 4; ++k)
+                word = (word << 8) | (i + k < bytes.size() ? static_cast<unsigned char>(bytes[i + k]) : 0u);
+            out.push_back({word, true, {}});
+            i += kMarkBytes;
+            continue;
+        }
+        if (out.empty())
+            out.push_back({0, false, {}});
+        out.back().text += bytes[i++];
+    }
+    return out;
+}
+
+void LogStore::edited()
+{
+    size = 0;
+    for (const Line& l : lines)
+        for (const Stretch& st : l)
+            size += stretchbytes(st);
+    progress = false;
+    // The main window's copy cannot follow an edit line by line.
+    synced = 0;
+    cleared = true;
+    opendirty = true;
+}
+
+void LogStore::setline(size_t i, const std::string& bytes)
+{
+    if (i >= lines.size())
+        return;
+    lines[i] = parseline(bytes);
+    edited();
+}
+
+void LogStore::insertline(size_t at, const std::string& bytes)
+{
+    if (at > lines.size())
+        return;
+    lines.insert(lines.begin() + long(at), parseline(bytes));
+    edited();
+}
+
+void LogStore::eraseline(size_t i)
+{
+    // The open current line always stays.
+    if (i >= lines.size() || lines.size() == 1)
+        return;
+    lines.erase(lines.begin() + long(i));
+    edited();
+}
+
 kvp::LogLine LogStore::viewline(const Line& line)
 {
     kvp::LogLine out;

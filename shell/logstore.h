@@ -8,6 +8,7 @@
 #include "platform/mainwin.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,12 @@ public:
     // Appends the lines of a log file in the same form.
     void deserialise(const std::string& data);
 
+    // Edits by the attached view, on lines in the file form. Each ends an
+    // open progress line and has the main window's log shown afresh.
+    void setline(size_t i, const std::string& bytes);
+    void insertline(size_t at, const std::string& bytes);
+    void eraseline(size_t i);
+
     // For the view: lines closed since the last take, and whether the open line changed.
     size_t synced = 0;     // closed lines already shown
     bool opendirty = false;
@@ -54,6 +61,8 @@ public:
     LogTextView* view = nullptr;
 
 private:
+    static Line parseline(const std::string& bytes);
+    void edited();
     void addstretch(uint32_t attribute, bool marked, const std::string& text);
     void endline();
     void viewclosed();
@@ -65,7 +74,7 @@ private:
     size_t progressstart = 0;  // stretches of the open line before the progress text
 };
 
-// The store as an attached view reads it, under the log's lock.
+// The store as an attached view reads and edits it, under the log's lock.
 class LogStoreLink : public LogTextStore {
 public:
     LogStoreLink(LogStore& s, std::mutex& m) : store(s), lock(m) {}
@@ -73,10 +82,35 @@ public:
     int LineCount() override { return int(store.count()); }
     std::string LineBytes(int line) override
     {
-        return line >= 0 && size_t(line) < store.count() ? store.linebytes(size_t(line)) : std::string();
+        return valid(line) ? store.linebytes(size_t(line)) : std::string();
     }
+    void SetLineBytes(int line, const std::string& bytes) override
+    {
+        if (valid(line))
+            store.setline(size_t(line), bytes), changed();
+    }
+    void InsertLine(int at, const std::string& bytes) override
+    {
+        if (at >= 0 && size_t(at) <= store.count())
+            store.insertline(size_t(at), bytes), changed();
+    }
+    void EraseLine(int line) override
+    {
+        if (valid(line))
+            store.eraseline(size_t(line)), changed();
+    }
+    void Clear() override { store.clear(), changed(); }
+
+    // Called after every edit, lock held: the owner shows the log again.
+    std::function<void()> onedit;
 
 private:
+    bool valid(int line) const { return line >= 0 && size_t(line) < store.count(); }
+    void changed()
+    {
+        if (onedit)
+            onedit();
+    }
     LogStore& store;
     std::mutex& lock;
 };

@@ -57,6 +57,11 @@ void CVorstTextWin::AppendText(uint32_t attribute, const char* text)
 {
     // Called with the log region held (AppendTextF), from any task.
     logstore.append(attribute, text ? text : "");
+    PostLogFlush();
+}
+
+void CVorstTextWin::PostLogFlush()
+{
     if (!logflushposted.exchange(true))
         loop->post([this] {
             if (shellApp() == this)
@@ -101,9 +106,19 @@ void CVorstTextWin::AttachVorstaTxt(void* view)
     std::lock_guard<std::mutex> lock(logmutex);
     auto* v = static_cast<LogTextView*>(view);
     logstore.view = v;
+    logstorelink.onedit = [this] { PostLogFlush(); };
     if (v) {
         v->AttachStore(&logstorelink);
         v->SetNofLines(int(logstore.count()));
+    }
+}
+
+void CVorstTextWin::SetLogViewBusy(char busy)
+{
+    std::lock_guard<std::mutex> lock(logmutex);
+    if (logstore.view) {
+        logstore.view->SetBusy(busy);
+        logstore.view->Paint(1);
     }
 }
 

@@ -393,9 +393,11 @@ void CVorstTextWin::MyTask(TaskRecord* record)
     GGAID = std::this_thread::get_id();
     for (;;) {
         ggathstatus = 0;
+        SetLogViewBusy(0);
         int request = 0;
         if (!record->requests.wait(request))
             break;
+        SetLogViewBusy(1);
         switch (request) {
         case kOpenFile:
         case kOpenClipboard:
@@ -501,9 +503,11 @@ void CVorstTextWin::MyCallTask(TaskRecord* record)
     CALLID = std::this_thread::get_id();
     for (;;) {
         callthstatus = 0;
+        SetLogViewBusy(0);
         int request = 0;
         if (!record->requests.wait(request))
             break;
+        SetLogViewBusy(1);
         if (request == kJob) {
             callthstatus = 1;
             ResetThreadBox();

@@ -337,6 +337,9 @@ public:
     // The log pane's text view (a LogTextView) shows the log from now on / no more.
     void AttachVorstaTxt(void* view) override;
     void DettachVorstaTxt() override;
+    // A worker task takes up a request (1) or waits again (0): the attached
+    // view refuses editing meanwhile.
+    void SetLogViewBusy(char busy);
     // The settings dump into the log (beepOnly: only the beep).
     void FullTextVersion(char beepOnly);
     void retyesno(int value);
@@ -489,6 +492,8 @@ protected:
     virtual void ApplyState(int state);
     // The main task shows the log lines appended since the last time.
     void FlushLog();
+    // The main window shows the log's changes at its next event.
+    void PostLogFlush();
 
 private:
     template <class Write, class Read>

@@ -203,7 +203,7 @@ TEST_F(Project, FileParamSettingsComeBack)
     inst().teta3 = 0.5f;
     inst().selectedgene = 7;
     translucent3D = 0;
-    noteswin->text = "line one\n\nline three";
+    noteswin->editor->ReplaceText("line one\n\nline three");
     const std::string path = save();
     const std::string text = slurp(path);
     EXPECT_EQ(text.rfind("<ProjectNotes>\n>line one\n> \n>line three\n</ProjectNotes>\n<FileParam>\n", 0), 0u);
@@ -218,7 +218,7 @@ TEST_F(Project, FileParamSettingsComeBack)
     EXPECT_EQ(inst().selectedgene, 7);
     EXPECT_EQ(translucent3D, 0);
     EXPECT_EQ(pop()->generation, generation);
-    EXPECT_EQ(noteswin->text, "line one\n \nline three");
+    EXPECT_EQ(noteswin->text(), "line one\n \nline three\n");
     translucent3D = 1;
 }
 
@@ -241,7 +241,7 @@ TEST_F(Project, OptionalSettingsTakeTheirDefaults)
     EXPECT_TRUE(logged("*** Warning deltax not found\n"));
     EXPECT_TRUE(logged("*** Warning perspec not found\n"));
     EXPECT_TRUE(logged("Project Notes not found...\n"));
-    EXPECT_EQ(noteswin->text, "Notes");
+    EXPECT_EQ(noteswin->text(), "Notes\n");
 }
 
 // A damaged project is refused with the Part's message and changes nothing.

@@ -202,7 +202,9 @@ TEST_F(Preparation, WindowObjectsAndTheirLayout)
     EXPECT_NE(dbptr, nullptr);
     EXPECT_NE(treewin, nullptr);
     ASSERT_NE(noteswin, nullptr);
-    EXPECT_EQ(noteswin->text, "Notes");
+    EXPECT_EQ(noteswin->text(), "Notes\n");
+    EXPECT_EQ(noteswin->editor->wrap, 120);
+    EXPECT_EQ(noteswin->editor->cornerplacard, 1);
     EXPECT_NE(grselgrpobjs, nullptr);
     EXPECT_NE(globalmean, nullptr);
     EXPECT_EQ(bgipalette[0], 0x0080FFu);

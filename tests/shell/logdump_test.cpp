@@ -76,6 +76,29 @@ TEST_F(ShellTest, AttachedViewFollowsTheLogInsideItsLock)
     EXPECT_TRUE(view.take().empty());
 }
 
+TEST_F(ShellTest, AnAttachedViewEditsTheLogAndFollowsTheWorkersBusyFlag)
+{
+    start();
+    struct BusyView : RecorderView {
+        void SetBusy(char on) override { record(on ? "busy" : "idle"); }
+    } view;
+    shell->AttachVorstaTxt(static_cast<LogTextView*>(&view));
+    shell->AppendTextF(0, "one\n");
+    const int n = int(shell->Log().count());
+    {
+        std::lock_guard<std::mutex> lock(view.store->LogLock());
+        view.store->SetLineBytes(n - 2, "edited");
+        view.store->InsertLine(n - 1, "more");
+    }
+    EXPECT_NE(shell->LogText().find("edited\nmore\n"), std::string::npos);
+    view.take();
+    shell->SetLogViewBusy(1);
+    shell->SetLogViewBusy(0);
+    EXPECT_EQ(view.take(), (Calls{"busy", "paint 1", "idle", "paint 1"}));
+    EXPECT_FALSE(view.unlocked);
+    shell->DettachVorstaTxt();
+}
+
 TEST(ConvertTick, LongAndShortForms)
 {
     const struct {

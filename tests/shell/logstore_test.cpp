@@ -80,3 +80,31 @@ TEST(LogStore, ReloadSurvivesDamagedFiles)
 }
 
 } // namespace
+
+TEST(LogStore, ViewEditsKeepTheFileFormAndTheOpenLine)
+{
+    LogStore log;
+    log.append(0xFF, "ab\ncd\n");
+    const std::string red = std::string("\x0b\x80\x01\x01\xff", 5);
+    // A line set in the file form comes back byte for byte, text before any mark included.
+    log.setline(0, "x" + red + "y");
+    EXPECT_EQ(log.linebytes(0), "x" + red + "y");
+    EXPECT_EQ(log.line(0)[0].marked, false);
+    log.insertline(1, red);
+    EXPECT_EQ(texts(log), (Lines{"xy", "", "cd", ""}));
+    EXPECT_EQ(log.bytes(), 1 + 5 + 1 + 5 + 5 + 2);
+    EXPECT_TRUE(log.cleared);
+    log.eraseline(1);
+    log.eraseline(9);
+    EXPECT_EQ(texts(log), (Lines{"xy", "cd", ""}));
+    // The serialised form reloads to the same lines.
+    LogStore again;
+    again.deserialise(log.serialise());
+    EXPECT_EQ(texts(again), (Lines{"xy", "cd", ""}));
+    // The last line never goes: appends always have an open line.
+    log.clear();
+    log.eraseline(0);
+    EXPECT_EQ(log.count(), 1u);
+    log.append(0, "z");
+    EXPECT_EQ(texts(log), (Lines{"z"}));
+}
