@@ -451,8 +451,8 @@ int BHTextEditComponent::ProcessClickWithMod(int px, int py, int modifiers)
     } else {
         ValidatePosition(column, r);
         const int clicked = CursorPos2StringPos(column, r);
-        const int a = selactive ? caretpos() : caretpos();
-        const int b = selactive ? endpos() : caretpos();
+        const int a = caretpos();
+        const int b = selactive ? endpos() : a;
         const int from = std::min(a, clicked), to = std::max(b, clicked);
         selactive = 1;
         setcaret(from);

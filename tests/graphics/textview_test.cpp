@@ -411,3 +411,34 @@ TEST_F(TextLogTest, EscapeHidesTheWindowAndKeysReachTheView)
     EXPECT_EQ(store.lines[0], "first!");
     EXPECT_EQ(pane->HandleKeyDown('!', 0, 500, 50), 0);
 }
+
+TEST_F(TextViewTest, AViewThatGrowsToHoldEveryLineShowsTheFirst)
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < 30; ++i)
+        lines.push_back(std::string(1, char('A' + i)));
+    BHTextEdit& v = make(lines);
+    v.SetNofLines(30);
+    v.ScrollToEnd();
+    paint();
+    EXPECT_NE(row(0), "A");
+    v.Resize(0, 0, 200, 400);
+    v.SetNofLines(30);
+    v.ScrollToEnd();
+    paint();
+    EXPECT_EQ(row(0), "A");
+    // The log grows and the pane is resized before the next paint.
+    v.Resize(0, 0, 200, 110);
+    paint();
+    for (int n = 20; n <= 30; ++n) {
+        v.SetNofLines(n);
+        v.ScrollToEnd();
+    }
+    v.Resize(0, 0, 200, 300);
+    v.Resize(0, 0, 200, 400);
+    paint();
+    int start, offset, shown;
+    v.scrollbar->GetViewProperties(&start, &offset, &shown);
+    EXPECT_EQ(offset, 0) << int(v.scrollbar->inactive) << " " << v.scrollbar->thumbpos;
+    EXPECT_EQ(row(0), "A");
+}
