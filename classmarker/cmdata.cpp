@@ -253,6 +253,11 @@ int cmdtatype::normalize(const char* genemask)
 
 int cmdtatype::keepobjs(const uint32_t* genelist, uint32_t count)
 {
+    return keepobjs(*this, genelist, count);
+}
+
+int cmdtatype::keepobjs(const cmdtatype& from, const uint32_t* genelist, uint32_t count)
+{
     // Which row each list entry takes (the list and the rows both ascend).
     uint32_t* pick = count ? kv_alloc_array<uint32_t>(count) : nullptr;
     if (count && !pick) {
@@ -261,9 +266,9 @@ int cmdtatype::keepobjs(const uint32_t* genelist, uint32_t count)
     }
     uint32_t kept = 0, r = 0;
     for (uint32_t i = 0; i < count; ++i) {
-        while (r < nbrgenes && genes[r] < genelist[i])
+        while (r < from.nbrgenes && from.genes[r] < genelist[i])
             ++r;
-        if (r < nbrgenes && genes[r] == genelist[i])
+        if (r < from.nbrgenes && from.genes[r] == genelist[i])
             pick[kept++] = r;
     }
     if (kept == 0) {
@@ -274,20 +279,21 @@ int cmdtatype::keepobjs(const uint32_t* genelist, uint32_t count)
     uint32_t* g;
     float** base;
     float** work;
-    if (allocshape(nbrmeas, kept, g, base, work)) {
+    if (allocshape(from.nbrmeas, kept, g, base, work)) {
         kv_free(pick);
         message(0, "Can't allocate %u rows.", kept);
         return 0;
     }
-    for (uint32_t m = 0; m < nbrmeas; ++m)
+    for (uint32_t m = 0; m < from.nbrmeas; ++m)
         for (uint32_t k = 0; k < kept; ++k) {
-            base[m][k] = basevals[m][pick[k]];
-            work[m][k] = workvals[m][pick[k]];
+            base[m][k] = from.basevals[m][pick[k]];
+            work[m][k] = from.workvals[m][pick[k]];
         }
     for (uint32_t k = 0; k < kept; ++k)
-        g[k] = genes[pick[k]];
+        g[k] = from.genes[pick[k]];
     g[kept] = NOROW;
     kv_free(pick);
+    nbrmeas = from.nbrmeas;
     freeshape(genes, basevals, workvals);
     genes = g, basevals = base, workvals = work;
     nbrgenes = capgenes = kept;

@@ -79,6 +79,9 @@ public:
     // listed k times in a row gives k copies. 1 when kept; with no match,
     // "Emptied cmdta." and nothing changes (0).
     int keepobjs(const uint32_t* genelist, uint32_t count);
+    // The same rows taken from `from` (which may be this matrix), so that a
+    // reduced copy costs the kept rows only.
+    int keepobjs(const cmdtatype& from, const uint32_t* genelist, uint32_t count);
     // The working values of a row (NOROW: the row of `gene`, by bisection)
     // in a buffer overwritten by this task's next call; null when the gene
     // or row is not in the matrix.

@@ -149,10 +149,10 @@ double ks3indi::crossvalidate(char mode, markertype* m, uint32_t n, char, uint32
         cmdtatype* vd = dta;
         const float* x = dta ? dta->workvals[i] : full;
         if (mode == 0) {
-            turn = *instcmdta;
-            wn = getmarkers(&turn, &wm, nclasses, cls, mask.data(), full);
+            // The fold's matrix is made of its markers' rows only.
+            wn = getmarkers(instcmdta, &turn, &wm, nclasses, cls, mask.data(), full);
             vd = &turn;
-            x = turn.workvals[i];
+            x = wn ? turn.workvals[i] : nullptr;
             for (uint32_t j = 0; j < wn; ++j) {
                 wm[j].votesa = wm[j].votesb = 0.0;
                 if (accumulate && weighted) {

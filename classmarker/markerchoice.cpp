@@ -117,9 +117,15 @@ uint32_t blockgenes(uint32_t nclasses)
 uint32_t ks3indi::getmarkers(cmdtatype* dta, markertype** out, uint32_t nclasses, const uint32_t* sampleclass,
                              const char* samplemask, const float* target)
 {
+    return getmarkers(dta, dta, out, nclasses, sampleclass, samplemask, target);
+}
+
+uint32_t ks3indi::getmarkers(const cmdtatype* from, cmdtatype* dta, markertype** out, uint32_t nclasses,
+                             const uint32_t* sampleclass, const char* samplemask, const float* target)
+{
     if (out)
         *out = nullptr;
-    if (!dta || !out || dta->nbrgenes == 0 || dta->nbrmeas == 0)
+    if (!from || !dta || !out || from->nbrgenes == 0 || from->nbrmeas == 0)
         return 0;
     if (!sampleclass)
         sampleclass = att2class, nclasses = nbrclasses;
@@ -129,8 +135,8 @@ uint32_t ks3indi::getmarkers(cmdtatype* dta, markertype** out, uint32_t nclasses
         cwritef(CMLOGERROR, "Too many classes for markers (%u>%u).\n", nclasses, MAXVOTECLASSES);
         return 0;
     }
-    const uint32_t samples = dta->nbrmeas;
-    const uint32_t rows = dta->nbrgenes;
+    const uint32_t samples = from->nbrmeas;
+    const uint32_t rows = from->nbrgenes;
     const bool multi = allowmultis && nclasses > 3;
 
     // Classes that some sample carries, and the samples each counts.
@@ -184,7 +190,7 @@ uint32_t ks3indi::getmarkers(cmdtatype* dta, markertype** out, uint32_t nclasses
         message(0, "Can't allocate %u markers.", shown(capok ? cap : SIZE_MAX));
         return 0;
     }
-    const size_t genespan = size_t(dta->genes[rows - 1]) + 1;
+    const size_t genespan = size_t(from->genes[rows - 1]) + 1;
     if (!(s.singleton = kv_alloc_array<uint16_t>(genespan)) || !(s.taken = kv_alloc_array<uint8_t>(genespan)) ||
         (multi && !(s.pairs = kv_alloc_array<uint32_t>(size_t(nclasses) * nclasses)))) {
         message(0, "Can't allocate used0.");
@@ -209,7 +215,7 @@ uint32_t ks3indi::getmarkers(cmdtatype* dta, markertype** out, uint32_t nclasses
             const uint32_t c = sampleclass[m];
             if (c >= nclasses || (samplemask && !samplemask[m]))
                 continue;
-            const float* __restrict col = dta->workvals[m] + g0;
+            const float* __restrict col = from->workvals[m] + g0;
             double* __restrict sum = s.blocksum + size_t(c) * block;
             double* __restrict sumsq = s.blocksumsq + size_t(c) * block;
             uint32_t* __restrict present = s.blockpresent + size_t(c) * block;
@@ -223,7 +229,7 @@ uint32_t ks3indi::getmarkers(cmdtatype* dta, markertype** out, uint32_t nclasses
             }
         }
         for (uint32_t j = 0; j < len; ++j) {
-            const uint32_t gene = dta->genes[g0 + j];
+            const uint32_t gene = from->genes[g0 + j];
             if (!cmgeneaccepted(gene))
                 continue;
             for (uint32_t c = 0; c < nclasses; ++c) {
@@ -362,7 +368,7 @@ uint32_t ks3indi::getmarkers(cmdtatype* dta, markertype** out, uint32_t nclasses
         s.genelist[i] = p.gene;
         s.rowmask[i] = p.separator ? 0 : (i > 0 && s.picks[i - 1].gene == p.gene && !s.picks[i - 1].separator) ? 1 : 2;
     }
-    if (!dta->keepobjs(s.genelist, uint32_t(picked)))
+    if (!dta->keepobjs(*from, s.genelist, uint32_t(picked)))
         return 0;
 
     if (normvote) {

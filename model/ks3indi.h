@@ -99,6 +99,10 @@ public:
     // on failure or when none is found (`out` then null, `dta` unchanged).
     uint32_t getmarkers(cmdtatype* dta, markertype** out, uint32_t nclasses, const uint32_t* sampleclass,
                         const char* samplemask, const float* target);
+    // The same choice on `from`, left as it is; `dta` becomes the reduced
+    // matrix, as a copy of `from` reduced by the form above would be.
+    uint32_t getmarkers(const cmdtatype* from, cmdtatype* dta, markertype** out, uint32_t nclasses,
+                        const uint32_t* sampleclass, const char* samplemask, const float* target);
     // The form without a matrix is obsolete: it says so and finds none.
     uint32_t getmarkers(markertype** out, uint32_t nclasses, const uint32_t* sampleclass, const char* samplemask,
                         const float* target);

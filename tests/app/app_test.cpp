@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -71,6 +72,12 @@ TEST_F(AppTest, StartsShowsItsWindowAndQuitsWritingItsSettings)
 TEST_F(AppTest, ALaterStartHandsItsDocumentToTheRunningProgram)
 {
     testapp();
+    using clock = std::chrono::steady_clock;
+    // What any start of the program costs here (loading it, the sanitizers),
+    // measured now so that a loaded machine slows both alike.
+    auto t0 = clock::now();
+    ASSERT_EQ(runprogram((dir / "kestrivale").string(), {"--help"}, 60), 0);
+    const auto baseline = clock::now() - t0;
     const fs::path runtime = dir / "run";
     fs::create_directory(runtime);
     fs::permissions(runtime, fs::perms::owner_all);
@@ -88,19 +95,26 @@ TEST_F(AppTest, ALaterStartHandsItsDocumentToTheRunningProgram)
         execl((dir / "kestrivale").c_str(), "kestrivale", "a.csv", static_cast<char*>(nullptr));
         _exit(127);
     }
+    t0 = clock::now();
     ASSERT_GT(pid, 0);
     int status = -1;
     pid_t done = 0;
+    auto handedover = clock::duration::zero();
     for (int i = 0; i < 6000 && (done == 0 || received.empty()); ++i) {
         testapp().after(10, [] { testapp().quit(); });
         testapp().run();
-        if (done == 0)
-            done = waitpid(pid, &status, WNOHANG);
+        if (done == 0 && (done = waitpid(pid, &status, WNOHANG)) == pid)
+            handedover = clock::now() - t0;
     }
     unsetenv("XDG_RUNTIME_DIR");
     ASSERT_EQ(done, pid);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
+    // Within a second of its own start-up; a loaded machine slows that
+    // start-up unevenly, hence the slack.
+    EXPECT_LT(handedover, 2 * baseline + std::chrono::seconds(1))
+        << std::chrono::duration<double>(handedover).count() << " s, a plain start "
+        << std::chrono::duration<double>(baseline).count() << " s";
     InstanceRequest request;
     ASSERT_TRUE(decoderequest(received, request, &error)) << error;
     EXPECT_EQ(request.documents, std::vector<std::string>{(fs::canonical(dir) / "a.csv").string()});

@@ -2,7 +2,8 @@
 // the same rules (it shares no code with classmarker/): the score with the
 // sample under test, the walk of two and three classes, the one-sided
 // likelihood vote and the prediction strength, on random data, for the
-// whole data set and in a leave-one-out loop.
+// whole data set and in a leave-one-out loop; and the cross-validation that
+// re-chooses the markers in every fold against that loop.
 #include "cmfixture.h"
 
 #include <algorithm>
@@ -217,10 +218,25 @@ protected:
         }
     }
 
+    // The reference's fold of sample i: its markers, its winner and the class sums.
+    std::vector<ref::marker> fold(uint32_t i, int& winner, std::vector<double>& votes) const
+    {
+        std::vector<char> mask(d.cls.size(), 1);
+        mask[i] = 0;
+        std::vector<double> target(200);
+        for (uint32_t g = 0; g < 200; ++g)
+            target[g] = d.values[g][i];
+        std::vector<ref::marker> rm = ref::choose(d, mask, &target, markersperclass);
+        std::vector<double> x;
+        for (const ref::marker& k : rm)
+            x.push_back(d.values[k.gene][i]);
+        winner = ref::vote(rm, x, d.nclasses, d.nclasses > 2, votes);
+        return rm;
+    }
+
     void compare()
     {
         const uint32_t samples = uint32_t(d.cls.size());
-        const bool shared = d.nclasses > 2;
         // The whole data set: no mask, no sample under test.
         {
             cmdtatype copy;
@@ -236,15 +252,9 @@ protected:
         for (uint32_t i = 0; i < samples; ++i) {
             std::vector<char> mask(samples, 1);
             mask[i] = 0;
-            std::vector<double> target(200);
-            for (uint32_t g = 0; g < 200; ++g)
-                target[g] = d.values[g][i];
-            const std::vector<ref::marker> rm = ref::choose(d, mask, &target, markersperclass);
-            std::vector<double> x;
-            for (const ref::marker& k : rm)
-                x.push_back(d.values[k.gene][i]);
             std::vector<double> rvotes;
-            const int rwinner = ref::vote(rm, x, d.nclasses, shared, rvotes);
+            int rwinner;
+            const std::vector<ref::marker> rm = fold(i, rwinner, rvotes);
 
             cmdtatype copy;
             copy = *instcmdta;
@@ -268,19 +278,77 @@ protected:
         EXPECT_GE(right, samples * 2 / 3);
     }
 
+    // The reference's leave-one-out loop, fold by fold: the fold's markers,
+    // its winner and strength; then the run's precision from them.
+    void crossvalidated()
+    {
+        const uint32_t samples = uint32_t(d.cls.size());
+        std::vector<int> rwinner(samples);
+        std::vector<double> rstrength(samples);
+        std::vector<std::vector<ref::marker>> rmarkers(samples);
+        uint32_t rright = 0;
+        double P = 0.0, Q = 0.0;
+        for (uint32_t i = 0; i < samples; ++i) {
+            std::vector<double> votes;
+            rmarkers[i] = fold(i, rwinner[i], votes);
+            rstrength[i] = rwinner[i] < 0 ? 0.0 : ref::strength(votes, rwinner[i]);
+            const bool ok = rwinner[i] == d.cls[i];
+            rright += ok;
+            (ok ? P : Q) += rstrength[i];
+        }
+
+        std::vector<char> success(samples, 9);
+        std::vector<double> ps(samples, -1.0);
+        std::vector<uint32_t> winners(samples, 77);
+        const double score = indi.crossvalidate(0, nullptr, 0, 0, uint32_t(d.nclasses), att2class, success.data(), 0,
+                                                nullptr, 0, ps.data(), winners.data(), nullptr, nullptr);
+        for (uint32_t i = 0; i < samples; ++i) {
+            EXPECT_EQ(int32_t(winners[i]), rwinner[i]) << "fold " << i;
+            EXPECT_NEAR(ps[i], rstrength[i], 1e-9) << "fold " << i;
+            EXPECT_EQ(success[i], rwinner[i] == d.cls[i] ? 1 : 0) << "fold " << i;
+        }
+        EXPECT_NEAR(score, crossvalscore(rright, samples, P, Q), 1e-9);
+
+        // Each fold's markers, as the run keeps them for the sample on display.
+        for (uint32_t i = 0; i < samples; ++i) {
+            sample2display = i;
+            indi.crossvalidate(0, nullptr, 0, 0, uint32_t(d.nclasses), att2class, nullptr, 0, nullptr, 0, nullptr,
+                               nullptr, nullptr, nullptr);
+            SCOPED_TRACE("fold " + std::to_string(i));
+            same(markers2display, nbrmarkers2display, rmarkers[i]);
+        }
+        sample2display = NOSAMPLE;
+    }
+
+    // The two fixtures: 16 samples in two classes, and in three.
+    void twoclasses() { make({0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1}, 2718); }
+    void threeclasses() { make({0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2}, 31415); }
+
     ref::dataset d;
 };
 
 TEST_F(Reference, TwoClasses)
 {
-    make({0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1}, 2718);
+    twoclasses();
     compare();
 }
 
 TEST_F(Reference, ThreeClasses)
 {
-    make({0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2}, 31415);
+    threeclasses();
     compare();
+}
+
+TEST_F(Reference, TwoClassesCrossValidatedFoldByFold)
+{
+    twoclasses();
+    crossvalidated();
+}
+
+TEST_F(Reference, ThreeClassesCrossValidatedFoldByFold)
+{
+    threeclasses();
+    crossvalidated();
 }
 
 } // namespace

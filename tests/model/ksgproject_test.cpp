@@ -59,6 +59,21 @@ class Project : public ClusterTest {
 protected:
     ~Project() override { ksgkept.clear(); }
 
+    // The command line with its own configuration folder: its status, its output into `out`.
+    int engine(const std::string& args, std::string& out)
+    {
+        const std::string command =
+            "XDG_CONFIG_HOME='" + (dir / "cli").string() + "' '" KV_ENGINE_BINARY "' " + args + " 2>&1";
+        FILE* p = popen(command.c_str(), "r");
+        if (!p)
+            return -1;
+        char buf[4096];
+        size_t got;
+        while ((got = fread(buf, 1, sizeof buf, p)) > 0)
+            out.append(buf, got);
+        return pclose(p);
+    }
+
     // A short run on the data, the best copy's clusters named and one hidden.
     void run(const std::string& data, const std::string& parameters = "")
     {
@@ -510,18 +525,6 @@ TEST_F(Project, CommandLineRoundTrip)
     const std::string data = writefile("cli.csv", awkwarddata(120, 21));
     const std::string ksg = (dir / "cli.ksg").string(), sol = (dir / "sol.txt").string(),
                       sol2 = (dir / "sol2.txt").string();
-    const auto engine = [&](const std::string& args, std::string& out) {
-        const std::string command =
-            "XDG_CONFIG_HOME='" + (dir / "cli").string() + "' '" KV_ENGINE_BINARY "' " + args + " 2>&1";
-        FILE* p = popen(command.c_str(), "r");
-        if (!p)
-            return -1;
-        char buf[4096];
-        size_t got;
-        while ((got = fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, got);
-        return pclose(p);
-    };
     std::string first, second, refused;
     ASSERT_EQ(engine("-p6 -a3 -r99 --clusters 3 --data '" + data + "' --save-ksg '" + ksg + "' --save-solution '" + sol +
                          "'",
@@ -546,6 +549,27 @@ TEST_F(Project, CommandLineRoundTrip)
         EXPECT_EQ(slurp(sol2), slurp(sol));
         EXPECT_EQ(slurp(ksg), good);
     }
+}
+
+// The sample project the welcome window opens: the sample data set in five
+// clusters, read back whole with the run line the window starts it with.
+TEST_F(Project, TheShippedSampleOpens)
+{
+    const std::string sol = (dir / "sample.txt").string();
+    std::string out;
+    ASSERT_EQ(engine("-p16 -t01 -a100 --data '" KV_SOURCE_DIR "/data/golub-leukemia.ksg' --no-run --save-solution '" +
+                         sol + "'",
+                     out),
+              0)
+        << out;
+    EXPECT_NE(out.find("KSG Headers     ["), std::string::npos) << out;
+    std::istringstream lines(slurp(sol));
+    std::set<std::string> clusters;
+    size_t genes = 0;
+    for (std::string line; std::getline(lines, line); ++genes)
+        clusters.insert(line.substr(line.rfind('\t') + 1));
+    EXPECT_EQ(genes, 3051u);
+    EXPECT_EQ(clusters.size(), 5u);
 }
 
 } // namespace

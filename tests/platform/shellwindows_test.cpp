@@ -130,6 +130,31 @@ TEST(ShellWindows, ABoxWithoutAnActiveWindowIsModalToTheProgram)
     EXPECT_EQ(alone, Qt::ApplicationModal);
 }
 
+TEST(ShellWindows, ABoxOverTheActiveWindowIsModalToThatWindow)
+{
+    app();
+    QWidget main;
+    main.setObjectName(QStringLiteral("main"));
+    main.resize(300, 200);
+    main.show();
+    main.activateWindow();
+    for (int i = 0; i < 200 && QApplication::activeWindow() != &main; ++i)
+        app().pumpOnce();
+    ASSERT_EQ(QApplication::activeWindow(), &main);
+    Qt::WindowModality modality = Qt::NonModal;
+    QWidget* over = nullptr;
+    whenshown([&](QDialog* box) {
+        modality = box->windowModality();
+        over = box->parentWidget();
+        press(box, "MEOK");
+    });
+    kvp::systemDialogs().message("x", "");
+    EXPECT_EQ(modality, Qt::WindowModal);
+    EXPECT_EQ(over, &main);
+    // The box has left its window again.
+    EXPECT_TRUE(main.findChildren<QDialog*>().isEmpty());
+}
+
 TEST(ShellWindows, TheAnalysisChoiceGivesTheTabShowingOrCancelOrQuit)
 {
     app();

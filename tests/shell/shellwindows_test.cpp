@@ -479,6 +479,23 @@ TEST_F(WindowsTest, WelcomeSamplesOpenAfterStartUp)
     EXPECT_EQ(engine.startargs, (std::vector<std::string>{dir, "-p16", "-t01", "-a100"}));
 }
 
+#ifdef KV_APP_DIR
+// The clustering sample is shipped beside the program, where the button looks.
+TEST_F(WindowsTest, TheClusteringSampleIsTheProjectBesideTheProgram)
+{
+    orgparamget = std::string(KV_APP_DIR) + "/kestrivale";
+    dialogs.welcomescript = [](kvp::WelcomeHandler& h) { EXPECT_TRUE(h.command("WELO", false)); };
+    start();
+    EXPECT_TRUE(messages().empty());
+    loop.runUntil([&] {
+        std::lock_guard<std::mutex> lock(engine.m);
+        return !engine.readsources.empty();
+    });
+    std::lock_guard<std::mutex> lock(engine.m);
+    EXPECT_EQ(engine.readsources, std::vector<std::string>{std::string(KV_APP_DIR) + "/Data/Yeast/YeastProject.ksg"});
+}
+#endif
+
 TEST_F(WindowsTest, WelcomeUnderTheHostProgramShowsHelpInsteadOfSamples)
 {
     std::filesystem::create_directories(dir + "Data/Yeast");

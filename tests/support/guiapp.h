@@ -7,13 +7,29 @@
 #include <cstdlib>
 #include <string>
 
+namespace kvtest {
+
+// Made at first use and deleted by the test main (guiappmain.cpp) once the
+// tests have run: deleted at exit instead, it would outlive Qt's registries
+// made during the tests, which the objects it owns (input devices) still use.
+inline kvp::GuiApp*& testappslot()
+{
+    static kvp::GuiApp* app = nullptr;
+    return app;
+}
+
+} // namespace kvtest
+
 inline kvp::GuiApp& testapp()
 {
-    static int argc = 1;
-    static char name[] = "kestrivale_tests";
-    static char* argv[] = {name, nullptr};
-    static kvp::GuiApp instance(argc, argv);
-    return instance;
+    kvp::GuiApp*& app = kvtest::testappslot();
+    if (!app) {
+        static int argc = 1;
+        static char name[] = "kestrivale_tests";
+        static char* argv[] = {name, nullptr};
+        app = new kvp::GuiApp(argc, argv);
+    }
+    return *app;
 }
 
 // A new empty folder under /tmp, its path ending in "/"; empty on failure.
