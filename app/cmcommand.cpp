@@ -15,16 +15,6 @@
 
 namespace {
 
-// Names in the result files lose the characters that would break a line.
-std::string clean(const char* text)
-{
-    std::string s = text ? text : "";
-    for (char& c : s)
-        if (c == '\t' || c == '\r' || c == '\n')
-            c = ' ';
-    return s;
-}
-
 // The data-set classes of that name; empty when none.
 std::vector<uint32_t> classesnamed(const std::string& name)
 {
@@ -40,7 +30,7 @@ std::string runclassname(const Display3& p, int32_t rc)
 {
     for (uint32_t k = 0; k < nbrclasses; ++k)
         if (p.classrunindex[k] == rc)
-            return clean(theclasses[k].name);
+            return cmcleancell(theclasses[k].name);
     return "";
 }
 
@@ -57,10 +47,9 @@ int runclassmarker(const CMOptions& o)
         fprintf(stderr, "kestrivale-engine: the data are not ready for a class-marker run\n");
         return 1;
     }
-    Display3& page = maincontrol->pages[1];
-    const Display3& master = maincontrol->pages[0];
-    page = master;
-    page.ID = 1;
+    Display3& page = *maincontrol->pages[1];
+    const Display3& master = *maincontrol->pages[0];
+    page.CopyHeader(&master);
     page.cmindi = dynamic_cast<ks3indi*>(currentbestindi);
     // Every class its own run class, then the links; every class trains
     // unless --train names those that do.
@@ -108,9 +97,9 @@ int runclassmarker(const CMOptions& o)
         page.runtrain[s] = trains[att2class[s]];
         page.ispersonvisible[s] = maybeused[s];
     }
-    page.UpdateCanTrainCanCompute();
+    page.UpdateCanTrainCanCompute(0);
     runthreadcall(0, o.code, &page);
-    if (thcallenddata.failed || !page.hasresult) {
+    if (thcallenddata.failed || !page.iscomputed) {
         fprintf(stderr, "kestrivale-engine: the class-marker run did not complete\n");
         return 1;
     }
@@ -121,7 +110,7 @@ int runclassmarker(const CMOptions& o)
         for (uint32_t i = 0; i < nbrmarkers; ++i) {
             const markertype& m = markers[i];
             const genexptype* g = objdata[m.thegene];
-            t.appendf("%d\t%s\t%s\t%s\t%s\t%.3f\t%s", int(i), clean(g->name).c_str(), clean(g->description).c_str(),
+            t.appendf("%d\t%s\t%s\t%s\t%s\t%.3f\t%s", int(i), cmcleancell(g->name).c_str(), cmcleancell(g->description).c_str(),
                       runclassname(page, m.classes[0]).c_str(),
                       m.classes[1] >= 0 ? runclassname(page, m.classes[1]).c_str() : "", m.signoise,
                       m.negative ? "Yes" : "");
@@ -139,18 +128,18 @@ int runclassmarker(const CMOptions& o)
             if (!page.ispersonvisible[s] || page.runclass[s] < 0)
                 continue;
             const uint32_t k = att2class[s];
-            t.appendf("%d\t%s", int(s + 1), clean(attribname[s]).c_str());
+            t.appendf("%d\t%s", int(s + 1), cmcleancell(attribname[s]).c_str());
             if (linkno[k] > 0)
                 t.appendf("\t%d", linkno[k]);
             else
                 t.append("\t");
             t.append(page.runtrain[s] ? "\tYes" : "\tNo");
-            t.appendf("\t%s", clean(theclasses[k].name).c_str());
-            if (page.winners[s] != NOCLASS)
-                t.appendf("\t%s", runclassname(page, int32_t(page.winners[s])).c_str());
+            t.appendf("\t%s", cmcleancell(theclasses[k].name).c_str());
+            if (page.assignedclass[s] >= 0)
+                t.appendf("\t%s", runclassname(page, page.assignedclass[s]).c_str());
             else
                 t.append("\t");
-            t.appendf("\t%.3f\n", 100.0 * page.strengths[s]);
+            t.appendf("\t%.3f\n", 100.0 * page.validationval[s]);
         }
         if (!writefile(o.savesamples, t)) {
             fprintf(stderr, "kestrivale-engine: cannot write %s\n", o.savesamples.c_str());

@@ -43,7 +43,7 @@ int ks3indi::grsynchronizecall(int request, void* data)
     switch (request) {
     case 0:
         if (maincontrol)
-            maincontrol->pages[0].ExtractClassInfo(static_cast<const uint32_t*>(data));
+            maincontrol->pages[0]->ExtractClassInfo(static_cast<const uint32_t*>(data));
         return 0;
     case 1:
         return maincontrol ? maincontrol->LoadKSP(static_cast<const char*>(data)) : 1;
@@ -60,4 +60,29 @@ void ks3indi::postpopinitmessage()
     showgrwinsnow();
     graphdisplayrequest(this, 0, 0);
     GUIenabled = 1;
+}
+
+const char* ks3indi::grmousedn(int x, int y, int window)
+{
+    if (!classmarker || window != 0 || !maincontrol)
+        return ks2indi::grmousedn(x, y, window);
+    if (maincontrol->currentpage)
+        maincontrol->currentpage->cmindi = this;
+    return maincontrol->MouseDown(x, y);
+}
+
+const char* ks3indi::grmousehint(int x, int y, int window)
+{
+    if (!classmarker || window != 0 || !maincontrol)
+        return ks2indi::grmousehint(x, y, window);
+    return maincontrol->ProcessHint(x, y);
+}
+
+void ks3indi::grmousewheel(int x, int y, int window, int delta)
+{
+    if (!classmarker || window != 0 || !maincontrol) {
+        ks2indi::grmousewheel(x, y, window, delta);
+        return;
+    }
+    maincontrol->HandWheelDelta(x, y, delta);
 }

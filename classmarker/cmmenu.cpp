@@ -116,9 +116,8 @@ void searchsplit(ks3indi& indi, uint32_t target)
 // The class of the sample selected in the current tab, NOCLASS for none.
 uint32_t selectedclass()
 {
-    return maincontrol && maincontrol->currentpage && maincontrol->currentpage->selectedclass < nbrclasses
-               ? maincontrol->currentpage->selectedclass
-               : NOCLASS;
+    const Display3* page = maincontrol ? maincontrol->currentpage : nullptr;
+    return page && page->selclass >= 0 && uint32_t(page->selclass) < nbrclasses ? uint32_t(page->selclass) : NOCLASS;
 }
 
 } // namespace

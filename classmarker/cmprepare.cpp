@@ -300,7 +300,7 @@ void ks3instance::prepareinstance(population* pop, char reloading)
         preparationrefused = true;
         return;
     }
-    contrast = 8.0f;
+    heatmaxvalue = 8.0f;
     maxvalue = 0.40625f;
     int w = 800, h = 1200;
     getwinhw(0, &w, &h);
@@ -309,14 +309,6 @@ void ks3instance::prepareinstance(population* pop, char reloading)
         instcmdta = new cmdtatype;
         instcmdta->getdata(this);
     }
-    Display3& master = maincontrol->pages[0];
-    for (uint32_t s = 0; s < nbrmeasures; ++s) {
-        master.runclass[s] = int32_t(att2class[s]);
-        master.runtrain[s] = 1;
-        master.ispersonvisible[s] = 1;
-    }
-    for (uint32_t k = 0; k < MAXRUNCLASSES; ++k)
-        master.classrunindex[k] = k < nbrclasses ? int32_t(k) : -1;
-    master.CorrectMayBeUsedSample();
+    maincontrol->pages[0]->CorrectMayBeUsedSample();
     preparationfailed = 0;
 }

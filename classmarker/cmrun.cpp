@@ -324,14 +324,21 @@ int ks3instance::threadcallend(int code, void* pagev)
         repaint();
         return 0;
     }
-    page->PrepareDisplay();
+    page->PrepareDisplay(thcallenddata.data);
     memcpy(page->classes2c, page->classrunindex, sizeof page->classes2c);
-    page->PutCrossValidation(thcallenddata, code, dokNN);
+    const thcallenddatatype& r = thcallenddata;
+    page->PutCrossValidation(r.success, r.strengths, r.winners, code, r.score, r.minmarks, r.maxmarks,
+                             char(r.allownegs), char(r.allowmultis), char(r.stoprefineonok), char(r.didrefine),
+                             char(r.logused), char(r.nasallowed), r.ceiling, r.floor, r.mindiff, r.minratio,
+                             char(dokNN));
     selectgrdevice(0);
     if (maincontrol) {
-        ++maincontrol->opentabs;
+        if (maincontrol->curnbroftab <= page->ID && maincontrol->curnbroftab < CMPAGES)
+            maincontrol->count = ++maincontrol->curnbroftab;
         maincontrol->SelectTab(page->ID);
-        maincontrol->currentpage = page;
+        maincontrol->fullrepaint = 1;
+        maincontrol->pending = 1;
+        maincontrol->Paint(0);
     }
     repaint();
     return 1;

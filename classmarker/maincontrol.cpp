@@ -1,76 +1,129 @@
 #include "classmarker/maincontrol.h"
 
 #include "classmarker/cmdata.h"
-#include "classmarker/cmrun.h"
+#include "engine/callbacks.h"
+#include "engine/report.h"
+#include "model/ks3instance.h"
 
-#include <cstring>
+#include <cstdio>
 
 BHMainControl* maincontrol = nullptr;
 
-void Display3::ExtractClassInfo(const uint32_t* classes)
+BHMainControl::BHMainControl(char device, int tabs, int x, int y, int w, int h, ks3instance* inst,
+                             population* pop)
+    : BHTabControl(device, tabs, x, y, w, h)
 {
-    nbrsamples = classes ? nbrmeasures : 0;
-    if (classes)
-        memcpy(classofsample, classes, sizeof(uint32_t) * nbrsamples);
+    // The pages read the container while they are built.
+    BHMainControl* previous = maincontrol;
+    maincontrol = this;
+    for (int i = 0; i < CMPAGES; ++i)
+        pages[i] = new Display3(inst, pop, char(i));
+    maincontrol = previous;
+    schemecolour.assign(inst ? inst->objcount() : 0, -1);
+    SetTabName(0, "Master");
+    curnbroftab = 1;
+    count = 1;
+    currentpage = pages[0];
+    current = 0;
+    for (Display3* p : pages)
+        p->ResizeFrameTo(w, h, 0);
 }
 
-void Display3::CorrectMayBeUsedSample()
+BHMainControl::~BHMainControl()
 {
-    for (uint32_t s = 0; s < nbrmeasures; ++s)
-        if (!maybeused[s])
-            ispersonvisible[s] = 0;
-    UpdateCanTrainCanCompute();
+    for (Display3*& p : pages) {
+        delete p;
+        p = nullptr;
+    }
+    if (maincontrol == this)
+        maincontrol = nullptr;
 }
 
-void Display3::UpdateCanTrainCanCompute()
+void BHMainControl::SelectTab(int tab)
 {
-    int32_t first = -1;
-    bool two = false, test = false, train = false;
-    for (uint32_t s = 0; s < nbrmeasures; ++s) {
-        if (!ispersonvisible[s] || runclass[s] < 0)
+    if (tab < 0 || tab >= CMPAGES)
+        return;
+    current = tab;
+    currentpage = pages[tab];
+}
+
+void BHMainControl::ChangeTab(int tab) { SelectTab(tab); }
+
+void BHMainControl::PaintOneTab(int tab, int, int, int, int, char full)
+{
+    if (tab >= 0 && tab < CMPAGES)
+        pages[tab]->PaintAll(full);
+    fullrepaint = 0;
+}
+
+char BHMainControl::HandleKeyDownOneTab(int, char, char, int, int) { return 0; }
+
+const char* BHMainControl::ProcessHintOneTab(int tab, int px, int py)
+{
+    return tab >= 0 && tab < CMPAGES ? pages[tab]->ProcessHint(px, py) : nullptr;
+}
+
+char BHMainControl::HandWheelDeltaOneTab(int tab, int px, int py, int delta)
+{
+    return tab >= 0 && tab < CMPAGES ? char(pages[tab]->ProcessWheel(px, py, delta)) : 0;
+}
+
+const char* BHMainControl::MouseDown(int px, int py)
+{
+    if (y < py && py < y + kStrip) {
+        ProcessMouseDown(px, py);
+        return nullptr;
+    }
+    return currentpage ? currentpage->ProcessMouseDown(px, py) : nullptr;
+}
+
+Display3* BHMainControl::GetNextFreeTab()
+{
+    if (curnbroftab >= CMPAGES)
+        return nullptr;
+    ++computecounter;
+    char name[32];
+    snprintf(name, sizeof name, "Result %d", int(computecounter));
+    // The strip names only the tabs counted; the caller counts the new one.
+    if (int(names.size()) <= curnbroftab)
+        names.resize(size_t(curnbroftab) + 1);
+    names[size_t(curnbroftab)] = name;
+    offsetsvalid = 0;
+    Display3* page = pages[curnbroftab];
+    page->CopyHeader(pages[0]);
+    return page;
+}
+
+void BHMainControl::SetColorScheme(Display3* page)
+{
+    colorschemetab = uint8_t(current);
+    std::fill(schemecolour.begin(), schemecolour.end(), int8_t(-1));
+    int twice = 0;
+    for (int32_t m = 0; m < page->nbrmarks; ++m) {
+        const markertype& mk = page->marks[m];
+        if (mk.separator || mk.thegene >= schemecolour.size())
             continue;
-        if (first < 0)
-            first = runclass[s];
-        else if (runclass[s] != first)
-            two = true;
-        (runtrain[s] ? train : test) = true;
+        const int8_t c = int8_t(uint32_t(mk.classes[0]) % 15);
+        int8_t& slot = schemecolour[mk.thegene];
+        if (slot >= 0 && slot != c)
+            ++twice;
+        slot = c;
     }
-    cancompute = two;
-    cantrain = two && train && test;
+    if (twice > 0)
+        message(0, "Found %d genes in at least two classes", twice);
 }
 
-void Display3::PrepareDisplay()
+void BHMainControl::ResizeFrameTo(int w_, int h_, char fast)
 {
-    hasresult = 0;
-}
-
-void Display3::PutCrossValidation(const thcallenddatatype& r, int code, uint8_t knn)
-{
-    hasresult = 1;
-    resultcode = code;
-    resultknn = knn;
-    score = r.score;
-    for (uint32_t s = 0; s < nbrmeasures; ++s) {
-        success[s] = r.success ? r.success[s] : 1;
-        strengths[s] = r.strengths ? r.strengths[s] : 0.0;
-        winners[s] = r.winners ? r.winners[s] : NOCLASS;
-    }
-}
-
-BHMainControl::BHMainControl(char, int, int, int, int, int, ks3instance*, population*)
-{
-    for (uint32_t i = 0; i < 10; ++i)
-        pages[i].ID = i;
-    currentpage = &pages[0];
+    Resize(w_, h_);
+    for (Display3* p : pages)
+        p->ResizeFrameTo(w_, h_, fast);
+    pending = 1;
+    Paint(0);
+    repaint();
 }
 
 int BHMainControl::LoadKSP(const char*)
 {
     return 1;
-}
-
-void BHMainControl::SelectTab(uint32_t id)
-{
-    if (id < 10)
-        currentpage = &pages[id];
 }

@@ -1,70 +1,53 @@
-// The class-marking window as far as the method reaches it: the tab
-// container and its pages. Until the window exists these keep what they are
-// handed: the Master page keeps the class layout, a result page keeps what a
-// run reads (its run classes, training flags, visible samples) and what the
-// run's end hands it; a project cannot be loaded yet.
+// The class-marking window's tab container: ten pages, page 0 the Master,
+// pages 1 to 9 result tabs handed out to runs.
 #pragma once
 
-#include "model/dataset.h"
+#include "classmarker/display3.h"
+#include "graphics/tabcontrol.h"
 
 #include <cstdint>
+#include <vector>
 
 class ks3instance;
-class ks3indi;
 class population;
-struct thcallenddatatype;
 
 constexpr uint32_t MAXRUNCLASSES = 128;
+constexpr int CMPAGES = 10;
 
-class Display3 {
+class BHMainControl : public BHTabControl {
 public:
-    // Takes the class of every sample of the loaded data set (the Master page).
-    void ExtractClassInfo(const uint32_t* classofsample);
-    // Samples whose column cannot be used are hidden.
-    void CorrectMayBeUsedSample();
-    // Whether the page's layout allows a run: `cancompute` two run classes
-    // among the visible samples, `cantrain` also a test sample among them.
-    void UpdateCanTrainCanCompute();
-    // The page takes a run's result (what the run's end hands it).
-    void PrepareDisplay();
-    void PutCrossValidation(const thcallenddatatype& result, int code, uint8_t knn);
+    BHMainControl(char device, int tabs, int x, int y, int w, int h, ks3instance* inst, population* pop);
+    ~BHMainControl() override;
 
-    uint32_t classofsample[MAXMEASURES] = {};
-    uint32_t nbrsamples = 0;
+    void SelectTab(int tab) override;
+    void ChangeTab(int tab) override;
+    void PaintOneTab(int tab, int x, int y, int w, int h, char full) override;
+    char HandleKeyDownOneTab(int tab, char key, char modifiers, int px, int py) override;
+    const char* ProcessHintOneTab(int tab, int px, int py) override;
+    char HandWheelDeltaOneTab(int tab, int px, int py, int delta) override;
 
-    // What a run reads: each sample's run class (-1 none), whether it
-    // trains (train-and-test), whether it is visible.
-    int32_t runclass[MAXMEASURES] = {};
-    uint8_t runtrain[MAXMEASURES] = {};
-    uint8_t ispersonvisible[MAXMEASURES] = {};
-    // Run class of each data-set class (-1 unused), and its copy at the run's end.
-    int32_t classrunindex[MAXRUNCLASSES] = {};
-    int32_t classes2c[MAXRUNCLASSES] = {};
-    ks3indi* cmindi = nullptr;
-    uint32_t ID = 0;
-    uint8_t cancompute = 0, cantrain = 0;
-    uint32_t selectedclass = 0xFFFFFFFFu;  // class of the selected sample, none by default
-
-    // What the end of the last run handed the page.
-    uint8_t hasresult = 0;
-    int resultcode = 0;
-    uint8_t resultknn = 0;
-    uint8_t success[MAXMEASURES] = {};
-    double strengths[MAXMEASURES] = {};
-    uint32_t winners[MAXMEASURES] = {};
-    double score = 0.0;
-};
-
-class BHMainControl {
-public:
-    BHMainControl(char, int tabs, int x, int y, int w, int h, ks3instance* inst, population* pop);
+    // A press anywhere in the window: the strip switches tabs, the page
+    // answers the rest with its press text.
+    const char* MouseDown(int px, int py);
+    // Null when ten tabs exist; else the next result page, its header copied
+    // from the Master, its tab named. The caller counts the new tab.
+    Display3* GetNextFreeTab();
+    void SetColorScheme(Display3* page);
+    void ResizeFrameTo(int w, int h, char fast);
     // Reads a class-marking project; 0 when it was loaded.
     int LoadKSP(const char* path);
-    void SelectTab(uint32_t id);
 
-    Display3 pages[10];  // page 0 the Master
-    uint32_t opentabs = 1;
+    Display3* pages[CMPAGES] = {};
     Display3* currentpage = nullptr;
+    int32_t computecounter = 0;
+    int32_t curnbroftab = 1;
+    uint8_t colorschemetab = 0;           // 0 none
+    std::vector<int8_t> schemecolour;     // per gene: bgipalette index, -1 none
+    float grminval = 0, grmaxval = 0;
+    int32_t selectedcol = -1;
+    uint8_t exporting = 0;                // a page is being drawn into an image
+    float fileversion = 1.0f;
+    uint8_t fullrepaint = 0;
 };
 
 // The class-marking window's tab container, null while none is open.

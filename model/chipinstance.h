@@ -47,6 +47,9 @@ struct clusterprefs {
     float prclhorzsep = 0.0f;       // frame dividers of graph window 0, as fractions
     float prclvertsep = 0.0f;       //   of its width and height
     uint8_t prclnonoiseallowed = 0; // the pre-run dialog offers the noise switch
+    // Label columns right of the class-marking heat map: names, descriptions, their widths.
+    int8_t cmprshowcmname = 1, cmprshowcmdesc = 1;
+    int32_t cmprslidename = 80, cmprslidedescr = 160;
 };
 // The shell installs these: the preferences object (null when there is
 // none, as headless) and the reading of its file (once per run unless forced).

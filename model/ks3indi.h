@@ -70,6 +70,11 @@ public:
     // the tab container loads the project file named by `data` (0 loaded).
     int grsynchronizecall(int request, void* data) override;
     void postpopinitmessage() override;
+    // Window 0 is the class-marking window: presses, hints and the wheel go
+    // to its current page.
+    const char* grmousedn(int x, int y, int window) override;
+    const char* grmousehint(int x, int y, int window) override;
+    void grmousewheel(int x, int y, int window, int delta) override;
 
     // --- signal-to-noise score (classmarker/signoise.cpp) ---
     // Class arguments: `nclasses` classes and a class per sample (null: att2class

@@ -43,7 +43,6 @@ public:
     int threadcallend(int code, void* page);
 
     uint8_t preparationfailed = 0;
-    float contrast = 0.0f;  // heat-map contrast of the class-marking window
 };
 
 // Creators for the engine's bootstrap.

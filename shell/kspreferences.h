@@ -72,10 +72,9 @@ public:
     int32_t keptcount = 0;
     std::string keptname;
 
-    int8_t cmprshowcmname = 1, cmprshowcmdesc = 1;
-    int32_t cmprslidename = 80, cmprslidedescr = 160;
     int8_t prclshow3dclustersize = 1, prclshowcenters = 1;
-    // prclnbrofkmeans, prclhorzsep, prclvertsep, prclnonoiseallowed: clusterprefs.
+    // prclnbrofkmeans, prclhorzsep, prclvertsep, prclnonoiseallowed and the
+    // cmpr* label columns of the class-marking window: clusterprefs.
     int32_t shmslidex = 12, shmslidey = 12, shmslidesep = 5, shmslidename = 80, shmslidedescr = 200,
             smhslidelegend = 200;
     int8_t shmusegrid = 1, shmshowoutliers = 1, shmshowdescription = 1, shmshowname = 1, shmusecolscheme = 0,

@@ -3,6 +3,8 @@
 // and the frame of window 0 (separators, gene-table rectangle).
 #include "views/clusterframe.h"
 
+#include "classmarker/maincontrol.h"
+
 #include "engine/callbacks.h"
 #include "engine/cinterface.h"
 #include "engine/population.h"
@@ -208,6 +210,11 @@ int chipindi::graphdisplay(int, char)
         selectgrdevice(0);
         return 0;
     }
+    if (ci->mode2d == 0 && classmarker && maincontrol) {
+        // The class-marking window paints its current page.
+        maincontrol->pending = 1;
+        maincontrol->Paint(0);
+    }
     if (ci->mode2d == 0 && !classmarker && nbrobj) {
         displaycurvesgroup(0);
         if (gfooter)
@@ -284,8 +291,11 @@ void chipindi::grsetwinsize(int width, int height, int device, char fast)
     selectgrdevice(static_cast<signed char>(device));
     switch (device) {
     case 0:
-        if (classmarker)
+        if (classmarker) {
+            if (maincontrol)
+                maincontrol->ResizeFrameTo(width, height, fast);
             break;
+        }
         resizeframeto(width, height);
         if (ci->mode2d == 0 && grgroupshown) {
             displaycurvesgroup(fast);

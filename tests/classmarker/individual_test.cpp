@@ -64,10 +64,12 @@ TEST_F(Individual, IsReadyOnceTheWindowHasTheClasses)
     EXPECT_TRUE(indi.initindi(0));
     EXPECT_EQ(value(indi.costf()), 1.0);
     EXPECT_EQ(value(indi.fitness), 1.0);
-    const Display3& master = maincontrol->pages[0];
-    ASSERT_EQ(master.nbrsamples, 5u);
-    for (uint32_t s = 0; s < 5; ++s)
-        EXPECT_EQ(master.classofsample[s], att2class[s]);
+    const Display3& master = *maincontrol->pages[0];
+    ASSERT_EQ(master.nbrclass, 3);
+    EXPECT_EQ(master.begclass[0], 0);
+    EXPECT_EQ(master.begclass[1], 2);
+    EXPECT_EQ(master.begclass[2], 4);
+    EXPECT_EQ(master.begclass[3], 5);
     EXPECT_EQ(cursors, (std::vector<int>{-11, 0}));
     EXPECT_EQ(toolbartexts, (std::vector<std::string>{"Your data are ready.", "", "",
                                                       "Use the controls in the main graphic window to manipulate",
