@@ -4,6 +4,7 @@
 
 #include "graphics/grservices.h"
 #include "platform/dialogs.h"
+#include "platform/rejectdialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -22,20 +23,7 @@ namespace {
 
 QString qs(const std::string& s) { return QString::fromUtf8(displaytext(s).c_str()); }
 
-// A dialog whose Escape and close box go through a function of our own.
-class Box : public QDialog {
-public:
-    std::function<void()> onreject;
-
-protected:
-    void reject() override
-    {
-        if (onreject)
-            onreject();
-        else
-            QDialog::reject();
-    }
-};
+using Box = RejectHookDialog;
 
 QPushButton* button(QWidget* parent, const char* name, const QString& text)
 {

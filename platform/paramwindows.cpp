@@ -6,6 +6,7 @@
 
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "platform/rejectdialog.h"
 #include "platform/inputstate.h"
 
 #include <QApplication>
@@ -203,19 +204,7 @@ void onpress(QTableWidget* t, const std::function<void(int row, uint32_t now)>& 
     QObject::connect(t, &QTableWidget::cellDoubleClicked, handle);
 }
 
-class Dialog : public QDialog {
-public:
-    std::function<void()> onreject;
-
-protected:
-    void reject() override
-    {
-        if (onreject)
-            onreject();
-        else
-            QDialog::reject();
-    }
-};
+using Dialog = RejectHookDialog;
 
 // ---------------------------------------------------------------- the parameter editor
 
