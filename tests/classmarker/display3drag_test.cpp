@@ -82,6 +82,10 @@ TEST_F(PageUse, WindowZeroEventsReachTheCurrentPage)
     indi.grmousedrop(300, 200, 300, 220, 0);
     EXPECT_EQ(r.dragkind, 0);
     EXPECT_NEAR(r.teta1, 3.1415927f + 20 * 0.008726646f, 1e-5);
+    indi.grkeydn('4', 0, 0, 0, 0);
+    EXPECT_EQ(r.dispmode, 4);
+    indi.grkeydn('1', 0, 0, 0, 0);
+    EXPECT_EQ(r.dispmode, 0);
     indi.grkeydn('m', 0, 0, 0, 0);
     EXPECT_EQ(maincontrol->currentpage, &master());
 }
