@@ -149,9 +149,8 @@ void ChooseAxis::PaintAll()
 
 void ChooseAxis::FormCreate()
 {
-    BeginDraw();
-    PaintAll();
-    EndDraw();
+    // The window may take its size without a resize event: the layout is made here too.
+    Resize(width, height, 0);
 }
 
 void ChooseAxis::placetables(int w, int h, int extra)

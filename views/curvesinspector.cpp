@@ -343,10 +343,8 @@ void CurvesInspector::PaintAll(char quick)
 
 void CurvesInspector::FormCreate()
 {
-    PrepareXPosition();
-    BeginDraw();
-    PaintAll(0);
-    EndDraw();
+    // The window may take its size without a resize event: the layout is made here too.
+    Resize(width, height, 0);
 }
 
 void CurvesInspector::layout(int w, int h)

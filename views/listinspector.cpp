@@ -144,9 +144,8 @@ void ListInspector::PaintAll()
 
 void ListInspector::FormCreate()
 {
-    BeginDraw();
-    PaintAll();
-    EndDraw();
+    // The window may take its size without a resize event: the layout is made here too.
+    Resize(width, height, 0);
 }
 
 void ListInspector::Resize(int w, int h, char)

@@ -2,15 +2,21 @@
 
 #include "engine/callbacks.h"
 #include "engine/report.h"
+#include "engine/shellhost.h"
+#include "graphics/dialoghost.h"
 #include "graphics/painting.h"
 #include "model/chipinstance.h"
 #include "model/dataset.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 namespace {
+
+const char* const kCurrent = "The current number of clusters is %d";
+const char* const kUseButtons = "Use the buttons to edit number of clusters.";
 
 int leadingnumber(const char* s)
 {
@@ -37,12 +43,36 @@ ChooseParameters::ChooseParameters(const char* title, int w, int h, chipinstance
 {
     noisebox.visible = noiseallowed ? 1 : 0;
     noisebox.enabled = gaussian ? 1 : 0;
-    const clusterprefs* p = clusterpreferences();
     char text[32];
-    snprintf(text, sizeof text, "%d", p ? p->prclnbrofkmeans : int(proposednbrofkmeans()));
+    snprintf(text, sizeof text, "%d", currentnumber());
     numberfield.SetText(text);
     numberfield.ValidatePosition();
     numberfield.SelectAll();
+    fitwidth();
+}
+
+int ChooseParameters::currentnumber() const
+{
+    const clusterprefs* p = clusterpreferences();
+    return p ? p->prclnbrofkmeans : int(proposednbrofkmeans());
+}
+
+void ChooseParameters::fitwidth()
+{
+    // A wider system font than the dialog was laid out for would cut its
+    // texts: the dialog widens (bold and halo add a few pixels).
+    if (device < 0 || !getstringwidth)
+        return;
+    char first[80];
+    snprintf(first, sizeof first, kCurrent, currentnumber());
+    const int need = 10 + std::max(getstringwidth(device, first), getstringwidth(device, kUseButtons)) + 14;
+    auto* host = dynamic_cast<DialogHost*>(macApp->dialoghost);
+    if (need <= width || !host)
+        return;
+    width = minwidth = need;
+    host->DialogReallocateOffScreen(width, height);
+    runbutton.SetPositionAndSize(width - 60, height - 24, 50, 16);
+    cancelbutton.SetPositionAndSize(width - 120, height - 24, 50, 16);
 }
 
 int ChooseParameters::Number() const { return leadingnumber(numberfield.text); }
@@ -89,12 +119,10 @@ void ChooseParameters::FormCreate()
     BeginDraw();
     MyDrawPlacard(0, 0, width, height, 0);
     ValidateInput();
-    const clusterprefs* p = clusterpreferences();
     char text[80];
-    snprintf(text, sizeof text, "The current number of clusters is %d",
-             p ? p->prclnbrofkmeans : int(proposednbrofkmeans()));
+    snprintf(text, sizeof text, kCurrent, currentnumber());
     outtextxyshaded(10, 15, text, 1);
-    outtextxyshaded(10, 35, "Use the buttons to edit number of clusters.", 1);
+    outtextxyshaded(10, 35, kUseButtons, 1);
     runbutton.Paint();
     cancelbutton.Paint();
     helpbutton.Paint();

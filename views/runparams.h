@@ -50,4 +50,7 @@ public:
 private:
     void run();
     void setnumber(int n);
+    // The remembered number of clusters.
+    int currentnumber() const;
+    void fitwidth();
 };

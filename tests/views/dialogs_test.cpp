@@ -66,6 +66,9 @@ TEST_F(DialogsTest, RunParametersEnableTheButtonsThatApplyToTheNumber)
     d.EndDraw();
     d.numberfield.SetText("12abc");
     EXPECT_EQ(d.Number(), 12);
+    // A wide font widens the dialog to its texts, Run keeping its place at the right.
+    EXPECT_GE(d.width, 10 + getstringwidth(d.device, "Use the buttons to edit number of clusters."));
+    EXPECT_EQ(d.runbutton.x, d.width - 60);
 }
 
 TEST_F(DialogsTest, RunParametersArrowsStopAtTwoAndAtOneHundredTwentyEight)
@@ -80,7 +83,7 @@ TEST_F(DialogsTest, RunParametersArrowsStopAtTwoAndAtOneHundredTwentyEight)
     for (int i = 0; i < 3; ++i)
         click(160, 72);  // increase
     host.then([&] { EXPECT_STREQ(d.GetText(), "128"); });
-    click(215, 104);  // Run
+    click(d.runbutton.x + 10, d.runbutton.y + 8);
     EXPECT_EQ(d.ShowDialog(), 1);
     EXPECT_EQ(testprefs.prclnbrofkmeans, 128);
 }
@@ -91,7 +94,7 @@ TEST_F(DialogsTest, RunParametersCancelAndReturnWithRunDisabledKeepTheNumber)
     {
         ChooseParameters d("Clustering parameters", 250, 120, nullptr, nullptr, 1, 0);
         host.then([&] { d.numberfield.SetText("9"); });
-        click(155, 104);  // Cancel
+        click(d.cancelbutton.x + 10, d.cancelbutton.y + 8);
         EXPECT_EQ(d.ShowDialog(), 0);
         EXPECT_EQ(testprefs.prclnbrofkmeans, 7);
     }
@@ -127,7 +130,7 @@ TEST_F(DialogsTest, RunParametersNoiseBoxIsShownWhenAllowedAndGreyWithoutTheGaus
     ChooseParameters open("p", 250, 136, nullptr, nullptr, 1, 1);
     EXPECT_EQ(open.noisebox.state, 1);
     click(20, 92);  // the box: cleared
-    click(215, 120);
+    click(open.runbutton.x + 10, open.runbutton.y + 8);
     EXPECT_EQ(open.ShowDialog(), 1);
     EXPECT_TRUE(open.NoiseChoiceOffered());
     EXPECT_EQ(open.noisebox.state, 0);

@@ -163,11 +163,7 @@ TEST_F(InspectorsTest, CopyPutsOneLinePerGeneAndClosesReturnCopiesNothing)
     float fits[2] = {0.5f, M};
     {
         ListInspector d("l", 500, 260, g.list.data(), 2, nullptr, 0xFF, fits);
-        click(500 - 220 + 70, 300 - 16);  // Copy, placed by the constructor's size
-        DialogEvent sized;
-        sized.kind = DialogEvent::ResizeCompleted, sized.x = 500, sized.y = 300;
-        host.event(sized);
-        click(500 - 220 + 70, 300 - 16);
+        click(500 - 220 + 70, 300 - 16);  // Copy, laid out when the dialog opens
         EXPECT_EQ(d.ShowDialog(), 1);
     }
     EXPECT_EQ(clipboard, "a b\td0\t50.00\nc\td1\t\n");
