@@ -60,12 +60,14 @@ int ChooseParameters::currentnumber() const
 void ChooseParameters::fitwidth()
 {
     // A wider system font than the dialog was laid out for would cut its
-    // texts: the dialog widens (bold and halo add a few pixels).
+    // texts: the dialog widens. The width is measured plain; bold text with
+    // its halo takes about a tenth more.
     if (device < 0 || !getstringwidth)
         return;
     char first[80];
     snprintf(first, sizeof first, kCurrent, currentnumber());
-    const int need = 10 + std::max(getstringwidth(device, first), getstringwidth(device, kUseButtons)) + 14;
+    const int plain = std::max(getstringwidth(device, first), getstringwidth(device, kUseButtons));
+    const int need = 10 + plain + plain / 10 + 10;
     auto* host = dynamic_cast<DialogHost*>(macApp->dialoghost);
     if (need <= width || !host)
         return;
