@@ -140,19 +140,7 @@ void ConvexHull3D::DrawOnePoint(const zbufferpts& p, const int32_t* scheme, clic
     clicks[p.id] = clickposstr{sx, sy};
     if (p.id != selected)
         return;
-    // The selection mark: a grey shadow, then a red ring and cross, and the name.
-    setcolor(0xB0B0B0);
-    setfillstyle(1, 0xB0B0B0);
-    circle(sx + 1, sy + 1, 20);
-    line(sx - 29, sy + 1, sx + 31, sy + 1);
-    line(sx + 1, sy - 29, sx + 1, sy + 31);
-    setcolor(0x0000FF);
-    setfillstyle(1, 0x0000FF);
-    circle(sx, sy, 20);
-    line(sx - 30, sy, sx + 30, sy);
-    line(sx, sy - 30, sx, sy + 30);
-    if (const char* name = hull3dview().PointName(p.id))
-        outtextxyshaded(sx + 20, sy - 20, name, 0);
+    drawselectionmark(sx, sy, hull3dview().PointName(p.id));
 }
 
 void ConvexHull3D::DrawAllFaces(char opaque, zbufferpts* pts, int npts, clickposstr* clicks, int pointmode,

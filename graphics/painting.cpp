@@ -225,3 +225,19 @@ char checkonebutton(int right, int y, int w, int mx, int my, const char* label, 
     repaint();
     return trackpress(mx, my, onface, [&](bool on) { face(on ? 3 : 1); }) ? 1 : 0;
 }
+
+void drawselectionmark(int x, int y, const char* name)
+{
+    setcolor(0xB0B0B0);
+    setfillstyle(1, 0xB0B0B0);
+    circle(x + 1, y + 1, 20);
+    line(x - 29, y + 1, x + 31, y + 1);
+    line(x + 1, y - 29, x + 1, y + 31);
+    setcolor(0x0000FF);
+    setfillstyle(1, 0x0000FF);
+    circle(x, y, 20);
+    line(x - 30, y, x + 30, y);
+    line(x, y - 30, x, y + 30);
+    if (name)
+        outtextxyshaded(x + 20, y - 20, name, 0);
+}

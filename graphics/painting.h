@@ -75,3 +75,7 @@ bool trackpress(int mx, int my, Inside inside, Paint paint)
     }
     return on;
 }
+
+// The mark of a selected point: a grey shadow, then a red ring and cross,
+// and the name (when given) beside it.
+void drawselectionmark(int x, int y, const char* name);

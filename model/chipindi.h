@@ -174,6 +174,19 @@ public:
     // The shown cluster as a cluster of this solution (the one of the same
     // number when another solution is shown), or null.
     const group* shownhere() const;
+    // --- scatter views of window 0 (views/scatter3d.cpp, scatter2d.cpp, bestview.cpp) ---
+    // The 3-D view with those axes; fast during drags (points, gene lines and
+    // unassigned genes left out). In scene mode it also writes the viewer
+    // page's scene text to out (labels 0 none, 1 gene names, 2 with descriptions).
+    void display3Dgroup(short xaxis, short yaxis, short zaxis, char fast, char scene, BHString* out, char labels);
+    // The 2-D view with xaxis across and yaxis up.
+    void display2Dgroup(short xaxis, short yaxis, char fast);
+    // The rotation pane in the top-left corner (while the colour strip is open).
+    void displaystripmove();
+    // Chooses the axes along which the shown clusters lie farthest apart
+    // (from one cluster, at its table position, against the others) and redraws.
+    virtual void bestpointofview(char);
+    virtual void bestpointofviewfromagrp(unsigned long cluster);
     // --- heat map and profile panel (views/heatmap.cpp, views/profiles.cpp) ---
     // The heat-map mode of window 0: heat map, profile panel, gene table,
     // separators; mode 1 is the quick preview of drags.
@@ -343,6 +356,8 @@ public:
     double* nonborobjworth = nullptr;
     chipthreaddata* threaddata = nullptr;
     uint8_t resetting = 0;
+    uint8_t colourstrip = 0;       // the colouring-scheme strip of window 0 is open
+    uint32_t lastdrawticks = 0;    // ticks the last 2-D or 3-D drawing took
     uint8_t fromclassif = 0;
     uint8_t locimp = 0;
     uint32_t* kmseeds = nullptr;

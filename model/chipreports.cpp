@@ -336,14 +336,3 @@ void chipindi::beforeshutdown()
     fflush(stdout);
 }
 
-// ---- Views ----------------------------------------------------------------------------
-
-int chipindi::CoolClear(int, int, int window)
-{
-    // The empty-state picture belongs to the views; until they exist the
-    // window is only cleared.
-    selectgrdevice(static_cast<signed char>(window));
-    cleardevice();
-    repaint();
-    return 1;
-}

@@ -2,6 +2,7 @@
 
 #include "model/chipcore.h"
 #include "model/dataset.h"
+#include "views/scatter.h"
 
 #include <cstring>
 
@@ -74,7 +75,7 @@ void replacehull3D(uint32_t genes, uint32_t clusters)
 namespace {
 
 // What the 3-D hulls read of the cluster window: its translucency setting,
-// the colouring scheme and the genes' names. The labels are the views' own.
+// the colouring scheme, the genes' names and the views' cluster labels.
 class ClusterHullView : public Hull3DView {
 public:
     ClusterHullView() { sethull3dview(this); }
@@ -87,6 +88,7 @@ public:
     {
         return objdata && id >= 0 && uint32_t(id) < MAXOBJDATA && objdata[id] ? objdata[id]->name : nullptr;
     }
+    void DrawLabel(zbufferlabels* label) override { DrawOneLabel(label); }
 };
 
 ClusterHullView clusterhullview;

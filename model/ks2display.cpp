@@ -20,6 +20,7 @@
 #include "model/ksgproject.h"
 #include "views/clusterframe.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -196,7 +197,8 @@ void ks2indi::setvalcolor(long* colours, int* sizes)
             continue;
         }
         const double own = objownp[o], alt = bestalt[o].dist, sum = own + alt;
-        const int t = sum > 0.0 ? int((own - alt) * 255.0 / sum) : 0;
+        // Held to 0..255: a gene better placed elsewhere must stay on the ramp.
+        const int t = std::clamp(sum > 0.0 ? int((own - alt) * 255.0 / sum) : 0, 0, 255);
         colours[o] = long(t) * 256 + (255 - t);
         sizes[o] = ((255 - t) >> 3) + 16;
     }

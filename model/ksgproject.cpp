@@ -438,7 +438,8 @@ void applyfileparams(const fileparams& v, chipinstance& ci, population& p)
     ci.mode2d = int16_t(v.mode2d);
     if (gheader)
         gheader->mode = ci.mode2d;
-    ci.simplepoints = u8(v.simplepoints);
+    // Point modes 0-5 are drawn; anything else is taken as the nearest.
+    ci.simplepoints = u8(v.simplepoints < 0 ? 0 : v.simplepoints > 5 ? 5 : v.simplepoints);
     ci.stripmovevisible = u8(v.stripmovevisible);
     ci.selectedgene = int32_t(v.selectedgene);
     ci.listisup = u8(v.listisup);

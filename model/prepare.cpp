@@ -134,8 +134,8 @@ void chipinstance::prepareinstance(population* pop, char reloading)
     remake(graphgidsize2clo, genes, 8);
     remake(ofv, genes, 12);
     remake(outgroups, genes, 16);
-    remake(valcol, genes, 4);
-    remake(valcol2, genes, 4);
+    remake(valcol, genes, sizeof(long));
+    remake(valcol2, genes, sizeof(int));
     remake(pts, genes, 4);
     remakearray(genescreenpos, genes);
     remakearray(grselgrpobjs, genes);

@@ -219,6 +219,12 @@ int chipindi::graphdisplay(int, char)
         displaycurvesgroup(0);
         if (gfooter)
             gfooter->PaintAll(this);
+    } else if (ci->mode2d == 1 && !classmarker && nbrobj) {
+        display2Dgroup(ci->selectx, ci->selecty, 0);
+    } else if (ci->mode2d == 2 && !classmarker && nbrobj) {
+        display3Dgroup(ci->selectx, ci->selecty, ci->selectz, 0, 0, nullptr, 0);
+        if (gfooter)
+            gfooter->PaintAll(this);
     }
     selectgrdevice(0);
     return 0;
@@ -302,7 +308,13 @@ void chipindi::grsetwinsize(int width, int height, int device, char fast)
             if (gfooter)
                 gfooter->PaintAll(this);
             repaint();
-        } else if (ci->mode2d == 1 || ci->mode2d == 2) {
+        } else if (ci->mode2d == 1) {
+            display2Dgroup(ci->selectx, ci->selecty, fast);
+            repaint();
+        } else if (ci->mode2d == 2) {
+            if (gfooter)
+                gfooter->PaintAll(this);
+            display3Dgroup(ci->selectx, ci->selecty, ci->selectz, fast, 0, nullptr, 0);
             repaint();
         }
         break;

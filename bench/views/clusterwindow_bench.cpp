@@ -4,37 +4,15 @@
 // of a full redraw, the same with every profile drawn, the preview drawn
 // while a separator is dragged, and a full redraw scrolled to the middle of
 // the heat map.
-#include "benchhost.h"
+#include "viewsbench.h"
 
 #include "engine/callbacks.h"
 #include "engine/population.h"
-#include "graphics/graphwindows.h"
 #include "model/chipindi.h"
 #include "model/clusterwindow.h"
 #include "views/clusterframe.h"
 
-#include <algorithm>
-#include <memory>
-
 namespace {
-
-struct ViewsHost : HeadlessHost {
-    SecWinBase* SecWindow(int n) override { return n == 0 ? window.get() : nullptr; }
-    std::unique_ptr<SecWin> window = CreateGraphWindow(0);
-};
-
-template <class F>
-double medianms(F draw, int rounds = 25)
-{
-    std::vector<double> t;
-    for (int r = 0; r < rounds; ++r) {
-        const auto t0 = benchclock::now();
-        draw();
-        t.push_back(seconds(t0, benchclock::now()) * 1000.0);
-    }
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
-}
 
 void run(const char* label, const std::string& path, uint32_t k, const std::string& exe)
 {

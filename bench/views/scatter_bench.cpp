@@ -1,0 +1,82 @@
+// Redraws of the cluster window's scatter views, 1000 x 800 offscreen, for
+// the bundled sample clustered with k = 10 and a generated 20,000 genes x
+// 100 experiments set with k = 20. Prints per set the median milliseconds of
+// a 3-D redraw with points, a fast step (one drag frame), a redraw with
+// hulls (the first computes them, the others reuse them) and a 2-D redraw.
+#include "viewsbench.h"
+
+#include "engine/callbacks.h"
+#include "engine/population.h"
+#include "model/chipindi.h"
+#include "model/clusterwindow.h"
+#include "views/clusterframe.h"
+
+namespace {
+
+void run(const char* label, const std::string& path, uint32_t k, const std::string& exe)
+{
+    if (!readclustering({exe, "-p8", "-r4242", "-s"}, path))
+        return;
+    nbrofkmeans = k;
+    population* pop = currentpopulation;
+    pop->initpopulation();
+    chipindi& x = *static_cast<chipindi*>(pop->bestcopy);
+    chipinstance& ci = *static_cast<chipinstance*>(currentinstance);
+    selectgrdevice(0);
+    x.resizeframeto(1000, 800);
+    grindishown = &x;
+    for (uint32_t p = 0; p < x.nbrgroups; ++p)
+        x.infoat(p).visible = 1;
+    ci.mode2d = 2;
+    ci.showpoints = 1, ci.showunass = 1, ci.showcenters = 1, ci.showlines = 0, ci.showhulls = 0;
+    ci.showpca = 0;
+    ci.teta1 = 3.0f, ci.teta2 = 0.4f, ci.dscreen = 600.0f, ci.perspec = 1.0f;
+    const short sx = 0, sy = 1, sz = 2;
+
+    const double points = medianms([&] { x.display3Dgroup(sx, sy, sz, 0, 0, nullptr, 0); });
+    ci.showhulls = 1;
+    resethull3D();
+    const auto h0 = benchclock::now();
+    x.display3Dgroup(sx, sy, sz, 0, 0, nullptr, 0);
+    const double hullsfirst = seconds(h0, benchclock::now()) * 1000.0;
+    const double hulls = medianms([&] { x.display3Dgroup(sx, sy, sz, 0, 0, nullptr, 0); });
+    ci.showhulls = 0;
+    const double fast = medianms([&] {
+        ci.teta2 += 0.01f;
+        x.display3Dgroup(sx, sy, sz, 1, 0, nullptr, 0);
+    });
+    ci.mode2d = 1;
+    const double flat = medianms([&] { x.display2Dgroup(sx, sy, 0); });
+
+    printf("%s: %u genes x %u experiments, k = %u\n", label, x.nbrobj, nbrmeasures, k);
+    printf("  3-D redraw with points      %7.2f ms (median)\n", points);
+    printf("  3-D fast step (drag)        %7.2f ms\n", fast);
+    printf("  3-D with hulls: computed    %7.2f ms, then cached %7.2f ms\n", hullsfirst, hulls);
+    printf("  2-D redraw                  %7.2f ms\n", flat);
+    fflush(stdout);
+    grgroupshown = nullptr;
+    grindishown = nullptr;
+    grselgrpsize = 0;
+    ga_cleanup();
+}
+
+}  // namespace
+
+int main(int, char** argv)
+{
+    benchhost bench("kv-scatter-bench");
+    ViewsHost host;
+    host.SetLogStream(nullptr, false);
+    host.SetReportStream(nullptr);
+    macApp = &host;
+    host.window->AllocateWH(1000, 800);
+    const std::string exe = std::filesystem::path(argv[0]).parent_path().string() + "/";
+    const std::filesystem::path sample = std::filesystem::path(KV_SOURCE_DIR) / "data" / "golub-leukemia.csv";
+    run("Bundled sample", sample.string(), 10, exe);
+    const std::filesystem::path generated = bench.dir / "generated.csv";
+    generateprofiles(generated, 20000, 100, 40, 1.0, 8);
+    run("Generated set", generated.string(), 20, exe);
+    macApp = &bench.host;
+    deleteapplication();
+    return 0;
+}

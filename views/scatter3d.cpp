@@ -1,0 +1,599 @@
+// The 3-D mode of window 0: the genes as points in a cube whose axes are
+// three experiments (or principal axes), turned and seen in perspective,
+// drawn back to front with the cube's far walls, the axes, cluster centres,
+// names, spreads, lines to the centres, unassigned genes and hulls. In scene
+// mode the same pass writes the 3-D viewer page's scene text.
+#include "views/scatter.h"
+
+#include "engine/bhstring.h"
+#include "engine/callbacks.h"
+#include "engine/report.h"
+#include "engine/shellhost.h"
+#include "graphics/grlink.h"
+#include "graphics/painting.h"
+#include "graphics/primitives.h"
+#include "graphics/render3d.h"
+#include "model/chipindi.h"
+#include "model/chipinstance.h"
+#include "model/clusterwindow.h"
+#include "model/dataset.h"
+#include "views/clusterframe.h"
+#include "views/drawhelp.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::unique_ptr<Render3D> lastrenderer;
+
+constexpr uint32_t kAlongX = 0xB0D0B0, kAlongY = 0xD0B0B0, kAlongZ = 0xB0B0D0;
+constexpr int kEnableZ = 1, kEnableY = 2, kEnableX = 4;
+
+struct arrowhead {
+    uint32_t colour;
+    float p[3][3];  // apex, two base points
+};
+
+// The six faces of the cube: the fixed axis and its value, two arrowheads
+// (their fixed coordinate replaced by the face's), the axes the face enables.
+struct wall {
+    int axis;
+    float value;
+    arrowhead a1, a2;
+    int enables;
+};
+
+const wall kWalls[6] = {
+    {0, 300, {kAlongZ, {{300, 0, 900}, {300, 10, 850}, {300, -10, 850}}},
+     {kAlongY, {{300, 100, 800}, {300, 50, 810}, {300, 50, 790}}}, 0},
+    {0, -300, {kAlongZ, {{300, 0, 900}, {300, 10, 850}, {300, -10, 850}}},
+     {kAlongY, {{300, 100, 800}, {300, 50, 810}, {300, 50, 790}}}, kEnableZ | kEnableY},
+    {1, -300, {kAlongZ, {{0, -300, 900}, {-10, -300, 850}, {10, -300, 850}}},
+     {kAlongX, {{100, -300, 800}, {50, -300, 810}, {50, -300, 790}}}, kEnableZ | kEnableX},
+    {1, 300, {kAlongZ, {{0, -300, 900}, {-10, -300, 850}, {10, -300, 850}}},
+     {kAlongX, {{100, -300, 800}, {50, -300, 810}, {50, -300, 790}}}, 0},
+    {2, 500, {kAlongX, {{100, 0, 500}, {50, 10, 500}, {50, -10, 500}}},
+     {kAlongY, {{0, 100, 500}, {10, 50, 500}, {-10, 50, 500}}}, kEnableY | kEnableX},
+    {2, 1100, {kAlongX, {{100, 0, 500}, {50, 10, 500}, {50, -10, 500}}},
+     {kAlongY, {{0, 100, 500}, {10, 50, 500}, {-10, 50, 500}}}, 0},
+};
+
+struct axisline {
+    uint32_t colour;
+    float apex[3];
+    float base[4][3];
+    int enable;
+};
+
+// z, y, x: their colours, edges from the corner (-300, -300, 500) and arrowheads.
+const axisline kAxes[3] = {
+    {0x00007F, {-300, -300, 1100}, {{-300, -310, 1050}, {-300, -290, 1050}, {-310, -300, 1050}, {-290, -300, 1050}},
+     kEnableZ},
+    {0x7F0000, {-300, 300, 500}, {{-310, 250, 500}, {-290, 250, 500}, {-300, 250, 510}, {-300, 250, 490}}, kEnableY},
+    {0x007F00, {300, -300, 500}, {{250, -300, 510}, {250, -300, 490}, {250, -310, 500}, {250, -290, 500}}, kEnableX},
+};
+
+// The drawing state of one 3-D view.
+struct view3d {
+    chipindi& x;
+    chipinstance& ci;
+    Render3D& r;
+    int yoff;
+    bool pca;
+    float scale, offset;
+
+    // Three edges and a filled triangle in the pen colour.
+    void arrow(const float (*p)[3], const float* apex, uint32_t colour)
+    {
+        int xs[3], ys[3];
+        views::scatterproject(r, apex[0], apex[1], apex[2], yoff, &xs[0], &ys[0]);
+        for (int k = 0; k < 2; ++k)
+            views::scatterproject(r, p[k][0], p[k][1], p[k][2], yoff, &xs[k + 1], &ys[k + 1]);
+        setcolor(colour);
+        setfillstyle(0, colour);
+        const short sx[3] = {shortclamped(xs[0]), shortclamped(xs[1]), shortclamped(xs[2])};
+        const short sy[3] = {shortclamped(ys[0]), shortclamped(ys[1]), shortclamped(ys[2])};
+        polygon(sx, sy, 3);
+        line(xs[0], ys[0], xs[1], ys[1]);
+        line(xs[1], ys[1], xs[2], ys[2]);
+        line(xs[2], ys[2], xs[0], ys[0]);
+    }
+
+    void drawwall(const wall& w)
+    {
+        const int a = w.axis == 0 ? 1 : 0, b = w.axis == 2 ? 1 : 2;
+        auto range = [](int axis, int k) { return axis == 2 ? 500.0f + 100.0f * float(k) : -300.0f + 100.0f * float(k); };
+        auto colourof = [](int axis) { return axis == 0 ? kAlongX : axis == 1 ? kAlongY : kAlongZ; };
+        for (int fam = 0; fam < 2; ++fam) {
+            const int along = fam == 0 ? a : b, across = fam == 0 ? b : a;
+            setcolor(colourof(along));
+            for (int k = 0; k < 7; ++k) {
+                float p1[3], p2[3];
+                p1[w.axis] = p2[w.axis] = w.value;
+                p1[across] = p2[across] = range(across, k);
+                p1[along] = range(along, 0);
+                p2[along] = range(along, 6);
+                r.DrawOneLine3D(p1[0], p1[1], p1[2], p2[0], p2[1], p2[2], short(yoff), 0, 0);
+            }
+        }
+        for (const arrowhead* h : {&w.a1, &w.a2}) {
+            float p[3][3];
+            memcpy(p, h->p, sizeof p);
+            for (auto& q : p)
+                q[w.axis] = w.value;
+            arrow(&p[1], p[0], h->colour);
+        }
+    }
+
+    // The cube position of a value: scale x value + offset.
+    float cube(float v) const { return scale * v + offset; }
+
+    // A gene's values on the three axes; a missing one takes the mean's and then 0.
+    void genepos(uint32_t o, const float* mean, const short* axes, float* p)
+    {
+        const float* v = pca ? objdata[o]->pcadata : x.getdrawdata(o);
+        for (int k = 0; k < 3; ++k) {
+            float value = v ? v[axes[k]] : MISSINGVALUE;
+            if (value == MISSINGVALUE)
+                value = mean && mean[axes[k]] != MISSINGVALUE ? mean[axes[k]] : 0.0f;
+            p[k] = cube(value);
+        }
+    }
+
+    // A cluster's centre; a missing mean value puts it at the offset.
+    void centrepos(const chipinfo& info, const short* axes, float* p)
+    {
+        const float* m = pca ? info.mean.extra1 : info.mean.mean;
+        for (int k = 0; k < 3; ++k)
+            p[k] = m && m[axes[k]] != MISSINGVALUE ? cube(m[axes[k]]) : offset;
+    }
+
+    float depth(const float* p) const { return r.GetZValue(p[0] - 300.0f, p[1] - 300.0f, p[2] + 500.0f); }
+};
+
+const char* axiscaption(bool pca, short axis, char* buf, size_t n)
+{
+    if (pca) {
+        snprintf(buf, n, "PCA %d", int(axis));
+        return buf;
+    }
+    return attribname[axis] ? attribname[axis] : "";
+}
+
+// The text appended so far, or what it was before when a line could not grow.
+struct scenetext {
+    BHString* out;
+    int32_t start;
+    bool ok = true;
+    explicit scenetext(BHString* o) : out(o), start(o ? o->length() : 0) {}
+    template <typename... A>
+    void f(const char* format, A... args)
+    {
+        if (out && ok)
+            ok = out->appendf(format, args...) != 0;
+    }
+    void q(const char* text)
+    {
+        if (out && ok)
+            ok = views::appendquoted(*out, text) != 0;
+    }
+};
+
+}  // namespace
+
+Render3D* views::scatterrenderer() { return lastrenderer.get(); }
+
+void chipindi::display3Dgroup(short xaxis, short yaxis, short zaxis, char fast, char scene, BHString* out,
+                              char labels)
+{
+    chipinstance* ci = chipinst();
+    if (!ci || !nbrobj || !objdata)
+        return;
+    const uint32_t started = grapplink().TickCount();
+    const int32_t* scheme = colscheme && colscheme->SchemeIsOn() ? colscheme->GetCurSchemePtr() : nullptr;
+    if (!scene)
+        out = nullptr;
+    if (fast && macApp && macApp->GetModificator(0) == 5)
+        fast = 0;
+    acquirethreaddata();  // false when this solution holds them already
+    if (!threaddata || !threaddata->zbuff || !threaddata->zbuffpts ||
+        !threaddata->zbuffpts2 || !threaddata->zbufferlabels) {
+        cwritef(LOGRED, "Cannot draw the 3-D view: no drawing buffers.\n");
+        return;
+    }
+    const short axes[3] = {short(xaxis >= 0 && uint32_t(xaxis) < nbrmeasures ? xaxis : 0),
+                           short(yaxis >= 0 && uint32_t(yaxis) < nbrmeasures ? yaxis : 0),
+                           short(zaxis >= 0 && uint32_t(zaxis) < nbrmeasures ? zaxis : 0)};
+    const bool pca = ci->showpca && objdata[0]->pcadata;
+    if (pca)
+        updatepcamean();
+    const float scale = pca ? ci->pcascalex : ci->datascalex, offset = pca ? ci->pcaoffsetx : ci->dataoffsetx;
+    const float rmin = pca ? ci->pcamin : ci->datamin, rmax = pca ? ci->pcamax : ci->datamax;
+    if (ci->dscreen <= 120.0f)
+        ci->dscreen = 120.0f;
+    else if (ci->dscreen > 3600.0f)
+        ci->dscreen = 3600.0f;
+
+    clickposstr* positions = views::pointpositions(*ci);
+    if (positions)
+        memset(positions, 0, sizeof(clickposstr) * nbrobj);
+    const bool fit = ci->showvalactivities && valcol && valcol2;
+    if (fit)
+        setvalcolor(static_cast<long*>(valcol), static_cast<int*>(valcol2));
+    const long* fitcolours = fit ? static_cast<const long*>(valcol) : nullptr;
+    const int* fitramp = fit ? static_cast<const int*>(valcol2) : nullptr;
+
+    const int H = frameheaderheight(), W = winsizew;
+    setgrclipping(0, H, W, winsizeh - 20);
+    setcolor(0xFFFFFF);
+    setfillstyle(0, 0xFFFFFF);
+    bar(0, H, W, winsizeh);
+    if (colourstrip) {
+        setcolor(0xB0B0B0);
+        setfillstyle(0, 0xF0F0F0);
+        bar(0, H, W, H + 2000);
+        setcolor(0xFFFFFF);
+        for (int k = 100; k < W; k += 100) {
+            line(1, H + k, W, H + k);
+            line(k, H + 1, k, 2000);
+        }
+    } else {
+        bar(0, H, W, H + 2000);
+    }
+
+    std::unique_ptr<Render3D> made(new (std::nothrow) Render3D);
+    if (!made) {
+        cwritef(LOGRED, "Cannot draw the 3-D view: out of memory.\n");
+        setgrclipping(0, 0, 0, 0);
+        return;
+    }
+    Render3D& r = *made;
+    r.centerx = ci->deltax + 300.0f + float(((W - 600) >> 1));
+    r.centery = ci->deltay + 300.0f;
+    r.centerz = 800.0f;
+    r.focal = ci->dscreen;
+    r.anglex = ci->teta1, r.angley = ci->teta2, r.anglez = ci->teta3;
+    r.cosx = std::cos(ci->teta1), r.sinx = std::sin(ci->teta1);
+    r.cosy = std::cos(ci->teta2), r.siny = std::sin(ci->teta2);
+    r.cosz = std::cos(ci->teta3), r.sinz = std::sin(ci->teta3);
+    r.depthscale = ci->perspec;
+    const int yoff = views::scatteryoffset(H, winsizeh);
+    const bool hullpass = ci->showhulls || fast;
+    // Always this drawing's renderer: the hull picking uses it until the next drawing.
+    if (thehull3D)
+        thehull3D->SetRenderAndHeader(&r, yoff);
+    view3d v{*this, *ci, r, yoff, pca, scale, offset};
+
+    // Scene text: renumbered clusters (by cluster number) and genes.
+    scenetext text(out);
+    BHString labeltext;
+    scenetext ltext(out ? &labeltext : nullptr);
+    std::vector<int> grpmap, genemap;
+    std::vector<const zbufferpts*> bygene;
+    if (out) {
+        try {
+            grpmap.assign(groupslots + 1, -1);
+            genemap.assign(nbrobj, -1);
+            bygene.assign(nbrobj, nullptr);
+        } catch (const std::bad_alloc&) {
+            cwritef(LOGRED, "Cannot write the 3-D scene: out of memory.\n");
+            out = nullptr;
+            text.out = ltext.out = nullptr;
+        }
+    }
+    int shownclusters = 0;
+    uint32_t npoints = 0;
+    if (out) {
+        for (uint32_t p = 0; p < nbrgroups; ++p)
+            if (infoat(p).visible) {
+                grpmap[groupat(p).grpnumber] = shownclusters++;
+                npoints += groupat(p).grpsize;
+            }
+        if (ci->showunass)
+            npoints += phantom().grpsize;
+        text.f("NBRCOLORS %d\n", shownclusters);
+        for (uint32_t p = 0; p < nbrgroups; ++p)
+            if (infoat(p).visible) {
+                const uint32_t c = bgipalette[p % 15];
+                text.f("COLOR %d %u %u %u\n", grpmap[groupat(p).grpnumber], c & 0xFF, (c >> 8) & 0xFF,
+                       (c >> 16) & 0xFF);
+            }
+        int next = 0;
+        for (uint32_t o = 0; o < nbrobj; ++o) {
+            const uint32_t g = objgroup[o];
+            const bool kept = g < groupslots ? infoof(g).visible != 0 : ci->showunass != 0;
+            genemap[o] = kept ? next++ : -1;
+        }
+        ltext.f("NBRLABELS %d\n", shownclusters);
+        char buf[32];
+        for (int k = 0; k < 3; ++k) {
+            ltext.f("A %d %.2f", k, double(rmax));
+            ltext.q(axiscaption(pca, axes[2 - k], buf, sizeof buf));
+            ltext.f("\n");
+        }
+        ltext.f("MIN %.2f\n", double(rmin));
+    }
+
+    // Clusters by the depth of their centres, farthest first.
+    zbuffertype* order = threaddata->zbuff;
+    for (uint32_t p = 0; p < nbrgroups; ++p) {
+        float c[3];
+        v.centrepos(infoat(p), axes, c);
+        order[p] = zbuffertype{p, v.depth(c)};
+    }
+    qsort(order, nbrgroups, sizeof(zbuffertype), zbufferascend);
+
+    // The far walls and the axes they make visible.
+    int enabled = 0;
+    for (const wall& w : kWalls) {
+        float c[3] = {0.0f, 0.0f, 800.0f};
+        c[w.axis] = w.value;
+        if (r.GetZValue(c[0], c[1], c[2]) > 750.0f) {
+            v.drawwall(w);
+            enabled |= w.enables;
+        }
+    }
+    char buf[64];
+    for (const axisline& a : kAxes) {
+        if (!(enabled & a.enable) && !scene)
+            continue;
+        r.DrawOneLine3D(-300.0f, -300.0f, 500.0f, a.apex[0], a.apex[1], a.apex[2], short(yoff), 1, a.colour);
+        v.arrow(&a.base[0], a.apex, a.colour);
+        v.arrow(&a.base[2], a.apex, a.colour);
+        int ax, ay;
+        views::scatterproject(r, a.apex[0], a.apex[1], a.apex[2], yoff, &ax, &ay);
+        const short axis = a.enable == kEnableZ ? axes[2] : a.enable == kEnableY ? axes[1] : axes[0];
+        outtextxyshaded(ax - 10, ay - 20, axiscaption(pca, axis, buf, sizeof buf), 0);
+        snprintf(buf, sizeof buf, "[ %.2f ]", double(rmax));
+        setcolor(0);
+        views::drawbold(ax - 10, ay - 36, buf);
+        setcolor(0xB0B0B0);
+    }
+    if (enabled) {
+        int mx, my;
+        views::scatterproject(r, -290.0f, -290.0f, 510.0f, 0, &mx, &my);
+        snprintf(buf, sizeof buf, "[ %.2f ]", double(rmin));
+        setcolor(rmin < 0.0f ? 0x0000FF : 0);
+        views::drawbold(mx - 10, my + yoff - 16, buf);
+        setcolor(0xB0B0B0);
+    }
+
+    // Unassigned genes, farthest first, ended by gene -1.
+    zbufferpts* unass = threaddata->zbuffpts2;
+    int nunass = 0;
+    if (ci->showunass && !fast) {
+        const group& pool = phantom();
+        for (uint32_t k = 0; k < pool.grpsize; ++k) {
+            const uint32_t o = pool.slice[k];
+            float p[3];
+            v.genepos(o, nullptr, axes, p);
+            unass[nunass++] = zbufferpts{int32_t(o), v.depth(p), p[0], p[1], p[2], 0, 1};
+        }
+        qsort(unass, size_t(nunass), sizeof(zbufferpts), zbufferptsascend);
+    }
+    unass[nunass] = zbufferpts{-1, 0.0f, 0.0f, 0.0f, 0.0f, 0, 0};
+
+    // Clusters, farthest first: gene records, lines to the centres, centres, names, spreads.
+    const bool opaquehulls = ci->showhulls && translucent3D == 0;
+    zbufferpts* genes = threaddata->zbuffpts;
+    int ngenes = 0;
+    auto* labelrecs = reinterpret_cast<zbufferlabels*>(threaddata->zbufferlabels);
+    const int maxlabels = int(ZBUFFERLABELBYTES / sizeof(zbufferlabels));
+    int nlabels = 0;
+    for (uint32_t i = 0; i < nbrgroups; ++i) {
+        const uint32_t p = order[i].cluster;
+        const group& g = groupat(p);
+        chipinfo& info = infoat(p);
+        const uint32_t n = g.grpsize;
+        const unsigned c = n < 2 ? 15u : g.grpnumber % 15;
+        const uint32_t colour = bgipalette[c];
+        const bool shown = info.visible != 0;
+        float centre[3];
+        v.centrepos(info, axes, centre);
+        const float cw[3] = {centre[0] - 300.0f, centre[1] - 300.0f, centre[2] + 500.0f};
+        if (ci->showpoints || ci->showlines) {
+            // Opaque hulls hide the genes of their clusters.
+            if (opaquehulls && !ci->showcenters && n >= 3)
+                continue;
+            const bool visit = !opaquehulls || (n < 3 && !ci->showcenters);
+            const float* mean = pca ? info.mean.extra1 : info.mean.mean;
+            for (uint32_t k = 0; visit && !fast && k < n; ++k) {
+                const uint32_t o = g.slice[k];
+                setcolor(colour);
+                setfillstyle(0, colour);
+                int16_t index = int16_t(c);
+                if (fit) {
+                    if (n < 2) {
+                        setcolor(0x555555);
+                        setfillstyle(0, 0xFFFFFF);
+                    } else {
+                        setfillstyle(0, unsigned(fitcolours[o]));
+                        index = int16_t(fitramp[o] < 16 ? 16 : fitramp[o] > 47 ? 47 : fitramp[o]);
+                    }
+                }
+                float q[3];
+                v.genepos(o, mean, axes, q);
+                if (shown && ci->showlines) {
+                    if (n < 20)
+                        r.DrawOneLine3D(q[0] - 300.0f, q[1] - 300.0f, q[2] + 500.0f, cw[0], cw[1], cw[2], short(yoff),
+                                        65, colour);
+                    else
+                        r.DrawOneLine3D(q[0] - 300.0f, q[1] - 300.0f, q[2] + 500.0f, cw[0], cw[1], cw[2], short(yoff),
+                                        0, 0);
+                }
+                if (ci->showpoints)
+                    genes[ngenes++] = zbufferpts{int32_t(o), v.depth(q), q[0], q[1], q[2], index, uint8_t(shown)};
+            }
+        }
+        if (shown && ci->showcenters && n >= 2) {
+            setcolor(colour);
+            r.DrawOnePoint3D(cw[0], cw[1], cw[2], c, short(yoff), 0, nullptr, nullptr, 1);
+            const float anchor[3] = {1.4f * cw[0], 1.4f * cw[1], 1.4f * (centre[2] - 300.0f) + 800.0f};
+            int ax, ay, cx, cy;
+            views::scatterproject(r, anchor[0], anchor[1], anchor[2], 0, &ax, &ay);
+            const int32_t count = ci->showclustersize ? int32_t(n) : -1;
+            if (nlabels < maxlabels)
+                labelrecs[nlabels++] = zbufferlabels{r.GetZValue(anchor[0], anchor[1], anchor[2]), float(ax - 40),
+                                                     float(ay + yoff), colour, info.name, count};
+            if (info.name || count >= 0) {
+                views::scatterproject(r, cw[0], cw[1], cw[2], yoff, &cx, &cy);
+                setcolor(colour);
+                antiline(ax, ay + yoff, cx, cy, 1);
+            }
+            if (out) {
+                ltext.f("L %d %.1f %.1f %.1f %.1f %.1f %.1f", grpmap[g.grpnumber], double(cw[0]), double(cw[1]),
+                        double(cw[2]), double(anchor[0]), double(anchor[1]), double(anchor[2]));
+                if (info.name) {
+                    const std::string sized = "(" + std::to_string(n) + ") " + info.name;
+                    ltext.q(sized.c_str());
+                } else {
+                    ltext.f(" \"Size %u\"", n);
+                }
+                ltext.f("\n");
+            }
+        }
+        if (shown && ci->showvariances) {
+            if (!info.varvalid)
+                info.getvariance();
+            setcolor(colour);
+            if (gmixcost)
+                r.DrawTripleVariance(cw[0], cw[1], cw[2], scale * float(info.GetVarianceInd(axes[0])),
+                                     scale * float(info.GetVarianceInd(axes[1])),
+                                     scale * float(info.GetVarianceInd(axes[2])), short(yoff));
+            else
+                r.DrawOneVariance(cw[0], cw[1], cw[2], scale * info.sigma, short(yoff));
+        }
+    }
+
+    // Points farthest first, with the unassigned genes and the labels between them.
+    const int mode = views::pointmode(ci->simplepoints);
+    const char level = char(mode >= 3 ? mode - 3 : 1);
+    const int32_t selected = ci->selectedgene;
+    auto drawgene = [&](const zbufferpts& rec, bool unassigned, bool onlyunassigned) {
+        const float wx = rec.x - 300.0f, wy = rec.y - 300.0f, wz = rec.z + 500.0f;
+        const uint32_t o = uint32_t(rec.id);
+        unsigned index = unsigned(rec.color);
+        int shape;
+        char lv = 1;
+        if (unassigned) {
+            if (mode < 3) {
+                shape = 4;
+                setcolor(scheme ? bgipalette[uint32_t(scheme[o]) & 15] : 0x0000FF);
+            } else {
+                shape = scheme && !onlyunassigned ? 6 : 5;
+                lv = level;
+            }
+        } else if (grouptab[objgroup[o]].grpsize < 2) {
+            shape = 4;
+            setcolor(scheme ? 0x0000FF : 0);
+        } else if (mode < 3) {
+            shape = mode;
+        } else {
+            shape = 6;
+            lv = level;
+        }
+        if (scheme)
+            index = uint32_t(scheme[o]) & 15;
+        r.DrawOnePoint3D(wx, wy, wz, index, short(yoff), char(shape), nullptr, nullptr, lv);
+        int sx, sy;
+        views::scatterproject(r, wx, wy, wz, yoff, &sx, &sy);
+        if (positions)
+            positions[o] = clickposstr{int16_t(sx), int16_t(sy)};
+        if (rec.id == selected)
+            drawselectionmark(sx, sy, objdata[o]->name);
+    };
+    int uc = 0, lc = 0;
+    const bool interleave = !ci->showhulls;
+    const bool drawunass = ci->showunass && !ci->showhulls && !fast;
+    if (ci->showpoints && !fast) {
+        qsort(genes, size_t(ngenes), sizeof(zbufferpts), zbufferptsascend);
+        for (int k = 0; k < ngenes; ++k) {
+            const zbufferpts& rec = genes[k];
+            if (!rec.visible)
+                continue;
+            while (drawunass && uc < nunass && unass[uc].depth > rec.depth)
+                drawgene(unass[uc++], true, false);
+            while (interleave && lc < nlabels && labelrecs[lc].depth > rec.depth)
+                DrawOneLabel(&labelrecs[lc++]);
+            drawgene(rec, false, false);
+        }
+        while (drawunass && uc < nunass)
+            drawgene(unass[uc++], true, false);
+    } else {
+        while (drawunass && uc < nunass)
+            drawgene(unass[uc++], true, true);
+    }
+    while (interleave && lc < nlabels)
+        DrawOneLabel(&labelrecs[lc++]);
+
+    // Hulls, computed once and then reused until marked stale.
+    if (thehull3D) {
+        thehull3D->drawedges = drawhulledges;
+        if (hullpass) {
+            if (!thehull3D->IsOk()) {
+                for (uint32_t p = 0; p < nbrgroups; ++p) {
+                    chipinfo& info = infoat(p);
+                    if (!info.visible)
+                        continue;
+                    const group& g = groupat(p);
+                    const float* mean = pca ? info.mean.extra1 : info.mean.mean;
+                    for (uint32_t k = 0; k < g.grpsize; ++k) {
+                        float q[3];
+                        v.genepos(g.slice[k], mean, axes, q);
+                        thehull3D->PushOnePoint(q[0], q[1], q[2], int(g.grpnumber), int(g.slice[k]));
+                    }
+                    float c[3];
+                    v.centrepos(info, axes, c);
+                    thehull3D->PushOneCenter(c[0], c[1], c[2], int(g.grpsize < 2 ? 15 : g.grpnumber % 15));
+                }
+            }
+            const char light = fast && (ci->showpoints || ci->showlines);
+            thehull3D->DrawHulls(light, unass, nunass, labelrecs, nlabels, positions, mode, selected);
+        }
+    }
+
+    if (out) {
+        for (int k = 0; k < ngenes; ++k)
+            bygene[uint32_t(genes[k].id)] = &genes[k];
+        for (int k = 0; k < nunass; ++k)
+            bygene[uint32_t(unass[k].id)] = &unass[k];
+        text.f("NBRPOINTS %u\n", npoints);
+        for (uint32_t o = 0; o < nbrobj && text.ok; ++o) {
+            const zbufferpts* rec = bygene[o];
+            if (!rec || genemap[o] < 0)
+                continue;
+            const uint32_t g = objgroup[o];
+            text.f("P %d %.1f %.1f %.1f", g < groupslots ? grpmap[g] : -1, double(rec->x - 300.0f),
+                   double(rec->y - 300.0f), double(rec->z + 500.0f));
+            if (labels >= 1)
+                text.q(objdata[o]->name);
+            if (labels >= 2 && objdata[o]->description && *objdata[o]->description)
+                text.q(objdata[o]->description);
+            text.f("\n");
+        }
+        if (thehull3D && text.ok) {
+            thehull3D->GenerateJavaCode(out, 0, genemap.data(), grpmap.data());
+        } else {
+            text.f("NBRFACETS 0\n");
+        }
+        if (text.ok && ltext.ok)
+            text.ok = out->append(labeltext.getText(), size_t(labeltext.length())) != 0;
+        if (!text.ok || !ltext.ok) {
+            out->truncate(text.start);
+            cwritef(LOGRED, "Cannot write the 3-D scene: out of memory.\n");
+        }
+    }
+
+    // The renderer stays for the hit tests until the next drawing.
+    lastrenderer = std::move(made);
+    setgrclipping(0, 0, 0, 0);
+    displaystripmove();
+    lastdrawticks = grapplink().TickCount() - started;
+}
