@@ -1,6 +1,6 @@
 // Stand-ins for the panes, plots and dialogs that the clustering instance
 // creates when it prepares a data set and releases when it is emptied: the
-// tool bar and bottom bar, the raw-data pane, the side panels, the experiment tree, the classification comparator,
+// raw-data pane, the side panels, the experiment tree, the classification comparator,
 // the annotation database, the notes pane and the three dialogs the model
 // opens (the pre-run dialog, the clipboard instructions, the save dialog).
 //
@@ -12,6 +12,7 @@
 #include "graphics/texteditor.h"
 #include "graphics/textview.h"
 #include "views/graphfooter.h"
+#include "views/graphheader.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -24,17 +25,6 @@ class chipinstance;
 class individual;
 class instance;
 class population;
-
-// The tool bar above the cluster graphs: 132 pixels high in the 2-D and 3-D
-// views (mode 1 and 2), 110 in the heat map.
-class GraphHeader {
-public:
-    explicit GraphHeader(int width) : width(width) {}
-    int GetHeight() const { return mode == 1 || mode == 2 ? 132 : 110; }
-    int width;
-    int32_t mode = 0;
-};
-
 
 // The raw-data pane's table: one separator flag per experiment.
 class BHKSRawTable {

@@ -68,15 +68,6 @@ uint32_t markedcount(const group& g, const unsigned char* marks)
     return n;
 }
 
-// Marks exactly the members of g.
-void markmembers(const chipindi& x, const group& g)
-{
-    memset(grselgrpobjs, 0, x.nbrobj);
-    for (uint32_t k = 0; k < g.grpsize; ++k)
-        grselgrpobjs[g.slice[k]] = 1;
-    grselgrpsize = int32_t(g.grpsize);
-}
-
 // The gene table shows the shown cluster with the selected gene.
 void refilltable(chipindi* x)
 {
@@ -95,6 +86,15 @@ void paintcurves(char fast)
 }
 
 }  // namespace
+
+void markmembers(const chipindi& x, const group& g)
+{
+    if (grselgrpobjs)
+        memset(grselgrpobjs, 0, x.nbrobj);
+    for (uint32_t k = 0; grselgrpobjs && k < g.grpsize; ++k)
+        grselgrpobjs[g.slice[k]] = 1;
+    grselgrpsize = int32_t(g.grpsize);
+}
 
 uint32_t mostmarkedcluster(const chipindi& x, const unsigned char* marks)
 {
