@@ -16,6 +16,7 @@
 #include "model/clusterwindow.h"
 #include "model/dataset.h"
 #include "views/drawhelp.h"
+#include "views/graphheader.h"
 
 #include <cfloat>
 #include <cmath>
@@ -76,6 +77,21 @@ void refilltable(chipindi* x)
     genetable->PushOneGroup(x, 0);
     if (chipinstance* ci = x->chipinst())
         genetable->SetSimpleSelection((unsigned long)(long)ci->selectedgene);
+}
+
+// Window 0 of the cluster window: the tool bar, the heat-map mode or the
+// scatter view of the current mode, and the bottom bar.
+void paintwindow0(chipindi* x, char fast = 0)
+{
+    chipinstance* ci = x->chipinst();
+    if (gheader)
+        gheader->PaintAll(x);
+    if (ci->mode2d == 0)
+        x->displaycurvesgroup(fast);
+    else if (gheader)
+        gheader->PaintScene(x, fast);
+    if (gfooter)
+        gfooter->PaintAll(x);
 }
 
 void paintcurves(char fast)
@@ -215,11 +231,8 @@ int chipindi::graphdisplay(int, char)
         maincontrol->pending = 1;
         maincontrol->Paint(0);
     }
-    if (ci->mode2d == 0 && !classmarker && nbrobj) {
-        displaycurvesgroup(0);
-        if (gfooter)
-            gfooter->PaintAll(this);
-    }
+    if (!classmarker && nbrobj)
+        paintwindow0(this);
     selectgrdevice(0);
     return 0;
 }
@@ -298,11 +311,14 @@ void chipindi::grsetwinsize(int width, int height, int device, char fast)
         }
         resizeframeto(width, height);
         if (ci->mode2d == 0 && grgroupshown) {
+            if (gheader)
+                gheader->PaintAll(this);
             displaycurvesgroup(fast);
             if (gfooter)
                 gfooter->PaintAll(this);
             repaint();
         } else if (ci->mode2d == 1 || ci->mode2d == 2) {
+            paintwindow0(this, fast);
             repaint();
         }
         break;
@@ -377,7 +393,7 @@ void chipindi::resizeframeto(int width, int height)
         genetable->Resize(x, y, winsizew - x, winsizeh - y - f);
     }
     if (gheader)
-        gheader->width = width;
+        gheader->Resize(this, width, height);
 }
 
 void chipindi::displayvertseparator()

@@ -32,12 +32,9 @@ class ClusterViewHooks {
 public:
     virtual ~ClusterViewHooks() = default;
 
-    // --- scatter views ---
-    virtual void Display2D(chipindi* indi, int sx, int sy, char fast) { (void)indi, (void)sx, (void)sy, (void)fast; }
-    virtual void Display3D(chipindi* indi, int sx, int sy, int sz, char fast)
-    {
-        (void)indi, (void)sx, (void)sy, (void)sz, (void)fast;
-    }
+    // --- scatter views (without them the view's area is left blank) ---
+    virtual void Display2D(chipindi* indi, int sx, int sy, char fast);
+    virtual void Display3D(chipindi* indi, int sx, int sy, int sz, char fast);
     // The rotation pane below the tool bar of the 3-D view.
     virtual void DisplayStripMove(chipindi* indi) { (void)indi; }
     virtual void BestPointOfView(chipindi* indi, char flag) { (void)indi, (void)flag; }
