@@ -477,9 +477,11 @@ const char* chipindi::grmousedn(int x, int y, int win)
             viewhooks().NotesMouseDown(x, y, char(macApp ? macApp->GetModificator(1) : 0));
         return nullptr;
     case 8:
+        selectgrdevice(8);
+        if (infowin && infowin->ProcessClick(x, y))
+            repaint();
+        return nullptr;
     case 9:
-        if (win == 8)
-            selectgrdevice(8);
         if (viewhooks().PanelClick(win, x, y))
             repaint();
         return nullptr;

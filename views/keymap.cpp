@@ -174,8 +174,8 @@ void chipindi::grkeydn(char key, char modifiers, int x, int y, int win)
     case 8:
         if (key == kEscape)
             setwinstate(static_cast<char>(win), 0, 0);
-        else if (win == 8)
-            viewhooks().PanelKey(8, key, modifiers, x, y);
+        else if (win == 8 && infowin && infowin->HandleKeyDown(key, modifiers, x, y))
+            repaint();
         return;
     case 4:
         if (thegraphcomperator)
@@ -273,7 +273,7 @@ const char* chipindi::grmousehint(int x, int y, int win)
             return hover[0] ? hover : nullptr;
         }
         return nullptr;
-    case 8:
+    case 8: return infowin ? infowin->ProcessHint(x, y) : nullptr;
     case 9: return viewhooks().PanelHint(win, x, y);
     default: return nullptr;
     }

@@ -129,7 +129,7 @@ public:
     virtual void NotesWheel(int x, int y, int delta) { (void)x, (void)y, (void)delta; }
     virtual void NotesKey(char key, char modifiers, int x, int y) { (void)key, (void)modifiers, (void)x, (void)y; }
 
-    // --- information (8) and search (9) panels: 1 when taken ---
+    // --- search panel (9; window is 9): 1 when taken ---
     virtual int PanelClick(int window, int x, int y) { (void)window, (void)x, (void)y; return 0; }
     virtual int PanelKey(int window, char key, char modifiers, int x, int y)
     {
