@@ -174,8 +174,6 @@ void chipindi::grkeydn(char key, char modifiers, int x, int y, int win)
     case 8:
         if (key == kEscape)
             setwinstate(static_cast<char>(win), 0, 0);
-        else if (win == 8 && infowin && infowin->HandleKeyDown(key, modifiers, x, y))
-            repaint();
         return;
     case 4:
         if (thegraphcomperator)
