@@ -113,6 +113,9 @@ public:
     unsigned char firstdisplay = 0;
     unsigned char resetclosest = 0;   // the closest-clusters viewer starts over
     unsigned char simplepoints = 0, stripmovevisible = 0;
+    // The rotation pane's pressed button (0 none, 1 to 4) and the step of its animation.
+    unsigned char rotbutton = 0, rotstep = 0;
+    int32_t hithull = -1;  // cluster of the hull hit by the last 3-D press, -1 none
     int32_t* genescreenpos = nullptr;
     int32_t selectedgene = -1;
     float maxvalue = 0, locmaxvalue = 0, chomaxvalue = 0;

@@ -161,8 +161,26 @@ public:
     void updaterawlist(unsigned long gene, char flag);
     // Shows the gene search panel.
     void searchonegene();
-    // The bottom bar's lamps blink while the optimisation runs.
+    // --- mouse, wheel, keys, hover and idle of the cluster windows
+    // (views/dispatch.cpp, views/keymap.cpp) ---
+    const char* grmousedn(int x, int y, int window) override;
+    bool grmouseok4drag(int x, int y, int window) override;
+    void grmousedrag(int x0, int y0, int x, int y, int window) override;
+    void grmousedrop(int x0, int y0, int x, int y, int window) override;
+    void grmousewheel(int x, int y, int window, int delta) override;
+    void grkeydn(char key, char modifiers, int x, int y, int window) override;
+    int cmdgrkeydn(char key, char modifiers, int x, int y) override;
+    const char* grmousehint(int x, int y, int window) override;
+    // The log, the search field's caret and the bottom bar's lamps.
     void spendtime() override;
+    // The gene selected in the gene table (-1 none); its cluster is shown.
+    void setselectedgene(unsigned long gene);
+    // Makes g the shown cluster: heat map scrolled to it, gene table refilled.
+    void selectnewgroup(group* g);
+    // Scrolls the heat map to the shown cluster.
+    void rewindheatmode();
+    // Repaints a region of window 0: 0 heat map, 1 gene table, 2 the body.
+    void mainrepaint(int part);
     // Publish the 2-D or the 3-D view directly (the bottom bar's Publish).
     virtual void publish2D();
     virtual void publish3DorHtml();

@@ -1,9 +1,9 @@
 // Stand-ins for the panes, plots and dialogs that the clustering instance
 // creates when it prepares a data set and releases when it is emptied: the
-// tool bar, the raw-data pane, the search panel, the experiment tree, the classification comparator,
+// raw-data pane, the search panel, the experiment tree, the classification comparator,
 // the annotation database, the notes pane and the dialogs the model opens
-// (the clipboard instructions, the save dialog); the bottom bar, the
-// information panel and the pre-run dialog are the views' own.
+// (the clipboard instructions, the save dialog); the tool bar, the bottom
+// bar, the information panel and the pre-run dialog are the views' own.
 //
 // Each keeps what it was made with and what it was told, so that the model
 // can be tested; the views, the graphics, the tree and the dataset tools
@@ -13,6 +13,7 @@
 #include "graphics/texteditor.h"
 #include "graphics/textview.h"
 #include "views/graphfooter.h"
+#include "views/graphheader.h"
 #include "views/infopanel.h"
 #include "views/runparams.h"
 
@@ -27,17 +28,6 @@ class chipinstance;
 class individual;
 class instance;
 class population;
-
-// The tool bar above the cluster graphs: 132 pixels high in the 2-D and 3-D
-// views (mode 1 and 2), 110 in the heat map.
-class GraphHeader {
-public:
-    explicit GraphHeader(int width) : width(width) {}
-    int GetHeight() const { return mode == 1 || mode == 2 ? 132 : 110; }
-    int width;
-    int32_t mode = 0;
-};
-
 
 // The raw-data pane's table: one separator flag per experiment.
 class BHKSRawTable {

@@ -16,6 +16,7 @@
 #include "model/clusterwindow.h"
 #include "model/dataset.h"
 #include "views/drawhelp.h"
+#include "views/graphheader.h"
 
 #include <cfloat>
 #include <cmath>
@@ -68,15 +69,6 @@ uint32_t markedcount(const group& g, const unsigned char* marks)
     return n;
 }
 
-// Marks exactly the members of g.
-void markmembers(const chipindi& x, const group& g)
-{
-    memset(grselgrpobjs, 0, x.nbrobj);
-    for (uint32_t k = 0; k < g.grpsize; ++k)
-        grselgrpobjs[g.slice[k]] = 1;
-    grselgrpsize = int32_t(g.grpsize);
-}
-
 // The gene table shows the shown cluster with the selected gene.
 void refilltable(chipindi* x)
 {
@@ -87,6 +79,21 @@ void refilltable(chipindi* x)
         genetable->SetSimpleSelection((unsigned long)(long)ci->selectedgene);
 }
 
+// Window 0 of the cluster window: the tool bar, the heat-map mode or the
+// scatter view of the current mode, and the bottom bar.
+void paintwindow0(chipindi* x, char fast = 0)
+{
+    chipinstance* ci = x->chipinst();
+    if (gheader)
+        gheader->PaintAll(x);
+    if (ci->mode2d == 0)
+        x->displaycurvesgroup(fast);
+    else if (gheader)
+        gheader->PaintScene(x, fast);
+    if (gfooter)
+        gfooter->PaintAll(x);
+}
+
 void paintcurves(char fast)
 {
     for (TaskCurves* c : thetaskgraph)
@@ -95,6 +102,15 @@ void paintcurves(char fast)
 }
 
 }  // namespace
+
+void markmembers(const chipindi& x, const group& g)
+{
+    if (grselgrpobjs)
+        memset(grselgrpobjs, 0, x.nbrobj);
+    for (uint32_t k = 0; grselgrpobjs && k < g.grpsize; ++k)
+        grselgrpobjs[g.slice[k]] = 1;
+    grselgrpsize = int32_t(g.grpsize);
+}
 
 uint32_t mostmarkedcluster(const chipindi& x, const unsigned char* marks)
 {
@@ -215,17 +231,8 @@ int chipindi::graphdisplay(int, char)
         maincontrol->pending = 1;
         maincontrol->Paint(0);
     }
-    if (ci->mode2d == 0 && !classmarker && nbrobj) {
-        displaycurvesgroup(0);
-        if (gfooter)
-            gfooter->PaintAll(this);
-    } else if (ci->mode2d == 1 && !classmarker && nbrobj) {
-        display2Dgroup(ci->selectx, ci->selecty, 0);
-    } else if (ci->mode2d == 2 && !classmarker && nbrobj) {
-        display3Dgroup(ci->selectx, ci->selecty, ci->selectz, 0, 0, nullptr, 0);
-        if (gfooter)
-            gfooter->PaintAll(this);
-    }
+    if (!classmarker && nbrobj)
+        paintwindow0(this);
     selectgrdevice(0);
     return 0;
 }
@@ -304,17 +311,14 @@ void chipindi::grsetwinsize(int width, int height, int device, char fast)
         }
         resizeframeto(width, height);
         if (ci->mode2d == 0 && grgroupshown) {
+            if (gheader)
+                gheader->PaintAll(this);
             displaycurvesgroup(fast);
             if (gfooter)
                 gfooter->PaintAll(this);
             repaint();
-        } else if (ci->mode2d == 1) {
-            display2Dgroup(ci->selectx, ci->selecty, fast);
-            repaint();
-        } else if (ci->mode2d == 2) {
-            if (gfooter)
-                gfooter->PaintAll(this);
-            display3Dgroup(ci->selectx, ci->selecty, ci->selectz, fast, 0, nullptr, 0);
+        } else if (ci->mode2d == 1 || ci->mode2d == 2) {
+            paintwindow0(this, fast);
             repaint();
         }
         break;
@@ -389,7 +393,7 @@ void chipindi::resizeframeto(int width, int height)
         genetable->Resize(x, y, winsizew - x, winsizeh - y - f);
     }
     if (gheader)
-        gheader->width = width;
+        gheader->Resize(this, width, height);
 }
 
 void chipindi::displayvertseparator()

@@ -31,6 +31,9 @@ void curvesafterageandredraw(individual* x);
 int frameheaderheight();
 int framefooterheight();
 
+// Marks exactly the members of g in grselgrpobjs (the shown cluster's genes).
+void markmembers(const chipindi& x, const group& g);
+
 // The cluster that holds most of the genes marked in `marks` (one byte per
 // gene): its position in the list, or x.nbrgroups for the unassigned genes.
 // Ties keep the earlier cluster; the unassigned genes win only with a

@@ -1,8 +1,11 @@
 // Small drawing steps the cluster views share.
 #pragma once
 
+#include "engine/callbacks.h"
 #include "engine/shellhost.h"
+#include "graphics/clipscope.h"
 #include "graphics/primitives.h"
+#include "graphics/secwin.h"
 
 namespace views {
 
@@ -32,6 +35,16 @@ inline void drawbold(int x, int y, const char* s)
 {
     drawtext(x, y, s);
     drawtext(x + 1, y, s);
+}
+
+// Shows one rectangle of the current graph window (the whole window when
+// the current device is not a graph window).
+inline void repaintrect(int x1, int y1, int x2, int y2)
+{
+    if (auto* w = dynamic_cast<SecWin*>(macApp ? macApp->CurrentSecWindow() : nullptr))
+        w->WRepaintRect(x1, y1, x2, y2);
+    else
+        repaint();
 }
 
 }  // namespace views

@@ -174,17 +174,3 @@ const char* GraphFooter::ProcessHint(int x, int y)
             return h;
     return nullptr;
 }
-
-void chipindi::spendtime()
-{
-    if (classmarker || !gfooter)
-        return;
-    selectgrdevice(0);
-    gfooter->PerformIdle();
-    if (gfooter->PaintIdler(this, 1)) {
-        if (auto* w = dynamic_cast<SecWin*>(macApp ? macApp->SecWindow(0) : nullptr))
-            w->WRepaintRect(winsizew - 300, winsizeh - 20, winsizew, winsizeh);
-        else
-            repaint();
-    }
-}

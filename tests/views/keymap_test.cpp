@@ -1,0 +1,149 @@
+// Keys, hover texts and idle work of the cluster windows.
+#include "windowfixture.h"
+
+#include "engine/runflags.h"
+
+namespace {
+
+using KeyMap = ClusterWindow;
+
+TEST_F(KeyMap, ScatterKeysCycleAndToggle)
+{
+    prepared();
+    ::grkeydn('3', 0, 600, 300, 0);
+    ci().simplepoints = 1;
+    const char* labels[] = {"Flt", "Dn", "Dl", "Dv", "3D"};
+    for (int i = 0; i < 5; ++i) {
+        ::grkeydn('M', 0, 600, 300, 0);
+        EXPECT_EQ(gheader->scatter[GraphHeader::POINTMODE].label, labels[i]);
+    }
+    EXPECT_EQ(ci().simplepoints, 1) << "five presses come back";
+    translucent3D = 0;
+    for (int level : {1, 2, 3, 0}) {
+        ::grkeydn('t', 0, 600, 300, 0);
+        EXPECT_EQ(translucent3D, level);
+    }
+    ci().showpca = 0;
+    ci().showvariances = 1;
+    ::grkeydn('c', 0, 600, 300, 0);
+    EXPECT_EQ(ci().showpca, 1);
+    EXPECT_EQ(ci().showvariances, 0);
+    EXPECT_TRUE(hooks.has("best 1"));
+    ::grkeydn('V', 0, 600, 300, 0);
+    EXPECT_EQ(ci().showvariances, 0) << "no variances on PCA axes";
+    ::grkeydn('C', 0, 600, 300, 0);
+    ::grkeydn('V', 0, 600, 300, 0);
+    EXPECT_EQ(ci().showvariances, 1);
+
+    const float t2 = ci().teta2;
+    ::grkeydn(0x1D, 0, 600, 300, 0);
+    EXPECT_FLOAT_EQ(ci().teta2, t2 + 0.19634955f);
+    const float d = ci().dscreen;
+    ::grkeydn('+', 0, 600, 300, 0);
+    EXPECT_FLOAT_EQ(ci().dscreen, d + 60.0f);
+    // The 3-D only keys do nothing in 2-D.
+    ::grkeydn('2', 0, 600, 300, 0);
+    ::grkeydn(0x1D, 0, 600, 300, 0);
+    EXPECT_FLOAT_EQ(ci().teta2, t2 + 0.19634955f);
+    winstates.clear();
+    ::grkeydn('f', 0, 600, 300, 0);
+    EXPECT_TRUE(winstates.empty());
+    ::grkeydn('3', 0, 600, 300, 0);
+    ::grkeydn('f', 0, 600, 300, 0);
+    EXPECT_TRUE(shown("9 on")) << "f in 3-D asks for a gene";
+}
+
+TEST_F(KeyMap, XHidesTheFirstVisibleClusterUnderTheMouse)
+{
+    chipindi& x = prepared();
+    ::grkeydn('2', 0, 600, 300, 0);
+    for (uint32_t o = 0; o < x.nbrobj; ++o)
+        ci().genescreenpos[o] = packscreenpos(-100, -100);
+    // Genes 0 (cluster of 0) and 1 (cluster of 1) near the mouse, 0 first.
+    ci().genescreenpos[0] = packscreenpos(600, 300);
+    ci().genescreenpos[1] = packscreenpos(603, 297);
+    chipinfo& c0 = *static_cast<chipinfo*>(x.grouptab[x.objgroup[0]].contents->info);
+    chipinfo& c1 = *static_cast<chipinfo*>(x.grouptab[x.objgroup[1]].contents->info);
+    ::grkeydn('X', 0, 601, 301, 0);
+    EXPECT_EQ(c0.visible, 0);
+    EXPECT_EQ(c1.visible, 1);
+    ::grkeydn('x', 0, 601, 301, 0);
+    EXPECT_EQ(c1.visible, 0) << "a hidden cluster passes on to the next point";
+    const int before = redraws;
+    ::grkeydn('x', 0, 601, 301, 0);
+    EXPECT_EQ(redraws, before) << "no visible cluster there: nothing";
+    ::grkeydn('a', 0, 601, 301, 0);
+    EXPECT_EQ(c0.visible, 1);
+    EXPECT_EQ(c1.visible, 1);
+    ::grkeydn('i', 0, 601, 301, 0);
+    EXPECT_EQ(c0.visible, 0);
+}
+
+TEST_F(KeyMap, WindowCommandsAndEscape)
+{
+    prepared();
+    const struct {
+        char key;
+        const char* window;
+    } commands[] = {{'F', "9 on"}, {'i', "8 on"}, {'L', "6 on"}};
+    for (const auto& c : commands) {
+        winstates.clear();
+        EXPECT_EQ(::cmdgrkeydn(c.key, 8, 0, 0), 1);
+        EXPECT_TRUE(shown(c.window)) << c.key;
+        EXPECT_EQ(::cmdgrkeydn(c.key, 16, 0, 0), 1) << "command as control";
+    }
+    EXPECT_EQ(::cmdgrkeydn('f', 0, 0, 0), 0);
+    EXPECT_EQ(::cmdgrkeydn('x', 8, 0, 0), 0);
+    winstates.clear();
+    ::grkeydn(0x1B, 0, 10, 10, 3);
+    ::grkeydn(0x1B, 0, 10, 10, 8);
+    EXPECT_TRUE(shown("3 off"));
+    EXPECT_TRUE(shown("8 off"));
+    ::grkeydn('3', 0, 600, 300, 0);
+    winstates.clear();
+    ::grkeydn(0x1B, 0, 600, 300, 0);
+    EXPECT_TRUE(winstates.empty());
+}
+
+TEST_F(KeyMap, HoverTextsByRegion)
+{
+    chipindi& x = prepared();
+    gfooter->PaintAll(&x);
+    const int W = winsizew, V = vertframepos;
+    const struct {
+        int x, y, win;
+        const char* text;
+    } cases[] = {
+        {W - 10, V - 10, 0, "Maximize profile graph"},
+        {W - 30, V - 10, 0, "Maximize gene list"},
+        {150, 52, 0, "Drag to change heat map size"},
+        {140, 33, 0, "Heat map contrast\n(mouse wheel to adjust)"},
+        {40, 12, 0, "Switch to heat mode\n(press '1')"},
+        {70, 690, 0, "Open the progress monitor"},
+        {50, 100, 3, "Progress of all-time best"},
+        {50, 200, 3, "Quality of population:\n - Green: best in population\n - Blue:  average\n - Red:   worst"},
+        {50, 300, 3, "Generations since last best solution"},
+    };
+    for (const auto& c : cases) {
+        const char* h = ::grmousehint(c.x, c.y, c.win);
+        ASSERT_NE(h, nullptr) << c.text;
+        EXPECT_STREQ(h, c.text);
+    }
+    EXPECT_EQ(::grmousehint(260, 60, 0), nullptr) << "the cluster list gives none";
+}
+
+TEST_F(KeyMap, IdleRepaintsTheLampsOnlyWhenTheyChange)
+{
+    chipindi& x = prepared();
+    gfooter->PaintAll(&x);
+    RectFrame& f = g.frame(0);
+    f.rects.clear();
+    ::spendtime();
+    EXPECT_TRUE(f.rects.empty()) << "waiting: the lamps stay";
+    ggastate = [] { return 1; };
+    ::spendtime();
+    ASSERT_EQ(f.rects.size(), 1u);
+    EXPECT_EQ(f.rects[0], (GrRect{1300 - 300, 700 - 20, 1300, 700}));
+}
+
+}  // namespace

@@ -1,0 +1,150 @@
+// What the cluster window's controls reach of the panes, dialogs and views
+// built apart from them: the scatter views, the dialogs and inspectors, the
+// closest-clusters viewer, the raw-data pane, the colouring schemes, the
+// experiment tree, the comparator, the notes and the side panels. The
+// default answers as if the object were absent (nothing taken, cancelled);
+// the objects install their own through setviewhooks, and tests script them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class chipindi;
+class chipinfo;
+class chipinstance;
+
+// A choice dialog of the tool bar: the axes (one to three tables of the same
+// entries), the point mode or the hull opacity (one table).
+struct viewchoice {
+    std::string title;
+    int width = 0, height = 0;
+    int tables = 1;
+    std::vector<std::string> entries;
+    int selected[3] = {0, 0, 0};  // in: the current entries; out: the chosen ones (-1 none)
+    int minwidth = 0, minheight = 0;
+    std::string header;           // table header, empty for the default
+    std::string text;             // explanatory text, empty for none
+    char edges = 0;               // the hull opacity's edges box
+};
+
+class ClusterViewHooks {
+public:
+    virtual ~ClusterViewHooks() = default;
+
+    // --- scatter views (by default the cluster window's own 2-D and 3-D views) ---
+    virtual void Display2D(chipindi* indi, int sx, int sy, char fast);
+    virtual void Display3D(chipindi* indi, int sx, int sy, int sz, char fast);
+    // The rotation pane below the tool bar of the 3-D view.
+    virtual void DisplayStripMove(chipindi* indi);
+    virtual void BestPointOfView(chipindi* indi, char flag);
+
+    // --- dialogs and inspectors (shown modally; 1 for OK) ---
+    virtual int ChooseContrast(const char* title, int w, int h, chipindi* indi, chipinstance* inst)
+    {
+        (void)title, (void)w, (void)h, (void)indi, (void)inst;
+        return 0;
+    }
+    virtual int ChooseAxis(viewchoice& choice) { (void)choice; return 0; }
+    virtual int ChooseHullMode(viewchoice& choice) { (void)choice; return 0; }
+    virtual void ListInspector(const char* title, int w, int h, const uint32_t* genes, uint32_t n, const char* name,
+                               uint32_t colour, chipinfo* info)
+    {
+        (void)title, (void)w, (void)h, (void)genes, (void)n, (void)name, (void)colour, (void)info;
+    }
+    virtual void CurvesInspector(const char* title, int w, int h, const uint32_t* genes, uint32_t n, const char* name)
+    {
+        (void)title, (void)w, (void)h, (void)genes, (void)n, (void)name;
+    }
+
+    // --- closest-clusters viewer (window 1) ---
+    virtual void SendOneGroup2Closest(chipindi* indi, uint32_t group, int gene) { (void)indi, (void)group, (void)gene; }
+    virtual const char* ClosestClick(chipindi* indi, int x, int y) { (void)indi, (void)x, (void)y; return nullptr; }
+    virtual void ClosestKey(chipindi* indi, char key, char modifiers, int x, int y)
+    {
+        (void)indi, (void)key, (void)modifiers, (void)x, (void)y;
+    }
+    virtual const char* ClosestHint(chipindi* indi, int x, int y) { (void)indi, (void)x, (void)y; return nullptr; }
+    virtual void ClosestWheel(chipindi* indi, int x, int y, int delta) { (void)indi, (void)x, (void)y, (void)delta; }
+
+    // --- raw-data pane (window 2) ---
+    virtual const char* RawClick(int x, int y) { (void)x, (void)y; return nullptr; }
+    virtual void RawKey(char key, char modifiers, int x, int y) { (void)key, (void)modifiers, (void)x, (void)y; }
+    virtual const char* RawHint(int x, int y) { (void)x, (void)y; return nullptr; }
+    virtual int RawOkDrag(int x, int y) { (void)x, (void)y; return 0; }
+    virtual void RawDrag(int x0, int y0, int x, int y) { (void)x0, (void)y0, (void)x, (void)y; }
+    virtual void RawDrop(int x0, int y0, int x, int y) { (void)x0, (void)y0, (void)x, (void)y; }
+    virtual void RawWheel(int x, int y, int delta) { (void)x, (void)y, (void)delta; }
+
+    // --- colouring schemes ---
+    // A press: 0 not taken, 1 taken, 2 taken and the gene table must move.
+    virtual int SchemeClick(int x, int y, chipindi* indi) { (void)x, (void)y, (void)indi; return 0; }
+    // 0 a drag of the scheme's strip starts, 1 and 2 none.
+    virtual int SchemeOkDrag(int x, int y) { (void)x, (void)y; return 1; }
+    // A drag of the scheme's group table is going (it is dropped while the scheme is hidden).
+    virtual bool SchemeTableDragging() { return false; }
+    virtual void SchemeTableDrag(int x0, int y0, int x, int y) { (void)x0, (void)y0, (void)x, (void)y; }
+    virtual void SchemeTableDrop(int x0, int y0, int x, int y) { (void)x0, (void)y0, (void)x, (void)y; }
+    // A wheel turn over the scheme's strip; whether it moved.
+    virtual bool SchemeWheel(int x, int y, int delta) { (void)x, (void)y, (void)delta; return false; }
+    // The scheme's hint, empty for none.
+    virtual std::string SchemeHint(int x, int y) { (void)x, (void)y; return {}; }
+    // The current scheme marks genes (in) against the others.
+    virtual bool SchemeIsInOut() { return false; }
+    virtual void CreateSchemeFromMemory(const std::string& text, const std::string& title)
+    {
+        (void)text, (void)title;
+    }
+    virtual void SetSchemeEnabled(char on) { (void)on; }
+
+    // --- experiment tree (window 5) ---
+    virtual void TreeFromGenes(const uint32_t* genes, uint32_t n, const uint32_t* experiments, uint32_t m)
+    {
+        (void)genes, (void)n, (void)experiments, (void)m;
+    }
+    virtual void TreeFromClustering(chipindi* indi, char flag) { (void)indi, (void)flag; }
+    virtual void TreeClick(int x, int y) { (void)x, (void)y; }
+    virtual const char* TreeHint(int x, int y) { (void)x, (void)y; return nullptr; }
+    virtual int TreeOkDrag(int x, int y) { (void)x, (void)y; return 0; }
+    virtual void TreeDrag(int x0, int y0, int x, int y) { (void)x0, (void)y0, (void)x, (void)y; }
+    virtual void TreeDrop(int x0, int y0, int x, int y) { (void)x0, (void)y0, (void)x, (void)y; }
+    virtual void TreeWheel(int x, int y, int delta) { (void)x, (void)y, (void)delta; }
+    // Repaints the tree's heat view after a contrast change.
+    virtual void TreePaintHeat() {}
+
+    // --- classification comparator (window 4) ---
+    virtual const char* CompareClick(chipindi* indi, int x, int y) { (void)indi, (void)x, (void)y; return nullptr; }
+    virtual void CompareKey(char key, char modifiers, int x, int y) { (void)key, (void)modifiers, (void)x, (void)y; }
+    virtual const char* CompareHint(int x, int y) { (void)x, (void)y; return nullptr; }
+    virtual int CompareOkDrag(int x, int y) { (void)x, (void)y; return 0; }
+    virtual void CompareDrag(int x0, int y0, int x, int y) { (void)x0, (void)y0, (void)x, (void)y; }
+    virtual void CompareDrop(int x0, int y0, int x, int y) { (void)x0, (void)y0, (void)x, (void)y; }
+    virtual void CompareWheel(int x, int y, int delta) { (void)x, (void)y, (void)delta; }
+
+    // --- project notes (window 7) ---
+    virtual void NotesMouseDown(int x, int y, char modifiers) { (void)x, (void)y, (void)modifiers; }
+    virtual int NotesOkDrag(int x, int y, char modifiers) { (void)x, (void)y, (void)modifiers; return 0; }
+    virtual void NotesDrag(int x0, int y0, int x, int y) { (void)x0, (void)y0, (void)x, (void)y; }
+    virtual void NotesDrop(int x0, int y0, int x, int y) { (void)x0, (void)y0, (void)x, (void)y; }
+    virtual void NotesWheel(int x, int y, int delta) { (void)x, (void)y, (void)delta; }
+    virtual void NotesKey(char key, char modifiers, int x, int y) { (void)key, (void)modifiers, (void)x, (void)y; }
+
+    // --- search panel (9; window is 9): 1 when taken ---
+    virtual int PanelClick(int window, int x, int y) { (void)window, (void)x, (void)y; return 0; }
+    virtual int PanelKey(int window, char key, char modifiers, int x, int y)
+    {
+        (void)window, (void)key, (void)modifiers, (void)x, (void)y;
+        return 0;
+    }
+    virtual const char* PanelHint(int window, int x, int y) { (void)window, (void)x, (void)y; return nullptr; }
+    virtual int PanelOkDrag(int window, int x, int y) { (void)window, (void)x, (void)y; return 0; }
+    virtual void PanelDrag(int window, int x0, int y0, int x, int y) { (void)window, (void)x0, (void)y0, (void)x, (void)y; }
+    virtual void PanelDrop(int window, int x0, int y0, int x, int y) { (void)window, (void)x0, (void)y0, (void)x, (void)y; }
+    virtual int PanelWheel(int window, int x, int y, int delta) { (void)window, (void)x, (void)y, (void)delta; return 0; }
+    // The search field's caret blink: 1 when its rectangle (x1, y1, x2, y2) must be repainted.
+    virtual int SearchIdle(int* x1, int* y1, int* x2, int* y2) { (void)x1, (void)y1, (void)x2, (void)y2; return 0; }
+};
+
+// Never null; null puts the defaults back.
+ClusterViewHooks& viewhooks();
+void setviewhooks(ClusterViewHooks* hooks);
