@@ -1,8 +1,9 @@
 // Stand-ins for the panes, plots and dialogs that the clustering instance
 // creates when it prepares a data set and releases when it is emptied: the
-// tool bar and bottom bar, the raw-data pane, the side panels, the experiment tree, the classification comparator,
-// the annotation database, the notes pane and the three dialogs the model
-// opens (the pre-run dialog, the clipboard instructions, the save dialog).
+// tool bar, the raw-data pane, the search panel, the experiment tree, the classification comparator,
+// the annotation database, the notes pane and the dialogs the model opens
+// (the clipboard instructions, the save dialog); the bottom bar, the
+// information panel and the pre-run dialog are the views' own.
 //
 // Each keeps what it was made with and what it was told, so that the model
 // can be tested; the views, the graphics, the tree and the dataset tools
@@ -12,6 +13,8 @@
 #include "graphics/texteditor.h"
 #include "graphics/textview.h"
 #include "views/graphfooter.h"
+#include "views/infopanel.h"
+#include "views/runparams.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -59,15 +62,15 @@ public:
     BHKSRawTable table;
 };
 
-// The information panel (device 8) and the gene search panel (device 9).
-class BHKSTabControl {
+// The gene search panel (device 9).
+class BHKSTabControlSearch {
 public:
-    BHKSTabControl(char device, int mode, int x, int y, int w, int h)
+    BHKSTabControlSearch(char device, int mode, int x, int y, int w, int h)
         : device(device), mode(mode), x(x), y(y), w(w), h(h) {}
-    virtual ~BHKSTabControl() = default;
     void AttachInstance(instance* i, population* p) { inst = i, pop = p; }
     // Draws the tab strip and page only while the full-repaint flag is set.
     void Paint(char) { paints += fullrepaint ? 1 : 0, fullrepaint = 0; }
+    void ResizeFrameTo(int pw, int ph) { w = pw, h = ph; }
     char device;
     int mode, x, y, w, h;
     uint8_t curtab = 0;
@@ -75,11 +78,6 @@ public:
     int paints = 0;
     instance* inst = nullptr;
     population* pop = nullptr;
-};
-class BHKSTabControlSearch : public BHKSTabControl {
-public:
-    using BHKSTabControl::BHKSTabControl;
-    void ResizeFrameTo(int pw, int ph) { w = pw, h = ph; }
 };
 
 // The experiment tree pane.
@@ -150,25 +148,6 @@ public:
     std::unique_ptr<BHTextEditComponent> editor;
     char window;
     int width = 0, height = 0;
-};
-
-// The pre-run dialog: the number of clusters (2 to 128) and, when the user
-// may switch it, noise detection. Until the views build it, the number is
-// asked through the text prompt, again while it is out of range; a
-// cancelled prompt cancels the dialog.
-class ChooseParameters {
-public:
-    ChooseParameters(const char* title, int w, int h, chipinstance* inst, const char* help, char gaussian,
-                     char nonoiseallowed);
-    // Non-zero when Run was pressed.
-    int ShowDialog();
-    // The typed number of clusters.
-    const char* GetText() const { return text.c_str(); }
-    std::string title, help;
-    int w, h;
-    chipinstance* inst;
-    char gaussian, nonoiseallowed;
-    std::string text;
 };
 
 // The instructions shown before data are taken from the clipboard: 1 to go
