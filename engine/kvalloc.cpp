@@ -30,11 +30,16 @@ void* kv_tablealloc(size_t bytes)
         bytes = 1;
     if (bytes < HUGE)
         return aligned_alloc(64, (bytes + 63) / 64 * 64);
-    const size_t rounded = (bytes + HUGE - 1) / HUGE * HUGE;
-    void* p = aligned_alloc(HUGE, rounded);
+    // posix_memalign, unlike aligned_alloc, takes a size that is not a
+    // multiple of the alignment.
+    void* p = nullptr;
+    if (posix_memalign(&p, HUGE, (bytes + 63) / 64 * 64) != 0)
+        return nullptr;
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
+    // Only the whole huge pages: a last partial one would make up to 2 MB
+    // resident that the table never uses.
     if (p)
-        madvise(p, rounded, MADV_HUGEPAGE);
+        madvise(p, bytes / HUGE * HUGE, MADV_HUGEPAGE);
 #endif
     return p;
 }

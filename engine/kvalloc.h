@@ -9,8 +9,9 @@ void* kv_calloc(size_t n, size_t size);
 void kv_free(void* p);
 
 // A large table that is written whole: on cache-line boundaries and, from
-// 2 MB on, on huge-page boundaries and marked for huge pages where the
-// system has them (a few page faults instead of one per 4 KB). Not zeroed;
+// 2 MB on, on huge-page boundaries and its whole huge pages marked for huge
+// pages where the system has them (a few page faults instead of one per
+// 4 KB). Not zeroed;
 // null on failure; released with free() or kv_free.
 void* kv_tablealloc(size_t bytes);
 

@@ -254,6 +254,10 @@ int jacobi(double** a, int n, double* d, double** v)
         return 0;
     double* b = static_cast<double*>(malloc(sizeof(double) * size_t(n)));
     double* z = static_cast<double*>(malloc(sizeof(double) * size_t(n)));
+    // The eigenvectors are rotated as rows of their transpose, so that a
+    // rotation runs over contiguous memory (the same operations on each
+    // entry, so the same bits); copied out at the end.
+    double* vt = static_cast<double*>(malloc(sizeof(double) * size_t(n) * size_t(n)));
     for (int p = 0; p < n; ++p) {
         for (int q = 0; q < n; ++q)
             v[p][q] = 0.0;
@@ -261,6 +265,19 @@ int jacobi(double** a, int n, double* d, double** v)
         b[p] = d[p] = a[p][p];
         z[p] = 0.0;
     }
+    if (vt)
+        for (int p = 0; p < n; ++p)
+            for (int q = 0; q < n; ++q)
+                vt[size_t(p) * n + q] = v[q][p];
+    const auto finish = [&]() {
+        if (vt)
+            for (int p = 0; p < n; ++p)
+                for (int q = 0; q < n; ++q)
+                    v[q][p] = vt[size_t(p) * n + q];
+        free(vt);
+        free(b);
+        free(z);
+    };
     auto rotate = [](double& x, double& y, double s, double tau) {
         const double g = x, h = y;
         x = g - s * (h + g * tau);
@@ -275,8 +292,7 @@ int jacobi(double** a, int n, double* d, double** v)
             for (int q = p + 1; q < n; ++q)
                 sm += std::fabs(a[p][q]);
         if (float(sm) == 0.0f) {
-            free(b);
-            free(z);
+            finish();
             return rotations;
         }
         const double threshold = sweep < 3 ? 0.2 * sm / (double(n) * n) : 0.0;
@@ -312,8 +328,15 @@ int jacobi(double** a, int n, double* d, double** v)
                         rotate(a[p][j], a[j][q], s, tau);
                     for (int j = q + 1; j < n; ++j)
                         rotate(a[p][j], a[q][j], s, tau);
-                    for (int j = 0; j < n; ++j)
-                        rotate(v[j][p], v[j][q], s, tau);
+                    if (vt) {
+                        double* vp = vt + size_t(p) * n;
+                        double* vq = vt + size_t(q) * n;
+                        for (int j = 0; j < n; ++j)
+                            rotate(vp[j], vq[j], s, tau);
+                    } else {
+                        for (int j = 0; j < n; ++j)
+                            rotate(v[j][p], v[j][q], s, tau);
+                    }
                     ++rotations;
                 }
             }
@@ -323,7 +346,6 @@ int jacobi(double** a, int n, double* d, double** v)
             z[p] = 0.0;
         }
     }
-    free(b);
-    free(z);
+    finish();
     return 0;
 }

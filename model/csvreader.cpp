@@ -8,6 +8,7 @@
 #include "engine/shellhost.h"
 #include "model/distance.h"
 #include "engine/ks3main.h"
+#include "engine/parallel.h"
 #include "engine/rvrandom.h"
 #include "model/linereader.h"
 #include "model/sortkeys.h"
@@ -328,7 +329,7 @@ bool growhandover(brenchipdatatype& b, uint32_t& capacity)
 // Makes room in the gene store for the genes of the lines after byte
 // `from` of the file (at most one a line end, at most MAXOBJDATA), after
 // releasing every record of the previous data set.
-bool opengenestore(const std::string& path, size_t from, uint32_t measures)
+bool opengenestore(const std::string& path, size_t from, uint32_t measures, bool asread)
 {
     freegenerecords();
     fileptr f(fopen(path.c_str(), "rb"), fclose);
@@ -353,8 +354,117 @@ bool opengenestore(const std::string& path, size_t from, uint32_t measures)
         }
     }
     const size_t lines = std::max(lf, cr) + 1;
-    return genestoreopen(uint32_t(std::min<size_t>(lines, MAXOBJDATA)), measures, bytes, !classmarker);
+    return genestoreopen(uint32_t(std::min<size_t>(lines, MAXOBJDATA)), measures, bytes, !classmarker, asread);
 }
+
+// What the reader decides about one data line that does not depend on the
+// lines before it, so that lines can be cut and read on every core and then
+// kept in file order.
+struct parsedline {
+    std::string_view name, description;
+    std::string ownname, owndescription;  // unescaped texts the views point at
+    int reason = 0;
+    int32_t classrec = -1;
+    uint32_t unreadable = 0;       // cells that could not be read
+    uint32_t firstunreadable = 0;  // the experiment of the first of them
+    bool longrow = false;          // more cells than the header has experiments
+    double total = 0.0;
+};
+
+struct lineparser {
+    uint32_t measures;
+    bool logvalues, handover;
+    const std::unordered_map<std::string_view, uint32_t>& classified;
+
+    // values, data, squares and counts: measures entries each; x: scratch.
+    void parse(std::string_view line, parsedline& out, float* values, float* data, float* squares, uint32_t* counts,
+               double* x) const
+    {
+        int reason = 0;
+        if (!allowNAs && hasemptyvaluecell(line))
+            reason = 1;
+        cellcutter cut(line);
+        std::string_view name, description, cell;
+        cut.next(name);
+        int32_t classrec = -1;
+        if (!reason && nbrgsp > 0) {
+            const auto it = classified.find(name);
+            if (it == classified.end())
+                reason = 4;
+            else
+                classrec = int32_t(it->second);
+        }
+        if (!reason && !cut.next(description))
+            reason = 5;
+        double total = 0.0;
+        if (!reason) {
+            uint32_t read = 0, missing = 0;
+            bool shortline = false, flat = true, havefirst = false;
+            float first = 0.0f;
+            const bool sameasfirst = mean0norm && mean1norm;
+            for (uint32_t j = 0; j < measures; ++j) {
+                if (!cut.next(cell)) {
+                    shortline = true;
+                    break;
+                }
+                ++read;
+                float v;
+                const cellkind kind = cellvalue(cell, v);
+                if (kind != cellkind::value) {
+                    if (kind == cellkind::unreadable && out.unreadable++ == 0)
+                        out.firstunreadable = j;
+                    values[j] = MISSINGVALUE;
+                    ++missing;
+                    continue;
+                }
+                if (logvalues && v <= 0.0f) {
+                    reason = 2;
+                    break;
+                }
+                values[j] = v;
+                if (sameasfirst) {
+                    if (!havefirst) {
+                        first = v;
+                        havefirst = true;
+                    } else if (std::fabs(double(v) - double(first)) > 1e-10) {
+                        flat = false;
+                    }
+                } else if (std::fabs(double(v)) > 1e-10) {
+                    flat = false;
+                }
+            }
+            if (!reason && !shortline && cut.next(cell))
+                out.longrow = true;
+            if (!reason) {
+                if (missing > measures / 2)
+                    reason = 7;
+                else if (mean1norm && logfirst && read - missing < 2)
+                    reason = 6;
+                else if (shortline)
+                    reason = 6;
+                else if (flat)
+                    reason = 3;
+                else if (!handover && !classmarker && !workingvalues(values, measures, x, data, squares, counts, total))
+                    reason = 3;  // no unit length or total to divide by
+            }
+        }
+        // The cutter's unescaped copies end with it.
+        const auto keep = [&](std::string_view text, std::string& own) {
+            if (text.data() >= line.data() && text.data() + text.size() <= line.data() + line.size())
+                return text;
+            own.assign(text);
+            return std::string_view(own);
+        };
+        out.name = keep(name, out.ownname);
+        out.description = keep(description, out.owndescription);
+        out.reason = reason;
+        out.classrec = classrec;
+        out.total = total;
+    }
+};
+
+// Lines read together: their text, then what each holds.
+constexpr uint32_t LINEBATCH = 256;
 
 } // namespace
 
@@ -497,161 +607,148 @@ char chipcore::readcsvdata(const char* path, brenchipdatatype** ext, char mode)
         handover->nbrmeasures = measures;
 
     // --- data lines ---
-    if (!handover && !opengenestore(spath, lines.consumed(), measures))
+    // Without any transformation the working values are the values as read
+    // to the bit (see workingvalues), and one row holds both.
+    const bool asread = !logfirst && !mean0norm && !sum1norm && !mean1norm;
+    if (!handover && !opengenestore(spath, lines.consumed(), measures, asread))
         return 0;
     std::unordered_map<std::string_view, uint32_t> classified;
     for (uint32_t i = 0; i < nbrgsp && gspclassif; ++i)
         if (gspclassif[i].genename)
             classified.emplace(gspclassif[i].genename, i);
-    const bool logvalues = logfirst && !classmarker;
-    std::vector<float> values(measures), data(measures), squares(measures);
-    std::vector<uint32_t> counts(measures);
-    std::vector<double> scratch(measures);
+    const lineparser parser{measures, logfirst && !classmarker, handover != nullptr, classified};
+    const bool logvalues = parser.logvalues;
+    std::vector<float> values, data, squares;
+    std::vector<uint32_t> counts;
+    std::vector<parsedline> parsed;
+    std::string text;
+    std::vector<size_t> starts;
     uint32_t k = 0, r = 0;
     // Cells that could not be read (the first one's gene and experiment), and
     // rows with more cells than the header has experiments.
     uint32_t unreadable = 0, longrows = 0;
     std::string firstunreadable;
-    while (lines.next(line)) {
-        if (line.empty() || line[0] == ',')
-            continue;
-        int reason = 0;
-        if (!allowNAs && hasemptyvaluecell(line))
-            reason = 1;
-        cellcutter cut(line);
-        std::string_view name, description, cell;
-        cut.next(name);
-        int32_t classrec = -1;
-        if (!reason && nbrgsp > 0) {
-            const auto it = classified.find(name);
-            if (it == classified.end())
-                reason = 4;
-            else
-                classrec = int32_t(it->second);
+    bool more = true, stop = false;
+    while (more && !stop) {
+        // A batch of lines, cut and read on every core, then kept in order.
+        text.clear();
+        starts.assign(1, 0);
+        uint32_t batch = 0;
+        while (batch < LINEBATCH && (more = lines.next(line))) {
+            if (line.empty() || line[0] == ',')
+                continue;
+            text.append(line);
+            starts.push_back(text.size());
+            ++batch;
         }
-        if (!reason && !cut.next(description))
-            reason = 5;
-        double total = 0.0;
-        if (!reason) {
-            uint32_t read = 0, missing = 0;
-            bool shortline = false, flat = true, havefirst = false;
-            float first = 0.0f;
-            const bool sameasfirst = mean0norm && mean1norm;
-            for (uint32_t j = 0; j < measures; ++j) {
-                if (!cut.next(cell)) {
-                    shortline = true;
-                    break;
-                }
-                ++read;
-                float v;
-                const cellkind kind = cellvalue(cell, v);
-                if (kind != cellkind::value) {
-                    if (kind == cellkind::unreadable && unreadable++ == 0)
-                        firstunreadable = kv_format("gene %.*s, experiment %s", int(name.size()), name.data(),
-                                                    header[j + 2].c_str());
-                    values[j] = MISSINGVALUE;
-                    ++missing;
-                    continue;
-                }
-                if (logvalues && v <= 0.0f) {
-                    reason = 2;
-                    break;
-                }
-                values[j] = v;
-                if (sameasfirst) {
-                    if (!havefirst) {
-                        first = v;
-                        havefirst = true;
-                    } else if (std::fabs(double(v) - double(first)) > 1e-10) {
-                        flat = false;
-                    }
-                } else if (std::fabs(double(v)) > 1e-10) {
-                    flat = false;
-                }
-            }
-            if (!reason && !shortline && cut.next(cell))
-                ++longrows;
-            if (!reason) {
-                if (missing > measures / 2)
-                    reason = 7;
-                else if (mean1norm && logfirst && read - missing < 2)
-                    reason = 6;
-                else if (shortline)
-                    reason = 6;
-                else if (flat)
-                    reason = 3;
-                else if (!ext && !classmarker && !workingvalues(values.data(), measures, scratch.data(), data.data(),
-                                                                squares.data(), counts.data(), total))
-                    reason = 3;  // no unit length or total to divide by
-            }
+        // Grown to the largest batch only, so that a short file costs little.
+        const size_t batchvalues = size_t(batch) * measures;
+        if (values.size() < batchvalues) {
+            values.resize(batchvalues);
+            data.resize(batchvalues);
+            squares.resize(batchvalues);
+            counts.resize(batchvalues);
         }
-        if (reason) {
-            if (r < MAXREPORTED) {
-                cwritef(LOGRED, "Rejected: %.*s ", int(name.size()), name.data());
-                cwritef(LOGRED, "%s", reasontext(reason));
-            } else if (r == MAXREPORTED) {
-                cwritef(LOGREJECTWARN, "Warning: more than 20 genes were rejected.\n");
+        if (parsed.size() < batch)
+            parsed.resize(batch);
+        parallelparts(batch, 64, [&](size_t b, size_t e, size_t) {
+            double x[MAXMEASURES];
+            for (size_t i = b; i < e; ++i) {
+                parsed[i] = parsedline();
+                const size_t at = i * measures;
+                parser.parse(std::string_view(text).substr(starts[i], starts[i + 1] - starts[i]), parsed[i],
+                             &values[at], &data[at], &squares[at], &counts[at], x);
             }
-            ++r;
-            continue;
-        }
+        });
+        for (uint32_t i = 0; i < batch && !stop; ++i) {
+            const parsedline& p = parsed[i];
+            const std::string_view name = p.name, description = p.description;
+            const int reason = p.reason;
+            const int32_t classrec = p.classrec;
+            const double total = p.total;
+            const float* const linevalues = &values[size_t(i) * measures];
+            const float* const linedata = &data[size_t(i) * measures];
+            const float* const linesquares = &squares[size_t(i) * measures];
+            const uint32_t* const linecounts = &counts[size_t(i) * measures];
+            if (p.unreadable > 0 && unreadable == 0)
+                firstunreadable = kv_format("gene %.*s, experiment %s", int(name.size()), name.data(),
+                                            header[p.firstunreadable + 2].c_str());
+            unreadable += p.unreadable;
+            longrows += p.longrow;
+            if (reason) {
+                if (r < MAXREPORTED) {
+                    cwritef(LOGRED, "Rejected: %.*s ", int(name.size()), name.data());
+                    cwritef(LOGRED, "%s", reasontext(reason));
+                } else if (r == MAXREPORTED) {
+                    cwritef(LOGREJECTWARN, "Warning: more than 20 genes were rejected.\n");
+                }
+                ++r;
+                continue;
+            }
 
-        if (handover) {
-            if (k >= maxitems2read) {
-                cwritef(LOGRED, "Data beyond %u-th item ignored.\n", maxitems2read);
-                break;
+            if (handover) {
+                if (k >= maxitems2read) {
+                    cwritef(LOGRED, "Data beyond %u-th item ignored.\n", maxitems2read);
+                    stop = true;
+                    break;
+                }
+                if (k == handovercapacity && !growhandover(*handover, handovercapacity)) {
+                    message(0, "Can't allocate genedata[].");
+                    dropext();
+                    return 0;
+                }
+                float* g = newarray<float>(measures);
+                char* orf = copytext(name, MAXNAMELEN);
+                char* desc = copytext(description, MAXNAMELEN);
+                if (!g || !orf || !desc) {
+                    free(g), free(orf), free(desc);
+                    message(0, "Can't allocate genedata[].");
+                    dropext();
+                    return 0;
+                }
+                for (uint32_t j = 0; j < measures; ++j)
+                    g[j] = linevalues[j] == MISSINGVALUE || !logvalues ? linevalues[j]
+                                                                      : float(std::log(double(linevalues[j])));
+                handover->genedata[k] = g;
+                handover->orfs[k] = orf;
+                handover->names[k] = desc;
+                handover->nbrgenes = k + 1;
+            } else {
+                if (k >= MAXOBJDATA) {
+                    cwritef(LOGRED, "Data beyond %u-th item ignored.\n", MAXOBJDATA);
+                    stop = true;
+                    break;
+                }
+                // The gene's record, texts and rows lie in the gene store.
+                bool complete = true;
+                for (uint32_t j = 0; j < measures && !classmarker; ++j)
+                    complete = complete && linecounts[j] != 0;
+                genexptype* g =
+                    genestorerecord(name.data(), std::min<size_t>(name.size(), MAXNAMELEN), description.data(),
+                                    std::min<size_t>(description.size(), MAXNAMELEN), complete);
+                if (!g) {
+                    // The genes kept so far form the data set.
+                    cwritef(LOGRED, "Can't allocate objdata[%u].\n", k);
+                    stop = true;
+                    break;
+                }
+                memcpy(g->origdata, linevalues, measures * sizeof(float));
+                g->weight = 1.0f;
+                if (!classmarker) {
+                    if (g->data != g->origdata)
+                        memcpy(g->data, linedata, measures * sizeof(float));
+                    memcpy(g->squares, linesquares, measures * sizeof(float));
+                    if (!complete)
+                        memcpy(g->count, linecounts, measures * sizeof(uint32_t));
+                    if (sum1norm && !mean0norm)
+                        g->total = total;
+                }
+                putgenexp(k, g);
             }
-            if (k == handovercapacity && !growhandover(*handover, handovercapacity)) {
-                message(0, "Can't allocate genedata[].");
-                dropext();
-                return 0;
-            }
-            float* g = newarray<float>(measures);
-            char* orf = copytext(name, MAXNAMELEN);
-            char* desc = copytext(description, MAXNAMELEN);
-            if (!g || !orf || !desc) {
-                free(g), free(orf), free(desc);
-                message(0, "Can't allocate genedata[].");
-                dropext();
-                return 0;
-            }
-            for (uint32_t j = 0; j < measures; ++j)
-                g[j] = values[j] == MISSINGVALUE || !logvalues ? values[j] : float(std::log(double(values[j])));
-            handover->genedata[k] = g;
-            handover->orfs[k] = orf;
-            handover->names[k] = desc;
-            handover->nbrgenes = k + 1;
-        } else {
-            if (k >= MAXOBJDATA) {
-                cwritef(LOGRED, "Data beyond %u-th item ignored.\n", MAXOBJDATA);
-                break;
-            }
-            // The gene's record, texts and rows lie in the gene store.
-            bool complete = true;
-            for (uint32_t j = 0; j < measures && !classmarker; ++j)
-                complete = complete && counts[j] != 0;
-            genexptype* g = genestorerecord(name.data(), std::min<size_t>(name.size(), MAXNAMELEN), description.data(),
-                                            std::min<size_t>(description.size(), MAXNAMELEN), complete);
-            if (!g) {
-                // The genes kept so far form the data set.
-                cwritef(LOGRED, "Can't allocate objdata[%u].\n", k);
-                break;
-            }
-            memcpy(g->origdata, values.data(), measures * sizeof(float));
-            g->weight = 1.0f;
-            if (!classmarker) {
-                memcpy(g->data, data.data(), measures * sizeof(float));
-                memcpy(g->squares, squares.data(), measures * sizeof(float));
-                if (!complete)
-                    memcpy(g->count, counts.data(), measures * sizeof(uint32_t));
-                if (sum1norm && !mean0norm)
-                    g->total = total;
-            }
-            putgenexp(k, g);
+            if (classrec >= 0)
+                gspclassif[classrec].geneindex = int32_t(k);
+            ++k;
         }
-        if (classrec >= 0)
-            gspclassif[classrec].geneindex = int32_t(k);
-        ++k;
     }
 
     // --- data reduction ---

@@ -84,7 +84,7 @@ namespace {
 
 struct genestoretype {
     genexptype* records = nullptr;
-    float* rows = nullptr;        // per record: origdata, then data, squares, pcadata when working
+    float* rows = nullptr;        // per record: origdata, then (data,) squares, pcadata when working
     uint32_t* counts = nullptr;   // per record, its own count row
     char* text = nullptr;
     float* ones = nullptr;        // the shared control row
@@ -132,22 +132,29 @@ size_t freememory()
 
 } // namespace
 
-size_t genestoreneed(uint32_t genes, uint32_t measures, size_t textbytes, bool working)
+namespace {
+uint32_t rowsper(bool working, bool asread)
+{
+    return !working ? 1 : asread ? 3 : 4;
+}
+} // namespace
+
+size_t genestoreneed(uint32_t genes, uint32_t measures, size_t textbytes, bool working, bool asread)
 {
     const size_t stride = roundup(size_t(measures ? measures : 1) * sizeof(float)) / sizeof(float);
-    const size_t rows = working ? 4 : 1;
+    const size_t rows = rowsper(working, asread);
     // The store, then the distance copy and the thread's cache lines (260
     // lines by default) that a run adds.
     return size_t(genes) * (sizeof(genexptype) + rows * stride * sizeof(float)) + textbytes +
            (working ? size_t(genes) * (measures + 260) * sizeof(float) : 0);
 }
 
-bool genestoreopen(uint32_t genes, uint32_t measures, size_t textbytes, bool working)
+bool genestoreopen(uint32_t genes, uint32_t measures, size_t textbytes, bool working, bool asread)
 {
     genestorefree();
     if (genes == 0)
         genes = 1;
-    const size_t need = genestoreneed(genes, measures, textbytes, working);
+    const size_t need = genestoreneed(genes, measures, textbytes, working, asread);
     const size_t available = freememory();
     if (available && need > available) {
         message(0, "Not enough memory for this data set:\nup to %u genes of %u values need about %.0f MB,\n"
@@ -157,7 +164,7 @@ bool genestoreopen(uint32_t genes, uint32_t measures, size_t textbytes, bool wor
     }
     genestoretype& st = store;
     st.stride = uint32_t(roundup(size_t(measures ? measures : 1) * sizeof(float)) / sizeof(float));
-    st.rowsper = working ? 4 : 1;
+    st.rowsper = rowsper(working, asread);
     st.capacity = genes;
     st.rowbytes = size_t(genes) * st.rowsper * st.stride * sizeof(float);
     st.countbytes = working ? size_t(genes) * st.stride * sizeof(uint32_t) : 0;
@@ -214,10 +221,11 @@ genexptype* genestorerecord(const char* name, size_t namelen, const char* descri
     g->description = d;
     float* row = st.rows + size_t(i) * st.rowsper * st.stride;
     g->origdata = row;
-    if (st.rowsper == 4) {
-        g->data = row + st.stride;
-        g->squares = row + 2 * size_t(st.stride);
-        g->pcadata = row + 3 * size_t(st.stride);
+    if (st.rowsper > 1) {
+        const bool shared = st.rowsper == 3;
+        g->data = shared ? row : row + st.stride;
+        g->squares = row + (shared ? 1 : 2) * size_t(st.stride);
+        g->pcadata = row + (shared ? 2 : 3) * size_t(st.stride);
         memset(g->pcadata, 0, st.stride * sizeof(float));
         g->control = st.ones;
         g->count = sharedcounts ? st.allones : st.counts + size_t(i) * st.stride;

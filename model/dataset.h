@@ -144,15 +144,17 @@ void freegspgnames();
 // count rows, their texts (`textbytes` in all), a shared row of 1.0 for the
 // control values and one of 1 for the counts of genes without missing
 // values. `working` adds the rows of working values, squares and
-// principal-axis coordinates to those of the values as read. Space never
-// written costs no memory. False after a message saying how much memory the
-// data set would need when the machine has not that much free; false too
-// when out of memory.
-bool genestoreopen(uint32_t genes, uint32_t measures, size_t textbytes, bool working);
+// principal-axis coordinates to those of the values as read; with `asread`
+// the working values are the values as read (no transformation) and share
+// their row. Space never written costs no memory. False after a message
+// saying how much memory the data set would need when the machine has not
+// that much free; false too when out of memory.
+bool genestoreopen(uint32_t genes, uint32_t measures, size_t textbytes, bool working, bool asread = false);
 // A zeroed record whose arrays (origdata; with `working` also data,
 // squares, pcadata and count) lie in the store; the control row and, with
 // shared counts, the count row are the shared ones. Null when the store is
 // full. The texts (namelen and desclen characters) are copied into the store.
+// When the store was opened `asread`, data is origdata.
 genexptype* genestorerecord(const char* name, size_t namelen, const char* description, size_t desclen,
                             bool sharedcounts);
 // The shared rows (null before genestoreopen).
@@ -167,7 +169,7 @@ void releasegenepart(void* p);
 extern size_t genestorememorylimit;
 // The memory a data set of that size is expected to need while it is
 // clustered (store, distance copy, cache lines), in bytes.
-size_t genestoreneed(uint32_t genes, uint32_t measures, size_t textbytes, bool working);
+size_t genestoreneed(uint32_t genes, uint32_t measures, size_t textbytes, bool working, bool asread = false);
 
 // Releases a hand-over structure and everything it holds (null is allowed).
 void freebrenchipdata(brenchipdatatype* b);

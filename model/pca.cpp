@@ -10,6 +10,7 @@
 #include "model/chipinstance.h"
 #include "model/clusterwindow.h"
 #include "model/dataset.h"
+#include "model/distance.h"
 #include "model/sortkeys.h"
 
 #include <algorithm>
@@ -93,7 +94,7 @@ struct pcawork {
 // would make it. The inner loop runs over independent sums and vectorises;
 // a block reads the row once for all its profiles.
 template <uint32_t B>
-void addrowproducts(double* __restrict cov, const float* const* x, uint32_t m, uint32_t j)
+[[gnu::always_inline]] inline void addrowproducts(double* __restrict cov, const float* const* x, uint32_t m, uint32_t j)
 {
     float xj[B];
     const float* xs[B];
@@ -123,7 +124,8 @@ inline uint32_t rowsofpart(uint32_t u, uint32_t m, uint32_t rows[2])
 // The same order for the coordinates: B genes' projections on every axis,
 // each summed over the measures in order, missing entries left out.
 template <uint32_t B>
-void addprojections(double* __restrict coords, const float* const* x, const float* __restrict axes, uint32_t m)
+[[gnu::always_inline]] inline void addprojections(double* __restrict coords, const float* const* x,
+                                                  const float* __restrict axes, uint32_t m)
 {
     for (uint32_t i = 0; i < m; ++i) {
         float xi[B];
@@ -138,6 +140,18 @@ void addprojections(double* __restrict coords, const float* const* x, const floa
                 c[k] += double(xi[b] * a[k]);
         }
     }
+}
+
+// The full blocks, also built for wider vectors where the processor has
+// them (the same bits, see KV_WIDEVECTORS).
+KV_WIDEVECTORS void addblockproducts(double* cov, const float* const* x, uint32_t m, uint32_t j)
+{
+    addrowproducts<GENEBLOCK>(cov, x, m, j);
+}
+
+KV_WIDEVECTORS void addblockprojections(double* coords, const float* const* x, const float* axes, uint32_t m)
+{
+    addprojections<GENEBLOCK>(coords, x, axes, m);
 }
 
 inline void addpresentpairs(uint32_t* pairs, const uint32_t* present, uint32_t m)
@@ -228,34 +242,37 @@ int chipinstance::calculatePCA(float* const* vectors)
         addpresentpairs(w.pairs, w.present, m);
     }
     // Each part owns whole rows of the sums and runs over every gene in
-    // order, so that the split cannot change a sum.
+    // order, so that the split cannot change a sum. A part takes a few row
+    // pairs and adds each block of genes into all of them, so that the
+    // profiles are read once a part rather than once a row pair.
     std::atomic<bool> partsok{true};
-    parallelparts((m + 1) / 2, 1, [&](size_t begin, size_t end, size_t) {
+    const size_t units = (m + 1) / 2;
+    parallelparts(units, (units + 15) / 16, [&](size_t begin, size_t end, size_t) {
         float* masked = kv_alloc_array<float>(size_t(m) * GENEBLOCK);
         if (!masked) {
             partsok = false;
             return;
         }
-        for (size_t u = begin; u < end; ++u) {
-            uint32_t rows[2];
-            const uint32_t count = rowsofpart(uint32_t(u), m, rows);
-            for (uint32_t o = 0; o < n; o += GENEBLOCK) {
-                const uint32_t inblock = std::min(GENEBLOCK, n - o);
-                const float* block[GENEBLOCK];
-                for (uint32_t b = 0; b < inblock; ++b) {
-                    const genexptype* g = objdata[o + b];
-                    const float* x = vectors ? vectors[o + b] : g->data;
-                    if (g->hasmissing) {
-                        float* copy = masked + size_t(b) * m;
-                        for (uint32_t j = 0; j < m; ++j)
-                            copy[j] = g->data[j] != MISSINGVALUE && x[j] != MISSINGVALUE ? x[j] : 0.0f;
-                        x = copy;
-                    }
-                    block[b] = x;
+        for (uint32_t o = 0; o < n; o += GENEBLOCK) {
+            const uint32_t inblock = std::min(GENEBLOCK, n - o);
+            const float* block[GENEBLOCK];
+            for (uint32_t b = 0; b < inblock; ++b) {
+                const genexptype* g = objdata[o + b];
+                const float* x = vectors ? vectors[o + b] : g->data;
+                if (g->hasmissing) {
+                    float* copy = masked + size_t(b) * m;
+                    for (uint32_t j = 0; j < m; ++j)
+                        copy[j] = g->data[j] != MISSINGVALUE && x[j] != MISSINGVALUE ? x[j] : 0.0f;
+                    x = copy;
                 }
+                block[b] = x;
+            }
+            for (size_t u = begin; u < end; ++u) {
+                uint32_t rows[2];
+                const uint32_t count = rowsofpart(uint32_t(u), m, rows);
                 for (uint32_t r = 0; r < count; ++r) {
                     if (inblock == GENEBLOCK)
-                        addrowproducts<GENEBLOCK>(w.cov, block, m, rows[r]);
+                        addblockproducts(w.cov, block, m, rows[r]);
                     else
                         for (uint32_t b = 0; b < inblock; ++b)
                             addrowproducts<1>(w.cov, block + b, m, rows[r]);
@@ -325,7 +342,7 @@ int chipinstance::calculatePCA(float* const* vectors)
                 x[b] = vectors ? vectors[o + b] : objdata[o + b]->data;
             std::fill(coords, coords + size_t(m) * count, 0.0);
             if (count == GENEBLOCK)
-                addprojections<GENEBLOCK>(coords, x, w.axes, m);
+                addblockprojections(coords, x, w.axes, m);
             else
                 for (uint32_t b = 0; b < count; ++b)
                     addprojections<1>(coords + size_t(b) * m, x + b, w.axes, m);

@@ -1,9 +1,11 @@
 #include "model/workdata.h"
 
 #include "engine/kvalloc.h"
+#include "engine/parallel.h"
 #include "engine/report.h"
 #include "model/dataset.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -37,13 +39,23 @@ void makecolumns(uint32_t genes)
     float* c = static_cast<float*>(kv_tablealloc(bytes));
     if (!c)
         return;
-    memset(c, 0, bytes);
-    for (uint32_t o = 0; o < genes; ++o) {
-        const float* p = instwrkdata[o];
-        float* run = c + size_t(o / COLUMNPANEL) * COLUMNPANEL * d + o % COLUMNPANEL;
-        for (uint32_t j = 0; j < d; ++j)
-            run[size_t(j) * COLUMNPANEL] = p[j];
-    }
+    // Each panel is its own, so the panels are filled on every core; only
+    // the last one's padding is cleared.
+    parallelparts(panels, 1, [&](size_t begin, size_t end, size_t) {
+        for (size_t panel = begin; panel < end; ++panel) {
+            float* base = c + panel * COLUMNPANEL * d;
+            const uint32_t first = uint32_t(panel * COLUMNPANEL);
+            const uint32_t width = std::min(COLUMNPANEL, genes - first);
+            if (width < COLUMNPANEL)
+                for (uint32_t j = 0; j < d; ++j)
+                    std::fill(base + size_t(j) * COLUMNPANEL + width, base + size_t(j + 1) * COLUMNPANEL, 0.0f);
+            for (uint32_t i = 0; i < width; ++i) {
+                const float* p = instwrkdata[first + i];
+                for (uint32_t j = 0; j < d; ++j)
+                    base[size_t(j) * COLUMNPANEL + i] = p[j];
+            }
+        }
+    });
     columns = c;
     columnstride = COLUMNPANEL;
     columnsource = instwrkdata;

@@ -13,7 +13,8 @@
 //   --generations N generations timed (5)
 //   --distance D    the distance type ("Euclidean distance")
 //   --gauss         the Gaussian mixture instead of the distance criterion
-//   --open          only open and prepare
+//   --open          only open and prepare, with a fingerprint of the
+//                   prepared tables
 //   --quality N     time to quality: the best cost of N k-means++ restarts
 //                   (one thread, Lloyd's passes to convergence) is the
 //                   reference; the run goes on until its best cost reaches it
@@ -28,8 +29,10 @@
 #include "engine/population.h"
 #include "model/chipindi.h"
 #include "model/chipinstance.h"
+#include "model/clusterwindow.h"
 #include "model/dataset.h"
 #include "model/distance.h"
+#include "model/sortkeys.h"
 #include "model/workdata.h"
 
 #include <algorithm>
@@ -196,6 +199,34 @@ struct kmeanspp {
     }
 };
 
+// A fingerprint of the prepared tables (working values, their column copy,
+// principal axes and coordinates), so that a faster preparation can be
+// checked for the same bits.
+uint64_t preparedfingerprint(uint32_t genes, uint32_t measures)
+{
+    uint64_t h = 1469598103934665603ull;
+    const auto add = [&](const void* p, size_t bytes) {
+        const unsigned char* c = static_cast<const unsigned char*>(p);
+        for (size_t i = 0; i < bytes; ++i)
+            h = (h ^ c[i]) * 1099511628211ull;
+    };
+    for (uint32_t o = 0; o < genes; ++o) {
+        const genexptype* g = objdata[o];
+        if (g->data)
+            add(g->data, measures * sizeof(float));
+        if (g->pcadata)
+            add(g->pcadata, measures * sizeof(float));
+    }
+    uint32_t stride = 0;
+    if (const float* columns = instwrkdata ? workcolumns(instwrkdata, &stride) : nullptr)
+        add(columns, (size_t(genes) + stride - 1) / stride * stride * measures * sizeof(float));
+    for (uint32_t k = 0; eigres && k < measures; ++k) {
+        add(eigres[k].axis, measures * sizeof(float));
+        add(&eigres[k].value, sizeof(double));
+    }
+    return h;
+}
+
 std::string firstgenes(const std::string& path, unsigned genes, const std::filesystem::path& dir)
 {
     const std::string out = (dir / "first.csv").string();
@@ -286,9 +317,11 @@ int main(int argc, char** argv)
     const uint32_t genes = inst.NBROBJ, measures = nbrmeasures;
     if (openonly) {
         printf("%s: %u genes x %u experiments: open %.3f s, prepare %.3f s (processor seconds %.3f, threads %u), "
-               "peak resident memory %.1f MB (the matrix as floats %.1f MB)\n",
+               "peak resident memory %.1f MB (the matrix as floats %.1f MB)\n  prepared tables' fingerprint "
+               "%016llx\n",
                argv[1], genes, measures, seconds(t0, host.readdone), seconds(host.readdone, t1), c1 - c0,
-               workthreads(), peakresidentmb(), double(genes) * measures * 4.0 / 1048576.0);
+               workthreads(), peakresidentmb(), double(genes) * measures * 4.0 / 1048576.0,
+               static_cast<unsigned long long>(preparedfingerprint(genes, measures)));
         ga_cleanup();
         deleteapplication();
         return 0;

@@ -1,4 +1,5 @@
 #include "support/casename.h"
+#include "engine/parallel.h"
 #include "modelfixture.h"
 
 #include <cmath>
@@ -122,6 +123,60 @@ TEST_F(CsvReader, UnreadableCellsAndLongRowsAreCounted)
     ASSERT_EQ(read(header(3) + "a,d,1,NA,3\nb,d,,2,3\n"), 1);
     EXPECT_FALSE(logged("could not be read")) << "NA and empty cells are missing values, not unreadable ones";
     EXPECT_FALSE(logged("more cells"));
+}
+
+// Lines are cut and read in batches on every core, then kept in file order:
+// a file of several batches, with rejected lines, unreadable cells, long rows
+// and a name with doubled quotes late in a batch, reads the same on one
+// thread as on all of them.
+TEST_F(CsvReader, ManyLinesReadTheSameOnAnyNumberOfThreads)
+{
+    params("PARdisttype Correlation (standard)\n");
+    std::string text = header(4);
+    for (int i = 0; i < 900; ++i) {
+        if (i % 97 == 5)
+            text += "bad" + std::to_string(i) + "\n";
+        else if (i == 611)
+            text += "\"q\"\"611\"\"\",\"say \"\"x\"\"\"," + std::to_string(i) + ",2x,3,9\n";
+        else
+            text += "g" + std::to_string(i) + ",d," + std::to_string(i % 13) + "," + (i % 31 == 0 ? "NA" : "1.5") +
+                    ",-" + std::to_string(i % 7) + "," + std::to_string(i + 1) + (i % 101 == 0 ? ",7\n" : "\n");
+    }
+    struct result {
+        std::string log;
+        std::vector<std::string> names;
+        std::vector<float> values;
+    };
+    const auto readwith = [&](unsigned threads) {
+        setworkthreads(threads);
+        host.log.clear();
+        result r;
+        if (read(text) == 1)
+            for (uint32_t i = 0; i < chip.NBROBJ; ++i) {
+                const genexptype* g = objdata[i];
+                r.names.push_back(std::string(g->name) + "|" + g->description);
+                r.values.insert(r.values.end(), g->origdata, g->origdata + 4);
+                r.values.insert(r.values.end(), g->data, g->data + 4);
+            }
+        r.log = host.log;
+        freedataset();
+        setworkthreads(0);
+        return r;
+    };
+    const result one = readwith(1), all = readwith(0);
+    ASSERT_EQ(one.names.size(), 900u - 10u) << one.log;
+    EXPECT_EQ(one.names.front(), "g0|d");
+    EXPECT_EQ(one.names[604], "q\"611\"|say \"x\"") << "an unescaped name outlives its line's cutting";
+    EXPECT_TRUE(inorder(one.log, {"Rejected: bad5 ", "Rejected: bad102 ", "Rejected: bad878 "})) << one.log;
+    EXPECT_NE(one.log.find("Warning: 1 cells could not be read as numbers and were taken as missing values (the "
+                           "first: gene q\"611\", experiment e2)"),
+              std::string::npos)
+        << one.log;
+    EXPECT_NE(one.log.find("Warning: 9 rows have more cells"), std::string::npos) << one.log;
+    EXPECT_EQ(one.names, all.names);
+    EXPECT_EQ(one.log, all.log);
+    ASSERT_EQ(one.values.size(), all.values.size());
+    EXPECT_EQ(memcmp(one.values.data(), all.values.data(), one.values.size() * sizeof(float)), 0);
 }
 
 TEST_F(CsvReader, AByteOrderMarkIsSkipped)

@@ -62,6 +62,42 @@ TEST_F(GeneStore, GenesLieInTheStoreAndShareTheirConstantRows)
     EXPECT_FALSE(ingenestore(objdata ? objdata[0] : nullptr));
 }
 
+// Without any transformation (the Euclidean distance's defaults) the working
+// values are the values as read and share their row; any transformation gives
+// them a row of their own.
+TEST_F(GeneStore, UntransformedWorkingValuesShareTheRowAsRead)
+{
+    const struct {
+        const char* params;
+        bool shared;
+    } cases[] = {{"PARdisttype Euclidean distance\n", true},
+                 {"PARdisttype Euclidean distance\nPARlogfirst Yes\n", false},
+                 {"PARdisttype Correlation (standard)\n", false}};
+    for (const auto& c : cases) {
+        params(c.params);
+        ASSERT_EQ(read("ID,Desc,a,b,c\ng1,one,1,2,4\ng2,two,3,,5\n"), 1) << host.log;
+        for (uint32_t o = 0; o < 2; ++o) {
+            const genexptype* g = objdata[o];
+            EXPECT_EQ(g->data == g->origdata, c.shared) << c.params;
+            EXPECT_NE(g->squares, g->data);
+            EXPECT_NE(g->pcadata, g->squares);
+            EXPECT_TRUE(ingenestore(g->pcadata));
+        }
+        EXPECT_EQ(objdata[1]->origdata[1], M);
+        EXPECT_EQ(objdata[1]->data[1], M);
+        EXPECT_EQ(objdata[1]->squares[1], 0.0f);
+        if (c.shared) {
+            EXPECT_EQ(objdata[0]->data[2], 4.0f);
+            EXPECT_EQ(objdata[0]->squares[2], 16.0f);
+            EXPECT_EQ(objdata[1]->squares[2], 25.0f);
+        } else {
+            EXPECT_NE(objdata[0]->data[2], 4.0f);
+            EXPECT_EQ(objdata[0]->origdata[2], 4.0f) << "the values as read stay";
+        }
+        freedataset();
+    }
+}
+
 TEST_F(GeneStore, ASetTheMachineCannotHoldIsRefusedWithTheMemoryItNeeds)
 {
     genestorememorylimit = 4096;

@@ -3,6 +3,8 @@
 #include "clusterfixture.h"
 #include "model/chipinstance.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -97,8 +99,13 @@ TEST_F(Snapshot, ExportsOfTheData)
                         "\"g2\",\"second\",4.000000000,5.000000000,6.000000000\n"
                         "\"g3\",\"third\",7.000000000,8.000000000,2.000000000\n");
     EXPECT_EQ(saved(1), "g1\tfirst\t1.0000\t\t3.0000\ng2\tsecond\t4.0000\t5.0000\t6.0000\ng3\tthird\t7.0000\t8.0000\t2.0000\n");
-    // The raw choices write the values as read.
-    objdata[0]->origdata[0] = 11.0f;
+    // The raw choices write the values as read (here edited in a copy of
+    // their own: untransformed working values share the row as read).
+    float* edited = static_cast<float*>(malloc(3 * sizeof(float)));
+    ASSERT_NE(edited, nullptr);
+    memcpy(edited, objdata[0]->origdata, 3 * sizeof(float));
+    edited[0] = 11.0f;
+    objdata[0]->origdata = edited;
     EXPECT_EQ(saved(3).rfind("g1\tfirst\t11.0000\t\t3.0000\n", 0), 0u);
     releasegenepart(objdata[0]->origdata);
     objdata[0]->origdata = nullptr;
