@@ -1,4 +1,5 @@
 // kestrivale: the desktop application.
+#include "classmarker/cmparams.h"
 #include "platform/eventloop.h"
 #include "platform/instance.h"
 #include "platform/network.h"
@@ -50,6 +51,8 @@ std::string absolutepath(const std::string& path)
 int main(int argc, char** argv)
 {
     orgparamget = programpath(argv[0]);
+    // A data set opened here is clustered or class-marked as the user chooses.
+    cmaskanalysis = 1;
     otherparams = joinotherparams(argc, argv);
     genespringautoload = 0;
 

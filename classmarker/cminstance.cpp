@@ -90,7 +90,8 @@ char ks3instance::loadsaveparams(char ask)
         for (;;) {
             if (Fastabortrequested || faststoprequested)
                 quitnow();
-            choice = getmainchoice(ask);
+            // The window answers 255 for Cancel and 254 for Quit: a signed byte.
+            choice = static_cast<signed char>(getmainchoice(ask));
             if (choice == -1) {
                 timerclock::resumealltimers();
                 return 2;

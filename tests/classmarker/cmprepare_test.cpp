@@ -4,6 +4,7 @@
 #include "classmarker/cmparams.h"
 #include "classmarker/cmrun.h"
 #include "engine/bhstring.h"
+#include "engine/callbacks.h"
 #include "engine/ks3main.h"
 #include "model/ks3instance.h"
 
@@ -103,6 +104,24 @@ TEST_F(CMPrepare, ParameterFileReadsBackAndKeepsItsOrder)
     BHString out;
     ASSERT_TRUE(cmsaveparams(out));
     EXPECT_NE(std::string(out.getText()).find("PARvalfloor 0.005\n"), std::string::npos);
+}
+
+// The choice window answers Cancel with 255: the open is cancelled, nothing else is asked.
+TEST_F(CMPrepare, CancelledAnalysisChoiceCancelsTheOpen)
+{
+    const auto before = getmainchoice;
+    const uint8_t asked = cmaskanalysis;
+    setgetmainchoicefunc([](char) { return 255; });
+    cmaskanalysis = 1;
+    classmarker = 1;
+    EXPECT_EQ(inst.loadsaveparams(0), 2);
+    EXPECT_EQ(classmarker, 1) << "a cancelled choice keeps the mode";
+    setgetmainchoicefunc([](char) { return 2; });
+    EXPECT_EQ(inst.loadsaveparams(0), 1);
+    EXPECT_EQ(classmarker, 1);
+    setgetmainchoicefunc(before);
+    cmaskanalysis = asked;
+    classmarker = 0;
 }
 
 TEST_F(CMPrepare, ParameterFileLimitsAndBadValues)
