@@ -50,6 +50,9 @@ struct clusterprefs {
     // Label columns right of the class-marking heat map: names, descriptions, their widths.
     int8_t cmprshowcmname = 1, cmprshowcmdesc = 1;
     int32_t cmprslidename = 80, cmprslidedescr = 160;
+    // The raw-data pane: its two check boxes and the height of its curves.
+    int8_t rawwincb1 = 1, rawwincb2 = 1;
+    int32_t rawwincurvesheight = 200;
 };
 // The shell installs these: the preferences object (null when there is
 // none, as headless) and the reading of its file (once per run unless forced).

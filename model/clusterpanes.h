@@ -1,7 +1,7 @@
 // Stand-ins for the panes, plots and dialogs that the clustering instance
 // creates when it prepares a data set and releases when it is emptied: the
-// tool bar and bottom bar, the raw-data pane, the side panels, the experiment tree, the classification comparator,
-// the annotation database, the notes pane and the three dialogs the model
+// tool bar and bottom bar, the side panels, the experiment tree, the classification comparator,
+// the notes pane and the three dialogs the model
 // opens (the pre-run dialog, the clipboard instructions, the save dialog).
 //
 // Each keeps what it was made with and what it was told, so that the model
@@ -11,7 +11,10 @@
 
 #include "graphics/texteditor.h"
 #include "graphics/textview.h"
+#include "views/annotdb.h"
+#include "views/genesearch.h"
 #include "views/graphfooter.h"
+#include "views/rawpane.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -36,30 +39,7 @@ public:
 };
 
 
-// The raw-data pane's table: one separator flag per experiment.
-class BHKSRawTable {
-public:
-    void SetNofLines(int n) { nlines = n; }
-    // Marks separators where the selected attribute changes; with advance,
-    // first moves to the next attribute (counted only here).
-    void CalcSeparator(char advance) { advances += advance ? 1 : 0; ++separatorpasses; }
-    int nlines = 0;
-    int advances = 0;
-    int separatorpasses = 0;
-};
-
-// The raw-data pane of graph window 2.
-class RawWindow {
-public:
-    explicit RawWindow(int nbrattribtypes) : attribtypes(nbrattribtypes) {}
-    int Resize(int w, int h) { width = w, height = h; return 1; }
-    int32_t selectedgene = -1;
-    int attribtypes;
-    int width = 0, height = 0;
-    BHKSRawTable table;
-};
-
-// The information panel (device 8) and the gene search panel (device 9).
+// The information panel (device 8).
 class BHKSTabControl {
 public:
     BHKSTabControl(char device, int mode, int x, int y, int w, int h)
@@ -75,11 +55,6 @@ public:
     int paints = 0;
     instance* inst = nullptr;
     population* pop = nullptr;
-};
-class BHKSTabControlSearch : public BHKSTabControl {
-public:
-    using BHKSTabControl::BHKSTabControl;
-    void ResizeFrameTo(int pw, int ph) { w = pw, h = ph; }
 };
 
 // The experiment tree pane.
@@ -124,14 +99,6 @@ public:
     uint8_t repaint = 0;
     int evenspacings = 0, tidied = 0;
     std::vector<comparatorclass> classes;
-};
-
-// The gene annotation database and internet query list of the data set.
-class BHAnnotDB {
-public:
-    BHAnnotDB(const char* exepath, int genes) : exepath(exepath ? exepath : ""), genes(genes) {}
-    std::string exepath;
-    int genes;
 };
 
 // The project notes pane of graph window 7: its notes editor, 400 x 400 at

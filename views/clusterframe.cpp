@@ -96,6 +96,13 @@ void paintcurves(char fast)
 
 }  // namespace
 
+void showcluster(const chipindi& x, group& g)
+{
+    grgroupshown = &g;
+    if (grselgrpobjs)
+        markmembers(x, g);
+}
+
 uint32_t mostmarkedcluster(const chipindi& x, const unsigned char* marks)
 {
     uint32_t best = x.nbrgroups, bestcount = 0;
@@ -148,7 +155,7 @@ int chipindi::graphdisplay(int, char)
         infowin->Paint(0);
     if (searchwin) {
         if (pop && pop->age < 2)
-            searchwin->fullrepaint = 1;
+            searchwin->pending = 1;
         searchwin->Paint(0);
     }
     if (!classmarker && drawtaskcurves) {
@@ -220,6 +227,8 @@ int chipindi::graphdisplay(int, char)
         if (gfooter)
             gfooter->PaintAll(this);
     }
+    if (!classmarker && nbrobj)
+        displayclosestgroup(0);
     selectgrdevice(0);
     return 0;
 }
@@ -411,10 +420,10 @@ void chipindi::displaytableinmain()
         genetable->Paint();
 }
 
-void chipindi::updaterawlist(unsigned long gene, char)
+void chipindi::updaterawlist(unsigned long gene, char flag)
 {
     if (rawwin)
-        rawwin->selectedgene = int32_t(gene);
+        rawwin->UpdateRawList(gene, flag);
 }
 
 void chipindi::searchonegene()

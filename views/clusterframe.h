@@ -31,6 +31,9 @@ void curvesafterageandredraw(individual* x);
 int frameheaderheight();
 int framefooterheight();
 
+// Makes g the shown cluster of x: the selection marks exactly its members.
+void showcluster(const chipindi& x, group& g);
+
 // The cluster that holds most of the genes marked in `marks` (one byte per
 // gene): its position in the list, or x.nbrgroups for the unassigned genes.
 // Ties keep the earlier cluster; the unassigned genes win only with a
