@@ -13,6 +13,7 @@
 #include "model/dataset.h"
 #include "model/distance.h"
 #include "views/drawhelp.h"
+#include "views/rawpane.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -213,27 +214,7 @@ void chipindi::displaygroupinclosest(int x, int y, int w, int h, const group* c,
     const std::vector<float> xs = positions(x, w);
 
     // Bands of the experiment groups the raw-data pane marks.
-    if (const unsigned char* flags = rawwin ? rawwin->separatorflags() : nullptr; flags && m > 1) {
-        const unsigned shades[3] = {0xF0F0F0, 0xFFE0E0, 0xE0FFE0};
-        const unsigned inks[3] = {0x404040, 0x800000, 0x008000};
-        int start = 0, band = 0;
-        for (int e = 1; e <= m; ++e) {
-            if (e < m && !flags[e])
-                continue;
-            const int bx1 = start == 0 ? int(xs[0]) : int((xs[size_t(start - 1)] + xs[size_t(start)]) / 2);
-            const int bx2 = e == m ? int(xs[size_t(m - 1)]) : int((xs[size_t(e - 1)] + xs[size_t(e)]) / 2);
-            fillbar(bx1, y + 6, bx2, y + h - 26, shades[band % 3]);
-            setcolor(0x808080);
-            line(bx1, y + 6, bx1, y + h - 26);
-            ClipScope clip(bx1, y + 6, bx2, y + h - 26);
-            setcolor(inks[band % 3]);
-            const int tx = bx1 + 2 + (band == 0 ? 6 : 0);
-            const int a = rawwin->table.chosenattribute();
-            views::drawbold(tx, y + 22, rawwin->table.attribvalue(a, start));
-            start = e;
-            ++band;
-        }
-    }
+    drawattributebands(xs.data(), m, y + 6, y + h - 26, y + 22);
     setcolor(0xB0B0B0);
     for (int eighth : {1, 2, 3, 5, 6, 7}) {
         const int yy = py1 + eighth * hp / 8;

@@ -318,11 +318,14 @@ void chipindi::grsetwinsize(int width, int height, int device, char fast)
     case 1:
         winsizehclo = int16_t(height), winsizewclo = int16_t(width);
         ci->resetclosest = 1;
+        displayclosestgroup(fast);
+        selectgrdevice(1);
         repaint();
         break;
     case 2:
         if (rawwin) {
             rawwin->Resize(width, height);
+            rawwin->PaintAll();
             repaint();
         }
         break;

@@ -632,18 +632,35 @@ const char* RawWindow::ProcessHint(int x, int y)
     return used.ProcessHint(x, y);
 }
 
-void RawWindow::ChooseAttribute()
+namespace {
+
+int menuchooser(const std::vector<std::string>& names, int)
 {
-    // The chooser's list: the shown attributes, then "(None)".
-    const int count = table.nattrib;
+    const int count = int(names.size());
     menulist list = newmenudyn("Choose the attribute to show", "Attribute", uint16_t(count + 1));
     if (!list)
-        return;
+        return -1;
     for (int a = 0; a < count; ++a)
-        pushonemenu(list, uint16_t(a), table.titles[size_t(a + 1)].c_str());
+        pushonemenu(list, uint16_t(a), names[size_t(a)].c_str());
     pushonemenu(list, uint16_t(count), "(None)");
     const int choice = menu(list);
     freemenu(list);
+    return choice;
+}
+
+}  // namespace
+
+int (*chooseshownattribute)(const std::vector<std::string>& names, int current) = menuchooser;
+
+void RawWindow::ChooseAttribute()
+{
+    // The shown attributes, then "(None)"; the current one preselected.
+    const int count = table.nattrib;
+    std::vector<std::string> names;
+    for (int a = 0; a < count; ++a)
+        names.push_back(table.titles[size_t(a + 1)]);
+    const int current = table.chosenattribute() < 0 ? count : table.chosenattribute();
+    const int choice = chooseshownattribute ? chooseshownattribute(names, current) : -1;
     if (choice < 0 || choice > count)
         return;
     table.chosen = choice == count ? -1 : choice;
@@ -677,6 +694,37 @@ void RawWindow::Publish()
         width = keep;
     }
     GrOffScreenFree(2);
+}
+
+// ---- the bands other views draw ----------------------------------------------------------
+
+void drawattributebands(const float* xs, int n, int y1, int y2, int labely)
+{
+    const unsigned char* flags = rawwin ? rawwin->separatorflags() : nullptr;
+    if (!flags || n < 2)
+        return;
+    const unsigned shades[3] = {0xF0F0F0, 0xFFE0E0, 0xE0FFE0};
+    const unsigned inks[3] = {0x404040, 0x800000, 0x008000};
+    const int a = rawwin->table.chosenattribute();
+    int start = 0, band = 0;
+    for (int e = 1; e <= n; ++e) {
+        if (e < n && !flags[e])
+            continue;
+        const int bx1 = start == 0 ? int(xs[0]) : int((xs[start - 1] + xs[start]) / 2);
+        const int bx2 = e == n ? int(xs[n - 1]) : int((xs[e - 1] + xs[e]) / 2);
+        fillbar(bx1, y1, bx2, y2, shades[band % 3]);
+        if (start > 0) {
+            setcolor(0x808080);
+            line(bx1 - 1, y1 - 1, bx1 - 1, y2 + 1);
+        }
+        if (labely >= 0) {
+            ClipScope clip(bx1, y1, bx2, y2);
+            setcolor(inks[band % 3]);
+            drawbold(bx1 + 2 + (band == 0 ? 6 : 0), labely, rawwin->table.attribvalue(a, start));
+        }
+        start = e;
+        ++band;
+    }
 }
 
 // ---- the clipboard text -----------------------------------------------------------------

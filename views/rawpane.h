@@ -12,6 +12,7 @@
 #include "model/dataset.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class BHKSRawTable : public BHTable {
@@ -89,6 +90,17 @@ private:
 // One profile of the curves: x positions of the experiments, values (1e30
 // missing), normalized values on the left axis in green, others on the right in red.
 void DrawOneProfile(int x1, int y1, int x2, int y2, const float* values, const float* xs, char normalized);
+
+// Shades the experiment groups of the attribute the raw-data pane shows as
+// bands from y1 to y2 over experiments at xs, with a grey line at each
+// boundary; with labely >= 0 each band is labelled with its first
+// experiment's value. Nothing when no attribute groups the experiments.
+void drawattributebands(const float* xs, int n, int y1, int y2, int labely);
+
+// Asks which attribute to show ("Choose the attribute to display"): the
+// index into names, names.size() for "(None)", -1 when cancelled. Asked
+// through the menu callback until the axis chooser replaces it.
+extern int (*chooseshownattribute)(const std::vector<std::string>& names, int current);
 
 // The clipboard text of one gene's values (the raw-data pane's menu).
 std::string rawdatatext(uint32_t gene);

@@ -126,6 +126,25 @@ TEST_F(RawPane, AdvanceStartsAtTheFirstGroupingAttribute)
         EXPECT_EQ(none.table.separators[e], 0);
 }
 
+TEST_F(RawPane, ChoosingNoneRemovesTheSeparators)
+{
+    loaded({{"a", "a", "b", "b"}});
+    RawWindow w(1);
+    w.Resize(500, 400);
+    EXPECT_TRUE(w.table.CalcSeparator(1));
+    g.menuanswers = {1};  // "(None)", after the one attribute
+    w.ChooseAttribute();
+    EXPECT_EQ(w.table.chosen, -1);
+    EXPECT_EQ(w.separatorflags(), nullptr);
+    g.menuanswers = {0};
+    w.ChooseAttribute();
+    EXPECT_EQ(w.table.chosen, 0);
+    EXPECT_EQ(w.table.separators[2], 1);
+    g.menuanswers = {-1};  // cancelled: unchanged
+    w.ChooseAttribute();
+    EXPECT_EQ(w.table.chosen, 0);
+}
+
 TEST_F(RawPane, WithoutShownAttributesNothingIsReadAndNoGroupsExist)
 {
     loaded({});
