@@ -86,3 +86,61 @@ void ks3indi::grmousewheel(int x, int y, int window, int delta)
     }
     maincontrol->HandWheelDelta(x, y, delta);
 }
+
+namespace {
+bool cmwindow(int window) { return classmarker && window == 0 && maincontrol; }
+} // namespace
+
+bool ks3indi::grmouseok4drag(int x, int y, int window)
+{
+    if (!cmwindow(window))
+        return ks2indi::grmouseok4drag(x, y, window);
+    return maincontrol->OkDrag(x, y) != 0;
+}
+
+void ks3indi::grmousedrag(int x0, int y0, int x, int y, int window)
+{
+    if (!cmwindow(window)) {
+        ks2indi::grmousedrag(x0, y0, x, y, window);
+        return;
+    }
+    maincontrol->ProcessDrag(x0, y0, x, y);
+}
+
+void ks3indi::grmousedrop(int x0, int y0, int x, int y, int window)
+{
+    if (!cmwindow(window)) {
+        ks2indi::grmousedrop(x0, y0, x, y, window);
+        return;
+    }
+    maincontrol->ProcessDrop(x0, y0, x, y);
+}
+
+void ks3indi::grkeydn(char key, char modifiers, int x, int y, int window)
+{
+    if (!cmwindow(window)) {
+        ks2indi::grkeydn(key, modifiers, x, y, window);
+        return;
+    }
+    if (maincontrol->currentpage)
+        maincontrol->currentpage->cmindi = this;
+    maincontrol->HandleKeyDown(key, modifiers, x, y);
+}
+
+int ks3indi::grpopup(int x, int y, int window, char** items)
+{
+    if (!cmwindow(window))
+        return ks2indi::grpopup(x, y, window, items);
+    selectgrdevice(0);
+    return maincontrol->RightClick(x, y, items);
+}
+
+void ks3indi::grpopupoptcall(int x, int y, int window, int choice)
+{
+    if (!cmwindow(window)) {
+        ks2indi::grpopupoptcall(x, y, window, choice);
+        return;
+    }
+    selectgrdevice(0);
+    maincontrol->RightClickCall(x, y, choice);
+}

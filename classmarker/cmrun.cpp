@@ -319,8 +319,11 @@ int ks3instance::threadcall(int code, void* pagev)
 int ks3instance::threadcallend(int code, void* pagev)
 {
     Display3* page = static_cast<Display3*>(pagev);
+    // A cancelled or failed run fills no page: the log has said why.
     if (!page || thtaskcancelled || thcallenddata.failed || Fastabortrequested || faststoprequested) {
         selectgrdevice(0);
+        if (maincontrol && maincontrol->currentpage)
+            maincontrol->currentpage->DisplayHeader();
         repaint();
         return 0;
     }

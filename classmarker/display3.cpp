@@ -460,7 +460,50 @@ void Display3::PutCrossValidation(const uint8_t* tags, const double* values, con
     iscomputed = 1;
 }
 
-void Display3::PrepareData4Computation(char) {}
+void Display3::PrepareData4Computation(char code)
+{
+    // The run tables are not re-entrant: one job at a time.
+    if (ggastate())
+        return;
+    const int32_t ns = std::min(int32_t(nbrmeasures), MAXPAGESAMPLES);
+    bool done[MAXPAGECLASSES] = {};
+    for (int32_t s = 0; s < MAXPAGESAMPLES; ++s)
+        runclass[s] = -1;
+    for (int32_t& c : classrunindex)
+        c = -1;
+    auto take = [&](int32_t k, int32_t n) {
+        classrunindex[k] = n;
+        for (int32_t s = begclass[k]; s < begclass[k + 1] && s < ns; ++s)
+            runclass[s] = n;
+    };
+    int32_t n = 0;
+    for (int32_t k = 0; k < nbrclass; ++k) {
+        if (done[k])
+            continue;
+        const int32_t L = islinked[k];
+        if (L == 0) {
+            if (isused[k])
+                take(k, n++);
+            continue;
+        }
+        bool anyused = false;
+        for (int32_t j = k; j < nbrclass; ++j)
+            anyused = anyused || (islinked[j] == L && isused[j]);
+        if (!anyused)
+            continue;
+        for (int32_t j = k; j < nbrclass; ++j)
+            if (islinked[j] == L) {
+                done[j] = true;
+                if (isused[j])
+                    take(j, n);
+            }
+        ++n;
+    }
+    for (int32_t k = 0; k < nbrclass; ++k)
+        for (int32_t s = begclass[k]; s < begclass[k + 1] && s < ns; ++s)
+            runtrain[s] = !isused[k] || !ispersonvisible[s] ? -1 : curstate[k] == 1 ? 1 : 0;
+    runthreadcall(2, code, this);
+}
 
 // --- operations shared with the other views ---
 
@@ -701,7 +744,6 @@ void Display3::DisplayReorder(char, int, int) { emptyarea(*this, vframepos0 + 5)
 const char* Display3::ProcessMouseDownHeat03D(int, int) { return nullptr; }
 const char* Display3::ProcessMouseDownHeat13D(int, int) { return nullptr; }
 const char* Display3::ProcessMouseDownCurves(int, int) { return nullptr; }
-char Display3::ProcessMouseOkDrag(int, int) { return 0; }
 
 int Display3::ReturnReorderClass(int x, int y, int* index, char* isclass)
 {

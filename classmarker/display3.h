@@ -100,8 +100,30 @@ public:
     const char* ProcessMouseDownCurves(int x, int y);
     int ReturnReorderClass(int x, int y, int* index, char* isclass);
     void ApplyReorder();
-    // Drags come later: nothing is dragged yet.
+
+    // --- drags and keys ---
+    // 1 when a drag starts at the press (x, y); dragkind tells which.
     char ProcessMouseOkDrag(int x, int y);
+    void ProcessMouseDrag(int x0, int y0, int x, int y);
+    void ProcessMouseDrop(int x0, int y0, int x, int y);
+    // modifiers: 2 shift, 8 control, 16 command. Always 0.
+    int ProcessKeyDown(char key, char modifiers, int x, int y);
+    // Feedback of a separator drag at mouse x (0 when the mouse left the band).
+    int DisplayLeftDrag(int x);
+    int DisplayRightDrag(int x);
+
+    // --- context menu and the 3-D position text ---
+    // Fills items (null-ended) for a press at (x, y); 1 when a menu was filled.
+    int HandleRightClick(int x, int y, int win, char** items);
+    void HandleRightClickCall(int x, int y, int win, int choice);
+    // The clipboard text of the 3-D view's position.
+    std::string PositionText() const;
+    // Takes a position text; false (nothing changed) when it is not one.
+    bool ApplyPositionText(const char* text);
+    // Images of the result views: not drawn off-screen yet.
+    void SaveResultHeatMap();
+    void SaveResultCurves();
+    void SaveResult3D();
 
     // --- header and routing ---
     void DisplayHeader();
@@ -307,6 +329,16 @@ private:
     // The row marks of one gene row (scheme tags, sign, label).
     void DrawRowMarks(uint32_t gene, int top, int markerindex);
     void MaximiseArrow(int which);
+    // One step of a 3-D drag from the press by (dx, dy); the hint line and
+    // the frame timing only while the mouse moves.
+    void Drag3DStep(int dx, int dy, bool hint);
+    void MakeLink();
+    void SliderFollow(int kind, char quick);
+    void SeparatorTarget(bool left, int x, int32_t* sample, int* border) const;
+    int DisplaySeparatorDrag(bool left, int x);
+    void DropSeparator(bool left);
+    // The formatted entry of the sample menu.
+    std::string sampleentry;
     void Refilter();
     bool Busy() const;
 };

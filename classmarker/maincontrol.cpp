@@ -56,7 +56,42 @@ void BHMainControl::PaintOneTab(int tab, int, int, int, int, char full)
     fullrepaint = 0;
 }
 
-char BHMainControl::HandleKeyDownOneTab(int, char, char, int, int) { return 0; }
+char BHMainControl::HandleKeyDownOneTab(int tab, char key, char modifiers, int px, int py)
+{
+    if (tab >= 0 && tab < CMPAGES)
+        pages[tab]->ProcessKeyDown(key, modifiers, px, py);
+    return 0;
+}
+
+char BHMainControl::OkDragOneTab(int tab, int px, int py)
+{
+    return tab >= 0 && tab < CMPAGES ? pages[tab]->ProcessMouseOkDrag(px, py) : 0;
+}
+
+char BHMainControl::ProcessDragOneTab(int tab, int x0, int y0, int px, int py)
+{
+    if (tab >= 0 && tab < CMPAGES)
+        pages[tab]->ProcessMouseDrag(x0, y0, px, py);
+    return 0;
+}
+
+char BHMainControl::ProcessDropOneTab(int tab, int x0, int y0, int px, int py)
+{
+    if (tab >= 0 && tab < CMPAGES)
+        pages[tab]->ProcessMouseDrop(x0, y0, px, py);
+    return 0;
+}
+
+int BHMainControl::RightClick(int px, int py, char** items)
+{
+    return currentpage ? currentpage->HandleRightClick(px, py, int(device), items) : 0;
+}
+
+void BHMainControl::RightClickCall(int px, int py, int choice)
+{
+    if (currentpage)
+        currentpage->HandleRightClickCall(px, py, int(device), choice);
+}
 
 const char* BHMainControl::ProcessHintOneTab(int tab, int px, int py)
 {

@@ -25,6 +25,13 @@ public:
     char HandleKeyDownOneTab(int tab, char key, char modifiers, int px, int py) override;
     const char* ProcessHintOneTab(int tab, int px, int py) override;
     char HandWheelDeltaOneTab(int tab, int px, int py, int delta) override;
+    // Drags go to the page of the tab.
+    char OkDragOneTab(int tab, int px, int py) override;
+    char ProcessDragOneTab(int tab, int x0, int y0, int px, int py) override;
+    char ProcessDropOneTab(int tab, int x0, int y0, int px, int py) override;
+    // The context menu of the current page.
+    int RightClick(int px, int py, char** items);
+    void RightClickCall(int px, int py, int choice);
 
     // A press anywhere in the window: the strip switches tabs, the page
     // answers the rest with its press text.

@@ -75,6 +75,13 @@ public:
     const char* grmousedn(int x, int y, int window) override;
     const char* grmousehint(int x, int y, int window) override;
     void grmousewheel(int x, int y, int window, int delta) override;
+    // Drags, keys and the context menu of window 0 go to the tab container.
+    bool grmouseok4drag(int x, int y, int window) override;
+    void grmousedrag(int x0, int y0, int x, int y, int window) override;
+    void grmousedrop(int x0, int y0, int x, int y, int window) override;
+    void grkeydn(char key, char modifiers, int x, int y, int window) override;
+    int grpopup(int x, int y, int window, char** items) override;
+    void grpopupoptcall(int x, int y, int window, int choice) override;
 
     // --- signal-to-noise score (classmarker/signoise.cpp) ---
     // Class arguments: `nclasses` classes and a class per sample (null: att2class
