@@ -150,7 +150,7 @@ int chipindi::grpopup(int x, int y, int window, char** items)
     if (ci->mode2d == 1 || ci->mode2d == 2)
         return grpopupfill3D(x, y, window, items);
     if (classmarker)
-        return 0;  // the class-marking page's menu comes with the page
+        return maincontrol ? maincontrol->RightClick(x, y, items) : 0;
     group* cluster = nullptr;
     unsigned long gene = (unsigned long)-1L;
     checkcurvesgroup2(x, y, &cluster, &gene);
@@ -300,8 +300,11 @@ void chipindi::grpopupoptcall(int x, int y, int window, int choice)
         grpopupcall3D(x, y, window, choice);
         return;
     }
-    if (classmarker)
+    if (classmarker) {
+        if (maincontrol)
+            maincontrol->RightClickCall(x, y, choice);
         return;
+    }
     group* cluster = nullptr;
     unsigned long gene = (unsigned long)-1L;
     checkcurvesgroup2(x, y, &cluster, &gene);
