@@ -122,8 +122,16 @@ void ks3indi::grkeydn(char key, char modifiers, int x, int y, int window)
         ks2indi::grkeydn(key, modifiers, x, y, window);
         return;
     }
-    if (maincontrol->currentpage)
-        maincontrol->currentpage->cmindi = this;
+    Display3* page = maincontrol->currentpage;
+    if (page) {
+        page->cmindi = this;
+        // 1 to 4 switch a result page's view, then go on like any key.
+        if (page->iscomputed && key >= '1' && key <= '4') {
+            static const int modes[4] = {0, 1, 3, 4};
+            page->SetDispMode(modes[key - '1'], 1);
+            repaint();
+        }
+    }
     maincontrol->HandleKeyDown(key, modifiers, x, y);
 }
 

@@ -11,11 +11,12 @@
 #include "graphics/painting.h"
 #include "graphics/primitives.h"
 #include "model/ks3instance.h"
+#include "views/contrastdialog.h"
 
 #include <cstdio>
 #include <vector>
 
-void (*cmcontrastdialog)(Display3* page) = nullptr;
+void (*cmcontrastdialog)(Display3* page) = showcmcontrastdialog;
 
 std::string cmcleancell(const char* text)
 {

@@ -74,6 +74,6 @@ public:
     static inline const float* scriptedvalues = nullptr;
 };
 
-// The contrast dialog of the heat map, reached through this seam until it
-// exists: shows it for the instance; the page repaints afterwards.
+// The contrast dialog of the heat map (views' own by default; tests replace
+// it): shows it for the instance; the page repaints afterwards.
 extern void (*cmcontrastdialog)(Display3* page);

@@ -188,6 +188,11 @@ public:
     // Publish the 2-D or the 3-D view directly (the bottom bar's Publish).
     virtual void publish2D();
     virtual void publish3DorHtml();
+    // The profile panel as a picture of a chosen size (views/imageexport.cpp),
+    // or written as a JPEG for the cluster web site (quality 0 low, 1 normal,
+    // other high).
+    void publishcurves();
+    void publishcurveshtml(const char* file, int width, int height, int quality);
     // The shown cluster as a cluster of this solution (the one of the same
     // number when another solution is shown), or null.
     const group* shownhere() const;

@@ -9,6 +9,8 @@
 #include "model/sortkeys.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class G2Obuff;
 struct meantype;
@@ -53,11 +55,28 @@ struct clusterprefs {
     // The raw-data pane: its two check boxes and the height of its curves.
     int8_t rawwincb1 = 1, rawwincb2 = 1;
     int32_t rawwincurvesheight = 200;
+    // The profile inspector's boxes (section ProfileInspPrefs) and, in
+    // memory only, the inspectors' sizes and the PCA window's boxes.
+    int8_t profinuseorgdatacb = 0, profinshowaveragecb = 1, profinshowkeepcb = 0, profinshowminmaxcb = 1,
+           profinshowprofilescb = 1;
+    int32_t profinsizex = 600, profinsizey = 400;
+    int32_t listinsizex = 500, listinsizey = 300;
+    int8_t pcadrawinverse = 1, pcashowallweight = 0;
+    // The profile inspector's kept cluster (in memory only): minimum, mean
+    // and maximum profiles of the values as read, then of the working values.
+    std::vector<float> keptorgmax, keptorgmin, keptorgmean, keptmax, keptmin, keptmean;
+    int32_t keptcount = 0;
+    std::string keptname;
+    void SetKeptCluster(const float* orgmin, const float* orgmean, const float* orgmax, const float* min,
+                        const float* mean, const float* max, int count, const char* name);
+    void ReleaseKeptCluster();
 };
 // The shell installs these: the preferences object (null when there is
 // none, as headless) and the reading of its file (once per run unless forced).
 extern clusterprefs* (*kspreferences)();
 extern void (*loadkspreferences)(char force);
+// The preferences object, or null.
+inline clusterprefs* clusterpreferences() { return kspreferences ? kspreferences() : nullptr; }
 
 // Distance statistics kept in snapshots: the average, smallest and largest
 // normalised distance.

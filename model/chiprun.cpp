@@ -82,7 +82,8 @@ bool chipinstance::canoptimize(population* pop)
         text = dialog->GetText();
         if (instgmixcost) {
             restorenoisedensities();
-            usenoise = 1;
+            // The noise box decides when the user could switch it.
+            usenoise = dialog->NoiseChoiceOffered() ? (dialog->noisebox.state ? 1 : 0) : 1;
         }
     }
     delete dialog;

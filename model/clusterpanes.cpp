@@ -42,32 +42,38 @@ int32_t GraphComperator::AddOneClassification(const uint32_t* groupofgene, uint3
     return int32_t(classes.size()) - 1;
 }
 
-ChooseParameters::ChooseParameters(const char* title, int w, int h, chipinstance* inst, const char* help,
-                                   char gaussian, char nonoiseallowed)
-    : title(title ? title : ""), help(help ? help : ""), w(w), h(h), inst(inst), gaussian(gaussian),
-      nonoiseallowed(nonoiseallowed)
+// ---- The kept cluster of the profile inspector ----------------------------------
+
+void clusterprefs::SetKeptCluster(const float* orgmin, const float* orgmean, const float* orgmax, const float* min,
+                                   const float* mean, const float* max, int count, const char* name)
 {
-    text = std::to_string(proposednbrofkmeans());
+    ReleaseKeptCluster();
+    if (count <= 0)
+        return;
+    const size_t n = size_t(count);
+    auto keep = [n](std::vector<float>& field, const float* values) {
+        if (values)
+            field.assign(values, values + n);
+        else
+            field.assign(n, 0.0f);
+    };
+    keep(keptorgmin, orgmin);
+    keep(keptorgmean, orgmean);
+    keep(keptorgmax, orgmax);
+    keep(keptmin, min);
+    keep(keptmean, mean);
+    keep(keptmax, max);
+    keptcount = count;
+    if (name)
+        keptname = name;
 }
 
-int ChooseParameters::ShowDialog()
+void clusterprefs::ReleaseKeptCluster()
 {
-    // Run is only possible for a number from 2 to 128.
-    for (;;) {
-        char answer[64];
-        snprintf(answer, sizeof answer, "%s", text.c_str());
-        if (!gettextcb("Number of clusters (2 to 128):", answer, sizeof answer))
-            return 0;
-        char* end = nullptr;
-        const long n = strtol(answer, &end, 10);
-        while (end && (*end == ' ' || *end == '\t'))
-            ++end;
-        if (end != answer && end && !*end && n >= 2 && n <= 128) {
-            text = std::to_string(n);
-            return 1;
-        }
-        message(0, "The number of clusters must be between 2 and 128.");
-    }
+    for (std::vector<float>* v : {&keptorgmax, &keptorgmin, &keptorgmean, &keptmax, &keptmin, &keptmean})
+        std::vector<float>().swap(*v);
+    keptcount = 0;
+    keptname.clear();
 }
 
 // ---- Colouring schemes ----------------------------------------------------------

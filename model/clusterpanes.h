@@ -1,8 +1,9 @@
 // Stand-ins for the panes, plots and dialogs that the clustering instance
 // creates when it prepares a data set and releases when it is emptied: the
-// tool bar and bottom bar, the side panels, the experiment tree, the classification comparator,
-// the notes pane and the three dialogs the model
-// opens (the pre-run dialog, the clipboard instructions, the save dialog).
+// tool bar, the experiment tree, the classification comparator, the notes pane
+// and the dialogs the model opens (the clipboard instructions, the save dialog);
+// the bottom bar, the information panel, the pre-run dialog, the raw-data pane,
+// the search panel and the annotation database are the views' own.
 //
 // Each keeps what it was made with and what it was told, so that the model
 // can be tested; the views, the graphics, the tree and the dataset tools
@@ -14,7 +15,9 @@
 #include "views/annotdb.h"
 #include "views/genesearch.h"
 #include "views/graphfooter.h"
+#include "views/infopanel.h"
 #include "views/rawpane.h"
+#include "views/runparams.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -38,24 +41,6 @@ public:
     int32_t mode = 0;
 };
 
-
-// The information panel (device 8).
-class BHKSTabControl {
-public:
-    BHKSTabControl(char device, int mode, int x, int y, int w, int h)
-        : device(device), mode(mode), x(x), y(y), w(w), h(h) {}
-    virtual ~BHKSTabControl() = default;
-    void AttachInstance(instance* i, population* p) { inst = i, pop = p; }
-    // Draws the tab strip and page only while the full-repaint flag is set.
-    void Paint(char) { paints += fullrepaint ? 1 : 0, fullrepaint = 0; }
-    char device;
-    int mode, x, y, w, h;
-    uint8_t curtab = 0;
-    char fullrepaint = 1;
-    int paints = 0;
-    instance* inst = nullptr;
-    population* pop = nullptr;
-};
 
 // The experiment tree pane.
 class ExpTreeWindow {
@@ -117,25 +102,6 @@ public:
     std::unique_ptr<BHTextEditComponent> editor;
     char window;
     int width = 0, height = 0;
-};
-
-// The pre-run dialog: the number of clusters (2 to 128) and, when the user
-// may switch it, noise detection. Until the views build it, the number is
-// asked through the text prompt, again while it is out of range; a
-// cancelled prompt cancels the dialog.
-class ChooseParameters {
-public:
-    ChooseParameters(const char* title, int w, int h, chipinstance* inst, const char* help, char gaussian,
-                     char nonoiseallowed);
-    // Non-zero when Run was pressed.
-    int ShowDialog();
-    // The typed number of clusters.
-    const char* GetText() const { return text.c_str(); }
-    std::string title, help;
-    int w, h;
-    chipinstance* inst;
-    char gaussian, nonoiseallowed;
-    std::string text;
 };
 
 // The instructions shown before data are taken from the clipboard: 1 to go

@@ -483,38 +483,6 @@ int KSPreferences::LoadDirExpPreferences()
     return 1;
 }
 
-void KSPreferences::SetKeptCluster(const float* orgmin, const float* orgmean, const float* orgmax, const float* min,
-                                   const float* mean, const float* max, int count, const char* name)
-{
-    ReleaseKeptCluster();
-    if (count <= 0)
-        return;
-    const size_t n = size_t(count);
-    auto keep = [n](std::vector<float>& field, const float* values) {
-        if (values)
-            field.assign(values, values + n);
-        else
-            field.assign(n, 0.0f);
-    };
-    keep(keptorgmin, orgmin);
-    keep(keptorgmean, orgmean);
-    keep(keptorgmax, orgmax);
-    keep(keptmin, min);
-    keep(keptmean, mean);
-    keep(keptmax, max);
-    keptcount = count;
-    if (name)
-        keptname = name;
-}
-
-void KSPreferences::ReleaseKeptCluster()
-{
-    for (std::vector<float>* v : {&keptorgmax, &keptorgmin, &keptorgmean, &keptmax, &keptmin, &keptmean})
-        std::vector<float>().swap(*v);
-    keptcount = 0;
-    keptname.clear();
-}
-
 // --- wiring ---
 
 KSPreferences* currentpreferences()

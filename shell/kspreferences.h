@@ -36,12 +36,6 @@ public:
     // 1 when the file was opened, 0 when it cannot be.
     int LoadDirExpPreferences();
 
-    // The profile inspector's kept cluster: minimum, mean and maximum
-    // profiles of the values as read, then of the working values.
-    void SetKeptCluster(const float* orgmin, const float* orgmean, const float* orgmax, const float* min,
-                        const float* mean, const float* max, int count, const char* name);
-    void ReleaseKeptCluster();
-
     // Saves of the main file by this object.
     int Saves() const { return saves; }
     // How the engine application object lets go of its preferences: the main
@@ -68,10 +62,6 @@ public:
     std::string proexppathname;          // at most 1,023 characters, ends with '/'
     std::string proexpselectedorganism;  // at most 255 characters
 
-    std::vector<float> keptorgmax, keptorgmin, keptorgmean, keptmax, keptmin, keptmean;
-    int32_t keptcount = 0;
-    std::string keptname;
-
     int8_t prclshow3dclustersize = 1, prclshowcenters = 1;
     // prclnbrofkmeans, prclhorzsep, prclvertsep, prclnonoiseallowed and the
     // cmpr* label columns of the class-marking window: clusterprefs.
@@ -80,7 +70,6 @@ public:
     int8_t shmusegrid = 1, shmshowoutliers = 1, shmshowdescription = 1, shmshowname = 1, shmusecolscheme = 0,
            shmshowcolschemelegend = 1;
     int32_t shmruns = 0;
-    int8_t pcadrawinverse = 1, pcashowallweight = 0;  // in memory only
     std::array<int8_t, 11> CC2CCB{1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0};
     int8_t scdusecomma = 0, scdusetab = 1, scdunasscb = 1, scdcbresults = 1, scdcbraw = 1, scdcbused = 0;
     int8_t scmdcsvincludeused = 0, scmdcsvincluderejected = 0, scmdcsvusenormalized = 1, scmdincludeaddmarkers = 0;
@@ -92,10 +81,8 @@ public:
     int32_t fishslideglobalangle = 0, fishslideglobdistance = 200, fishslidesizename = 50, fishslidesizeclass = 50;
     int8_t fishshownamecb = 1, fishshowclasscb = 1;
     int32_t fishwinsizex = 750, fishwinsizey = 550;  // in memory only
-    int8_t profinuseorgdatacb = 0, profinshowaveragecb = 1, profinshowkeepcb = 0, profinshowminmaxcb = 1,
-           profinshowprofilescb = 1;
-    int32_t profinsizex = 600, profinsizey = 400;  // in memory only
-    int32_t listinsizex = 500, listinsizey = 300;  // in memory only
+    // The profile and gene-list inspectors' boxes, sizes and kept cluster,
+    // and the PCA window's boxes: clusterprefs.
 
 private:
     int saves = 0;

@@ -69,6 +69,27 @@ protected:
     }
 };
 
+TEST_F(PageUse, WindowZeroEventsReachTheCurrentPage)
+{
+    Display3& r = result3d();
+    char* items[40] = {};
+    EXPECT_EQ(indi.grpopup(300, 200, 0, items), 1);
+    EXPECT_STREQ(items[0], "Copy 3D Cube position");
+    indi.grpopupoptcall(300, 200, 0, 0);
+    EXPECT_EQ(g.clipboard.rfind("KS3DPOSITION ", 0), 0u);
+    ASSERT_TRUE(indi.grmouseok4drag(300, 200, 0));
+    indi.grmousedrag(300, 200, 300, 220, 0);
+    indi.grmousedrop(300, 200, 300, 220, 0);
+    EXPECT_EQ(r.dragkind, 0);
+    EXPECT_NEAR(r.teta1, 3.1415927f + 20 * 0.008726646f, 1e-5);
+    indi.grkeydn('4', 0, 0, 0, 0);
+    EXPECT_EQ(r.dispmode, 4);
+    indi.grkeydn('1', 0, 0, 0, 0);
+    EXPECT_EQ(r.dispmode, 0);
+    indi.grkeydn('m', 0, 0, 0, 0);
+    EXPECT_EQ(maincontrol->currentpage, &master());
+}
+
 TEST_F(PageUse, ThreeDDragsMoveTurnAndChangeThePerspective)
 {
     Display3& r = result3d();

@@ -317,7 +317,7 @@ TEST_F(Preparation, DisplayReset)
     EXPECT_EQ(inst().nbrinit, 0u);
     ASSERT_NE(infowin, nullptr);
     EXPECT_EQ(infowin->device, 8);
-    EXPECT_EQ(infowin->mode, 2);
+    EXPECT_EQ(infowin->count, 2);
     EXPECT_EQ(infowin->pop, pop());
     ASSERT_NE(searchwin, nullptr);
     EXPECT_EQ(searchwin->w, 600);

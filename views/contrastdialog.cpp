@@ -1,0 +1,201 @@
+#include "views/contrastdialog.h"
+
+#include "engine/callbacks.h"
+#include "engine/clocale.h"
+#include "engine/shellhost.h"
+#include "engine/report.h"
+#include "graphics/painting.h"
+#include "graphics/primitives.h"
+#include "model/chipindi.h"
+#include "model/chipinstance.h"
+#include "model/clusterpanes.h"
+#include "model/clusterwindow.h"
+#include "model/ks3instance.h"
+#include "classmarker/display3.h"
+#include "views/clusterframe.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+// 6.5 over the instance's largest value; an instance without one (0) would
+// give an endless range, so it is taken as 1.
+float basevalue(const chipinstance* inst)
+{
+    const float inv = inst && inst->maxvalue > 0 ? 1.0f / inst->maxvalue : 1.0f;
+    const float b = 6.5f * inv;
+    return std::isfinite(b) && b > 0.05f ? b : 6.5f;
+}
+
+} // namespace
+
+ChooseContrast::ChooseContrast(const char* title, int w, int h, chipindi* solution, chipinstance* inst)
+    : GADialogWindow(title, w, h), applybutton(w - 60, h - 24, 50, 16, 1, "Apply and close dialog", "Apply"),
+      cancelbutton(w - 120, h - 24, 50, 16, 1, "Discard and close dialog", "Cancel"), solution(solution), inst(inst),
+      current(inst ? inst->heatmaxvalue : 0.0f), base(basevalue(inst)),
+      slider(10, 80, 210, 16, 0.1f, 2.0f * base, current >= 2.0f * base ? (current = 2.0f * base) : current, nullptr)
+{
+    slider.SpecifyUnit(" ");
+}
+
+void ChooseContrast::FormCreate()
+{
+    BeginDraw();
+    MyDrawPlacard(0, 0, width, height, 0);
+    applybutton.Paint();
+    cancelbutton.Paint();
+    slider.PaintBody();
+    char text[96];
+    snprintf(text, sizeof text, "Standard contrast value %.2f.", 0.5 * base);
+    outtextxyshaded(10, 40, text, 1);
+    setcolor(0);
+    if (macApp)
+        macApp->SecDrawString("Smaller values mean more contrast.", 10, 60);
+    DrawHeatMapColors();
+    EndDraw();
+}
+
+void ChooseContrast::DrawHeatMapColors()
+{
+    const float step = 18.666666f;
+    for (int i = 0; i < 15; ++i) {
+        setcolor(genexpcolor[i]);
+        setfillstyle(0, genexpcolor[i]);
+        bar(int(float(i) * step + 10.0f), 10, int(float(i + 1) * step + 10.0f), 26);
+    }
+    setcolor(0);
+    setfillstyle(1, 0);
+    bar(9, 9, 291, 27);
+    bar3d(10, 10, 290, 26);
+}
+
+void ChooseContrast::ApplyChanges()
+{
+    const float v = slider.value;
+    if (inst)
+        inst->heatmaxvalue = v;
+    maxcolvalue = v;
+    invmaxcolvalue = float(7.0 / double(v));
+    if (solution && graphdisplayrequest)
+        graphdisplayrequest(solution, 0, 0);
+    if (treewin) {
+        selectgrdevice((signed char)treewin->window);
+        treewin->PaintAll(0);
+        repaint();
+        selectgrdevice(0);
+    }
+}
+
+void ChooseContrast::AskValue()
+{
+    char prompt[128], answer[64];
+    snprintf(prompt, sizeof prompt, "Choose a contrast value between %.2f and %.2f.", slider.minimum,
+             slider.maximum);
+    snprintf(answer, sizeof answer, "%.2f", slider.value);
+    if (!gettextcb || !gettextcb(prompt, answer, sizeof answer))
+        return;
+    char* end = nullptr;
+    const double v = c_strtod(answer, &end);
+    // Both ends are accepted as they are shown, to two decimals.
+    const double lo = std::round(double(slider.minimum) * 100.0) / 100.0;
+    const double hi = std::round(double(slider.maximum) * 100.0) / 100.0;
+    if (end != answer && v >= lo - 1e-9 && v <= hi + 1e-9) {
+        slider.value = std::fmin(std::fmax(float(v), slider.minimum), slider.maximum);
+        BeginDraw();
+        slider.PaintBody();
+        EndDraw();
+        Repaint();
+    } else {
+        message(0, "Contrast value must be between %.2f and %.2f.", slider.minimum, slider.maximum);
+    }
+}
+
+void ChooseContrast::KeyDown(char key, int, int, int)
+{
+    if (key == 13)
+        ApplyChanges();
+}
+
+const char* ChooseContrast::MouseHint(int x, int y)
+{
+    if (const char* h = applybutton.ProcessHint(x, y))
+        return h;
+    if (const char* h = cancelbutton.ProcessHint(x, y))
+        return h;
+    if (slider.x < x && x < slider.x + slider.w && slider.y < y && y < slider.y + slider.h)
+        return "Drag to change value";
+    return nullptr;
+}
+
+void ChooseContrast::MouseDown(int x, int y, int, int)
+{
+    BeginDraw();
+    if (applybutton.ProcessClick(x, y)) {
+        applybutton.Paint();
+        EndDraw();
+        Repaint();
+        ApplyChanges();
+        CloseDialog(1);
+        return;
+    }
+    if (cancelbutton.ProcessClick(x, y)) {
+        cancelbutton.Paint();
+        EndDraw();
+        Repaint();
+        CloseDialog(0);
+        return;
+    }
+    EndDraw();
+    if (slider.ProcessClick(x, y)) {
+        AskValue();
+        return;
+    }
+    Repaint();
+}
+
+char ChooseContrast::MouseOk4Drag(int x, int y, int) { return slider.OkDrag(x, y) ? 1 : 0; }
+
+void ChooseContrast::MouseDrag(int x0, int y0, int x, int y)
+{
+    BeginDraw();
+    if (slider.ProcessDrag(x0, y0, x, y))
+        slider.PaintBody();
+    EndDraw();
+    Repaint();
+}
+
+void ChooseContrast::MouseDrop(int x0, int y0, int x, int y)
+{
+    BeginDraw();
+    slider.ProcessDrop(x0, y0, x, y);
+    slider.PaintBody();
+    EndDraw();
+    Repaint();
+}
+
+void ChooseContrast::MouseWheel(int x, int y, int delta)
+{
+    const float before = slider.value;
+    if (!slider.HandWheelDelta(x, y, delta))
+        return;
+    if (slider.value != before) {
+        BeginDraw();
+        slider.PaintBody();
+        EndDraw();
+        Repaint();
+    }
+}
+
+void showcontrastdialog(chipindi* solution, chipinstance* inst)
+{
+    ChooseContrast* d = new ChooseContrast("Change contrast value", 300, 150, solution, inst);
+    d->ShowDialog();
+    delete d;
+}
+
+void showcmcontrastdialog(Display3* page)
+{
+    if (page)
+        showcontrastdialog(nullptr, page->cminstance);
+}

@@ -1,0 +1,222 @@
+#include "views/runparams.h"
+
+#include "engine/callbacks.h"
+#include "engine/report.h"
+#include "graphics/painting.h"
+#include "model/chipinstance.h"
+#include "model/dataset.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+int leadingnumber(const char* s)
+{
+    long n = 0;
+    for (; *s >= '0' && *s <= '9'; ++s)
+        if (n < 100000)
+            n = n * 10 + (*s - '0');
+    return int(n);
+}
+
+} // namespace
+
+ChooseParameters::ChooseParameters(const char* title, int w, int h, chipinstance* inst, const char* help,
+                                   char gaussian, char noiseallowed)
+    : GADialogWindow(title, w, h, help),
+      runbutton(w - 60, h - 24, 50, 16, 1, "Run the algorithm", "Run"),
+      cancelbutton(w - 120, h - 24, 50, 16, 1, "Do not run the algorithm (ESC)", "Cancel"),
+      helpbutton(10, h - 24, 40, 16, 1, "Show Help", "Help"), inst(inst),
+      reduce(70, 64, 20, 16, 1, "Reduce the number of clusters", 0, 0),
+      increase(150, 64, 20, 16, 1, "Increase the number of clusters", 1, 0), numberfield(100, 60, 40, 20, nullptr),
+      gaussian(gaussian),
+      noisebox(15, 84, 16, 16, char(usenoise ? 1 : 0),
+               "When checked enable the noise detector of Kestrivale gaussian algorithm", "Use Noise Detection")
+{
+    noisebox.visible = noiseallowed ? 1 : 0;
+    noisebox.enabled = gaussian ? 1 : 0;
+    const clusterprefs* p = clusterpreferences();
+    char text[32];
+    snprintf(text, sizeof text, "%d", p ? p->prclnbrofkmeans : int(proposednbrofkmeans()));
+    numberfield.SetText(text);
+    numberfield.ValidatePosition();
+    numberfield.SelectAll();
+}
+
+int ChooseParameters::Number() const { return leadingnumber(numberfield.text); }
+
+int ChooseParameters::ShowDialog()
+{
+    if (device >= 0)
+        return GADialogWindow::ShowDialog();
+    // No dialog window: the text prompt asks until the number is in range.
+    for (;;) {
+        char answer[64];
+        snprintf(answer, sizeof answer, "%.63s", numberfield.text);
+        if (!gettextcb("Number of clusters (2 to 128):", answer, sizeof answer))
+            return 0;
+        char* end = nullptr;
+        const long n = strtol(answer, &end, 10);
+        while (end && (*end == ' ' || *end == '\t'))
+            ++end;
+        if (end != answer && end && !*end && n >= 2 && n <= 128) {
+            setnumber(int(n));
+            if (clusterprefs* p = clusterpreferences())
+                p->prclnbrofkmeans = int32_t(n);
+            return 1;
+        }
+        message(0, "The number of clusters must be between 2 and 128.");
+    }
+}
+
+int ChooseParameters::ValidateInput()
+{
+    const int n = Number();
+    const bool empty = numberfield.text[0] == 0;
+    runbutton.style = n >= 2 && n <= 128 ? 1 : 2;
+    reduce.style = !empty && n >= 3 ? 1 : 2;
+    increase.style = !empty && n >= 1 && n <= 127 ? 1 : 2;
+    runbutton.Paint();
+    reduce.Paint();
+    increase.Paint();
+    return 1;
+}
+
+void ChooseParameters::FormCreate()
+{
+    BeginDraw();
+    MyDrawPlacard(0, 0, width, height, 0);
+    ValidateInput();
+    const clusterprefs* p = clusterpreferences();
+    char text[80];
+    snprintf(text, sizeof text, "The current number of clusters is %d",
+             p ? p->prclnbrofkmeans : int(proposednbrofkmeans()));
+    outtextxyshaded(10, 15, text, 1);
+    outtextxyshaded(10, 35, "Use the buttons to edit number of clusters.", 1);
+    runbutton.Paint();
+    cancelbutton.Paint();
+    helpbutton.Paint();
+    noisebox.Paint();
+    reduce.Paint();
+    increase.Paint();
+    numberfield.Paint();
+    EndDraw();
+}
+
+void ChooseParameters::SpendTime()
+{
+    BeginDraw();
+    const char changed = numberfield.SpendTime();
+    if (changed)
+        numberfield.Paint();
+    EndDraw();
+    if (changed)
+        Repaint();
+}
+
+void ChooseParameters::run()
+{
+    const int n = Number();
+    ApplyChanges();
+    CloseDialog(1);
+    if (clusterprefs* p = clusterpreferences())
+        p->prclnbrofkmeans = n;
+}
+
+void ChooseParameters::setnumber(int n)
+{
+    char text[32];
+    snprintf(text, sizeof text, "%d", n);
+    numberfield.SetText(text);
+    numberfield.ValidatePosition();
+    numberfield.SelectAll();
+}
+
+void ChooseParameters::KeyDown(char key, int modifiers, int x, int y)
+{
+    if (key == 13) {
+        if (runbutton.style != 2)
+            run();
+        return;
+    }
+    BeginDraw();
+    if (numberfield.HandleKeyDown(key, char(modifiers), x, y)) {
+        numberfield.Paint();
+        ValidateInput();
+    }
+    EndDraw();
+    Repaint();
+}
+
+const char* ChooseParameters::MouseHint(int x, int y)
+{
+    if (noisebox.visible)
+        if (const char* h = noisebox.ProcessHint(x, y))
+            return h;
+    for (BHButton* b : {&runbutton, &cancelbutton, static_cast<BHButton*>(&reduce),
+                        static_cast<BHButton*>(&increase), &helpbutton})
+        if (const char* h = b->ProcessHint(x, y))
+            return h;
+    return nullptr;
+}
+
+void ChooseParameters::MouseDown(int x, int y, int, int)
+{
+    BeginDraw();
+    if (noisebox.visible && noisebox.ProcessClick(x, y)) {
+        noisebox.Paint();
+    } else if (helpbutton.ProcessClick(x, y)) {
+        helpbutton.Paint();
+        if (showhelp)
+            showhelp("Dialogs/ChooseNumberClust.htm");
+    } else if (runbutton.ProcessClick(x, y)) {
+        runbutton.Paint();
+        EndDraw();
+        Repaint();
+        run();
+        return;
+    } else if (cancelbutton.ProcessClick(x, y)) {
+        cancelbutton.Paint();
+        EndDraw();
+        Repaint();
+        ApplyChanges();
+        CloseDialog(0);
+        return;
+    } else if (numberfield.ProcessClick(x, y)) {
+        numberfield.Paint();
+    } else if (reduce.ProcessClick(x, y)) {
+        reduce.Paint();
+        const int n = Number();
+        if (n > 2) {
+            setnumber(n - 1);
+            numberfield.Paint();
+            ValidateInput();
+        }
+    } else if (increase.ProcessClick(x, y)) {
+        increase.Paint();
+        const int n = Number();
+        if (n < 128) {
+            setnumber(n + 1);
+            numberfield.Paint();
+            ValidateInput();
+        }
+    }
+    EndDraw();
+    Repaint();
+}
+
+void ChooseParameters::MouseDrag(int, int, int, int)
+{
+    BeginDraw();
+    EndDraw();
+    Repaint();
+}
+
+void ChooseParameters::MouseDrop(int, int, int, int)
+{
+    BeginDraw();
+    EndDraw();
+    Repaint();
+}
