@@ -96,8 +96,8 @@ public:
     std::string datafolder;     //   and folder
     // The Closest Clusters pane.
     unsigned char modeclo = 0;
-    signed char index1clo = 0;
-    unsigned char index2clo = 0;
+    int32_t index1clo = 0;   // positions in the cluster order and the closest list
+    int32_t index2clo = 0;
     uint32_t nofshownclo = 0;
     int32_t selobjclo = 0;
     // The 3-D popup menu and the colour-strip drag, kept for the views.

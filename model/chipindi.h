@@ -171,6 +171,28 @@ public:
     void grkeydn(char key, char modifiers, int x, int y, int window) override;
     int cmdgrkeydn(char key, char modifiers, int x, int y) override;
     const char* grmousehint(int x, int y, int window) override;
+    // --- the closest-clusters viewer of window 1 (views/closest.cpp) ---
+    // Draws the viewer when its redraw flag (the instance's resetclosest) is
+    // set; quick leaves the member profiles out.
+    void displayclosestgroup(char quick);
+    void displayclosestgroupheader();
+    void displayclosestgroupbody(char quick);
+    void displaygroupinclosest(int x, int y, int w, int h, const group* cluster, char isclosest, float distance, int k,
+                               char quick);
+    // A press in window 1: a text, or null.
+    const char* checkclosestgroupheader(int x, int y);
+    const char* checkgroupinclosest(int x, int y, int w, int h, const group* cluster, char isclosest, int k, int mx,
+                                    int my);
+    // Makes a cluster (by number) the selected one, marks a gene (-1 none) and shows window 1.
+    void sendonegroup2closest(unsigned long cluster, unsigned long gene);
+    void handlewheelinclosest(int x, int y, int delta);
+    char handlekeyinclosest(char key, char modifiers, int x, int y);
+    void handlehintinclosest(int x, int y, char* text);
+    // --- context menus of the graph windows (views/popups.cpp) ---
+    int grpopup(int x, int y, int window, char** items) override;
+    void grpopupoptcall(int x, int y, int window, int choice) override;
+    int grpopupfill3D(int x, int y, int window, char** items);
+    void grpopupcall3D(int x, int y, int window, int choice);
     // The log, the search field's caret and the bottom bar's lamps.
     void spendtime() override;
     // The gene selected in the gene table (-1 none); its cluster is shown.

@@ -52,6 +52,9 @@ struct clusterprefs {
     // Label columns right of the class-marking heat map: names, descriptions, their widths.
     int8_t cmprshowcmname = 1, cmprshowcmdesc = 1;
     int32_t cmprslidename = 80, cmprslidedescr = 160;
+    // The raw-data pane: its two check boxes and the height of its curves.
+    int8_t rawwincb1 = 1, rawwincb2 = 1;
+    int32_t rawwincurvesheight = 200;
     // The profile inspector's boxes (section ProfileInspPrefs) and, in
     // memory only, the inspectors' sizes and the PCA window's boxes.
     int8_t profinuseorgdatacb = 0, profinshowaveragecb = 1, profinshowkeepcb = 0, profinshowminmaxcb = 1,

@@ -1,9 +1,9 @@
 // Stand-ins for the panes, plots and dialogs that the clustering instance
 // creates when it prepares a data set and releases when it is emptied: the
-// raw-data pane, the search panel, the experiment tree, the classification comparator,
-// the annotation database, the notes pane and the dialogs the model opens
-// (the clipboard instructions, the save dialog); the tool bar, the bottom
-// bar, the information panel and the pre-run dialog are the views' own.
+// experiment tree, the classification comparator, the notes pane and the
+// dialogs the model opens (the clipboard instructions, the save dialog); the
+// tool bar, the bottom bar, the information panel, the pre-run dialog, the
+// raw-data pane, the search panel and the annotation database are the views' own.
 //
 // Each keeps what it was made with and what it was told, so that the model
 // can be tested; the views, the graphics, the tree and the dataset tools
@@ -12,9 +12,12 @@
 
 #include "graphics/texteditor.h"
 #include "graphics/textview.h"
+#include "views/annotdb.h"
+#include "views/genesearch.h"
 #include "views/graphfooter.h"
 #include "views/graphheader.h"
 #include "views/infopanel.h"
+#include "views/rawpane.h"
 #include "views/runparams.h"
 
 #include <cstdint>
@@ -29,46 +32,6 @@ class individual;
 class instance;
 class population;
 
-// The raw-data pane's table: one separator flag per experiment.
-class BHKSRawTable {
-public:
-    void SetNofLines(int n) { nlines = n; }
-    // Marks separators where the selected attribute changes; with advance,
-    // first moves to the next attribute (counted only here).
-    void CalcSeparator(char advance) { advances += advance ? 1 : 0; ++separatorpasses; }
-    int nlines = 0;
-    int advances = 0;
-    int separatorpasses = 0;
-};
-
-// The raw-data pane of graph window 2.
-class RawWindow {
-public:
-    explicit RawWindow(int nbrattribtypes) : attribtypes(nbrattribtypes) {}
-    int Resize(int w, int h) { width = w, height = h; return 1; }
-    int32_t selectedgene = -1;
-    int attribtypes;
-    int width = 0, height = 0;
-    BHKSRawTable table;
-};
-
-// The gene search panel (device 9).
-class BHKSTabControlSearch {
-public:
-    BHKSTabControlSearch(char device, int mode, int x, int y, int w, int h)
-        : device(device), mode(mode), x(x), y(y), w(w), h(h) {}
-    void AttachInstance(instance* i, population* p) { inst = i, pop = p; }
-    // Draws the tab strip and page only while the full-repaint flag is set.
-    void Paint(char) { paints += fullrepaint ? 1 : 0, fullrepaint = 0; }
-    void ResizeFrameTo(int pw, int ph) { w = pw, h = ph; }
-    char device;
-    int mode, x, y, w, h;
-    uint8_t curtab = 0;
-    char fullrepaint = 1;
-    int paints = 0;
-    instance* inst = nullptr;
-    population* pop = nullptr;
-};
 
 // The experiment tree pane.
 class ExpTreeWindow {
@@ -112,14 +75,6 @@ public:
     uint8_t repaint = 0;
     int evenspacings = 0, tidied = 0;
     std::vector<comparatorclass> classes;
-};
-
-// The gene annotation database and internet query list of the data set.
-class BHAnnotDB {
-public:
-    BHAnnotDB(const char* exepath, int genes) : exepath(exepath ? exepath : ""), genes(genes) {}
-    std::string exepath;
-    int genes;
 };
 
 // The project notes pane of graph window 7: its notes editor, 400 x 400 at

@@ -371,8 +371,8 @@ bool readfileparams(const std::string& body, uint32_t genes, fileparams& v, std:
     r.integer("showcenters", I8LO, U8HI, v.showcenters, true);
     r.integer("showvariances", I8LO, U8HI, v.showvariances, true);
     r.integer("showvalactivities", I8LO, U8HI, v.showvalactivities, true);
-    r.integer("index1clo", I8LO, U8HI, v.index1clo, true);
-    r.integer("index2clo", I8LO, U8HI, v.index2clo, true);
+    r.integer("index1clo", I32LO, std::numeric_limits<int32_t>::max(), v.index1clo, true);
+    r.integer("index2clo", I32LO, std::numeric_limits<int32_t>::max(), v.index2clo, true);
     r.integer("nofshownclo", I32LO, U32HI, v.nofshownclo, true);
     r.integer("selobjclo", I32LO, U32HI, v.selobjclo, true);
     r.integer("selectx", I16LO, I16HI, v.selectx, true);
@@ -428,8 +428,8 @@ void applyfileparams(const fileparams& v, chipinstance& ci, population& p)
     ci.showcenters = u8(v.showcenters);
     ci.showvariances = u8(v.showvariances);
     ci.showvalactivities = ci.colorbyvalue = u8(v.showvalactivities);
-    ci.index1clo = static_cast<signed char>(v.index1clo);
-    ci.index2clo = u8(v.index2clo);
+    ci.index1clo = int32_t(v.index1clo);
+    ci.index2clo = int32_t(v.index2clo);
     ci.nofshownclo = uint32_t(v.nofshownclo);
     ci.selobjclo = int32_t(v.selobjclo);
     ci.selectx = int16_t(v.selectx);
@@ -666,7 +666,7 @@ void writefileparam(FILE* f, const chipindi& x, const chipinstance* ci)
     PutOneValue(f, "showvariances", "%d", i8(ci->showvariances));
     PutOneValue(f, "showvalactivities", "%d", i8(ci->showvalactivities));
     PutOneValue(f, "index1clo", "%d", int(ci->index1clo));
-    PutOneValue(f, "index2clo", "%d", i8(ci->index2clo));
+    PutOneValue(f, "index2clo", "%d", int(ci->index2clo));
     PutOneValue(f, "deltax", "%d", int(ci->deltax));
     PutOneValue(f, "deltay", "%d", int(ci->deltay));
     PutOneValue(f, "perspec", "%.3f", double(ci->perspec));

@@ -3,8 +3,10 @@
 #include "engine/callbacks.h"
 #include "engine/ks3main.h"
 #include "model/dataset.h"
+#include "platform/weburl.h"
 #include "shell/kspreferences.h"
 #include "shell/vorsttextwin.h"
+#include "views/annotdb.h"
 
 #include <new>
 
@@ -134,6 +136,18 @@ const char* ks3application::grwinhelp(int window, int x, int y, individual* solu
 void installengineapplications()
 {
     installpreferences();
+    // Internet queries open only web addresses, their gene values encoded.
+    openqueryurl = [](const std::vector<urlpiece>& pieces, std::string& refusal) {
+        std::vector<std::pair<std::string, bool>> parts;
+        for (const urlpiece& p : pieces)
+            parts.emplace_back(p.text, p.value);
+        std::string url;
+        if (!kvp::composewebaddress(parts, url, refusal))
+            return false;
+        if (CVorstTextWin* shell = shellApp())
+            shell->OpenWebPage(url);
+        return true;
+    };
     setapplicationfactory([]() -> BHapplication* { return new (std::nothrow) ks3application; });
 }
 

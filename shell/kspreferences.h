@@ -81,8 +81,6 @@ public:
     int32_t fishslideglobalangle = 0, fishslideglobdistance = 200, fishslidesizename = 50, fishslidesizeclass = 50;
     int8_t fishshownamecb = 1, fishshowclasscb = 1;
     int32_t fishwinsizex = 750, fishwinsizey = 550;  // in memory only
-    int8_t rawwincb1 = 1, rawwincb2 = 1;
-    int32_t rawwincurvesheight = 200;
     // The profile and gene-list inspectors' boxes, sizes and kept cluster,
     // and the PCA window's boxes: clusterprefs.
 

@@ -112,6 +112,13 @@ void markmembers(const chipindi& x, const group& g)
     grselgrpsize = int32_t(g.grpsize);
 }
 
+void showcluster(const chipindi& x, group& g)
+{
+    grgroupshown = &g;
+    if (grselgrpobjs)
+        markmembers(x, g);
+}
+
 uint32_t mostmarkedcluster(const chipindi& x, const unsigned char* marks)
 {
     uint32_t best = x.nbrgroups, bestcount = 0;
@@ -164,7 +171,7 @@ int chipindi::graphdisplay(int, char)
         infowin->Paint(0);
     if (searchwin) {
         if (pop && pop->age < 2)
-            searchwin->fullrepaint = 1;
+            searchwin->pending = 1;
         searchwin->Paint(0);
     }
     if (!classmarker && drawtaskcurves) {
@@ -233,6 +240,8 @@ int chipindi::graphdisplay(int, char)
     }
     if (!classmarker && nbrobj)
         paintwindow0(this);
+    if (!classmarker && nbrobj)
+        displayclosestgroup(0);
     selectgrdevice(0);
     return 0;
 }
@@ -325,11 +334,14 @@ void chipindi::grsetwinsize(int width, int height, int device, char fast)
     case 1:
         winsizehclo = int16_t(height), winsizewclo = int16_t(width);
         ci->resetclosest = 1;
+        displayclosestgroup(fast);
+        selectgrdevice(1);
         repaint();
         break;
     case 2:
         if (rawwin) {
             rawwin->Resize(width, height);
+            rawwin->PaintAll();
             repaint();
         }
         break;
@@ -427,10 +439,10 @@ void chipindi::displaytableinmain()
         genetable->Paint();
 }
 
-void chipindi::updaterawlist(unsigned long gene, char)
+void chipindi::updaterawlist(unsigned long gene, char flag)
 {
     if (rawwin)
-        rawwin->selectedgene = int32_t(gene);
+        rawwin->UpdateRawList(gene, flag);
 }
 
 void chipindi::searchonegene()

@@ -33,6 +33,8 @@ int framefooterheight();
 
 // Marks exactly the members of g in grselgrpobjs (the shown cluster's genes).
 void markmembers(const chipindi& x, const group& g);
+// Makes g the shown cluster of x: the selection marks exactly its members.
+void showcluster(const chipindi& x, group& g);
 
 // The cluster that holds most of the genes marked in `marks` (one byte per
 // gene): its position in the list, or x.nbrgroups for the unassigned genes.

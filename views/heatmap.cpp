@@ -13,6 +13,7 @@
 #include "model/dataset.h"
 #include "views/clusterframe.h"
 #include "views/drawhelp.h"
+#include "views/rawpane.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -110,6 +111,7 @@ void chipindi::displayheatmap(int x0, int y0, char mode)
     const auto screen = [&v](long p) { return int(v.top - v.offset + p); };
     const long selected = ci->selectedgene;
     const int32_t* scheme = colscheme && colscheme->SchemeIsOn() ? colscheme->GetCurSchemePtr() : nullptr;
+    const unsigned char* separators = rawwin ? rawwin->separatorflags() : nullptr;
     const uint32_t shownnumber = grgroupshown ? grgroupshown->grpnumber : ~0u;
     long selectedp = -1;
     bool shown = false, hidden = false;
@@ -174,6 +176,11 @@ void chipindi::displayheatmap(int x0, int y0, char mode)
                 fillbar(xs[j], y, xs[e - 1] + cw + 1, y + r, c);
                 j = e;
             }
+            // The groups of the attribute the raw-data pane shows.
+            if (separators)
+                for (int j = 1; j < n; ++j)
+                    if (separators[j])
+                        fillbar(xs[j], y, xs[j] + 1, y + r + 1, 0xFFFFFF);
             return false;
         });
 

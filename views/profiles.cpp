@@ -14,6 +14,7 @@
 #include "model/dataset.h"
 #include "views/clusterframe.h"
 #include "views/drawhelp.h"
+#include "views/rawpane.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -242,6 +243,7 @@ void chipindi::displayprofilesinmain(int, int y, char fast)
     bar(p.L + 10, y + 5, p.R - 9, p.B - 25);
     float xs[MAXMEASURES];
     profilexs(xs, p.L + 10, p.R - p.L - 20);
+    drawattributebands(xs, int(n), y + 6, p.B - 26, -1);
 
     const group* g = shownhere();
     if (!g) {

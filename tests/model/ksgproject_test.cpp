@@ -217,6 +217,8 @@ TEST_F(Project, FileParamSettingsComeBack)
     inst().mode2d = 2;
     inst().teta3 = 0.5f;
     inst().selectedgene = 7;
+    inst().index1clo = 130;  // beyond a signed byte: the outlier cluster of 128 clusters and more
+    inst().index2clo = 129;
     translucent3D = 0;
     noteswin->editor->ReplaceText("line one\n\nline three");
     const std::string path = save();
@@ -231,6 +233,8 @@ TEST_F(Project, FileParamSettingsComeBack)
     EXPECT_EQ(gheader->mode, 2);
     EXPECT_EQ(inst().teta3, 0.0f);  // written, never read back
     EXPECT_EQ(inst().selectedgene, 7);
+    EXPECT_EQ(inst().index1clo, 130);
+    EXPECT_EQ(inst().index2clo, 129);
     EXPECT_EQ(translucent3D, 0);
     EXPECT_EQ(pop()->generation, generation);
     EXPECT_EQ(noteswin->text(), "line one\n \nline three\n");

@@ -187,8 +187,8 @@ TEST_F(Preparation, WindowObjectsAndTheirLayout)
     EXPECT_EQ(genetable->w, 459);
     EXPECT_EQ(genetable->h, 280);
     ASSERT_NE(rawwin, nullptr);
-    EXPECT_EQ(rawwin->table.nlines, 4);
-    EXPECT_EQ(rawwin->table.advances, 1);
+    EXPECT_EQ(rawwin->table.lines, 4);
+    EXPECT_EQ(rawwin->table.chosen, 0);  // no attribute groups the experiments
     for (TaskCurves* t : thetaskgraph)
         ASSERT_NE(t, nullptr);
     EXPECT_EQ(thetaskgraph[1]->y, 140);

@@ -1,0 +1,60 @@
+// The internet query list of the data set and the genes' GenBank
+// accessions, held in memory: each query is a URL template made of a
+// prefix, a gene field between '<' and '>' and a suffix that may hold more
+// '<field>' marks. Running a query hands the pieces of its URL to the
+// platform, which encodes the gene values and opens only web addresses.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// One piece of a query URL: template text as written, or a gene value that
+// must be percent-encoded.
+struct urlpiece {
+    std::string text;
+    bool value = false;
+};
+
+// Opens the URL made of the pieces in the web browser; false with the
+// reason in `refusal` when it is not a web address. Installed by the
+// desktop shell; null headless (nothing opens).
+extern bool (*openqueryurl)(const std::vector<urlpiece>& pieces, std::string& refusal);
+
+struct QueryEngine {
+    std::string name, field, prefix, suffix;
+    bool complete = false;  // a template was accepted: field, prefix and suffix hold it
+};
+
+class BHAnnotDB {
+public:
+    static constexpr int kMaxEngines = 20;  // the search panel adds no more
+
+    BHAnnotDB(const char* exepath, int genes);
+
+    // Appends a query (its template checked as by UpdateEngine); 0.
+    int AddAnEngine(const char* name, const char* urltemplate);
+    // Replaces a query's template: 1 when accepted, 0 when refused or out of range.
+    int UpdateEngine(int index, const char* urltemplate);
+    // Removes a query (out of range: nothing); 0.
+    int DelAnEngine(int index);
+    // Lets the user choose the current query.
+    void SelectCurEngine();
+    // Opens the current query for a gene.
+    void CurQueryDataBaseWith(int gene);
+    // The URL pieces of query `engine` for a gene: false with a message text when it cannot be run.
+    bool ComposeQuery(int engine, int gene, std::vector<urlpiece>& pieces, std::string& problem) const;
+
+    // The gene's GenBank accession, or null.
+    const char* accession(uint32_t gene) const;
+    int enginecount() const { return int(engines.size()); }
+    // The template as the query table shows it ("" for a query without one).
+    std::string templatetext(int index) const;
+
+    std::string exepath;
+    int genes;
+    int current = 0;
+    char modified = 0;
+    std::vector<QueryEngine> engines;
+    std::vector<std::string> accessions;  // empty: no annotation read
+};

@@ -1,0 +1,510 @@
+// The context menus of the cluster window's graph windows: what each region
+// offers, and the actions of the entries.
+#include "views/popups.h"
+
+#include "classmarker/display3.h"
+#include "classmarker/maincontrol.h"
+#include "engine/callbacks.h"
+#include "engine/report.h"
+#include "model/chipindi.h"
+#include "model/chipinfo.h"
+#include "model/chipinstance.h"
+#include "model/clusterwindow.h"
+#include "model/dataset.h"
+#include "views/annotdb.h"
+#include "views/clusterframe.h"
+#include "views/genesearch.h"
+#include "views/genetable.h"
+#include "views/rawpane.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+int32_t pointclick = -1;
+imageexportcalls imageexports;
+long (*scattergeneat)(const chipindi&, int, int) = [](const chipindi&, int, int) -> long { return -1; };
+long (*scatterhullat)(const chipindi&, int, int) = [](const chipindi&, int, int) -> long { return -1; };
+
+namespace {
+
+// The formatted entry of the last gene menu and the menus' entries.
+thread_local std::string geneentry;
+
+// The cluster the gene table named as the selected gene's closest one when its menu opened.
+long isolatedpartner = -1;
+// The last menu of window 0 was the colouring scheme strip's.
+bool stripmenu = false;
+
+constexpr signed char kNoKind = -1;
+
+void fill(char** items, std::initializer_list<const char*> entries)
+{
+    int i = 0;
+    for (const char* e : entries)
+        items[i++] = const_cast<char*>(e);
+    items[i] = nullptr;
+}
+
+int count(char** items)
+{
+    int n = 0;
+    while (items[n])
+        ++n;
+    return n;
+}
+
+// A gene's name as a menu entry: no line ends or tabs.
+std::string menuname(uint32_t gene)
+{
+    std::string s = objdata && gene < objdataslots && objdata[gene] && objdata[gene]->name ? objdata[gene]->name : "";
+    for (char& c : s)
+        if (c == '\t' || c == '\r' || c == '\n')
+            c = ' ';
+    return s;
+}
+
+const char* kRunning = "The algorithm is currently running,\nit must be stopped before activating\nthis command.";
+
+}  // namespace
+
+// ---- the position text --------------------------------------------------------------------
+
+std::string position3dtext(const chipcore& v)
+{
+    char text[400];
+    snprintf(text, sizeof text, "KS3DPOSITION %.16f %.16f %.16f %.16f %u %u %u %d %d %.3f", double(v.teta1),
+             double(v.teta2), double(v.teta3), double(v.dscreen), unsigned(uint16_t(v.selectx)),
+             unsigned(uint16_t(v.selecty)), unsigned(uint16_t(v.selectz)), int(v.deltax), int(v.deltay),
+             double(v.perspec));
+    return text;
+}
+
+bool readposition3d(const char* text, chipcore& v, uint32_t measures)
+{
+    constexpr const char* kMarker = "KS3DPOSITION ";
+    if (!text || strncmp(text, kMarker, 13) != 0 || !text[13])
+        return false;
+    const char* field[10];
+    field[0] = text + 13;
+    for (int f = 1; f < 10; ++f) {
+        const char* space = strchr(field[f - 1] + 1, ' ');
+        if (!space)
+            return false;
+        field[f] = space;
+    }
+    auto real = [&](int f) { return float(strtod(field[f], nullptr)); };
+    auto whole = [&](int f) { return strtol(field[f], nullptr, 10); };
+    uint16_t axes[3];
+    for (int a = 0; a < 3; ++a) {
+        axes[a] = uint16_t(whole(4 + a));
+        if (axes[a] >= measures)
+            axes[a] = 0;
+    }
+    v.teta1 = real(0), v.teta2 = real(1), v.teta3 = real(2), v.dscreen = real(3);
+    v.selectx = int16_t(axes[0]), v.selecty = int16_t(axes[1]), v.selectz = int16_t(axes[2]);
+    v.deltax = float(int32_t(whole(7))), v.deltay = float(int32_t(whole(8)));
+    v.perspec = real(9);
+    return true;
+}
+
+// ---- filling ------------------------------------------------------------------------------
+
+int chipindi::grpopup(int x, int y, int window, char** items)
+{
+    if (grindishown && grindishown != this)
+        return grindishown->grpopup(x, y, window, items);
+    if (!items)
+        return 0;
+    items[0] = nullptr;
+    chipinstance* ci = chipinst();
+    if (!ci || !nbrobj)
+        return 0;
+    switch (window) {
+    case 0:
+        break;
+    case 1:
+        fill(items, {"Save Image Area"});
+        return 1;
+    case 2:
+        if (rawwin && rawwin->gene != -1)
+            fill(items, {"Copy data to clipboard"});
+        return count(items);
+    case 4:
+        // The comparator's table mode has no menu; its own menu comes with it.
+        return 0;
+    case 9:
+        return searchwin ? searchwin->FillOpts(x, y, window, items) : 0;
+    default:
+        return 0;
+    }
+
+    stripmenu = false;
+    isolatedpartner = -1;
+    pointclick = -1;
+    const int header = frameheaderheight();
+    if (!classmarker && y < header)
+        return 0;  // the tool bar's menu comes with the tool bar
+    if (ci->mode2d == 1 || ci->mode2d == 2)
+        return grpopupfill3D(x, y, window, items);
+    if (classmarker)
+        return maincontrol ? maincontrol->RightClick(x, y, items) : 0;
+    group* cluster = nullptr;
+    unsigned long gene = (unsigned long)-1L;
+    checkcurvesgroup2(x, y, &cluster, &gene);
+    if (gene != (unsigned long)-1L && gene < nbrobj) {
+        pointclick = int32_t(gene);
+        geneentry = "Select Item (" + menuname(uint32_t(gene)) + ")";
+        fill(items, {geneentry.c_str(), "Show this Cluster in Closest Clusters", "-", "Gene list to Clipboard", "-",
+                     "Save Image Area"});
+        return count(items);
+    }
+    unsigned long line = 0;
+    if (genetable && genetable->HasFocus(x, y) && genetable->CheckClickOnTable(x, y, &line) == kTableSelection &&
+        genetable->GetSimpleSelection() != (unsigned long)-1L) {
+        const unsigned long g = genetable->GetSimpleSelection();
+        ci->selectedgene = int32_t(g);
+        genetable->SetSimpleSelection(g);
+        displaycurvesgroup(0);
+        repaint();
+        isolatedpartner = genetable->GetSimpleSelectionClosest();
+        pointclick = int32_t(g);
+        geneentry = "Isolate Item in 3D (" + menuname(uint32_t(g)) + ")";
+        fill(items, {geneentry.c_str(), "-", "Show this Cluster in Closest Clusters", "-", "Gene list to Clipboard",
+                     "Query databases for this gene"});
+        return count(items);
+    }
+    if (x > horzframepos + 5 && y >= header && y - header < vertframepos) {
+        fill(items, {"Save Image Area"});
+        return 1;
+    }
+    return 0;
+}
+
+int chipindi::grpopupfill3D(int x, int y, int, char** items)
+{
+    chipinstance* ci = chipinst();
+    items[0] = nullptr;
+    selectgrdevice(0);
+    if (!ci || !nbrobj)
+        return 0;
+    if (!classmarker && y < frameheaderheight())
+        return 0;
+    ci->popup3dmode = uint8_t(kNoKind);
+    ci->popup3dgroup = -1;
+    ci->popup3dgene = -1;
+    const bool threed = ci->mode2d == 2;
+    const long gene = scattergeneat ? scattergeneat(*this, x, y) : -1;
+    signed char kind;
+    if (gene < 0 || uint64_t(gene) >= nbrobj) {
+        const long hull = threed && ci->showhulls && scatterhullat ? scatterhullat(*this, x, y) : -1;
+        kind = hull >= 0 ? 2 : 1;
+        ci->popup3dgroup = int32_t(hull);
+    } else {
+        const uint32_t g = objgroup ? objgroup[gene] : groupslots;
+        kind = g >= groupslots ? 3 : 0;
+        ci->popup3dgroup = g >= groupslots ? -1 : int32_t(g);
+        ci->popup3dgene = int32_t(gene);
+        pointclick = int32_t(gene);
+    }
+    ci->popup3dmode = uint8_t(kind);
+    switch (kind) {
+    case 0:
+        if (threed)
+            fill(items, {"Select Item", "Hide group (X)", "Best point of view from this cluster",
+                         "Show this Cluster in Closest Clusters", "-", "Show All (A)", "Invert Selection (I)", "-",
+                         "Copy 3D Cube position", "Paste 3D Cube position", "Reset 3D Cube parameters"});
+        else
+            fill(items, {"Select Item", "Hide group (X)", "Best point of view from this cluster",
+                         "Show this Cluster in Closest Clusters", "-", "Show All (A)", "Invert Selection (I)"});
+        break;
+    case 1:
+        if (threed)
+            fill(items, {"Show All (A)", "Invert Selection (I)", "-", "Copy 3D Cube position", "Paste 3D Cube position",
+                         "Reset 3D Cube parameters", "-", "Save Image Area"});
+        else
+            fill(items, {"Show All (A)", "Invert Selection (I)", "-", "Save Image Area"});
+        break;
+    case 2:
+        fill(items, {"Hide group (X)", "-", "Show All (A)", "Invert Selection (I)", "-", "Copy 3D Cube position",
+                     "Paste 3D Cube position", "Reset 3D Cube parameters"});
+        break;
+    default:
+        if (threed)
+            fill(items, {"Select Item", "-", "Show All (A)", "Invert Selection (I)", "-", "Copy 3D Cube position",
+                         "Paste 3D Cube position", "Reset 3D Cube parameters"});
+        else
+            fill(items, {"Select Item", "-", "Show All (A)", "Invert Selection (I)"});
+        break;
+    }
+    return count(items);
+}
+
+// ---- choices ------------------------------------------------------------------------------
+
+namespace {
+
+void redrawall(chipindi& x)
+{
+    x.graphdisplay(0, 0);
+}
+
+// Makes a gene's cluster the shown one and refills the gene table with it.
+void showclusterof(chipindi& x, uint32_t gene)
+{
+    const uint32_t g = x.objgroup ? x.objgroup[gene] : x.groupslots;
+    showcluster(x, g < x.groupslots ? x.grouptab[g] : x.phantom());
+}
+
+}  // namespace
+
+void chipindi::grpopupoptcall(int x, int y, int window, int choice)
+{
+    if (grindishown && grindishown != this) {
+        grindishown->grpopupoptcall(x, y, window, choice);
+        return;
+    }
+    chipinstance* ci = chipinst();
+    if (!ci || !nbrobj)
+        return;
+    switch (window) {
+    case 0:
+        break;
+    case 1:
+        if (choice == 0 && imageexports.closest)
+            imageexports.closest(this);
+        return;
+    case 2:
+        if (choice == 0 && rawwin && rawwin->gene != -1) {
+            const std::string text = rawdatatext(uint32_t(rawwin->gene));
+            if (!text.empty())
+                txt2clipboard(text.c_str());
+        }
+        return;
+    case 9:
+        if (searchwin)
+            searchwin->HandleOpts(x, y, window, choice);
+        return;
+    default:
+        return;
+    }
+
+    const int header = frameheaderheight();
+    if (!classmarker && y < header)
+        return;
+    if (stripmenu)
+        return;  // the colouring scheme's strip menu comes with the scheme strip
+    if (ci->mode2d == 1 || ci->mode2d == 2) {
+        grpopupcall3D(x, y, window, choice);
+        return;
+    }
+    if (classmarker) {
+        if (maincontrol)
+            maincontrol->RightClickCall(x, y, choice);
+        return;
+    }
+    group* cluster = nullptr;
+    unsigned long gene = (unsigned long)-1L;
+    checkcurvesgroup2(x, y, &cluster, &gene);
+    if (gene != (unsigned long)-1L && gene < nbrobj) {
+        switch (choice) {
+        case 0:
+            if (pointclick >= 0) {
+                ci->selectedgene = pointclick;
+                showclusterof(*this, uint32_t(pointclick));
+                pointclick = -1;
+                if (genetable) {
+                    genetable->PushOneGroup(this, 1);
+                    genetable->SetSimpleSelection((unsigned long)(long)ci->selectedgene);
+                }
+                repaint();
+                redrawall(*this);
+            }
+            break;
+        case 1:
+            if (!cluster || cluster->isphantom())
+                message(0, "Not applicable to unclassified genes.");
+            else
+                sendonegroup2closest(cluster->grpnumber, (unsigned long)-1L);
+            break;
+        case 3:
+            if (pointclick >= 0) {
+                const uint32_t g = uint32_t(pointclick);
+                showclusterof(*this, g);
+                if (genetable) {
+                    genetable->PushOneGroup(this, 1);
+                    genetable->SetSimpleSelection((unsigned long)-1L);
+                }
+                repaint();
+                redrawall(*this);
+                if (grgroupshown && !grgroupshown->isphantom() && grgroupshown->contents)
+                    static_cast<chipinfo*>(grgroupshown->contents->info)->copy2clipboard();
+                pointclick = -1;
+            }
+            break;
+        case 5:
+            if (ggastate && ggastate())
+                message(0, "%s", kRunning);
+            else if (imageexports.heatmap)
+                imageexports.heatmap(this);
+            break;
+        default:
+            break;
+        }
+        return;
+    }
+    // The table's line under the point, tested without pressing it again.
+    if (genetable && genetable->HasFocus(x, y) && genetable->GetClickedLine(y) >= 0) {
+        switch (choice) {
+        case 0: {
+            if (!grgroupshown) {
+                message(0, "Cluster has been modified\rRetry operation");
+                break;
+            }
+            for (uint32_t p = 0; p < nbrgroups; ++p)
+                infoat(p).visible = 0;
+            resethull3D();
+            ci->mode2d = 2;
+            ci->showpoints = 1;
+            ci->showhulls = 0;
+            const bool unassigned = pointclick >= 0 && objgroup && objgroup[pointclick] >= groupslots;
+            if (unassigned) {
+                ci->showunass = 1;
+            } else {
+                if (!grgroupshown->isphantom() && grgroupshown->contents)
+                    static_cast<chipinfo*>(grgroupshown->contents->info)->visible = 1;
+                if (isolatedpartner >= 0 && uint64_t(isolatedpartner) < groupslots &&
+                    grouptab[isolatedpartner].contents && !grouptab[isolatedpartner].isphantom())
+                    static_cast<chipinfo*>(grouptab[isolatedpartner].contents->info)->visible = 1;
+            }
+            redrawall(*this);
+            selectgrdevice(0);
+            repaint();
+            break;
+        }
+        case 2:
+            if (!grgroupshown || grgroupshown->isphantom())
+                message(0, "Not applicable to unclassified genes.");
+            else
+                sendonegroup2closest(grgroupshown->grpnumber, genetable->GetSimpleSelection());
+            selectgrdevice(0);
+            break;
+        case 4:
+            if (pointclick >= 0) {
+                const uint32_t g = objgroup ? objgroup[pointclick] : groupslots;
+                if (g < groupslots && grouptab[g].contents && !grouptab[g].isphantom())
+                    static_cast<chipinfo*>(grouptab[g].contents->info)->copy2clipboard();
+                pointclick = -1;
+            }
+            break;
+        case 5:
+            if (dbptr) {
+                dbptr->SelectCurEngine();
+                dbptr->CurQueryDataBaseWith(ci->selectedgene);
+            }
+            break;
+        default:
+            break;
+        }
+        return;
+    }
+    if (x > horzframepos + 5 && y >= header && y - header < vertframepos && choice == 0 && imageexports.profiles)
+        imageexports.profiles(this);
+}
+
+void chipindi::grpopupcall3D(int, int, int, int choice)
+{
+    chipinstance* ci = chipinst();
+    selectgrdevice(0);
+    if (!ci)
+        return;
+    enum action { none, select, hide, best, closest, showall, invert, copy, paste, reset, save };
+    static const action kinds[4][11] = {
+        {select, hide, best, closest, none, showall, invert, none, copy, paste, reset},
+        {showall, invert, none, copy, paste, reset, none, save, none, none, none},
+        {hide, none, showall, invert, none, copy, paste, reset, none, none, none},
+        {select, none, showall, invert, none, copy, paste, reset, none, none, none},
+    };
+    const auto kind = static_cast<signed char>(ci->popup3dmode);
+    if (kind < 0 || kind > 3 || choice < 0 || choice > 10)
+        return;
+    action a = kinds[kind][choice];
+    if (kind == 1 && ci->mode2d != 2)
+        a = choice == 0 ? showall : choice == 1 ? invert : choice == 3 ? save : none;
+    const int32_t gene = ci->popup3dgene, cl = ci->popup3dgroup;
+    chipinfo* info = cl >= 0 && uint32_t(cl) < groupslots && grouptab[cl].contents && !grouptab[cl].isphantom()
+                         ? static_cast<chipinfo*>(grouptab[cl].contents->info)
+                         : nullptr;
+    switch (a) {
+    case select:
+        if (gene >= 0) {
+            ci->selectedgene = gene;
+            if (genetable)
+                genetable->SetSimpleSelection((unsigned long)gene);
+            updaterawlist((unsigned long)gene, 0);
+            redrawall(*this);
+        }
+        break;
+    case hide:
+        if (info && info->visible) {
+            resethull3D();
+            info->visible = 0;
+            redrawall(*this);
+        }
+        break;
+    case best:
+        break;  // the best point of view comes with the scatter views
+    case closest:
+        if (cl >= 0)
+            sendonegroup2closest((unsigned long)cl, (unsigned long)(long)gene);
+        break;
+    case showall: {
+        bool changed = false;
+        for (uint32_t p = 0; p < nbrgroups; ++p)
+            if (!infoat(p).visible)
+                infoat(p).visible = 1, changed = true;
+        if (changed) {
+            resethull3D();
+            redrawall(*this);
+        }
+        break;
+    }
+    case invert:
+        for (uint32_t p = 0; p < nbrgroups; ++p)
+            infoat(p).visible = infoat(p).visible ? 0 : 1;
+        resethull3D();
+        redrawall(*this);
+        break;
+    case copy:
+        txt2clipboard(position3dtext(*ci).c_str());
+        break;
+    case paste: {
+        char text[256] = "";
+        const long got = clipboard2txt ? clipboard2txt(text, sizeof text) : 0;
+        if (got > 0 && got < long(sizeof text) - 1 && readposition3d(text, *ci, nbrmeasures)) {
+            resethull3D();
+            redrawall(*this);
+        }
+        break;
+    }
+    case reset:
+        ci->teta1 = 3.1415927f;
+        ci->teta2 = ci->teta3 = 0.0f;
+        ci->perspec = 1.0f;
+        ci->deltax = ci->deltay = 0.0f;
+        ci->dscreen = 600.0f;
+        resethull3D();
+        redrawall(*this);
+        break;
+    case save:
+        if (ci->mode2d == 2)
+            publish3DorHtml();
+        else
+            publish2D();
+        break;
+    default:
+        break;
+    }
+}
