@@ -127,7 +127,6 @@ public:
     // Kept by the views while the 3-D graph is dragged.
     int32_t rotatex = 0, rotatey = 0;
     float rotatestart[6] = {0, 0, 0, 0, 0, 0};
-    unsigned char rotbutton = 0, rotstep = 0;  // pressed rotation button (1-4) and its step
     uint32_t rejecttotal = 0;   // genes rejected by the last read
     bool readfailureshown = false;  // the last failed read told the user why in a message
     uint32_t nbrinit = 0, nbrmutate = 0, nbrcross = 0;

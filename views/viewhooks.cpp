@@ -4,6 +4,8 @@
 #include "model/clusterwindow.h"
 #include "views/clusterframe.h"
 #include "views/drawhelp.h"
+#include "views/genesearch.h"
+#include "views/rawpane.h"
 
 namespace {
 
@@ -42,6 +44,117 @@ void ClusterViewHooks::BestPointOfView(chipindi* indi, char flag)
 {
     if (indi)
         indi->bestpointofview(flag);
+}
+
+// --- window 1: the closest-clusters viewer ---
+
+void ClusterViewHooks::SendOneGroup2Closest(chipindi* indi, uint32_t group, int gene)
+{
+    if (indi)
+        indi->sendonegroup2closest(group, static_cast<unsigned long>(long(gene)));
+}
+
+const char* ClusterViewHooks::ClosestClick(chipindi* indi, int x, int y)
+{
+    return indi ? indi->checkclosestgroupheader(x, y) : nullptr;
+}
+
+void ClusterViewHooks::ClosestKey(chipindi* indi, char key, char modifiers, int x, int y)
+{
+    if (indi)
+        indi->handlekeyinclosest(key, modifiers, x, y);
+}
+
+const char* ClusterViewHooks::ClosestHint(chipindi* indi, int x, int y)
+{
+    // Hints are asked and shown on the main task only.
+    static char text[512];
+    if (!indi)
+        return nullptr;
+    indi->handlehintinclosest(x, y, text);
+    return text[0] ? text : nullptr;
+}
+
+void ClusterViewHooks::ClosestWheel(chipindi* indi, int x, int y, int delta)
+{
+    if (indi)
+        indi->handlewheelinclosest(x, y, delta);
+}
+
+// --- window 2: the raw-data pane ---
+
+const char* ClusterViewHooks::RawClick(int x, int y)
+{
+    if (rawwin)
+        rawwin->ProcessClick(x, y);
+    return nullptr;
+}
+
+void ClusterViewHooks::RawKey(char key, char modifiers, int x, int y)
+{
+    if (rawwin)
+        rawwin->HandleKeyDown(key, modifiers, x, y);
+}
+
+const char* ClusterViewHooks::RawHint(int x, int y) { return rawwin ? rawwin->ProcessHint(x, y) : nullptr; }
+
+int ClusterViewHooks::RawOkDrag(int x, int y) { return rawwin ? rawwin->OkDrag(x, y) : 0; }
+
+void ClusterViewHooks::RawDrag(int x0, int y0, int x, int y)
+{
+    if (rawwin)
+        rawwin->ProcessDrag(x0, y0, x, y);
+}
+
+void ClusterViewHooks::RawDrop(int x0, int y0, int x, int y)
+{
+    if (rawwin)
+        rawwin->ProcessDrop(x0, y0, x, y);
+}
+
+void ClusterViewHooks::RawWheel(int x, int y, int delta)
+{
+    if (rawwin)
+        rawwin->HandWheelDelta(x, y, delta);
+}
+
+// --- window 9: the gene search panel ---
+
+int ClusterViewHooks::PanelClick(int window, int x, int y)
+{
+    return window == 9 && searchwin ? searchwin->ProcessClick(x, y) != 0 : 0;
+}
+
+int ClusterViewHooks::PanelKey(int window, char key, char modifiers, int x, int y)
+{
+    return window == 9 && searchwin ? searchwin->HandleKeyDown(key, modifiers, x, y) != 0 : 0;
+}
+
+const char* ClusterViewHooks::PanelHint(int window, int x, int y)
+{
+    return window == 9 && searchwin ? searchwin->ProcessHint(x, y) : nullptr;
+}
+
+int ClusterViewHooks::PanelOkDrag(int window, int x, int y)
+{
+    return window == 9 && searchwin ? searchwin->OkDrag(x, y) != 0 : 0;
+}
+
+void ClusterViewHooks::PanelDrag(int window, int x0, int y0, int x, int y)
+{
+    if (window == 9 && searchwin)
+        searchwin->ProcessDrag(x0, y0, x, y);
+}
+
+void ClusterViewHooks::PanelDrop(int window, int x0, int y0, int x, int y)
+{
+    if (window == 9 && searchwin)
+        searchwin->ProcessDrop(x0, y0, x, y);
+}
+
+int ClusterViewHooks::PanelWheel(int window, int x, int y, int delta)
+{
+    return window == 9 && searchwin ? searchwin->HandWheelDelta(x, y, delta) != 0 : 0;
 }
 
 namespace {

@@ -58,23 +58,22 @@ public:
     }
 
     // --- closest-clusters viewer (window 1) ---
-    virtual void SendOneGroup2Closest(chipindi* indi, uint32_t group, int gene) { (void)indi, (void)group, (void)gene; }
-    virtual const char* ClosestClick(chipindi* indi, int x, int y) { (void)indi, (void)x, (void)y; return nullptr; }
-    virtual void ClosestKey(chipindi* indi, char key, char modifiers, int x, int y)
-    {
-        (void)indi, (void)key, (void)modifiers, (void)x, (void)y;
-    }
-    virtual const char* ClosestHint(chipindi* indi, int x, int y) { (void)indi, (void)x, (void)y; return nullptr; }
-    virtual void ClosestWheel(chipindi* indi, int x, int y, int delta) { (void)indi, (void)x, (void)y, (void)delta; }
+    // By default the window's own viewer.
+    virtual void SendOneGroup2Closest(chipindi* indi, uint32_t group, int gene);
+    virtual const char* ClosestClick(chipindi* indi, int x, int y);
+    virtual void ClosestKey(chipindi* indi, char key, char modifiers, int x, int y);
+    virtual const char* ClosestHint(chipindi* indi, int x, int y);
+    virtual void ClosestWheel(chipindi* indi, int x, int y, int delta);
 
     // --- raw-data pane (window 2) ---
-    virtual const char* RawClick(int x, int y) { (void)x, (void)y; return nullptr; }
-    virtual void RawKey(char key, char modifiers, int x, int y) { (void)key, (void)modifiers, (void)x, (void)y; }
-    virtual const char* RawHint(int x, int y) { (void)x, (void)y; return nullptr; }
-    virtual int RawOkDrag(int x, int y) { (void)x, (void)y; return 0; }
-    virtual void RawDrag(int x0, int y0, int x, int y) { (void)x0, (void)y0, (void)x, (void)y; }
-    virtual void RawDrop(int x0, int y0, int x, int y) { (void)x0, (void)y0, (void)x, (void)y; }
-    virtual void RawWheel(int x, int y, int delta) { (void)x, (void)y, (void)delta; }
+    // By default the pane `rawwin`, when there is one.
+    virtual const char* RawClick(int x, int y);
+    virtual void RawKey(char key, char modifiers, int x, int y);
+    virtual const char* RawHint(int x, int y);
+    virtual int RawOkDrag(int x, int y);
+    virtual void RawDrag(int x0, int y0, int x, int y);
+    virtual void RawDrop(int x0, int y0, int x, int y);
+    virtual void RawWheel(int x, int y, int delta);
 
     // --- colouring schemes ---
     // A press: 0 not taken, 1 taken, 2 taken and the gene table must move.
@@ -130,17 +129,14 @@ public:
     virtual void NotesKey(char key, char modifiers, int x, int y) { (void)key, (void)modifiers, (void)x, (void)y; }
 
     // --- search panel (9; window is 9): 1 when taken ---
-    virtual int PanelClick(int window, int x, int y) { (void)window, (void)x, (void)y; return 0; }
-    virtual int PanelKey(int window, char key, char modifiers, int x, int y)
-    {
-        (void)window, (void)key, (void)modifiers, (void)x, (void)y;
-        return 0;
-    }
-    virtual const char* PanelHint(int window, int x, int y) { (void)window, (void)x, (void)y; return nullptr; }
-    virtual int PanelOkDrag(int window, int x, int y) { (void)window, (void)x, (void)y; return 0; }
-    virtual void PanelDrag(int window, int x0, int y0, int x, int y) { (void)window, (void)x0, (void)y0, (void)x, (void)y; }
-    virtual void PanelDrop(int window, int x0, int y0, int x, int y) { (void)window, (void)x0, (void)y0, (void)x, (void)y; }
-    virtual int PanelWheel(int window, int x, int y, int delta) { (void)window, (void)x, (void)y, (void)delta; return 0; }
+    // By default the search panel `searchwin`, when there is one.
+    virtual int PanelClick(int window, int x, int y);
+    virtual int PanelKey(int window, char key, char modifiers, int x, int y);
+    virtual const char* PanelHint(int window, int x, int y);
+    virtual int PanelOkDrag(int window, int x, int y);
+    virtual void PanelDrag(int window, int x0, int y0, int x, int y);
+    virtual void PanelDrop(int window, int x0, int y0, int x, int y);
+    virtual int PanelWheel(int window, int x, int y, int delta);
     // The search field's caret blink: 1 when its rectangle (x1, y1, x2, y2) must be repainted.
     virtual int SearchIdle(int* x1, int* y1, int* x2, int* y2) { (void)x1, (void)y1, (void)x2, (void)y2; return 0; }
 };
