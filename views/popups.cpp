@@ -13,6 +13,7 @@
 #include "model/dataset.h"
 #include "views/annotdb.h"
 #include "views/clusterframe.h"
+#include "views/dispatch.h"
 #include "views/genesearch.h"
 #include "views/genetable.h"
 #include "views/rawpane.h"
@@ -25,8 +26,13 @@
 
 int32_t pointclick = -1;
 imageexportcalls imageexports;
-long (*scattergeneat)(const chipindi&, int, int) = [](const chipindi&, int, int) -> long { return -1; };
-long (*scatterhullat)(const chipindi&, int, int) = [](const chipindi&, int, int) -> long { return -1; };
+// The scatter views' own hit tests: the gene drawn within 4 pixels, the hull under the press.
+long (*scattergeneat)(const chipindi&, int, int) = [](const chipindi& x, int px, int py) -> long {
+    return genepointat(const_cast<chipindi&>(x), px, py, false);
+};
+long (*scatterhullat)(const chipindi&, int, int) = [](const chipindi& x, int px, int py) -> long {
+    return hullat(const_cast<chipindi&>(x), px, py);
+};
 
 namespace {
 

@@ -87,6 +87,21 @@ TEST_F(Popups, EmptyScatterSpaceAndOtherWindows)
     EXPECT_EQ(y.grpopup(10, 10, 2, items), 0);  // no gene in the raw-data pane
 }
 
+// The menu of the 2-D view finds the gene drawn under the press.
+TEST_F(Popups, AGeneDrawnInTheScatterViewHasItsMenu)
+{
+    chipindi& y = clustered();
+    inst().mode2d = 1;
+    y.display2Dgroup(short(inst().selectx), short(inst().selecty), 0);
+    ASSERT_NE(inst().genescreenpos, nullptr);
+    const int32_t p = inst().genescreenpos[0];
+    const int px = int16_t(uint32_t(p) & 0xFFFFu), py = int16_t(uint32_t(p) >> 16);
+    ASSERT_GT(px, 0);
+    ASSERT_EQ(y.grpopup(px, py, 0, items), 7);
+    EXPECT_EQ(entries(items)[1], "Hide group (X)");
+    EXPECT_EQ(inst().popup3dgene, 0);
+}
+
 TEST_F(Popups, HeatMapGeneMenuAndItsRefusals)
 {
     chipindi& y = clustered();
