@@ -793,10 +793,8 @@ void BHKSTabControlSearch::selectgene(uint32_t gene)
         if (maincontrol && maincontrol->currentpage)
             maincontrol->currentpage->SetGeneSelectionFromObj(gene, 1);
     } else if (chipindi* x = shownclustering()) {
-        if (chipinstance* ci = x->chipinst())
-            ci->selectedgene = int32_t(gene);
-        if (genetable)
-            genetable->SetSimpleSelection(gene);
+        // The gene's cluster is shown with the gene selected in its table.
+        x->setselectedgene(gene);
         x->updaterawlist(gene, 0);
         x->graphdisplay(0, 0);
     }

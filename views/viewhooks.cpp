@@ -3,6 +3,7 @@
 #include "model/chipindi.h"
 #include "model/clusterwindow.h"
 #include "views/clusterframe.h"
+#include "views/clusterlist.h"
 #include "views/drawhelp.h"
 #include "views/genesearch.h"
 #include "views/rawpane.h"
@@ -23,6 +24,7 @@ void ClusterViewHooks::Display2D(chipindi* indi, int sx, int sy, char fast)
         return;
     }
     indi->display2Dgroup(short(sx), short(sy), fast);
+    scenedrawticks = indi->lastdrawticks;
 }
 
 void ClusterViewHooks::Display3D(chipindi* indi, int sx, int sy, int sz, char fast)
@@ -32,6 +34,7 @@ void ClusterViewHooks::Display3D(chipindi* indi, int sx, int sy, int sz, char fa
         return;
     }
     indi->display3Dgroup(short(sx), short(sy), short(sz), fast, 0, nullptr, 0);
+    scenedrawticks = indi->lastdrawticks;
 }
 
 void ClusterViewHooks::DisplayStripMove(chipindi* indi)
