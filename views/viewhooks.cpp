@@ -4,6 +4,7 @@
 #include "model/clusterwindow.h"
 #include "views/clusterframe.h"
 #include "views/clusterlist.h"
+#include "views/contrastdialog.h"
 #include "views/drawhelp.h"
 #include "views/genesearch.h"
 #include "views/rawpane.h"
@@ -47,6 +48,16 @@ void ClusterViewHooks::BestPointOfView(chipindi* indi, char flag)
 {
     if (indi)
         indi->bestpointofview(flag);
+}
+
+int ClusterViewHooks::ChooseContrast(const char* title, int w, int h, chipindi* indi, chipinstance* inst)
+{
+    if (!inst)
+        return 0;
+    auto* dialog = new ::ChooseContrast(title, w, h, indi, inst);
+    const int result = dialog->ShowDialog();
+    delete dialog;
+    return result;
 }
 
 // --- window 1: the closest-clusters viewer ---

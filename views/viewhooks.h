@@ -40,11 +40,8 @@ public:
     virtual void BestPointOfView(chipindi* indi, char flag);
 
     // --- dialogs and inspectors (shown modally; 1 for OK) ---
-    virtual int ChooseContrast(const char* title, int w, int h, chipindi* indi, chipinstance* inst)
-    {
-        (void)title, (void)w, (void)h, (void)indi, (void)inst;
-        return 0;
-    }
+    // By default the heat-map contrast dialog.
+    virtual int ChooseContrast(const char* title, int w, int h, chipindi* indi, chipinstance* inst);
     virtual int ChooseAxis(viewchoice& choice) { (void)choice; return 0; }
     virtual int ChooseHullMode(viewchoice& choice) { (void)choice; return 0; }
     virtual void ListInspector(const char* title, int w, int h, const uint32_t* genes, uint32_t n, const char* name,
