@@ -51,29 +51,9 @@ void run(const char* label, const std::string& path, uint32_t k, const std::stri
     printf("  separator-drag preview      %7.2f ms\n", preview);
     printf("  scrolled to the middle      %7.2f ms (offset %d)\n", middle, offset);
     fflush(stdout);
-    grgroupshown = nullptr;
-    grindishown = nullptr;
-    grselgrpsize = 0;
-    ga_cleanup();
+    endviewsrun();
 }
 
 }  // namespace
 
-int main(int, char** argv)
-{
-    benchhost bench("kv-clusterwindow-bench");
-    ViewsHost host;
-    host.SetLogStream(nullptr, false);
-    host.SetReportStream(nullptr);
-    macApp = &host;
-    host.window->AllocateWH(1000, 800);
-    const std::string exe = std::filesystem::path(argv[0]).parent_path().string() + "/";
-    const std::filesystem::path sample = std::filesystem::path(KV_SOURCE_DIR) / "data" / "golub-leukemia.csv";
-    run("Bundled sample", sample.string(), 10, exe);
-    const std::filesystem::path generated = bench.dir / "generated.csv";
-    generateprofiles(generated, 20000, 100, 40, 1.0, 8);
-    run("Generated set", generated.string(), 20, exe);
-    macApp = &bench.host;
-    deleteapplication();
-    return 0;
-}
+int main(int, char** argv) { return viewsbenchmain("kv-clusterwindow-bench", argv, run); }
