@@ -203,14 +203,18 @@ public:
     void rewindheatmode();
     // Repaints a region of window 0: 0 heat map, 1 gene table, 2 the body.
     void mainrepaint(int part);
-    // Publish the 2-D or the 3-D view directly (the bottom bar's Publish).
+    // Pictures of the graphs at a size the user chooses (views/imageexport.cpp):
+    // the 2-D view; the 3-D view or its viewer web page, as the publishing
+    // dialog decides; the 3-D view.
     virtual void publish2D();
     virtual void publish3DorHtml();
-    // The profile panel as a picture of a chosen size (views/imageexport.cpp),
-    // or written as a JPEG for the cluster web site (quality 0 low, 1 normal,
-    // other high).
+    void publish3D();
+    // The profile panel as a picture, or written as a JPEG for the cluster web
+    // site (quality 0 low, 1 normal, other high).
     void publishcurves();
     void publishcurveshtml(const char* file, int width, int height, int quality);
+    // The closest-clusters viewer (window 1) as a picture.
+    void publishclosest();
     // The shown cluster as a cluster of this solution (the one of the same
     // number when another solution is shown), or null.
     const group* shownhere() const;

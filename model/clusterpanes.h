@@ -140,3 +140,33 @@ using ChooseSave = SolutionDialog<0>;
 // The publish menu of the heat-map mode.
 using ChoosePublish = SolutionDialog<1>;
 
+// The 3-D picture and web page dialog; until the web page can be made it
+// answers 1, a picture.
+class PublishHTML3D {
+public:
+    PublishHTML3D(const char* title, int w, int h, chipindi* solution, const char* page, char flag)
+        : title(title ? title : ""), w(w), h(h), solution(solution), page(page ? page : ""), flag(flag) {}
+    int ShowDialog() { ++shown; return scriptedanswer; }
+    std::string title;
+    int w, h;
+    chipindi* solution;
+    std::string page;
+    char flag;
+    static inline int scriptedanswer = 1;
+    static inline int shown = 0;
+};
+
+// The heat-map image dialog; until it is built the display never changes.
+class KSSaveHeatMap {
+public:
+    KSSaveHeatMap(const char* title, int w, int h, chipindi* solution)
+        : title(title ? title : ""), w(w), h(h), solution(solution) {}
+    int ShowModal() { ++shown; return 0; }
+    void SaveKSPrefs() { ++saved; }
+    std::string title;
+    int w, h;
+    chipindi* solution;
+    char displaychanged = 0;
+    static inline int shown = 0, saved = 0;
+};
+

@@ -2,27 +2,47 @@
 // window draws into a temporary image larger than any allowed picture, its
 // size globals pretend the picture's size while the graph is drawn, a
 // rectangle of the image is saved, and everything is put back.
+#include "views/imageexport.h"
+
 #include "engine/callbacks.h"
 #include "model/chipindi.h"
+#include "model/chipinstance.h"
+#include "model/clusterpanes.h"
 #include "model/clusterwindow.h"
 #include "views/clusterframe.h"
+#include "views/graphfooter.h"
 
 #include <algorithm>
 
 namespace {
 
-// Window 0's image in every export of it.
+// Window 0's image in every export of it, and the closest-clusters viewer's.
 constexpr unsigned kExportWidth = 2050, kExportHeight = 2200;
+constexpr unsigned kClosestWidth = 3050, kClosestHeight = 2050;
 
-// The layout globals an export changes, put back when it ends.
+// The layout globals of window 0, the 3-D view's zoom and shifts and the
+// colouring scheme's strip, put back when an export ends; the strip is left
+// out of every picture.
 struct keptlayout {
-    int16_t w = winsizew, h = winsizeh;
-    int32_t horz = horzframepos, vert = vertframepos;
+    explicit keptlayout(chipindi& x) : x(x), strip(x.colourstrip)
+    {
+        x.colourstrip = 0;
+        if (const chipinstance* ci = x.chipinst())
+            dscreen = ci->dscreen, deltax = ci->deltax, deltay = ci->deltay;
+    }
     ~keptlayout()
     {
         winsizew = w, winsizeh = h;
         horzframepos = horz, vertframepos = vert;
+        x.colourstrip = strip;
+        if (chipinstance* ci = x.chipinst())
+            ci->dscreen = dscreen, ci->deltax = deltax, ci->deltay = deltay;
     }
+    chipindi& x;
+    uint8_t strip;
+    int16_t w = winsizew, h = winsizeh;
+    int32_t horz = horzframepos, vert = vertframepos;
+    float dscreen = 0, deltax = 0, deltay = 0;
 };
 
 // Lays window 0 out for a profile panel of w x h pixels, draws it and
@@ -31,7 +51,7 @@ template <class Save>
 int drawprofilepicture(chipindi& x, int w, int h, Save save)
 {
     const int H = frameheaderheight();
-    keptlayout kept;
+    keptlayout kept(x);
     w += 7, h += 23;
     // A panel wider than 1991 would start left of the image at 1999: the
     // window grows with it instead.
@@ -44,7 +64,67 @@ int drawprofilepicture(chipindi& x, int w, int h, Save save)
     return save(horzframepos + 6, H + 1, winsizew - 1, vertframepos - 22);
 }
 
+// A scatter view as a square picture: asks its side (the height field is
+// disabled), lays window 0 out so that the view is side x side, draws it with
+// draw(side, W, Hw), W x Hw being the window's own size, and saves the square.
+template <class Draw>
+void squarepicture(chipindi& x, Draw draw)
+{
+    GrOffScreenAlloc(0, kExportWidth, kExportHeight);
+    selectgrdevice(0);
+    int side = 0, height = -1;
+    if (getsavegrwinareadata(100, 2000, 100, 2000, &side, &height, nullptr)) {
+        const int H = frameheaderheight();
+        keptlayout kept(x);
+        const int W = winsizew, Hw = winsizeh;
+        winsizew = int16_t(side + 2);
+        winsizeh = int16_t(side + 21 + H);
+        selectgrdevice(0);
+        draw(side, W, Hw);
+        repaint();
+        savegrwinarea(0, 1, H + 1, winsizew - 1, winsizeh - framefooterheight());
+    }
+    GrOffScreenFree(0);
+    selectgrdevice(0);
+}
+
 } // namespace
+
+void chipindi::publish2D()
+{
+    chipinstance* ci = chipinst();
+    if (!ci)
+        return;
+    squarepicture(*this, [&](int, int, int) { display2Dgroup(ci->selectx, ci->selecty, 0); });
+    // The 2-D view placed the bar's buttons for the picture's height.
+    if (gfooter)
+        gfooter->PaintAll(this);
+}
+
+void chipindi::publish3DorHtml()
+{
+    PublishHTML3D dialog("Generate 3D", 400, 250, this, nullptr, 0);
+    if (dialog.ShowDialog() == 1)
+        publish3D();
+}
+
+void chipindi::publish3D()
+{
+    chipinstance* ci = chipinst();
+    if (!ci)
+        return;
+    squarepicture(*this, [&](int side, int W, int Hw) {
+        // Zoom and shifts grow with the picture, so that it shows what the window shows.
+        const int down = Hw - 20 - frameheaderheight();
+        if (W > 0) {
+            ci->dscreen *= float(side) / float(W);
+            ci->deltax *= float(side) / float(W);
+        }
+        if (down > 0)
+            ci->deltay *= float(side) / float(down);
+        display3Dgroup(ci->selectx, ci->selecty, ci->selectz, 0, 0, nullptr, 0);
+    });
+}
 
 void chipindi::publishcurves()
 {
@@ -67,4 +147,42 @@ void chipindi::publishcurveshtml(const char* file, int width, int height, int qu
     });
     GrOffScreenFree(0);
     selectgrdevice(0);
+}
+
+void chipindi::publishclosest()
+{
+    chipinstance* ci = chipinst();
+    if (!ci)
+        return;
+    GrOffScreenAlloc(1, kClosestWidth, kClosestHeight);
+    selectgrdevice(1);
+    int w = 600, h = 400;
+    const bool confirmed = getsavegrwinareadata(100, 3000, 100, 2000, &w, &h, nullptr);
+    if (confirmed) {
+        const int16_t keptw = winsizewclo, kepth = winsizehclo;
+        winsizewclo = int16_t(w), winsizehclo = int16_t(h);
+        ci->resetclosest = 1;
+        displayclosestgroup(0);
+        savegrwinarea(1, 1, 23, w - 1, h - 21);
+        winsizewclo = keptw, winsizehclo = kepth;
+    }
+    GrOffScreenFree(1);
+    if (confirmed) {
+        // The viewer's own image again, laid out for its own size.
+        ci->resetclosest = 1;
+        displayclosestgroup(0);
+    }
+}
+
+void saveheatmapimage(chipindi* x)
+{
+    if (!x)
+        return;
+    KSSaveHeatMap dialog("Save Heat Map As Image", 750, 550, x);
+    dialog.ShowModal();
+    dialog.SaveKSPrefs();
+    if (dialog.displaychanged) {
+        resethull3D();
+        x->graphdisplay(0, 0);
+    }
 }

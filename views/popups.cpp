@@ -16,6 +16,7 @@
 #include "views/dispatch.h"
 #include "views/genesearch.h"
 #include "views/genetable.h"
+#include "views/imageexport.h"
 #include "views/rawpane.h"
 
 #include <cmath>
@@ -25,7 +26,8 @@
 #include <string>
 
 int32_t pointclick = -1;
-imageexportcalls imageexports;
+imageexportcalls imageexports{saveheatmapimage, [](chipindi* x) { x->publishcurves(); },
+                               [](chipindi* x) { x->publishclosest(); }};
 // The scatter views' own hit tests: the gene drawn within 4 pixels, the hull under the press.
 long (*scattergeneat)(const chipindi&, int, int) = [](const chipindi& x, int px, int py) -> long {
     return genepointat(const_cast<chipindi&>(x), px, py, false);
