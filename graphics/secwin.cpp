@@ -84,6 +84,8 @@ void SecWin::allocateNow(int w, int h)
 void SecWin::WTempAllocateOffScreen(unsigned w, unsigned h)
 {
     std::lock_guard<std::mutex> lock(imagecrit);
+    // What was drawn before belongs to the image it was drawn for.
+    flushLocked();
     const int iw = int(std::min<unsigned>(w, kMaxImageSide)), ih = int(std::min<unsigned>(h, kMaxImageSide));
     try {
         tempimage = std::make_unique<Image16>(iw, ih);
@@ -103,6 +105,7 @@ void SecWin::ResetAllocateOffScreen()
     std::lock_guard<std::mutex> lock(imagecrit);
     if (!tempimage)
         return;
+    flushLocked();
     tempimage.reset();
     current = ownimage.get();
     appliedstyle = 0;

@@ -52,17 +52,21 @@ public:
     int ImageWidth() const;
     int ImageHeight() const;
 
-    // The image, held while the lock lives (the view, export, tests).
+    // The image drawn into, held while the lock lives (export, tests).
     class ImageLock {
     public:
-        explicit ImageLock(const SecWin& w) : lock(w.imagecrit), win(w) {}
-        const Image16& image() const { return *win.current; }
+        ImageLock(const SecWin& w, bool own) : lock(w.imagecrit), win(w), own(own) {}
+        const Image16& image() const { return own ? *win.ownimage : *win.current; }
 
     private:
         std::unique_lock<std::mutex> lock;
         const SecWin& win;
+        bool own;
     };
-    ImageLock LockImage() const { return ImageLock(*this); }
+    ImageLock LockImage() const { return ImageLock(*this, false); }
+    // The window's own image, which the screen shows also while the drawing
+    // goes to a temporary image (a picture being made).
+    ImageLock LockShownImage() const { return ImageLock(*this, true); }
 
     // --- pen and fill ---
     void SetPenColor(GrColor c);

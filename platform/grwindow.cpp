@@ -283,9 +283,11 @@ void GraphWindowFrame::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
     const QRect area = event->rect();
+    QRect drawn;
     {
-        auto lock = win.LockImage();
+        auto lock = win.LockShownImage();
         const QImage view = qimageview(lock.image());
+        drawn = view.rect();
         GrAppLink& link = grapplink();
         bool invert = link.InvertView();
         if (link.AlternateInvert())
@@ -299,7 +301,7 @@ void GraphWindowFrame::paintEvent(QPaintEvent* event)
         }
     }
     // Beyond the image (a window larger than its image): white.
-    const QRegion outside = QRegion(area) - QRegion(0, 0, win.ImageWidth(), win.ImageHeight());
+    const QRegion outside = QRegion(area) - QRegion(drawn);
     for (const QRect& r : outside)
         p.fillRect(r, Qt::white);
     drawHints(p);

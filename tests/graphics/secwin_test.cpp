@@ -374,6 +374,33 @@ TEST_F(GraphWindowTest, TemporaryImageAndBack)
     EXPECT_EQ(w().ImageWidth(), 200);
 }
 
+TEST_F(GraphWindowTest, DrawingStaysWithItsImageAndTheScreenKeepsTheOwnOne)
+{
+    auto shown = [&](uint16_t v) {
+        auto lock = w().LockShownImage();
+        const Image16& img = lock.image();
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                n += img.pixel(x, y) == v;
+        return std::make_pair(img.width(), n);
+    };
+    setcolor(0);
+    setfillstyle(0, 0);
+    bar(0, 0, 10, 10);  // queued for the window's own image
+    w().WTempAllocateOffScreen(30, 20);
+    setcolor(0x0000FF);
+    setfillstyle(0, 0x0000FF);
+    bar(0, 0, 30, 20);  // queued for the picture
+    EXPECT_EQ(shown(kBlack), std::make_pair(200, 100)) << "the screen shows the own image during a picture";
+    EXPECT_EQ(count(kRed), 600);
+    EXPECT_EQ(count(kBlack), 0);
+    bar(0, 0, 5, 5);  // queued, not yet drawn, when the picture ends
+    w().ResetAllocateOffScreen();
+    EXPECT_EQ(count(kBlack), 100);
+    EXPECT_EQ(count(kRed), 0) << "nothing meant for the picture lands on the own image";
+}
+
 TEST(VertexOrder, ComparatorsSortByEitherCoordinate)
 {
     int16_t v[4][2] = {{5, 1}, {-3, 9}, {5, -2}, {0, 0}};
