@@ -17,6 +17,7 @@
 #include "model/dataset.h"
 #include "model/distance.h"
 #include "views/annotdb.h"
+#include "views/curvesinspector.h"
 #include "views/drawhelp.h"
 
 #include <algorithm>
@@ -30,7 +31,7 @@ using views::drawtext;
 using views::fillbar;
 using views::framedbar;
 
-void (*viewsimilarprofiles)(const std::vector<uint32_t>& genes, const char* text) = nullptr;
+void (*viewsimilarprofiles)(const std::vector<uint32_t>& genes, const char* text) = viewsimilarcurves;
 
 namespace {
 
