@@ -37,7 +37,8 @@ std::string folded(const char* s, bool cs)
 genelist geneson(const BHKSSearchResults& t) { return genelist(t.genes.begin(), t.genes.begin() + t.lines); }
 
 // Names with case variants, a leading return, shared parts, exact
-// duplicates and empty texts; descriptions of a few words.
+// duplicates and empty texts; descriptions of a few words, most with a
+// long number (thousands of distinct runs of bytes).
 class SearchResults : public ClusterTest {
 protected:
     static constexpr uint32_t kGenes = 700;
@@ -61,6 +62,8 @@ protected:
             std::string d = words[i % 8];
             if (i % 3 == 0)
                 d += std::string(" ") + words[(i / 8) % 8];
+            if (i % 4 != 3)
+                d += " " + std::to_string(i * 2654435761u);  // thousands of distinct runs of digits
             if (i % 61 == 7)
                 d = "ABC1";
             names.push_back(n);
@@ -116,7 +119,7 @@ const char* const kPatterns[] = {"",        "a",     "k",          "AB",        
                                  "Abc12_s_at", "kin", "KINASE",     "kinase",     "s_at",   "_s_at",  "1_s",
                                  "_at",     "gene1", "GENE10_x_at", "x",          "\rabc",  "\rABC3", "zinc finger",
                                  "finger",  "e abc", "ATABC",      "nothing",    "AFFX-",  "transporter",
-                                 "abc transporter",  "ABC17_s_at", "protein k",  "0_x_at"};
+                                 "abc transporter",  "ABC17_s_at", "protein k",  "0_x_at", "65443", "4435761", "e 2654435761"};
 
 TEST_F(SearchResults, NameSearchFindsWhatEachGeneMatches)
 {
@@ -139,7 +142,7 @@ TEST_F(SearchResults, NameSearchFindsWhatEachGeneMatches)
                     ++searches;
                     nonempty += !expected.empty();
                 }
-    EXPECT_GT(nonempty, searches / 3) << "the fixture must find something often";
+    EXPECT_GT(nonempty, searches / 4) << "the fixture must find something often";
     for (uint32_t i = 0; i < kGenes; ++i)
         ASSERT_STREQ(objdata[i]->name, names[i].c_str());
 }
