@@ -160,10 +160,6 @@ bool chipindi::setinstancedescription(instance* target)
         cwritef(LOGRED, "Can't allocate objworth.\n");
         return false;
     }
-    if (!(nonborobjworth = kv_alloc_array<double>(nbrobj))) {
-        cwritef(LOGRED, "Can't allocate nonborobjworth.\n");
-        return false;
-    }
     for (uint32_t o = 0; o < nbrobj; ++o)
         resetoutgid(o);
     // Every cluster's mean record in one zeroed block: the pages of slots

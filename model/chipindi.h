@@ -393,6 +393,8 @@ public:
     };
     std::unique_ptr<char, arenafree> meanarena;
     double* objworth = nullptr;
+    // Companion of objworth that no criterion computes yet: left null, so that
+    // a population of large data sets does not carry a table per member.
     double* nonborobjworth = nullptr;
     chipthreaddata* threaddata = nullptr;
     uint8_t resetting = 0;

@@ -222,7 +222,8 @@ groupinfo& chipinfo::operator=(const groupinfo& other)
             for (uint32_t k = 0; k < g.grpsize; ++k) {
                 const uint32_t m = g.slice[k];
                 x.objworth[m] = y.objworth[m];
-                x.nonborobjworth[m] = y.nonborobjworth[m];
+                if (x.nonborobjworth && y.nonborobjworth)
+                    x.nonborobjworth[m] = y.nonborobjworth[m];
             }
     }
     pcavalid = o.pcavalid;

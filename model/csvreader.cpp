@@ -189,8 +189,7 @@ const char* reasontext(int reason)
 // Working values of one gene from its values as read: logarithms, then
 // centring or sum normalisation, then unit length. False when the result is
 // not finite (a profile of length zero, a total of zero). x is scratch.
-bool workingvalues(const float* values, uint32_t n, double* x, float* data, float* squares, uint32_t* count,
-                   double& total)
+bool workingvalues(const float* values, uint32_t n, double* x, float* data, uint32_t* count, double& total)
 {
     double s = 0.0;
     uint32_t c = 0;
@@ -221,12 +220,10 @@ bool workingvalues(const float* values, uint32_t n, double* x, float* data, floa
     for (uint32_t j = 0; j < n; ++j) {
         if (values[j] == MISSINGVALUE) {
             data[j] = MISSINGVALUE;
-            squares[j] = 0.0f;
             count[j] = 0;
             continue;
         }
         data[j] = float(mean1norm ? x[j] / scale : x[j]);
-        squares[j] = data[j] * data[j];
         count[j] = 1;
         finite = finite && std::isfinite(data[j]) && data[j] != MISSINGVALUE;
     }
@@ -376,9 +373,8 @@ struct lineparser {
     bool logvalues, handover;
     const std::unordered_map<std::string_view, uint32_t>& classified;
 
-    // values, data, squares and counts: measures entries each; x: scratch.
-    void parse(std::string_view line, parsedline& out, float* values, float* data, float* squares, uint32_t* counts,
-               double* x) const
+    // values, data and counts: measures entries each; x: scratch.
+    void parse(std::string_view line, parsedline& out, float* values, float* data, uint32_t* counts, double* x) const
     {
         int reason = 0;
         if (!allowNAs && hasemptyvaluecell(line))
@@ -444,7 +440,7 @@ struct lineparser {
                     reason = 6;
                 else if (flat)
                     reason = 3;
-                else if (!handover && !classmarker && !workingvalues(values, measures, x, data, squares, counts, total))
+                else if (!handover && !classmarker && !workingvalues(values, measures, x, data, counts, total))
                     reason = 3;  // no unit length or total to divide by
             }
         }
@@ -618,7 +614,7 @@ char chipcore::readcsvdata(const char* path, brenchipdatatype** ext, char mode)
             classified.emplace(gspclassif[i].genename, i);
     const lineparser parser{measures, logfirst && !classmarker, handover != nullptr, classified};
     const bool logvalues = parser.logvalues;
-    std::vector<float> values, data, squares;
+    std::vector<float> values, data;
     std::vector<uint32_t> counts;
     std::vector<parsedline> parsed;
     std::string text;
@@ -646,7 +642,6 @@ char chipcore::readcsvdata(const char* path, brenchipdatatype** ext, char mode)
         if (values.size() < batchvalues) {
             values.resize(batchvalues);
             data.resize(batchvalues);
-            squares.resize(batchvalues);
             counts.resize(batchvalues);
         }
         if (parsed.size() < batch)
@@ -657,7 +652,7 @@ char chipcore::readcsvdata(const char* path, brenchipdatatype** ext, char mode)
                 parsed[i] = parsedline();
                 const size_t at = i * measures;
                 parser.parse(std::string_view(text).substr(starts[i], starts[i + 1] - starts[i]), parsed[i],
-                             &values[at], &data[at], &squares[at], &counts[at], x);
+                             &values[at], &data[at], &counts[at], x);
             }
         });
         for (uint32_t i = 0; i < batch && !stop; ++i) {
@@ -668,7 +663,6 @@ char chipcore::readcsvdata(const char* path, brenchipdatatype** ext, char mode)
             const double total = p.total;
             const float* const linevalues = &values[size_t(i) * measures];
             const float* const linedata = &data[size_t(i) * measures];
-            const float* const linesquares = &squares[size_t(i) * measures];
             const uint32_t* const linecounts = &counts[size_t(i) * measures];
             if (p.unreadable > 0 && unreadable == 0)
                 firstunreadable = kv_format("gene %.*s, experiment %s", int(name.size()), name.data(),
@@ -737,7 +731,6 @@ char chipcore::readcsvdata(const char* path, brenchipdatatype** ext, char mode)
                 if (!classmarker) {
                     if (g->data != g->origdata)
                         memcpy(g->data, linedata, measures * sizeof(float));
-                    memcpy(g->squares, linesquares, measures * sizeof(float));
                     if (!complete)
                         memcpy(g->count, linecounts, measures * sizeof(uint32_t));
                     if (sum1norm && !mean0norm)

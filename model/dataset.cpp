@@ -84,7 +84,7 @@ namespace {
 
 struct genestoretype {
     genexptype* records = nullptr;
-    float* rows = nullptr;        // per record: origdata, then (data,) squares, pcadata when working
+    float* rows = nullptr;        // per record: origdata, then (data,) pcadata when working
     uint32_t* counts = nullptr;   // per record, its own count row
     char* text = nullptr;
     float* ones = nullptr;        // the shared control row
@@ -135,7 +135,7 @@ size_t freememory()
 namespace {
 uint32_t rowsper(bool working, bool asread)
 {
-    return !working ? 1 : asread ? 3 : 4;
+    return !working ? 1 : asread ? 2 : 3;
 }
 } // namespace
 
@@ -222,10 +222,9 @@ genexptype* genestorerecord(const char* name, size_t namelen, const char* descri
     float* row = st.rows + size_t(i) * st.rowsper * st.stride;
     g->origdata = row;
     if (st.rowsper > 1) {
-        const bool shared = st.rowsper == 3;
+        const bool shared = st.rowsper == 2;
         g->data = shared ? row : row + st.stride;
-        g->squares = row + (shared ? 1 : 2) * size_t(st.stride);
-        g->pcadata = row + (shared ? 2 : 3) * size_t(st.stride);
+        g->pcadata = row + (shared ? 1 : 2) * size_t(st.stride);
         memset(g->pcadata, 0, st.stride * sizeof(float));
         g->control = st.ones;
         g->count = sharedcounts ? st.allones : st.counts + size_t(i) * st.stride;

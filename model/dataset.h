@@ -32,7 +32,8 @@ struct genexptype {
     float* data;            // working values, or null
     float* auxdata;         // Gaussian mixture's copy of the working values, or null
     float* asindata;        // arc sine of the working values, or null
-    float* squares;         // square of each working value, 0 where missing
+    float* squares;         // square of each working value, 0 where missing; null for
+                            // a gene in the gene store (genesquare computes it)
     uint32_t* count;        // 1 where the value is present, 0 where missing
     double total;           // sum of present values (sum normalisation only)
     float* pcadata;         // coordinates on the principal axes
@@ -102,6 +103,16 @@ extern unsigned char instgmixcost;  // Gaussian-mixture criterion in force
 extern unsigned char noisetype;     // noise model
 extern unsigned char clusteringtype;  // 0 closest, 1 Gaussian mixture, 2 correlated mixture
 
+// Square of working value j of g, 0 where it is missing: the gene's own row
+// when it keeps one, else computed from the working values.
+inline float genesquare(const genexptype* g, uint32_t j)
+{
+    if (g->squares)
+        return g->squares[j];
+    const float v = g->data[j];
+    return v == MISSINGVALUE ? 0.0f : v * v;
+}
+
 // Heap copy of at most maxlen characters of text (null text gives ""); null when out of memory.
 char* kv_strndup(const char* text, size_t maxlen);
 inline char* kv_strdup(const char* text) { return kv_strndup(text, static_cast<size_t>(-1)); }
@@ -143,15 +154,16 @@ void freegspgnames();
 // records, their value rows (each row padded to whole 64-byte lines), their
 // count rows, their texts (`textbytes` in all), a shared row of 1.0 for the
 // control values and one of 1 for the counts of genes without missing
-// values. `working` adds the rows of working values, squares and
-// principal-axis coordinates to those of the values as read; with `asread`
+// values. `working` adds the rows of working values and principal-axis
+// coordinates to those of the values as read (no row of squares: nothing
+// reads it often enough to keep, see genesquare); with `asread`
 // the working values are the values as read (no transformation) and share
 // their row. Space never written costs no memory. False after a message
 // saying how much memory the data set would need when the machine has not
 // that much free; false too when out of memory.
 bool genestoreopen(uint32_t genes, uint32_t measures, size_t textbytes, bool working, bool asread = false);
 // A zeroed record whose arrays (origdata; with `working` also data,
-// squares, pcadata and count) lie in the store; the control row and, with
+// pcadata and count) lie in the store; the control row and, with
 // shared counts, the count row are the shared ones. Null when the store is
 // full. The texts (namelen and desclen characters) are copied into the store.
 // When the store was opened `asread`, data is origdata.

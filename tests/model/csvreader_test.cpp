@@ -206,7 +206,7 @@ TEST_F(CsvReader, WorkingValues)
     const double n = std::sqrt(14.0);
     EXPECT_FLOAT_EQ(g->data[0], float(-2 / n));
     EXPECT_FLOAT_EQ(g->data[2], float(3 / n));
-    EXPECT_FLOAT_EQ(g->squares[2], float(3 / n) * float(3 / n));
+    EXPECT_FLOAT_EQ(genesquare(g, 2), float(3 / n) * float(3 / n));
     EXPECT_EQ(g->count[1], 1u);
     EXPECT_EQ(g->control[0], 1.0f);
     EXPECT_NE(g->pcadata, nullptr);
@@ -214,7 +214,7 @@ TEST_F(CsvReader, WorkingValues)
     const genexptype* h = gene("h");
     EXPECT_FLOAT_EQ(h->data[0], float(-1 / std::sqrt(2.0)));
     EXPECT_EQ(h->data[1], M);
-    EXPECT_EQ(h->squares[1], 0.0f);
+    EXPECT_EQ(genesquare(h, 1), 0.0f);
     EXPECT_EQ(h->count[1], 0u);
     EXPECT_EQ(NORMALIZEDATA, 1);
 

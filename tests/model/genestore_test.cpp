@@ -36,9 +36,11 @@ TEST_F(GeneStore, GenesLieInTheStoreAndShareTheirConstantRows)
         EXPECT_TRUE(ingenestore(g));
         for (const void* part : {static_cast<const void*>(g->name), static_cast<const void*>(g->description),
                                  static_cast<const void*>(g->origdata), static_cast<const void*>(g->data),
-                                 static_cast<const void*>(g->squares), static_cast<const void*>(g->pcadata),
+                                 static_cast<const void*>(g->pcadata),
                                  static_cast<const void*>(g->count), static_cast<const void*>(g->control)})
             EXPECT_TRUE(ingenestore(part));
+        // No row of squares is kept: they are computed when asked for.
+        EXPECT_EQ(g->squares, nullptr);
         // Rows start on whole 64-byte lines.
         EXPECT_EQ(reinterpret_cast<uintptr_t>(g->data) % 64, 0u);
     }
@@ -79,17 +81,17 @@ TEST_F(GeneStore, UntransformedWorkingValuesShareTheRowAsRead)
         for (uint32_t o = 0; o < 2; ++o) {
             const genexptype* g = objdata[o];
             EXPECT_EQ(g->data == g->origdata, c.shared) << c.params;
-            EXPECT_NE(g->squares, g->data);
-            EXPECT_NE(g->pcadata, g->squares);
+            EXPECT_NE(g->pcadata, g->data);
+            EXPECT_NE(g->pcadata, g->origdata);
             EXPECT_TRUE(ingenestore(g->pcadata));
         }
         EXPECT_EQ(objdata[1]->origdata[1], M);
         EXPECT_EQ(objdata[1]->data[1], M);
-        EXPECT_EQ(objdata[1]->squares[1], 0.0f);
+        EXPECT_EQ(genesquare(objdata[1], 1), 0.0f);
         if (c.shared) {
             EXPECT_EQ(objdata[0]->data[2], 4.0f);
-            EXPECT_EQ(objdata[0]->squares[2], 16.0f);
-            EXPECT_EQ(objdata[1]->squares[2], 25.0f);
+            EXPECT_EQ(genesquare(objdata[0], 2), 16.0f);
+            EXPECT_EQ(genesquare(objdata[1], 2), 25.0f);
         } else {
             EXPECT_NE(objdata[0]->data[2], 4.0f);
             EXPECT_EQ(objdata[0]->origdata[2], 4.0f) << "the values as read stay";
