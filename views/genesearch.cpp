@@ -8,6 +8,7 @@
 #include "engine/runflags.h"
 #include "engine/shellhost.h"
 #include "graphics/clipscope.h"
+#include "graphics/grlink.h"
 #include "graphics/painting.h"
 #include "graphics/primitives.h"
 #include "model/chipindi.h"
@@ -997,6 +998,22 @@ void BHKSTabControlSearch::refreshraw()
     if (chipindi* x = shownclustering())
         if (rawwin)
             x->updaterawlist((unsigned long)(long)rawwin->gene, 1);
+}
+
+int BHKSTabControlSearch::blinkcaret(int* x1, int* y1, int* x2, int* y2)
+{
+    if (current != 0)
+        return 0;
+    const uint32_t now = grapplink().TickCount();
+    if (blinked && now - lastblink < kCaretBlinkTicks)
+        return 0;
+    blinked = true;
+    lastblink = now;
+    if (!field.SpendTime())
+        return 0;
+    *x1 = field.x, *y1 = field.y;
+    *x2 = field.x + field.w + 1, *y2 = field.y + field.h + 1;
+    return 1;
 }
 
 bool BHKSTabControlSearch::asknumberofsimilar()

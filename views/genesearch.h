@@ -178,6 +178,10 @@ public:
     void selectgene(uint32_t gene);
     // Repaints the whole control.
     void repaintall();
+    // The idle work of the Find tab: the search field's caret changes phase
+    // at most every kCaretBlinkTicks; 1 with the field's rectangle to repaint.
+    static constexpr uint32_t kCaretBlinkTicks = 30;
+    int blinkcaret(int* x1, int* y1, int* x2, int* y2);
 
     int panelwidth, panelheight;
     chipinstance* inst = nullptr;
@@ -206,6 +210,8 @@ private:
     std::vector<float*> simprofiles;
     std::vector<float> simdistances;
     std::vector<closeness> simorder;
+    uint32_t lastblink = 0;
+    bool blinked = false;
 
     uint32_t genecount() const;
     void recordsource(Display3*& page, std::string& name);
