@@ -5,6 +5,7 @@
 #include "engine/application.h"
 #include "engine/callbacks.h"
 #include "engine/kvalloc.h"
+#include "engine/parallel.h"
 #include "engine/population.h"
 #include "engine/shellhost.h"
 #include "engine/report.h"
@@ -13,6 +14,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #define EMPH "\xE6"
 
@@ -43,29 +46,28 @@ void population::attachinstance(instance* newinst)
 
 bool population::describeall(bool emphasis, const char* auxname)
 {
-    const char* oc = emphasis ? EMPH "Out of core" EMPH : "Out of core";
-    if (!bestcopy->setinstancedescription(inst)) {
-        message(0, "%s in bestcopy. ", oc);
-        return false;
-    }
+    // Every member sizes its own tables; on a large data set making their
+    // pages costs more than anything else here, so the members are sized on
+    // every core. A failure is reported for the first member in this order.
+    std::vector<individual*> all;
+    std::vector<std::string> names;
+    all.push_back(bestcopy), names.push_back("bestcopy");
     for (uint32_t i = 0; i < popsize + nbrextraindis; ++i)
-        if (!indis[i]->setinstancedescription(inst)) {
-            message(0, "%s in indi[%u]. ", oc, i);
-            return false;
-        }
+        all.push_back(indis[i]), names.push_back(kv_format("indi[%u]", i));
     for (uint32_t i = 0; i < nbrauxindi; ++i)
-        if (!auxindis[i]->setinstancedescription(inst)) {
-            message(0, "%s in %s[%u]. ", oc, auxname, i);
+        all.push_back(auxindis[i]), names.push_back(kv_format("%s[%u]", auxname, i));
+    all.push_back(mastercopy1), names.push_back("mastercopy1");
+    all.push_back(mastercopy2), names.push_back("mastercopy2");
+    std::vector<unsigned char> ok(all.size(), 0);
+    parallelparts(all.size(), 1, [&](size_t b, size_t e, size_t) {
+        for (size_t i = b; i < e; ++i)
+            ok[i] = all[i]->setinstancedescription(inst) ? 1 : 0;
+    });
+    for (size_t i = 0; i < all.size(); ++i)
+        if (!ok[i]) {
+            message(0, "%s in %s. ", emphasis ? EMPH "Out of core" EMPH : "Out of core", names[i].c_str());
             return false;
         }
-    if (!mastercopy1->setinstancedescription(inst)) {
-        message(0, "%s in mastercopy1. ", oc);
-        return false;
-    }
-    if (!mastercopy2->setinstancedescription(inst)) {
-        message(0, "%s in mastercopy2. ", oc);
-        return false;
-    }
     return true;
 }
 

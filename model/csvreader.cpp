@@ -617,6 +617,7 @@ char chipcore::readcsvdata(const char* path, brenchipdatatype** ext, char mode)
     std::vector<float> values, data;
     std::vector<uint32_t> counts;
     std::vector<parsedline> parsed;
+    std::vector<genexptype*> stored;  // per line of the batch, the record it gave
     std::string text;
     std::vector<size_t> starts;
     uint32_t k = 0, r = 0;
@@ -655,6 +656,7 @@ char chipcore::readcsvdata(const char* path, brenchipdatatype** ext, char mode)
                              &values[at], &data[at], &counts[at], x);
             }
         });
+        stored.assign(batch, nullptr);
         for (uint32_t i = 0; i < batch && !stop; ++i) {
             const parsedline& p = parsed[i];
             const std::string_view name = p.name, description = p.description;
@@ -662,7 +664,6 @@ char chipcore::readcsvdata(const char* path, brenchipdatatype** ext, char mode)
             const int32_t classrec = p.classrec;
             const double total = p.total;
             const float* const linevalues = &values[size_t(i) * measures];
-            const float* const linedata = &data[size_t(i) * measures];
             const uint32_t* const linecounts = &counts[size_t(i) * measures];
             if (p.unreadable > 0 && unreadable == 0)
                 firstunreadable = kv_format("gene %.*s, experiment %s", int(name.size()), name.data(),
@@ -726,22 +727,35 @@ char chipcore::readcsvdata(const char* path, brenchipdatatype** ext, char mode)
                     stop = true;
                     break;
                 }
-                memcpy(g->origdata, linevalues, measures * sizeof(float));
+                // The rows are filled below, on every core.
+                stored[i] = g;
                 g->weight = 1.0f;
-                if (!classmarker) {
-                    if (g->data != g->origdata)
-                        memcpy(g->data, linedata, measures * sizeof(float));
-                    if (!complete)
-                        memcpy(g->count, linecounts, measures * sizeof(uint32_t));
-                    if (sum1norm && !mean0norm)
-                        g->total = total;
-                }
+                if (!classmarker && sum1norm && !mean0norm)
+                    g->total = total;
                 putgenexp(k, g);
             }
             if (classrec >= 0)
                 gspclassif[classrec].geneindex = int32_t(k);
             ++k;
         }
+        // Writing the rows is also their first touch: the pages are made
+        // on every core rather than one at a time on this one.
+        if (!handover)
+            parallelparts(batch, 32, [&](size_t b, size_t e, size_t) {
+                for (size_t i = b; i < e; ++i) {
+                    genexptype* g = stored[i];
+                    if (!g)
+                        continue;
+                    const size_t at = i * measures;
+                    memcpy(g->origdata, &values[at], measures * sizeof(float));
+                    if (classmarker)
+                        continue;
+                    if (g->data != g->origdata)
+                        memcpy(g->data, &data[at], measures * sizeof(float));
+                    if (g->count != genestoreallones())
+                        memcpy(g->count, &counts[at], measures * sizeof(uint32_t));
+                }
+            });
     }
 
     // --- data reduction ---

@@ -224,8 +224,8 @@ genexptype* genestorerecord(const char* name, size_t namelen, const char* descri
     if (st.rowsper > 1) {
         const bool shared = st.rowsper == 2;
         g->data = shared ? row : row + st.stride;
+        // Filled by the principal axes, which also clear it when they fail.
         g->pcadata = row + (shared ? 1 : 2) * size_t(st.stride);
-        memset(g->pcadata, 0, st.stride * sizeof(float));
         g->control = st.ones;
         g->count = sharedcounts ? st.allones : st.counts + size_t(i) * st.stride;
     }

@@ -166,7 +166,8 @@ bool genestoreopen(uint32_t genes, uint32_t measures, size_t textbytes, bool wor
 // pcadata and count) lie in the store; the control row and, with
 // shared counts, the count row are the shared ones. Null when the store is
 // full. The texts (namelen and desclen characters) are copied into the store.
-// When the store was opened `asread`, data is origdata.
+// When the store was opened `asread`, data is origdata. The rows are not
+// cleared: the reader fills them, the principal axes fill pcadata.
 genexptype* genestorerecord(const char* name, size_t namelen, const char* description, size_t desclen,
                             bool sharedcounts);
 // The shared rows (null before genestoreopen).

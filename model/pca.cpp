@@ -193,6 +193,10 @@ int chipinstance::calculatePCA(float* const* vectors)
     pcawork w(m);
 
     const auto fail = [&]() {
+        // No coordinates: the rows hold 0 rather than what the store left there.
+        for (uint32_t o = 0; o < n; ++o)
+            if (objdata[o] && objdata[o]->pcadata)
+                memset(objdata[o]->pcadata, 0, m * sizeof(float));
         message(0, "Can't compute PCA coordinates.");
         kv_free(eigres);
         eigres = nullptr;

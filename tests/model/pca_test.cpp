@@ -35,8 +35,11 @@ protected:
             g->name = kv_strdup(kv_format("g%zu", o).c_str());
             g->data = static_cast<float*>(calloc(nbrmeasures, sizeof(float)));
             g->pcadata = static_cast<float*>(calloc(nbrmeasures, sizeof(float)));
-            for (uint32_t j = 0; j < nbrmeasures; ++j)
+            for (uint32_t j = 0; j < nbrmeasures; ++j) {
                 g->data[j] = rows[o][j];
+                // What an uncleared row of the gene store may hold.
+                g->pcadata[j] = 7.0f;
+            }
             putgenexp(o, g);
         }
     }
@@ -114,6 +117,9 @@ TEST_F(Pca, FailuresGiveTheMessageAndNoAxes)
         kv_failalloc_countdown = 0;
         EXPECT_TRUE(asked("message", "Can't compute PCA coordinates."));
         EXPECT_EQ(eigres, nullptr);
+        for (uint32_t o = 0; o < c.NBROBJ; ++o)
+            for (uint32_t j = 0; j < nbrmeasures; ++j)
+                EXPECT_EQ(objdata[o]->pcadata[j], 0.0f) << "no coordinates are left behind";
         freedataset();
     }
     // A gene without coordinates.
