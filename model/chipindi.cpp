@@ -156,7 +156,9 @@ bool chipindi::setinstancedescription(instance* target)
         cwritef(LOGRED, "Can't allocate outgid.\n");
         return false;
     }
-    if (!(objworth = kv_alloc_array<double>(nbrobj))) {
+    // Under the distance criterion every gene's worth is 0: no table, a
+    // missing one reads as zeros.
+    if (gmixcost && !(objworth = kv_alloc_array<double>(nbrobj))) {
         cwritef(LOGRED, "Can't allocate objworth.\n");
         return false;
     }

@@ -392,7 +392,7 @@ public:
         void operator()(char* p) const;
     };
     std::unique_ptr<char, arenafree> meanarena;
-    double* objworth = nullptr;
+    double* objworth = nullptr;  // per-gene worth of the mixture; null (all 0) under the distance criterion
     // Companion of objworth that no criterion computes yet: left null, so that
     // a population of large data sets does not carry a table per member.
     double* nonborobjworth = nullptr;

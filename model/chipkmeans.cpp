@@ -534,8 +534,9 @@ unsigned chipindi::wipeoutliers(G2Obuff*, char*, float limit, char skipinjected)
             const group& g = grouptab[objgroup[o]];
             if (marked[o] || g.isphantom() || (skipinjected && g.injected))
                 continue;
-            if (objworth[o] < best) {
-                best = objworth[o];
+            const double worth = objworth ? objworth[o] : 0.0;
+            if (worth < best) {
+                best = worth;
                 chosen = o;
             }
         }

@@ -379,7 +379,9 @@ void GraphHeader::grpopupoptcall(chipindi* indi, int, int, int, int item)
             viewhooks().ListInspector("Inspect Gene List", 500, 260, genes.data(), uint32_t(genes.size()), name,
                                       colour, info);
         } else {
-            viewhooks().CurvesInspector("Profiles Inspector", 600, 400, genes.data(), uint32_t(genes.size()), name);
+            const clusterprefs* p = clusterpreferences();
+            viewhooks().CurvesInspector("Profiles Inspector", p ? p->profinsizex : 600, p ? p->profinsizey : 400,
+                                        genes.data(), uint32_t(genes.size()), name);
         }
         break;
     }

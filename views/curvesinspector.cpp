@@ -8,6 +8,7 @@
 #include "model/dataset.h"
 #include "views/drawhelp.h"
 #include "views/profilegrid.h"
+#include "views/viewhooks.h"
 
 #include <cfloat>
 #include <cmath>
@@ -502,4 +503,11 @@ const char* CurvesInspector::MouseHint(int x, int y)
         if (const char* h = c->ProcessHint(x, y))
             return h;
     return nullptr;
+}
+
+void viewsimilarcurves(const std::vector<uint32_t>& genes, const char* text)
+{
+    const clusterprefs* p = clusterpreferences();
+    viewhooks().CurvesInspector("View similar profiles", p ? p->profinsizex : 600, p ? p->profinsizey : 400,
+                                genes.data(), uint32_t(genes.size()), text);
 }

@@ -10,6 +10,7 @@
 #include "graphics/buttons.h"
 #include "graphics/gadialog.h"
 
+#include <cstdint>
 #include <vector>
 
 class CurvesInspector : public GADialogWindow {
@@ -71,3 +72,7 @@ private:
 // The grey of the i-th profile drawn: 0xC0C0C0 darkening by 0x101010 and
 // starting over after 0x101010.
 unsigned profilegrey(int i);
+
+// The profiles of the genes similar to a search ("View profiles" of the
+// search panel), at the size the last profile inspector was left.
+void viewsimilarcurves(const std::vector<uint32_t>& genes, const char* text);

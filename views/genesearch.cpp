@@ -19,6 +19,7 @@
 #include "model/distance.h"
 #include "model/workdata.h"
 #include "views/annotdb.h"
+#include "views/curvesinspector.h"
 #include "views/drawhelp.h"
 
 #include <algorithm>
@@ -32,7 +33,7 @@ using views::drawtext;
 using views::fillbar;
 using views::framedbar;
 
-void (*viewsimilarprofiles)(const std::vector<uint32_t>& genes, const char* text) = nullptr;
+void (*viewsimilarprofiles)(const std::vector<uint32_t>& genes, const char* text) = viewsimilarcurves;
 
 namespace {
 

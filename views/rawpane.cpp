@@ -14,6 +14,7 @@
 #include "model/clusterwindow.h"
 #include "views/annotdb.h"
 #include "views/drawhelp.h"
+#include "views/viewhooks.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -634,23 +635,22 @@ const char* RawWindow::ProcessHint(int x, int y)
 
 namespace {
 
-int menuchooser(const std::vector<std::string>& names, int)
+int axischooser(const std::vector<std::string>& names, int current)
 {
-    const int count = int(names.size());
-    menulist list = newmenudyn("Choose the attribute to show", "Attribute", uint16_t(count + 1));
-    if (!list)
-        return -1;
-    for (int a = 0; a < count; ++a)
-        pushonemenu(list, uint16_t(a), names[size_t(a)].c_str());
-    pushonemenu(list, uint16_t(count), "(None)");
-    const int choice = menu(list);
-    freemenu(list);
-    return choice;
+    viewchoice c;
+    c.title = "Choose the attribute to display";
+    c.width = 300, c.height = 200;
+    c.entries = names;
+    c.entries.push_back("(None)");
+    c.selected[0] = current;
+    c.header = "Attribute";
+    c.text = "Choose the attribute to show";
+    return viewhooks().ChooseAxis(c) ? c.selected[0] : -1;
 }
 
 }  // namespace
 
-int (*chooseshownattribute)(const std::vector<std::string>& names, int current) = menuchooser;
+int (*chooseshownattribute)(const std::vector<std::string>& names, int current) = axischooser;
 
 void RawWindow::ChooseAttribute()
 {

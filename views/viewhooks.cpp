@@ -4,12 +4,40 @@
 #include "model/clusterwindow.h"
 #include "views/clusterframe.h"
 #include "views/clusterlist.h"
+#include "views/axisdialog.h"
 #include "views/contrastdialog.h"
+#include "views/curvesinspector.h"
 #include "views/drawhelp.h"
 #include "views/genesearch.h"
+#include "views/listinspector.h"
 #include "views/rawpane.h"
 
 namespace {
+
+// Fills a chooser from the choice, shows it and, on OK, writes the lists'
+// selections back (-1 for a list left without one).
+int runchooser(::ChooseAxis& d, viewchoice& c)
+{
+    for (size_t i = 0; i < c.entries.size(); ++i)
+        d.SetAxisName(int(i), c.entries[i].c_str());
+    if (!c.header.empty())
+        for (int t = 0; t < d.nbrtables; ++t)
+            d.SetTableHeaderName(t, c.header.c_str());
+    if (!c.text.empty())
+        d.SetCaption(c.text.c_str());
+    if (c.minwidth > 0 || c.minheight > 0)
+        d.SetMinSize(c.minwidth, c.minheight);
+    const int result = d.ShowDialog();
+    if (result == 1)
+        for (int t = 0; t < 3; ++t)
+            c.selected[t] = t < d.nbrtables ? int(long(d.Table(t)->GetSimpleSelection())) : -1;
+    return result;
+}
+
+std::vector<unsigned long> genelist(const uint32_t* genes, uint32_t n)
+{
+    return genes ? std::vector<unsigned long>(genes, genes + n) : std::vector<unsigned long>();
+}
 
 void blankscene()
 {
@@ -58,6 +86,40 @@ int ClusterViewHooks::ChooseContrast(const char* title, int w, int h, chipindi* 
     const int result = dialog->ShowDialog();
     delete dialog;
     return result;
+}
+
+int ClusterViewHooks::ChooseAxis(viewchoice& c)
+{
+    ::ChooseAxis d(c.title.c_str(), c.width, c.height, c.tables, int(c.entries.size()), c.selected[0],
+                   c.selected[1], c.selected[2]);
+    return runchooser(d, c);
+}
+
+int ClusterViewHooks::ChooseHullMode(viewchoice& c)
+{
+    ::ChooseHullMode d(c.title.c_str(), c.width, c.height, c.tables, int(c.entries.size()), c.selected[0],
+                       c.selected[1], c.selected[2], c.edges);
+    const int result = runchooser(d, c);
+    if (result == 1)
+        c.edges = d.edgesbox->state;
+    return result;
+}
+
+void ClusterViewHooks::ListInspector(const char* title, int w, int h, const uint32_t* genes, uint32_t n,
+                                     const char* name, uint32_t colour, chipinfo* info)
+{
+    std::vector<unsigned long> list = genelist(genes, n);
+    ::ListInspector d(title, w, h, list.data(), int(list.size()), name, colour, nullptr);
+    d.copyhandler = info;
+    d.ShowDialog();
+}
+
+void ClusterViewHooks::CurvesInspector(const char* title, int w, int h, const uint32_t* genes, uint32_t n,
+                                       const char* name)
+{
+    std::vector<unsigned long> list = genelist(genes, n);
+    ::CurvesInspector d(title, w, h, list.data(), int(list.size()), name);
+    d.ShowDialog();
 }
 
 // --- window 1: the closest-clusters viewer ---

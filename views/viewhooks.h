@@ -42,17 +42,14 @@ public:
     // --- dialogs and inspectors (shown modally; 1 for OK) ---
     // By default the heat-map contrast dialog.
     virtual int ChooseContrast(const char* title, int w, int h, chipindi* indi, chipinstance* inst);
-    virtual int ChooseAxis(viewchoice& choice) { (void)choice; return 0; }
-    virtual int ChooseHullMode(viewchoice& choice) { (void)choice; return 0; }
+    // By default the axis chooser; the hull opacity's adds the edges box.
+    virtual int ChooseAxis(viewchoice& choice);
+    virtual int ChooseHullMode(viewchoice& choice);
+    // By default the gene-list inspector, info (may be null) copying its list.
     virtual void ListInspector(const char* title, int w, int h, const uint32_t* genes, uint32_t n, const char* name,
-                               uint32_t colour, chipinfo* info)
-    {
-        (void)title, (void)w, (void)h, (void)genes, (void)n, (void)name, (void)colour, (void)info;
-    }
-    virtual void CurvesInspector(const char* title, int w, int h, const uint32_t* genes, uint32_t n, const char* name)
-    {
-        (void)title, (void)w, (void)h, (void)genes, (void)n, (void)name;
-    }
+                               uint32_t colour, chipinfo* info);
+    // By default the profile inspector.
+    virtual void CurvesInspector(const char* title, int w, int h, const uint32_t* genes, uint32_t n, const char* name);
 
     // --- closest-clusters viewer (window 1) ---
     // By default the window's own viewer.

@@ -2,6 +2,7 @@
 // controls' states with and without a gene, the table cells on the pixels
 // and the clipboard text of a gene's values.
 #include "classified.h"
+#include "dialogscope.h"
 #include "clusterfixture.h"
 #include "engine/callbacks.h"
 #include "grtesthost.h"
@@ -126,23 +127,40 @@ TEST_F(RawPane, AdvanceStartsAtTheFirstGroupingAttribute)
         EXPECT_EQ(none.table.separators[e], 0);
 }
 
-TEST_F(RawPane, ChoosingNoneRemovesTheSeparators)
+TEST_F(RawPane, SelectAttributeChoosesInTheAxisChooserAndNoneRemovesTheSeparators)
 {
     loaded({{"a", "a", "b", "b"}});
     RawWindow w(1);
     w.Resize(500, 400);
     EXPECT_TRUE(w.table.CalcSeparator(1));
-    g.menuanswers = {1};  // "(None)", after the one attribute
-    w.ChooseAttribute();
+    DialogScope dialogs(g);
+    RecordingServices text;
+    // One list of 300 x 200: "Tissue", then "(None)" (line y: 30 + 16 + 14 i).
+    const int apply = 300 - 60, cancel = 300 - 120, buttons = 200 - 16;
+    auto select = [&] { w.ProcessClick(w.attribute.x + 5, w.attribute.y + 8); };
+    dialogs.click(50, 30 + 16 + 14 + 5).press(apply, buttons);  // the press closes
+    select();
+    EXPECT_EQ(dialogs.shown, (std::vector<std::string>{"Choose the attribute to display 300 200"}));
     EXPECT_EQ(w.table.chosen, -1);
     EXPECT_EQ(w.separatorflags(), nullptr);
-    g.menuanswers = {0};
-    w.ChooseAttribute();
+    bool caption = false, header = false;
+    for (const auto& t : text.texts)
+        caption |= t.text == "Choose the attribute to show", header |= t.text == "Attribute";
+    EXPECT_TRUE(caption && header);
+    // A double click on "Tissue" takes it.
+    dialogs.click(50, 30 + 16 + 5).press(50, 30 + 16 + 5);
+    select();
     EXPECT_EQ(w.table.chosen, 0);
     EXPECT_EQ(w.table.separators[2], 1);
-    g.menuanswers = {-1};  // cancelled: unchanged
-    w.ChooseAttribute();
+    // Cancelled, or Escape: unchanged.
+    dialogs.click(50, 30 + 16 + 14 + 5).press(cancel, buttons);
+    select();
+    // (Pressed a little aside: the same spot again so soon would be a double click.)
+    dialogs.click(60, 30 + 16 + 14 + 5).key(27);
+    select();
     EXPECT_EQ(w.table.chosen, 0);
+    EXPECT_EQ(dialogs.shown.size(), 4u);
+    EXPECT_TRUE(dialogs.script.empty());
 }
 
 TEST_F(RawPane, WithoutShownAttributesNothingIsReadAndNoGroupsExist)

@@ -43,6 +43,8 @@ struct ScriptedHooks : ClusterViewHooks {
     {
         calls.push_back("axis " + c.title);
         last = c;
+        if (realdialogs)
+            return ClusterViewHooks::ChooseAxis(c);
         if (!choiceok)
             return 0;
         for (int i = 0; i < 3; ++i)
@@ -53,7 +55,7 @@ struct ScriptedHooks : ClusterViewHooks {
     {
         calls.push_back("hull " + c.title);
         last = c;
-        return 0;
+        return realdialogs ? ClusterViewHooks::ChooseHullMode(c) : 0;
     }
     void SendOneGroup2Closest(chipindi*, uint32_t group, int) override
     {
@@ -74,6 +76,7 @@ struct ScriptedHooks : ClusterViewHooks {
     }
     std::vector<std::string> calls;
     viewchoice last;
+    bool realdialogs = false;  // the choosers open the real dialogs
     bool choiceok = false;
     int chosen[3] = {0, 0, 0};
     bool inout = false;
