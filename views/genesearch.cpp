@@ -8,6 +8,7 @@
 #include "engine/runflags.h"
 #include "engine/shellhost.h"
 #include "graphics/clipscope.h"
+#include "graphics/grlink.h"
 #include "graphics/painting.h"
 #include "graphics/primitives.h"
 #include "model/chipindi.h"
@@ -16,6 +17,7 @@
 #include "model/clusterwindow.h"
 #include "model/dataset.h"
 #include "model/distance.h"
+#include "model/workdata.h"
 #include "views/annotdb.h"
 #include "views/curvesinspector.h"
 #include "views/drawhelp.h"
@@ -120,39 +122,147 @@ char Compare2String(const char* pattern, const char* text, char rule)
     }
 }
 
-// ---- the corpus --------------------------------------------------------------------------
+// ---- the index of the texts -------------------------------------------------------------
 
-SearchCorpus::SearchCorpus(uint32_t genes, bool cs) : casesensitive(cs)
+namespace {
+
+constexpr size_t kGram = 4;
+
+uint32_t gramat(const char* p)
 {
-    auto build = [&](Texts& t, const char* (*text)(uint32_t)) {
-        t.starts.resize(size_t(genes) + 1);
-        size_t total = 1;
-        for (uint32_t g = 0; g < genes; ++g)
-            total += strlen(text(g)) + 1;
-        t.bytes.assign(total, '\0');
-        size_t at = 1;
-        for (uint32_t g = 0; g < genes; ++g) {
-            const char* s = skipcr(text(g));
-            t.starts[g] = uint32_t(at);
-            for (; *s; ++s)
-                t.bytes[at++] = cs ? *s : fold(*s);
-            t.bytes[at++] = '\0';
-        }
-        t.starts[genes] = uint32_t(at);
-        t.bytes.resize(at);
-    };
-    build(names, nameof);
-    build(descs, descof);
+    uint32_t g;
+    memcpy(&g, p, sizeof g);
+    return g;
 }
 
-void SearchCorpus::Texts::hits(const std::string& pattern, char rule, std::vector<uint32_t>& genes) const
+// Whether a gene's text (t, n bytes) matches the pattern under the rule.
+bool textmatches(const char* t, size_t n, const std::string& p, char rule)
 {
-    genes.clear();
+    const size_t m = p.size();
+    switch (rule) {
+    case 0:
+        return n >= m && memcmp(t, p.data(), m) == 0;
+    case 1:
+        return memmem(t, n, p.data(), m) != nullptr;
+    case 2:
+        return n == m && memcmp(t, p.data(), m) == 0;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+void SearchIndex::Texts::build(uint32_t genes, const char* (*text)(uint32_t), bool cs)
+{
+    starts.resize(size_t(genes) + 1);
+    size_t total = 1;
+    for (uint32_t g = 0; g < genes; ++g)
+        total += strlen(text(g)) + 1;
+    bytes.assign(total, '\0');
+    size_t at = 1;
+    for (uint32_t g = 0; g < genes; ++g) {
+        const char* s = skipcr(text(g));
+        starts[g] = uint32_t(at);
+        for (; *s; ++s)
+            bytes[at++] = cs ? *s : fold(*s);
+        bytes[at++] = '\0';
+    }
+    starts[genes] = uint32_t(at);
+    bytes.resize(at);
+    runs.clear(), holders.clear();
+    used = 0;
+    indexed = false;
+}
+
+// A hash table of the runs holding, per run, its genes' span of
+// `holders`; filled gene by gene, so each span is in index order.
+const SearchIndex::Texts::Run* SearchIndex::Texts::lookup(uint32_t gram) const
+{
+    if (runs.empty())
+        return nullptr;
+    for (size_t h = runhash(gram);; h = (h + 1) & (runs.size() - 1)) {
+        if (runs[h].gram == gram)
+            return &runs[h];
+        if (runs[h].gram == 0)
+            return nullptr;
+    }
+}
+
+size_t SearchIndex::Texts::runhash(uint32_t gram) const
+{
+    return size_t(gram * 0x9E3779B1u) & (runs.size() - 1);
+}
+
+SearchIndex::Texts::Run& SearchIndex::Texts::insert(uint32_t gram)
+{
+    if (2 * (used + 1) > runs.size()) {
+        // Twice as many slots: the runs found so far move to theirs.
+        std::vector<Run> old(std::max<size_t>(4096, 2 * runs.size()));
+        old.swap(runs);
+        for (const Run& r : old)
+            if (r.gram) {
+                size_t h = runhash(r.gram);
+                while (runs[h].gram)
+                    h = (h + 1) & (runs.size() - 1);
+                runs[h] = r;
+            }
+    }
+    size_t h = runhash(gram);
+    while (runs[h].gram && runs[h].gram != gram)
+        h = (h + 1) & (runs.size() - 1);
+    if (!runs[h].gram) {
+        runs[h].gram = gram;
+        ++used;
+    }
+    return runs[h];
+}
+
+// Texts hold no zero byte, so no run is 0, the mark of a free slot.
+void SearchIndex::Texts::makegrams()
+{
+    const size_t genes = starts.empty() ? 0 : starts.size() - 1;
+    runs.clear();
+    used = 0;
+    constexpr uint32_t none = ~uint32_t(0);
+    for (size_t g = 0; g < genes; ++g) {
+        const char* t = bytes.data() + starts[g];
+        const size_t n = starts[g + 1] - starts[g] - 1;
+        for (size_t i = 0; i + kGram <= n; ++i) {
+            Run& r = insert(gramat(t + i));
+            if (r.last != uint32_t(g) || r.count == 0) {
+                r.last = uint32_t(g);
+                ++r.count;
+            }
+        }
+    }
+    uint32_t total = 0;
+    for (Run& r : runs) {
+        r.start = total;
+        total += r.count;
+        r.count = 0;
+        r.last = none;
+    }
+    holders.assign(total, 0);
+    for (size_t g = 0; g < genes; ++g) {
+        const char* t = bytes.data() + starts[g];
+        const size_t n = starts[g + 1] - starts[g] - 1;
+        for (size_t i = 0; i + kGram <= n; ++i) {
+            Run& r = const_cast<Run&>(*lookup(gramat(t + i)));
+            if (r.last != uint32_t(g)) {
+                r.last = uint32_t(g);
+                holders[r.start + r.count++] = uint32_t(g);
+            }
+        }
+    }
+    indexed = true;
+}
+
+void SearchIndex::Texts::scan(const std::string& pattern, char rule, std::vector<uint32_t>& genes) const
+{
     const size_t count = starts.empty() ? 0 : starts.size() - 1;
     const char* base = bytes.data();
     const size_t m = pattern.size();
-    if (rule < 0 || rule > 2)
-        return;
     if (m == 0) {
         // Every text begins with and contains the empty pattern; only empty texts equal it.
         for (uint32_t g = 0; g < count; ++g)
@@ -181,18 +291,82 @@ void SearchCorpus::Texts::hits(const std::string& pattern, char rule, std::vecto
     }
 }
 
-void SearchCorpus::find(const char* pattern, char rule, bool inname, bool indesc, unsigned char* marks,
-                        std::vector<uint32_t>& found) const
+void SearchIndex::Texts::hits(const std::string& pattern, char rule, std::vector<uint32_t>& genes)
 {
-    std::string p = skipcr(pattern);
-    if (!casesensitive)
-        for (char& c : p)
+    genes.clear();
+    if (rule < 0 || rule > 2)
+        return;
+    const size_t m = pattern.size();
+    if (m < kGram) {
+        scan(pattern, rule, genes);
+        return;
+    }
+    if (!indexed)
+        makegrams();
+    // Only the genes holding the pattern's rarest run can match.
+    size_t from = 0, to = 0;
+    for (size_t i = 0; i + kGram <= m; ++i) {
+        const Run* r = lookup(gramat(pattern.data() + i));
+        if (!r)
+            return;
+        if (i == 0 || r->count < to - from)
+            from = r->start, to = size_t(r->start) + r->count;
+    }
+    for (size_t i = from; i < to; ++i) {
+        const uint32_t g = holders[i];
+        if (textmatches(bytes.data() + starts[g], starts[g + 1] - starts[g] - 1, pattern, rule))
+            genes.push_back(g);
+    }
+}
+
+SearchIndex::Stamp SearchIndex::stampof(uint32_t genes)
+{
+    Stamp s;
+    s.table = objdata;
+    s.genes = genes;
+    if (genes) {
+        const uint32_t ends[2] = {0, genes - 1};
+        for (int e = 0; e < 2; ++e) {
+            const genexptype* r = record(ends[e]);
+            s.ends[3 * e] = r;
+            s.ends[3 * e + 1] = r ? r->name : nullptr;
+            s.ends[3 * e + 2] = r ? r->description : nullptr;
+        }
+    }
+    return s;
+}
+
+void SearchIndex::clear()
+{
+    for (Variant& v : variants)
+        v = Variant{};
+    stamp = Stamp{};
+}
+
+void SearchIndex::find(uint32_t genes, const char* pattern, char rule, bool cs, bool inname, bool indesc,
+                       unsigned char* marks, std::vector<uint32_t>& found)
+{
+    if (const Stamp now = stampof(genes); !(now == stamp)) {
+        clear();
+        stamp = now;
+    }
+    Variant& v = variants[cs ? 1 : 0];
+    if (!v.built) {
+        v.names.build(genes, nameof, cs);
+        v.descs.build(genes, descof, cs);
+        v.built = true;
+    }
+    folded.assign(skipcr(pattern));
+    if (!cs)
+        for (char& c : folded)
             c = fold(c);
-    std::vector<uint32_t> a, b;
+    innames.clear(), indescs.clear();
     if (inname)
-        names.hits(p, rule, a);
+        v.names.hits(folded, rule, innames);
     if (indesc)
-        descs.hits(p, rule, b);
+        v.descs.hits(folded, rule, indescs);
+    const std::vector<uint32_t>& a = innames;
+    const std::vector<uint32_t>& b = indescs;
     size_t i = 0, j = 0;
     while (i < a.size() || j < b.size()) {
         uint32_t g;
@@ -602,6 +776,7 @@ void BHKSTabControlSearch::AttachInstance(instance* i, population* p)
 void BHKSTabControlSearch::AttachInstance(chipinstance* i, population* p)
 {
     inst = i, pop = p;
+    index.clear();
     const int genes = int(genecount());
     findtable = std::make_unique<BHKSSearchTableTab0>(4, 0, 100, panelwidth, panelheight - 100, genes);
     simtable = std::make_unique<BHKSSearchTableTab1>(5, 0, 100, panelwidth, panelheight - 100, genes);
@@ -647,8 +822,8 @@ void BHKSTabControlSearch::searchname(const char* text, unsigned char* marks)
         return;
     if (!marks)
         findtable->genes.clear();
-    const SearchCorpus corpus(genecount(), casesensitive.state != 0);
-    corpus.find(text ? text : "", char(rule), inname.state != 0, indesc.state != 0, marks, findtable->genes);
+    index.find(genecount(), text ? text : "", char(rule), casesensitive.state != 0, inname.state != 0,
+               indesc.state != 0, marks, findtable->genes);
     findtable->SetNofLines(int(findtable->genes.size()));
 }
 
@@ -668,21 +843,19 @@ void BHKSTabControlSearch::searchnameclipboard()
     findtable->genes.clear();
     findtable->SetNofLines(0);
 
-    std::vector<std::string> items;
-    std::string current;
-    for (const char* p = buffer.data(); ; ++p) {
-        if (*p == '\r' || *p == '\n' || *p == '\t' || *p == '\0') {
-            if (!current.empty())
-                items.push_back(current);
-            current.clear();
-            if (!*p)
-                break;
-        } else {
-            current += *p;
-        }
+    // The items, cut in place at returns, line feeds and tabs.
+    std::vector<const char*> items;
+    for (char* p = buffer.data(); *p;) {
+        while (*p == '\r' || *p == '\n' || *p == '\t')
+            *p++ = '\0';
+        if (!*p)
+            break;
+        items.push_back(p);
+        while (*p && *p != '\r' && *p != '\n' && *p != '\t')
+            ++p;
     }
     const int total = int(items.size());
-    const SearchCorpus corpus(n, casesensitive.state != 0);
+    const bool cs = casesensitive.state != 0, names_ = inname.state != 0, descs_ = indesc.state != 0;
     for (int k = 0; k < total; ++k) {
         if (k % 100 == 0) {
             if (faststoprequested || Fastabortrequested)
@@ -698,8 +871,7 @@ void BHKSTabControlSearch::searchnameclipboard()
             if (macApp)
                 macApp->PerformEvent(1);
         }
-        corpus.find(items[size_t(k)].c_str(), char(rule), inname.state != 0, indesc.state != 0, marks.data(),
-                    findtable->genes);
+        index.find(n, items[size_t(k)], char(rule), cs, names_, descs_, marks.data(), findtable->genes);
     }
     findtable->SetNofLines(int(findtable->genes.size()));
     const std::string text = kv_format("Clipboard search results [%d items sought]", total);
@@ -713,31 +885,43 @@ void BHKSTabControlSearch::searchsimilar()
     const uint32_t n = genecount();
     if (!simtable || refgene < 0 || uint32_t(refgene) >= n || !record(uint32_t(refgene)))
         return;
-    auto profile = [](uint32_t g) -> const float* {
+    auto profile = [](uint32_t g) -> float* {
         const genexptype* r = record(g);
         return !r ? nullptr : r->data ? r->data : r->origdata;
     };
     const float* ref = profile(uint32_t(refgene));
     if (!ref)
         return;
-    struct entry {
-        float d;
-        uint32_t gene;
-    };
-    std::vector<entry> all;
-    all.reserve(n);
+    // When the profiles are those of the clustering's tables, their column
+    // copy gives the same distances many genes at a time.
+    simprofiles.resize(n);
+    bool complete = true, working = instwrkdata != nullptr;
     for (uint32_t g = 0; g < n; ++g) {
-        if (g == uint32_t(refgene))
-            continue;
-        const float* v = profile(g);
-        float d = MISSINGVALUE;
-        if (v)
-            getdistbody(d, ref, v);
-        all.push_back({d, g});
+        float* v = profile(g);
+        simprofiles[g] = v;
+        complete = complete && v;
+        working = working && instwrkdata[g] == v;
     }
+    simdistances.resize(n);
+    if (complete) {
+        uint32_t stride = 0;
+        const float* columns = working ? workcolumns(instwrkdata, &stride) : nullptr;
+        getdistline(simdistances.data(), ref, working ? instwrkdata : simprofiles.data(), n, columns, stride);
+    } else {
+        for (uint32_t g = 0; g < n; ++g) {
+            simdistances[g] = MISSINGVALUE;
+            if (simprofiles[g])
+                getdistbody(simdistances[g], ref, simprofiles[g]);
+        }
+    }
+    std::vector<closeness>& all = simorder;
+    all.clear();
+    for (uint32_t g = 0; g < n; ++g)
+        if (g != uint32_t(refgene))
+            all.push_back({simdistances[g], g});
     // The reference gene is line 0 whatever other genes share its profile.
     const size_t shown = std::min<size_t>(size_t(std::max(nbsimilar, 1)) - 1, all.size());
-    std::partial_sort(all.begin(), all.begin() + long(shown), all.end(), [](const entry& a, const entry& b) {
+    std::partial_sort(all.begin(), all.begin() + long(shown), all.end(), [](const closeness& a, const closeness& b) {
         return a.d < b.d || (a.d == b.d && a.gene < b.gene);
     });
     simtable->genes.assign(1, uint32_t(refgene));
@@ -815,6 +999,22 @@ void BHKSTabControlSearch::refreshraw()
     if (chipindi* x = shownclustering())
         if (rawwin)
             x->updaterawlist((unsigned long)(long)rawwin->gene, 1);
+}
+
+int BHKSTabControlSearch::blinkcaret(int* x1, int* y1, int* x2, int* y2)
+{
+    if (current != 0)
+        return 0;
+    const uint32_t now = grapplink().TickCount();
+    if (blinked && now - lastblink < kCaretBlinkTicks)
+        return 0;
+    blinked = true;
+    lastblink = now;
+    if (!field.SpendTime())
+        return 0;
+    *x1 = field.x, *y1 = field.y;
+    *x2 = field.x + field.w + 1, *y2 = field.y + field.h + 1;
+    return 1;
 }
 
 bool BHKSTabControlSearch::asknumberofsimilar()

@@ -22,25 +22,59 @@ class population;
 // a leading carriage return of either text is skipped; byte by byte.
 char Compare2String(const char* pattern, const char* text, char rule);
 
-// The genes' names and descriptions laid end to end (each after a zero
-// byte, a leading carriage return dropped, lower-cased unless the search is
-// case sensitive), so that one pattern is sought once over all genes.
-class SearchCorpus {
+// What the name searches keep of a data set between runs: the genes' names
+// and descriptions laid end to end (each after a zero byte, a leading
+// carriage return dropped, lower-cased unless the search is case
+// sensitive) and, for every run of four bytes, the genes whose text holds
+// it, so that a pattern is checked only against the genes that can match.
+// Each case is built at its first search; a new data set drops both.
+class SearchIndex {
 public:
-    SearchCorpus(uint32_t genes, bool casesensitive);
-    // Appends to `found` the genes, in index order, whose name (inname) or
-    // description (indesc) matches, skipping and marking those in `marks`.
-    void find(const char* pattern, char rule, bool inname, bool indesc, unsigned char* marks,
-              std::vector<uint32_t>& found) const;
+    // Appends to `found` the genes below `genes`, in index order, whose name
+    // (inname) or description (indesc) matches, skipping and marking those in
+    // `marks`.
+    void find(uint32_t genes, const char* pattern, char rule, bool casesensitive, bool inname, bool indesc,
+              unsigned char* marks, std::vector<uint32_t>& found);
+    void clear();
 
 private:
     struct Texts {
         std::string bytes;              // "\0text\0text\0"
-        std::vector<uint32_t> starts;   // offset of each gene's text
-        void hits(const std::string& pattern, char rule, std::vector<uint32_t>& genes) const;
+        std::vector<uint32_t> starts;   // offset of each gene's text, then the end
+        struct Run {
+            uint32_t gram = 0;   // four bytes; 0 for a free slot
+            uint32_t start = 0;  // its genes in `holders`
+            uint32_t count = 0;
+            uint32_t last = 0;   // the last gene counted while filling
+        };
+        std::vector<Run> runs;          // hashed by the run's bytes
+        size_t used = 0;
+        std::vector<uint32_t> holders;  // per run, the genes holding it, in index order
+        bool indexed = false;
+        const Run* lookup(uint32_t gram) const;
+        Run& insert(uint32_t gram);
+        size_t runhash(uint32_t gram) const;
+        void build(uint32_t genes, const char* (*text)(uint32_t), bool casesensitive);
+        void makegrams();
+        void hits(const std::string& pattern, char rule, std::vector<uint32_t>& genes);
+        void scan(const std::string& pattern, char rule, std::vector<uint32_t>& genes) const;
     };
-    Texts names, descs;
-    bool casesensitive;
+    struct Variant {
+        Texts names, descs;
+        bool built = false;
+    };
+    // What the texts were made from: a change means another data set.
+    struct Stamp {
+        const void* table = nullptr;
+        uint32_t genes = 0;
+        const void* ends[6] = {};
+        bool operator==(const Stamp&) const = default;
+    };
+    static Stamp stampof(uint32_t genes);
+    Variant variants[2];  // lower-cased, as typed
+    Stamp stamp;
+    std::string folded;
+    std::vector<uint32_t> innames, indescs;
 };
 
 // The cluster (or class-marking class) a result line shows: its index, -1
@@ -145,6 +179,10 @@ public:
     void selectgene(uint32_t gene);
     // Repaints the whole control.
     void repaintall();
+    // The idle work of the Find tab: the search field's caret changes phase
+    // at most every kCaretBlinkTicks; 1 with the field's rectangle to repaint.
+    static constexpr uint32_t kCaretBlinkTicks = 30;
+    int blinkcaret(int* x1, int* y1, int* x2, int* y2);
 
     int panelwidth, panelheight;
     chipinstance* inst = nullptr;
@@ -164,6 +202,18 @@ public:
     std::string findsourcename, simsourcename;
 
 private:
+    SearchIndex index;
+    // Room the similarity search reuses from run to run.
+    struct closeness {
+        float d;
+        uint32_t gene;
+    };
+    std::vector<float*> simprofiles;
+    std::vector<float> simdistances;
+    std::vector<closeness> simorder;
+    uint32_t lastblink = 0;
+    bool blinked = false;
+
     uint32_t genecount() const;
     void recordsource(Display3*& page, std::string& name);
     void runsearch(bool clipboard);

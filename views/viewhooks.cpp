@@ -233,6 +233,11 @@ int ClusterViewHooks::PanelWheel(int window, int x, int y, int delta)
     return window == 9 && searchwin ? searchwin->HandWheelDelta(x, y, delta) != 0 : 0;
 }
 
+int ClusterViewHooks::SearchIdle(int* x1, int* y1, int* x2, int* y2)
+{
+    return searchwin ? searchwin->blinkcaret(x1, y1, x2, y2) : 0;
+}
+
 namespace {
 ClusterViewHooks neutral;
 ClusterViewHooks* installed = &neutral;

@@ -132,7 +132,8 @@ public:
     virtual void PanelDrop(int window, int x0, int y0, int x, int y);
     virtual int PanelWheel(int window, int x, int y, int delta);
     // The search field's caret blink: 1 when its rectangle (x1, y1, x2, y2) must be repainted.
-    virtual int SearchIdle(int* x1, int* y1, int* x2, int* y2) { (void)x1, (void)y1, (void)x2, (void)y2; return 0; }
+    // By default the field of `searchwin` while its Find tab shows.
+    virtual int SearchIdle(int* x1, int* y1, int* x2, int* y2);
 };
 
 // Never null; null puts the defaults back.

@@ -2,7 +2,8 @@
 // (names, five-word descriptions, 2 % missing values, fixed seed): a name
 // search ("Contains", any case, one 4-letter pattern), a clipboard search
 // of 1,000 names of which 50 are absent ("Contains", with its progress
-// repaints) and a similarity search (distances to one gene and the sort).
+// repaints) and a similarity search (distances to one gene and the sort);
+// then the same on the real bladder set (22,283 x 57) when it is found.
 #include "benchhost.h"
 
 #include "engine/callbacks.h"
@@ -68,9 +69,63 @@ double median(F f, int rounds)
     return t[t.size() / 2];
 }
 
+// The three searches on the data set read from `path`: `pattern` for the
+// name search, a clipboard list of 1,000 of its names (50 absent).
+bool timesearches(const char* title, const std::string& exe, const std::string& path, const char* pattern)
+{
+    if (!readclustering({exe, "-p8", "-r4242", "-s"}, path))
+        return false;
+    auto* ci = static_cast<chipinstance*>(currentinstance);
+    selectgrdevice(9);
+    const uint32_t genes = ci->NBROBJ;
+    double index = 0.0, name = 0.0, clip = 0.0, similar = 0.0;
+    int namehits = 0, listed = 0;
+    {
+        BHKSTabControlSearch panel(9, 3, 0, 0, 600, 600);
+        panel.AttachInstance(ci, currentpopulation);
+        panel.rule = 1;
+        panel.casesensitive.state = 0;
+
+        // The first search of a data set also builds what later ones reuse.
+        const auto t0 = benchclock::now();
+        panel.searchname(pattern, nullptr);
+        index = seconds(t0, benchclock::now());
+        name = median([&] { panel.searchname(pattern, nullptr); }, 21);
+        namehits = panel.findtable->lines;
+
+        std::mt19937 rng(5);
+        std::string list;
+        for (int k = 0; k < 1000; ++k) {
+            char item[300];
+            if (k % 20 == 7)
+                snprintf(item, sizeof item, "ABSENT%03d\n", k);
+            else
+                snprintf(item, sizeof item, "%s\n", objdata[rng() % genes]->name);
+            list += item;
+        }
+        macApp->Txt2Clipboard(list.c_str());
+        clip = median([&] { panel.searchnameclipboard(); }, 5);
+        listed = panel.findtable->lines;
+
+        panel.refgene = 0;
+        panel.nbsimilar = 200;
+        similar = median([&] { panel.searchsimilar(); }, 21);
+    }
+    printf("%s: %u genes x %u experiments\n", title, genes, nbrmeasures);
+    printf("first search (with what it builds): %.3f ms\n", index * 1000.0);
+    printf("name search: %.3f ms (%d found)\n", name * 1000.0, namehits);
+    printf("clipboard search: %.3f s (%d listed)\n", clip, listed);
+    printf("similarity search: %.3f ms\n", similar * 1000.0);
+    fflush(stdout);
+    grindishown = nullptr;
+    ga_cleanup();
+    return true;
+}
+
 }  // namespace
 
-int main(int, char** argv)
+// Without an argument the real set is looked for beside the checkout.
+int main(int argc, char** argv)
 {
     benchhost bench("kv-genesearch-bench");
     SearchHost host;
@@ -81,42 +136,16 @@ int main(int, char** argv)
     const std::filesystem::path data = bench.dir / "genes.csv";
     generate(data);
     const std::string exe = std::filesystem::path(argv[0]).parent_path().string() + "/";
-    if (!readclustering({exe, "-p8", "-r4242", "-s"}, data.string()))
-        return 1;
-    auto* ci = static_cast<chipinstance*>(currentinstance);
-    selectgrdevice(9);
-    BHKSTabControlSearch panel(9, 3, 0, 0, 600, 600);
-    panel.AttachInstance(ci, currentpopulation);
-    panel.rule = 1;
-    panel.casesensitive.state = 0;
-
-    const double name = median([&] { panel.searchname("kina", nullptr); }, 21);
-    const int namehits = panel.findtable->lines;
-
-    std::mt19937 rng(5);
-    std::string list;
-    for (int k = 0; k < 1000; ++k) {
-        char item[32];
-        if (k % 20 == 7)
-            snprintf(item, sizeof item, "ABSENT%03d\n", k);
-        else
-            snprintf(item, sizeof item, "GENE%05u\n", unsigned(rng() % 20000));
-        list += item;
+    int status = timesearches("Generated set", exe, data.string(), "kina") ? 0 : 1;
+    const std::string real =
+        argc > 1 ? argv[1] : std::string(KV_SOURCE_DIR) + "/../shared/data/bladder-batch.csv";
+    if (std::filesystem::exists(real)) {
+        if (!timesearches("Bladder set", exe, real, "s_at"))
+            status = 1;
+    } else {
+        printf("(%s not found: pass the bladder set's path to time it)\n", real.c_str());
     }
-    host.Txt2Clipboard(list.c_str());
-    const double clip = median([&] { panel.searchnameclipboard(); }, 5);
-    const int listed = panel.findtable->lines;
-
-    panel.refgene = 0;
-    panel.nbsimilar = 200;
-    const double similar = median([&] { panel.searchsimilar(); }, 21);
-
-    printf("%u genes x %u experiments\n", ci->NBROBJ, nbrmeasures);
-    printf("name search: %.3f ms (%d found)\n", name * 1000.0, namehits);
-    printf("clipboard search: %.3f s (%d listed)\n", clip, listed);
-    printf("similarity search: %.3f ms\n", similar * 1000.0);
-    fflush(stdout);
     macApp = &bench.host;
     deleteapplication();
-    return 0;
+    return status;
 }

@@ -2,6 +2,7 @@
 #include "windowfixture.h"
 
 #include "engine/runflags.h"
+#include "views/genesearch.h"
 
 namespace {
 
@@ -144,6 +145,56 @@ TEST_F(KeyMap, IdleRepaintsTheLampsOnlyWhenTheyChange)
     ::spendtime();
     ASSERT_EQ(f.rects.size(), 1u);
     EXPECT_EQ(f.rects[0], (GrRect{1300 - 300, 700 - 20, 1300, 700}));
+}
+
+TEST_F(KeyMap, IdleBlinksTheSearchFieldsCaretEveryHalfSecondOnTheFindTab)
+{
+    prepared();
+    g.win(9).AllocateWH(600, 600);
+    selectgrdevice(9);
+    searchwin = new BHKSTabControlSearch(9, 3, 0, 0, 600, 600);
+    searchwin->AttachInstance(&inst(), pop());
+    searchwin->ResizeFrameTo(600, 600);
+    RectFrame& f = g.frame(9);
+    const GrRect field{80, 30, 80 + 512 + 1, 30 + 20 + 1};
+    // The caret's ink at the start of the empty field.
+    auto caret = [&] {
+        g.win(9).FlushBuffer();
+        auto lock = g.win(9).LockImage();
+        return lock.image().pixel(83, 40);
+    };
+    struct Step {
+        uint32_t ticks;  // after the previous idle pass
+        int tab;
+        bool repainted;
+    } steps[] = {{0, 0, true}, {10, 0, false}, {19, 0, false}, {1, 0, true},
+                 {30, 0, true}, {45, 2, false}, {45, 1, false}, {5, 0, true}};
+    uint16_t seen[2] = {0, 0};
+    int phase = 0;
+    for (const Step& s : steps) {
+        g.link.ticks += s.ticks;
+        searchwin->current = s.tab;
+        f.rects.clear();
+        ::spendtime();
+        if (!s.repainted) {
+            EXPECT_TRUE(f.rects.empty()) << g.link.ticks;
+            continue;
+        }
+        ASSERT_EQ(f.rects.size(), 1u) << g.link.ticks;
+        EXPECT_EQ(f.rects[0], field);
+        seen[phase++ % 2] = caret();
+    }
+    EXPECT_EQ(seen[0], grpixel(0xB0B0B0));
+    EXPECT_EQ(seen[1], grpixel(0x000000));
+    // With a selection the phase turns but the field is left as it is.
+    searchwin->field.SetText("abc");
+    searchwin->field.SelectAll();
+    g.link.ticks += 30;
+    f.rects.clear();
+    ::spendtime();
+    EXPECT_TRUE(f.rects.empty());
+    delete searchwin;
+    searchwin = nullptr;
 }
 
 }  // namespace
