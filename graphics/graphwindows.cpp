@@ -106,8 +106,14 @@ std::vector<GrMenuItem> GraphContextMenu(int n, int x, int y)
             // Room beyond the 32 items the engine may write, for one that overshoots.
             char* list[64] = {};
             grentries.popup(st.lastpopx, st.lastpopy, n, list);
-            for (int i = 0; i < 32 && list[i]; ++i)
-                items.push_back(GrMenuItem{kPopupCommand + i, std::string(list[i], grtextlength(list[i]))});
+            for (int i = 0; i < 32 && list[i]; ++i) {
+                std::string text(list[i], grtextlength(list[i]));
+                // "-" is a separator line; it still counts in the positions of the others.
+                if (text == "-")
+                    items.push_back(GrMenuItem{0, std::string()});
+                else
+                    items.push_back(GrMenuItem{kPopupCommand + i, std::move(text)});
+            }
         }
     } else {
         menuwindow = -1;

@@ -16,6 +16,7 @@
 #include "views/dispatch.h"
 #include "views/genesearch.h"
 #include "views/genetable.h"
+#include "views/graphheader.h"
 #include "views/imageexport.h"
 #include "views/rawpane.h"
 
@@ -153,8 +154,12 @@ int chipindi::grpopup(int x, int y, int window, char** items)
     isolatedpartner = -1;
     pointclick = -1;
     const int header = frameheaderheight();
-    if (!classmarker && y < header)
-        return 0;  // the tool bar's menu comes with the tool bar
+    if (!classmarker && y < header) {
+        // The tool bar's menu: the cluster list's.
+        if (!gheader || !gheader->grpopupfill(this, x, y, window, const_cast<const char**>(items)))
+            return 0;
+        return count(items);
+    }
     if (ci->mode2d == 1 || ci->mode2d == 2)
         return grpopupfill3D(x, y, window, items);
     if (classmarker)
@@ -300,8 +305,11 @@ void chipindi::grpopupoptcall(int x, int y, int window, int choice)
     }
 
     const int header = frameheaderheight();
-    if (!classmarker && y < header)
+    if (!classmarker && y < header) {
+        if (gheader)
+            gheader->grpopupoptcall(this, x, y, window, choice);
         return;
+    }
     if (stripmenu)
         return;  // the colouring scheme's strip menu comes with the scheme strip
     if (ci->mode2d == 1 || ci->mode2d == 2) {

@@ -286,13 +286,15 @@ TEST_F(WindowTest, KeysAndWheelReachTheEngineOnceGraphsAreLive)
 TEST_F(WindowTest, ContextMenuAsksTheEngine)
 {
     EngineRecorder::items[0] = "Show genes";
-    EngineRecorder::items[1] = "Hide";
+    EngineRecorder::items[1] = "-";
     EngineRecorder::items[2] = "Export";
     const auto items = GraphContextMenu(4, 120, 80);
     EXPECT_EQ(EngineRecorder::calls, std::vector<std::string>{"grpopup 120 80 4"});
     ASSERT_EQ(items.size(), 5u);
     EXPECT_EQ(items[0].text, "Show genes");
-    EXPECT_EQ(items[2].command, 1502);
+    EXPECT_EQ(items[1].command, 0) << "the engine's \"-\" is a divider";
+    EXPECT_TRUE(items[1].text.empty());
+    EXPECT_EQ(items[2].command, 1502) << "the divider counts in the positions";
     EXPECT_EQ(items[3].command, 0) << "a divider";
     EXPECT_EQ(items.back().text, "Help on this window");
     EXPECT_TRUE(items.back().help);

@@ -135,6 +135,21 @@ TEST_F(DialogWiring, ClusterPopupOpensTheInspectorsOnTheShownCluster)
     EXPECT_TRUE(dialogs.script.empty());
 }
 
+TEST_F(DialogWiring, ContextMenuOnTheClusterListReachesTheInspectors)
+{
+    chipindi& x = prepared();
+    char* items[40] = {};
+    // A press in the first cell of the tool bar's cluster list.
+    ASSERT_GT(x.grpopup(300, 40, 0, items), 2);
+    EXPECT_STREQ(items[1], "Inspect gene list");
+    EXPECT_STREQ(items[2], "Inspect profiles");
+    EXPECT_EQ(grgroupshown, &x.groupat(0)) << "the pressed cluster is shown";
+    dialogs.key(27);
+    x.grpopupoptcall(300, 40, 0, 2);
+    EXPECT_EQ(dialogs.shown, (std::vector<std::string>{"Profiles Inspector 600 400"}));
+    EXPECT_TRUE(dialogs.script.empty());
+}
+
 TEST_F(DialogWiring, ViewProfilesShowsTheSimilarGenesInTheProfileInspector)
 {
     chipindi& x = prepared();
