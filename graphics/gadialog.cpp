@@ -2,6 +2,7 @@
 
 #include "engine/callbacks.h"
 #include "engine/shellhost.h"
+#include "graphics/buttons.h"
 #include "graphics/grservices.h"
 
 GADialogWindow::GADialogWindow(const char* text, int w, int h, const char* help)
@@ -72,4 +73,14 @@ void GADialogWindow::InternalResize(int w, int h, char live)
 {
     width = w, height = h;
     Resize(w, h, live);
+}
+
+bool GADialogWindow::ButtonPressed(BHButton& button, int x, int y)
+{
+    if (!button.ProcessClick(x, y))
+        return false;
+    button.Paint();
+    EndDraw();
+    Repaint();
+    return true;
 }

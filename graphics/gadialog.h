@@ -17,6 +17,8 @@
 
 #include <string>
 
+class BHButton;
+
 class GADialogWindow {
 public:
     // A title longer than 255 bytes is cut. helpname may be null.
@@ -67,6 +69,10 @@ public:
     // Opens a drawing block: the calling task draws on the dialog from now on.
     void BeginDraw();
     void EndDraw();
+    // A press the button took (released over it), inside a drawing block:
+    // the button painted, the block closed and the dialog repainted. False,
+    // with the block still open, when the press was not the button's.
+    bool ButtonPressed(BHButton& button, int x, int y);
     // Selects the dialog's device for the calling task.
     void SelectGrDevice();
 

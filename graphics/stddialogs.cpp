@@ -89,18 +89,12 @@ void BHGetText::KeyDown(char key, int modifiers, int x, int y)
 void BHGetText::MouseDown(int x, int y, int, int)
 {
     BeginDraw();
-    if (okbutton.ProcessClick(x, y)) {
-        okbutton.Paint();
-        EndDraw();
-        Repaint();
+    if (ButtonPressed(okbutton, x, y)) {
         if (ApplyChanges(1))
             CloseDialog(1);
         return;
     }
-    if (cancelbutton.ProcessClick(x, y)) {
-        cancelbutton.Paint();
-        EndDraw();
-        Repaint();
+    if (ButtonPressed(cancelbutton, x, y)) {
         CloseDialog(0);
         return;
     }

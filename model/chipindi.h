@@ -397,6 +397,7 @@ public:
     };
     std::unique_ptr<char, arenafree> meanarena;
     double* objworth = nullptr;  // per-gene worth of the mixture; null (all 0) under the distance criterion
+    double worthof(uint32_t o) const { return objworth ? objworth[o] : 0.0; }
     // Companion of objworth that no criterion computes yet: left null, so that
     // a population of large data sets does not carry a table per member.
     double* nonborobjworth = nullptr;

@@ -534,7 +534,7 @@ unsigned chipindi::wipeoutliers(G2Obuff*, char*, float limit, char skipinjected)
             const group& g = grouptab[objgroup[o]];
             if (marked[o] || g.isphantom() || (skipinjected && g.injected))
                 continue;
-            const double worth = objworth ? objworth[o] : 0.0;
+            const double worth = worthof(o);
             if (worth < best) {
                 best = worth;
                 chosen = o;

@@ -215,8 +215,8 @@ void chipindi::preparegroupok4cross(groupoide* other)
             continue;
         double mine = 0.0, theirs = 0.0;
         for (uint32_t k = 0; k < g.grpsize; ++k) {
-            mine += objworth ? objworth[g.slice[k]] : 0.0;
-            theirs += x->objworth ? x->objworth[g.slice[k]] : 0.0;
+            mine += worthof(g.slice[k]);
+            theirs += x->worthof(g.slice[k]);
         }
         infoat(p).ok4cross = mine >= theirs;
     }

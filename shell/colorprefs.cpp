@@ -263,10 +263,7 @@ void KSClPreferenceWindow::MouseDown(int x, int y, int, int)
         PaintFull();
         return;
     }
-    if (helpbutton.ProcessClick(x, y)) {
-        helpbutton.Paint();
-        EndDraw();
-        Repaint();
+    if (ButtonPressed(helpbutton, x, y)) {
         showhelp("Dialogs/Preferences.htm");
         return;
     }

@@ -202,18 +202,12 @@ const char* ChooseAxis::MouseHint(int x, int y)
 void ChooseAxis::MouseDown(int x, int y, int, int)
 {
     BeginDraw();
-    if (applybutton.ProcessClick(x, y)) {
-        applybutton.Paint();
-        EndDraw();
-        Repaint();
+    if (ButtonPressed(applybutton, x, y)) {
         ApplyChanges();
         CloseDialog(1);
         return;
     }
-    if (cancelbutton.ProcessClick(x, y)) {
-        cancelbutton.Paint();
-        EndDraw();
-        Repaint();
+    if (ButtonPressed(cancelbutton, x, y)) {
         ApplyChanges();
         CloseDialog(0);
         return;

@@ -13,6 +13,7 @@
 #include "model/chipinstance.h"
 #include "model/clusterwindow.h"
 #include "model/dataset.h"
+#include "views/curvesinspector.h"
 #include "views/drawhelp.h"
 #include "views/graphheader.h"
 #include "views/viewhooks.h"
@@ -379,9 +380,7 @@ void GraphHeader::grpopupoptcall(chipindi* indi, int, int, int, int item)
             viewhooks().ListInspector("Inspect Gene List", 500, 260, genes.data(), uint32_t(genes.size()), name,
                                       colour, info);
         } else {
-            const clusterprefs* p = clusterpreferences();
-            viewhooks().CurvesInspector("Profiles Inspector", p ? p->profinsizex : 600, p ? p->profinsizey : 400,
-                                        genes.data(), uint32_t(genes.size()), name);
+            inspectprofiles("Profiles Inspector", genes.data(), uint32_t(genes.size()), name);
         }
         break;
     }

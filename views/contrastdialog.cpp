@@ -131,18 +131,12 @@ const char* ChooseContrast::MouseHint(int x, int y)
 void ChooseContrast::MouseDown(int x, int y, int, int)
 {
     BeginDraw();
-    if (applybutton.ProcessClick(x, y)) {
-        applybutton.Paint();
-        EndDraw();
-        Repaint();
+    if (ButtonPressed(applybutton, x, y)) {
         ApplyChanges();
         CloseDialog(1);
         return;
     }
-    if (cancelbutton.ProcessClick(x, y)) {
-        cancelbutton.Paint();
-        EndDraw();
-        Repaint();
+    if (ButtonPressed(cancelbutton, x, y)) {
         CloseDialog(0);
         return;
     }

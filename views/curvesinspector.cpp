@@ -472,10 +472,7 @@ void CurvesInspector::MouseDown(int x, int y, int, int)
             p->SetKeptCluster(orgmins.data(), orgavg.data(), orgmaxs.data(), normmins.data(), normavg.data(),
                               normmaxs.data(), int(nbrmeasures), caption);
         PaintAll(0);
-    } else if (closebutton.ProcessClick(x, y)) {
-        closebutton.Paint();
-        EndDraw();
-        Repaint();
+    } else if (ButtonPressed(closebutton, x, y)) {
         ApplyChanges(0);
         CloseDialog(0);
         return;
@@ -505,9 +502,21 @@ const char* CurvesInspector::MouseHint(int x, int y)
     return nullptr;
 }
 
-void viewsimilarcurves(const std::vector<uint32_t>& genes, const char* text)
+void keptprofilesize(int& w, int& h)
 {
     const clusterprefs* p = clusterpreferences();
-    viewhooks().CurvesInspector("View similar profiles", p ? p->profinsizex : 600, p ? p->profinsizey : 400,
-                                genes.data(), uint32_t(genes.size()), text);
+    w = p ? p->profinsizex : 600;
+    h = p ? p->profinsizey : 400;
+}
+
+void inspectprofiles(const char* title, const uint32_t* genes, uint32_t n, const char* name)
+{
+    int w, h;
+    keptprofilesize(w, h);
+    viewhooks().CurvesInspector(title, w, h, genes, n, name);
+}
+
+void viewsimilarcurves(const std::vector<uint32_t>& genes, const char* text)
+{
+    inspectprofiles("View similar profiles", genes.data(), uint32_t(genes.size()), text);
 }

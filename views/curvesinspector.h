@@ -73,6 +73,10 @@ private:
 // starting over after 0x101010.
 unsigned profilegrey(int i);
 
+// The size the last profile inspector was left at (600 x 400 without preferences).
+void keptprofilesize(int& w, int& h);
+// A profile inspector of the genes at that size, through the view hooks.
+void inspectprofiles(const char* title, const uint32_t* genes, uint32_t n, const char* name);
 // The profiles of the genes similar to a search ("View profiles" of the
-// search panel), at the size the last profile inspector was left.
+// search panel).
 void viewsimilarcurves(const std::vector<uint32_t>& genes, const char* text);

@@ -181,17 +181,18 @@ const SearchIndex::Texts::Run* SearchIndex::Texts::lookup(uint32_t gram) const
 {
     if (runs.empty())
         return nullptr;
-    for (size_t h = runhash(gram);; h = (h + 1) & (runs.size() - 1)) {
-        if (runs[h].gram == gram)
-            return &runs[h];
-        if (runs[h].gram == 0)
-            return nullptr;
-    }
+    const Run& r = runs[slot(gram)];
+    return r.gram ? &r : nullptr;
 }
 
-size_t SearchIndex::Texts::runhash(uint32_t gram) const
+// The run's slot, or the free slot where it goes (linear probing).
+size_t SearchIndex::Texts::slot(uint32_t gram) const
 {
-    return size_t(gram * 0x9E3779B1u) & (runs.size() - 1);
+    const size_t mask = runs.size() - 1;
+    size_t h = size_t(gram * 0x9E3779B1u) & mask;
+    while (runs[h].gram && runs[h].gram != gram)
+        h = (h + 1) & mask;
+    return h;
 }
 
 SearchIndex::Texts::Run& SearchIndex::Texts::insert(uint32_t gram)
@@ -201,21 +202,15 @@ SearchIndex::Texts::Run& SearchIndex::Texts::insert(uint32_t gram)
         std::vector<Run> old(std::max<size_t>(4096, 2 * runs.size()));
         old.swap(runs);
         for (const Run& r : old)
-            if (r.gram) {
-                size_t h = runhash(r.gram);
-                while (runs[h].gram)
-                    h = (h + 1) & (runs.size() - 1);
-                runs[h] = r;
-            }
+            if (r.gram)
+                runs[slot(r.gram)] = r;
     }
-    size_t h = runhash(gram);
-    while (runs[h].gram && runs[h].gram != gram)
-        h = (h + 1) & (runs.size() - 1);
-    if (!runs[h].gram) {
-        runs[h].gram = gram;
+    Run& r = runs[slot(gram)];
+    if (!r.gram) {
+        r.gram = gram;
         ++used;
     }
-    return runs[h];
+    return r;
 }
 
 // Texts hold no zero byte, so no run is 0, the mark of a free slot.
@@ -248,7 +243,7 @@ void SearchIndex::Texts::makegrams()
         const char* t = bytes.data() + starts[g];
         const size_t n = starts[g + 1] - starts[g] - 1;
         for (size_t i = 0; i + kGram <= n; ++i) {
-            Run& r = const_cast<Run&>(*lookup(gramat(t + i)));
+            Run& r = runs[slot(gramat(t + i))];
             if (r.last != uint32_t(g)) {
                 r.last = uint32_t(g);
                 holders[r.start + r.count++] = uint32_t(g);
@@ -855,7 +850,7 @@ void BHKSTabControlSearch::searchnameclipboard()
             ++p;
     }
     const int total = int(items.size());
-    const bool cs = casesensitive.state != 0, names_ = inname.state != 0, descs_ = indesc.state != 0;
+    const bool cs = casesensitive.state != 0, byname = inname.state != 0, bydesc = indesc.state != 0;
     for (int k = 0; k < total; ++k) {
         if (k % 100 == 0) {
             if (faststoprequested || Fastabortrequested)
@@ -871,7 +866,7 @@ void BHKSTabControlSearch::searchnameclipboard()
             if (macApp)
                 macApp->PerformEvent(1);
         }
-        index.find(n, items[size_t(k)], char(rule), cs, names_, descs_, marks.data(), findtable->genes);
+        index.find(n, items[size_t(k)], char(rule), cs, byname, bydesc, marks.data(), findtable->genes);
     }
     findtable->SetNofLines(int(findtable->genes.size()));
     const std::string text = kv_format("Clipboard search results [%d items sought]", total);

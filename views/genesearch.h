@@ -53,7 +53,7 @@ private:
         bool indexed = false;
         const Run* lookup(uint32_t gram) const;
         Run& insert(uint32_t gram);
-        size_t runhash(uint32_t gram) const;
+        size_t slot(uint32_t gram) const;
         void build(uint32_t genes, const char* (*text)(uint32_t), bool casesensitive);
         void makegrams();
         void hits(const std::string& pattern, char rule, std::vector<uint32_t>& genes);

@@ -215,32 +215,22 @@ const char* ListInspector::MouseHint(int x, int y)
 void ListInspector::MouseDown(int x, int y, int, int)
 {
     BeginDraw();
-    if (copybutton.ProcessClick(x, y)) {
-        copybutton.Paint();
-        EndDraw();
-        Repaint();
+    if (ButtonPressed(copybutton, x, y)) {
         ApplyChanges(1);
         if (!copyhandler)
             CloseDialog(1);
         return;
     }
-    if (closebutton.ProcessClick(x, y)) {
-        closebutton.Paint();
-        EndDraw();
-        Repaint();
+    if (ButtonPressed(closebutton, x, y)) {
         ApplyChanges(0);
         CloseDialog(0);
         return;
     }
-    if (curvesbutton.ProcessClick(x, y)) {
-        curvesbutton.Paint();
-        EndDraw();
-        Repaint();
-        const clusterprefs* p = clusterpreferences();
-        CurvesInspector* c = new CurvesInspector("View cluster profiles", p ? p->profinsizex : 600,
-                                                 p ? p->profinsizey : 400, genes, count, caption);
-        c->ShowDialog();
-        delete c;
+    if (ButtonPressed(curvesbutton, x, y)) {
+        int w, h;
+        keptprofilesize(w, h);
+        CurvesInspector c("View cluster profiles", w, h, genes, count, caption);
+        c.ShowDialog();
         return;
     }
     unsigned long line = 0;

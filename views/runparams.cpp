@@ -201,16 +201,10 @@ void ChooseParameters::MouseDown(int x, int y, int, int)
         helpbutton.Paint();
         if (showhelp)
             showhelp("Dialogs/ChooseNumberClust.htm");
-    } else if (runbutton.ProcessClick(x, y)) {
-        runbutton.Paint();
-        EndDraw();
-        Repaint();
+    } else if (ButtonPressed(runbutton, x, y)) {
         run();
         return;
-    } else if (cancelbutton.ProcessClick(x, y)) {
-        cancelbutton.Paint();
-        EndDraw();
-        Repaint();
+    } else if (ButtonPressed(cancelbutton, x, y)) {
         ApplyChanges();
         CloseDialog(0);
         return;
