@@ -19,6 +19,7 @@
 #include "model/chipindi.h"
 #include "model/chipinstance.h"
 #include "model/dataset.h"
+#include "model/params.h"
 
 #include <atomic>
 #include <cerrno>
@@ -26,7 +27,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -194,13 +197,11 @@ bool folderacceptsfiles(const std::string& folder)
 
 // Refuses outputs that would overwrite an input or each other, or whose folder
 // cannot take them, before anything is read; an empty text when all are sound.
+// The parameter file is read and may be written: it must be neither the data
+// nor an output, and it must be a parameter file.
 std::string checkoutputs(const Options& o)
 {
-    std::vector<namedfile> inputs, outputs;
-    if (!o.data.empty())
-        inputs.push_back({"the data file", o.data});
-    if (!o.paramfile.empty())
-        inputs.push_back({"the parameter file", o.paramfile});
+    std::vector<namedfile> outputs;
     const namedfile candidates[] = {{"--save-solution", o.savesolution}, {"--save-ksg", o.saveksg},
                                     {"-s", o.statsfile},                 {"-w", o.weightedfile},
                                     {"--log", o.logfile},                {"--save-markers", o.cm.savemarkers},
@@ -208,26 +209,54 @@ std::string checkoutputs(const Options& o)
     for (const namedfile& c : candidates)
         if (!c.path.empty())
             outputs.push_back(c);
+    const std::string dataid = o.data.empty() ? std::string() : fileidentity(o.data);
+    if (!o.paramfile.empty()) {
+        const std::string id = fileidentity(o.paramfile);
+        if (id == dataid)
+            return "-f '" + o.paramfile + "' names the data file; choose another parameter file";
+        for (const namedfile& out : outputs)
+            if (fileidentity(out.path) == id)
+                return "-f and " + std::string(out.option) + " both name '" + o.paramfile +
+                       "'; give each its own file";
+        const std::string problem = paramfileproblem(o.paramfile);
+        if (!problem.empty())
+            return "-f '" + o.paramfile + "' " + problem;
+    }
     for (size_t i = 0; i < outputs.size(); ++i) {
         const namedfile& out = outputs[i];
+        const std::string named = std::string(out.option) + " '" + out.path + "'";
+        const std::string toolong = filenameproblem(out.path);
+        if (!toolong.empty())
+            return named + ": " + toolong;
         const std::string id = fileidentity(out.path);
-        for (const namedfile& in : inputs)
-            if (fileidentity(in.path) == id)
-                return std::string(out.option) + " '" + out.path + "' names " + in.option + "; choose another file";
+        if (id == dataid)
+            return named + " names the data file; choose another file";
         for (size_t j = 0; j < i; ++j)
             if (fileidentity(outputs[j].path) == id)
                 return std::string(outputs[j].option) + " and " + out.option + " both name '" + out.path +
                        "'; give each its own file";
+        // A link writes the file it names, so that file's folder takes the new one.
+        const std::string real = linktarget(out.path);
         struct stat st;
-        if (stat(out.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-            return std::string(out.option) + " '" + out.path + "' is a folder; expected a file name";
-        std::string folder = std::filesystem::path(out.path).parent_path().string();
+        if (stat(real.c_str(), &st) == 0) {
+            if (S_ISDIR(st.st_mode))
+                return named + " is a folder; expected a file name";
+            if (S_ISSOCK(st.st_mode))
+                return named + " is a socket; expected a file";
+            // A device or a pipe is written through, never replaced.
+            if (!S_ISREG(st.st_mode)) {
+                if (access(real.c_str(), W_OK) != 0)
+                    return named + " cannot be written";
+                continue;
+            }
+        }
+        std::string folder = std::filesystem::path(real).parent_path().string();
         if (folder.empty())
             folder = ".";
         if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-            return std::string(out.option) + " '" + out.path + "': the folder '" + folder + "' does not exist";
+            return named + ": the folder '" + folder + "' does not exist";
         if (!folderacceptsfiles(folder))
-            return std::string(out.option) + " '" + out.path + "': the folder '" + folder + "' is not writable";
+            return named + ": the folder '" + folder + "' is not writable";
     }
     return {};
 }
@@ -304,6 +333,24 @@ int interruptedbeforesolution()
     return EXITINTERRUPTED;
 }
 
+// Genes that passed the class-marker filter.
+uint32_t filteredgenes()
+{
+    uint32_t n = 0;
+    for (uint32_t i = 0; i < genecount(); ++i)
+        n += objdata[i] && objdata[i]->filterreason == 0;
+    return n;
+}
+
+// A finished run brought back from a project whose best is already as old as
+// the maximum age: there is nothing more to run at that age.
+bool finishedrun()
+{
+    const population* p = currentpopulation;
+    const uint32_t limit = p->maxage ? p->maxage : 100;
+    return p->ignoremaxage && p->age >= limit;
+}
+
 int runsteps(const Options& o, HeadlessHost& host)
 {
     const signed char loaded = o.random ? randinstance() : readinstance(o.data.c_str());
@@ -315,12 +362,17 @@ int runsteps(const Options& o, HeadlessHost& host)
         // The class-marker mode saves its own results; the clustering's do not apply.
         if (o.norun)
             return 0;
-        if (o.cm.code)
-            return instcmdta ? runclassmarker(o.cm) : fail("no gene passed the filter: nothing to run");
+        if (o.cm.code) {
+            if (!instcmdta || filteredgenes() == 0)
+                return fail("no gene passed the filter: nothing to run");
+            return runclassmarker(o.cm);
+        }
         if (o.menu >= 0 && instcmdta) {
-            // The user menu takes the item once, then quits.
+            // The user menu takes the item once; a menu it opens takes its
+            // first item once; then each one closes.
             host.menuanswers.push_back(o.menu);
-            host.menudefault = 6;
+            host.menudefault = 0;
+            host.menusclose = true;
             calluserfunc();
         }
         return 0;
@@ -333,17 +385,26 @@ int runsteps(const Options& o, HeadlessHost& host)
         if (genes < asked) {
             cwritef(LOGRED, "*** Error : %u clusters were asked for %u valid genes; a run needs at least one gene "
                             "per cluster.\n", asked, genes);
-            return fail(("the data hold fewer valid genes (" + std::to_string(genes) + ") than the " +
-                         std::to_string(asked) + " clusters asked")
-                            .c_str());
+            const std::string clusters = o.clusters > 0 ? "the " + std::to_string(asked) + " clusters asked"
+                                                        : "the default of " + std::to_string(asked) +
+                                                              " clusters (--clusters was not given)";
+            return fail(("the data hold fewer valid genes (" + std::to_string(genes) + ") than " + clusters).c_str());
         }
         host.textanswers.push_back(std::to_string(asked));
-        const unsigned char code = ga_optimize();
-        if (!solutionexists()) {
-            if (interrupted())
-                return interruptedbeforesolution();
-            return fail(code == 0 || code == 255 ? "the run could not start or initialise its population"
-                                                 : "the run did not start");
+        if (finishedrun()) {
+            // Its end is told and reported as a run's end is.
+            population* p = currentpopulation;
+            p->bestcopy->printoptstatus(2, 0);
+            cwritef(0, "Time elapsed was  %s.\n", p->runclock->getstr());
+            cwritef(0, "Prg running since %s.\n", p->prgclock->getlongstr());
+        } else {
+            const unsigned char code = ga_optimize();
+            if (!solutionexists()) {
+                if (interrupted())
+                    return interruptedbeforesolution();
+                return fail(code == 0 || code == 255 ? "the run could not start or initialise its population"
+                                                     : "the run did not start");
+            }
         }
     }
     working = false;
@@ -357,6 +418,8 @@ int runsteps(const Options& o, HeadlessHost& host)
     }
     if (!o.savesolution.empty() && !savesolution(o.savesolution.c_str()))
         return fail("the solution could not be saved");
+    if (resultwritefailed)
+        return fail("the statistics or weighted results could not be written");
     return 0;
 }
 
@@ -369,11 +432,40 @@ int runclustering(const Options& o, const char* argv0, HeadlessHost& host)
     installclusteringprototypes();
     working = true;
     startengine(o, argv0);
-    const int status = runsteps(o, host);
+    int status = runsteps(o, host);
     working = false;
+    // The parameter file held back is made only after a run that succeeded.
+    if (status == 0 && !o.norun && !interrupted() && !flushparamfile())
+        cwritef(LOGRED, "*** Warning : the parameter file could not be written.\n");
     ga_cleanup();
     deleteapplication();
     return status;
+}
+
+// Memory running out where the engine cannot go on: the files not finished
+// are taken away and the run ends as a run that could not start.
+[[noreturn]] void outofmemory(int status)
+{
+    abandonunfinishedfiles();
+    fflush(stdout);
+    fputs(status == -2 ? "kestrivale-engine: the engine could not start its threads\n"
+                       : "kestrivale-engine: out of memory: the run could not go on\n",
+          stderr);
+    _exit(EXITFAILED);
+}
+
+[[noreturn]] void terminated()
+{
+    if (const std::exception_ptr e = std::current_exception()) {
+        try {
+            std::rethrow_exception(e);
+        } catch (const std::bad_alloc&) {
+            outofmemory(0);
+        } catch (...) {
+        }
+    }
+    abandonunfinishedfiles();
+    std::abort();
 }
 
 // The value of an option that takes one, or null after a refusal.
@@ -407,6 +499,8 @@ bool numberoption(int& i, int argc, char** argv, int lo, int hi, int& value)
 int main(int argc, char** argv)
 {
     watchinterrupts();
+    fatalexithook = outofmemory;
+    std::set_terminate(terminated);
     kv_init_c_locale();
     HeadlessHost host;
     macApp = &host;
@@ -515,6 +609,7 @@ int main(int argc, char** argv)
             host.choiceanswers.push_back(o.cm.analysis);
         }
     }
+    paramfileheadless = true;
     if (o.random || !o.data.empty())
         return runclustering(o, argv[0], host);
     return 0;

@@ -2,6 +2,7 @@
 
 #include "engine/cinterface.h"
 
+#include <algorithm>
 #include <cstring>
 #include <unistd.h>
 
@@ -127,6 +128,15 @@ int HeadlessHost::ShowMenus(menulist list)
             ++items;
     }
     asked.push_back({"menu", t, ""});
+    if (menusclose && list) {
+        const auto open = std::find(openmenus.begin(), openmenus.end(), list);
+        if (open != openmenus.end()) {
+            openmenus.erase(open, openmenus.end());
+            report("menu", t, "closed");
+            return -1;
+        }
+        openmenus.push_back(list);
+    }
     int a = nextint(menuanswers, menudefault);
     if (a >= items)
         a = items > 0 ? items - 1 : -1;

@@ -1,8 +1,16 @@
 // Writing a file without ever leaving a half-written one in its place: the
 // text goes to a temporary file in the same folder, which replaces the
 // target only when every write and the close succeeded.
+//
+// Only a plain file is ever replaced. A name that is a symbolic link writes
+// the file the link names (the link stays); a file that is not a plain one
+// (a device such as /dev/null, a named pipe) is written through; a file
+// with other hard links is rewritten in place once the whole temporary copy
+// exists, so that every link sees the new text. A replaced file keeps its
+// mode (and its owner where the user may give it).
 #pragma once
 
+#include <atomic>
 #include <cstdio>
 #include <string>
 
@@ -18,11 +26,16 @@ public:
     FILE* stream() const { return f; }
     // Closes and puts the file in place; false (target untouched) on any error.
     bool commit();
-    // Drops what was written; the target is untouched.
+    // Drops what was written; the target is untouched (a device or pipe
+    // written through keeps what it got).
     void abandon();
 
 private:
+    enum class way { replace, inplace, through };
+    bool copyinplace();
+
     FILE* f = nullptr;
+    way how = way::replace;
     std::string target, temp;
 };
 
@@ -32,3 +45,22 @@ void abandonunfinishedfiles();
 
 // Writes a whole text in one go; false (target untouched) on failure.
 bool writefileatomically(const char* path, const char* text, size_t length);
+
+// Appends one whole record with one write to the file opened for appending,
+// under an exclusive lock, so that programs appending to one file at the same
+// time lose and tear no record. `header` goes first when the file is empty.
+// False when the file cannot be opened or the record not written (a plain
+// file is then cut back to its former length).
+bool appendrecord(const char* path, const std::string& header, const std::string& record);
+
+// The file a name stands for: symbolic links followed (also one that names a
+// file yet to be made); the name itself when it is no link.
+std::string linktarget(const std::string& path);
+
+// Why a file of that name cannot be written, before any work: the name is
+// longer than the file system allows, a part of it too; empty when it can.
+std::string filenameproblem(const std::string& path);
+
+// Set when a result file of the run could not be written, so that the
+// command line ends with the failure status.
+extern std::atomic<bool> resultwritefailed;
