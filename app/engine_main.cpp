@@ -235,21 +235,20 @@ std::string checkoutputs(const Options& o)
             if (fileidentity(outputs[j].path) == id)
                 return std::string(outputs[j].option) + " and " + out.option + " both name '" + out.path +
                        "'; give each its own file";
+        struct stat st;
+        const bool exists = stat(out.path.c_str(), &st) == 0;
+        if (exists && S_ISDIR(st.st_mode))
+            return named + " is a folder; expected a file name";
+        if (exists && S_ISSOCK(st.st_mode))
+            return named + " is a socket; expected a file";
+        // A device or a pipe (/dev/null, /dev/stdout) is written through, never replaced.
+        if (writtenthrough(out.path.c_str())) {
+            if (access(out.path.c_str(), W_OK) != 0)
+                return named + " cannot be written";
+            continue;
+        }
         // A link writes the file it names, so that file's folder takes the new one.
         const std::string real = linktarget(out.path);
-        struct stat st;
-        if (stat(real.c_str(), &st) == 0) {
-            if (S_ISDIR(st.st_mode))
-                return named + " is a folder; expected a file name";
-            if (S_ISSOCK(st.st_mode))
-                return named + " is a socket; expected a file";
-            // A device or a pipe is written through, never replaced.
-            if (!S_ISREG(st.st_mode)) {
-                if (access(real.c_str(), W_OK) != 0)
-                    return named + " cannot be written";
-                continue;
-            }
-        }
         std::string folder = std::filesystem::path(real).parent_path().string();
         if (folder.empty())
             folder = ".";

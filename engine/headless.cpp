@@ -1,6 +1,7 @@
 #include "engine/headless.h"
 
 #include "engine/cinterface.h"
+#include "engine/safefile.h"
 
 #include <algorithm>
 #include <cstring>
@@ -32,7 +33,8 @@ bool HeadlessHost::OpenLogFile(const char* path)
 {
     if (logfile)
         fclose(logfile);
-    logfile = fopen(path, "w");
+    // A stream the program was given (/dev/stdout) is joined, not started over.
+    logfile = writtenthrough(path) ? openthrough(path, "w") : fopen(path, "w");
     return logfile != nullptr;
 }
 

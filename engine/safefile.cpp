@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
@@ -61,6 +62,49 @@ std::string temporaryname(const std::string& target)
 
 std::atomic<bool> resultwritefailed{false};
 
+namespace {
+// The descriptor a name of the program's own streams stands for, or -1.
+int owndescriptor(const char* path)
+{
+    if (!strcmp(path, "/dev/stdout"))
+        return 1;
+    if (!strcmp(path, "/dev/stderr"))
+        return 2;
+    for (const char* prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+        const size_t n = strlen(prefix);
+        if (strncmp(path, prefix, n) != 0 || !path[n])
+            continue;
+        char* end = nullptr;
+        const long fd = strtol(path + n, &end, 10);
+        return *end || fd < 0 || fd > INT_MAX ? -1 : int(fd);
+    }
+    return -1;
+}
+} // namespace
+
+FILE* openthrough(const char* path, const char* mode)
+{
+    const int own = owndescriptor(path);
+    if (own < 0)
+        return fopen(path, mode);
+    const int fd = fcntl(own, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0)
+        return nullptr;
+    FILE* f = fdopen(fd, mode[0] == 'r' ? "r" : "a");
+    if (!f)
+        close(fd);
+    return f;
+}
+
+bool writtenthrough(const char* path)
+{
+    // What the name stands for as the system sees it.
+    struct stat st;
+    if (stat(path, &st) != 0 || S_ISDIR(st.st_mode))
+        return false;
+    return !S_ISREG(st.st_mode) || strncmp(path, "/dev/", 5) == 0 || strncmp(path, "/proc/", 6) == 0;
+}
+
 std::string linktarget(const std::string& path)
 {
     std::string p = path;
@@ -104,21 +148,22 @@ std::string filenameproblem(const std::string& path)
 FILE* SafeFile::open(const char* path, bool binary)
 {
     abandon();
-    target = linktarget(path);
     struct stat st;
-    const bool exists = stat(target.c_str(), &st) == 0;
+    const bool exists = stat(path, &st) == 0;
     if (exists && S_ISDIR(st.st_mode))
         return nullptr;
     unfinishedfiles& u = unfinished();
     std::lock_guard<std::mutex> hold(u.lock);
     if (u.closed)
         return nullptr;
-    if (exists && !S_ISREG(st.st_mode)) {
+    if (writtenthrough(path)) {
         // A device or a pipe is never replaced by a plain file.
         how = way::through;
-        f = fopen(target.c_str(), binary ? "wb" : "w");
+        target = path;
+        f = openthrough(path, binary ? "wb" : "w");
         return f;
     }
+    target = linktarget(path);
     how = exists && st.st_nlink > 1 ? way::inplace : way::replace;
     temp = temporaryname(target);
     const int fd = mkstemp(temp.data());
@@ -229,7 +274,8 @@ bool writefileatomically(const char* path, const char* text, size_t length)
 
 bool appendrecord(const char* path, const std::string& header, const std::string& record)
 {
-    const int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    FILE* own = writtenthrough(path) ? openthrough(path, "a") : nullptr;
+    const int fd = own ? fileno(own) : ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0)
         return false;
     // Where locks are not kept (some network file systems) the single write
@@ -242,5 +288,5 @@ bool appendrecord(const char* path, const std::string& header, const std::string
     bool ok = writeall(fd, text.data(), text.size());
     if (!ok && regular && ftruncate(fd, before) != 0)
         ok = false;
-    return close(fd) == 0 && ok;
+    return (own ? fclose(own) : close(fd)) == 0 && ok;
 }

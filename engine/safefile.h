@@ -4,7 +4,7 @@
 //
 // Only a plain file is ever replaced. A name that is a symbolic link writes
 // the file the link names (the link stays); a file that is not a plain one
-// (a device such as /dev/null, a named pipe) is written through; a file
+// (a device such as /dev/null, a named pipe, /dev/stdout) is written through; a file
 // with other hard links is rewritten in place once the whole temporary copy
 // exists, so that every link sees the new text. A replaced file keeps its
 // mode (and its owner where the user may give it).
@@ -24,6 +24,8 @@ public:
     // The stream to write to, or null when the folder cannot take a file.
     FILE* open(const char* path, bool binary = false);
     FILE* stream() const { return f; }
+    // Writing through to a device or a pipe, where the position tells nothing.
+    bool writesthrough() const { return how == way::through; }
     // Closes and puts the file in place; false (target untouched) on any error.
     bool commit();
     // Drops what was written; the target is untouched (a device or pipe
@@ -52,6 +54,17 @@ bool writefileatomically(const char* path, const char* text, size_t length);
 // False when the file cannot be opened or the record not written (a plain
 // file is then cut back to its former length).
 bool appendrecord(const char* path, const std::string& header, const std::string& record);
+
+// Whether a file of that name is written through rather than replaced: an
+// existing device, pipe, or file named under /dev or /proc (/dev/stdout stays
+// the stream the program was given, whatever it leads to).
+bool writtenthrough(const char* path);
+
+// A stream on a name written through: for /dev/stdout, /dev/stderr and
+// /dev/fd/N (or /proc/self/fd/N) the program's own descriptor, shared, so that
+// what goes there joins what the stream already holds; else the file opened
+// with the mode given.
+FILE* openthrough(const char* path, const char* mode);
 
 // The file a name stands for: symbolic links followed (also one that names a
 // file yet to be made); the name itself when it is no link.

@@ -353,6 +353,20 @@ TEST_F(CommandLine, OnlyPlainFilesAreReplaced)
     EXPECT_EQ(temporaries(), 0);
 }
 
+// The program's own streams are joined, not started over: the solution
+// follows the log on standard output, the statistics go to standard error.
+TEST_F(CommandLine, TheProgramsOwnStreamsAreJoined)
+{
+    ASSERT_EQ(run("-p4 -a2 -r1 --clusters 5 --random --save-solution /dev/stdout -s/dev/stderr"), 0) << err;
+    const size_t end = log.find("Maximum age attained.");
+    const size_t solution = log.find("\tKS 0");
+    ASSERT_NE(end, std::string::npos) << log;
+    EXPECT_LT(end, solution) << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\t'), 2500);
+    EXPECT_NE(err.find("\nMAXAGE,2,"), std::string::npos) << err;
+    EXPECT_TRUE(fs::is_regular_file(dir / "out.log"));
+}
+
 // A name the file system cannot take is refused before any work; one that
 // only the temporary name's suffix would push over the limit is written.
 TEST_F(CommandLine, LongOutputNames)
