@@ -23,6 +23,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +33,7 @@
 #include <new>
 #include <string>
 #include <sys/stat.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -453,13 +455,54 @@ int runclustering(const Options& o, const char* argv0, HeadlessHost& host)
     _exit(EXITFAILED);
 }
 
+// Memory kept back so that running out of it can still be told; the first
+// failed allocation gives it back and notes that memory ran out, a later one
+// fails as usual.
+std::atomic<void*> reserve{nullptr};
+std::atomic<bool> memoryranout{false};
+
+void memorylow()
+{
+    memoryranout = true;
+    if (void* r = reserve.exchange(nullptr))
+        free(r);
+    else
+        std::set_new_handler(nullptr);
+}
+
+// The run time gives up where memory ran out in the middle of unwinding an
+// exception: that too is memory running out (only what a signal allows).
+void abortedwithoutmemory(int)
+{
+    if (!memoryranout) {
+        signal(SIGABRT, SIG_DFL);
+        raise(SIGABRT);
+        return;
+    }
+    static const char text[] = "kestrivale-engine: out of memory: the run could not go on\n";
+    (void)!write(2, text, sizeof text - 1);
+    _exit(EXITFAILED);
+}
+
+// An exception nothing caught: running out of memory or threads ends the run
+// as a run that could not go on; anything else is a fault, told and aborted.
+// An exception that met a function that throws none is no longer at hand:
+// whether memory ran out tells it.
 [[noreturn]] void terminated()
 {
+    if (memoryranout)
+        outofmemory(0);
     if (const std::exception_ptr e = std::current_exception()) {
         try {
             std::rethrow_exception(e);
         } catch (const std::bad_alloc&) {
             outofmemory(0);
+        } catch (const std::system_error& x) {
+            if (x.code() == std::errc::resource_unavailable_try_again || x.code() == std::errc::not_enough_memory)
+                outofmemory(0);
+            fprintf(stderr, "kestrivale-engine: internal failure: %s\n", x.what());
+        } catch (const std::exception& x) {
+            fprintf(stderr, "kestrivale-engine: internal failure: %s\n", x.what());
         } catch (...) {
         }
     }
@@ -499,7 +542,10 @@ int main(int argc, char** argv)
 {
     watchinterrupts();
     fatalexithook = outofmemory;
+    reserve = malloc(size_t(32) << 20);
+    std::set_new_handler(memorylow);
     std::set_terminate(terminated);
+    signal(SIGABRT, abortedwithoutmemory);
     kv_init_c_locale();
     HeadlessHost host;
     macApp = &host;

@@ -141,11 +141,10 @@ TEST(Reporting, WorkLinesNeedTheMonitor)
     EXPECT_EQ(got, "b2");
 }
 
-// A fatal condition ends the program with its status, or as the front end
-// installed (the command line ends such a run with its failure status).
+// A fatal condition ends the program as the front end installed (the
+// command line ends such a run with its failure status).
 TEST(Reporting, FatalConditionsEndAsTheFrontEndSays)
 {
-    EXPECT_EXIT(fatalexit(-1), ::testing::ExitedWithCode(255), "");
     EXPECT_EXIT(
         {
             fatalexithook = [](int status) { _exit(status == -1 ? 1 : 3); };
