@@ -351,6 +351,12 @@ TEST_F(CommandLine, OnlyPlainFilesAreReplaced)
         EXPECT_TRUE(fs::is_character_file(fs::symlink_status(dir / "null")));
     }
     EXPECT_EQ(temporaries(), 0);
+    // The system's own device, for a user who may not make one (a run as
+    // root never writes it here).
+    if (geteuid() != 0) {
+        EXPECT_EQ(run("-p4 -a2 -r1 --clusters 5 --random --save-solution /dev/null"), 0) << err;
+    }
+    EXPECT_TRUE(fs::is_character_file(fs::symlink_status("/dev/null")));
 }
 
 // The program's own streams are joined, not started over: the solution
