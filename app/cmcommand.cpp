@@ -10,6 +10,7 @@
 #include "model/dataset.h"
 #include "model/ks3indi.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -63,34 +64,48 @@ int runclassmarker(const CMOptions& o)
         for (uint32_t c : k)
             trains[c] = 1;
     }
-    std::vector<int32_t> joined(nbrclasses);
+    // Links join classes whatever their order: each link merges the run
+    // classes of the classes it names, and every linked class of a merged set
+    // shows the set's link number.
+    std::vector<uint32_t> joined(nbrclasses);
     for (uint32_t k = 0; k < nbrclasses; ++k)
-        joined[k] = int32_t(k);
-    std::vector<int> linkno(nbrclasses, 0);
-    int nextlink = 0;
+        joined[k] = k;
+    const auto root = [&](uint32_t k) {
+        while (joined[k] != k)
+            k = joined[k] = joined[joined[k]];
+        return k;
+    };
+    std::vector<uint8_t> linked(nbrclasses, 0);
     for (const auto& [x, y] : o.links) {
         const std::vector<uint32_t> kx = classesnamed(x), ky = classesnamed(y);
         if (kx.empty() || ky.empty()) {
             fprintf(stderr, "kestrivale-engine: --link: no class named %s\n", (kx.empty() ? x : y).c_str());
             return 2;
         }
-        ++nextlink;
-        for (uint32_t c : ky)
-            if (!linkno[c])
-                linkno[c] = nextlink;
+        linked[ky[0]] = 1;
         for (uint32_t c : kx) {
-            joined[c] = joined[ky[0]];
-            linkno[c] = linkno[ky[0]];
+            linked[c] = 1;
+            const uint32_t a = root(c), b = root(ky[0]);
+            // The smaller class number stands for the set: the same sets
+            // whatever the order of the links.
+            joined[std::max(a, b)] = std::min(a, b);
         }
     }
-    // Run classes numbered in order of first appearance.
+    // Run classes and link numbers in order of first appearance.
     std::vector<int32_t> number(nbrclasses, -1);
+    std::vector<int> linkof(nbrclasses, 0), linkno(nbrclasses, 0);
     int32_t next = 0;
+    int nextlink = 0;
     for (uint32_t k = 0; k < nbrclasses; ++k) {
-        const uint32_t root = uint32_t(joined[k]);
-        if (number[root] < 0)
-            number[root] = next++;
-        page.classrunindex[k] = number[root];
+        const uint32_t r = root(k);
+        if (number[r] < 0)
+            number[r] = next++;
+        page.classrunindex[k] = number[r];
+        if (linked[k]) {
+            if (!linkof[r])
+                linkof[r] = ++nextlink;
+            linkno[k] = linkof[r];
+        }
     }
     for (uint32_t s = 0; s < nbrmeasures; ++s) {
         page.runclass[s] = page.classrunindex[att2class[s]];

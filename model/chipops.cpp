@@ -296,10 +296,13 @@ void chipindi::splitgroup(uint32_t p)
             rest[n++] = g.slice[k];
     startbatch();
     bulkmove = 1;
-    // Ties stay with p.
+    // Ties stay with p. The movers go in one layout of the slices, as the
+    // puts one by one would leave them.
+    uint32_t movers = 0;
     for (uint32_t i = 0; i < n; ++i)
         if (genedistance(q, rest[i]) < genedistance(p, rest[i]))
-            fresh->put(rest[i]);
+            rest[movers++] = rest[i];
+    groupoide::bulkput(rest, fresh->grpnumber, movers);
     bulkmove = 0;
     finishbatch(true, NORMALIZEDATA ? 0 : 1);
 }
@@ -339,11 +342,14 @@ void chipindi::mutate()
             }
             startbatch();
             bulkmove = 1;
-            if (!d)
+            if (!d) {
                 c->emptyit();
-            else
-                while (d->grpsize)
-                    c->put(d->slice[0]);
+            } else {
+                // d's members in their order, in one layout of the slices.
+                const uint32_t k = d->grpsize;
+                memcpy(members, d->slice, size_t(k) * sizeof *members);
+                groupoide::bulkput(members, c->grpnumber, k);
+            }
             bulkmove = 0;
             finishbatch(false, 1);
         }

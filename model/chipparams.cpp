@@ -13,6 +13,8 @@
 #include "model/distance.h"
 #include "engine/ks3main.h"
 #include "engine/population.h"
+#include "engine/safefile.h"
+#include "model/params.h"
 
 #include <cerrno>
 #include <climits>
@@ -21,6 +23,8 @@
 #include <cstring>
 #include <filesystem>
 #include <new>
+#include <string_view>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -536,28 +540,207 @@ const char* ks2paramfullcheck(chipcore& inst, char context)
     return nullptr;
 }
 
+namespace {
+
+// The parameter file held back in headless use until the run succeeded.
+struct heldparamfile {
+    std::string path, text;
+    bool held = false;
+};
+
+heldparamfile& heldback()
+{
+    static heldparamfile h;
+    return h;
+}
+
+// The whole file when it is a plain one that could be read.
+bool readwholefile(const std::string& path, std::string& text)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        return false;
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    text.clear();
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+        text.append(buf, n);
+    const bool ok = !ferror(f);
+    fclose(f);
+    return ok;
+}
+
+// A line's text and its end (LF, CR, CR LF or LF CR, or none at the end).
+struct textline {
+    std::string_view text, end;
+};
+
+std::vector<textline> splitlines(std::string_view all)
+{
+    std::vector<textline> lines;
+    size_t at = 0;
+    while (at < all.size()) {
+        const size_t eol = all.find_first_of("\r\n", at);
+        if (eol == std::string_view::npos) {
+            lines.push_back({all.substr(at), {}});
+            break;
+        }
+        size_t next = eol + 1;
+        if (next < all.size() && (all[next] == '\r' || all[next] == '\n') && all[next] != all[eol])
+            ++next;
+        lines.push_back({all.substr(at, eol - at), all.substr(eol, next - eol)});
+        at = next;
+    }
+    return lines;
+}
+
+// The key of a value line ("KEY value"); empty for a comment or a line
+// without a blank.
+std::string_view linekey(std::string_view line)
+{
+    if (line.empty() || line[0] == ';')
+        return {};
+    const size_t blank = line.find(' ');
+    return blank == std::string_view::npos ? std::string_view() : line.substr(0, blank);
+}
+
+} // namespace
+
+std::string mergeparamtext(const std::string& old, const std::string& fresh)
+{
+    // The value lines of the new text by key, each with its comment line.
+    struct entry {
+        std::string_view comment, line;
+        bool used = false;
+    };
+    std::vector<std::pair<std::string_view, entry>> values;
+    const std::vector<textline> freshlines = splitlines(fresh);
+    for (size_t i = 0; i < freshlines.size(); ++i) {
+        const std::string_view key = linekey(freshlines[i].text);
+        if (key.empty())
+            continue;
+        const std::string_view comment =
+            i > 0 && !freshlines[i - 1].text.empty() && freshlines[i - 1].text[0] == ';' ? freshlines[i - 1].text
+                                                                                        : std::string_view();
+        values.push_back({key, {comment, freshlines[i].text}});
+    }
+    // Every line of the old file stays as it was, but for the keys the new
+    // text sets: each of their lines takes the new value (a key given twice
+    // would otherwise bring the old value back).
+    std::string merged;
+    for (const textline& l : splitlines(old)) {
+        const std::string_view key = linekey(l.text);
+        bool replaced = false;
+        for (auto& [k, e] : values)
+            if (!key.empty() && k == key) {
+                merged.append(e.line);
+                e.used = true;
+                replaced = true;
+                break;
+            }
+        if (!replaced)
+            merged.append(l.text);
+        merged.append(l.end.empty() ? std::string_view("\n") : l.end);
+    }
+    for (auto& [k, e] : values) {
+        if (e.used)
+            continue;
+        if (!e.comment.empty())
+            merged.append(e.comment).append("\n");
+        merged.append(e.line).append("\n");
+    }
+    return merged;
+}
+
+bool paramfileheadless = false;
+
+bool flushparamfile()
+{
+    heldparamfile& h = heldback();
+    if (!h.held)
+        return true;
+    h.held = false;
+    std::error_code ec;
+    // Made meanwhile by another run: that one stays.
+    if (std::filesystem::exists(h.path, ec))
+        return true;
+    const std::filesystem::path target(h.path);
+    if (target.has_parent_path())
+        std::filesystem::create_directories(target.parent_path(), ec);
+    return writefileatomically(h.path.c_str(), h.text.data(), h.text.size());
+}
+
+std::string paramfileproblem(const std::string& path)
+{
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0)
+        return {};
+    if (S_ISDIR(st.st_mode))
+        return "is a folder; expected a parameter file";
+    // A device such as /dev/null reads as an empty file; a pipe is not read twice.
+    if (!S_ISREG(st.st_mode))
+        return {};
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f)
+        return "cannot be read";
+    std::string text(65536, '\0');
+    text.resize(fread(text.data(), 1, text.size(), f));
+    fclose(f);
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        text.erase(0, 3);
+    for (unsigned char c : text)
+        if (c < 0x20 && c != '\t' && c != '\r' && c != '\n')
+            return "is not a parameter file: it holds binary data";
+    bool first = true;
+    for (const textline& l : splitlines(text)) {
+        if (l.text.size() > 2048)
+            return "is not a parameter file: a line is longer than 2,048 bytes";
+        if (!first || l.text.empty())
+            continue;
+        first = false;
+        if (l.text[0] == ';')
+            continue;
+        const size_t word = l.text.find_first_not_of(
+            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_");
+        if (!isalpha((unsigned char)l.text[0]) || (word != std::string_view::npos && l.text[word] != ' '))
+            return "is not a parameter file: its first line is neither a key nor a comment";
+    }
+    return {};
+}
+
 char chipcore::saveparamfile()
 {
     const std::string path = paramfilepath();
+    const char* const header = ";\n;  Kestrivale generated file, please do not edit.\n;\n";
     BHString text;
-    const bool built = text.append(";\n;  Kestrivale generated file, please do not edit.\n;\n") && saveparamfilecore(text);
-    if (!built) {
+    if (!saveparamfilecore(text)) {
         cwritef(LOGPURPLE, "Can't write parameters file '%s', values not saved.\n", path.c_str());
         return 0;
     }
-    // A new file replaces the old one only once it is complete.
+    // Comment lines and keys this program does not write (or does not know)
+    // stay as they were, so that a file that worked gives the same run.
+    std::string old;
+    const bool exists = readwholefile(path, old);
     std::error_code ec;
+    if (paramfileheadless) {
+        // No person saw an editor: only a file that does not exist yet is
+        // made, and only once the run has succeeded.
+        if (!std::filesystem::exists(path, ec)) {
+            heldparamfile& h = heldback();
+            h.path = path;
+            h.text = std::string(header) + text.getText();
+            h.held = true;
+        }
+        return 1;
+    }
+    const std::string whole = exists ? mergeparamtext(old, text.getText()) : std::string(header) + text.getText();
     const std::filesystem::path target(path);
     if (target.has_parent_path())
         std::filesystem::create_directories(target.parent_path(), ec);
-    const std::string temporary = path + ".new";
-    bool written = writelocalfile(temporary.c_str(), text.getText(), text.length()) != 0;
-    if (written) {
-        std::filesystem::rename(temporary, target, ec);
-        written = !ec;
-    }
-    if (!written) {
-        std::filesystem::remove(temporary, ec);
+    if (!writelocalfile(path.c_str(), whole.data(), long(whole.size()))) {
         message(0, "Can't write %s.\nParameters not saved.", path.c_str());
         return 0;
     }

@@ -23,47 +23,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <sys/stat.h>
 
 namespace {
 
 // The maker and the product's page named in the information text.
 const char makername[] = "the Kestrivale developers";
 const char productpage[] = "https://kestrivale.org";
-
-// Appends text to a file without ever leaving it half-written: the old
-// contents and the new text go to a temporary file that replaces the old
-// one. False (the old file untouched) when the file cannot be read or the
-// new one cannot be written. `wasempty` tells whether the file held nothing.
-bool appendtofile(const std::string& path, const std::string& text)
-{
-    std::string old;
-    struct stat st;
-    if (stat(path.c_str(), &st) == 0) {
-        std::ifstream in(path, std::ios::binary);
-        if (!in)
-            return false;
-        std::ostringstream all;
-        all << in.rdbuf();
-        if (in.bad())
-            return false;
-        old = all.str();
-    } else if (errno != ENOENT) {
-        return false;
-    }
-    old += text;
-    return writefileatomically(path.c_str(), old.data(), old.size());
-}
-
-// Whether the file holds nothing (or does not exist yet).
-bool fileisempty(const std::string& path)
-{
-    struct stat st;
-    return stat(path.c_str(), &st) != 0 || st.st_size == 0;
-}
 
 const char* statusword(unsigned char code)
 {
@@ -252,15 +218,13 @@ void chipindi::printoptstatus(unsigned char code, char flag)
     const long seed = ci ? long(ci->runseed) : 0L;
 
     if (!outputfilename.empty()) {
-        std::string text;
-        if (fileisempty(outputfilename)) {
-            text = "WEIGHTED_DATA,Weight";
-            for (uint32_t j = 0; j < nbrmeasures; ++j) {
-                text += ',';
-                appendcsvtext(text, attribname[j]);
-            }
-            text += "\n";
+        std::string header = "WEIGHTED_DATA,Weight";
+        for (uint32_t j = 0; j < nbrmeasures; ++j) {
+            header += ',';
+            appendcsvtext(header, attribname[j]);
         }
+        header += "\n";
+        std::string text;
         for (uint32_t p = 0; p < nbrgroups; ++p) {
             const uint32_t size = groupat(p).grpsize;
             text += kv_format("\"%ld %u(%u)\",%u", seed, p, size, size);
@@ -269,8 +233,11 @@ void chipindi::printoptstatus(unsigned char code, char flag)
                 text += kv_format(",%f", double(mean[j]));
             text += "\n";
         }
-        if (!appendtofile(outputfilename, text))
+        // One write under a lock: runs sharing the file lose no record.
+        if (!appendrecord(outputfilename.c_str(), header, text)) {
             cwritef(0x010000FF, "Can't open %s for append.\n", outputfilename.c_str());
+            resultwritefailed = true;
+        }
     }
 
     if (!statoutfilename.empty()) {
@@ -294,8 +261,10 @@ void chipindi::printoptstatus(unsigned char code, char flag)
         text += statusword(code);
         text += kv_format(",%u,%.6f,%lu.%lu,%s,%lu,%ld\n", unsigned(code), fitvalue(), t / 10, t % 10,
                           sec10th2str(uint32_t(t)), pop ? (unsigned long)pop->generation : 0UL, seed);
-        if (!appendtofile(statoutfilename, text))
+        if (!appendrecord(statoutfilename.c_str(), std::string(), text)) {
             cwritef(0x010000FF, "Can't open %s for append.\n", statoutfilename.c_str());
+            resultwritefailed = true;
+        }
     }
 }
 

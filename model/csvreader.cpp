@@ -9,6 +9,7 @@
 #include "model/distance.h"
 #include "engine/ks3main.h"
 #include "engine/parallel.h"
+#include "engine/runflags.h"
 #include "engine/rvrandom.h"
 #include "model/linereader.h"
 #include "model/sortkeys.h"
@@ -19,7 +20,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <forward_list>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -108,18 +111,32 @@ std::vector<std::string> allcells(std::string_view line)
 
 enum class cellkind { value, missing, unreadable };
 
-// What a cell holds. An empty cell, or one that does not begin like a number
-// ("NA", "n/a", a leading blank), is a missing value. A cell that begins like
-// one but is not one whole decimal number ("1.2.3", "12abc", a lone sign or
-// point), or whose number is not finite in single precision or reaches the
-// missing-value mark, cannot be read and is missing as well. Trailing blanks
-// are allowed.
+// Whether a cell (blanks trimmed) marks a value as not available.
+bool notavailable(std::string_view cell)
+{
+    const auto is = [&](std::string_view word) {
+        return cell.size() == word.size() &&
+               std::equal(cell.begin(), cell.end(), word.begin(), [](char a, char b) { return (a | 0x20) == b; });
+    };
+    return cell.empty() || is("na") || is("n/a");
+}
+
+// What a cell holds. Blanks around it do not count (files written with ", ").
+// An empty cell, "NA" or "n/a" is a missing value. Any other cell that is not
+// one whole decimal number ("1.2.3", "12abc", a lone sign or point, "NaN",
+// "Inf", "#N/A", "null", "TRUE"), or whose number is not finite in single
+// precision or reaches the missing-value mark, cannot be read: it is missing
+// as well, and counted.
 cellkind cellvalue(std::string_view cell, float& value)
 {
-    if (cell.empty() || cell[0] == 0 || !strchr("+-0123456789.", cell[0]))
-        return cellkind::missing;
-    while (cell.back() == ' ' || cell.back() == '\t')
+    while (!cell.empty() && (cell.front() == ' ' || cell.front() == '\t'))
+        cell.remove_prefix(1);
+    while (!cell.empty() && (cell.back() == ' ' || cell.back() == '\t'))
         cell.remove_suffix(1);
+    if (notavailable(cell))
+        return cellkind::missing;
+    if (!strchr("+-0123456789.", cell[0]) || cell[0] == 0)
+        return cellkind::unreadable;
     std::string_view number = cell;
     if (number[0] == '+') {
         number.remove_prefix(1);
@@ -139,6 +156,43 @@ cellkind cellvalue(std::string_view cell, float& value)
     }
     value = float(d);
     return std::isfinite(value) && std::fabs(value) < MISSINGVALUE ? cellkind::value : cellkind::unreadable;
+}
+
+// Whether the line ends inside a quoted cell: a quoted text that runs on to
+// the next line (a line break within a name, as spreadsheets write them).
+bool endsinquotes(std::string_view line)
+{
+    const char* p = line.data();
+    const char* const end = p + line.size();
+    if (!memchr(p, '"', line.size()))
+        return false;
+    for (;;) {
+        if (p < end && *p == '"') {
+            const char* q = static_cast<const char*>(memchr(p + 1, '"', size_t(end - p - 1)));
+            while (q && q + 1 < end && q[1] == '"')
+                q = static_cast<const char*>(memchr(q + 2, '"', size_t(end - q - 2)));
+            if (!q)
+                return true;
+            p = q + 1;
+        }
+        const char* comma = static_cast<const char*>(memchr(p, ',', size_t(end - p)));
+        if (!comma)
+            return false;
+        p = comma + 1;
+    }
+}
+
+// A text with its tabs and NULs as blanks, so that the tab-separated outputs
+// keep their columns; `own` holds the copy when one is needed.
+std::string_view blanked(std::string_view text, std::string& own)
+{
+    if (text.find_first_of(std::string_view("\t\0", 2)) == std::string_view::npos)
+        return text;
+    own.assign(text);
+    for (char& c : own)
+        if (c == '\t' || c == '\0')
+            c = ' ';
+    return own;
 }
 
 char* copytext(std::string_view text, size_t maxlen)
@@ -330,7 +384,8 @@ bool opengenestore(const std::string& path, size_t from, uint32_t measures, bool
 {
     freegenerecords();
     fileptr f(fopen(path.c_str(), "rb"), fclose);
-    size_t lf = 0, cr = 0, bytes = 0;
+    size_t lf = 0, cr = 0, pairs = 0, bytes = 0;
+    char last = 0;
     if (f && fseek(f.get(), long(from), SEEK_SET) == 0) {
         // Only counted, so never cleared first; no larger than the file.
         struct stat st;
@@ -348,9 +403,25 @@ bool opengenestore(const std::string& path, size_t from, uint32_t measures, bool
             for (const char* p = buf.get(), *end = p + got; (p = static_cast<const char*>(memchr(p, '\r', size_t(end - p))));
                  ++p)
                 ++cr;
+            // A file that mixes both: the CR LF and LF CR pairs end one line
+            // each, as the line reader takes them.
+            if (lf && cr)
+                for (const char* p = buf.get(), *end = p + got; p < end; ++p) {
+                    const char c = *p;
+                    if ((c == '\r' || c == '\n') && (last == '\r' || last == '\n') && c != last) {
+                        ++pairs;
+                        last = 0;
+                    } else {
+                        last = c;
+                    }
+                }
+            else
+                last = buf[got - 1];
+            if (Fastabortrequested || faststoprequested)
+                return false;
         }
     }
-    const size_t lines = std::max(lf, cr) + 1;
+    const size_t lines = lf + cr - pairs + 1;
     return genestoreopen(uint32_t(std::min<size_t>(lines, MAXOBJDATA)), measures, bytes, !classmarker, asread);
 }
 
@@ -451,8 +522,9 @@ struct lineparser {
             own.assign(text);
             return std::string_view(own);
         };
-        out.name = keep(name, out.ownname);
-        out.description = keep(description, out.owndescription);
+        std::string blankname, blankdescription;
+        out.name = keep(blanked(name, blankname), out.ownname);
+        out.description = keep(blanked(description, blankdescription), out.owndescription);
         out.reason = reason;
         out.classrec = classrec;
         out.total = total;
@@ -461,6 +533,8 @@ struct lineparser {
 
 // Lines read together: their text, then what each holds.
 constexpr uint32_t LINEBATCH = 256;
+// Lines a quoted cell may run over.
+constexpr size_t MAXQUOTEDLINES = 16;
 
 } // namespace
 
@@ -490,6 +564,18 @@ char chipcore::readcsvdata(const char* path, brenchipdatatype** ext, char mode)
     allowNAs = instgmixcorr ? 0 : 1;
 
     readfailureshown = false;
+    // The reader passes over the file twice (its lines are counted first), so
+    // a pipe would lose what the first pass read: only a plain file will do.
+    struct stat st;
+    if (stat(spath.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        if (S_ISDIR(st.st_mode))
+            message(0, "%s is a folder, not a data file.", spath.c_str());
+        else
+            message(0, "%s is not a plain file (a pipe or a device).\nThe data must be a plain file: save them to "
+                       "one first.", spath.c_str());
+        readfailureshown = true;
+        return 0;
+    }
     fileptr file(fopen(spath.c_str(), "rb"), fclose);
     if (!file) {
         message(0, "Can't open %s on reading.", spath.c_str());
@@ -562,7 +648,13 @@ char chipcore::readcsvdata(const char* path, brenchipdatatype** ext, char mode)
 
     // --- header line ---
     if (!lines.next(line)) {
-        cwritef(LOGRED, "*** Error : %s holds no data.\n", spath.c_str());
+        if (lines.toolong()) {
+            message(0, "%s has no line end in its first %u MB: it is no data file.", spath.c_str(),
+                    unsigned(linereader::longestline >> 20));
+            readfailureshown = true;
+        } else {
+            cwritef(LOGRED, "*** Error : %s holds no data.\n", spath.c_str());
+        }
         if (ext)
             dropext();
         return 0;
@@ -606,8 +698,20 @@ char chipcore::readcsvdata(const char* path, brenchipdatatype** ext, char mode)
     // Without any transformation the working values are the values as read
     // to the bit (see workingvalues), and one row holds both.
     const bool asread = !logfirst && !mean0norm && !sum1norm && !mean1norm;
-    if (!handover && !opengenestore(spath, lines.consumed(), measures, asread))
+    // The first interrupt stops a read: nothing is kept.
+    const auto interrupted = [&]() {
+        if (!Fastabortrequested && !faststoprequested)
+            return false;
+        cwritef(LOGRED, "Reading interrupted.\n");
+        readfailureshown = true;
+        if (ext)
+            dropext();
+        return true;
+    };
+    if (!handover && !opengenestore(spath, lines.consumed(), measures, asread)) {
+        interrupted();
         return 0;
+    }
     std::unordered_map<std::string_view, uint32_t> classified;
     for (uint32_t i = 0; i < nbrgsp && gspclassif; ++i)
         if (gspclassif[i].genename)
@@ -625,16 +729,59 @@ char chipcore::readcsvdata(const char* path, brenchipdatatype** ext, char mode)
     // rows with more cells than the header has experiments.
     uint32_t unreadable = 0, longrows = 0;
     std::string firstunreadable;
+    // Lines without a gene name: comments (';') and lines that begin with ','.
+    const size_t commentsbefore = lines.comments();
+    uint32_t noname = 0;
+    // Lines read ahead while a quoted cell's end was sought, handed out next.
+    std::deque<std::string> ahead;
+    std::string held, joined;
+    const auto nextline = [&](std::string_view& l) {
+        if (ahead.empty())
+            return lines.next(l);
+        held = std::move(ahead.front());
+        ahead.pop_front();
+        l = held;
+        return true;
+    };
     bool more = true, stop = false;
     while (more && !stop) {
+        if (interrupted())
+            return 0;
         // A batch of lines, cut and read on every core, then kept in order.
         text.clear();
         starts.assign(1, 0);
         uint32_t batch = 0;
-        while (batch < LINEBATCH && (more = lines.next(line))) {
-            if (line.empty() || line[0] == ',')
+        while (batch < LINEBATCH && (more = nextline(line))) {
+            if (line.empty())
                 continue;
-            text.append(line);
+            if (line[0] == ',') {
+                ++noname;
+                continue;
+            }
+            if (endsinquotes(line)) {
+                // A line break inside a quoted cell is read as a blank, for a
+                // few lines at most: an unmatched quote stays a cell that runs
+                // to the end of its line.
+                joined.assign(line);
+                const size_t firstlength = line.size();
+                std::vector<std::string> taken;
+                bool closed = false;
+                std::string_view l;
+                while (!closed && taken.size() < MAXQUOTEDLINES && nextline(l)) {
+                    taken.emplace_back(l);
+                    joined.append(1, ' ').append(l);
+                    closed = !endsinquotes(joined);
+                }
+                if (closed) {
+                    text.append(joined);
+                } else {
+                    text.append(joined, 0, firstlength);
+                    ahead.insert(ahead.begin(), std::make_move_iterator(taken.begin()),
+                                 std::make_move_iterator(taken.end()));
+                }
+            } else {
+                text.append(line);
+            }
             starts.push_back(text.size());
             ++batch;
         }
@@ -812,12 +959,25 @@ char chipcore::readcsvdata(const char* path, brenchipdatatype** ext, char mode)
         setobjcount(genes);
     }
 
+    if (lines.toolong()) {
+        message(0, "%s has a line without an end in %u MB: it is no data file.", spath.c_str(),
+                unsigned(linereader::longestline >> 20));
+        readfailureshown = true;
+        if (ext)
+            dropext();
+        return 0;
+    }
+
     // --- closing ---
     file.reset();
     cwritef(LOGTEAL, "%u gene expression data read in.\n", genes);
     if (unreadable > 0)
         cwritef(LOGREJECTWARN, "Warning: %u cells could not be read as numbers and were taken as missing values "
                                "(the first: %s).\n", unreadable, firstunreadable.c_str());
+    noname += uint32_t(lines.comments() - commentsbefore);
+    if (noname > 0)
+        cwritef(LOGREJECTWARN, "Warning: %u lines without a gene name (beginning with ';' or ',') were skipped.\n",
+                noname);
     if (longrows > 0)
         cwritef(LOGREJECTWARN, "Warning: %u rows have more cells than the %u experiments of the header; the extra "
                                "cells were ignored.\n", longrows, measures);

@@ -717,8 +717,13 @@ void writerunparams(FILE* f, const chipindi& x)
         PutOneValue(f, "singletonp", "%.17g", orgsingletonp);
     }
     PutOneValue(f, "nbrofkmeans", "%d", int32_t(nbrofkmeans));
-    PutOneValue(f, "disttype", "%d", int(disttype));
-    PutOneValue(f, "logfirst", "%d", int(static_cast<signed char>(logfirst)));
+    // Random test data are clustered on their values as drawn, whatever the
+    // distance chosen: the project says so, so that it reads back as it ran
+    // (two equal values are then no flat profile).
+    const chipinstance* ci = x.chipinst();
+    const bool asdrawn = ci && ci->randomdata;
+    PutOneValue(f, "disttype", "%d", asdrawn ? 2 : int(disttype));
+    PutOneValue(f, "logfirst", "%d", asdrawn ? 0 : int(static_cast<signed char>(logfirst)));
 }
 
 void writeclusternames(FILE* f, const chipindi& x)
@@ -958,13 +963,16 @@ int chipcore::loadKSGParam(const char* path)
         message(0, "Missing run parameters");
         return 1;
     }
-    // An old project without the criterion asks for it; a cancelled prompt
-    // gives up the parameters rather than asking for ever.
+    // An old project without the criterion asks for it. Unanswered, the
+    // project's own keys tell it (only a mixture writes the noise keys), so
+    // that the project opens and is saved again as it was.
     while (!hastype) {
         char answer[32] = "";
         if (!gettextcb("Clustering type missing (0,1) ?", answer, sizeof answer)) {
-            message(0, "Missing run parameters");
-            return 1;
+            type = hasnp || hassp ? (corr ? 2 : 1) : 0;
+            cwritef(LOGBLACK, "Clustering type missing: %s assumed.\n",
+                    type == 0 ? "classic (distance-based) clustering" : "Gaussian clustering");
+            break;
         }
         if (wholeinteger(answer, type) && type >= 0 && type <= 2)
             break;

@@ -34,11 +34,13 @@ bool linereader::fill()
                          : size < CHUNK ? size
                                         : CHUNK;
     if (size - end < chunk) {
-        auto bigger = std::make_unique_for_overwrite<char[]>(end + chunk);
+        // Doubled, so that a long line costs a few copies rather than one a chunk.
+        const size_t grown = std::max(end + chunk, size < CHUNK ? size_t(0) : 2 * size);
+        auto bigger = std::make_unique_for_overwrite<char[]>(grown);
         if (end > 0)
             memcpy(bigger.get(), buf.get(), end);
         buf = std::move(bigger);
-        size = end + chunk;
+        size = grown;
     }
     const size_t n = fread(buf.get() + end, 1, size - end, f);
     if (n == 0) {
@@ -75,6 +77,13 @@ bool linereader::nextline(std::string_view& line)
         const char* lf = static_cast<const char*>(memchr(s, '\n', avail));
         const char* cr = static_cast<const char*>(memchr(s, '\r', lf ? size_t(lf - s) : avail));
         const char* eol = cr ? cr : lf;
+        // A line longer than the longest taken ends the input.
+        if ((eol ? size_t(eol - buf.get()) : end) - pos > longestline) {
+            overlong = eof = true;
+            pos = end;
+            lasteol = 0;
+            return false;
+        }
         if (eol) {
             line = std::string_view(buf.get() + pos, size_t(eol - buf.get()) - pos);
             lasteol = *eol;
@@ -95,17 +104,20 @@ bool linereader::nextline(std::string_view& line)
 
 bool linereader::next(std::string_view& line)
 {
-    do {
+    for (;;) {
         if (!nextline(line))
             return false;
-    } while (!line.empty() && line[0] == ';');
-    return true;
+        if (line.empty() || line[0] != ';')
+            return true;
+        ++skipped;
+    }
 }
 
 void linereader::rewind()
 {
     ::rewind(f);
     pos = end = base = 0;
-    eof = false;
+    eof = overlong = false;
     lasteol = 0;
+    skipped = 0;
 }

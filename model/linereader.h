@@ -1,4 +1,4 @@
-// Fast line input for data files: lines of any length, ending in CR, LF,
+// Fast line input for data files: lines of up to 64 MiB, ending in CR, LF,
 // CR LF or LF CR, handed out without copying. Lines that begin with ';' are
 // comments. A UTF-8 byte-order mark at the start of the file is skipped.
 #pragma once
@@ -18,6 +18,14 @@ public:
     void rewind();
     // Bytes consumed so far.
     size_t consumed() const { return base + pos; }
+    // Comment lines passed over so far.
+    size_t comments() const { return skipped; }
+    // No line end within the longest line: the input is no text of lines
+    // (/dev/zero, a binary file), and nothing more is read.
+    bool toolong() const { return overlong; }
+
+    // 64 MiB; tests lower it.
+    static inline size_t longestline = size_t(64) << 20;
 
 private:
     bool nextline(std::string_view& line);
@@ -28,5 +36,7 @@ private:
     size_t size = 0;
     size_t pos = 0, end = 0, base = 0;
     bool eof = false;
+    bool overlong = false;
     char lasteol = 0;
+    size_t skipped = 0;
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct paramdefstr {
     int32_t number;          // index of the value text in paravals; -1 ends the table
@@ -45,3 +46,20 @@ constexpr uint32_t MAXGRP2OBJBUFFER = 1024;
 
 // Sets every value text from the current globals (entries 2 and 17 stay empty).
 void initparamvaluetexts();
+
+// The parameter file's text after an accepted editor: the old file with the
+// new values of the keys the program writes, every other line (comments, keys
+// it does not write or know) kept as it was, missing keys added at the end.
+std::string mergeparamtext(const std::string& old, const std::string& fresh);
+
+// The command line shows no editor to a person: the parameter file is then
+// made only when it does not exist, and only when flushparamfile is called
+// after a run that succeeded.
+extern bool paramfileheadless;
+// Writes the parameter file held back; true when there was none or it was written.
+bool flushparamfile();
+
+// Why a file cannot be read as a parameter file (a folder, binary data, a line
+// over 2,048 bytes, a first line that is neither a key nor a comment); empty
+// when it can or does not exist.
+std::string paramfileproblem(const std::string& path);

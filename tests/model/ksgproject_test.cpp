@@ -344,10 +344,18 @@ TEST_F(Project, MissingRunParameters)
         EXPECT_EQ(nbrofkmeans, 9u);
         EXPECT_EQ(disttype, 1);
     }
-    // Without the criterion the user is asked; cancelling gives up.
+    // Without the criterion the user is asked. Unanswered, the project's own
+    // keys tell it (no noise keys: the classic clustering), so that an old
+    // project opens and is saved again with its clusters.
     const std::string path = writefile("type.ksg", damaged(good, "clusteringtype=0\n", ""));
     host.textanswers.clear();
-    EXPECT_EQ(inst().loadKSGParam(path.c_str()), 1);
+    clusteringtype = 1;
+    nbrofkmeans = 9;
+    EXPECT_EQ(inst().loadKSGParam(path.c_str()), 0);
+    EXPECT_EQ(clusteringtype, 0);
+    EXPECT_EQ(nbrofkmeans, 3u);
+    EXPECT_NE(host.log.find("Clustering type missing: classic (distance-based) clustering assumed.\n"),
+              std::string::npos);
     host.textanswers = {"", "7", "1"};
     EXPECT_EQ(inst().loadKSGParam(path.c_str()), 0);
     EXPECT_EQ(clusteringtype, 1);
