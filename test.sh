@@ -5,7 +5,10 @@ cd "$(dirname "$0")"
 scripts/setup.sh
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTRIVALE_SANITIZE=ON >/dev/null
 cmake --build build-asan
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
+# The leak checker's walk of the thread-local storage of libraries opened
+# at run time (Qt's JPEG plugin loads libjpeg) crashes it: those blocks are
+# left out of the walk.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:intercept_tls_get_addr=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export QT_QPA_PLATFORM=offscreen
 # Never the user's own configuration: every test binary also makes a fresh home of its own.

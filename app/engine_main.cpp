@@ -8,6 +8,7 @@
 #include "app/cmcommand.h"
 #include "classmarker/cmdata.h"
 #include "classmarker/cmparams.h"
+#include "classmarker/ks3instance.h"
 #include "engine/cinterface.h"
 #include "engine/clocale.h"
 #include "engine/headless.h"
@@ -19,6 +20,7 @@
 #include "model/chipindi.h"
 #include "model/chipinstance.h"
 #include "model/dataset.h"
+#include "views/solutionview.h"
 
 #include <atomic>
 #include <cerrno>
@@ -366,7 +368,10 @@ int runsteps(const Options& o, HeadlessHost& host)
 // population until a stop condition and saves the best solution when asked.
 int runclustering(const Options& o, const char* argv0, HeadlessHost& host)
 {
-    installclusteringprototypes();
+    installclassmarkerprototypes();
+    // The views run as in the program: the class-marker run reads its result
+    // pages, and the cluster window's objects go with every preparation.
+    views::installclusterviews();
     working = true;
     startengine(o, argv0);
     const int status = runsteps(o, host);

@@ -2,7 +2,7 @@
 
 #include "engine/kvalloc.h"
 #include "engine/report.h"
-#include "model/ks3instance.h"
+#include "classmarker/ks3instance.h"
 
 #include <algorithm>
 #include <cmath>

@@ -11,7 +11,7 @@
 #include "engine/runflags.h"
 #include "engine/stopwatch.h"
 #include "model/distance.h"
-#include "model/ks3instance.h"
+#include "classmarker/ks3instance.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -9,7 +9,7 @@
 #include "engine/kvalloc.h"
 #include "engine/report.h"
 #include "engine/runflags.h"
-#include "model/ks3indi.h"
+#include "classmarker/ks3indi.h"
 
 #include <cstring>
 #include <vector>

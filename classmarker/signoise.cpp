@@ -4,7 +4,7 @@
 #include "classmarker/cmscore.h"
 
 #include "engine/report.h"
-#include "model/ks3indi.h"
+#include "classmarker/ks3indi.h"
 
 #include <cmath>
 #include <cstring>

@@ -6,7 +6,7 @@
 
 #include "engine/kvalloc.h"
 #include "engine/report.h"
-#include "model/ks3indi.h"
+#include "classmarker/ks3indi.h"
 
 #include <algorithm>
 #include <cmath>

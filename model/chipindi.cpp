@@ -14,6 +14,7 @@
 #include "model/chipinstance.h"
 #include "model/dataset.h"
 #include "model/distance.h"
+#include "model/windowhooks.h"
 #include "model/workdata.h"
 
 #include <algorithm>
@@ -225,7 +226,7 @@ individual& chipindi::operator=(const individual& source)
     if (&source == this)
         return *this;
     // The views draw the shown solution under the engine lock.
-    if (this == grindishown) {
+    if (this == windowhooks().shown()) {
         std::lock_guard<std::recursive_mutex> lock(MMIlock);
         groupoide::operator=(source);
     } else {
@@ -260,11 +261,7 @@ void chipindi::localassign(const individual& source)
         if (src->kmseeds)
             keepseeds(src->kmseeds, src->kmseedcount);
     }
-    if (this == grindishown) {
-        resethull3D();
-        grgroupshown = nullptr;
-        grselgrpsize = grdev2use = 0;
-    }
+    windowhooks().solutionchanged(*this);
 }
 
 unsigned chipindi::extraindisperoperator()
@@ -516,12 +513,8 @@ bool chipindi::betterold(individual* old)
                 return false;
             }
         }
-        if (old == grindishown) {
-            resethull3D();
-            grindishown = nullptr;
-            grgroupshown = nullptr;
+        if (windowhooks().forget(old))
             graphdisplayrequest(this, 0, 0);
-        }
     }
     return true;
 }
@@ -634,7 +627,7 @@ bool chipindi::finishcreatenewpop(void* data, unsigned mode)
     ci->pendingnbrgroups = -1;
     if (mode == 1) {
         valid = false;
-        replacehull3D(nbrobj, nbrofkmeans);
+        windowhooks().clustercountchanged(*this, false);
         return true;
     }
     if (mode != 0 || !data)
@@ -643,12 +636,7 @@ bool chipindi::finishcreatenewpop(void* data, unsigned mode)
     valid = true;
     eval(255);
     eval();
-    replacehull3D(nbrobj, nbrofkmeans);
-    if (scrollbarleft && pop) {
-        const groupoide* best = static_cast<const groupoide*>(pop->bestcopy);
-        const int unassigned = best && best->nbrobj && best->phantom().grpsize ? 1 : 0;
-        scrollbarleft->SetViewSize(int(26 * nbrofkmeans) + unassigned + int(nbrobj) * ci->heatrowheight + 10);
-    }
+    windowhooks().clustercountchanged(*this, true);
     return true;
 }
 

@@ -15,7 +15,6 @@
 #include "engine/groupoide.h"
 #include "engine/parallel.h"
 #include "model/chipinfo.h"
-#include "model/clusterwindow.h"
 #include "model/g2obuff.h"
 #include "model/sortkeys.h"
 
@@ -25,11 +24,25 @@
 #include <utility>
 #include <vector>
 
-class BHKSTable;
 class BHString;
-class GraphComperator;
 class chipinstance;
 struct chipthreaddata;
+
+// A stored classification (the comparator's, an imported one): one item per
+// gene, its number of groups, whether one of them is the outlier group, and
+// group names.
+struct classitem {
+    uint32_t gene;
+    uint32_t cluster;
+    float fit;
+    uint8_t outlier;
+};
+struct classstr {
+    classitem* items = nullptr;   // one per gene
+    uint16_t nbrgroups = 0;
+    uint8_t hasoutliergroup = 0;
+    char** names = nullptr;       // per cluster number: name or null; or null
+};
 
 // One gene of a clustering as the exports read it: its identity, its
 // distance to its own cluster and to the closest other one, and the fit
@@ -144,25 +157,12 @@ public:
     // The fitness line; the solution reports give the full one.
     void indifitdisplay(char flag) override;
     bool grshowwinsatstart() override;
-    // Drawn by the cluster views; until they exist nothing is drawn.
+    // --- the graph windows: drawn and answered by the display installed
+    // above the model (model/displayhooks.h); without one nothing is drawn
+    // and no event is taken ---
     int graphdisplay(int n, char flag) override;
-    // --- the cluster window (views/clusterframe.cpp) ---
     void graphstatusdisplay(int n) override;
     void grsetwinsize(int width, int height, int device, char fast) override;
-    // Lays out window 0 for a new size without drawing.
-    void resizeframeto(int width, int height);
-    void displayvertseparator();
-    void displayhorzseparator();
-    bool checkvertseparator(int x, int y);
-    bool checkhorzseparator(int x, int y);
-    // Clears the gene table's rectangle and paints the table.
-    void displaytableinmain();
-    // Hands a gene to the raw-data pane when it exists.
-    void updaterawlist(unsigned long gene, char flag);
-    // Shows the gene search panel.
-    void searchonegene();
-    // --- mouse, wheel, keys, hover and idle of the cluster windows
-    // (views/dispatch.cpp, views/keymap.cpp) ---
     const char* grmousedn(int x, int y, int window) override;
     bool grmouseok4drag(int x, int y, int window) override;
     void grmousedrag(int x0, int y0, int x, int y, int window) override;
@@ -171,84 +171,9 @@ public:
     void grkeydn(char key, char modifiers, int x, int y, int window) override;
     int cmdgrkeydn(char key, char modifiers, int x, int y) override;
     const char* grmousehint(int x, int y, int window) override;
-    // --- the closest-clusters viewer of window 1 (views/closest.cpp) ---
-    // Draws the viewer when its redraw flag (the instance's resetclosest) is
-    // set; quick leaves the member profiles out.
-    void displayclosestgroup(char quick);
-    void displayclosestgroupheader();
-    void displayclosestgroupbody(char quick);
-    void displaygroupinclosest(int x, int y, int w, int h, const group* cluster, char isclosest, float distance, int k,
-                               char quick);
-    // A press in window 1: a text, or null.
-    const char* checkclosestgroupheader(int x, int y);
-    const char* checkgroupinclosest(int x, int y, int w, int h, const group* cluster, char isclosest, int k, int mx,
-                                    int my);
-    // Makes a cluster (by number) the selected one, marks a gene (-1 none) and shows window 1.
-    void sendonegroup2closest(unsigned long cluster, unsigned long gene);
-    void handlewheelinclosest(int x, int y, int delta);
-    char handlekeyinclosest(char key, char modifiers, int x, int y);
-    void handlehintinclosest(int x, int y, char* text);
-    // --- context menus of the graph windows (views/popups.cpp) ---
     int grpopup(int x, int y, int window, char** items) override;
     void grpopupoptcall(int x, int y, int window, int choice) override;
-    int grpopupfill3D(int x, int y, int window, char** items);
-    void grpopupcall3D(int x, int y, int window, int choice);
-    // The log, the search field's caret and the bottom bar's lamps.
     void spendtime() override;
-    // The gene selected in the gene table (-1 none); its cluster is shown.
-    void setselectedgene(unsigned long gene);
-    // Makes g the shown cluster: heat map scrolled to it, gene table refilled.
-    void selectnewgroup(group* g);
-    // Scrolls the heat map to the shown cluster.
-    void rewindheatmode();
-    // Repaints a region of window 0: 0 heat map, 1 gene table, 2 the body.
-    void mainrepaint(int part);
-    // Pictures of the graphs at a size the user chooses (views/imageexport.cpp):
-    // the 2-D view; the 3-D view or its viewer web page, as the publishing
-    // dialog decides; the 3-D view.
-    virtual void publish2D();
-    virtual void publish3DorHtml();
-    void publish3D();
-    // The profile panel as a picture, or written as a JPEG for the cluster web
-    // site (quality 0 low, 1 normal, other high).
-    void publishcurves();
-    void publishcurveshtml(const char* file, int width, int height, int quality);
-    // The closest-clusters viewer (window 1) as a picture.
-    void publishclosest();
-    // The shown cluster as a cluster of this solution (the one of the same
-    // number when another solution is shown), or null.
-    const group* shownhere() const;
-    // --- scatter views of window 0 (views/scatter3d.cpp, scatter2d.cpp, bestview.cpp) ---
-    // The 3-D view with those axes; fast during drags (points, gene lines and
-    // unassigned genes left out). In scene mode it also writes the viewer
-    // page's scene text to out (labels 0 none, 1 gene names, 2 with descriptions).
-    void display3Dgroup(short xaxis, short yaxis, short zaxis, char fast, char scene, BHString* out, char labels);
-    // The 2-D view with xaxis across and yaxis up.
-    void display2Dgroup(short xaxis, short yaxis, char fast);
-    // The rotation pane in the top-left corner (while the colour strip is open).
-    void displaystripmove();
-    // Chooses the axes along which the shown clusters lie farthest apart
-    // (from one cluster, at its table position, against the others) and redraws.
-    virtual void bestpointofview(char);
-    virtual void bestpointofviewfromagrp(unsigned long cluster);
-    // --- heat map and profile panel (views/heatmap.cpp, views/profiles.cpp) ---
-    // The heat-map mode of window 0: heat map, profile panel, gene table,
-    // separators; mode 1 is the quick preview of drags.
-    void displaycurvesgroup(char mode);
-    // mode 0 full, 1 quick preview, 2 selection marks only.
-    void displayheatmap(int x0, int y0, char mode);
-    // The cluster and gene of the heat-map row under (x, y), else null and -1.
-    void checkcurvesgroup2(int x, int y, group** cluster, unsigned long* gene);
-    // x is ignored: the panel starts right of the vertical separator.
-    void displayprofilesinmain(int x, int y, char fast);
-    // Null when not handled, an empty text for a maximise button, else a hover text.
-    const char* checkprofilesinmain(int, int y0, int x, int y);
-    // One profile centred on the middle row of (y, h) (x and w are ignored).
-    static void drawprofileline2(const float* values, const float* xpos, unsigned colour, char thick, int x, int y,
-                                 int w, int h, float scale, char clip, char smooth);
-    // 1 when (mx, my) lies on the profile, -1 otherwise.
-    static int checkprofileline2(const float* values, const float* xpos, int x, int y, int w, int h, float scale,
-                                 int mx, int my);
     bool loadfmdisk(int fd) override;
     bool setinstancedescription(instance* inst) override;
     bool postprepareinstance(instance* inst) override;
@@ -365,20 +290,9 @@ public:
     virtual void fulltextdisplay(char** text);
     // The information text of the clustering; 1 when complete.
     virtual unsigned char infotext2clip(BHString* text);
-    virtual int32_t add2classcompare(GraphComperator* pane);
     // Brings the principal-axis coordinates of the changed clusters' means
     // (and of their genes with missing values) up to date.
     void updatepcamean();
-    // The faint empty-state picture of a graph window (drawn by the views).
-    virtual int CoolClear(int width, int height, int window);
-    // Display slots of the cluster views (chipviews.cpp): a colour and a
-    // point size per gene, the gene table's lines for the shown cluster,
-    // and a gene's hover text (at most `size` bytes with its end, compared
-    // with `other` when given).
-    virtual void setvalcolor(long* colours, int* sizes);
-    virtual void filltable(BHKSTable* table);
-    virtual void fillmousebanner(char* out, unsigned long gene, chipindi* other, size_t size = MOUSEBANNERSIZE);
-    static constexpr size_t MOUSEBANNERSIZE = 512;
 
     // --- fields ---
     DMINfitness costfitness;

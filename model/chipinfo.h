@@ -31,8 +31,6 @@ public:
     virtual void checkvariance();
     // Copies the gene's distance profile (nbrmeasures floats) into out.
     virtual void mahalancoord(float* out, unsigned long obj);
-    // Copies the cluster's genes, as the gene table lists them, to the clipboard.
-    virtual void copy2clipboard();
     virtual double GetVarianceInd(int);
 
     // Moves k objects into this cluster in bulk; with source, they are all

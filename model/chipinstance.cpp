@@ -14,12 +14,14 @@
 #include "engine/rvrandom.h"
 #include "engine/shellhost.h"
 #include "model/chipindi.h"
-#include "model/clusterwindow.h"
 #include "model/distance.h"
 #include "model/g2obuff.h"
 #include "model/hostexport.h"
-#include "model/ks3indi.h"
-#include "model/ks3instance.h"
+#include "model/ks2indi.h"
+#include "model/ks2info.h"
+#include "model/ks2instance.h"
+#include "model/pca.h"
+#include "model/windowhooks.h"
 #include "model/workdata.h"
 
 #include <cctype>
@@ -95,26 +97,10 @@ chipinstance::chipinstance()
     // colours, defaults and value texts.
     pendingnbrgroups = -1;
     nbrvariants = 0;
-    delete logtext;
-    logtext = new BHTextLog(6, 30, 0, 280, 280);
-    logtext->markermode = &classmarker;
-    logtext->view->Attach2Interface();
-    // The cluster-window objects and display arrays exist only between a
-    // preparation and the next release.
+    // The principal axes and the cluster-window objects exist only between
+    // a preparation and the next release.
     eigres = nullptr;
-    for (TaskCurves*& t : thetaskgraph)
-        t = nullptr;
-    thehull3D = nullptr;
-    thehull = nullptr;
-    pts = nullptr;
-    thegraphcomperator = nullptr;
-    scrollbarleft = nullptr;
-    gheader = nullptr;
-    gfooter = nullptr;
-    genetable = nullptr;
-    rawwin = nullptr;
-    colscheme = nullptr;
-    graphgidsize = graphgidsize2 = ofv = graphgidsizeclo = graphgidsize2clo = outgroups = valcol = valcol2 = nullptr;
+    windowhooks().instancemade(*this);
 }
 
 chipinstance::~chipinstance()
@@ -122,8 +108,7 @@ chipinstance::~chipinstance()
     if (NBROBJ && thisapplication && savekspreferences)
         savekspreferences();
     chipinstance::freeinstance();
-    delete logtext;
-    logtext = nullptr;
+    windowhooks().instancegone();
     // chipcore's destructor releases the data set's tables and the
     // comparison file names; groupinstance's the statistics prototype.
 }
@@ -283,16 +268,14 @@ bool chipinstance::allocthreaddata(threaddatatype* base)
     const step more[] = {
         {reinterpret_cast<void**>(&td->odstbuff1), n, sizeof(objdisttype2), "Cannot allocate odstbuff1."},
         {reinterpret_cast<void**>(&td->objscore), n, sizeof(objobjdisttype), "Cannot allocate objscore."},
-        {reinterpret_cast<void**>(&td->zbufferlabels), ZBUFFERLABELBYTES, 1, "Cannot allocate zbufferlabels."},
-        {reinterpret_cast<void**>(&td->zbuff), n, sizeof(zbuffertype), "Cannot allocate zbuff."},
-        {reinterpret_cast<void**>(&td->zbuffpts), n, sizeof(zbufferpts), "Cannot allocate zbuffpts."},
-        {reinterpret_cast<void**>(&td->zbuffpts2), size_t(n) + 1, sizeof(zbufferpts), "Cannot allocate zbuffpts2."},
     };
     for (const step& s : more)
         if (!(*s.slot = kv_calloc(s.count ? s.count : 1, s.size))) {
             message(0, "%s", s.failure);
             return false;
         }
+    if (!windowhooks().allocviewbuffers(*td, n))
+        return false;
     td->g2o = new (std::nothrow) G2Obuff;
     if (!td->g2o)
         return false;
@@ -313,10 +296,7 @@ void chipinstance::freethreaddata(threaddatatype* base)
         delete td->g2o;
         td->g2o = nullptr;
     }
-    release(td->zbufferlabels);
-    release(td->zbuffpts2);
-    release(td->zbuffpts);
-    release(td->zbuff);
+    windowhooks().freeviewbuffers(*td);
     release(td->objscore);
     release(td->odstbuff1);
     delete td->meanbuff2;
@@ -337,13 +317,7 @@ void chipinstance::freethreaddata(threaddatatype* base)
 
 void installclusteringprototypes()
 {
-    // A run's objects are the class-marking classes, which keep the
-    // clustering's behaviour outside the class-marker mode.
-    engineprototypes p;
-    p.newfitness = newks3fitness;
-    p.newindividual = newks3indi;
-    p.newinstance = newks3instance;
-    p.newginfo = newks3info;
-    p.freeginfo = freeks3info;
-    setengineprototypes(p);
+    // The mixture's classes, which keep the distance criterion's behaviour
+    // outside the Gaussian criterion.
+    setengineprototypes({newks2fitness, newks2indi, newks2instance, newks2info, freeks2info});
 }

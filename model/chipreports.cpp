@@ -15,10 +15,10 @@
 #include "model/chipindi.h"
 #include "model/chipinstance.h"
 #include "model/csvtext.h"
-#include "model/clusterwindow.h"
 #include "model/dataset.h"
 #include "model/hostexport.h"
 #include "model/params.h"
+#include "model/windowhooks.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -100,15 +100,14 @@ const char* distancename()
 
 bool chipindi::beforesavesolution()
 {
-    if (!grindishown) {
+    individual* shown = windowhooks().shown();
+    if (!shown) {
         message(0, "Solution not ready.");
         return false;
     }
-    if (grindishown != this)
-        return grindishown->beforesavesolution();
-    ChooseSave* dialog = new ChooseSave("Choose Save Option", 360, 485, this);
-    dialog->ShowDialog();
-    delete dialog;
+    if (shown != this)
+        return shown->beforesavesolution();
+    windowhooks().choosesave(*this);
     return false;
 }
 
@@ -221,22 +220,6 @@ unsigned char chipindi::infotext2clip(BHString* text)
     return 1;
 }
 
-// ---- Classification comparison --------------------------------------------------------
-
-int32_t chipindi::add2classcompare(GraphComperator* pane)
-{
-    if (!pane)
-        return 0;
-    const std::string name = kv_format("%u clusters (srv)", nbrofkmeans);
-    if (pane->AddOneClassification(objgroup, groupslots, nbrobj, 0, name.c_str(), 1, -1, this,
-                                   -3.4028234663852886e+38, nullptr, nullptr) != -1) {
-        for (int c = 0; c < pane->ColumnCount(); ++c)
-            pane->EvenVertSpacing(c);
-        pane->ManuOpt();
-    }
-    return 0;
-}
-
 // ---- End of a run ---------------------------------------------------------------------
 
 void chipindi::printoptstatus(unsigned char code, char flag)
@@ -317,9 +300,9 @@ void chipindi::beforeshutdown()
                 ok = cname ? text.appendf("%s\t%s\n", gene, cname) : text.appendf("%s\tKS %02u\n", gene, p);
             }
         }
-    } else if (thegraphcomperator && classif2return >= 0 &&
-               size_t(classif2return) < thegraphcomperator->classes.size()) {
-        const comparatorclass& c = thegraphcomperator->classes[size_t(classif2return)];
+    } else if (const comparatorclass* compared = classif2return >= 0 ? windowhooks().comparedclass(classif2return)
+                                                                     : nullptr) {
+        const comparatorclass& c = *compared;
         for (const comparatorcell& cell : c.cells) {
             if (cell.excluded || cell.gene >= nbrobj)
                 continue;

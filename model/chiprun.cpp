@@ -10,37 +10,60 @@
 #include "engine/report.h"
 #include "model/chipindi.h"
 #include "model/chipinstance.h"
-#include "model/clusterwindow.h"
 #include "model/dataset.h"
 #include "model/distance.h"
 #include "model/hostexport.h"
 #include "model/params.h"
+#include "model/pca.h"
+#include "model/windowhooks.h"
 #include "model/workdata.h"
 
 #include <cstdlib>
 #include <mutex>
 #include <string>
+#include <vector>
 
 clusterprefs* (*kspreferences)() = nullptr;
 void (*loadkspreferences)(char force) = nullptr;
 unsigned char reloadunderway = 0;
 
+// ---- The kept cluster of the profile inspector ----------------------------------
+
+void clusterprefs::SetKeptCluster(const float* orgmin, const float* orgmean, const float* orgmax, const float* min,
+                                   const float* mean, const float* max, int count, const char* name)
+{
+    ReleaseKeptCluster();
+    if (count <= 0)
+        return;
+    const size_t n = size_t(count);
+    auto keep = [n](std::vector<float>& field, const float* values) {
+        if (values)
+            field.assign(values, values + n);
+        else
+            field.assign(n, 0.0f);
+    };
+    keep(keptorgmin, orgmin);
+    keep(keptorgmean, orgmean);
+    keep(keptorgmax, orgmax);
+    keep(keptmin, min);
+    keep(keptmean, mean);
+    keep(keptmax, max);
+    keptcount = count;
+    if (name)
+        keptname = name;
+}
+
+void clusterprefs::ReleaseKeptCluster()
+{
+    for (std::vector<float>* v : {&keptorgmax, &keptorgmin, &keptorgmean, &keptmax, &keptmin, &keptmean})
+        std::vector<float>().swap(*v);
+    keptcount = 0;
+    keptname.clear();
+}
+
 namespace {
 
 const char quithelp[] = "HowTo/HowToPerformClustering.htm";
-
-template <typename T>
-void release(T*& p)
-{
-    delete p;
-    p = nullptr;
-}
-
-void releaseblock(void*& p)
-{
-    kv_free(p);
-    p = nullptr;
-}
 
 template <typename T>
 void releasearray(T*& p)
@@ -73,20 +96,14 @@ bool chipinstance::canoptimize(population* pop)
     const unsigned char oldnoise = usenoise;
     const clusterprefs* prefs = kspreferences ? kspreferences() : nullptr;
     const uint8_t nonoise = prefs ? prefs->prclnonoiseallowed : 0;
-    ChooseParameters* dialog = new ChooseParameters("Clustering parameters", 250, 120 + 16 * nonoise, this,
-                                                    "Dialogs/ChooseNumberClust.htm", char(instgmixcost),
-                                                    char(nonoise));
     std::string text;
-    const bool confirmed = dialog->ShowDialog() != 0;
-    if (confirmed) {
-        text = dialog->GetText();
-        if (instgmixcost) {
-            restorenoisedensities();
-            // The noise box decides when the user could switch it.
-            usenoise = dialog->NoiseChoiceOffered() ? (dialog->noisebox.state ? 1 : 0) : 1;
-        }
+    int noise = -1;
+    const bool confirmed = windowhooks().chooseparameters(*this, nonoise, text, noise);
+    if (confirmed && instgmixcost) {
+        restorenoisedensities();
+        // The noise box decides when the user could switch it.
+        usenoise = noise >= 0 ? uint8_t(noise ? 1 : 0) : 1;
     }
-    delete dialog;
     if (!confirmed || text.empty())
         return false;
 
@@ -169,52 +186,24 @@ void chipinstance::freealltemps()
         free(v);
         v = nullptr;
     }
-    for (TaskCurves*& t : thetaskgraph)
-        release(t);
+    windowhooks().freetaskcurves();
     releasearray(genescreenpos);
 }
 
 void chipinstance::freeinstance()
 {
-    if (thisapplication)
-        if (clusterprefs* prefs = kspreferences ? kspreferences() : nullptr) {
-            int w = 0, h = 0;
-            getwinhw(0, &w, &h);
-            if (w != 0)
-                prefs->prclhorzsep = float(horzframepos) / float(w);
-            if (h != 0)
-                prefs->prclvertsep = float(vertframepos) / float(h);
-        }
+    windowhooks().keepframe();
     freealltemps();
     randomdata = 0;
 
     freedataset();
     gspinoutfname.clear();
 
-    // The views draw these objects from the main task: they go under the
-    // engine lock, their pointers cleared before they are released.
+    // The views draw their objects from the main task: they go under the
+    // engine lock.
     {
         std::lock_guard<std::recursive_mutex> lock(MMIlock);
-        release(colscheme);
-        release(thehull3D);
-        release(thehull);
-        releaseblock(pts);
-        release(thegraphcomperator);
-        release(scrollbarleft);
-        release(genetable);
-        release(rawwin);
-        release(gheader);
-        release(gfooter);
-        releasearray(grselgrpobjs);
-        releasearray(graphobj2mark);
-        releaseblock(graphgidsize);
-        releaseblock(graphgidsize2);
-        releaseblock(ofv);
-        releaseblock(graphgidsizeclo);
-        releaseblock(graphgidsize2clo);
-        releaseblock(outgroups);
-        releaseblock(valcol);
-        releaseblock(valcol2);
+        windowhooks().freewindows();
     }
     freegspgnames();
     freeglobalmean();
@@ -222,14 +211,8 @@ void chipinstance::freeinstance()
     attachinfo(0, 8);
     {
         std::lock_guard<std::recursive_mutex> lock(MMIlock);
-        release(infowin);
-        release(searchwin);
-        release(treewin);
-        if (noteswin && thisapplication)
-            thisapplication->setnoteswin(nullptr);
-        release(noteswin);
+        windowhooks().freepanes();
         releasearray(eigres);
-        release(dbptr);
     }
 }
 

@@ -11,12 +11,13 @@
 #include "engine/rvrandom.h"
 #include "engine/safefile.h"
 #include "engine/shellhost.h"
-#include "graphics/primitives.h"
 #include "model/chipinstance.h"
 #include "model/csvtext.h"
 #include "model/dataset.h"
+#include "model/displayhooks.h"
 #include "model/distance.h"
 #include "model/sortkeys.h"
+#include "model/windowhooks.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -135,12 +136,6 @@ void printfixed(uint32_t attribute, float v)
         cwritef(attribute, "       N/A");
     else
         cwritef(attribute, " %9.5f", double(v));
-}
-
-int pixelrow(float v)
-{
-    const double y = 100.0 + std::trunc(double(v) * 100.0);
-    return int(std::fmax(-1e9, std::fmin(1e9, y)));
 }
 
 // ---- Helpers of the items --------------------------------------------------------
@@ -347,18 +342,13 @@ void printgroup(const chipindi& x)
         return;
     const group& grp = x.grouptab[g];
     for (uint32_t k = 0; k < grp.grpsize; ++k) {
-        setcolor(0);
         const float* v = objdata[grp.slice[k]]->data;
-        int left = 10;
-        for (uint32_t j = 0; j < nbrmeasures; ++j, left += 5) {
+        for (uint32_t j = 0; j < nbrmeasures; ++j)
             printfixed(LOGBLACK, v[j]);
-            if (v[j] != MISSINGVALUE) {
-                const int y = pixelrow(v[j]);
-                line(left, y, left + 5, y);
-            }
-        }
         cwritef(LOGBLACK, "\n");
     }
+    if (DisplayHooks* display = displayhooks())
+        display->plotgroup(x, g);
     const float* mean = x.infoof(g).mean.mean;
     for (uint32_t j = 0; j < nbrmeasures; ++j)
         printfixed(LOGTEAL, mean[j]);
@@ -554,14 +544,15 @@ void markobjects(chipindi& x)
     if (x.nbrobj == 0)
         return;
     std::string answer;
+    uint8_t* marked = windowhooks().markedgenes();
     if (!ask("Object list (space separated):", answer)) {
-        if (yesno(0, "Unmark all?") && graphobj2mark)
-            memset(graphobj2mark, 0, x.nbrobj);
-    } else if (graphobj2mark) {
-        memset(graphobj2mark, 0, x.nbrobj);
+        if (yesno(0, "Unmark all?") && marked)
+            memset(marked, 0, x.nbrobj);
+    } else if (marked) {
+        memset(marked, 0, x.nbrobj);
         for (unsigned long o : numberlist(answer))
             if (o < x.nbrobj)
-                graphobj2mark[o] = 1;
+                marked[o] = 1;
     }
     redraw(x);
 }
@@ -754,8 +745,8 @@ void runitem(chipindi& x, int item, uint8_t* marks)
     case 18: perturbations(x); break;
     case 19: besttime(x); break;
     case 20: savestamp(x); break;
-    case 21: graphcomparewiththis = &x; break;
-    case 22: graphcomparewiththis = nullptr; break;
+    case 21: windowhooks().comparewith(&x); break;
+    case 22: windowhooks().comparewith(nullptr); break;
     default: break;
     }
 }
@@ -766,7 +757,7 @@ void runitem(chipindi& x, int item, uint8_t* marks)
 
 int chipindi::graphuserfunc()
 {
-    chipindi* shown = dynamic_cast<chipindi*>(grindishown);
+    chipindi* shown = dynamic_cast<chipindi*>(windowhooks().shown());
     if (shown && shown != this)
         return shown->userfunc();
     return userfunc();

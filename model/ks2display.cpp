@@ -1,8 +1,8 @@
-// What the mixture hands to the log, the cluster window and the exports: its
-// description, the developer menu, the per-gene records, the direct save,
-// the gene colours, the gene table, the hover text and the progress curves.
-// Under the distance criterion each is the clustering's own, except the
-// developer menu, the direct save and the progress curves, which serve both.
+// What the mixture hands to the log and the exports: its description, the
+// developer menu, the per-gene records and the direct save. Under the
+// distance criterion each is the clustering's own, except the developer menu
+// and the direct save, which serve both. Its drawing is the views' own
+// (views/mixtureview.cpp).
 #include "model/ks2indi.h"
 
 #include "engine/callbacks.h"
@@ -13,12 +13,11 @@
 #include "engine/safefile.h"
 #include "engine/shellhost.h"
 #include "model/chipinstance.h"
-#include "model/clusterwindow.h"
 #include "model/dataset.h"
 #include "model/distance.h"
 #include "model/ks2model.h"
 #include "model/ksgproject.h"
-#include "views/clusterframe.h"
+#include "model/windowhooks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -124,10 +123,10 @@ int ks2indi::userfunc()
             individual* copy = extraindi(extraindisperoperator() - 1);
             if (copy && copy != this)
                 *copy = *this;
-            graphcomparewiththis = copy ? copy : this;
+            windowhooks().comparewith(copy ? copy : this);
             break;
         }
-        case 3: graphcomparewiththis = nullptr; break;
+        case 3: windowhooks().comparewith(nullptr); break;
         case 4: clipmain(100, 100, 400, 400); break;
         case 5: clipmain(0, 0, 0, 0); break;
         case 6: chipindi::userfunc(); break;
@@ -179,136 +178,4 @@ bool ks2indi::savesolutiondirect()
     else
         message(0, "Error while saving %s", path.c_str());
     return true;
-}
-
-// ---- Views -----------------------------------------------------------------------------
-
-void ks2indi::setvalcolor(long* colours, int* sizes)
-{
-    if (!gmixcost) {
-        chipindi::setvalcolor(colours, sizes);
-        return;
-    }
-    const bool reference = graphcomparewiththis == this;
-    for (uint32_t o = 0; o < nbrobj; ++o) {
-        if (reference) {
-            colours[o] = 0x807F;
-            sizes[o] = 32;
-            continue;
-        }
-        const double own = objownp[o], alt = bestalt[o].dist, sum = own + alt;
-        // Held to 0..255: a gene better placed elsewhere must stay on the ramp.
-        const int t = std::clamp(sum > 0.0 ? int((own - alt) * 255.0 / sum) : 0, 0, 255);
-        colours[o] = long(t) * 256 + (255 - t);
-        sizes[o] = ((255 - t) >> 3) + 16;
-    }
-}
-
-void ks2indi::filltable(BHKSTable* table)
-{
-    if (!gmixcost) {
-        chipindi::filltable(table);
-        return;
-    }
-    if (!table)
-        return;
-    const group* shown = shownhere();
-    if (!shown) {
-        table->SetNofLines(0);
-        return;
-    }
-    const uint32_t n = shown->grpsize;
-    table->SetNofLines(int(n));
-    table->selected = -1;
-    genetableline* lines = table->NewLines(n);
-    for (uint32_t i = 0; i < n; ++i) {
-        const uint32_t o = shown->slice[i];
-        genetableline& l = lines[i];
-        l.name = objdata[o]->name;
-        l.description = objdata[o]->description;
-        l.gene = o;
-        if (!valid) {
-            l.in = l.out = 0.0;
-            l.fit = 0.0f;
-            l.closest = -1;
-            l.colour = 0xFFFFFF;
-            continue;
-        }
-        const uint32_t alt = bestalt[o].grp;
-        l.in = objownp[o];
-        l.out = bestalt[o].dist;
-        l.fit = float(confidence(o));
-        l.closest = alt >= groupslots ? -1 : int32_t(alt);
-        const bool plain = alt >= groupslots || grouptab[alt].grpsize < 2;
-        l.colour = bgipalette[plain ? 15 : alt % 15];
-    }
-}
-
-void ks2indi::fillmousebanner(char* out, unsigned long gene, chipindi* other, size_t size)
-{
-    if (!gmixcost) {
-        chipindi::fillmousebanner(out, gene, other, size);
-        return;
-    }
-    if (!out || size == 0)
-        return;
-    out[0] = 0;
-    if (gene >= nbrobj)
-        return;
-    const char* name = objdata[gene]->name ? objdata[gene]->name : "";
-    const uint32_t g = objgroup[gene];
-    const group& grp = grouptab[g];
-    if (!other) {
-        if (g == groupslots)
-            snprintf(out, size, " ORF %s \n UNCLASSIFIED \n (%u in all) ", name, grp.grpsize);
-        else
-            snprintf(out, size, " ORF %s \n Grp %u (size %u) ", name, g, grp.grpsize);
-        return;
-    }
-    const ks2indi* x = dynamic_cast<const ks2indi*>(other);
-    const double mine = objloglik ? objloglik[gene] : 0.0;
-    const double theirs = x && x->objloglik && x->nbrobj == nbrobj ? x->objloglik[gene] : 0.0;
-    const float* mean = g == groupslots ? nullptr : ginfo(g).mean.mean;
-    const double cx = mean && nbrmeasures > 0 ? mean[0] : 0.0;
-    const double cy = mean && nbrmeasures > 1 ? mean[1] : 0.0;
-    snprintf(out, size, " Obj %u \n Val %g \n Diff %g \n Grp %u \n Cx=%g \n Cy=%g \n Size %u ", unsigned(gene), mine,
-             mine - theirs, g, cx, cy, grp.grpsize);
-}
-
-void ks2indi::graphstatusdisplay(int n)
-{
-    individual::graphstatusdisplay(n);
-    if (faststop() || !pop)
-        return;
-    if (pop->age < 2) {
-        resethull3D();
-        if (chipinstance* ci = chipinst())
-            ci->firstdisplay = 1;
-    }
-    float own = float(fitvalue());
-    if (thetaskgraph[0])
-        thetaskgraph[0]->AddOneValue(&own);
-    uint32_t count = 0;
-    double sum = 0.0, largest = -HUGE_VAL, smallest = HUGE_VAL;
-    for (uint32_t i = 0; i < pop->popsize; ++i) {
-        const individual* m = pop->indis[i];
-        if (!m || !m->valid)
-            continue;
-        const double v = static_cast<const Dfitness*>(m->fitness)->value;
-        ++count;
-        sum += v;
-        largest = v > largest ? v : largest;
-        smallest = v < smallest ? v : smallest;
-    }
-    if (!count)
-        largest = smallest = 0.0;
-    const float mean = count ? float(sum / count) : 0.0f;
-    float values[3] = {float(largest), mean, float(smallest)};
-    macApp->TileAnimationQuickdraw(1, 180, int(pop->age), int(getmaxage()), int(pop->generation), values);
-    // Best, mean and worst member.
-    const float best = float(gmixcost ? largest : smallest), worst = float(gmixcost ? smallest : largest);
-    float population[3] = {best, mean, worst};
-    if (thetaskgraph[1])
-        thetaskgraph[1]->AddOneValue(population);
-    curvesafterageandredraw(this);
 }

@@ -13,6 +13,7 @@
 #include "model/ks2instance.h"
 #include "model/ks2model.h"
 #include "model/sortkeys.h"
+#include "model/windowhooks.h"
 #include "model/workdata.h"
 
 #include <algorithm>
@@ -205,12 +206,9 @@ void ks2indi::setnewbest(individual* source)
             }
         }
     }
-    grselgrpsize = 0;
-    grgroupshown = nullptr;
     if (chipinstance* ci = chipinst())
         ci->firstdisplay = 1;
-    if (genetable)
-        genetable->PushOneGroup(this, 0);
+    windowhooks().newbest(*this);
 }
 
 unsigned ks2indi::extraindisperoperator()

@@ -60,6 +60,7 @@ public:
     void mutate() override;
     void indifitdisplay(char full) override;
     void fulltextdisplay() override;
+    // Handed to the installed display (model/displayhooks.h).
     void graphstatusdisplay(int n) override;
     bool savesolutiondirect() override;
     int userfunc() override;
@@ -85,9 +86,6 @@ public:
     void mildmutate2() override;
     void getgenesolutiondata(genesoldatatype* rec, unsigned long gene) override;
     void fulltextdisplay(char** names) override;
-    void setvalcolor(long* colours, int* sizes) override;
-    void filltable(BHKSTable* table) override;
-    void fillmousebanner(char* out, unsigned long gene, chipindi* other, size_t size = MOUSEBANNERSIZE) override;
 
     // --- operations of its own ---
     virtual ks2indi& operator=(const ks2indi& source);

@@ -18,8 +18,7 @@
 #include "engine/tagtext.h"
 #include "model/chipindi.h"
 #include "model/chipinstance.h"
-#include "model/clusterpanes.h"
-#include "model/clusterwindow.h"
+#include "model/windowhooks.h"
 #include "model/csvtext.h"
 #include "model/dataset.h"
 #include "model/ks2model.h"
@@ -436,8 +435,7 @@ void applyfileparams(const fileparams& v, chipinstance& ci, population& p)
     ci.selecty = int16_t(v.selecty);
     ci.selectz = int16_t(v.selectz);
     ci.mode2d = int16_t(v.mode2d);
-    if (gheader)
-        gheader->mode = ci.mode2d;
+    windowhooks().viewsettingsread(ci);
     // Point modes 0-5 are drawn; anything else is taken as the nearest.
     ci.simplepoints = u8(v.simplepoints < 0 ? 0 : v.simplepoints > 5 ? 5 : v.simplepoints);
     ci.stripmovevisible = u8(v.stripmovevisible);
@@ -451,7 +449,8 @@ void applyfileparams(const fileparams& v, chipinstance& ci, population& p)
     ci.teta1 = float(v.teta1);
     ci.teta2 = float(v.teta2);
     ci.maxvalue = float(v.maxvalue);
-    if (thegraphcomperator && ksgpanes.setcomparesettings && (v.hasshownoise || v.hasfilter)) {
+    if (windowhooks().haspane(ProjectPane::comparator) && ksgpanes.setcomparesettings &&
+        (v.hasshownoise || v.hasfilter)) {
         signed char noise = 0;
         float filter = 0.0f;
         if (ksgpanes.comparesettings)
@@ -694,7 +693,7 @@ void writefileparam(FILE* f, const chipindi& x, const chipinstance* ci)
     PutOneValue(f, "NBROBJ", "%d", int32_t(x.nbrobj));
     PutOneValue(f, "nbrmeasures", "%d", int32_t(nbrmeasures));
     PutOneValue(f, "rejecttotal", "%d", int32_t(ci->rejecttotal));
-    if (thegraphcomperator && ksgpanes.comparesettings) {
+    if (windowhooks().haspane(ProjectPane::comparator) && ksgpanes.comparesettings) {
         signed char noise = 0;
         float filter = 0.0f;
         ksgpanes.comparesettings(&noise, &filter);
@@ -844,8 +843,7 @@ int chipindi::saveksgsolution(const char* path, FILE* stream)
     const ksgkeptsections* kept = keptfor(ci);
 
     // 1. The notes, when there are any.
-    if (noteswin) {
-        std::string notes = noteswin->text();
+    if (std::string notes; windowhooks().projectnotes(notes)) {
         if (!notes.empty()) {
             if (notes.back() != '\n')
                 notes += '\n';
@@ -862,11 +860,11 @@ int chipindi::saveksgsolution(const char* path, FILE* stream)
     writefileparam(f, *this, ci);
     CloseTag(f, "FileParam");
     // 3, 4. The classification comparison and the colouring schemes.
-    if (thegraphcomperator && ksgpanes.saveclasscompare)
+    if (windowhooks().haspane(ProjectPane::comparator) && ksgpanes.saveclasscompare)
         ksgpanes.saveclasscompare(f);
     else
         writekept(f, kept, &ksgkeptsections::classcompare);
-    if (colscheme && ksgpanes.savecolorscheme)
+    if (windowhooks().haspane(ProjectPane::colourschemes) && ksgpanes.savecolorscheme)
         ksgpanes.savecolorscheme(f);
     else
         writekept(f, kept, &ksgkeptsections::colorscheme);
@@ -889,7 +887,7 @@ int chipindi::saveksgsolution(const char* path, FILE* stream)
         CloseTag(f, section.c_str());
     }
     // 9. The experiment tree, and what this version does not know.
-    if (treewin && ksgpanes.savetree)
+    if (windowhooks().haspane(ProjectPane::tree) && ksgpanes.savetree)
         ksgpanes.savetree(f);
     else
         writekept(f, kept, &ksgkeptsections::tree);
@@ -1089,11 +1087,12 @@ int chipinstance::loadKSG(const char* path, population* p)
     }
 
     // --- then applied ---
-    if (noteswin && file.notesfirst) {
+    WindowHooks& windows = windowhooks();
+    if (windows.haspane(ProjectPane::notes) && file.notesfirst) {
         std::string notes = decodeprojectnotes(*file.section("ProjectNotes"));
         if (!notes.empty() && notes.back() == '\n')
             notes.pop_back();
-        noteswin->editor->ReplaceText(notes.c_str());
+        windows.setprojectnotes(notes);
     } else if (!file.notesfirst) {
         cwritef(LOGGREY, "Project Notes not found...\n");
     }
@@ -1137,29 +1136,30 @@ int chipinstance::loadKSG(const char* path, population* p)
 
     // The panes' own sections: read by their owners, else kept as they are.
     ksgkeptsections kept = file.kept;
-    if ((thegraphcomperator && ksgpanes.openclasscompare) || (colscheme && ksgpanes.opencolorscheme)) {
+    const bool comparator = windows.haspane(ProjectPane::comparator) && ksgpanes.openclasscompare;
+    const bool schemes = windows.haspane(ProjectPane::colourschemes) && ksgpanes.opencolorscheme;
+    if (comparator || schemes) {
         std::unique_ptr<FILE, int (*)(FILE*)> f(fopen(path, "rb"), fclose);
         BHString section;
-        if (f && thegraphcomperator && ksgpanes.openclasscompare) {
+        if (f && comparator) {
             ksgpanes.openclasscompare(f.get(), section);
             kept.classcompare.clear();
         }
-        if (f && colscheme && ksgpanes.opencolorscheme) {
+        if (f && schemes) {
             ksgpanes.opencolorscheme(f.get(), section);
             kept.colorscheme.clear();
         }
     }
     cwritef(LOGBLACK, "Class Compare   [%.1f secs].\n", seconds(start));
     cwritef(LOGBLACK, "Color Schemes   [%.1f secs].\n", seconds(start));
-    if (noteswin)
+    if (windows.haspane(ProjectPane::notes))
         kept.notes.clear();
     kept.source = path;
     ksgkept = std::move(kept);
 
-    if (gheader && ksgpanes.prepare3dbuttons)
+    if (windows.haspane(ProjectPane::header) && ksgpanes.prepare3dbuttons)
         ksgpanes.prepare3dbuttons();
-    grgroupshown = nullptr;
-    grselgrpsize = 0;
+    windows.selectionreset();
     setcursorstyle(0);
     if (p->bestcopy && p->popsize)
         *p->bestcopy = *p->indis[0];

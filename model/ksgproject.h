@@ -29,7 +29,7 @@ int loadindistrascend(const void* a, const void* b);
 
 // The sections that the classification comparator, the colouring schemes
 // and the experiment tree keep in a project. Each installs its hooks; a hook
-// is used while its pane exists (thegraphcomperator, colscheme, treewin).
+// is used while its pane exists (WindowHooks::haspane).
 // Until then the sections of the project last read are kept as text and
 // written back unchanged, so that a project never loses them.
 struct ksgpanehooks {

@@ -8,7 +8,6 @@
 #include "engine/report.h"
 #include "model/chipindi.h"
 #include "model/chipinstance.h"
-#include "model/clusterwindow.h"
 #include "model/dataset.h"
 #include "model/distance.h"
 #include "model/sortkeys.h"
@@ -20,6 +19,8 @@
 #include <cstring>
 #include <numeric>
 #include <vector>
+
+eigrestype* eigres = nullptr;
 
 namespace {
 

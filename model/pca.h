@@ -4,6 +4,12 @@
 
 #include <cstdint>
 
+struct eigrestype;
+
+// The principal axes of the last computation, largest eigenvalue first, or
+// null; the PCA window shows them.
+extern eigrestype* eigres;
+
 // The projection of the n-value profile x on an axis: products in single
 // precision, added in double precision. A missing entry of x takes fill's
 // entry when fill is given and that entry is present, else it is left out.

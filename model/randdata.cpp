@@ -9,11 +9,11 @@
 #include "engine/shellhost.h"
 #include "model/chipindi.h"
 #include "model/chipinstance.h"
-#include "model/clusterwindow.h"
 #include "model/dataset.h"
 #include "model/distance.h"
 #include "model/normaliser.h"
 #include "model/randpoints.h"
+#include "model/windowhooks.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -101,10 +101,7 @@ bool chipinstance::randinstance(unsigned char, population*)
 const char* chipinstance::getdatafromclipboard()
 {
     thread_local std::string path;
-    BeforeLoadClip* dialog = new BeforeLoadClip("Get Data From Clipboard", 500, 260);
-    const int go = dialog->ShowDialog();
-    delete dialog;
-    if (go == 0)
+    if (windowhooks().beforeloadclip() == 0)
         return nullptr;
     if (clipboardtextlength() <= 0) {
         message(0, "The clipboard holds no text.\nCopy a table of genes first.");

@@ -8,10 +8,10 @@
 #include "graphics/primitives.h"
 #include "model/chipindi.h"
 #include "model/chipinstance.h"
-#include "model/clusterpanes.h"
-#include "model/clusterwindow.h"
-#include "model/ks3instance.h"
-#include "classmarker/display3.h"
+#include "views/clusterpanes.h"
+#include "views/clusterwindow.h"
+#include "classmarker/ks3instance.h"
+#include "views/classmarking/display3.h"
 #include "views/clusterframe.h"
 
 #include <cmath>

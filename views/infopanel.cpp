@@ -1,6 +1,6 @@
 #include "views/infopanel.h"
 
-#include "classmarker/maincontrol.h"
+#include "views/classmarking/maincontrol.h"
 #include "engine/bhstring.h"
 #include "engine/callbacks.h"
 #include "engine/cinterface.h"
@@ -13,8 +13,8 @@
 #include "graphics/primitives.h"
 #include "model/chipindi.h"
 #include "model/chipinstance.h"
-#include "model/clusterpanes.h"
-#include "model/clusterwindow.h"
+#include "views/clusterpanes.h"
+#include "views/clusterwindow.h"
 #include "model/dataset.h"
 #include "model/distance.h"
 #include "model/params.h"

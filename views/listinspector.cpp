@@ -1,6 +1,6 @@
 #include "views/listinspector.h"
 
-#include "classmarker/display3.h"
+#include "views/classmarking/display3.h"
 #include "engine/callbacks.h"
 #include "engine/report.h"
 #include "graphics/painting.h"
@@ -10,6 +10,7 @@
 #include "model/dataset.h"
 #include "views/curvesinspector.h"
 #include "views/drawhelp.h"
+#include "views/solutionview.h"
 
 #include <cstdio>
 #include <cstring>
@@ -188,7 +189,7 @@ void ListInspector::ApplyChanges(int action)
     if (action != 1)
         return;
     if (copyhandler) {
-        copyhandler->copy2clipboard();
+        views::copy2clipboard(*copyhandler);
         return;
     }
     if (txt2clipboard)

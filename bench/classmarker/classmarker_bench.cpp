@@ -15,7 +15,7 @@
 #include "classmarker/cmdata.h"
 #include "classmarker/cmmethod.h"
 #include "model/chipcore.h"
-#include "model/ks3indi.h"
+#include "classmarker/ks3indi.h"
 
 #include <algorithm>
 #include <cstdio>

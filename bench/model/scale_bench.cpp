@@ -29,7 +29,7 @@
 #include "engine/population.h"
 #include "model/chipindi.h"
 #include "model/chipinstance.h"
-#include "model/clusterwindow.h"
+#include "model/pca.h"
 #include "model/dataset.h"
 #include "model/distance.h"
 #include "model/sortkeys.h"

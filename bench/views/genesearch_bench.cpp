@@ -10,7 +10,7 @@
 #include "engine/population.h"
 #include "graphics/graphwindows.h"
 #include "model/chipinstance.h"
-#include "model/clusterwindow.h"
+#include "views/clusterwindow.h"
 #include "views/genesearch.h"
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 #include "graphics/graphwindows.h"
 
 #include "engine/callbacks.h"
-#include "model/clusterwindow.h"
+#include "views/clusterwindow.h"
 
 #include <algorithm>
 #include <cstdint>

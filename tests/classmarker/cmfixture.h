@@ -8,7 +8,7 @@
 #include "classmarker/cmmethod.h"
 #include "engine/kvalloc.h"
 #include "model/dataset.h"
-#include "model/ks3indi.h"
+#include "classmarker/ks3indi.h"
 #include "support/testhost.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "engine/bhstring.h"
 #include "engine/callbacks.h"
 #include "engine/ks3main.h"
-#include "model/ks3instance.h"
+#include "classmarker/ks3instance.h"
 
 #include <cmath>
 #include <cstdlib>

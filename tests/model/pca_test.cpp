@@ -4,7 +4,7 @@
 #include "clusterfixture.h"
 #include "engine/matrix.h"
 #include "engine/parallel.h"
-#include "model/clusterwindow.h"
+#include "model/pca.h"
 #include "model/pca.h"
 
 #include <cmath>

@@ -5,7 +5,7 @@
 
 #include "engine/population.h"
 #include "model/chipindi.h"
-#include "model/clusterwindow.h"
+#include "views/clusterwindow.h"
 
 #include <gtest/gtest.h>
 

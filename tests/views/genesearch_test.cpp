@@ -6,7 +6,7 @@
 #include "engine/callbacks.h"
 #include "grtesthost.h"
 #include "model/chipinstance.h"
-#include "model/clusterwindow.h"
+#include "views/clusterwindow.h"
 #include "views/annotdb.h"
 #include "views/genesearch.h"
 

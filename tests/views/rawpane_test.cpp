@@ -7,7 +7,7 @@
 #include "engine/callbacks.h"
 #include "grtesthost.h"
 #include "model/chipinstance.h"
-#include "model/clusterwindow.h"
+#include "views/clusterwindow.h"
 #include "views/rawpane.h"
 
 #include <gtest/gtest.h>
