@@ -2,13 +2,13 @@
 
 #include "classmarker/cmdata.h"
 #include "classmarker/cmrun.h"
-#include "views/classmarking/maincontrol.h"
+#include "classmarker/ks3indi.h"
 #include "engine/bhstring.h"
 #include "engine/callbacks.h"
 #include "engine/individual.h"
 #include "engine/safefile.h"
-#include "model/dataset.h"
-#include "classmarker/ks3indi.h"
+#include "model/data/dataset.h"
+#include "views/classmarking/maincontrol.h"
 
 #include <cstdio>
 #include <cstring>

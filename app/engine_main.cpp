@@ -12,14 +12,14 @@
 #include "engine/cinterface.h"
 #include "engine/clocale.h"
 #include "engine/headless.h"
-#include "engine/ks3main.h"
 #include "engine/individual.h"
+#include "engine/ks3main.h"
 #include "engine/population.h"
 #include "engine/report.h"
 #include "engine/safefile.h"
-#include "model/chipindi.h"
-#include "model/chipinstance.h"
-#include "model/dataset.h"
+#include "model/data/dataset.h"
+#include "model/distance/chipindi.h"
+#include "model/instance/chipinstance.h"
 #include "views/solutionview.h"
 
 #include <atomic>

@@ -3,11 +3,11 @@
 #include "classmarker/cmdata.h"
 #include "classmarker/cmwindow.h"
 
+#include "classmarker/ks3indi.h"
 #include "engine/callbacks.h"
 #include "engine/report.h"
 #include "engine/runflags.h"
-#include "model/chipinstance.h"
-#include "classmarker/ks3indi.h"
+#include "model/instance/chipinstance.h"
 
 FITTYPE* ks3indi::costf()
 {

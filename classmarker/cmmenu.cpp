@@ -4,10 +4,10 @@
 #include "classmarker/cmmethod.h"
 #include "classmarker/cmwindow.h"
 
+#include "classmarker/ks3indi.h"
 #include "engine/report.h"
 #include "engine/runflags.h"
 #include "engine/rvrandom.h"
-#include "classmarker/ks3indi.h"
 
 #include <algorithm>
 #include <vector>

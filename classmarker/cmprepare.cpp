@@ -6,11 +6,11 @@
 #include "classmarker/cmrun.h"
 #include "classmarker/cmwindow.h"
 
+#include "classmarker/ks3instance.h"
 #include "engine/callbacks.h"
 #include "engine/kvalloc.h"
 #include "engine/report.h"
 #include "engine/runflags.h"
-#include "classmarker/ks3instance.h"
 
 #include <cmath>
 #include <cstdlib>

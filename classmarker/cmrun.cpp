@@ -7,13 +7,13 @@
 #include "classmarker/cmparams.h"
 #include "classmarker/cmwindow.h"
 
+#include "classmarker/ks3indi.h"
+#include "classmarker/ks3instance.h"
 #include "engine/callbacks.h"
 #include "engine/individual.h"
 #include "engine/ks3main.h"
 #include "engine/report.h"
 #include "engine/runflags.h"
-#include "classmarker/ks3indi.h"
-#include "classmarker/ks3instance.h"
 
 #include <cstdio>
 #include <cstdlib>

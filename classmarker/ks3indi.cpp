@@ -1,6 +1,6 @@
 #include "classmarker/ks3indi.h"
 
-#include "model/dataset.h"
+#include "model/data/dataset.h"
 
 namespace {
 double valueof(const FITTYPE& f)

@@ -5,8 +5,8 @@
 // files: signoise.cpp, markerchoice.cpp, vote.cpp, crossval.cpp, cmindividual.cpp).
 #pragma once
 
-#include "model/ks2indi.h"
-#include "model/ks2info.h"
+#include "model/mixture/ks2indi.h"
+#include "model/mixture/ks2info.h"
 
 #include <cstdint>
 

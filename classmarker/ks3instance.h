@@ -3,7 +3,7 @@
 // mode it is the Gaussian-mixture clustering instance.
 #pragma once
 
-#include "model/ks2instance.h"
+#include "model/mixture/ks2instance.h"
 
 #include <cstdint>
 

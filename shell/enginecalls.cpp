@@ -3,7 +3,7 @@
 #include "classmarker/ks3instance.h"
 #include "engine/cinterface.h"
 #include "engine/ks3main.h"
-#include "model/chipinstance.h"
+#include "model/instance/chipinstance.h"
 #include "views/solutionview.h"
 
 namespace {

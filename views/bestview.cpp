@@ -2,10 +2,10 @@
 // which the shown clusters' means lie farthest apart (or, from one cluster,
 // farthest from the others).
 #include "engine/callbacks.h"
-#include "model/chipindi.h"
-#include "model/chipinstance.h"
+#include "model/data/dataset.h"
+#include "model/distance/chipindi.h"
+#include "model/instance/chipinstance.h"
 #include "views/clusterwindow.h"
-#include "model/dataset.h"
 #include "views/solutionview.h"
 
 #include <cmath>

@@ -3,10 +3,10 @@
 #include "engine/bhstring.h"
 #include "engine/callbacks.h"
 #include "engine/report.h"
-#include "model/chipindi.h"
-#include "model/chipinfo.h"
+#include "model/data/dataset.h"
+#include "model/distance/chipindi.h"
+#include "model/distance/chipinfo.h"
 #include "views/clusterwindow.h"
-#include "model/dataset.h"
 #include "views/solutionview.h"
 
 void views::copy2clipboard(chipinfo& info)

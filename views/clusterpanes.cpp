@@ -3,9 +3,9 @@
 #include "engine/callbacks.h"
 #include "engine/report.h"
 #include "engine/shellhost.h"
-#include "model/chipinstance.h"
+#include "model/data/dataset.h"
+#include "model/instance/chipinstance.h"
 #include "views/clusterwindow.h"
-#include "model/dataset.h"
 
 #include <cstdlib>
 #include <cstring>

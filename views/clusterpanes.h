@@ -13,7 +13,7 @@
 
 #include "graphics/texteditor.h"
 #include "graphics/textview.h"
-#include "model/windowhooks.h"
+#include "model/hooks/windowhooks.h"
 #include "views/annotdb.h"
 #include "views/genesearch.h"
 #include "views/graphfooter.h"

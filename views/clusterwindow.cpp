@@ -1,7 +1,7 @@
 #include "views/clusterwindow.h"
 
-#include "model/chipcore.h"
-#include "model/dataset.h"
+#include "model/data/dataset.h"
+#include "model/instance/chipcore.h"
 #include "views/scatter.h"
 
 #include <cstring>

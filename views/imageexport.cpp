@@ -5,11 +5,11 @@
 #include "views/imageexport.h"
 
 #include "engine/callbacks.h"
-#include "model/chipindi.h"
-#include "model/chipinstance.h"
+#include "model/distance/chipindi.h"
+#include "model/instance/chipinstance.h"
+#include "views/clusterframe.h"
 #include "views/clusterpanes.h"
 #include "views/clusterwindow.h"
-#include "views/clusterframe.h"
 #include "views/graphfooter.h"
 #include "views/solutionview.h"
 

@@ -4,11 +4,11 @@
 #include "engine/cinterface.h"
 #include "engine/population.h"
 #include "engine/shellhost.h"
-#include "model/chipinstance.h"
-#include "views/clusterwindow.h"
-#include "model/dataset.h"
-#include "model/ks2indi.h"
+#include "model/data/dataset.h"
+#include "model/instance/chipinstance.h"
+#include "model/mixture/ks2indi.h"
 #include "views/clusterframe.h"
+#include "views/clusterwindow.h"
 #include "views/solutionview.h"
 
 #include <algorithm>

@@ -5,9 +5,9 @@
 #include "engine/shellhost.h"
 #include "graphics/dialoghost.h"
 #include "graphics/painting.h"
-#include "model/chipinstance.h"
-#include "model/dataset.h"
-#include "model/windowhooks.h"
+#include "model/data/dataset.h"
+#include "model/hooks/windowhooks.h"
+#include "model/instance/chipinstance.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -9,10 +9,10 @@
 #include "graphics/painting.h"
 #include "graphics/primitives.h"
 #include "graphics/render3d.h"
-#include "model/chipindi.h"
-#include "model/chipinstance.h"
-#include "views/clusterwindow.h"
+#include "model/distance/chipindi.h"
+#include "model/instance/chipinstance.h"
 #include "views/clusterframe.h"
+#include "views/clusterwindow.h"
 #include "views/mixtureview.h"
 #include "views/solutionview.h"
 

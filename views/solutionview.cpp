@@ -4,10 +4,10 @@
 #include "engine/report.h"
 #include "engine/shellhost.h"
 #include "graphics/primitives.h"
-#include "model/chipindi.h"
+#include "model/data/dataset.h"
+#include "model/distance/chipindi.h"
+#include "model/hooks/displayhooks.h"
 #include "views/clusterwindow.h"
-#include "model/dataset.h"
-#include "model/displayhooks.h"
 #include "views/mixtureview.h"
 
 #include <cmath>

@@ -27,7 +27,7 @@ void installclusterviews();
 void installwindowobjects();
 void installclassmarking();
 
-// --- the operations the solution hands over (model/displayhooks.h) ---
+// --- the operations the solution hands over (model/hooks/displayhooks.h) ---
 int graphdisplay(chipindi& self, int n, char flag);
 // --- the cluster window (views/clusterframe.cpp) ---
 void graphstatusdisplay(chipindi& self, int n);

@@ -1,10 +1,10 @@
 #include "views/viewhooks.h"
 
-#include "model/chipindi.h"
-#include "views/clusterwindow.h"
+#include "model/distance/chipindi.h"
+#include "views/axisdialog.h"
 #include "views/clusterframe.h"
 #include "views/clusterlist.h"
-#include "views/axisdialog.h"
+#include "views/clusterwindow.h"
 #include "views/contrastdialog.h"
 #include "views/curvesinspector.h"
 #include "views/drawhelp.h"

@@ -6,13 +6,13 @@
 // replayed into its image each time.
 #include "classmarker/cmdata.h"
 #include "classmarker/cmrun.h"
-#include "views/classmarking/maincontrol.h"
+#include "classmarker/ks3instance.h"
 #include "engine/callbacks.h"
 #include "engine/kvalloc.h"
 #include "engine/shellhost.h"
 #include "graphics/graphwindows.h"
-#include "model/chipcore.h"
-#include "classmarker/ks3instance.h"
+#include "model/instance/chipcore.h"
+#include "views/classmarking/maincontrol.h"
 
 #include <algorithm>
 #include <chrono>

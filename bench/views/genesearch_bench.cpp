@@ -9,7 +9,7 @@
 #include "engine/callbacks.h"
 #include "engine/population.h"
 #include "graphics/graphwindows.h"
-#include "model/chipinstance.h"
+#include "model/instance/chipinstance.h"
 #include "views/clusterwindow.h"
 #include "views/genesearch.h"
 

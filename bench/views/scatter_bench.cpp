@@ -7,9 +7,9 @@
 
 #include "engine/callbacks.h"
 #include "engine/population.h"
-#include "model/chipindi.h"
-#include "views/clusterwindow.h"
+#include "model/distance/chipindi.h"
 #include "views/clusterframe.h"
+#include "views/clusterwindow.h"
 #include "views/solutionview.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Cluster statistics: the mean kept through moves, the variance, names and
 // bulk moves.
-#include "statisticsfixture.h"
 #include "engine/callbacks.h"
+#include "statisticsfixture.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 // The clustering instance: reading through the engine, its small
 // operations, the file-name tests and the per-thread buffers.
 #include "clusterfixture.h"
-#include "model/g2obuff.h"
+#include "model/distance/g2obuff.h"
 
 #include <cstring>
 

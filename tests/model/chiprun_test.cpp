@@ -1,9 +1,9 @@
 // The clustering instance around a run: the pre-run dialog and the rebuild
 // for another number of clusters, the host-program questions and the rerun
 // of the current data.
-#include "runchecksfixture.h"
 #include "engine/callbacks.h"
-#include "model/hostexport.h"
+#include "model/data/hostexport.h"
+#include "runchecksfixture.h"
 
 
 namespace {

@@ -10,11 +10,11 @@
 #include "engine/population.h"
 #include "engine/prototypes.h"
 #include "engine/runflags.h"
-#include "model/chipindi.h"
-#include "model/chipinstance.h"
-#include "model/params.h"
-#include "model/windowhooks.h"
-#include "model/workdata.h"
+#include "model/data/workdata.h"
+#include "model/distance/chipindi.h"
+#include "model/hooks/windowhooks.h"
+#include "model/instance/chipinstance.h"
+#include "model/instance/params.h"
 #include "modelfixture.h"
 
 #include <algorithm>

@@ -1,11 +1,11 @@
 // The Gaussian mixture: its instance preparation, cluster statistics,
 // log-likelihood criterion, fast fitting and whole runs.
-#include "mixturefixture.h"
 #include "engine/callbacks.h"
 #include "engine/report.h"
-#include "model/ks2indi.h"
-#include "model/ks2instance.h"
-#include "model/ks2model.h"
+#include "mixturefixture.h"
+#include "model/mixture/ks2indi.h"
+#include "model/mixture/ks2instance.h"
+#include "model/mixture/ks2model.h"
 
 #include <algorithm>
 #include <cmath>

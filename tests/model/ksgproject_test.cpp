@@ -1,9 +1,9 @@
 // The clustering project file: a project saved after a run and opened again
 // gives back the data set, the parameters and every solution; damaged
 // projects are refused and change nothing; the panes' sections survive.
-#include "projectfixture.h"
 #include "engine/callbacks.h"
-#include "model/ksgproject.h"
+#include "model/project/ksgproject.h"
+#include "projectfixture.h"
 
 #include <cstring>
 #include <fstream>

@@ -1,7 +1,7 @@
 // Instance preparation: unique gene names, the log of a preparation, scales
 // and sizes.
-#include "preparefixture.h"
 #include "engine/callbacks.h"
+#include "preparefixture.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "clusterfixture.h"
-#include "model/ksgproject.h"
+#include "model/project/ksgproject.h"
 
 #include <cstring>
 #include <fstream>

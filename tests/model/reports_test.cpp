@@ -1,14 +1,14 @@
 // What a clustering says about itself: the fitness line, the solution file,
 // the information text, the end-of-run report files and the gene solution
 // records.
-#include "reportsfixture.h"
 #include "engine/bhstring.h"
 #include "engine/callbacks.h"
 #include "engine/ks3main.h"
 #include "engine/safefile.h"
-#include "model/distance.h"
-#include "model/hostexport.h"
-#include "model/params.h"
+#include "model/data/hostexport.h"
+#include "model/distance/distance.h"
+#include "model/instance/params.h"
+#include "reportsfixture.h"
 
 #include <filesystem>
 #include <fstream>

@@ -3,7 +3,7 @@
 
 #include "clusterfixture.h"
 #include "engine/shellhost.h"
-#include "model/hostexport.h"
+#include "model/data/hostexport.h"
 
 #include <numeric>
 #include <string>

@@ -1,8 +1,8 @@
 // The expert menu of a distance-criterion solution, run on the best solution
 // of a short clustering run with scripted answers.
-#include "usermenufixture.h"
 #include "engine/callbacks.h"
 #include "engine/lineio.h"
+#include "usermenufixture.h"
 
 #include <cstring>
 #include <fstream>

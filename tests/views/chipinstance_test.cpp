@@ -1,6 +1,6 @@
 // A solution's thread buffers, the 3-D view's among them.
 #include "clusterfixture.h"
-#include "model/g2obuff.h"
+#include "model/distance/g2obuff.h"
 
 namespace {
 

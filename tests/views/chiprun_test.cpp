@@ -1,6 +1,6 @@
 // The release of the cluster window's objects with the instance's.
+#include "model/instance/pca.h"
 #include "runchecksfixture.h"
-#include "model/pca.h"
 #include "views/clusterwindow.h"
 
 #include <atomic>

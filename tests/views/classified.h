@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/population.h"
-#include "model/chipindi.h"
+#include "model/distance/chipindi.h"
 #include "views/clusterwindow.h"
 
 #include <gtest/gtest.h>

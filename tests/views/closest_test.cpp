@@ -6,7 +6,7 @@
 #include "clusterfixture.h"
 #include "engine/callbacks.h"
 #include "grtesthost.h"
-#include "model/chipinstance.h"
+#include "model/instance/chipinstance.h"
 #include "views/clusterwindow.h"
 #include "views/solutionview.h"
 

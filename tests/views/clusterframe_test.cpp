@@ -5,8 +5,8 @@
 #include "clusterfixture.h"
 #include "engine/callbacks.h"
 #include "grtesthost.h"
-#include "views/clusterwindow.h"
 #include "views/clusterframe.h"
+#include "views/clusterwindow.h"
 #include "views/solutionview.h"
 
 #include <gtest/gtest.h>

@@ -7,10 +7,10 @@
 #include "classified.h"
 #include "clusterfixture.h"
 #include "engine/callbacks.h"
-#include "model/chipinstance.h"
+#include "model/instance/chipinstance.h"
+#include "views/clusterframe.h"
 #include "views/clusterpanes.h"
 #include "views/clusterwindow.h"
-#include "views/clusterframe.h"
 #include "views/solutionview.h"
 
 #include <gtest/gtest.h>

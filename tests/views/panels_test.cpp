@@ -6,9 +6,9 @@
 #include "clusterfixture.h"
 #include "engine/callbacks.h"
 #include "grtesthost.h"
-#include "views/clusterwindow.h"
-#include "model/distance.h"
+#include "model/distance/distance.h"
 #include "views/clusterframe.h"
+#include "views/clusterwindow.h"
 #include "views/solutionview.h"
 
 #include <gtest/gtest.h>

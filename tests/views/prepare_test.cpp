@@ -1,6 +1,6 @@
 // The cluster window's objects a preparation makes, lays out and resets.
-#include "preparefixture.h"
 #include "engine/callbacks.h"
+#include "preparefixture.h"
 #include "views/clusterwindow.h"
 
 namespace {

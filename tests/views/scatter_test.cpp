@@ -9,10 +9,10 @@
 #include "graphics/grpixels.h"
 #include "graphics/render3d.h"
 #include "grtesthost.h"
+#include "model/distance/distance.h"
+#include "views/clusterframe.h"
 #include "views/clusterpanes.h"
 #include "views/clusterwindow.h"
-#include "model/distance.h"
-#include "views/clusterframe.h"
 #include "views/scatter.h"
 #include "views/solutionview.h"
 

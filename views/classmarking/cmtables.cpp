@@ -2,15 +2,15 @@
 // threshold dialog.
 #include "views/classmarking/cmtables.h"
 
-#include "views/classmarking/display3.h"
-#include "views/classmarking/maincontrol.h"
+#include "classmarker/ks3instance.h"
 #include "engine/callbacks.h"
 #include "engine/report.h"
 #include "engine/shellhost.h"
 #include "graphics/clipscope.h"
 #include "graphics/painting.h"
 #include "graphics/primitives.h"
-#include "classmarker/ks3instance.h"
+#include "views/classmarking/display3.h"
+#include "views/classmarking/maincontrol.h"
 #include "views/contrastdialog.h"
 
 #include <cstdio>

@@ -5,8 +5,7 @@
 #include "classmarker/cmmethod.h"
 #include "classmarker/cmparams.h"
 #include "classmarker/cmrun.h"
-#include "views/classmarking/cmtables.h"
-#include "views/classmarking/maincontrol.h"
+#include "classmarker/ks3instance.h"
 #include "engine/callbacks.h"
 #include "engine/cinterface.h"
 #include "engine/kvalloc.h"
@@ -17,7 +16,8 @@
 #include "graphics/render3d.h"
 #include "graphics/scrollbar.h"
 #include "graphics/slider.h"
-#include "classmarker/ks3instance.h"
+#include "views/classmarking/cmtables.h"
+#include "views/classmarking/maincontrol.h"
 
 #include <cfloat>
 #include <cmath>

@@ -6,7 +6,7 @@
 
 #include "classmarker/cmdata.h"
 #include "classmarker/cmwindow.h"
-#include "model/dataset.h"
+#include "model/data/dataset.h"
 
 #include <cstdint>
 #include <string>

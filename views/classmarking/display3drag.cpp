@@ -3,8 +3,6 @@
 // and the 3-D view; and every key the page answers.
 #include "views/classmarking/display3.h"
 
-#include "views/classmarking/cmtables.h"
-#include "views/classmarking/maincontrol.h"
 #include "engine/callbacks.h"
 #include "engine/report.h"
 #include "engine/shellhost.h"
@@ -15,6 +13,8 @@
 #include "graphics/scrollbar.h"
 #include "graphics/secwin.h"
 #include "graphics/slider.h"
+#include "views/classmarking/cmtables.h"
+#include "views/classmarking/maincontrol.h"
 
 #include <cmath>
 #include <cstdio>

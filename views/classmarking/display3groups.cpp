@@ -3,12 +3,12 @@
 // the copies of one page into another.
 #include "views/classmarking/display3.h"
 
-#include "views/classmarking/cmtables.h"
 #include "engine/kvalloc.h"
 #include "engine/report.h"
 #include "graphics/buttons.h"
 #include "graphics/render3d.h"
 #include "graphics/slider.h"
+#include "views/classmarking/cmtables.h"
 
 #include <cstdlib>
 #include <cstring>

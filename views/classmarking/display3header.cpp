@@ -4,8 +4,7 @@
 
 #include "classmarker/cmmethod.h"
 #include "classmarker/cmparams.h"
-#include "views/classmarking/cmtables.h"
-#include "views/classmarking/maincontrol.h"
+#include "classmarker/ks3instance.h"
 #include "engine/callbacks.h"
 #include "engine/clocale.h"
 #include "engine/report.h"
@@ -15,8 +14,9 @@
 #include "graphics/primitives.h"
 #include "graphics/scrollbar.h"
 #include "graphics/slider.h"
-#include "model/chipcore.h"
-#include "classmarker/ks3instance.h"
+#include "model/instance/chipcore.h"
+#include "views/classmarking/cmtables.h"
+#include "views/classmarking/maincontrol.h"
 #include "views/clusterframe.h"
 
 #include <cstdio>

@@ -4,7 +4,7 @@
 #include "views/classmarking/display3.h"
 
 #include "classmarker/cmrun.h"
-#include "views/classmarking/maincontrol.h"
+#include "classmarker/ks3instance.h"
 #include "engine/callbacks.h"
 #include "engine/shellhost.h"
 #include "graphics/buttons.h"
@@ -12,9 +12,9 @@
 #include "graphics/painting.h"
 #include "graphics/primitives.h"
 #include "graphics/scrollbar.h"
-#include "model/chipcore.h"
-#include "model/chipinstance.h"
-#include "classmarker/ks3instance.h"
+#include "model/instance/chipcore.h"
+#include "model/instance/chipinstance.h"
+#include "views/classmarking/maincontrol.h"
 #include "views/clusterframe.h"
 
 #include <cmath>

@@ -2,7 +2,7 @@
 // windows: kept apart from the drawn widgets, whose names the cluster
 // window's stand-ins share.
 #include "engine/callbacks.h"
-#include "model/chipindi.h"
+#include "model/distance/chipindi.h"
 #include "views/clusterwindow.h"
 #include "views/solutionview.h"
 

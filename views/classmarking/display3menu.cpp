@@ -3,12 +3,12 @@
 #include "views/classmarking/display3.h"
 
 #include "classmarker/cmrun.h"
-#include "views/classmarking/cmtables.h"
 #include "engine/callbacks.h"
 #include "engine/clocale.h"
 #include "graphics/buttons.h"
 #include "graphics/hull3d.h"
 #include "graphics/table.h"
+#include "views/classmarking/cmtables.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -3,14 +3,14 @@
 #include "views/classmarking/display3.h"
 
 #include "classmarker/cmparams.h"
-#include "views/classmarking/cmtables.h"
-#include "views/classmarking/maincontrol.h"
+#include "classmarker/ks3instance.h"
 #include "engine/callbacks.h"
 #include "engine/report.h"
 #include "graphics/buttons.h"
 #include "graphics/painting.h"
 #include "graphics/scrollbar.h"
-#include "classmarker/ks3instance.h"
+#include "views/classmarking/cmtables.h"
+#include "views/classmarking/maincontrol.h"
 
 #include <cstdio>
 #include <cstring>

@@ -2,8 +2,7 @@
 // extents, the selection of a gene or marker row and the page's frame.
 #include "views/classmarking/display3.h"
 
-#include "views/classmarking/cmtables.h"
-#include "views/classmarking/maincontrol.h"
+#include "classmarker/ks3instance.h"
 #include "engine/callbacks.h"
 #include "engine/shellhost.h"
 #include "graphics/buttons.h"
@@ -11,8 +10,9 @@
 #include "graphics/painting.h"
 #include "graphics/primitives.h"
 #include "graphics/scrollbar.h"
-#include "model/chipinstance.h"
-#include "classmarker/ks3instance.h"
+#include "model/instance/chipinstance.h"
+#include "views/classmarking/cmtables.h"
+#include "views/classmarking/maincontrol.h"
 
 #include <cstdio>
 

@@ -1,9 +1,9 @@
 #include "views/classmarking/maincontrol.h"
 
 #include "classmarker/cmdata.h"
+#include "classmarker/ks3instance.h"
 #include "engine/callbacks.h"
 #include "engine/report.h"
-#include "classmarker/ks3instance.h"
 
 #include <cstdio>
 

@@ -2,8 +2,8 @@
 // pages 1 to 9 result tabs handed out to runs.
 #pragma once
 
-#include "views/classmarking/display3.h"
 #include "graphics/tabcontrol.h"
+#include "views/classmarking/display3.h"
 
 #include <cstdint>
 #include <vector>

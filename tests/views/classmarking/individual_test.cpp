@@ -1,10 +1,10 @@
 // The class-marking individual in class-marker mode.
 #include "cmfixture.h"
 
-#include "views/classmarking/maincontrol.h"
+#include "classmarker/ks3instance.h"
 #include "engine/callbacks.h"
 #include "engine/runflags.h"
-#include "classmarker/ks3instance.h"
+#include "views/classmarking/maincontrol.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include "grtesthost.h"
 
 #include "classmarker/cmrun.h"
-#include "views/classmarking/cmtables.h"
-#include "views/classmarking/maincontrol.h"
+#include "classmarker/ks3instance.h"
 #include "graphics/buttons.h"
 #include "graphics/scrollbar.h"
 #include "graphics/slider.h"
-#include "model/chipcore.h"
-#include "classmarker/ks3instance.h"
+#include "model/instance/chipcore.h"
+#include "views/classmarking/cmtables.h"
+#include "views/classmarking/maincontrol.h"
 #include "views/clusterframe.h"
 
 #include <array>
