@@ -192,14 +192,14 @@ void views::displayclosestgroupbody(chipindi& self, char quick)
         const int x = cw * (k + 1);
         const int w = k + 1 == int(ci->nofshownclo) ? W - x : cw;
         if (pos < closestlist.size())
-            displaygroupinclosest(self, x, 22, w, H - 21, closestlist[pos].cluster, 1, float(closestlist[pos].distance), k,
-                                  quick);
+            displaygroupinclosest(self, x, 22, w, H - 21, closestlist[pos].cluster, 1,
+                                  float(closestlist[pos].distance), k, quick);
         separator(x);
     }
 }
 
-void views::displaygroupinclosest(chipindi& self, int x, int y, int w, int h, const group* c, char isclosest, float d, int k,
-                                     char quick)
+void views::displaygroupinclosest(chipindi& self, int x, int y, int w, int h, const group* c, char isclosest,
+                                  float d, int k, char quick)
 {
     chipinstance* ci = self.chipinst();
     if (!ci)
@@ -457,8 +457,8 @@ const char* views::checkclosestgroupheader(chipindi& self, int x, int y)
         // The same cells as the drawing, the selected one first.
         buildclosest(self, *ci);
         const int full = ci->nofshownclo == 0 ? W : cw;
-        if (const char* t = checkgroupinclosest(self, 0, 22, full, H - 21, closestlist.empty() ? nullptr : closestlist[0].cluster,
-                                                0, 0, x, y)) {
+        const group* first = closestlist.empty() ? nullptr : closestlist[0].cluster;
+        if (const char* t = checkgroupinclosest(self, 0, 22, full, H - 21, first, 0, 0, x, y)) {
             redraw();
             return t;
         }
@@ -480,7 +480,8 @@ const char* views::checkclosestgroupheader(chipindi& self, int x, int y)
     return nullptr;
 }
 
-const char* views::checkgroupinclosest(chipindi& self, int x, int y, int w, int h, const group* c, char, int, int mx, int my)
+const char* views::checkgroupinclosest(chipindi& self, int x, int y, int w, int h, const group* c, char, int, int mx,
+                                       int my)
 {
     static thread_local std::string text;
     chipinstance* ci = self.chipinst();

@@ -358,6 +358,7 @@ void views::filltable(chipindi& self, BHKSTable* table)
         l.out = out;
         l.fit = sum != 0.0f ? float((float(out) - in) / sum) : 0.0f;
         l.closest = closest;
-        l.colour = closest >= 0 && self.grouptab[closest].grpsize > 1 ? bgipalette[uint32_t(closest) % 15] : bgipalette[15];
+        l.colour = closest >= 0 && self.grouptab[closest].grpsize > 1 ? bgipalette[uint32_t(closest) % 15]
+                                                                       : bgipalette[15];
     }
 }

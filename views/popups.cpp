@@ -451,9 +451,9 @@ void views::grpopupcall3D(chipindi& self, int, int, int, int choice)
     if (kind == 1 && ci->mode2d != 2)
         a = choice == 0 ? showall : choice == 1 ? invert : choice == 3 ? save : none;
     const int32_t gene = ci->popup3dgene, cl = ci->popup3dgroup;
-    chipinfo* info = cl >= 0 && uint32_t(cl) < self.groupslots && self.grouptab[cl].contents && !self.grouptab[cl].isphantom()
-                         ? static_cast<chipinfo*>(self.grouptab[cl].contents->info)
-                         : nullptr;
+    const bool cluster = cl >= 0 && uint32_t(cl) < self.groupslots && self.grouptab[cl].contents &&
+                         !self.grouptab[cl].isphantom();
+    chipinfo* info = cluster ? static_cast<chipinfo*>(self.grouptab[cl].contents->info) : nullptr;
     switch (a) {
     case select:
         if (gene >= 0) {

@@ -149,8 +149,8 @@ void drawcaption(const panel& p, unsigned colour, const char* text, int left)
 
 }  // namespace
 
-void views::drawprofileline2(const float* values, const float* xpos, unsigned colour, char thick, int, int y,
-                                int, int h, float scale, char clip, char smooth)
+void views::drawprofileline2(const float* values, const float* xpos, unsigned colour, char thick, int, int y, int,
+                             int h, float scale, char clip, char smooth)
 {
     if (!values || !xpos)
         return;
@@ -201,7 +201,7 @@ void views::drawprofileline2(const float* values, const float* xpos, unsigned co
 }
 
 int views::checkprofileline2(const float* values, const float* xpos, int, int y, int, int h, float scale, int mx,
-                                int my)
+                             int my)
 {
     if (!values || !xpos)
         return -1;
@@ -327,8 +327,8 @@ void views::displayprofilesinmain(chipindi& self, int, int y, char fast)
             for (uint32_t k = 0; k < self.nbrgroups; ++k) {
                 const chipinfo& other = self.infoat(k);
                 if (self.groupat(k).grpsize > 1 && other.visible)
-                    drawprofileline2(other.mean.mean, xs, bgipalette[self.groupat(k).grpnumber % 15], 1, 0, top, 0, ph, s,
-                                     1, 1);
+                    drawprofileline2(other.mean.mean, xs, bgipalette[self.groupat(k).grpnumber % 15], 1, 0, top, 0,
+                                     ph, s, 1, 1);
             }
             if (mean && info->visible)
                 drawprofileline2(mean, xs, 0xFFFF00, 1, 0, top, 0, ph, s, 1, 1);
@@ -336,9 +336,10 @@ void views::displayprofilesinmain(chipindi& self, int, int y, char fast)
     }
     drawaxes(p);
 
-    if (selected >= 0 && uint32_t(selected) < self.nbrobj && self.objgroup && &self.grouptab[self.objgroup[selected]] == g) {
-        drawprofileline2(self.getdrawdata(uint32_t(selected)), xs, ci->showvalactivities ? 0x000000 : 0x00FF00, 1, 0, top,
-                         0, ph, s, clip, 1);
+    if (selected >= 0 && uint32_t(selected) < self.nbrobj && self.objgroup &&
+        &self.grouptab[self.objgroup[selected]] == g) {
+        drawprofileline2(self.getdrawdata(uint32_t(selected)), xs, ci->showvalactivities ? 0x000000 : 0x00FF00, 1, 0,
+                         top, 0, ph, s, clip, 1);
         setcolor(0x0000FF);
         views::drawbold(p.L + 98, y + 10, objdata[selected]->name);
     }

@@ -191,8 +191,8 @@ struct scenetext {
 
 Render3D* views::scatterrenderer() { return lastrenderer.get(); }
 
-void views::display3Dgroup(chipindi& self, short xaxis, short yaxis, short zaxis, char fast, char scene, BHString* out,
-                              char labels)
+void views::display3Dgroup(chipindi& self, short xaxis, short yaxis, short zaxis, char fast, char scene,
+                           BHString* out, char labels)
 {
     chipinstance* ci = self.chipinst();
     if (!ci || !self.nbrobj || !objdata)
