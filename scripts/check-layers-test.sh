@@ -68,6 +68,7 @@ cases=(
     'model links the views|model/CMakeLists.txt|target_link_libraries(kv_model PRIVATE kv_views)|model/CMakeLists.txt:2: links kv_views: model may not use views'
     'model test links Qt|tests/model/CMakeLists.txt|target_link_libraries(model_tests PRIVATE Qt6::Widgets)|tests/model/CMakeLists.txt:2: links Qt6::Widgets: model may not use Qt'
     'link over two lines|views/CMakeLists.txt|target_link_libraries(kv_views PUBLIC kv_model|views/CMakeLists.txt:3: links kv_shell: views may not use shell'
+    'Qt in the shell|shell/boot.cpp|#include <QTimer>|shell/boot.cpp:2: #include <QTimer>: shell may not use Qt'
 )
 for c in "${cases[@]}"; do
     IFS='|' read -r name file line expected <<<"$c"

@@ -44,6 +44,11 @@ function mayuse(from, to) {
     if ((from == "model" || from == "classmarker") && to == "graphics") return 0
     return 1
 }
+# Qt: the code of the platform layer, and the tests of what lies on it.
+function mayuseqt(from) {
+    if (from == "" || from == "platform") return 1
+    return istest && (from in rank) && rank[from] >= rank["platform"]
+}
 function report(file, line, what, from, to) {
     printf "%s:%d: %s: %s may not use %s\n", file, line, what, from, to
     bad = 1
@@ -82,8 +87,7 @@ from == "support" { next }
     next
 }
 /^[ \t]*#[ \t]*include[ \t]*<Q/ {
-    if (from != "" && rank[from] < rank["platform"] && !(from == "app" || from == "fuzz"))
-        report(file, FNR, $0, from, "Qt")
+    if (!mayuseqt(from)) report(file, FNR, $0, from, "Qt")
     next
 }
 /target_link_libraries[ \t]*\(/ {
@@ -97,7 +101,7 @@ from == "support" { next }
         w = word[i]
         if (w in lib) {
             if (!mayuse(from, lib[w])) report(file, at, "links " w, from, lib[w])
-        } else if (w ~ /^Qt6::/ && from != "" && rank[from] < rank["platform"]) {
+        } else if (w ~ /^Qt6::/ && !mayuseqt(from)) {
             report(file, at, "links " w, from, "Qt")
         }
     }
