@@ -175,5 +175,7 @@ unsigned char iskssname(const char* name);
 // Creators for the engine's bootstrap.
 instance* newchipinstance();
 // Installs the clustering's prototypes (instance, solution, fitness, cluster
-// statistics) in the engine's bootstrap.
+// statistics) in the engine's bootstrap: the mixture's classes, which keep
+// the distance criterion's behaviour outside the Gaussian criterion. The
+// program installs the class-marking classes (installclassmarkerprototypes).
 void installclusteringprototypes();
