@@ -2,13 +2,13 @@
 
 #include "classmarker/cmdata.h"
 #include "classmarker/cmrun.h"
-#include "classmarker/maincontrol.h"
+#include "classmarker/ks3indi.h"
 #include "engine/bhstring.h"
 #include "engine/callbacks.h"
 #include "engine/individual.h"
 #include "engine/safefile.h"
-#include "model/dataset.h"
-#include "model/ks3indi.h"
+#include "model/data/dataset.h"
+#include "views/classmarking/maincontrol.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -113,7 +113,7 @@ int runclassmarker(const CMOptions& o)
         page.ispersonvisible[s] = maybeused[s];
     }
     page.UpdateCanTrainCanCompute(0);
-    runthreadcall(0, o.code, &page);
+    runthreadcall(0, o.code, static_cast<CMRunPage*>(&page));
     if (thcallenddata.failed || !page.iscomputed) {
         fprintf(stderr, "kestrivale-engine: the class-marker run did not complete\n");
         return 1;

@@ -8,18 +8,20 @@
 #include "app/cmcommand.h"
 #include "classmarker/cmdata.h"
 #include "classmarker/cmparams.h"
+#include "classmarker/ks3instance.h"
 #include "engine/cinterface.h"
 #include "engine/clocale.h"
 #include "engine/headless.h"
-#include "engine/ks3main.h"
 #include "engine/individual.h"
+#include "engine/ks3main.h"
 #include "engine/population.h"
 #include "engine/report.h"
 #include "engine/safefile.h"
-#include "model/chipindi.h"
-#include "model/chipinstance.h"
-#include "model/dataset.h"
-#include "model/params.h"
+#include "model/data/dataset.h"
+#include "model/distance/chipindi.h"
+#include "model/instance/chipinstance.h"
+#include "model/instance/params.h"
+#include "views/solutionview.h"
 
 #include <atomic>
 #include <cerrno>
@@ -430,7 +432,10 @@ int runsteps(const Options& o, HeadlessHost& host)
 // population until a stop condition and saves the best solution when asked.
 int runclustering(const Options& o, const char* argv0, HeadlessHost& host)
 {
-    installclusteringprototypes();
+    installclassmarkerprototypes();
+    // The views run as in the program: the class-marker run reads its result
+    // pages, and the cluster window's objects go with every preparation.
+    views::installclusterviews();
     working = true;
     startengine(o, argv0);
     int status = runsteps(o, host);

@@ -2,7 +2,7 @@
 
 #include "engine/callbacks.h"
 #include "engine/ks3main.h"
-#include "model/dataset.h"
+#include "model/data/dataset.h"
 #include "platform/weburl.h"
 #include "shell/kspreferences.h"
 #include "shell/vorsttextwin.h"

@@ -1,16 +1,17 @@
 #include "views/viewhooks.h"
 
-#include "model/chipindi.h"
-#include "model/clusterwindow.h"
+#include "model/distance/chipindi.h"
+#include "views/axisdialog.h"
 #include "views/clusterframe.h"
 #include "views/clusterlist.h"
-#include "views/axisdialog.h"
+#include "views/clusterwindow.h"
 #include "views/contrastdialog.h"
 #include "views/curvesinspector.h"
 #include "views/drawhelp.h"
 #include "views/genesearch.h"
 #include "views/listinspector.h"
 #include "views/rawpane.h"
+#include "views/solutionview.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ void ClusterViewHooks::Display2D(chipindi* indi, int sx, int sy, char fast)
         blankscene();
         return;
     }
-    indi->display2Dgroup(short(sx), short(sy), fast);
+    views::display2Dgroup(*indi, short(sx), short(sy), fast);
     scenedrawticks = indi->lastdrawticks;
 }
 
@@ -62,20 +63,20 @@ void ClusterViewHooks::Display3D(chipindi* indi, int sx, int sy, int sz, char fa
         blankscene();
         return;
     }
-    indi->display3Dgroup(short(sx), short(sy), short(sz), fast, 0, nullptr, 0);
+    views::display3Dgroup(*indi, short(sx), short(sy), short(sz), fast, 0, nullptr, 0);
     scenedrawticks = indi->lastdrawticks;
 }
 
 void ClusterViewHooks::DisplayStripMove(chipindi* indi)
 {
     if (indi)
-        indi->displaystripmove();
+        views::displaystripmove(*indi);
 }
 
 void ClusterViewHooks::BestPointOfView(chipindi* indi, char flag)
 {
     if (indi)
-        indi->bestpointofview(flag);
+        views::bestpointofview(*indi, flag);
 }
 
 int ClusterViewHooks::ChooseContrast(const char* title, int w, int h, chipindi* indi, chipinstance* inst)
@@ -127,18 +128,18 @@ void ClusterViewHooks::CurvesInspector(const char* title, int w, int h, const ui
 void ClusterViewHooks::SendOneGroup2Closest(chipindi* indi, uint32_t group, int gene)
 {
     if (indi)
-        indi->sendonegroup2closest(group, static_cast<unsigned long>(long(gene)));
+        views::sendonegroup2closest(*indi, group, static_cast<unsigned long>(long(gene)));
 }
 
 const char* ClusterViewHooks::ClosestClick(chipindi* indi, int x, int y)
 {
-    return indi ? indi->checkclosestgroupheader(x, y) : nullptr;
+    return indi ? views::checkclosestgroupheader(*indi, x, y) : nullptr;
 }
 
 void ClusterViewHooks::ClosestKey(chipindi* indi, char key, char modifiers, int x, int y)
 {
     if (indi)
-        indi->handlekeyinclosest(key, modifiers, x, y);
+        views::handlekeyinclosest(*indi, key, modifiers, x, y);
 }
 
 const char* ClusterViewHooks::ClosestHint(chipindi* indi, int x, int y)
@@ -147,14 +148,14 @@ const char* ClusterViewHooks::ClosestHint(chipindi* indi, int x, int y)
     static char text[512];
     if (!indi)
         return nullptr;
-    indi->handlehintinclosest(x, y, text);
+    views::handlehintinclosest(*indi, x, y, text);
     return text[0] ? text : nullptr;
 }
 
 void ClusterViewHooks::ClosestWheel(chipindi* indi, int x, int y, int delta)
 {
     if (indi)
-        indi->handlewheelinclosest(x, y, delta);
+        views::handlewheelinclosest(*indi, x, y, delta);
 }
 
 // --- window 2: the raw-data pane ---

@@ -3,10 +3,10 @@
 
 #include "classmarker/cmparams.h"
 #include "classmarker/cmrun.h"
+#include "classmarker/ks3instance.h"
 #include "engine/bhstring.h"
 #include "engine/callbacks.h"
 #include "engine/ks3main.h"
-#include "model/ks3instance.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 #include "modelfixture.h"
 
 #include "engine/runflags.h"
-#include "model/linereader.h"
+#include "model/data/linereader.h"
 
 #include <cmath>
 #include <cstring>

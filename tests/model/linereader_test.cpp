@@ -1,6 +1,6 @@
 // The line reader hands out every line whole, whatever its length and line
 // end, across the reads that fill its buffer.
-#include "model/linereader.h"
+#include "model/data/linereader.h"
 
 #include <gtest/gtest.h>
 

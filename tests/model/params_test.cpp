@@ -1,5 +1,5 @@
 #include "engine/bhstring.h"
-#include "model/params.h"
+#include "model/instance/params.h"
 #include "modelfixture.h"
 
 #include <cstring>

@@ -3,7 +3,7 @@
 #include "engine/callbacks.h"
 #include "engine/cinterface.h"
 #include "engine/report.h"
-#include "model/dataset.h"
+#include "model/data/dataset.h"
 #include "shell/engineapps.h"
 #include "shell/kspreferences.h"
 #include "shellfixture.h"

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "engine/population.h"
-#include "model/chipindi.h"
-#include "model/clusterwindow.h"
+#include "model/distance/chipindi.h"
+#include "views/clusterwindow.h"
 
 #include <gtest/gtest.h>
 

@@ -11,12 +11,13 @@
 #include "engine/cinterface.h"
 #include "graphics/grservices.h"
 #include "grtesthost.h"
-#include "model/chipinstance.h"
-#include "model/clusterwindow.h"
+#include "model/instance/chipinstance.h"
 #include "views/clusterframe.h"
 #include "views/clusterlist.h"
+#include "views/clusterwindow.h"
 #include "views/dispatch.h"
 #include "views/graphheader.h"
+#include "views/solutionview.h"
 #include "views/viewhooks.h"
 
 #include <gtest/gtest.h>
@@ -198,7 +199,7 @@ protected:
         inst().chomaxvalue = 0.5f;
         inst().dscreen = 800.0f;
         inst().perspec = 1.0f;
-        x.resizeframeto(width, height);
+        views::resizeframeto(x, width, height);
         gheader->Resize(&x, width, height);
         return x;
     }

@@ -1,0 +1,313 @@
+#include "model/distance/distance.h"
+
+#include "engine/parallel.h"
+#include "model/data/dataset.h"
+#include "model/data/workdata.h"
+
+#include <algorithm>
+
+#include <cmath>
+#include <cstring>
+
+unsigned char NORMALIZEDATA = 0;
+unsigned char nounknownvalues = 0;
+unsigned char arccospearson = 1;
+std::atomic<uint32_t> nbrgetdist{0};
+
+namespace {
+
+constexpr double PI = 3.141592653589793;
+
+// Sums run in single precision in index order, as the clustering's results
+// depend on them; the loops are branch-free so that a missing value costs a
+// select, not a mispredicted jump.
+
+float euclidsum(const float* a, const float* b, uint32_t n)
+{
+    float s = 0.0f;
+    for (uint32_t i = 0; i < n; ++i) {
+        const float d = a[i] - b[i];
+        s += d * d;
+    }
+    return s;
+}
+
+float euclidsummissing(const float* a, const float* b, uint32_t n, uint32_t& shared)
+{
+    float s = 0.0f;
+    uint32_t c = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+        const bool both = a[i] != MISSINGVALUE && b[i] != MISSINGVALUE;
+        const float d = both ? a[i] - b[i] : 0.0f;
+        s += d * d;
+        c += both;
+    }
+    shared = c;
+    return s;
+}
+
+float dotsum(const float* a, const float* b, uint32_t n)
+{
+    float r = 0.0f;
+    for (uint32_t i = 0; i < n; ++i)
+        r += a[i] * b[i];
+    return r;
+}
+
+float corrfromr(double c)
+{
+    if (arccospearson) {
+        if (c >= 1.0)
+            return 0.0f;
+        if (c <= -1.0)
+            return 1.0f;
+        return float(std::acos(c) / PI);
+    }
+    const double d = (1.0 - c) * 0.5;
+    return d < 0.0 ? 0.0f : float(d);
+}
+
+// The correlation distance from the sums over present values: r over the
+// pairs, qa and qb the squares of the values that have no partner.
+float corrmissing(float r, float qa, float qb)
+{
+    const double la = 1.0 - double(qa), lb = 1.0 - double(qb);
+    if (la < 1e-7 || lb < 1e-7)
+        return 1.0f;
+    double c;
+    if (qa == 0.0f && qb == 0.0f)
+        c = r;
+    else if (qa == 0.0f)
+        c = r / std::sqrt(lb);
+    else if (qb == 0.0f)
+        c = r / std::sqrt(la);
+    else
+        c = r / std::sqrt(la * lb);
+    return corrfromr(c);
+}
+
+} // namespace
+
+void getdistbody(float& result, const float* a, const float* b)
+{
+    nbrgetdist.store(nbrgetdist.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    const uint32_t n = nbrmeasures;
+    if (!NORMALIZEDATA) {
+        if (nounknownvalues) {
+            result = float(std::sqrt(double(euclidsum(a, b, n))));
+            return;
+        }
+        uint32_t shared;
+        const float s = euclidsummissing(a, b, n, shared);
+        result = shared ? float(std::sqrt(double(s))) : MISSINGVALUE;
+        return;
+    }
+    if (nounknownvalues) {
+        const float r = dotsum(a, b, n);
+        const float d = corrfromr(double(r));
+        result = d < 0.0f ? 0.0f : d;
+        return;
+    }
+    float r = 0.0f, qa = 0.0f, qb = 0.0f;
+    for (uint32_t i = 0; i < n; ++i) {
+        const bool pa = a[i] != MISSINGVALUE, pb = b[i] != MISSINGVALUE;
+        const float x = pa ? a[i] : 0.0f, y = pb ? b[i] : 0.0f;
+        r += (pa && pb) ? x * y : 0.0f;
+        qa += (pa && !pb) ? x * x : 0.0f;
+        qb += (pb && !pa) ? y * y : 0.0f;
+    }
+    result = corrmissing(r, qa, qb);
+}
+
+namespace {
+
+// The distances of up to MAXLINES means to a block of at most BLOCK genes,
+// measure by measure over the column copy. Each gene's sums run in measure
+// order, exactly as in getdistbody, so the values are the same bits; the
+// block's columns are read once for all the lines.
+constexpr uint32_t BLOCK = 128;
+constexpr uint32_t MAXLINES = 8;
+
+enum distmode { EUCLID, EUCLIDMISSING, CORR, CORRMISSING };
+
+template <distmode MODE>
+KV_WIDEVECTORS void distblock(float* const* outs, const float* const* means, uint32_t lines, const float* columns,
+                              uint32_t stride, uint32_t o0, uint32_t nb)
+{
+    const uint32_t d = nbrmeasures;
+    float acc[MAXLINES][BLOCK], qa[MAXLINES][BLOCK], qb[MAXLINES][BLOCK];
+    uint32_t shared[MAXLINES][BLOCK];
+    for (uint32_t l = 0; l < lines; ++l)
+        for (uint32_t i = 0; i < nb; ++i) {
+            acc[l][i] = qa[l][i] = qb[l][i] = 0.0f;
+            shared[l][i] = 0;
+        }
+    const float* run = columnrun(columns, stride, d, o0);
+    for (uint32_t j = 0; j < d; ++j) {
+        const float* c = run + size_t(j) * stride;
+        for (uint32_t l = 0; l < lines; ++l) {
+            const float mj = means[l][j];
+            float* a = acc[l];
+            if constexpr (MODE == EUCLID) {
+                for (uint32_t i = 0; i < nb; ++i) {
+                    const float t = mj - c[i];
+                    a[i] += t * t;
+                }
+            } else if constexpr (MODE == EUCLIDMISSING) {
+                const bool pm = mj != MISSINGVALUE;
+                uint32_t* sh = shared[l];
+                for (uint32_t i = 0; i < nb; ++i) {
+                    const bool both = pm && c[i] != MISSINGVALUE;
+                    const float t = both ? mj - c[i] : 0.0f;
+                    a[i] += t * t;
+                    sh[i] += both;
+                }
+            } else if constexpr (MODE == CORR) {
+                for (uint32_t i = 0; i < nb; ++i)
+                    a[i] += mj * c[i];
+            } else {
+                const bool pa = mj != MISSINGVALUE;
+                const float x = pa ? mj : 0.0f;
+                float* sa = qa[l];
+                float* sb = qb[l];
+                for (uint32_t i = 0; i < nb; ++i) {
+                    const bool pb = c[i] != MISSINGVALUE;
+                    const float y = pb ? c[i] : 0.0f;
+                    a[i] += (pa && pb) ? x * y : 0.0f;
+                    sa[i] += (pa && !pb) ? x * x : 0.0f;
+                    sb[i] += (pb && !pa) ? y * y : 0.0f;
+                }
+            }
+        }
+    }
+    for (uint32_t l = 0; l < lines; ++l) {
+        float* res = outs[l] + o0;
+        for (uint32_t i = 0; i < nb; ++i) {
+            if constexpr (MODE == EUCLID) {
+                res[i] = float(std::sqrt(double(acc[l][i])));
+            } else if constexpr (MODE == EUCLIDMISSING) {
+                res[i] = shared[l][i] ? float(std::sqrt(double(acc[l][i]))) : MISSINGVALUE;
+            } else if constexpr (MODE == CORR) {
+                const float v = corrfromr(double(acc[l][i]));
+                res[i] = v < 0.0f ? 0.0f : v;
+            } else {
+                res[i] = corrmissing(acc[l][i], qa[l][i], qb[l][i]);
+            }
+        }
+    }
+}
+
+// The plain Euclidean case, the common one, tile by tile: TILE genes and L
+// lines whose sums stay in registers over all the measures, so the only
+// memory traffic is the columns and the means. Each gene's sum still runs
+// in measure order with the same operations, so the values are the same bits
+// as distblock's.
+constexpr uint32_t TILE = 16;
+constexpr uint32_t TILELINES = 5;
+typedef float eightfloats __attribute__((vector_size(32)));
+
+template <uint32_t L>
+KV_WIDEVECTORS void euclidtile(float* const* outs, const float* const* means, const float* columns, uint32_t stride,
+                               uint32_t o0)
+{
+    const uint32_t d = nbrmeasures;
+    const float* m[L];
+    eightfloats lo[L], hi[L];
+    for (uint32_t l = 0; l < L; ++l) {
+        m[l] = means[l];
+        lo[l] = hi[l] = eightfloats{};
+    }
+    const float* c = columnrun(columns, stride, d, o0);
+    for (uint32_t j = 0; j < d; ++j, c += stride) {
+        eightfloats c0, c1;
+        memcpy(&c0, c, sizeof c0);
+        memcpy(&c1, c + 8, sizeof c1);
+#pragma GCC unroll 8
+        for (uint32_t l = 0; l < L; ++l) {
+            const float x = m[l][j];
+            const eightfloats mj = {x, x, x, x, x, x, x, x};
+            const eightfloats t0 = mj - c0, t1 = mj - c1;
+            lo[l] += t0 * t0;
+            hi[l] += t1 * t1;
+        }
+    }
+    for (uint32_t l = 0; l < L; ++l)
+        for (uint32_t i = 0; i < 8; ++i) {
+            outs[l][o0 + i] = float(std::sqrt(double(lo[l][i])));
+            outs[l][o0 + 8 + i] = float(std::sqrt(double(hi[l][i])));
+        }
+}
+
+// Lines at most TILELINES at a time over whole tiles of [b, e) inside one
+// panel of the column copy; the genes past the last whole tile go through
+// distblock.
+void euclidtiles(float* const* outs, const float* const* means, uint32_t lines, const float* columns, uint32_t stride,
+                 size_t b, size_t e)
+{
+    const size_t whole = b + (e - b) / TILE * TILE;
+    for (uint32_t l0 = 0; l0 < lines; l0 += TILELINES) {
+        const uint32_t nl = lines - l0 < TILELINES ? lines - l0 : TILELINES;
+        for (size_t o = b; o < whole; o += TILE) {
+            switch (nl) {
+            case 1: euclidtile<1>(outs + l0, means + l0, columns, stride, uint32_t(o)); break;
+            case 2: euclidtile<2>(outs + l0, means + l0, columns, stride, uint32_t(o)); break;
+            case 3: euclidtile<3>(outs + l0, means + l0, columns, stride, uint32_t(o)); break;
+            case 4: euclidtile<4>(outs + l0, means + l0, columns, stride, uint32_t(o)); break;
+            default: euclidtile<5>(outs + l0, means + l0, columns, stride, uint32_t(o)); break;
+            }
+        }
+    }
+    for (uint32_t l0 = 0; whole < e && l0 < lines; l0 += MAXLINES) {
+        const uint32_t nl = lines - l0 < MAXLINES ? lines - l0 : MAXLINES;
+        distblock<EUCLID>(outs + l0, means + l0, nl, columns, stride, uint32_t(whole), uint32_t(e - whole));
+    }
+}
+
+} // namespace
+
+void getdistlines(float* const* outs, const float* const* means, uint32_t lines, float* const* profiles, uint32_t n,
+                  const float* columns, uint32_t stride)
+{
+    if (!lines || !n)
+        return;
+    const uint32_t d = nbrmeasures ? nbrmeasures : 1;
+    if (!columns) {
+        // Gene by gene; each entry is its own, so the genes are shared out.
+        parallelparts(n, std::max<size_t>(64, (size_t(1) << 16) / (size_t(d) * lines)),
+                      [&](size_t b, size_t e, size_t) {
+                          for (uint32_t l = 0; l < lines; ++l)
+                              for (size_t o = b; o < e; ++o)
+                                  getdistbody(outs[l][o], means[l], profiles[o]);
+                      });
+        return;
+    }
+    nbrgetdist.store(nbrgetdist.load(std::memory_order_relaxed) + n * lines, std::memory_order_relaxed);
+    const auto kernel = !NORMALIZEDATA ? (nounknownvalues ? distblock<EUCLID> : distblock<EUCLIDMISSING>)
+                                       : (nounknownvalues ? distblock<CORR> : distblock<CORRMISSING>);
+    // Blocks of genes shared out over the work threads: each block's
+    // entries are computed whole by one thread, so the split changes nothing.
+    const size_t blocks = std::max<size_t>(1, (size_t(1) << 16) / (size_t(d) * lines * BLOCK));
+    parallelparts(n, blocks * BLOCK, [&](size_t b, size_t e, size_t) {
+        if (!NORMALIZEDATA && nounknownvalues) {
+            for (size_t o0 = b; o0 < e;) {
+                const size_t o1 = o0 + runinpanel(stride, o0, e - o0);
+                euclidtiles(outs, means, lines, columns, stride, o0, o1);
+                o0 = o1;
+            }
+            return;
+        }
+        for (uint32_t l0 = 0; l0 < lines; l0 += MAXLINES) {
+            const uint32_t nl = lines - l0 < MAXLINES ? lines - l0 : MAXLINES;
+            for (size_t o0 = b; o0 < e;) {
+                const uint32_t nb = runinpanel(stride, o0, e - o0 < BLOCK ? e - o0 : BLOCK);
+                kernel(outs + l0, means + l0, nl, columns, stride, uint32_t(o0), nb);
+                o0 += nb;
+            }
+        }
+    });
+}
+
+void getdistline(float* out, const float* m, float* const* profiles, uint32_t n, const float* columns, uint32_t stride)
+{
+    getdistlines(&out, &m, 1, profiles, n, columns, stride);
+}
