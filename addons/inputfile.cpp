@@ -1,0 +1,641 @@
+#include "addons/inputfile.h"
+
+#include "classmarker/cmdata.h"
+#include "classmarker/cmparams.h"
+#include "engine/application.h"
+#include "engine/bhstring.h"
+#include "engine/callbacks.h"
+#include "engine/individual.h"
+#include "engine/population.h"
+#include "engine/report.h"
+#include "model/data/csvtext.h"
+#include "model/data/dataset.h"
+#include "model/distance/chipindi.h"
+#include "model/hooks/windowhooks.h"
+#include "model/instance/chipinstance.h"
+#include "model/instance/params.h"
+#include "views/classmarking/maincontrol.h"
+#include "views/clusterwindow.h"
+#include "views/rawpane.h"
+
+#include <charconv>
+#include <cstring>
+#include <string>
+#include <vector>
+
+size_t inputvaluetext(float v, char* out)
+{
+    if (v == MISSINGVALUE) {
+        memcpy(out, "NaN", 3);
+        return 3;
+    }
+    // to_chars in the general form with a precision is printf's "%.6g" in the
+    // "C" locale, without its cost; the field is then padded to five.
+    char digits[32];
+    const auto r = std::to_chars(digits, digits + sizeof digits, double(v), std::chars_format::general, 6);
+    const size_t n = size_t(r.ptr - digits);
+    const size_t pad = n < 5 ? 5 - n : 0;
+    memset(out, ' ', pad);
+    memcpy(out + pad, digits, n);
+    return pad + n;
+}
+
+int GetGGAContext(BHString* word)
+{
+    if (!word)
+        return 0;
+    word->reset();
+    const population* pop = currentpopulation;
+    if (!pop || pop->state == 0)
+        word->append("NODATA");
+    else
+        word->append(classmarker ? "CLASSMARKING" : "CLUSTERING");
+    return 0;
+}
+
+namespace {
+
+bool has(const char* keywords, const char* word) { return strstr(keywords, word) != nullptr; }
+
+const char* orf(const genexptype* g) { return g && g->name ? g->name : "No Orf"; }
+const char* description(const genexptype* g) { return g && g->description ? g->description : ""; }
+
+// Everything a section reads of the run, looked up once.
+struct Source {
+    individual* best = nullptr;
+    chipindi* clustering = nullptr;  // the best solution as a clustering, or null
+    uint32_t genes = 0;              // N, the best solution's genes
+
+    const genexptype* gene(uint32_t i) const { return objdata && i < genes ? objdata[i] : nullptr; }
+    // Per-gene sections write their lines only with data and genes.
+    bool guarded() const { return objdata && genes; }
+};
+
+class Writer {
+public:
+    explicit Writer(BHString& text) : text(text) {}
+
+    void open(const char* tag) { text.appendf("<%s>\n", tag); }
+    void close(const char* tag) { text.appendf("</%s>\n", tag); }
+    void line(const char* s)
+    {
+        text.append(s);
+        text.append("\n");
+    }
+
+    // One profile's values with the separator between them, then a line feed;
+    // a missing array reads as missing values.
+    void values(const float* v, char separator)
+    {
+        row.clear();
+        row.reserve(size_t(nbrmeasures) * 14 + 1);
+        char cell[16];
+        for (uint32_t j = 0; j < nbrmeasures; ++j) {
+            if (j)
+                row.push_back(separator);
+            const size_t n = inputvaluetext(v ? v[j] : MISSINGVALUE, cell);
+            row.append(cell, n);
+        }
+        row.push_back('\n');
+        text.append(row.data(), row.size());
+    }
+
+    // A value section: one row per gene of the array `field` picks.
+    template <class Field>
+    void valuesection(const char* tag, const Source& s, Field field)
+    {
+        open(tag);
+        if (s.guarded())
+            for (uint32_t i = 0; i < s.genes; ++i) {
+                const genexptype* g = s.gene(i);
+                values(g ? field(*g) : nullptr, '\t');
+            }
+        close(tag);
+    }
+
+    BHString& text;
+    std::string row;
+};
+
+const char* rejectiontext(unsigned char reason, char* buffer, size_t size)
+{
+    switch (reason) {
+    case 0: return "";
+    case 1: return "Failed to pass threshold";
+    case 2: return "Failed to pass Fold Change";
+    case 3: return "Failed : Missing value(s)";
+    case 4: return "Failed to pass Absolute Change";
+    case 5: return "Failed: can't log nonpositive values";
+    default: snprintf(buffer, size, "Failed (reason %d)", int(static_cast<signed char>(reason))); return buffer;
+    }
+}
+
+const char* yesno(bool yes) { return yes ? "Yes" : "No"; }
+
+// The cluster's name, or null.
+const char* clustername(const group& g)
+{
+    if (g.isphantom() || !g.contents || !g.contents->info)
+        return nullptr;
+    const chipinfo* info = dynamic_cast<const chipinfo*>(g.contents->info);
+    return info && info->name ? info->name : nullptr;
+}
+
+// The selected page of the class-marking window, or null for the Master (or no window).
+Display3* selectedresultpage()
+{
+    if (!maincontrol || maincontrol->current <= 0 || maincontrol->current >= CMPAGES)
+        return nullptr;
+    return maincontrol->pages[maincontrol->current];
+}
+
+// The class group of experiment j on a page: the group whose range of
+// experiments holds it, -1 when none does.
+int classofexperiment(const Display3& p, int j)
+{
+    for (int32_t k = 0; k < p.nbrclass && k < MAXPAGECLASSES; ++k)
+        if (p.begclass[k] <= j && j < p.begclass[k + 1])
+            return k;
+    return -1;
+}
+
+// Columns 1 to 4 of an attributes row: name, used, link, train.
+void attributecolumns(BHString& t, const Display3& p, int j, int k)
+{
+    const char* name = j < MAXPAGESAMPLES && p.tabattribname[j] ? p.tabattribname[j] : "";
+    t.appendf("%s\t", name);
+    const bool classused = k >= 0 && p.isused[k];
+    t.append(classused && p.sampleused[j] ? "Yes\t" : "No\t");
+    if (k >= 0 && p.islinked[k] > 0)
+        t.appendf("%d\t", int(p.islinked[k]));
+    else
+        t.append("No\t");
+    t.append(k >= 0 && p.curstate[k] == 1 ? "Yes\t" : "No\t");
+}
+
+// A section of the selected result tab: "No Result Tab selected..." while
+// the Master (or no window) is selected, else what body writes of the page.
+template <class Body>
+void tabsection(Writer& w, const char* tag, Body body)
+{
+    w.open(tag);
+    if (Display3* page = selectedresultpage())
+        body(*page);
+    else
+        w.text.append("No Result Tab selected...\n");
+    w.close(tag);
+}
+
+void versionsection(Writer& w)
+{
+    // The versions as the application object tells them ("4.1/2.13/1.9": the
+    // class-marker, mixture and clustering releases).
+    BHapplication fallback;
+    BHapplication* app = thisapplication ? thisapplication : &fallback;
+    std::string sub = app->releasename() ? app->releasename() : "";
+    std::string parts[3];
+    for (int i = 0; i < 3; ++i) {
+        const size_t slash = sub.find('/');
+        parts[i] = sub.substr(0, slash);
+        sub = slash == std::string::npos ? std::string() : sub.substr(slash + 1);
+    }
+    w.open("VERSION");
+    w.text.appendf("GLOBALVERSION\t%s\n", app->globalreleasename());
+    w.text.appendf("BUILD\t%s\n", app->buildnumber());
+    w.text.appendf("SUBVERSIONS\t%s\t%s\t%s\n", parts[0].c_str(), parts[1].c_str(), parts[2].c_str());
+    w.text.append("OS\tLinux\n");
+    w.close("VERSION");
+}
+
+void csvsection(Writer& w, const Source& s)
+{
+    w.open("CSV DATA");
+    if (s.guarded()) {
+        // Names and descriptions go in quotes with every inner quote doubled,
+        // so that a name holding a quote or a comma reads back as one cell.
+        std::string head = "Name,Description";
+        for (uint32_t j = 0; j < nbrmeasures; ++j) {
+            head.push_back(',');
+            appendcsvtext(head, attribname[j]);
+        }
+        head.push_back('\n');
+        w.text.append(head.data(), head.size());
+        std::string row;
+        char cell[16];
+        for (uint32_t i = 0; i < s.genes; ++i) {
+            const genexptype* g = s.gene(i);
+            row.clear();
+            appendcsvtext(row, orf(g));
+            row.push_back(',');
+            appendcsvtext(row, description(g));
+            row.push_back(',');
+            const float* v = g ? g->origdata : nullptr;
+            for (uint32_t j = 0; j < nbrmeasures; ++j) {
+                if (j)
+                    row.push_back(',');
+                row.append(cell, inputvaluetext(v ? v[j] : MISSINGVALUE, cell));
+            }
+            row.push_back('\n');
+            w.text.append(row.data(), row.size());
+        }
+    }
+    w.close("CSV DATA");
+}
+
+void clustersections(Writer& w, const Source& s, const char* keywords)
+{
+    chipindi* x = s.clustering;
+    BHString& t = w.text;
+    if (has(keywords, "CLRESULTID")) {
+        w.open("CLUSTER TABLE");
+        for (uint32_t i = 0; x && i < s.genes; ++i) {
+            const uint32_t g = x->objgroup[i];
+            if (g >= x->groupslots)
+                t.append("-1\n");
+            else
+                t.appendf("%d\n", int(g));
+        }
+        w.close("CLUSTER TABLE");
+    }
+    if (has(keywords, "CLNAME")) {
+        w.open("CLUSTER NAME");
+        for (uint32_t p = 0; x && p < x->nbrgroups; ++p) {
+            const char* name = clustername(x->groupat(p));
+            if (name)
+                t.appendf("%s\n", name);
+            else
+                t.appendf("Cluster %d\n", int(p + 1));
+        }
+        if (x && x->phantom().grpsize)
+            t.append("Noise\n");
+        w.close("CLUSTER NAME");
+    }
+    const group* shown = grgroupshown;
+    if (has(keywords, "CLSELECTEDCLUSTER")) {
+        w.open("SELECTED CLUSTER");
+        if (!shown)
+            t.append("NONE SELECTED\n");
+        else if (const char* name = clustername(*shown))
+            t.appendf("%s\n", name);
+        else if (shown->isphantom())
+            t.append("Noise\n");
+        else
+            t.appendf("Cluster %d\n", int(shown->grpnumber));
+        w.close("SELECTED CLUSTER");
+    }
+    if (has(keywords, "CLSELECTEDCLUSTERID")) {
+        w.open("SELECTED CLUSTER ID");
+        if (!shown)
+            t.append("-1\n");
+        else if (shown->isphantom())
+            t.append("Noise\n");
+        else
+            t.appendf("%d\n", int(shown->grpnumber));
+        w.close("SELECTED CLUSTER ID");
+    }
+    const auto members = [&](const char* tag, bool names) {
+        w.open(tag);
+        if (!shown) {
+            t.append("NONE SELECTED\n");
+        } else {
+            for (uint32_t k = 0; k < shown->grpsize && shown->slice; ++k) {
+                const uint32_t o = shown->slice[k];
+                if (names) {
+                    const genexptype* g = objdata && o < MAXOBJDATA ? objdata[o] : nullptr;
+                    t.appendf("%s\n", g && g->name ? g->name : "");
+                } else {
+                    t.appendf("%d\n", int(o));
+                }
+            }
+        }
+        w.close(tag);
+    };
+    if (has(keywords, "CLSELECTEDCLUSTERGENEORF"))
+        members("SELECTED CLUSTER ORFS", true);
+    if (has(keywords, "CLSELECTEDCLUSTERGENEID"))
+        members("SELECTED CLUSTER IDS", false);
+}
+
+// The selected gene of the clustering (kept by its instance) or of the raw-data pane; -1 for none.
+int32_t selectedgene(const Source& s, bool rawpane)
+{
+    int32_t i = -1;
+    if (rawpane)
+        i = rawwin ? rawwin->gene : -1;
+    else if (s.clustering && s.clustering->chipinst())
+        i = s.clustering->chipinst()->selectedgene;
+    return i >= 0 && uint32_t(i) < s.genes && s.gene(uint32_t(i)) ? i : -1;
+}
+
+void selectedgenesections(Writer& w, const Source& s, const char* keywords)
+{
+    const auto name = [&](const char* keyword, bool rawpane) {
+        if (!has(keywords, keyword))
+            return;
+        w.open("SELECTED GENE");
+        const int32_t i = selectedgene(s, rawpane);
+        const genexptype* g = i >= 0 ? s.gene(uint32_t(i)) : nullptr;
+        if (g)
+            w.text.appendf("%s\n", g->name ? g->name : "");
+        else
+            w.text.append("NONE SELECTED\n");
+        w.close("SELECTED GENE");
+    };
+    const auto id = [&](const char* keyword, bool rawpane) {
+        if (!has(keywords, keyword))
+            return;
+        w.open("SELECTED GENE ID");
+        w.text.appendf("%d\n", int(selectedgene(s, rawpane)));
+        w.close("SELECTED GENE ID");
+    };
+    name("CLSELECTEDGENENAME", false);
+    id("CLSELECTEDGENEID", false);
+    name("CMSELECTEDGENENAME", true);
+    id("CMSELECTEDGENEID", true);
+}
+
+void averagessection(Writer& w, const Source& s)
+{
+    w.open("CLUSTER AVERAGES");
+    if (chipindi* x = s.clustering) {
+        // In the order of the cluster window's header table as last painted;
+        // in list order while there is none.
+        const uint32_t* pairs = static_cast<const uint32_t*>(graphgidsize);
+        for (uint32_t p = 0; p < x->nbrgroups; ++p) {
+            uint32_t number = x->groupat(p).grpnumber;
+            if (pairs && p < x->nbrobj && pairs[2 * p + 1] < x->groupslots)
+                number = pairs[2 * p + 1];
+            w.values(x->infoof(number).mean.mean, '\t');
+        }
+    }
+    w.close("CLUSTER AVERAGES");
+}
+
+void allgenessection(Writer& w, const Source& s)
+{
+    w.open("ALL GENES INFO");
+    if (chipindi* x = s.clustering) {
+        x->preparegetgenesolutiondata();
+        for (uint32_t i = 0; i < s.genes; ++i) {
+            genesoldatatype r{};
+            if (x->objgroup[i] < x->groupslots)
+                x->getgenesolutiondata(&r, i);
+            w.text.appendf("%.4f\t%.4f\t%.4f\n", r.indist, r.outdist, 100.0 * r.fit);
+        }
+    }
+    w.close("ALL GENES INFO");
+}
+
+void masterfiltersection(Writer& w)
+{
+    w.open("MASTER FILTER PARAMETERS");
+    w.text.appendf("Use Log=%s\n", yesno(cmlogfirst));
+    w.text.appendf("Reject NAs=%s\n", yesno(!cmallownas));
+    w.text.appendf("Threshold Max=%g\n", double(valceiling));
+    w.text.appendf("Threshold Min=%g\n", double(valfloor));
+    w.text.appendf("Min Fold Change=%g\n", double(valminratio));
+    w.text.appendf("Min Absolute Change=%g\n", double(valmindiff));
+    w.close("MASTER FILTER PARAMETERS");
+}
+
+void selectedattributessection(Writer& w)
+{
+    tabsection(w, "SELECTED TAB ATTRIBUTES", [&](Display3& p) {
+        BHString& t = w.text;
+        t.append("Experiment\tUsed\tLink\tTrain\tClass\tAssigned Class\tConfidence\tCrossVal\n");
+        for (int j = 0; j < int(nbrmeasures) && j < MAXPAGESAMPLES; ++j) {
+            const int k = classofexperiment(p, j);
+            attributecolumns(t, p, j, k);
+            if (k >= 0 && p.ispersonvisible[j] && p.classname[k])
+                t.append(p.classname[k]);
+            t.append("\t");
+            if (p.iscomputed && p.assignedclass[j] != -1)
+                t.append(p.GetCName(p.assignedclass[j]).c_str());
+            t.append("\t");
+            if (p.iscomputed && k >= 0 && p.isused[k] && p.sampleused[j])
+                t.appendf("%.3f %%", 100.0 * p.validationval[j]);
+            t.append("\t");
+            t.append(p.validationtag[j] == 1 ? "Yes\n" : "No\n");
+        }
+    });
+}
+
+void masterattributessection(Writer& w)
+{
+    w.open("MASTER ATTRIBUTES");
+    w.text.append("Experiment\tUsed\tLink\tTrain\tClass\n");
+    if (maincontrol && maincontrol->pages[0]) {
+        const Display3& p = *maincontrol->pages[0];
+        for (int j = 0; j < int(nbrmeasures) && j < MAXPAGESAMPLES; ++j) {
+            const int k = classofexperiment(p, j);
+            attributecolumns(w.text, p, j, k);
+            if (k >= 0 && p.classname[k])
+                w.text.append(p.classname[k]);
+            w.text.append("\n");
+        }
+    }
+    w.close("MASTER ATTRIBUTES");
+}
+
+void runparameterssection(Writer& w)
+{
+    BHString& t = w.text;
+    w.open("RUN PARAMETERS");
+    t.appendf("Number of Clusters\t%d\n", int(nbrofkmeans));
+    t.appendf("Log-transform data first\t%s\n", yesno(logfirst));
+    t.append("Distance Measure\t");
+    if (instgmixcost && instgmixfast)
+        t.append("FastGauss ");
+    t.appendf("%s\n", distname && distname[disttype] ? distname[disttype] : "");
+    if (instgmixcorr)
+        t.append("Gaussian modeling\tCorrelated.\n");
+    t.appendf("Zero Mean Normalization\t%s\n", yesno(mean0norm));
+    t.appendf("Length 1  Normalization\t%s\n", yesno(mean1norm));
+    w.close("RUN PARAMETERS");
+}
+
+void notessection(Writer& w)
+{
+    w.open("PROJECT NOTES");
+    std::string notes;
+    if (windowhooks().projectnotes(notes) && !notes.empty()) {
+        w.text.append(notes.data(), notes.size());
+        if (notes.back() != '\n')
+            w.text.append("\n");
+    }
+    w.close("PROJECT NOTES");
+}
+
+void markerssection(Writer& w)
+{
+    tabsection(w, "SELECTED TAB MARKERS", [&](Display3& page) {
+        BHString& t = w.text;
+        t.append("Marker\tClass\tAdditional CLass\tSignal Noise\tNegative\tMulti-Class\n");
+        for (int32_t m = 0; page.marks && m < page.nbrmarks; ++m) {
+            const markertype& k = page.marks[m];
+            const genexptype* g = objdata && k.thegene < MAXOBJDATA ? objdata[k.thegene] : nullptr;
+            t.appendf("%s\t", g && g->name ? g->name : "");
+            t.appendf("%s\t", page.GetCName(k.classes[0]).c_str());
+            if (k.classes[1] != -1)
+                t.append(page.GetCName(k.classes[1]).c_str());
+            t.appendf("\t%.3f\t%s\t%s\n", k.signoise, yesno(k.negative), yesno(k.separator != 0));
+        }
+    });
+}
+
+void tabparameterssection(Writer& w, const Source& s)
+{
+    tabsection(w, "SELECTED TAB PARAMETERS", [&](Display3& p) {
+        BHString& t = w.text;
+        // The page's run kinds: 2 cross-validation, 3 train-and-test.
+        if (p.tcTask == 2)
+            t.append("Analysis\tCross-val\n");
+        else if (p.tcTask == 3)
+            t.append("Analysis\tTrain / Test\n");
+        else
+            t.appendf("Analysis\tUnknown %d\n", int(p.tcTask));
+        t.appendf("Fitness\t%.3f\n", p.quality);
+        int additional = 0;
+        for (int32_t m = 0; p.marks && m < p.nbrmarks; ++m)
+            additional += p.marks[m].separator != 0;
+        t.appendf("Markers\t%d\n", int(p.nbrmarks));
+        t.appendf("Additional Markers\t%d\n", additional);
+        t.appendf("Use KNN\t%s\n", yesno(p.usekNN));
+        t.appendf("Additional Markers\t%s\n", yesno(p.allowmultis));
+        if (p.loghasbeenused == -1)
+            t.append("Log Used\tN/A\n");
+        else
+            t.appendf("Log Used\t%s\n", yesno(p.loghasbeenused));
+        if (p.rejectNAData == -1)
+            t.append("Reject NAs\tN/A\n");
+        else
+            t.appendf("Reject NAs\t%s\n", yesno(p.rejectNAData));
+        t.appendf("Upper Value Threshold\t%.5g\n", double(p.uppervalthres));
+        t.appendf("Lower Value Threshold\t%.5g\n", double(p.lowervalthres));
+        t.appendf("Minimum Absolut Variation\t%.5g\n", double(p.minabsolutevar));
+        t.appendf("Minimum Relative Variation\t%.5g\n", double(p.minrelativevar));
+        BHapplication fallback;
+        const char* version = p.releasecopy ? p.releasecopy
+                                            : (thisapplication ? thisapplication : &fallback)->releasename();
+        t.appendf("Version\t%s\n", version ? version : "");
+        t.appendf("Valid Genes\t%d\n", int(p.validgenes));
+        const uint32_t total = p.genecount ? p.genecount : s.genes;
+        t.appendf("Total Genes\t%d\n", int(total));
+    });
+}
+
+void markervaluessection(Writer& w, const Source& s)
+{
+    tabsection(w, "SELECTED TAB MARKERS ORIGINAL VALUES", [&](Display3& page) {
+        for (int32_t m = 0; s.guarded() && page.marks && m < page.nbrmarks; ++m) {
+            const uint32_t gene = page.marks[m].thegene;
+            const genexptype* g = gene < MAXOBJDATA ? objdata[gene] : nullptr;
+            w.values(g ? g->origdata : nullptr, '\t');
+        }
+    });
+}
+
+} // namespace
+
+int FillInputStream(const char* keywords, BHString* text)
+{
+    individual* best = currentbestindi;
+    if (!best) {
+        message(-1, "NO INDI");
+        return 1;
+    }
+    if (!text)
+        return 0;
+    const char* k = keywords ? keywords : "";
+    Source s;
+    s.best = best;
+    s.clustering = dynamic_cast<chipindi*>(best);
+    s.genes = s.clustering ? s.clustering->nbrobj : 0;
+    Writer w(*text);
+
+    if (has(k, "CLALGVERS") || has(k, "CMALGVERS"))
+        versionsection(w);
+    if (has(k, "CLORF") || has(k, "CMORF")) {
+        w.open("ORFS");
+        for (uint32_t i = 0; s.guarded() && i < s.genes; ++i)
+            w.line(orf(s.gene(i)));
+        w.close("ORFS");
+    }
+    if (has(k, "CMREJECTORF")) {
+        w.open("ORFS REJECT");
+        char buffer[48];
+        for (uint32_t i = 0; s.guarded() && i < s.genes; ++i) {
+            const genexptype* g = s.gene(i);
+            text->appendf("%s\t%s\n", orf(g), rejectiontext(g ? g->filterreason : 0, buffer, sizeof buffer));
+        }
+        w.close("ORFS REJECT");
+    }
+    if (has(k, "CLDESCR") || has(k, "CMDESCR")) {
+        w.open("DESCRIPTIONS");
+        for (uint32_t i = 0; s.guarded() && i < s.genes; ++i)
+            w.line(description(s.gene(i)));
+        w.close("DESCRIPTIONS");
+    }
+    const auto original = [](const genexptype& g) -> const float* { return g.origdata; };
+    if (has(k, "CLORGDATA"))
+        w.valuesection("ORIGINAL DATA", s, original);
+    if (has(k, "CLCSVFILE") || has(k, "CMCSVFILE"))
+        csvsection(w, s);
+    if (has(k, "CMORGDATA"))
+        w.valuesection("ORIGINAL DATA", s, original);
+    if (has(k, "CLNORMDATA"))
+        w.valuesection("NORMALIZED DATA", s, [](const genexptype& g) -> const float* { return g.data; });
+    if (has(k, "CMVIEWDATA"))
+        w.valuesection("VIEW DATA", s, [](const genexptype& g) -> const float* { return g.cmrowdata; });
+    if (has(k, "CMUSEDDATA"))
+        w.valuesection("USED DATA", s, [](const genexptype& g) -> const float* { return g.cmcolumndata; });
+    if (has(k, "CLATTRIBUTES") || has(k, "CMATTRIBUTES")) {
+        w.open("ATTRIBUTES");
+        for (uint32_t j = 0; s.guarded() && j < nbrmeasures; ++j)
+            w.line(attribname[j] ? attribname[j] : "");
+        w.close("ATTRIBUTES");
+    }
+    if (has(k, "CLCOLOR") || has(k, "CMCOLOR")) {
+        // Cluster colours come from the first 15 entries (cluster number modulo 15).
+        w.open("COLOR TABLE");
+        for (int c = 0; c < 15; ++c) {
+            const uint32_t v = bgipalette[c];
+            text->appendf("%d\t%d\t%d\n", int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
+        }
+        w.close("COLOR TABLE");
+    }
+    clustersections(w, s, k);
+    selectedgenesections(w, s, k);
+    if (has(k, "CMSELECTEDTAB")) {
+        w.open("SELECTED TAB NAME");
+        if (Display3* page = selectedresultpage()) {
+            (void)page;
+            const int tab = maincontrol->current;
+            w.line(size_t(tab) < maincontrol->names.size() ? maincontrol->names[size_t(tab)].c_str() : "");
+        } else {
+            w.line("Master");
+        }
+        w.close("SELECTED TAB NAME");
+    }
+    if (has(k, "CLALLCLUSTERAVERAGES"))
+        averagessection(w, s);
+    if (has(k, "CLALLGENESINFO"))
+        allgenessection(w, s);
+    if (has(k, "CMMASTERFILTER"))
+        masterfiltersection(w);
+    if (has(k, "CMSELECTATTRIBUTES"))
+        selectedattributessection(w);
+    if (has(k, "CMMASTERATTRIBUTES"))
+        masterattributessection(w);
+    if (has(k, "CLRUNPARAMETERS"))
+        runparameterssection(w);
+    if (has(k, "CLPROJECTNOTES") || has(k, "CMPROJECTNOTES"))
+        notessection(w);
+    if (has(k, "CMSELTABMARKERS"))
+        markerssection(w);
+    if (has(k, "CMSELTABPARAMETERS"))
+        tabparameterssection(w, s);
+    if (has(k, "CMSELTABVALUES"))
+        markervaluessection(w, s);
+    return 0;
+}
