@@ -422,10 +422,10 @@ char ExtAddOns::FillOutput()
 {
     if (!lastlaunched)
         return 1;
-    const std::string path = CreatePath2Output(lastlaunched, nullptr);
+    const std::string path = RunFolder(lastlaunched) + "output" + std::to_string(lastlaunched->launchnumber) + ".txt";
     struct stat st;
-    if (path.empty() || lstat(path.c_str(), &st) != 0) {
-        cwritef(0x000000FF, "Output \"%s\" not found.\n", path.empty() ? pathproblem.c_str() : path.c_str());
+    if (lstat(path.c_str(), &st) != 0) {
+        cwritef(0x000000FF, "Output \"%s\" not found.\n", path.c_str());
         return 2;
     }
     // Only the plain file the program left in its folder is read: never
