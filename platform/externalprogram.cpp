@@ -10,6 +10,9 @@
 #include <QVBoxLayout>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
 #include <csignal>
 #include <memory>
 #include <sys/types.h>
@@ -39,7 +42,40 @@ void prepare(QProcess& p, const ProgramLaunch& l)
         p.setStandardOutputFile(qs(l.output));
 }
 
-bool groupalive(pid_t group) { return group > 0 && (kill(-group, 0) == 0 || errno == EPERM); }
+// Whether a process of the group still lives. Its dead members stay as
+// zombies until reaped (orphans by init, at its own pace): they do not count.
+bool groupalive(pid_t group)
+{
+    if (group <= 0 || (kill(-group, 0) != 0 && errno != EPERM))
+        return false;
+    DIR* proc = opendir("/proc");
+    if (!proc)
+        return true;
+    bool alive = false;
+    while (dirent* e = readdir(proc)) {
+        if (e->d_name[0] < '0' || e->d_name[0] > '9')
+            continue;
+        char path[64], line[512];
+        snprintf(path, sizeof path, "/proc/%s/stat", e->d_name);
+        FILE* f = fopen(path, "r");
+        if (!f)
+            continue;
+        const size_t n = fread(line, 1, sizeof line - 1, f);
+        fclose(f);
+        line[n] = 0;
+        // "pid (name) state ppid pgrp ...": the name may hold anything but ends at the last ')'.
+        const char* close = strrchr(line, ')');
+        char state = 0;
+        int parent = 0, pgrp = 0;
+        if (close && sscanf(close + 1, " %c %d %d", &state, &parent, &pgrp) == 3 && pgrp == group && state != 'Z' &&
+            state != 'X') {
+            alive = true;
+            break;
+        }
+    }
+    closedir(proc);
+    return alive;
+}
 
 // The wait window: a line of text and one button.
 class WaitWindow : public QDialog {
