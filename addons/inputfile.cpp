@@ -6,6 +6,7 @@
 #include "engine/bhstring.h"
 #include "engine/callbacks.h"
 #include "engine/individual.h"
+#include "engine/parallel.h"
 #include "engine/population.h"
 #include "engine/report.h"
 #include "model/data/csvtext.h"
@@ -18,10 +19,113 @@
 #include "views/clusterwindow.h"
 #include "views/rawpane.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
+
+namespace {
+
+// Powers of ten exact in double precision.
+constexpr double kTens[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                              1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// printf's "%.6g" of a float through to_chars (slow but exact for every value).
+size_t generalslow(double x, char* out)
+{
+    const auto r = std::to_chars(out, out + 16, x, std::chars_format::general, 6);
+    return size_t(r.ptr - out);
+}
+
+// printf's "%.6g" of a float: its six significant digits found with one
+// exact power of ten and one rounding of the product, whose error (at most
+// 2^-53 relative) cannot move a digit unless the product lies next to a
+// half; those values, and those beyond the exact powers, go through to_chars.
+size_t general6(float v, char* out)
+{
+    const double x = double(v);
+    if (x == 0.0 || !std::isfinite(x))
+        return generalslow(x, out);
+    const double a = std::fabs(x);
+    // The decimal exponent from the float's binary one (floor(e2 log10 2),
+    // off by one at most: the loop mends it); subnormals go the slow way.
+    uint32_t bits;
+    memcpy(&bits, &v, sizeof bits);
+    const int e2 = int((bits >> 23) & 0xFF) - 127;
+    if (e2 == -127)
+        return generalslow(x, out);
+    int e = (e2 * 78913) >> 18;
+    double y = 0;
+    for (int tries = 0; tries < 3; ++tries) {
+        const int k = 5 - e;
+        if (k > 22 || k < -22)
+            return generalslow(x, out);
+        y = k >= 0 ? a * kTens[k] : a / kTens[-k];
+        if (y < 99999.5)
+            --e;
+        else if (y >= 1000000.0)
+            ++e;
+        else
+            break;
+    }
+    if (y < 99999.5 || y >= 1000000.0)
+        return generalslow(x, out);
+    const double below = std::floor(y);
+    const double frac = y - below;
+    if (std::fabs(frac - 0.5) < 1e-9)
+        return generalslow(x, out);
+    uint32_t r = uint32_t(below) + (frac > 0.5 ? 1 : 0);
+    if (r == 1000000) {  // rounded up to the next power of ten
+        r = 100000;
+        ++e;
+    }
+    char digits[6];
+    for (int i = 5; i >= 0; --i, r /= 10)
+        digits[i] = char('0' + r % 10);
+    int last = 5;  // trailing zeros go
+    while (last > 0 && digits[last] == '0')
+        --last;
+    char* p = out;
+    if (x < 0)
+        *p++ = '-';
+    if (e >= -4 && e < 6) {
+        if (e >= 0) {
+            for (int i = 0; i <= e; ++i)
+                *p++ = digits[i];
+            if (last > e) {
+                *p++ = '.';
+                for (int i = e + 1; i <= last; ++i)
+                    *p++ = digits[i];
+            }
+        } else {
+            *p++ = '0';
+            *p++ = '.';
+            for (int i = 0; i < -e - 1; ++i)
+                *p++ = '0';
+            for (int i = 0; i <= last; ++i)
+                *p++ = digits[i];
+        }
+    } else {
+        *p++ = digits[0];
+        if (last > 0) {
+            *p++ = '.';
+            for (int i = 1; i <= last; ++i)
+                *p++ = digits[i];
+        }
+        *p++ = 'e';
+        *p++ = e < 0 ? '-' : '+';
+        const int m = e < 0 ? -e : e;
+        if (m >= 100)
+            *p++ = char('0' + m / 100);
+        *p++ = char('0' + m / 10 % 10);
+        *p++ = char('0' + m % 10);
+    }
+    return size_t(p - out);
+}
+
+} // namespace
 
 size_t inputvaluetext(float v, char* out)
 {
@@ -29,15 +133,12 @@ size_t inputvaluetext(float v, char* out)
         memcpy(out, "NaN", 3);
         return 3;
     }
-    // to_chars in the general form with a precision is printf's "%.6g" in the
-    // "C" locale, without its cost; the field is then padded to five.
-    char digits[32];
-    const auto r = std::to_chars(digits, digits + sizeof digits, double(v), std::chars_format::general, 6);
-    const size_t n = size_t(r.ptr - digits);
-    const size_t pad = n < 5 ? 5 - n : 0;
-    memset(out, ' ', pad);
-    memcpy(out + pad, digits, n);
-    return pad + n;
+    const size_t n = general6(v, out);
+    if (n >= 5)
+        return n;
+    memmove(out + 5 - n, out, n);
+    memset(out, ' ', 5 - n);
+    return 5;
 }
 
 int GetGGAContext(BHString* word)
@@ -85,19 +186,47 @@ public:
 
     // One profile's values with the separator between them, then a line feed;
     // a missing array reads as missing values.
+    static void values(std::string& out, const float* v, char separator)
+    {
+        // Written in place: room for the widest cells, cut back after.
+        const size_t at = out.size();
+        out.resize(at + size_t(nbrmeasures) * 17 + 1);
+        char* p = out.data() + at;
+        for (uint32_t j = 0; j < nbrmeasures; ++j) {
+            if (j)
+                *p++ = separator;
+            p += inputvaluetext(v ? v[j] : MISSINGVALUE, p);
+        }
+        *p++ = '\n';
+        out.resize(size_t(p - out.data()));
+    }
     void values(const float* v, char separator)
     {
         row.clear();
-        row.reserve(size_t(nbrmeasures) * 14 + 1);
-        char cell[16];
-        for (uint32_t j = 0; j < nbrmeasures; ++j) {
-            if (j)
-                row.push_back(separator);
-            const size_t n = inputvaluetext(v ? v[j] : MISSINGVALUE, cell);
-            row.append(cell, n);
-        }
-        row.push_back('\n');
+        values(row, v, separator);
         text.append(row.data(), row.size());
+    }
+
+    // n lines, line i written by line(i, out): formatted in parts on the
+    // work threads, each part into a text of its own, then appended in
+    // order, so that the text is the same on any number of threads.
+    template <class Line>
+    void lines(uint32_t n, Line line)
+    {
+        constexpr size_t grain = 256;
+        std::vector<std::string> parts(partcount(n, grain));
+        parallelparts(n, grain, [&](size_t b, size_t e, size_t p) {
+            std::string& out = parts[p];
+            out.reserve((e - b) * (size_t(nbrmeasures) * 10 + 32));
+            for (size_t i = b; i < e; ++i)
+                line(uint32_t(i), out);
+        });
+        size_t total = 0;
+        for (const std::string& part : parts)
+            total += part.size();
+        text.reserve(total);
+        for (const std::string& part : parts)
+            text.append(part.data(), part.size());
     }
 
     // A value section: one row per gene of the array `field` picks.
@@ -106,10 +235,10 @@ public:
     {
         open(tag);
         if (s.guarded())
-            for (uint32_t i = 0; i < s.genes; ++i) {
+            lines(s.genes, [&](uint32_t i, std::string& out) {
                 const genexptype* g = s.gene(i);
-                values(g ? field(*g) : nullptr, '\t');
-            }
+                values(out, g ? field(*g) : nullptr, '\t');
+            });
         close(tag);
     }
 
@@ -220,24 +349,14 @@ void csvsection(Writer& w, const Source& s)
         }
         head.push_back('\n');
         w.text.append(head.data(), head.size());
-        std::string row;
-        char cell[16];
-        for (uint32_t i = 0; i < s.genes; ++i) {
+        w.lines(s.genes, [&](uint32_t i, std::string& row) {
             const genexptype* g = s.gene(i);
-            row.clear();
             appendcsvtext(row, orf(g));
             row.push_back(',');
             appendcsvtext(row, description(g));
             row.push_back(',');
-            const float* v = g ? g->origdata : nullptr;
-            for (uint32_t j = 0; j < nbrmeasures; ++j) {
-                if (j)
-                    row.push_back(',');
-                row.append(cell, inputvaluetext(v ? v[j] : MISSINGVALUE, cell));
-            }
-            row.push_back('\n');
-            w.text.append(row.data(), row.size());
-        }
+            Writer::values(row, g ? g->origdata : nullptr, ',');
+        });
     }
     w.close("CSV DATA");
 }
@@ -375,13 +494,19 @@ void allgenessection(Writer& w, const Source& s)
 {
     w.open("ALL GENES INFO");
     if (chipindi* x = s.clustering) {
+        // The figures come from the solution one gene after another (it keeps
+        // per-thread state); only their text is made on the work threads.
         x->preparegetgenesolutiondata();
-        for (uint32_t i = 0; i < s.genes; ++i) {
-            genesoldatatype r{};
+        std::vector<genesoldatatype> figures(s.genes, genesoldatatype{});
+        for (uint32_t i = 0; i < s.genes; ++i)
             if (x->objgroup[i] < x->groupslots)
-                x->getgenesolutiondata(&r, i);
-            w.text.appendf("%.4f\t%.4f\t%.4f\n", r.indist, r.outdist, 100.0 * r.fit);
-        }
+                x->getgenesolutiondata(&figures[i], i);
+        w.lines(s.genes, [&](uint32_t i, std::string& out) {
+            const genesoldatatype& r = figures[i];
+            char line[160];
+            const int n = snprintf(line, sizeof line, "%.4f\t%.4f\t%.4f\n", r.indist, r.outdist, 100.0 * r.fit);
+            out.append(line, size_t(n > 0 ? std::min(n, int(sizeof line) - 1) : 0));
+        });
     }
     w.close("ALL GENES INFO");
 }
