@@ -154,7 +154,7 @@ TEST_F(AddOnShellTest, FailuresAreToldAndNothingIsHandedOver)
     addon("status", "hasoutput=1\noutputtype=3\n", "echo 'half'\necho 'it broke' >&2\nexit 3\n");
     writefile("AddOns/missing.ksext",
               "<KestrivaleAddOn>\nExecutable=$KSEXTHOME/none.sh\nhasoutput=1\noutputtype=3\n</KestrivaleAddOn>\n");
-    addon("quiet", "", "sleep 5\n");
+    addon("quiet", "", "exec >/dev/null 2>&1\nsleep 5\n");
     launch("status.ksext");
     EXPECT_EQ(app->logged, (Lines{{0x010000FF, "External program ended with status 3.\n"},
                                   {0x010000FF, "it broke\n"},
