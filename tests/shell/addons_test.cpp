@@ -78,8 +78,9 @@ struct AddOnShellTest : GraphShellTest {
     }
     ExtAddOns& registry()
     {
-        if (!GetAddOns())
+        if (!GetAddOns()) {
             EXPECT_EQ(::createapplication(dir.c_str()), 1);
+        }
         return *GetAddOns();
     }
     // Command 6400 with the add-on of that descriptor chosen in the launcher.
