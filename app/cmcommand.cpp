@@ -48,8 +48,8 @@ int runclassmarker(const CMOptions& o)
         fprintf(stderr, "kestrivale-engine: the data are not ready for a class-marker run\n");
         return 1;
     }
-    Display3& page = *maincontrol->pages[1];
-    const Display3& master = *maincontrol->pages[0];
+    Display3& page = *maincontrol->displays[1];
+    const Display3& master = *maincontrol->displays[0];
     page.CopyHeader(&master);
     page.cmindi = dynamic_cast<ks3indi*>(currentbestindi);
     // Every class its own run class, then the links; every class trains

@@ -90,7 +90,7 @@ int main()
     inst->setobjcount(kGenes);
     inst->heatmaxvalue = 8.0f;
     maincontrol = new BHMainControl(0, 10, 0, 0, kWidth, kHeight, inst, nullptr);
-    Display3& m = *maincontrol->pages[0];
+    Display3& m = *maincontrol->displays[0];
     m.ExtractClassInfo(att2class);
 
     m.heatsizey = 1;
@@ -109,7 +109,7 @@ int main()
         markers[i].classes[1] = i % 7 == 0 ? int32_t((i + 1) % kClasses) : -1;
         markers[i].signoise = 1.0 + double(i % 13) / 10.0;
     }
-    Display3& r = *maincontrol->pages[1];
+    Display3& r = *maincontrol->displays[1];
     r.CopyHeader(&m);
     r.PrepareDisplay();
     std::vector<uint8_t> tags(kSamples, 1);

@@ -42,13 +42,13 @@ const clusterprefs& prefs()
 
 bool exporting() { return maincontrol && maincontrol->exporting; }
 
-int schemetab() { return maincontrol ? maincontrol->colorschemetab : 0; }
+int schemetab() { return maincontrol ? maincontrol->coloringtab : 0; }
 
 int schemecolour(uint32_t gene)
 {
-    if (!maincontrol || !maincontrol->colorschemetab || gene >= maincontrol->schemecolour.size())
+    if (!maincontrol || !maincontrol->coloringtab || gene >= maincontrol->genecoloring.size())
         return -1;
-    return maincontrol->schemecolour[gene];
+    return maincontrol->genecoloring[gene];
 }
 
 // The left bevel of the band and the body.

@@ -160,7 +160,7 @@ int Display3::SetViewWidth()
         for (int32_t k = 0; k < nbrclass; ++k)
             if (!isused[k])
                 w -= slidexvalue * float(begclass[k + 1] - begclass[k]);
-    if (maincontrol && maincontrol->colorschemetab)
+    if (maincontrol && maincontrol->coloringtab)
         w += 12;
     if (dispmode == 0 && heatsizey >= 10) {
         const clusterprefs* pr = kspreferences ? kspreferences() : nullptr;

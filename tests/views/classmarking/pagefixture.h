@@ -121,8 +121,8 @@ protected:
         }
         open(rows, {0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2});
     }
-    Display3& master() { return *maincontrol->pages[0]; }
-    Display3& page(int n) { return *maincontrol->pages[n]; }
+    Display3& master() { return *maincontrol->displays[0]; }
+    Display3& page(int n) { return *maincontrol->displays[n]; }
 
     // A global marker list: gene, the four class slots, negative flag.
     void setmarkers(std::initializer_list<std::tuple<uint32_t, std::array<int32_t, 4>, bool>> list)
