@@ -183,6 +183,10 @@ public:
     void CopyBody(const Display3* src);
     void Copy(const Display3* src);
 
+    // Genes of the page's instance.
+    uint32_t GetNBROBJ() const;
+    uint32_t GetInstNBROBJ() const { return GetNBROBJ(); }
+
     // Height of class group g in the stacked layout.
     int GroupHeight(int g) const;
 

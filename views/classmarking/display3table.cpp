@@ -138,6 +138,8 @@ const char* Display3::ProcessMouseDownHeatTable(int x, int y)
     return nullptr;
 }
 
+uint32_t Display3::GetNBROBJ() const { return cminstance ? uint32_t(cminstance->objcount()) : 0u; }
+
 int Display3::SetViewHeight()
 {
     int h;

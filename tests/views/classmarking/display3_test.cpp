@@ -417,8 +417,8 @@ TEST_F(Page, ClipboardTextsLoseLineBreaks)
     objdata[0]->name = strdup("a\tb\nc");
     setmarkers({{0, {0, -1, -1, -1}, false}});
     Display3& r = result();
-    const std::string text = r.markertable->FillClipBoard();
-    EXPECT_NE(text.find("\ta b c\t"), std::string::npos);
+    r.markertable->FillClipBoard();
+    EXPECT_NE(g.clipboard.find("\ta b c\t"), std::string::npos);
     EXPECT_EQ(g.messages.back(), "Clipboard filled.");
 }
 

@@ -44,7 +44,14 @@ struct PageHost : GraphTestHost {
         answers.pop_front();
         return a;
     }
+    // The log lines with their attribute words.
+    void AppendText(uint32_t attribute, const char* text) override
+    {
+        logged.push_back({attribute, text ? text : ""});
+        GraphTestHost::AppendText(attribute, text);
+    }
     std::vector<std::string> messages, questions, prompts;
+    std::vector<std::pair<uint32_t, std::string>> logged;
     std::deque<std::string> answers;
     int yes = 1;
 };
