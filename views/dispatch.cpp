@@ -656,7 +656,8 @@ void views::grmousedrag(chipindi& self, int x0, int y0, int x, int y, int win)
     case 0:
         if (ci->mode2d == 0) {
             if (classmarker && maincontrol) {
-                maincontrol->ProcessDrag(x0, y0, x, y);
+                if (maincontrol->curdisplay)
+                    maincontrol->curdisplay->ProcessMouseDrag(x0, y0, x, y);
                 return;
             }
             if (typeofdrag == 3) {
@@ -759,7 +760,8 @@ void views::grmousedrop(chipindi& self, int x0, int y0, int x, int y, int win)
         typeofdrag = 0;
         if (ci->mode2d == 0) {
             if (classmarker && maincontrol) {
-                maincontrol->ProcessDrop(x0, y0, x, y);
+                if (maincontrol->curdisplay)
+                    maincontrol->curdisplay->ProcessMouseDrop(x0, y0, x, y);
                 return;
             }
             if (gheader && gheader->ProcessDrop(&self, x0, y0, x, y)) {
