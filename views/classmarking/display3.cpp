@@ -740,6 +740,10 @@ void Display3::DisplayInfo()
     setcolor(0xF0F0F0);
     setfillstyle(0, 0xF0F0F0);
     bar(0, 84, framew, vframepos1);
+    // The mode buttons lead back to the other views.
+    DrawViewButtons();
+    infotable->Resize(0, 110, framew, vframepos1 - 121);
+    infotable->Paint();
 }
 void Display3::DisplayReorder(char, int, int) { emptyarea(*this, vframepos0 + 5); }
 const char* Display3::ProcessMouseDownHeat03D(int, int) { return nullptr; }

@@ -159,6 +159,7 @@ public:
     void SetSelection(int cls);
     void SetSelectionValue(int cls, char what, char value);
     // The view buttons of a result page (" Heat", and with a run the others).
+    void DrawViewButtons();
     bool PressViewButton(int x, int y);
 
     // --- lower table and frame ---

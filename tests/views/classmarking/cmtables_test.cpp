@@ -450,10 +450,20 @@ TEST_F(Tables, RunInformation)
     // "Yes" and "No" keep their colours on the current line; the rest is white.
     r.rejectNAData = 0;
     r.loghasbeenused = 1;
+    PenRecorder rec;
+    // The run-information view lays the table out under its mode buttons.
+    rec.texts.clear();
+    t.SetSimpleSelection(0);
+    t.lineflags[7] = 0;
+    r.SetDispMode(4, 1);
+    EXPECT_EQ(t.y, 110);
+    EXPECT_EQ(t.h, r.vframepos1 - 121);
+    EXPECT_NE(rec.find("Reject Data with N/A Values"), nullptr);
+    EXPECT_NE(rec.find("  Info"), nullptr);
+    EXPECT_NE(rec.find(" Heat"), nullptr);
+    rec.texts.clear();
     t.SetSimpleSelection(6);
     t.lineflags[7] = 1;
-    t.Resize(0, 110, 800, 260);
-    PenRecorder rec;
     t.Paint();
     for (const PenRecorder::Record& x : rec.texts) {
         if (x.text == "Yes")
