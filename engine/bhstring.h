@@ -39,6 +39,10 @@ public:
     int32_t length() const { return curlen; }
     int32_t capacity() const { return curmaxlen; }
 
+    // Makes room for n more characters plus the terminator (a reader that
+    // knows its size fills intptr itself); false when impossible.
+    bool reserve(size_t n);
+
     // Allocation hook for tests of the out-of-memory path; null means malloc.
     static void* (*allocator)(size_t);
 
@@ -47,8 +51,4 @@ public:
     const char* creturn;
     int32_t curlen;
     int32_t curmaxlen;
-
-private:
-    // Makes room for n more characters plus the terminator; false when impossible.
-    bool reserve(size_t n);
 };
