@@ -46,6 +46,10 @@ public:
     // Allocation hook for tests of the out-of-memory path; null means malloc.
     static void* (*allocator)(size_t);
 
+    // Makes room for n more characters plus the terminator (a text built
+    // in pieces of known size then grows once); false when impossible.
+    bool reserve(size_t n);
+
     char* intbuf;
     char* intptr;
     const char* creturn;

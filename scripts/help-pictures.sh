@@ -191,6 +191,12 @@ echo "Pictures in $out:"
 
 # ---- The clustering of the sample -------------------------------------------------------
 
+# An add-on that takes its time, for the window that waits for it.
+mkdir -p "$XDG_CONFIG_HOME/kestrivale/AddOns"
+printf '#!/bin/sh\nsleep 30\nwc -l\n' >"$XDG_CONFIG_HOME/kestrivale/AddOns/count.sh"
+chmod 700 "$XDG_CONFIG_HOME/kestrivale/AddOns/count.sh"
+printf '<KestrivaleAddOn>\nDescription=Count the genes\nExecutable=$KSEXTHOME/count.sh\nhasinput=1\nCLInputStr=CLORF+\nhasoutput=1\noutputtype=3\n</KestrivaleAddOn>\n' \
+  >"$XDG_CONFIG_HOME/kestrivale/AddOns/count.ksext"
 start "$sample"
 welcome=$(waitfor "^Welcome to Kestrivale$")
 place "$welcome" 300 200
@@ -381,6 +387,14 @@ waitclosed "$dialog"
 menudialog Tools 74 GeneSpringWrappers
 keys "$dialog" Escape
 waitclosed "$dialog"
+# Tools > Add-ons...: the add-on chosen, the window that waits for it, stopped.
+menu Tools 30
+launcher=$(waitfor "^External Program Launcher$")
+doubleclick "$launcher" 60 -6
+wait=$(waitfor "^External Program$")
+shoot "$wait" AddOnWait
+keys "$wait" Escape
+waitclosed "$wait"
 quit
 
 # ---- The class-marking window ------------------------------------------------------------
