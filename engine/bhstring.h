@@ -39,10 +39,6 @@ public:
     int32_t length() const { return curlen; }
     int32_t capacity() const { return curmaxlen; }
 
-    // Makes room for n more characters plus the terminator (a reader that
-    // knows its size fills intptr itself); false when impossible.
-    bool reserve(size_t n);
-
     // Allocation hook for tests of the out-of-memory path; null means malloc.
     static void* (*allocator)(size_t);
 
