@@ -1,9 +1,9 @@
 #include "datasets/datasetfile.h"
 
 #include "engine/callbacks.h"
-#include "engine/report.h"
 #include "engine/clocale.h"
 #include "engine/parallel.h"
+#include "engine/report.h"
 
 #include <algorithm>
 #include <charconv>

@@ -2,9 +2,9 @@
 
 #include "engine/bhstring.h"
 #include "engine/callbacks.h"
-#include "engine/report.h"
 #include "engine/kvsort.h"
 #include "engine/parallel.h"
+#include "engine/report.h"
 #include "engine/safefile.h"
 
 #include <cstdarg>

@@ -4,10 +4,10 @@
 #include "datasets/projectnotes.h"
 #include "engine/bhstring.h"
 #include "engine/callbacks.h"
-#include "engine/report.h"
 #include "engine/configfolder.h"
 #include "engine/makefolder.h"
 #include "engine/parallel.h"
+#include "engine/report.h"
 #include "engine/tagtext.h"
 
 #include <cstdlib>
