@@ -2,6 +2,7 @@
 // experiments (or principal axes), with the grid, the zero lines, the axes,
 // cluster-coloured markers, unassigned genes, spreads, hulls, centres with
 // their labels and the selection mark.
+#include "views/panehooks.h"
 #include "views/scatter.h"
 
 #include "engine/callbacks.h"
@@ -42,7 +43,7 @@ void views::display2Dgroup(chipindi& self, short xaxis, short yaxis, char fast)
     if (!ci || !self.nbrobj || !objdata)
         return;
     const uint32_t started = grapplink().TickCount();
-    const int32_t* scheme = colscheme && colscheme->SchemeIsOn() ? colscheme->GetCurSchemePtr() : nullptr;
+    const int32_t* scheme = schemehooks().IsOn() ? schemehooks().Groups() : nullptr;
     const short ax = xaxis >= 0 && uint32_t(xaxis) < nbrmeasures ? xaxis : 0;
     const short ay = yaxis >= 0 && uint32_t(yaxis) < nbrmeasures ? yaxis : 0;
     const int H = frameheaderheight(), W = winsizew;
@@ -289,6 +290,7 @@ void views::display2Dgroup(chipindi& self, short xaxis, short yaxis, char fast)
             line(cx, cy - 7, cx, cy + 8);
         }
 
+    schemehooks().Paint();
     setgrclipping(0, 0, 0, 0);
     if (gfooter)
         gfooter->PaintAll(&self);
