@@ -2,6 +2,7 @@
 // colours of cells, links and common genes, the effect and the layout.
 #include "modelfixture.h"
 #include "treecompare/comparator.h"
+#include "twocolumns.h"
 #include "views/clusterwindow.h"
 
 #include <algorithm>
@@ -126,13 +127,9 @@ TEST_F(Comparator, CellsArePlacedAndColoured)
     EXPECT_EQ(pane.CELLW, 140);
     EXPECT_EQ(pane.Column(1).cells[2].x, 20 + (800 - (140 + 40)));
 
-    // A:  0 = genes 0-4,  1 = genes 5-9.
-    // B:  0 = {0, 1, 5, 6, 7, 8},  1 = {2, 3, 4},  2 = {9} (the outlier cell).
     GraphComperator p(10);
-    const uint32_t a[10] = {0, 0, 0, 0, 0, 1, 1, 1, 1, 1};
-    const uint32_t b[10] = {0, 0, 1, 1, 1, 0, 0, 0, 0, 7};
-    ASSERT_EQ(p.AddOneClassification(a, 99, 10, 0, "A", 1, -1, nullptr, 0.0, nullptr, nullptr), 0);
-    ASSERT_EQ(p.AddOneClassification(b, 7, 10, 0, "B", 1, -1, nullptr, 0.0, nullptr, nullptr), 1);
+    twocolumns(p);
+    ASSERT_EQ(p.nbrclass, 2);
     const classcell* ca = p.slots[0].cells;
     const classcell* cb = p.slots[1].cells;
     EXPECT_EQ(ca[0].colour, bgipalette[0]);
@@ -163,10 +160,7 @@ TEST_F(Comparator, AnEvenSplitGivesTheColourToTheLowerCell)
 TEST_F(Comparator, EffectWeighsHeavyLinksAndSkipsOutliers)
 {
     GraphComperator p(10);
-    const uint32_t a[10] = {0, 0, 0, 0, 0, 1, 1, 1, 1, 1};
-    const uint32_t b[10] = {0, 0, 1, 1, 1, 0, 0, 0, 0, 7};
-    p.AddOneClassification(a, 99, 10, 0, "A", 1, -1, nullptr, 0.0, nullptr, nullptr);
-    p.AddOneClassification(b, 7, 10, 0, "B", 1, -1, nullptr, 0.0, nullptr, nullptr);
+    twocolumns(p);
     classcell* ca = p.slots[0].cells;
     classcell* cb = p.slots[1].cells;
     const int d = 37;
@@ -193,10 +187,7 @@ TEST_F(Comparator, EffectWeighsHeavyLinksAndSkipsOutliers)
 TEST_F(Comparator, CommonGenesUnderTheLowFitFilter)
 {
     GraphComperator p(10);
-    const uint32_t a[10] = {0, 0, 0, 0, 0, 1, 1, 1, 1, 1};
-    const uint32_t b[10] = {0, 0, 1, 1, 1, 0, 0, 0, 0, 7};
-    p.AddOneClassification(a, 99, 10, 0, "A", 1, -1, nullptr, 0.0, nullptr, nullptr);
-    p.AddOneClassification(b, 7, 10, 0, "B", 1, -1, nullptr, 0.0, nullptr, nullptr);
+    twocolumns(p);
     classstr& x = p.slots[0];
     x.items[x.itemindex[0]].fit = 0.6f;
     x.items[x.itemindex[1]].fit = 0.4f;

@@ -7,6 +7,7 @@
 #include "projectfixture.h"
 #include "treecompare/colorscheme.h"
 #include "treecompare/comparator.h"
+#include "twocolumns.h"
 #include "views/clusterwindow.h"
 
 #include <cstdio>
@@ -33,14 +34,6 @@ protected:
         const int r = into.OpenClassCompare(f, &section);
         fclose(f);
         return r;
-    }
-    // Two columns of ten genes: A (two cells), B (two cells and the outlier cell).
-    static void twocolumns(GraphComperator& p)
-    {
-        const uint32_t a[10] = {0, 0, 0, 0, 0, 1, 1, 1, 1, 1};
-        const uint32_t b[10] = {0, 0, 1, 1, 1, 0, 0, 0, 0, 7};
-        p.AddOneClassification(a, 99, 10, 0, "A", 1, -1, nullptr, 0.0, nullptr, nullptr);
-        p.AddOneClassification(b, 7, 10, 0, "folder/B", 1, -1, nullptr, CLASSNOTEVALUATED, nullptr, nullptr);
     }
 };
 
