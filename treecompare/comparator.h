@@ -177,9 +177,12 @@ private:
         int32_t weight;
     };
     void collectneighbours(int column, bool local);
-    int64_t cellcost(uint32_t cell, int32_t y) const;
+    // costs[g * n + p]: the effect of cell g's counted links were it at the
+    // p-th lowest y of its column (trials only permute a column's y values).
+    void costtable(const std::vector<grpytype>& sorted);
     std::vector<uint32_t> neighbourstart;
     std::vector<neighbour> neighbours;
+    std::vector<int64_t> costs;
 };
 
 // Adds a solution's clustering as a new column ("%u clusters (srv)"),

@@ -130,12 +130,28 @@ void GraphComperator::collectneighbours(int column, bool local)
     neighbourstart[r.nbrgroups] = uint32_t(neighbours.size());
 }
 
-int64_t GraphComperator::cellcost(uint32_t cell, int32_t y) const
+void GraphComperator::costtable(const std::vector<grpytype>& sorted)
 {
-    int64_t cost = 0;
-    for (uint32_t k = neighbourstart[cell]; k < neighbourstart[cell + 1]; ++k)
-        cost += int64_t(std::abs(y - int32_t(neighbours[k].y))) * neighbours[k].weight;
-    return cost;
+    const size_t n = sorted.size();
+    costs.assign(n * n, 0);
+    std::vector<neighbour> links;
+    for (size_t g = 0; g < n; ++g) {
+        links.assign(neighbours.begin() + neighbourstart[g], neighbours.begin() + neighbourstart[g + 1]);
+        std::sort(links.begin(), links.end(), [](const neighbour& a, const neighbour& b) { return a.y < b.y; });
+        int64_t weights = 0, moments = 0;
+        for (const neighbour& l : links)
+            weights += l.weight, moments += int64_t(l.weight) * l.y;
+        // Walking up the column's y values: the links at or below y pull
+        // one way, the others the other.
+        int64_t below = 0, belowmoments = 0;
+        size_t k = 0;
+        for (size_t p = 0; p < n; ++p) {
+            const int64_t v = sorted[p].y;
+            for (; k < links.size() && links[k].y <= v; ++k)
+                below += links[k].weight, belowmoments += int64_t(links[k].weight) * links[k].y;
+            costs[g * n + p] = v * below - belowmoments + (moments - belowmoments) - v * (weights - below);
+        }
+    }
 }
 
 bool GraphComperator::SwapEffect(char column, char local)
@@ -184,31 +200,60 @@ bool GraphComperator::SwapEffect(char column, char local)
         return changed;
     }
 
+    // The column's y values only change hands: position p of the sorted
+    // column keeps its value, and each trial is priced from the table.
     collectneighbours(rc, local != 0);
     sortcells(r, sorted);
+    std::vector<int16_t> value(n);
+    for (uint32_t p = 0; p < n; ++p)
+        value[p] = sorted[p].y;
+    costtable(sorted);
+    auto cost = [&](uint32_t cell, size_t p) { return costs[cell * n + p]; };
+    std::vector<uint32_t> at(n), pos(n);
+    std::vector<int64_t> up(size_t(n) + 1), down(size_t(n) + 1);
+    // Who stands where, and what shifting each cell one place up or down changes.
+    auto arrange = [&] {
+        for (uint32_t p = 0; p < n; ++p)
+            at[p] = sorted[p].cell, pos[sorted[p].cell] = p;
+        up[0] = down[0] = 0;
+        for (uint32_t p = 0; p < n; ++p) {
+            up[p + 1] = up[p] + (p + 1 < n ? cost(at[p], p + 1) - cost(at[p], p) : 0);
+            down[p + 1] = down[p] + (p > 0 ? cost(at[p], p - 1) - cost(at[p], p) : 0);
+        }
+    };
+    auto accept = [&] {
+        for (grpytype& e : sorted)
+            e.y = ys[e.cell];
+        std::sort(sorted.begin(), sorted.end(), grpytypeyup);
+        arrange();
+        changed = true;
+    };
+    arrange();
+    const auto first = [&](int16_t v) { return size_t(std::lower_bound(value.begin(), value.end(), v) - value.begin()); };
+    const auto last = [&](int16_t v) {
+        return size_t(std::upper_bound(value.begin(), value.end(), v) - value.begin()) - 1;
+    };
     for (uint32_t i = 0; i < n; ++i)
         for (uint32_t j = i + 1; j < n; ++j) {
-            const int16_t a = ys[i], b = ys[j];
-            if (cellcost(i, b) + cellcost(j, a) < cellcost(i, a) + cellcost(j, b)) {
+            const size_t pi = pos[i], pj = pos[j];
+            if (cost(i, pj) + cost(j, pi) < cost(i, pi) + cost(j, pj)) {
                 std::swap(ys[i], ys[j]);
-                for (grpytype& e : sorted)
-                    e.y = ys[e.cell];
-                std::sort(sorted.begin(), sorted.end(), grpytypeyup);
-                changed = true;
+                accept();
                 continue;
             }
-            trial = ys;
-            trialmove(sorted, a, b, trial);
-            int64_t delta = 0;
-            for (const grpytype& e : sorted)
-                if (trial[e.cell] != e.y)
-                    delta += cellcost(e.cell, trial[e.cell]) - cellcost(e.cell, e.y);
+            // Cell j into cell i's place, the cells between one place towards j's.
+            const int16_t a = ys[i], b = ys[j];
+            int64_t delta;
+            if (a < b) {
+                const size_t from = first(a), to = first(b);
+                delta = up[to] - up[from] + cost(at[to], from) - cost(at[to], to);
+            } else {
+                const size_t from = last(a), to = last(b);
+                delta = down[from + 1] - down[to + 1] + cost(at[to], from) - cost(at[to], to);
+            }
             if (delta < 0) {
-                ys = trial;
-                for (grpytype& e : sorted)
-                    e.y = ys[e.cell];
-                std::sort(sorted.begin(), sorted.end(), grpytypeyup);
-                changed = true;
+                trialmove(sorted, a, b, ys);
+                accept();
             }
         }
     for (uint32_t g = 0; g < n; ++g)

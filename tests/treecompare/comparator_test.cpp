@@ -291,8 +291,7 @@ TEST_F(Comparator, StraightPathsGoToTheTop)
         const classstr& s = p.Column(c);
         const uint32_t cell = s.items[s.itemindex[0]].cluster;
         for (uint32_t g = 0; g < s.nbrgroups; ++g)
-            if (g != cell)
-                EXPECT_LT(s.cells[cell].y, s.cells[g].y) << "column " << c;
+            EXPECT_TRUE(g == cell || s.cells[cell].y < s.cells[g].y) << "column " << c << " cell " << g;
     }
 }
 

@@ -124,8 +124,9 @@ TEST_F(ComparatorSections, DamagedSectionsAreRefused)
         EXPECT_EQ(reread(writefile("bad.txt", text), into), 1) << b.what;
         EXPECT_TRUE(asked("message", "Missing classification parameters")) << b.what;
         EXPECT_EQ(into.nbrclass, b.kept) << b.what;
-        if (b.to == "<Other>")
+        if (b.to == "<Other>") {
             EXPECT_TRUE(asked("message", "Can't find start of section ClassComp1")) << "the reader's own words first";
+        }
     }
 }
 
