@@ -33,5 +33,7 @@ bool arraymembers(BHString& section, tagindextype& index, const char* name, int 
 
 // A member's value as a whole number in [low, high]; false otherwise.
 bool memberint(const char* value, long low, long high, long& number);
+// The first `count` whole numbers of a member (blanks between them).
+bool memberints(const char* value, long* numbers, int count);
 // A member's text up to its line end, at most `most` characters.
 std::string membertext(const char* value, size_t most);

@@ -23,6 +23,56 @@ bool ycellascend(const classcell* a, const classcell* b) { return a->y != b->y ?
 
 bool grpytypeyup(const grpytype& a, const grpytype& b) { return a.y != b.y ? a.y < b.y : a.cell < b.cell; }
 
+namespace {
+
+// The distinct group numbers of a classification, ascending, and each
+// one's rank among them, found through a small open hash.
+class groupranks {
+public:
+    // The number of distinct groups (counted in full even beyond the cells a
+    // classification may have, for the message).
+    uint32_t build(const uint32_t* groups, uint32_t genes)
+    {
+        keys.assign(kSlots, 0);
+        used.assign(kSlots, 0);
+        distinct.clear();
+        for (uint32_t g = 0; g < genes; ++g) {
+            const uint32_t h = find(groups[g]);
+            if (used[h])
+                continue;
+            used[h] = 1, keys[h] = groups[g];
+            distinct.push_back(groups[g]);
+            if (distinct.size() > MAXCLASSCELLS) {
+                // Too many for a classification: count them all the slow way.
+                distinct.assign(groups, groups + genes);
+                std::sort(distinct.begin(), distinct.end());
+                return uint32_t(std::unique(distinct.begin(), distinct.end()) - distinct.begin());
+            }
+        }
+        std::sort(distinct.begin(), distinct.end());
+        ranks.assign(kSlots, 0);
+        for (uint32_t k = 0; k < distinct.size(); ++k)
+            ranks[find(distinct[k])] = k;
+        return uint32_t(distinct.size());
+    }
+    uint32_t rank(uint32_t group) const { return ranks[find(group)]; }
+    std::vector<uint32_t> distinct;
+
+private:
+    static constexpr uint32_t kSlots = 1024;
+    uint32_t find(uint32_t v) const
+    {
+        uint32_t h = (v * 2654435761u) >> 22;
+        while (used[h] && keys[h] != v)
+            h = (h + 1) & (kSlots - 1);
+        return h;
+    }
+    std::vector<uint32_t> keys, ranks;
+    std::vector<uint8_t> used;
+};
+
+}  // namespace
+
 GraphComperator::GraphComperator(int genes)
     : table(11, 0, HEADERHEIGHT, winsizewclcmp + 1, winsizehclcmp - HEADERHEIGHT, this, static_cast<unsigned long>(genes < 0 ? 0 : genes)),
       genecount(uint32_t(genes < 0 ? 0 : genes)),
@@ -102,16 +152,12 @@ int32_t GraphComperator::AddOneClassification(const uint32_t* groups, uint32_t o
     }
     if (!groups || genes != genecount || slot < -1 || slot >= MAXCLASSIF)
         return -1;
-    // The items by group, then gene: each run of one group is a cell.
-    std::vector<classitem> items(genes);
-    for (uint32_t g = 0; g < genes; ++g)
-        items[g] = {g, groups[g], CLASSNOFIT, uint8_t(groups[g] == outliergroup ? 1 : 0)};
-    std::stable_sort(items.begin(), items.end(), clcmpgroupascend);
-    uint32_t runs = 0;
-    for (uint32_t i = 0; i < genes; ++i)
-        runs += i == 0 || items[i].cluster != items[i - 1].cluster ? 1 : 0;
-    if (runs > MAXCLASSCELLS) {
-        message(0, "Too many groups in classification (%u, at most %u).", runs, MAXCLASSCELLS);
+    // The cells: the distinct group numbers in ascending order.
+    groupranks cellsof;
+    const uint32_t cellcount = cellsof.build(groups, genes);
+    const std::vector<uint32_t>& distinct = cellsof.distinct;
+    if (cellcount > MAXCLASSCELLS) {
+        message(0, "Too many groups in classification (%u, at most %u).", cellcount, MAXCLASSCELLS);
         return -1;
     }
     layoutvalid = 0;
@@ -137,24 +183,30 @@ int32_t GraphComperator::AddOneClassification(const uint32_t* groups, uint32_t o
     freeslot(c);
     c.quality = solution ? solution->fitvalue() : quality;
 
+    // The items by cell, then gene: a counting sort of the genes in their order.
     c.items = new classitem[genes ? genes : 1];
     c.itemindex = new uint32_t[genes ? genes : 1];
-    c.hasoutliergroup = 0;
-    uint16_t cells = 0;
-    for (uint32_t i = 0; i < genes; ++i) {
-        classitem& it = c.items[i] = items[i];
-        if (i == 0 || it.cluster != items[i - 1].cluster) {
-            classcell& cell = c.cells[cells++];
-            cell.size = 0;
-            cell.start = i;
-            cell.outlier = it.outlier;
-        }
-        ++c.cells[cells - 1].size;
-        it.cluster = cells - 1u;
-        c.hasoutliergroup |= it.outlier;
-        c.itemindex[it.gene] = i;
+    std::vector<uint32_t> cellof(genes), fill(cellcount + 1, 0);
+    for (uint32_t g = 0; g < genes; ++g) {
+        cellof[g] = cellsof.rank(groups[g]);
+        ++fill[cellof[g] + 1];
     }
-    c.nbrgroups = cells;
+    c.nbrgroups = uint16_t(cellcount);
+    c.hasoutliergroup = 0;
+    for (uint32_t k = 0; k < cellcount; ++k) {
+        classcell& cell = c.cells[k];
+        cell.start = fill[k];
+        cell.size = fill[k + 1];
+        cell.outlier = distinct[k] == outliergroup ? 1 : 0;
+        c.hasoutliergroup |= cell.outlier;
+        fill[k + 1] += fill[k];
+    }
+    for (uint32_t g = 0; g < genes; ++g) {
+        const uint32_t k = cellof[g], at = fill[k]++;
+        c.items[at] = {g, k, CLASSNOFIT, c.cells[k].outlier};
+        c.itemindex[g] = at;
+    }
+    ++version[size_t(slot)];
 
     if (newcolumn) {
         // A new column goes after every column with as many clusters or fewer.
@@ -201,37 +253,44 @@ void GraphComperator::PrepareOneClassif(short x, char column, char reset)
     if (column == 0)
         return;
 
-    // Each cell of the previous column lists the cells it shares genes with;
-    // the cell it shares most with takes its colour (the first on ties, the
-    // last giver wins).
+    // Each cell of the previous column lists the cells it shares genes with
+    // (counted again only when either classification changed since); the
+    // cell it shares most with takes its colour (the first on ties, the last
+    // giver wins).
     classstr& p = Column(column - 1);
-    std::vector<uint32_t> counts(n ? n : 1);
+    const int from = order[size_t(column - 1)], to = order[size_t(column)];
+    if (!linkedto[size_t(from)].matches(to, version[size_t(from)], version[size_t(to)])) {
+        std::vector<uint32_t> counts(n ? n : 1);
+        for (uint32_t h = 0; h < p.nbrgroups; ++h) {
+            classcell& cell = p.cells[h];
+            std::fill(counts.begin(), counts.end(), 0u);
+            for (uint32_t i = cell.start; i < cell.start + cell.size; ++i)
+                ++counts[c.items[c.itemindex[p.items[i].gene]].cluster];
+            delete[] cell.linkcells;
+            delete[] cell.linkcounts;
+            cell.linkcells = cell.linkcounts = nullptr;
+            cell.nbrlinks = 0;
+            const uint32_t linked = uint32_t(std::count_if(counts.begin(), counts.begin() + n, [](uint32_t k) { return k; }));
+            if (!linked)
+                continue;
+            cell.linkcells = new uint32_t[linked];
+            cell.linkcounts = new uint32_t[linked];
+            for (uint32_t g = 0; g < n; ++g)
+                if (counts[g]) {
+                    cell.linkcells[cell.nbrlinks] = g;
+                    cell.linkcounts[cell.nbrlinks++] = counts[g];
+                }
+        }
+        linkedto[size_t(from)] = {to, version[size_t(from)], version[size_t(to)]};
+    }
     for (uint32_t h = 0; h < p.nbrgroups; ++h) {
-        classcell& from = p.cells[h];
-        std::fill(counts.begin(), counts.end(), 0u);
-        for (uint32_t i = from.start; i < from.start + from.size; ++i)
-            ++counts[c.items[c.itemindex[p.items[i].gene]].cluster];
-        delete[] from.linkcells;
-        delete[] from.linkcounts;
-        from.linkcells = from.linkcounts = nullptr;
-        from.nbrlinks = 0;
-        uint32_t linked = 0, best = 0, bestcount = 0;
-        for (uint32_t g = 0; g < n; ++g)
-            if (counts[g]) {
-                ++linked;
-                if (counts[g] > bestcount)
-                    best = g, bestcount = counts[g];
-            }
-        if (!linked)
-            continue;
-        from.linkcells = new uint32_t[linked];
-        from.linkcounts = new uint32_t[linked];
-        for (uint32_t g = 0; g < n; ++g)
-            if (counts[g]) {
-                from.linkcells[from.nbrlinks] = g;
-                from.linkcounts[from.nbrlinks++] = counts[g];
-            }
-        c.cells[best].colour = from.colour;
+        const classcell& cell = p.cells[h];
+        uint32_t best = 0, bestcount = 0;
+        for (uint32_t k = 0; k < cell.nbrlinks; ++k)
+            if (cell.linkcounts[k] > bestcount)
+                best = cell.linkcells[k], bestcount = cell.linkcounts[k];
+        if (bestcount)
+            c.cells[best].colour = cell.colour;
     }
     uint32_t k = p.nbrgroups;
     for (uint32_t g = 0; g < n; ++g)

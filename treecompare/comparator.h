@@ -183,6 +183,18 @@ private:
     std::vector<uint32_t> neighbourstart;
     std::vector<neighbour> neighbours;
     std::vector<int64_t> costs;
+    // Each slot's items change with its version; the links its cells hold
+    // were counted against a slot at the two versions of that time.
+    struct linkstate {
+        int to = -1;
+        uint32_t fromversion = 0, toversion = 0;
+        bool matches(int slot, uint32_t from, uint32_t tov) const
+        {
+            return to == slot && fromversion == from && toversion == tov;
+        }
+    };
+    std::array<uint32_t, MAXCLASSIF> version{};
+    std::array<linkstate, MAXCLASSIF> linkedto{};
 };
 
 // Adds a solution's clustering as a new column ("%u clusters (srv)"),

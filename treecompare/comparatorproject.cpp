@@ -51,23 +51,6 @@ struct arrayindex {
     ~arrayindex() { freetagindex(table); }
 };
 
-// Three whole numbers "gene cell 0".
-bool itemtriple(const char* text, long& gene, long& cell)
-{
-    if (!text)
-        return false;
-    char* end = nullptr;
-    gene = strtol(text, &end, 10);
-    if (end == text)
-        return false;
-    const char* p = end;
-    cell = strtol(p, &end, 10);
-    if (end == p)
-        return false;
-    p = end;
-    strtol(p, &end, 10);
-    return end != p;
-}
 }  // namespace
 
 int GraphComperator::OpenClassCompare(FILE* f, BHString* buffer)
@@ -111,9 +94,11 @@ int GraphComperator::OpenClassCompare(FILE* f, BHString* buffer)
         seen.assign(size_t(cells) + 1, 0);
         uint32_t distinct = 0;
         for (uint32_t k = 0; k < n; ++k) {
-            long gene = 0, cell = 0;
-            if (!itemtriple(members[k], gene, cell) || gene < 0 || gene >= long(n) ||
-                (cell != long(n) && (cell < 0 || cell >= cells)))
+            long item[3] = {0, 0, 0};
+            if (!memberints(members[k], item, 3))
+                return missing();
+            const long gene = item[0], cell = item[1];
+            if (gene < 0 || gene >= long(n) || (cell != long(n) && (cell < 0 || cell >= cells)))
                 return missing();
             groups[size_t(gene)] = uint32_t(cell);
             uint8_t& mark = seen[cell == long(n) ? size_t(cells) : size_t(cell)];
