@@ -234,6 +234,29 @@ TEST_F(Schemes, WheelAndDragsReachTheGroupTable)
     EXPECT_EQ(c.table.range, 1);
 }
 
+TEST_F(Schemes, TheStripsMenuRenamesAndSaves)
+{
+    chipindi& x = prepared(4, W, 600);
+    char* items[40];
+    // The closed toggle without a scheme: no menu.
+    EXPECT_EQ(x.grpopup(W - 10, H + 10, 0, items), 0);
+    add("list");
+    ASSERT_EQ(x.grpopup(W - 100, H + 10, 0, items), 2);
+    EXPECT_STREQ(items[0], "Rename coloring scheme");
+    EXPECT_STREQ(items[1], "Save coloring scheme");
+    g.textanswers.push_back("renamed");
+    x.grpopupoptcall(W - 100, H + 10, 0, 0);
+    EXPECT_TRUE(asked("text", "New name for this coloring scheme :"));
+    EXPECT_EQ(colscheme->schemes[0].name, "renamed");
+    x.grpopupoptcall(W - 100, H + 10, 0, 1);
+    EXPECT_TRUE(asked("message", "Saving a coloring scheme is not available in this version."));
+    // The open panel's table: the panel's part, no menu.
+    colscheme->SetEnabled(1);
+    EXPECT_EQ(x.grpopup(W - 100, H + 100, 0, items), 2) << "part 6";
+    ASSERT_EQ(x.grpopup(W - 300, H + 100, 0, items), 1) << "off the strip: the profile panel's own menu";
+    EXPECT_STREQ(items[0], "Save Image Area");
+}
+
 class SchemeSections : public Schemes {
 protected:
     std::string saved()
