@@ -78,6 +78,10 @@ public:
         if (colscheme)
             colscheme->SetEnabled(on);
     }
+    bool StripOpen() override
+    {
+        return colscheme && colscheme->enabled && colscheme->stripactive && colscheme->stripenabled;
+    }
     char SetStripActive(char on) override
     {
         if (!colscheme)

@@ -57,6 +57,8 @@ public:
     virtual std::string Hint(int x, int y) { (void)x, (void)y; return {}; }
     // Opens (1) or closes (0) the strip.
     virtual void SetEnabled(char on) { (void)on; }
+    // The strip is open and drawn (the scatter views then lay their grey grid behind it).
+    virtual bool StripOpen() { return false; }
     // The strip is drawn only while active (pictures leave it out); the
     // previous state.
     virtual char SetStripActive(char on) { (void)on; return 0; }

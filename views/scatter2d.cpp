@@ -47,7 +47,7 @@ void views::display2Dgroup(chipindi& self, short xaxis, short yaxis, char fast)
     const short ax = xaxis >= 0 && uint32_t(xaxis) < nbrmeasures ? xaxis : 0;
     const short ay = yaxis >= 0 && uint32_t(yaxis) < nbrmeasures ? yaxis : 0;
     const int H = frameheaderheight(), W = winsizew;
-    const unsigned background = self.colourstrip ? 0xF0F0F0 : 0xFFFFFF;
+    const unsigned background = self.colourstrip || schemehooks().StripOpen() ? 0xF0F0F0 : 0xFFFFFF;
 
     setcolor(0xB0B0B0);
     setfillstyle(0, background);

@@ -237,7 +237,7 @@ void views::display3Dgroup(chipindi& self, short xaxis, short yaxis, short zaxis
     setcolor(0xFFFFFF);
     setfillstyle(0, 0xFFFFFF);
     bar(0, H, W, winsizeh);
-    if (self.colourstrip) {
+    if (self.colourstrip || schemehooks().StripOpen()) {
         setcolor(0xB0B0B0);
         setfillstyle(0, 0xF0F0F0);
         bar(0, H, W, H + 2000);

@@ -199,9 +199,12 @@ TEST_F(Schemes, TheOpenStripIsDrawn)
     EXPECT_STREQ(hint, "Show color scheme pop up");
     c.PaintStrip();
     EXPECT_EQ(pixel(W - 160, H), grpixel(0x555555u)) << "the caption's frame";
+    EXPECT_FALSE(schemehooks().StripOpen());
     // Pictures leave the strip out.
-    c.stripactive = 0;
     c.stripenabled = 1;
+    EXPECT_TRUE(schemehooks().StripOpen()) << "the scatter views lay their grid behind it";
+    EXPECT_EQ(schemehooks().SetStripActive(0), 1);
+    EXPECT_FALSE(schemehooks().StripOpen());
     TextRecorder drawn;
     c.PaintStrip();
     g.win(0).FlushBuffer();
