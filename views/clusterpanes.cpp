@@ -1,14 +1,6 @@
 #include "views/clusterpanes.h"
 
-#include "engine/callbacks.h"
-#include "engine/report.h"
-#include "engine/shellhost.h"
-#include "model/data/dataset.h"
-#include "model/instance/chipinstance.h"
 #include "views/clusterwindow.h"
-
-#include <cstdlib>
-#include <cstring>
 
 int16_t winsizew = 600, winsizeh = 730;
 int16_t winsizewclo = 300, winsizehclo = 300;

@@ -1,7 +1,7 @@
 // Stand-ins for the panes and dialogs of the cluster window that later parts
-// of the program build: the experiment tree, the notes pane and the dialogs opened for the model (the clipboard
-// instructions, the preferences, the save, publish, 3-D page and heat-map
-// image dialogs). The tool bar, the bottom bar, the information panel, the
+// of the program build: the experiment tree, the notes pane and the dialogs
+// opened for the model (the clipboard instructions, the preferences, the
+// save, publish, 3-D page and heat-map image dialogs). The tool bar, the bottom bar, the information panel, the
 // pre-run dialog, the raw-data pane, the search panel and the annotation
 // database are the views' own and included here for the window's users.
 //
