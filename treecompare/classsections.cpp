@@ -78,7 +78,8 @@ bool opens(const char* line, size_t length, const std::string& tag)
     size_t k = 0;
     while (k < length && line[k] == ' ')
         ++k;
-    return k < length && line[k] == '<' && length - k >= tag.size() && std::memcmp(line + k, tag.data(), tag.size()) == 0;
+    return k < length && line[k] == '<' && length - k >= tag.size() &&
+           std::memcmp(line + k, tag.data(), tag.size()) == 0;
 }
 
 // 1 found and complete, 0 no start, -1 no end.

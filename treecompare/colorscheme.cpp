@@ -483,7 +483,8 @@ void ColorScheme::painttab(int k)
     const short rx[3] = {short(x + 16), short(x + 21), short(x + 16)}, ry[3] = {short(y), short(y), short(y + 16)};
     polygon(lx, ly, 3);
     polygon(rx, ry, 3);
-    const short sx[3] = {short(x + 21), short(x + 24), short(x + 19)}, sy[3] = {short(y + 3), short(y + 3), short(y + 19)};
+    const short sx[3] = {short(x + 21), short(x + 24), short(x + 19)};
+    const short sy[3] = {short(y + 3), short(y + 3), short(y + 19)};
     setfillstyle(15, kShadow);
     polygontrans(sx, sy, 3, 1);
     setcolor(kPen);

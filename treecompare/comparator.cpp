@@ -74,7 +74,8 @@ private:
 }  // namespace
 
 GraphComperator::GraphComperator(int genes)
-    : table(11, 0, HEADERHEIGHT, winsizewclcmp + 1, winsizehclcmp - HEADERHEIGHT, this, static_cast<unsigned long>(genes < 0 ? 0 : genes)),
+    : table(11, 0, HEADERHEIGHT, winsizewclcmp + 1, winsizehclcmp - HEADERHEIGHT, this,
+            static_cast<unsigned long>(genes < 0 ? 0 : genes)),
       genecount(uint32_t(genes < 0 ? 0 : genes)),
       slider(640, 24, 200, 16, 0.0f, 100.0f, 0.0f, "Drag to change\nlow-fit filter value"),
       groupwork(genecount ? genecount : 1),
@@ -270,7 +271,7 @@ void GraphComperator::PrepareOneClassif(short x, char column, char reset)
             delete[] cell.linkcounts;
             cell.linkcells = cell.linkcounts = nullptr;
             cell.nbrlinks = 0;
-            const uint32_t linked = uint32_t(std::count_if(counts.begin(), counts.begin() + n, [](uint32_t k) { return k; }));
+            const uint32_t linked = uint32_t(n - std::count(counts.begin(), counts.begin() + n, 0u));
             if (!linked)
                 continue;
             cell.linkcells = new uint32_t[linked];

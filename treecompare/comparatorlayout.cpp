@@ -229,7 +229,9 @@ bool GraphComperator::SwapEffect(char column, char local)
         changed = true;
     };
     arrange();
-    const auto first = [&](int16_t v) { return size_t(std::lower_bound(value.begin(), value.end(), v) - value.begin()); };
+    const auto first = [&](int16_t v) {
+        return size_t(std::lower_bound(value.begin(), value.end(), v) - value.begin());
+    };
     const auto last = [&](int16_t v) {
         return size_t(std::upper_bound(value.begin(), value.end(), v) - value.begin()) - 1;
     };

@@ -63,7 +63,8 @@ TEST_F(Schemes, UnclassifiedGenesMakeOneMoreGroup)
     EXPECT_EQ(c.curscheme, 0);
     const ColorScheme::scheme& s = c.schemes[0];
     EXPECT_EQ(s.lastgroup, 4);
-    EXPECT_EQ(s.groupnames, (std::vector<std::string>{"Cluster 1", "Cluster 2", "Cluster 3", "Cluster 4", "Cluster 5"}));
+    EXPECT_EQ(s.groupnames,
+              (std::vector<std::string>{"Cluster 1", "Cluster 2", "Cluster 3", "Cluster 4", "Cluster 5"}));
     EXPECT_EQ(s.stored[4], 4) << "an unclassified gene joins the extra group";
     EXPECT_EQ(s.stored[5], 1);
     EXPECT_EQ(s.sizes, (std::vector<uint32_t>{5, 5, 5, 5, 4}));

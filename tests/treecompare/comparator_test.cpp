@@ -41,7 +41,10 @@ protected:
             k.push_back(int(pane.Column(c).nbrgroups) - int(pane.Column(c).hasoutliergroup));
         return k;
     }
-    std::vector<int> columnslots() const { return std::vector<int>(pane.order.begin(), pane.order.begin() + pane.nbrclass); }
+    std::vector<int> columnslots() const
+    {
+        return std::vector<int>(pane.order.begin(), pane.order.begin() + pane.nbrclass);
+    }
     std::vector<int> ys(int column) const
     {
         std::vector<int> y;
@@ -68,6 +71,10 @@ TEST_F(Comparator, ColumnsOrderByTheirNumberOfClusters)
     EXPECT_EQ(pane.slots[3].nbrgroups, 5);
     EXPECT_EQ(pane.slots[3].hasoutliergroup, 1);
     EXPECT_EQ(pane.slots[3].cells[4].outlier, 1);
+    const classstr& four = pane.slots[3];
+    EXPECT_TRUE(std::is_sorted(four.items, four.items + genes, clcmpgroupascend)) << "by cell, then gene";
+    for (uint32_t g = 0; g < genes; ++g)
+        ASSERT_EQ(four.items[four.itemindex[g]].gene, g);
     EXPECT_EQ(columnslots(), (std::vector<int>{1, 3, 0, 2}));
 
     // A column removed keeps its data until its slot is reused: the next addition takes it.

@@ -284,7 +284,8 @@ TEST_F(SampleComparison, ScoringReproducesTheSolution)
     ggastate = [] { return 1; };
     s.evaluate(six, 0);
     ggastate = saved;
-    EXPECT_TRUE(asked("message", "The algorithm is currently running,\nit must be stopped before activating\nthis command."));
+    EXPECT_TRUE(
+        asked("message", "The algorithm is currently running,\nit must be stopped before activating\nthis command."));
     EXPECT_EQ(s.quality, 1.5);
     EXPECT_EQ(s.items[0].fit, 0.125f);
 }
