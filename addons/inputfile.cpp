@@ -273,9 +273,9 @@ const char* clustername(const group& g)
 // The selected page of the class-marking window, or null for the Master (or no window).
 Display3* selectedresultpage()
 {
-    if (!maincontrol || maincontrol->current <= 0 || maincontrol->current >= CMPAGES)
+    if (!maincontrol || !maincontrol->curdisplay || maincontrol->curdisplay == maincontrol->displays[0])
         return nullptr;
-    return maincontrol->pages[maincontrol->current];
+    return maincontrol->curdisplay;
 }
 
 // The class group of experiment j on a page: the group whose range of
@@ -549,8 +549,8 @@ void masterattributessection(Writer& w)
 {
     w.open("MASTER ATTRIBUTES");
     w.text.append("Experiment\tUsed\tLink\tTrain\tClass\n");
-    if (maincontrol && maincontrol->pages[0]) {
-        const Display3& p = *maincontrol->pages[0];
+    if (maincontrol && maincontrol->displays[0]) {
+        const Display3& p = *maincontrol->displays[0];
         for (int j = 0; j < int(nbrmeasures) && j < MAXPAGESAMPLES; ++j) {
             const int k = classofexperiment(p, j);
             attributecolumns(w.text, p, j, k);

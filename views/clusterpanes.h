@@ -1,15 +1,18 @@
 // Stand-ins for the panes and dialogs of the cluster window that later parts
-// of the program build: the experiment tree, the notes pane and the dialogs
-// opened for the model (the clipboard instructions, the preferences, the
-// save, publish, 3-D page and heat-map image dialogs). The tool bar, the bottom bar, the information panel, the
-// pre-run dialog, the raw-data pane, the search panel and the annotation
-// database are the views' own and included here for the window's users.
+// of the program build: the experiment tree and the dialogs opened for the
+// model (the clipboard instructions, the preferences, the save, publish, 3-D
+// page and heat-map image dialogs). The tool bar, the bottom bar, the
+// information panel, the pre-run dialog, the raw-data pane, the search panel
+// and the annotation database are the views' own, the notes pane the project
+// database's (datasets/projectnotes.h); all are included here for the
+// window's users.
 //
 // Each keeps what it was made with and what it was told, so that what drives
 // it can be tested; the tree, the dataset tools and the publishing dialogs
 // replace them with the real objects of the same names.
 #pragma once
 
+#include "datasets/projectnotes.h"
 #include "graphics/texteditor.h"
 #include "graphics/textview.h"
 #include "model/hooks/windowhooks.h"
@@ -45,24 +48,6 @@ public:
     int window;
     int treesread = 0;
     int width = 0, height = 0, paints = 0;
-};
-
-// The project notes pane of graph window 7: its notes editor, 400 x 400 at
-// (10, 10), wrapping at 120 characters.
-class ProjectNotesWin {
-public:
-    explicit ProjectNotesWin(char window) : editor(std::make_unique<BHTextEditComponent>(10, 10, 400, 400)), window(window)
-    {
-        editor->wrap = 120;
-        editor->SetText("Notes");
-        editor->cornerplacard = 1;
-    }
-    // The notes as the editor holds them (ending with a line feed).
-    const std::string& text() const { return editor->Text(); }
-    void Resize(int w, int h, char) { width = w, height = h; }
-    std::unique_ptr<BHTextEditComponent> editor;
-    char window;
-    int width = 0, height = 0;
 };
 
 // The instructions shown before data are taken from the clipboard: 1 to go
