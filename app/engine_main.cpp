@@ -21,6 +21,8 @@
 #include "model/distance/chipindi.h"
 #include "model/instance/chipinstance.h"
 #include "model/instance/params.h"
+#include "treecompare/colorscheme.h"
+#include "treecompare/comparator.h"
 #include "views/solutionview.h"
 
 #include <atomic>
@@ -436,6 +438,8 @@ int runclustering(const Options& o, const char* argv0, HeadlessHost& host)
     // The views run as in the program: the class-marker run reads its result
     // pages, and the cluster window's objects go with every preparation.
     views::installclusterviews();
+    installcolorschemes();
+    installcomparator();
     working = true;
     startengine(o, argv0);
     int status = runsteps(o, host);

@@ -4,6 +4,8 @@
 #include "engine/cinterface.h"
 #include "engine/ks3main.h"
 #include "model/instance/chipinstance.h"
+#include "treecompare/colorscheme.h"
+#include "treecompare/comparator.h"
 #include "views/solutionview.h"
 
 namespace {
@@ -22,6 +24,8 @@ public:
         // shown in the cluster window.
         installclassmarkerprototypes();
         views::installclusterviews();
+        installcolorschemes();
+        installcomparator();
         return macrvga_main(argc, argv);
     }
     int readinstance(const std::string& source) override { return ::readinstance(source.c_str()); }

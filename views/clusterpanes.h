@@ -1,15 +1,15 @@
 // Stand-ins for the panes and dialogs of the cluster window that later parts
-// of the program build: the experiment tree, the classification comparator
-// and the dialogs opened for the model (the clipboard
-// instructions, the preferences, the save, publish, 3-D page and heat-map
-// image dialogs). The tool bar, the bottom bar, the information panel, the
-// pre-run dialog, the raw-data pane, the search panel and the annotation
-// database are the views' own, the notes pane the project database's
-// (datasets/projectnotes.h); all are included here for the window's users.
+// of the program build: the experiment tree and the dialogs opened for the
+// model (the clipboard instructions, the preferences, the save, publish, 3-D
+// page and heat-map image dialogs). The tool bar, the bottom bar, the
+// information panel, the pre-run dialog, the raw-data pane, the search panel
+// and the annotation database are the views' own, the notes pane the project
+// database's (datasets/projectnotes.h); all are included here for the
+// window's users.
 //
 // Each keeps what it was made with and what it was told, so that what drives
-// it can be tested; the tree, the comparator, the dataset tools and the
-// publishing dialogs replace them with the real objects of the same names.
+// it can be tested; the tree, the dataset tools and the publishing dialogs
+// replace them with the real objects of the same names.
 #pragma once
 
 #include "datasets/projectnotes.h"
@@ -48,26 +48,6 @@ public:
     int window;
     int treesread = 0;
     int width = 0, height = 0, paints = 0;
-};
-
-// The classification comparator of graph window 4.
-class GraphComperator {
-public:
-    explicit GraphComperator(int genes) : genes(genes) {}
-    void ResizeFrameTo(int w, int h, char) { width = w, height = h; }
-    // Adds a classification as a new column: -1 when refused (an empty
-    // solution, or nine stored already).
-    int32_t AddOneClassification(const uint32_t* groupofgene, uint32_t unassigned, uint32_t nbrgenes, char,
-                                 const char* name, char, char, individual* solution, double quality,
-                                 const float* fit, const void* second);
-    void EvenVertSpacing(int column) { ++evenspacings, (void)column; }
-    void ManuOpt() { ++tidied; }
-    uint8_t ColumnCount() const { return uint8_t(classes.size()); }
-    int genes;
-    int width = 0, height = 0;
-    uint8_t repaint = 0;
-    int evenspacings = 0, tidied = 0;
-    std::vector<comparatorclass> classes;
 };
 
 // The instructions shown before data are taken from the clipboard: 1 to go
