@@ -21,6 +21,7 @@
 #include "model/distance/chipindi.h"
 #include "model/instance/chipinstance.h"
 #include "model/instance/params.h"
+#include "treecompare/exptree.h"
 #include "views/solutionview.h"
 
 #include <atomic>
@@ -436,6 +437,7 @@ int runclustering(const Options& o, const char* argv0, HeadlessHost& host)
     // The views run as in the program: the class-marker run reads its result
     // pages, and the cluster window's objects go with every preparation.
     views::installclusterviews();
+    installexperimenttree();
     working = true;
     startengine(o, argv0);
     int status = runsteps(o, host);

@@ -4,6 +4,7 @@
 #include "engine/cinterface.h"
 #include "engine/ks3main.h"
 #include "model/instance/chipinstance.h"
+#include "treecompare/exptree.h"
 #include "views/solutionview.h"
 
 namespace {
@@ -22,6 +23,7 @@ public:
         // shown in the cluster window.
         installclassmarkerprototypes();
         views::installclusterviews();
+        installexperimenttree();
         return macrvga_main(argc, argv);
     }
     int readinstance(const std::string& source) override { return ::readinstance(source.c_str()); }

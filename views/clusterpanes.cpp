@@ -17,6 +17,8 @@ int32_t horzframepos = 136, vertframepos = 425;
 uint32_t nbrattribtypes = 0;
 unsigned char drawtaskcurves = 0;
 
+ExpTreePane* (*maketreepane)(int window) = [](int window) { return new ExpTreePane(window); };
+
 int32_t GraphComperator::AddOneClassification(const uint32_t* groupofgene, uint32_t unassigned, uint32_t nbrgenes,
                                               char, const char* name, char, char, individual*, double,
                                               const float*, const void*)
