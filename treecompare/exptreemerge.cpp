@@ -73,6 +73,16 @@ float centre(const float* v, uint32_t n, size_t step, float* spread)
 
 using patch = treecolumnwrite;
 
+// The columns are written this many genes ahead of the reading: a value
+// just stored into the vector about to be read would stall the read.
+constexpr uint32_t AHEAD = 32;
+
+inline void writecolumns(const patch* patches, int npatches, uint32_t g)
+{
+    for (int k = 0; k < npatches; ++k)
+        patches[k].to[size_t(g) * 8] = patches[k].from[size_t(g) * patches[k].step];
+}
+
 // R reference profiles (refs[g * step + r]) against the 8 x V slots of
 // the panels from slot `col` (a multiple of 8): sums (and counts) into
 // out[r * 8V + lane], lanes in slot order. Each lane adds in gene order.
@@ -82,9 +92,11 @@ void tileplain(const float* panels, uint32_t genes, const float* refs, uint32_t 
 {
     constexpr int W = 8 * V;
     float acc[R][W] = {}, cnt[R][W] = {};
+    for (uint32_t g = 0; g < std::min(AHEAD, genes); ++g)
+        writecolumns(patches, npatches, g);
     for (uint32_t g = 0; g < genes; ++g) {
-        for (int k = 0; k < npatches; ++k)
-            patches[k].to[size_t(g) * 8] = patches[k].from[size_t(g) * patches[k].step];
+        if (g + AHEAD < genes)
+            writecolumns(patches, npatches, g + AHEAD);
         for (int r = 0; r < R; ++r) {
             const float c = refs[g * step + r];
             if (K == MASKED && c == TREEMISSING)
@@ -126,9 +138,11 @@ __attribute__((target("avx2,fma"))) void tilevector(const float* panels, uint32_
     const float* base[V];
     for (int v = 0; v < V; ++v)
         base[v] = panels + (size_t(col >> 3) + v) * genes * 8;
+    for (uint32_t g = 0; g < std::min(AHEAD, genes); ++g)
+        writecolumns(patches, npatches, g);
     for (uint32_t g = 0; g < genes; ++g) {
-        for (int k = 0; k < npatches; ++k)
-            patches[k].to[size_t(g) * 8] = patches[k].from[size_t(g) * patches[k].step];
+        if (g + AHEAD < genes)
+            writecolumns(patches, npatches, g + AHEAD);
         __m256 x[V];
         for (int v = 0; v < V; ++v)
             x[v] = _mm256_loadu_ps(base[v] + size_t(g) * 8);

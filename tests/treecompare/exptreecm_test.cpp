@@ -2,6 +2,7 @@
 // the genes the filter passed, and a result tab's marker rows.
 #include "exptreefixture.h"
 #include "pagefixture.h"
+#include "views/clusterwindow.h"
 
 #include <stdexcept>
 
@@ -92,6 +93,23 @@ TEST_F(TreeOfClassMarking, ResultTabTakesItsMarkerRows)
         EXPECT_EQ(leaf(k).cls, "C" + std::to_string(k / 4));
         EXPECT_EQ(leaf(k).colour, bgipalette[k / 4]);
     }
+}
+
+TEST_F(TreeOfClassMarking, FooterButtonBuildsTheTreeOfTheTab)
+{
+    openstandard();
+    CMGraphFooter& footer = *master().footer;
+    footer.Resize(800, 600);
+    treewin = &pane;
+    ChooseTreeParam::shown = 0;
+    // "Experiment Tree": the measure asked, the Master's tree built.
+    EXPECT_EQ(footer.HandleClick(210, 590), 1);
+    EXPECT_EQ(ChooseTreeParam::shown, 1);
+    EXPECT_EQ(pane.L, 12);
+    // "Preferences" is not this button's.
+    EXPECT_EQ(footer.HandleClick(100, 590), 0);
+    treewin = nullptr;
+    EXPECT_EQ(footer.HandleClick(210, 590), 1);
 }
 
 } // namespace

@@ -75,6 +75,18 @@ TEST_F(TreeLayout, HeightsAndVerticalPositions)
     EXPECT_EQ(node(3).y, int(20.0f + 177.0f * (node(4).height - node(3).height) / node(4).height));
 }
 
+TEST_F(TreeLayout, MergedProfilesAreTheMeansOfTheirChildren)
+{
+    compute(randomprofiles(30, 11, 9, 3, 0.3), TREEPEARSON);
+    ASSERT_EQ(pane.N, 59);
+    ExpTreeNode expected;
+    expected.profile.resize(11);
+    for (int32_t k = pane.L; k < pane.N; ++k) {
+        pane.FillNodeValues(node(k).children[0], node(k).children[1], &expected);
+        EXPECT_EQ(node(k).profile, expected.profile) << k;
+    }
+}
+
 TEST_F(TreeLayout, OneLeafAndIdenticalProfiles)
 {
     compute({{1, 2}});
