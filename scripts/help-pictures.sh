@@ -191,6 +191,12 @@ echo "Pictures in $out:"
 
 # ---- The clustering of the sample -------------------------------------------------------
 
+# An add-on that takes its time, for the window that waits for it.
+mkdir -p "$XDG_CONFIG_HOME/kestrivale/AddOns"
+printf '#!/bin/sh\nsleep 30\nwc -l\n' >"$XDG_CONFIG_HOME/kestrivale/AddOns/count.sh"
+chmod 700 "$XDG_CONFIG_HOME/kestrivale/AddOns/count.sh"
+printf '<KestrivaleAddOn>\nDescription=Count the genes\nExecutable=$KSEXTHOME/count.sh\nhasinput=1\nCLInputStr=CLORF+\nhasoutput=1\noutputtype=3\n</KestrivaleAddOn>\n' \
+  >"$XDG_CONFIG_HOME/kestrivale/AddOns/count.ksext"
 start "$sample"
 welcome=$(waitfor "^Welcome to Kestrivale$")
 place "$welcome" 300 200
@@ -373,12 +379,21 @@ waitclosed "$dialog"
 menudialog Tools 74 GeneSpringWrappers
 keys "$dialog" Escape
 waitclosed "$dialog"
+# Tools > Add-ons...: the add-on chosen, the window that waits for it, stopped.
+menu Tools 30
+launcher=$(waitfor "^External Program Launcher$")
+doubleclick "$launcher" 60 -6
+wait=$(waitfor "^External Program$")
+shoot "$wait" AddOnWait
+keys "$wait" Escape
+waitclosed "$wait"
 quit
 
 # ---- The class-marking window ------------------------------------------------------------
-# The sample's values are centred near zero: the filter lets every gene pass.
+# The sample's values are centred near zero: without a logarithm or thresholds, a minimum
+# change of 2 lets about half of the genes pass, so that the gene table shows both.
 sed -i 's/^PARcmlogfirst .*/PARcmlogfirst No/; s/^PARvalceiling .*/PARvalceiling 1000000/;
-  s/^PARvalfloor .*/PARvalfloor -1000000/; s/^PARvalmindiff .*/PARvalmindiff 0/; s/^PARvalminratio .*/PARvalminratio 0/' \
+  s/^PARvalfloor .*/PARvalfloor -1000000/; s/^PARvalmindiff .*/PARvalmindiff 2/; s/^PARvalminratio .*/PARvalminratio 0/' \
   "$XDG_CONFIG_HOME/kestrivale/bchipprm.txt"
 start "$sample"
 welcome=$(waitfor "^Welcome to Kestrivale$")
@@ -393,7 +408,13 @@ w0=$(waitfor "^Main graphic window$")
 sleep 3
 place "$w0" 0 0 1000 720
 rest
+# A gene the filter rejected, selected in the heat map: the gene table shows it with its reason.
+click "$w0" 200 467
 shoot "$w0" ClassMarkingMaster
+# The experiments table, the sixth sample selected.
+click "$w0" 112 530
+click "$w0" 300 635
+shoot "$w0" ClassMarkingExperiments
 quit
 
 echo "Done: $(du -sh "$out" | cut -f1) in $out"

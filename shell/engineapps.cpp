@@ -3,6 +3,7 @@
 #include "engine/callbacks.h"
 #include "engine/ks3main.h"
 #include "model/data/dataset.h"
+#include "shell/addonlauncher.h"
 #include "platform/weburl.h"
 #include "shell/kspreferences.h"
 #include "shell/vorsttextwin.h"
@@ -136,6 +137,7 @@ const char* ks3application::grwinhelp(int window, int x, int y, individual* solu
 void installengineapplications()
 {
     installpreferences();
+    installaddons();
     // Internet queries open only web addresses, their gene values encoded.
     openqueryurl = [](const std::vector<urlpiece>& pieces, std::string& refusal) {
         std::vector<std::pair<std::string, bool>> parts;

@@ -37,8 +37,8 @@ void heatkey(chipindi& x, char key, char modifiers, int px, int py)
     chipinstance& ci = *x.chipinst();
     if (classmarker) {
         if (maincontrol) {
-            if (maincontrol->currentpage)
-                maincontrol->currentpage->cmindi = dynamic_cast<ks3indi*>(&x);
+            if (maincontrol->curdisplay)
+                maincontrol->curdisplay->cmindi = dynamic_cast<ks3indi*>(&x);
             maincontrol->HandleKeyDown(key, modifiers, px, py);
         }
         return;
@@ -197,7 +197,7 @@ void views::grkeydn(chipindi& self, char key, char modifiers, int x, int y, int 
     case 'I': case 'i': invertvisible(self); break;
     case '1': case '2': case '3': case '4':
         if (classmarker) {
-            Display3* page = maincontrol ? maincontrol->currentpage : nullptr;
+            Display3* page = maincontrol ? maincontrol->curdisplay : nullptr;
             static const int kModes[4] = {0, 1, 3, 4};
             if (page && page->marks) {
                 page->SetDispMode(kModes[key - '1'], 1);
