@@ -275,7 +275,7 @@ Display3* selectedresultpage()
 {
     if (!maincontrol || maincontrol->current <= 0 || maincontrol->current >= CMPAGES)
         return nullptr;
-    return maincontrol->pages[maincontrol->current];
+    return maincontrol->displays[maincontrol->current];
 }
 
 // The class group of experiment j on a page: the group whose range of
@@ -549,8 +549,8 @@ void masterattributessection(Writer& w)
 {
     w.open("MASTER ATTRIBUTES");
     w.text.append("Experiment\tUsed\tLink\tTrain\tClass\n");
-    if (maincontrol && maincontrol->pages[0]) {
-        const Display3& p = *maincontrol->pages[0];
+    if (maincontrol && maincontrol->displays[0]) {
+        const Display3& p = *maincontrol->displays[0];
         for (int j = 0; j < int(nbrmeasures) && j < MAXPAGESAMPLES; ++j) {
             const int k = classofexperiment(p, j);
             attributecolumns(w.text, p, j, k);

@@ -29,7 +29,7 @@ std::string experimentname(uint32_t m)
 }
 
 // The class-marking tab shown, or null.
-Display3* currenttab() { return maincontrol ? maincontrol->currentpage : nullptr; }
+Display3* currenttab() { return maincontrol ? maincontrol->curdisplay : nullptr; }
 
 // The experiments marked used in the enabled classes of a tab, class by class.
 std::vector<uint32_t> usedexperiments(const Display3& p)

@@ -72,7 +72,7 @@ TEST_F(TreeOfClassMarking, ResultTabTakesItsMarkerRows)
     setmarkers({{0, {0, -1, -1, -1}, false}, {4, {1, -1, -1, -1}, false}, {7, {0, 2, -1, -1}, false}});
     markers[2].separator = 1;
     Display3& r = result(1);
-    maincontrol->currentpage = &r;
+    maincontrol->curdisplay = &r;
     ASSERT_EQ(pane.GetAllData(0), 1);
     for (const char* line : {"Getting data from ", "Real nbr of measures 12\n", "realnbrmeasures 12\n",
                              "realnbrgenes 3\n"})
