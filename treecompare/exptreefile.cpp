@@ -27,6 +27,50 @@ constexpr uint32_t LOGTREE = 0x007F7F00;
 
 double secondssince(uint32_t start) { return (tickcount() - start) / 60.0; }
 
+// The section texts can be long (one line holds a value of every leaf): they
+// are scanned here character by character, each number read from a short
+// copy, so that no call runs over the whole rest of the text.
+const char* skipto(const char* p, char c)
+{
+    while (*p && *p != c)
+        ++p;
+    return p;
+}
+
+const char* skiptoeither(const char* p, char a, char b)
+{
+    while (*p && *p != a && *p != b)
+        ++p;
+    return p;
+}
+
+// The whole number at p (its leading blanks passed over), 0 when none.
+int32_t wholeat(const char* p)
+{
+    char token[24];
+    size_t n = 0;
+    while (*p == ' ')
+        ++p;
+    while (n + 1 < sizeof token && (p[n] == '-' || p[n] == '+' || (p[n] >= '0' && p[n] <= '9')))
+        token[n] = p[n], ++n;
+    token[n] = 0;
+    return int32_t(strtol(token, nullptr, 10));
+}
+
+// The number at p as the C library reads it (leading blanks and line ends
+// passed over), rounded to float.
+float numberat(const char* p)
+{
+    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\v' || *p == '\f')
+        ++p;
+    char token[128];
+    size_t n = 0;
+    while (n + 1 < sizeof token && p[n] && p[n] != ' ' && p[n] != '\t' && p[n] != '\n' && p[n] != '\r')
+        token[n] = p[n], ++n;
+    token[n] = 0;
+    return float(c_strtod(token, nullptr));
+}
+
 // The members of an array one after another: each value runs from its '='
 // to the end of its line; a member must lie before the array's end line.
 class arraywalk {
@@ -42,10 +86,10 @@ public:
     {
         if (!at || !end)
             return nullptr;
-        const char* eq = strchr(at, '=');
-        if (!eq || eq > end)
+        const char* eq = skipto(at, '=');
+        if (!*eq || eq > end)
             return nullptr;
-        at = eq + 1 + strcspn(eq + 1, "\n");
+        at = skipto(eq + 1, '\n');
         return eq + 1;
     }
 
@@ -54,23 +98,73 @@ private:
     const char* end = nullptr;
 };
 
+// The members 0 to n - 1 of an array by their indices (null where one is
+// missing; the first line of an index counts), in one walk over its lines.
+std::vector<const char*> membersbyindex(const char* name, BHString& section, int32_t n)
+{
+    std::vector<const char*> members(size_t(n), nullptr);
+    const char* text = section.getText();
+    const char* header = text ? strstr(text, (std::string("  <array ") + name + " size=").c_str()) : nullptr;
+    if (!header)
+        return members;
+    const char* end = strstr(header, (std::string("  </array ") + name + ">").c_str());
+    for (const char* line = skipto(header, '\n'); *line;) {
+        const char* start = line + 1;
+        if (!*start || (end && start >= end))
+            break;
+        const char* eq = skiptoeither(start, '=', '\n');
+        if (*eq == '=' && *start >= '0' && *start <= '9') {
+            const int32_t k = wholeat(start);
+            if (k >= 0 && k < n && !members[size_t(k)])
+                members[size_t(k)] = eq + 1;
+        }
+        line = skipto(start, '\n');
+    }
+    return members;
+}
+
 // A text value: none when empty or beginning with a tab or a line end.
 std::string textvalue(const char* v)
 {
     if (!v || !*v || *v == '\t' || *v == '\r' || *v == '\n')
         return {};
-    return std::string(v, strcspn(v, "\r\n"));
+    return std::string(v, size_t(skiptoeither(v, '\r', '\n') - v));
+}
+
+// The value of a line "key=value" among the lines before the section's
+// first array, or null.
+const char* headervalue(BHString& section, const char* key)
+{
+    const size_t n = strlen(key);
+    for (const char* line = section.getText(); line && *line;) {
+        const char* p = line;
+        while (*p == ' ')
+            ++p;
+        if (p[0] == '<' && strncmp(p, "<array ", 7) == 0)
+            return nullptr;
+        if (strncmp(p, key, n) == 0 && p[n] == '=')
+            return p + n + 1;
+        line = skipto(p, '\n');
+        if (*line)
+            ++line;
+    }
+    return nullptr;
 }
 
 // A whole number of a count line, false when absent or not a number.
 bool countvalue(BHString& section, const char* key, long& n)
 {
-    const char* v = GetSectionValue(key, section);
+    const char* v = headervalue(section, key);
     if (!v)
         return false;
+    char token[24];
+    size_t k = 0;
+    while (k + 1 < sizeof token && v[k] && v[k] != '\n')
+        token[k] = v[k], ++k;
+    token[k] = 0;
     char* end = nullptr;
-    n = strtol(v, &end, 10);
-    return end != v;
+    n = strtol(token, &end, 10);
+    return end != token;
 }
 
 // The node links of a stored tree: parent, first and second child (array
@@ -133,9 +227,9 @@ int loadtexts(FILE* f, const char* name, std::vector<std::string>& texts, const 
     }
     const char* p = section.getText();
     for (size_t g = 0; g < texts.size(); ++g) {
-        const char* eq = p ? strchr(p, '=') : nullptr;
-        const char* lf = eq ? strchr(eq, '\n') : nullptr;
-        if (!lf)
+        const char* eq = p ? skipto(p, '=') : nullptr;
+        const char* lf = eq && *eq ? skipto(eq, '\n') : nullptr;
+        if (!lf || !*lf)
             return 1;
         size_t n = size_t(lf - eq - 1);
         if (n > 0 && eq[n] == '\r')
@@ -296,7 +390,7 @@ int ExpTreeWindow::ProcessOpenTreeFromFile(FILE* stream)
         measure = value;
     if (!countvalue(section, "tnofgenes", genes))
         return 3;
-    if (GetSectionValue("TREEFILEVERSION", section))
+    if (headervalue(section, "TREEFILEVERSION"))
         countvalue(section, "TREEFILEVERSION", version);
     cwritef(LOGTREE, "TreeFileType  [%d]\n", int(version));
     int32_t selected = -1, root = -1;
@@ -350,23 +444,23 @@ int ExpTreeWindow::ProcessOpenTreeFromFile(FILE* stream)
             const char* bf = backforward.next();
             if (!c || !cl || !nm || !h || !bf)
                 return 3;
-            n.colour = uint32_t(strtol(c, nullptr, 10));
+            n.colour = uint32_t(wholeat(c));
             n.cls = textvalue(cl);
             n.name = textvalue(nm);
-            n.height = float(c_strtod(h, nullptr));
+            n.height = numberat(h);
             // parent, first child, second child, identity
             const char* field[4] = {bf, nullptr, nullptr, nullptr};
             for (int i = 1; i < 4; ++i) {
-                const char* sp = strchr(field[i - 1], ' ');
-                if (!sp || sp > bf + strcspn(bf, "\n"))
+                const char* sp = skiptoeither(field[i - 1], ' ', '\n');
+                if (*sp != ' ')
                     return 3;
                 field[i] = sp + 1;
             }
             int32_t v[3];
             for (int i = 0; i < 3; ++i)
-                v[i] = *field[i] == '-' ? -1 : int32_t(strtol(field[i], nullptr, 10));
+                v[i] = *field[i] == '-' ? -1 : wholeat(field[i]);
             link[size_t(k)] = {v[0], v[1], v[2]};
-            n.identity = int32_t(strtol(field[3], nullptr, 10));
+            n.identity = wholeat(field[3]);
         }
         if (const char* why = checklinks(link, tree.L))
             return damaged(why);
@@ -379,16 +473,19 @@ int ExpTreeWindow::ProcessOpenTreeFromFile(FILE* stream)
         }
     } else {
         tree.N = tree.L;
+        const std::vector<const char*> colours = membersbyindex("TreeNodeArrayColor", section, tree.L),
+                                       classes = membersbyindex("TreeNodeArrayClass", section, tree.L),
+                                       names = membersbyindex("TreeNodeArrayName", section, tree.L);
         for (int32_t k = 0; k < tree.L; ++k) {
             ExpTreeNode& n = *tree.nodes[size_t(k)];
             n.leaf = 1;
             n.identity = k;
-            if (const char* c = GetArrayMember("TreeNodeArrayColor", k, section, nullptr, nullptr, 0))
-                n.colour = uint32_t(strtol(c, nullptr, 10));
-            if (const char* c = GetArrayMember("TreeNodeArrayClass", k, section, nullptr, nullptr, 0))
-                n.cls = textvalue(c);
-            if (const char* c = GetArrayMember("TreeNodeArrayName", k, section, nullptr, nullptr, 0))
-                n.name = textvalue(c);
+            if (colours[size_t(k)])
+                n.colour = uint32_t(wholeat(colours[size_t(k)]));
+            if (classes[size_t(k)])
+                n.cls = textvalue(classes[size_t(k)]);
+            if (names[size_t(k)])
+                n.name = textvalue(names[size_t(k)]);
         }
     }
 
@@ -407,16 +504,16 @@ int ExpTreeWindow::ProcessOpenTreeFromFile(FILE* stream)
         return damaged("counts");
     }
     for (int32_t g = 0; g < tree.G; ++g) {
-        const char* eq = strchr(p, '=');
-        if (!eq) {
+        const char* eq = skipto(p, '=');
+        if (!*eq) {
             message(-1, "Error while decoding (TreeNodeRaw) section (1).");
             cwritef(0x01007F00, "line %s\n", p);
             return 3;
         }
         p = eq + 1;
         for (int32_t n = 0; n < tree.L; ++n) {
-            tree.nodes[size_t(n)]->profile[size_t(g)] = *p == 'N' ? TREEMISSING : float(c_strtod(p, nullptr));
-            p += strcspn(p, "\t\n");
+            tree.nodes[size_t(n)]->profile[size_t(g)] = *p == 'N' ? TREEMISSING : numberat(p);
+            p = skiptoeither(p, '\t', '\n');
             if (!*p) {
                 message(-1, "Error while decoding (TreeNodeRaw) section (2).");
                 return 3;
