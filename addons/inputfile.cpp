@@ -273,9 +273,9 @@ const char* clustername(const group& g)
 // The selected page of the class-marking window, or null for the Master (or no window).
 Display3* selectedresultpage()
 {
-    if (!maincontrol || maincontrol->current <= 0 || maincontrol->current >= CMPAGES)
+    if (!maincontrol || !maincontrol->curdisplay || maincontrol->curdisplay == maincontrol->displays[0])
         return nullptr;
-    return maincontrol->displays[maincontrol->current];
+    return maincontrol->curdisplay;
 }
 
 // The class group of experiment j on a page: the group whose range of

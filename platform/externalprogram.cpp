@@ -55,7 +55,7 @@ bool groupalive(pid_t group)
     while (dirent* e = readdir(proc)) {
         if (e->d_name[0] < '0' || e->d_name[0] > '9')
             continue;
-        char path[64], line[512];
+        char path[300], line[512];
         snprintf(path, sizeof path, "/proc/%s/stat", e->d_name);
         FILE* f = fopen(path, "r");
         if (!f)

@@ -365,6 +365,14 @@ shoot "$progress" Progress
 log=$(waitfor "^Log Window$")
 place "$log" 1000 320 600 400
 shoot "$log" LogWindow
+# The project notes, with a line of the user's.
+notes=$(waitfor "^Project Notes$")
+place "$notes" 1000 320 600 300
+click "$notes" 60 43
+typein "$notes" " on the leukaemia sample"
+keys "$notes" Return
+typein "$notes" "ALL against AML: five clusters."
+shoot "$notes" ProjectNotes
 
 # ---- The main window and its dialogs -----------------------------------------------------
 

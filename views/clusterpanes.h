@@ -1,10 +1,11 @@
 // Stand-ins for the panes and dialogs of the cluster window that later parts
 // of the program build: the base of the experiment tree pane, the
-// classification comparator, the notes pane and the dialogs opened for the model (the clipboard
+// classification comparator and the dialogs opened for the model (the clipboard
 // instructions, the preferences, the save, publish, 3-D page and heat-map
 // image dialogs). The tool bar, the bottom bar, the information panel, the
 // pre-run dialog, the raw-data pane, the search panel and the annotation
-// database are the views' own and included here for the window's users.
+// database are the views' own, the notes pane the project database's
+// (datasets/projectnotes.h); all are included here for the window's users.
 //
 // Each keeps what it was made with and what it was told, so that what drives
 // it can be tested; the comparator, the dataset tools and the publishing
@@ -12,6 +13,7 @@
 // pane derives from its base.
 #pragma once
 
+#include "datasets/projectnotes.h"
 #include "graphics/texteditor.h"
 #include "graphics/textview.h"
 #include "model/hooks/windowhooks.h"
@@ -97,24 +99,6 @@ public:
     uint8_t repaint = 0;
     int evenspacings = 0, tidied = 0;
     std::vector<comparatorclass> classes;
-};
-
-// The project notes pane of graph window 7: its notes editor, 400 x 400 at
-// (10, 10), wrapping at 120 characters.
-class ProjectNotesWin {
-public:
-    explicit ProjectNotesWin(char window) : editor(std::make_unique<BHTextEditComponent>(10, 10, 400, 400)), window(window)
-    {
-        editor->wrap = 120;
-        editor->SetText("Notes");
-        editor->cornerplacard = 1;
-    }
-    // The notes as the editor holds them (ending with a line feed).
-    const std::string& text() const { return editor->Text(); }
-    void Resize(int w, int h, char) { width = w, height = h; }
-    std::unique_ptr<BHTextEditComponent> editor;
-    char window;
-    int width = 0, height = 0;
 };
 
 // The instructions shown before data are taken from the clipboard: 1 to go

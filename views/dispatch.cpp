@@ -207,7 +207,7 @@ void views::rewindheatmode(chipindi& self)
     }
 }
 
-void views::mainrepaint(chipindi& self, int part)
+void views::mainrepaint(chipindi& /*self*/, int part)
 {
     const int H = headerheight(), F = footerheight();
     switch (part) {

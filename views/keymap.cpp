@@ -142,7 +142,7 @@ bool scatterkey(chipindi& x, char key, int px, int py)
 
 }  // namespace
 
-int views::cmdgrkeydn(chipindi& self, char key, char modifiers, int, int)
+int views::cmdgrkeydn(chipindi& /*self*/, char key, char modifiers, int, int)
 {
     if (!(modifiers & (8 | 16)))
         return 0;

@@ -185,7 +185,7 @@ void views::setvalcolor(chipindi& self, long* colours, int* ramp)
     }
 }
 
-int views::CoolClear(chipindi& self, int w, int h, int window)
+int views::CoolClear(chipindi& /*self*/, int w, int h, int window)
 {
     selectgrdevice(static_cast<signed char>(window));
     setcolor(0xFFFFFF);

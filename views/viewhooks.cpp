@@ -1,5 +1,6 @@
 #include "views/viewhooks.h"
 
+#include "datasets/projectnotes.h"
 #include "model/distance/chipindi.h"
 #include "views/axisdialog.h"
 #include "views/clusterframe.h"
@@ -205,6 +206,43 @@ void ClusterViewHooks::RawWheel(int x, int y, int delta)
 {
     if (rawwin)
         rawwin->HandWheelDelta(x, y, delta);
+}
+
+// --- window 7: the project notes ---
+
+void ClusterViewHooks::NotesMouseDown(int x, int y, char modifiers)
+{
+    if (noteswin)
+        noteswin->MouseDown(x, y, 0, modifiers);
+}
+
+int ClusterViewHooks::NotesOkDrag(int x, int y, char modifiers)
+{
+    return noteswin ? noteswin->MouseOk4Drag(x, y, modifiers) : 0;
+}
+
+void ClusterViewHooks::NotesDrag(int x0, int y0, int x, int y)
+{
+    if (noteswin)
+        noteswin->MouseDrag(x0, y0, x, y);
+}
+
+void ClusterViewHooks::NotesDrop(int x0, int y0, int x, int y)
+{
+    if (noteswin)
+        noteswin->MouseDrop(x0, y0, x, y);
+}
+
+void ClusterViewHooks::NotesWheel(int x, int y, int delta)
+{
+    if (noteswin)
+        noteswin->MouseWheel(x, y, delta);
+}
+
+void ClusterViewHooks::NotesKey(char key, char modifiers, int x, int y)
+{
+    if (noteswin)
+        noteswin->KeyDown(key, modifiers, x, y);
 }
 
 // --- window 9: the gene search panel ---

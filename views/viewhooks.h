@@ -114,12 +114,13 @@ public:
     virtual void CompareWheel(int x, int y, int delta) { (void)x, (void)y, (void)delta; }
 
     // --- project notes (window 7) ---
-    virtual void NotesMouseDown(int x, int y, char modifiers) { (void)x, (void)y, (void)modifiers; }
-    virtual int NotesOkDrag(int x, int y, char modifiers) { (void)x, (void)y, (void)modifiers; return 0; }
-    virtual void NotesDrag(int x0, int y0, int x, int y) { (void)x0, (void)y0, (void)x, (void)y; }
-    virtual void NotesDrop(int x0, int y0, int x, int y) { (void)x0, (void)y0, (void)x, (void)y; }
-    virtual void NotesWheel(int x, int y, int delta) { (void)x, (void)y, (void)delta; }
-    virtual void NotesKey(char key, char modifiers, int x, int y) { (void)key, (void)modifiers, (void)x, (void)y; }
+    // By default the notes pane `noteswin`, when there is one.
+    virtual void NotesMouseDown(int x, int y, char modifiers);
+    virtual int NotesOkDrag(int x, int y, char modifiers);
+    virtual void NotesDrag(int x0, int y0, int x, int y);
+    virtual void NotesDrop(int x0, int y0, int x, int y);
+    virtual void NotesWheel(int x, int y, int delta);
+    virtual void NotesKey(char key, char modifiers, int x, int y);
 
     // --- search panel (9; window is 9): 1 when taken ---
     // By default the search panel `searchwin`, when there is one.

@@ -148,9 +148,11 @@ TEST_F(ExternalProgram, TheStopButtonEndsTheWholeGroup)
     ASSERT_GT(o.processgroup, 0);
     EXPECT_FALSE(groupalive(o.processgroup));
     EXPECT_EQ(slurp(folder + "out.txt"), "");
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == "externalprogramwait")
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == "externalprogramwait") {
             EXPECT_FALSE(w->isVisible());
+        }
+    }
 }
 
 // A program that ignores SIGTERM is killed two seconds later.

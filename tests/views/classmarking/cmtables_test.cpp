@@ -466,12 +466,15 @@ TEST_F(Tables, RunInformation)
     t.lineflags[7] = 1;
     t.Paint();
     for (const PenRecorder::Record& x : rec.texts) {
-        if (x.text == "Yes")
+        if (x.text == "Yes") {
             EXPECT_EQ(x.pen, grcolor(0x007F00));
-        if (x.text == "No")
+        }
+        if (x.text == "No") {
             EXPECT_EQ(x.pen, grcolor(0x0000FF));
-        if (x.text == "Apply Logarithm")
+        }
+        if (x.text == "Apply Logarithm") {
             EXPECT_EQ(x.pen, grcolor(0xFFFFFF));
+        }
     }
 }
 
