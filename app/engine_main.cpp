@@ -23,6 +23,7 @@
 #include "model/instance/params.h"
 #include "treecompare/colorscheme.h"
 #include "treecompare/comparator.h"
+#include "treecompare/exptree.h"
 #include "views/solutionview.h"
 
 #include <atomic>
@@ -440,6 +441,7 @@ int runclustering(const Options& o, const char* argv0, HeadlessHost& host)
     views::installclusterviews();
     installcolorschemes();
     installcomparator();
+    installexperimenttree();
     working = true;
     startengine(o, argv0);
     int status = runsteps(o, host);

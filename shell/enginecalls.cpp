@@ -6,6 +6,7 @@
 #include "model/instance/chipinstance.h"
 #include "treecompare/colorscheme.h"
 #include "treecompare/comparator.h"
+#include "treecompare/exptree.h"
 #include "views/solutionview.h"
 
 namespace {
@@ -26,6 +27,7 @@ public:
         views::installclusterviews();
         installcolorschemes();
         installcomparator();
+        installexperimenttree();
         return macrvga_main(argc, argv);
     }
     int readinstance(const std::string& source) override { return ::readinstance(source.c_str()); }

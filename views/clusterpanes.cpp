@@ -8,3 +8,5 @@ int16_t winsizewclcmp = 800, winsizehclcmp = 800;
 int32_t horzframepos = 136, vertframepos = 425;
 uint32_t nbrattribtypes = 0;
 unsigned char drawtaskcurves = 0;
+
+ExpTreePane* (*maketreepane)(int window) = [](int window) { return new ExpTreePane(window); };

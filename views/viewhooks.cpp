@@ -75,6 +75,18 @@ void ClusterViewHooks::DisplayStripMove(chipindi* indi)
         views::displaystripmove(*indi);
 }
 
+void ClusterViewHooks::TreeFromGenes(const uint32_t* genes, uint32_t n, const uint32_t* experiments, uint32_t m)
+{
+    if (treewin)
+        treewin->CreateTreeFromObjData(int(n), int(m), genes, experiments, 1);
+}
+
+void ClusterViewHooks::TreeFromClustering(chipindi* indi, char offerfull)
+{
+    if (treewin)
+        treewin->CreateTreeFromClustering(indi, 1, offerfull);
+}
+
 void ClusterViewHooks::BestPointOfView(chipindi* indi, char flag)
 {
     if (indi)

@@ -89,11 +89,10 @@ public:
     virtual void SetSchemeEnabled(char on);
 
     // --- experiment tree (window 5) ---
-    virtual void TreeFromGenes(const uint32_t* genes, uint32_t n, const uint32_t* experiments, uint32_t m)
-    {
-        (void)genes, (void)n, (void)experiments, (void)m;
-    }
-    virtual void TreeFromClustering(chipindi* indi, char flag) { (void)indi, (void)flag; }
+    // By default the pane `treewin` builds the tree, asking the measure first.
+    virtual void TreeFromGenes(const uint32_t* genes, uint32_t n, const uint32_t* experiments, uint32_t m);
+    // offerfull: the tree of every gene is offered besides that of the clusters.
+    virtual void TreeFromClustering(chipindi* indi, char offerfull);
     virtual void TreeClick(int x, int y) { (void)x, (void)y; }
     virtual const char* TreeHint(int x, int y) { (void)x, (void)y; return nullptr; }
     virtual int TreeOkDrag(int x, int y) { (void)x, (void)y; return 0; }

@@ -192,7 +192,7 @@ public:
             logtext->SetCanPaint(1);
         rawwin->table.CalcSeparator(1);
         replace(dbptr, new BHAnnotDB(exefilename.c_str(), int(ci.NBROBJ)));
-        replace(treewin, new ExpTreeWindow(5));
+        replace(treewin, maketreepane(5));
         replace(noteswin, new ProjectNotesWin(7));
         if (thisapplication)
             thisapplication->setnoteswin(noteswin);

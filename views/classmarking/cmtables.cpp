@@ -11,6 +11,7 @@
 #include "graphics/primitives.h"
 #include "views/classmarking/display3.h"
 #include "views/classmarking/maincontrol.h"
+#include "views/clusterwindow.h"
 #include "views/contrastdialog.h"
 
 #include <algorithm>
@@ -747,7 +748,18 @@ void CMGraphFooter::PaintAll()
         drawonebutton(b.right, height - 13, b.w, b.label, 1, 16, 0, 0);
 }
 
-int CMGraphFooter::HandleClick(int, int) { return 0; }
+int CMGraphFooter::HandleClick(int x, int y)
+{
+    // The experiment tree of the shown tab, its distance measure asked first.
+    const FooterButton& tree = kFooterButtons[2];
+    if (height <= 0 || !checkonebutton(tree.right, height - 13, tree.w, x, y, tree.label, 16, 0))
+        return 0;
+    if (treewin) {
+        treewin->GetAllData(1);
+        setwinstate(5, 1, 1);
+    }
+    return 1;
+}
 
 const char* CMGraphFooter::ProcessHint(int x, int y)
 {
