@@ -1,5 +1,6 @@
 #include "shell/engineapps.h"
 
+#include "datasets/dataimport.h"
 #include "datasets/projectdb.h"
 #include "datasets/projectnotes.h"
 #include "engine/callbacks.h"
@@ -140,6 +141,7 @@ void installengineapplications()
 {
     installpreferences();
     installaddons();
+    appservices().importwizard = RunImportWizard;
     // Internet queries open only web addresses, their gene values encoded.
     openqueryurl = [](const std::vector<urlpiece>& pieces, std::string& refusal) {
         std::vector<std::pair<std::string, bool>> parts;
