@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -309,10 +310,49 @@ TEST_F(Import, ClipboardSizesAndFiles)
     const std::string path = std::string(KV_SOURCE_DIR) + "/data/golub-leukemia.csv";
     host.fileanswers.push_back(path);
     ASSERT_EQ(p.ExtractDataFromFile(nullptr), 0);
+    EXPECT_EQ(p.nbrlines, 3052);
+    // The same table pasted.
+    std::ifstream in(path, std::ios::binary);
+    host.clipboard.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    ASSERT_EQ(p.ExtractDataFromClipboard(), 0);
     cut();
     ASSERT_EQ(p.AutoGuess(), 1);
     EXPECT_EQ(p.nbrlines, 3052);
     EXPECT_EQ(bounds(), (std::vector<int>{3, 40, 1, 3051}));
+}
+
+// The large real table: loaded from its file, written and read back whole.
+TEST_F(Import, BladderRoundTrip)
+{
+    const std::string path = std::string(KV_SOURCE_DIR) + "/../shared/data/bladder-batch.csv";
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        GTEST_SKIP() << "no " << path;
+    host.clipboard.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    EXPECT_EQ(p.ExtractDataFromClipboard(), 1);
+    EXPECT_EQ(messages(), (Strings{"Data exceeds max size of 10MB."}));
+    ASSERT_EQ(p.ExtractDataFromFile(path.c_str()), 0);
+    cut();
+    ASSERT_EQ(p.AutoGuess(), 1);
+    EXPECT_EQ(bounds(), (std::vector<int>{3, 59, 1, 22283}));
+    choose(1, 2, {0});
+    ASSERT_EQ(p.nbrexperiments, 57);
+    for (const ExperimentInfo& x : p.experiments)
+        EXPECT_EQ(x.validcount, 22283);
+    const std::string out = std::string(getenv("HOME")) + "/bladder.csv";
+    std::ofstream(out, std::ios::binary) << output();
+    ExtDatasetInterpreter r;
+    ASSERT_EQ(r.FillFromPath(out.c_str(), 0), 0);
+    ASSERT_EQ(r.PrepareAndFillValues(), 0);
+    ASSERT_EQ(r.nbrgenes, 22283);
+    int differ = 0;
+    for (int g = 0; g < r.nbrgenes; ++g) {
+        const LineInfo& l = p.lineinfo[size_t(g + 1)];
+        differ += std::string(r.genes[size_t(g)].line->firstcell) != std::string(l.starts[0], l.ends[0]);
+        for (int k = 0; k < 57; ++k)
+            differ += r.genes[size_t(g)].readvalues[k] != strtof(std::string(l.starts[2 * (k + 2)], l.ends[2 * (k + 2)]).c_str(), nullptr);
+    }
+    EXPECT_EQ(differ, 0);
 }
 
 } // namespace
