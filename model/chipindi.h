@@ -427,6 +427,9 @@ public:
     static inline bool keepcleanlines = true;
     // Off: the assignment passes move genes one put at a time (the tests compare).
     static inline bool bulkassign = true;
+    // Off: every assignment pass reads full cache lines instead of settling
+    // genes from bounds on the kept lines (the tests compare).
+    static inline bool boundedsearch = true;
 };
 
 // For every used cluster g of 2 or more members and every gene o marked in

@@ -88,25 +88,22 @@ float corrmissing(float r, float qa, float qb)
 
 } // namespace
 
-void getdistbody(float& result, const float* a, const float* b)
+namespace {
+
+float distnocount(const float* a, const float* b)
 {
-    nbrgetdist.store(nbrgetdist.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     const uint32_t n = nbrmeasures;
     if (!NORMALIZEDATA) {
-        if (nounknownvalues) {
-            result = float(std::sqrt(double(euclidsum(a, b, n))));
-            return;
-        }
+        if (nounknownvalues)
+            return float(std::sqrt(double(euclidsum(a, b, n))));
         uint32_t shared;
         const float s = euclidsummissing(a, b, n, shared);
-        result = shared ? float(std::sqrt(double(s))) : MISSINGVALUE;
-        return;
+        return shared ? float(std::sqrt(double(s))) : MISSINGVALUE;
     }
     if (nounknownvalues) {
         const float r = dotsum(a, b, n);
         const float d = corrfromr(double(r));
-        result = d < 0.0f ? 0.0f : d;
-        return;
+        return d < 0.0f ? 0.0f : d;
     }
     float r = 0.0f, qa = 0.0f, qb = 0.0f;
     for (uint32_t i = 0; i < n; ++i) {
@@ -116,7 +113,15 @@ void getdistbody(float& result, const float* a, const float* b)
         qa += (pa && !pb) ? x * x : 0.0f;
         qb += (pb && !pa) ? y * y : 0.0f;
     }
-    result = corrmissing(r, qa, qb);
+    return corrmissing(r, qa, qb);
+}
+
+} // namespace
+
+void getdistbody(float& result, const float* a, const float* b)
+{
+    nbrgetdist.store(nbrgetdist.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    result = distnocount(a, b);
 }
 
 namespace {
@@ -305,6 +310,90 @@ void getdistlines(float* const* outs, const float* const* means, uint32_t lines,
             }
         }
     });
+}
+
+namespace {
+
+// Eight plain Euclidean pairs side by side: each sum still runs over the
+// measures in order, as in getdistbody, but the eight chains do not wait
+// for one another.
+KV_WIDEVECTORS void euclidpairs8(float* out, const float* const* m, const float* const* x)
+{
+    const uint32_t d = nbrmeasures;
+    float acc[8] = {};
+    for (uint32_t j = 0; j < d; ++j)
+        for (int l = 0; l < 8; ++l) {
+            const float t = m[l][j] - x[l][j];
+            acc[l] += t * t;
+        }
+    for (int l = 0; l < 8; ++l)
+        out[l] = float(std::sqrt(double(acc[l])));
+}
+
+} // namespace
+
+void getdistpairs(float* out, const float* const* means, const uint32_t* meanof, const uint32_t* genes, size_t count,
+                  float* const* profiles)
+{
+    if (!count)
+        return;
+    nbrgetdist.store(nbrgetdist.load(std::memory_order_relaxed) + uint32_t(count), std::memory_order_relaxed);
+    const uint32_t d = nbrmeasures ? nbrmeasures : 1;
+    const bool plain = !NORMALIZEDATA && nounknownvalues;
+    parallelparts(count, std::max<size_t>(16, (size_t(1) << 14) / d), [&](size_t b, size_t e, size_t) {
+        size_t i = b;
+        if (plain)
+            for (; i + 8 <= e; i += 8) {
+                const float* m[8];
+                const float* x[8];
+                for (int l = 0; l < 8; ++l) {
+                    m[l] = means[meanof[i + l]];
+                    x[l] = profiles[genes[i + l]];
+                }
+                euclidpairs8(out + i, m, x);
+            }
+        for (; i < e; ++i)
+            out[i] = distnocount(means[meanof[i]], profiles[genes[i]]);
+    });
+}
+
+void getdistpairsfrom(float* out, const float* const* means, const uint32_t* genes, size_t count,
+                      float* const* profiles)
+{
+    size_t i = 0;
+    if (!NORMALIZEDATA && nounknownvalues)
+        for (; i + 8 <= count; i += 8) {
+            const float* x[8];
+            for (int l = 0; l < 8; ++l)
+                x[l] = profiles[genes[i + l]];
+            euclidpairs8(out + i, means + i, x);
+        }
+    for (; i < count; ++i)
+        out[i] = distnocount(means[i], profiles[genes[i]]);
+}
+
+distanceerror distanceerrors()
+{
+    distanceerror e;
+    if (!nounknownvalues || (NORMALIZEDATA && !arccospearson))
+        return e;
+    const double u = std::ldexp(1.0, -24), d = nbrmeasures;
+    if (NORMALIZEDATA) {
+        // d products and d - 1 sums, each rounding once: (d + 1) unit
+        // roundoffs of the sum of the products' sizes, at most |a| |b|;
+        // twice that is kept.
+        e.kind = distanceerror::ANGULAR;
+        e.relative = 2.0 * (d + 2.0) * u;
+        return e;
+    }
+    // Each difference, square and addition rounds once (at most (d + 2)
+    // unit roundoffs on the sum of squares, half that on its root), then the
+    // root rounds to single precision; twice that is kept. Squares that fall
+    // below the normal range lose at most 2^-126 each.
+    e.kind = distanceerror::EUCLIDEAN;
+    e.relative = 2.0 * (d / 2.0 + 3.0) * u;
+    e.absolute = std::sqrt(d * std::ldexp(1.0, -126)) * 2.0;
+    return e;
 }
 
 void getdistline(float* out, const float* m, float* const* profiles, uint32_t n, const float* columns, uint32_t stride)
