@@ -669,6 +669,15 @@ FITTYPE* chipindi::costf()
 {
     if (objworth)
         memset(objworth, 0, size_t(nbrobj) * sizeof *objworth);
+    // The lines the variances are to read, filled together.
+    if (g2obuff && g2obuff->size >= nbrobj) {
+        thread_local std::vector<uint32_t> wanted;
+        wanted.clear();
+        for (uint32_t p = 0; p < nbrgroups; ++p)
+            if (groupat(p).grpsize >= 2 && !infoat(p).varvalid)
+                wanted.push_back(conttab[p].grpnumber);
+        g2obuff->CG2Onicelines(wanted.data(), uint32_t(wanted.size()), this);
+    }
     double total = 0.0;
     for (uint32_t p = 0; p < nbrgroups; ++p) {
         const uint32_t n = groupat(p).grpsize;

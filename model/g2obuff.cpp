@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 unsigned char G2Odobuffersingletons = 0;
 
@@ -292,6 +293,46 @@ float* G2Obuff::CG2Oniceline(unsigned long g, individual* x, char force)
     if (refs && mean)
         refkeep(mean, line);
     return line;
+}
+
+void G2Obuff::CG2Onicelines(const uint32_t* groups, uint32_t count, individual* x)
+{
+    chipindi* indi = static_cast<chipindi*>(x);
+    if (!index)
+        return;
+    const uint64_t key = keyof(indi);
+    const bool refs = key && refsusable(key);
+    thread_local std::vector<uint32_t> pending;
+    thread_local std::vector<float*> lines;
+    pending.clear();
+    lines.clear();
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t g = groups[i];
+        if (g >= size || (index[g] && !hasempties[lineused[g]]))
+            continue;
+        if (index[g] || (!G2Odobuffersingletons && indi->grouptab[g].grpsize < 2)) {
+            // Marked entries, or no line to lend: as one by one.
+            CG2Oniceline(g, indi, 0);
+            continue;
+        }
+        float* line = CG2Olineset(g);
+        if (!line)
+            continue;
+        const float* mean = indi->infoof(g).mean.mean;
+        const int32_t slot = refs && mean ? reffind(mean) : -1;
+        if (slot >= 0) {
+            memcpy(line, refline(slot), size_t(size) * sizeof *line);
+            continue;
+        }
+        pending.push_back(g);
+        lines.push_back(line);
+    }
+    if (pending.empty())
+        return;
+    indi->g2ofillmany(pending.data(), lines.data(), uint32_t(pending.size()));
+    for (size_t i = 0; refs && i < pending.size(); ++i)
+        if (const float* mean = indi->infoof(pending[i]).mean.mean)
+            refkeep(mean, lines[i]);
 }
 
 // ---- Reference lines ----------------------------------------------------------

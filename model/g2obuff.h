@@ -39,6 +39,9 @@ public:
     // than 2 members under the distance criterion); with force the scratch
     // line instead of null, valid until the next forced request.
     float* CG2Oniceline(unsigned long g, individual* indi, char force);
+    // CG2Oniceline without force for several clusters at once: the lines
+    // that are to be filled are filled together, in one pass over the genes.
+    void CG2Onicelines(const uint32_t* groups, uint32_t count, individual* indi);
     // Lends g a line without filling it; null when none is free.
     float* CG2Olineset(unsigned long g);
     // Gives g's line back.
