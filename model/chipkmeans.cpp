@@ -208,13 +208,16 @@ inline bool candidate(const boundsource& s, uint32_t o, double b)
 
 // The common case for eight genes from o on: a gene is settled when a
 // single source has a lower bound not above the smallest upper bound (that
-// source gives it). open[i] is set for a gene left to the exact rules (its
-// record untouched but for the fresh start), with that smallest upper bound
-// in high[i]. Genes marked in `irregular` are always left open.
+// source gives it, in winner[i], with its upper bound in high[i] and the
+// smallest lower bound of the others in lowother[i]). open[i] is set for a
+// gene left to the exact rules, with that smallest upper bound in high[i].
+// The scans start from (start, own cluster) when fresh, else from the
+// records. Genes marked in `irregular` are always left open. The records
+// are not written.
 template <bool ANGULAR>
 KV_WIDEVECTORS void settleeight(const boundsource* src, const fastbound* fb, uint32_t k, objdisttype2* rec,
-                                size_t o, bool* open, float* high, const uint32_t* fresh, double start,
-                                const uint8_t* irregular)
+                                size_t o, bool* open, float* high, float* lowother, uint32_t* winner, bool fresh,
+                                double start, const uint8_t* irregular, eightints* needs)
 {
     const float inf = HUGE_VALF;
     const eightfloats infinite = {inf, inf, inf, inf, inf, inf, inf, inf};
@@ -232,6 +235,7 @@ KV_WIDEVECTORS void settleeight(const boundsource* src, const fastbound* fb, uin
         minhigh = h < minhigh ? h : minhigh;
     }
     eightints count = {}, arg = {};
+    eightfloats others = infinite;
     for (uint32_t p = 0; p < k; ++p) {
         eightfloats v;
         memcpy(&v, src[p].values + o, sizeof v);
@@ -245,6 +249,7 @@ KV_WIDEVECTORS void settleeight(const boundsource* src, const fastbound* fb, uin
         const eightints cand = l <= minhigh;
         count -= cand;
         arg = cand ? eightints{} + int(p) : arg;
+        others = cand ? others : (l < others ? l : others);
     }
     eightints settled = (count == 1) & ~nan;
     if (irregular) {
@@ -253,18 +258,30 @@ KV_WIDEVECTORS void settleeight(const boundsource* src, const fastbound* fb, uin
         for (int i = 0; i < 8; ++i)
             settled[i] &= -int((marks >> (8 * i) & 0xFF) == 0);
     }
+    eightints left = {};
     for (int i = 0; i < 8; ++i) {
-        objdisttype2& r = rec[o + i];
-        if (fresh) {
-            r.dist = start;
-            r.grp = fresh[o + i];
-        }
-        open[i] = !(settled[i] && double(minhigh[i]) < r.dist);
+        const double from = fresh ? start : rec[o + i].dist;
+        open[i] = !(settled[i] && double(minhigh[i]) < from);
+        left[i] = -int(open[i]);
         high[i] = minhigh[i];
-        if (!open[i]) {
-            r.dist = minhigh[i];
-            r.grp = src[arg[i]].group;
-        }
+        lowother[i] = others[i];
+        winner[i] = src[arg[i]].group;
+    }
+    // What the genes left open wait for: the values of the stale sources
+    // they could not rule out, counted per source and lane.
+    if (!(left[0] | left[1] | left[2] | left[3] | left[4] | left[5] | left[6] | left[7]))
+        return;
+    for (uint32_t p = 0; p < k; ++p) {
+        if (fb[p].exact)
+            continue;
+        eightfloats v;
+        memcpy(&v, src[p].values + o, sizeof v);
+        eightfloats l;
+        if (ANGULAR)
+            l = v - (v >= fb[p].from && v <= fb[p].to ? eightfloats{} + fb[p].near : eightfloats{} + fb[p].far);
+        else
+            l = v <= largest ? v * fb[p].lowscale - fb[p].lowshift : -infinite;
+        needs[p] -= (l <= minhigh) & left;
     }
 }
 
@@ -280,7 +297,9 @@ inline void countneeds(const boundsource* src, uint32_t k, uint32_t o, double b,
 // Genes waiting for a cluster's values, as a share of all (1 / FILLSHARE),
 // from which the cluster gets a whole new line: a pass over the column copy
 // costs about as much as that share of the genes one by one.
-constexpr size_t FILLSHARE = 25;
+constexpr size_t FILLSHARE = 25, OPENSHARE = 150;
+// Clusters at most for the bounded passes (more: full lines).
+constexpr uint32_t MAXBOUNDCLUSTERS = 256;
 
 // A gene the bounds left open, with a bound above its smallest value.
 struct opengene {
@@ -350,6 +369,160 @@ double anglebetween(const float* a, const float* b, uint32_t d)
     return 2.0 * std::asin(std::min(1.0, std::sqrt(q) / 2.0)) * (1.0 + 1e-9) + 1e-12;
 }
 
+// What the passes found of each gene, kept between them (the bounds of
+// Hamerly's k-means): the cluster slot that was nearest by a margin of
+// exact distances (Euclidean, or angles under a correlation). Between two
+// passes no gene's distance to a slot changes by more than that slot's mean
+// moved, so a gene stays with its slot while twice the largest movements
+// summed since stay below its margin. The margins are stored with the sum
+// at the time added, so that one comparison tells.
+struct genestate {
+    uint64_t key = 0;
+    const G2Obuff* cache = nullptr;
+    uint32_t genes = 0, slots = 0, dims = 0;
+    std::vector<double> margin;     // per gene: margin + moved when set; -inf: none
+    std::vector<uint32_t> nearest;  // per gene: the slot
+    std::vector<float> means;       // per slot: its mean at the last pass
+    std::vector<uint8_t> used, now; // per slot: used at the last pass, at this one
+    double moved = 0.0;             // twice the largest movement, summed over the passes
+    bool usable = false;            // margins can settle genes in this pass
+    bool settable = false;          // and new ones can be set
+    bool angular = false;
+
+    void forget()
+    {
+        std::fill(margin.begin(), margin.end(), -HUGE_VAL);
+        moved = 0.0;
+    }
+    // The margin of exact distances that computed values give: from the
+    // smallest lower bound of the other slots and the upper bound of the
+    // nearest, low * lowfactor - high * highfactor - shift (coefficients set
+    // for the pass; the values rounding the arithmetic is covered by them).
+    double lowfactor = 0.0, highfactor = 0.0, shift = 0.0;
+    double marginof(double low, double high) const
+    {
+        if (!(high < 1e29) || !(low > high))
+            return -HUGE_VAL;
+        return low * lowfactor - high * highfactor - shift - 1e-12 * (std::fabs(low) + std::fabs(high));
+    }
+    void set(uint32_t o, uint32_t slot, double low, double high)
+    {
+        const double m = settable ? marginof(low, high) : -HUGE_VAL;
+        margin[o] = m > 0.0 ? m + moved : -HUGE_VAL;
+        nearest[o] = slot;
+    }
+    bool holds(uint32_t o) const { return usable && margin[o] > moved && now[nearest[o]]; }
+    // Whether the eight genes from o on all keep their slots.
+    bool holdeight(uint32_t o) const
+    {
+        fourdoubles a, b;
+        memcpy(&a, margin.data() + o, sizeof a);
+        memcpy(&b, margin.data() + o + 4, sizeof b);
+        const fourdoubles m = fourdoubles{} + moved;
+        const fourlongs over = (a > m) & (b > m);
+        if (!(over[0] & over[1] & over[2] & over[3]))
+            return false;
+        const uint32_t* s = nearest.data() + o;
+        return now[s[0]] & now[s[1]] & now[s[2]] & now[s[3]] & now[s[4]] & now[s[5]] & now[s[6]] & now[s[7]];
+    }
+    // The margins of the genes settled among the eight from o on.
+    void seteight(uint32_t o, const bool* open, const uint32_t* winner, const float* low, const float* high)
+    {
+        for (int l = 0; l < 8; ++l) {
+            if (open[l])
+                continue;
+            const double lo = low[l], hi = high[l];
+            const double m = hi < 1e29 && lo > hi ? lo * lowfactor - hi * highfactor - shift -
+                                                        1e-12 * (std::fabs(lo) + std::fabs(hi))
+                                                  : -HUGE_VAL;
+            margin[o + l] = m > 0.0 ? m + moved : -HUGE_VAL;
+            nearest[o + l] = winner[l];
+        }
+    }
+};
+
+// Means this far from unit length at most, under a correlation, for the
+// margins to be set or used.
+constexpr double MEANSLACK = 1e-6;
+
+// Brings the kept margins to this pass: how far each used slot's mean moved
+// since the last pass; a slot used now and not then (or other data) starts
+// them afresh.
+void preparestate(genestate& st, const chipindi& x, uint64_t key, const distanceerror& err,
+                  const profilenorms* unit, bool fresh)
+{
+    const uint32_t n = x.nbrobj, slots = x.groupslots + 1, d = nbrmeasures;
+    bool restart = st.key != key || st.cache != x.g2obuff || st.genes != n || st.slots != slots || st.dims != d;
+    if (restart) {
+        st.key = key;
+        st.cache = x.g2obuff;
+        st.genes = n;
+        st.slots = slots;
+        st.dims = d;
+        st.margin.assign(n, -HUGE_VAL);
+        st.nearest.assign(n, 0);
+        st.means.assign(size_t(slots) * d, 0.0f);
+        st.used.assign(slots, 0);
+        st.moved = 0.0;
+    }
+    st.now.assign(slots, 0);
+    st.angular = err.kind == distanceerror::ANGULAR;
+    bool unitmeans = true;
+    double largest = 0.0;
+    for (uint32_t p = 0; p < x.nbrgroups; ++p) {
+        const uint32_t g = x.conttab[p].grpnumber;
+        const float* mean = x.infoof(g).mean.mean;
+        float* last = st.means.data() + size_t(g) * d;
+        st.now[g] = 1;
+        if (st.angular && std::fabs(lengthof(mean, d) - 1.0) > MEANSLACK)
+            unitmeans = false;
+        if (!st.used[g]) {
+            restart = true;
+        } else if (memcmp(last, mean, size_t(d) * sizeof *mean) != 0) {
+            double move;
+            if (st.angular) {
+                move = anglebetween(mean, last, d);
+            } else {
+                double q = 0.0;
+                for (uint32_t j = 0; j < d; ++j) {
+                    const double t = double(mean[j]) - double(last[j]);
+                    q += t * t;
+                }
+                move = std::sqrt(q) * (1.0 + 1e-12);
+            }
+            largest = std::max(largest, move);
+        }
+        memcpy(last, mean, size_t(d) * sizeof *mean);
+    }
+    st.used = st.now;
+    // Long before the sum grows out of precision, start afresh.
+    if (restart || !(st.moved < 1e6))
+        st.forget();
+    else
+        st.moved += 2.0 * largest * (1.0 + 1e-12);
+    if (st.angular) {
+        // Angles: pi (low - high), less each value's distance from its angle
+        // (the rounded cosine's, wide; the rounding to single precision, a
+        // tick) at either end, then and now.
+        const double ex = unit->deviation, e = MEANSLACK;
+        const double eta = (err.relative * (1.0 + ex) * (1.0 + e) + ex + e + ex * e) * (1.0 + 1e-9) + 1e-15;
+        const double wide = 2.0 * std::asin(std::min(1.0, std::sqrt(eta / 2.0))) * (1.0 + 1e-9);
+        const double tick = std::ldexp(1.0, -24) + 1e-15;
+        st.lowfactor = st.highfactor = PI;
+        st.shift = (4.0 * wide + 4.0 * PI * tick) * (1.0 + 1e-9);
+    } else {
+        // Distances: the exact ones from the values, (low - a) / (1 + r) and
+        // (high + a) / (1 - r), must stay apart by more than the values
+        // may stray now: D (1 -+ r) -+ a.
+        const double r = err.relative + 1e-12, a = err.absolute * (1.0 + 1e-9);
+        st.lowfactor = (1.0 - r) / (1.0 + r);
+        st.highfactor = (1.0 + r) / (1.0 - r);
+        st.shift = (a * st.lowfactor + a * st.highfactor + 2.0 * a) * (1.0 + 1e-9);
+    }
+    st.settable = fresh && unitmeans;
+    st.usable = st.settable && !restart;
+}
+
 } // namespace
 
 // Whether the bounds may stand in for full lines: distances without missing
@@ -366,7 +539,7 @@ static bool boundsusable(chipindi& x, distanceerror* err, uint64_t* key)
     if (err->kind == distanceerror::NONE)
         return false;
     *key = G2Obuff::keyof(&x);
-    return *key && c->refsusable(*key) && 2 * x.nbrgroups + 4 <= c->refactive;
+    return *key && x.nbrgroups <= MAXBOUNDCLUSTERS && c->refsusable(*key) && 2 * x.nbrgroups + 4 <= c->refactive;
 }
 
 // Whole lines of their own means for the listed clusters, into reference
@@ -467,10 +640,14 @@ static bool boundedpass(chipindi& x, objdisttype2* rec, bool fresh, double start
     for (uint32_t p = 0; p < k; ++p)
         w.fast[p] = fastof(w.src[p]);
     const uint8_t* irregular = unit ? unit->irregular.data() : nullptr;
+    thread_local genestate kept;
+    genestate& st = kept;
+    preparestate(st, x, key, err, unit, fresh);
 
     // First the bounds alone, gene by gene: the genes they leave open, and
     // how many of those each cluster's values would help.
-    const size_t grain = std::max<size_t>(1024, (size_t(1) << 15) / k);
+    // Parts of whole blocks of eight genes.
+    const size_t grain = std::max<size_t>(1024, (size_t(1) << 15) / k / 8 * 8);
     const size_t parts = partcount(n, workgrainlimit && grain > workgrainlimit ? workgrainlimit : grain);
     if (w.partopen.size() < parts) {
         w.partopen.resize(parts);
@@ -485,25 +662,53 @@ static bool boundedpass(chipindi& x, objdisttype2* rec, bool fresh, double start
         uint32_t* needs = w.partneeds.data() + part * k;
         size_t i = b;
         bool left[8];
-        float high[8];
+        float high[8], low[8];
+        eightints lanes[MAXBOUNDCLUSTERS];
+        for (uint32_t p = 0; p < k; ++p)
+            lanes[p] = eightints{};
+        uint32_t winner[8];
         for (; i + 8 <= e; i += 8) {
+            // Eight genes that keep their slots by their margins: only those
+            // whose slot is not their cluster need a record.
+            if (st.usable && st.holdeight(uint32_t(i))) {
+                for (int l = 0; l < 8; ++l) {
+                    const uint32_t o = uint32_t(i + l);
+                    if (st.nearest[o] != x.objgroup[o]) {
+                        rec[o].dist = 0.0;
+                        rec[o].grp = st.nearest[o];
+                        moving.push_back(o);
+                    }
+                }
+                continue;
+            }
             if (angular)
-                settleeight<true>(w.src.data(), w.fast.data(), k, rec, i, left, high, fresh ? x.objgroup : nullptr,
-                                  start, irregular);
+                settleeight<true>(w.src.data(), w.fast.data(), k, rec, i, left, high, low, winner, fresh, start,
+                                  irregular, lanes);
             else
-                settleeight<false>(w.src.data(), w.fast.data(), k, rec, i, left, high,
-                                   fresh ? x.objgroup : nullptr, start, nullptr);
+                settleeight<false>(w.src.data(), w.fast.data(), k, rec, i, left, high, low, winner, fresh, start,
+                                   nullptr, lanes);
+            if (st.settable)
+                st.seteight(uint32_t(i), left, winner, low, high);
             for (int l = 0; l < 8; ++l) {
                 const uint32_t o = uint32_t(i + l);
                 if (left[l]) {
+                    if (fresh) {
+                        rec[o].dist = start;
+                        rec[o].grp = x.objgroup[o];
+                    }
                     open.push_back({o, double(high[l])});
-                    countneeds(w.src.data(), k, o, high[l], needs);
-                } else if (rec[o].grp != x.objgroup[o]) {
-                    moving.push_back(o);
+                } else if (!fresh || winner[l] != x.objgroup[o]) {
+                    rec[o].dist = high[l];
+                    rec[o].grp = winner[l];
+                    if (winner[l] != x.objgroup[o])
+                        moving.push_back(o);
                 }
             }
         }
-        // The last few genes of the part go to the exact rules.
+        for (uint32_t p = 0; p < k; ++p)
+            for (int l = 0; l < 8; ++l)
+                needs[p] += uint32_t(lanes[p][l]);
+        // The last few genes go to the exact rules.
         for (; i < e; ++i) {
             const uint32_t o = uint32_t(i);
             if (fresh) {
@@ -526,13 +731,27 @@ static bool boundedpass(chipindi& x, objdisttype2* rec, bool fresh, double start
         // A cluster that many genes wait for gets a whole new line (without
         // a slot left, which the check above rules out, the values are
         // computed one by one instead).
+        // So do all the clusters open genes wait for when the genes are
+        // many: each costs about as much as OPENSHARE values.
         w.needs.clear();
+        uint32_t waitedfor = 0;
         for (uint32_t p = 0; p < k; ++p) {
             size_t total = 0;
             for (size_t part = 0; part < parts; ++part)
                 total += w.partneeds[part * k + p];
+            waitedfor += total && !w.src[p].exact;
             if (!w.src[p].exact && total * FILLSHARE >= n)
                 w.needs.push_back(p);
+        }
+        if (w.open.size() * OPENSHARE >= size_t(waitedfor) * n) {
+            w.needs.clear();
+            for (uint32_t p = 0; p < k; ++p) {
+                size_t total = 0;
+                for (size_t part = 0; part < parts; ++part)
+                    total += w.partneeds[part * k + p];
+                if (total && !w.src[p].exact)
+                    w.needs.push_back(p);
+            }
         }
         if (!w.needs.empty())
             fillsources(x, w, w.needs.data(), uint32_t(w.needs.size()));
@@ -558,20 +777,25 @@ static bool boundedpass(chipindi& x, objdisttype2* rec, bool fresh, double start
             thread_local std::vector<uint32_t> cands, genes;
             thread_local std::vector<const float*> means;
             thread_local std::vector<float> values;
+            thread_local std::vector<double> lows;
             cands.clear();
             genes.clear();
             means.clear();
+            lows.resize((e - b) * k);
             for (size_t i = b; i < e; ++i) {
                 const uint32_t o = w.open[i].gene;
                 const double bound = w.open[i].bound;
-                for (uint32_t p = 0; p < k; ++p)
-                    if (candidate(w.src[p], o, bound)) {
-                        cands.push_back(p);
-                        if (!w.src[p].exact) {
-                            means.push_back(w.means[p]);
-                            genes.push_back(o);
-                        }
+                double* low = lows.data() + (i - b) * k;
+                for (uint32_t p = 0; p < k; ++p) {
+                    low[p] = w.src[p].lower(o);
+                    if (low[p] > bound)
+                        continue;
+                    cands.push_back(p);
+                    if (!w.src[p].exact) {
+                        means.push_back(w.means[p]);
+                        genes.push_back(o);
                     }
+                }
                 cands.push_back(NOCLUSTER);
             }
             values.resize(genes.size());
@@ -582,6 +806,9 @@ static bool boundedpass(chipindi& x, objdisttype2* rec, bool fresh, double start
                 const uint32_t o = w.open[i].gene;
                 double best = rec[o].dist;
                 uint32_t grp = rec[o].grp;
+                // The two smallest values, for the gene's margin.
+                double first = HUGE_VAL, second = HUGE_VAL;
+                uint32_t nearest = NOCLUSTER;
                 for (uint32_t p; (p = cands[c++]) != NOCLUSTER;) {
                     const boundsource& s = w.src[p];
                     const double v = s.exact ? double(s.values[o]) : double(values[j++]);
@@ -589,11 +816,26 @@ static bool boundedpass(chipindi& x, objdisttype2* rec, bool fresh, double start
                         best = v;
                         grp = s.group;
                     }
+                    if (v < first) {
+                        second = first;
+                        first = v;
+                        nearest = s.group;
+                    } else if (v < second) {
+                        second = v;
+                    }
                 }
                 rec[o].dist = best;
                 rec[o].grp = grp;
                 if (grp != x.objgroup[o])
                     moving.push_back(o);
+                if (!st.settable || (irregular && irregular[o]) || nearest != grp)
+                    continue;
+                // The clusters the bounds ruled out lie farther still.
+                const double* low = lows.data() + (i - b) * k;
+                for (uint32_t p = 0; p < k; ++p)
+                    if (low[p] > w.open[i].bound)
+                        second = std::min(second, low[p]);
+                st.set(o, grp, second, first);
             }
         });
         size_t pairs = 0;

@@ -131,7 +131,7 @@ public:
 
 private:
     // Lines at most, and the address space they may take.
-    static constexpr uint32_t MAXREFLINES = 128, MINREFLINES = 120;
+    static constexpr uint32_t MAXREFLINES = 128, MINREFLINES = 32;
     static constexpr size_t REFBYTES = size_t(1) << 30;
     void allocrefs();
     void freerefs();
