@@ -202,18 +202,18 @@ KV_WIDEVECTORS void distblock(float* const* outs, const float* const* means, uin
     }
 }
 
-// The plain Euclidean case, the common one, tile by tile: TILE genes and L
-// lines whose sums stay in registers over all the measures, so the only
-// memory traffic is the columns and the means. Each gene's sum still runs
-// in measure order with the same operations, so the values are the same bits
-// as distblock's.
+// The cases without missing values, the common ones, tile by tile: TILE
+// genes and L lines whose sums stay in registers over all the measures, so
+// the only memory traffic is the columns and the means. Each gene's sum
+// still runs in measure order with the same operations, so the values are
+// the same bits as distblock's.
 constexpr uint32_t TILE = 16;
 constexpr uint32_t TILELINES = 5;
 typedef float eightfloats __attribute__((vector_size(32)));
 
-template <uint32_t L>
-KV_WIDEVECTORS void euclidtile(float* const* outs, const float* const* means, const float* columns, uint32_t stride,
-                               uint32_t o0)
+template <distmode MODE, uint32_t L>
+KV_WIDEVECTORS void tile(float* const* outs, const float* const* means, const float* columns, uint32_t stride,
+                         uint32_t o0)
 {
     const uint32_t d = nbrmeasures;
     const float* m[L];
@@ -231,40 +231,52 @@ KV_WIDEVECTORS void euclidtile(float* const* outs, const float* const* means, co
         for (uint32_t l = 0; l < L; ++l) {
             const float x = m[l][j];
             const eightfloats mj = {x, x, x, x, x, x, x, x};
-            const eightfloats t0 = mj - c0, t1 = mj - c1;
-            lo[l] += t0 * t0;
-            hi[l] += t1 * t1;
+            if constexpr (MODE == EUCLID) {
+                const eightfloats t0 = mj - c0, t1 = mj - c1;
+                lo[l] += t0 * t0;
+                hi[l] += t1 * t1;
+            } else {
+                lo[l] += mj * c0;
+                hi[l] += mj * c1;
+            }
         }
     }
     for (uint32_t l = 0; l < L; ++l)
         for (uint32_t i = 0; i < 8; ++i) {
-            outs[l][o0 + i] = float(std::sqrt(double(lo[l][i])));
-            outs[l][o0 + 8 + i] = float(std::sqrt(double(hi[l][i])));
+            if constexpr (MODE == EUCLID) {
+                outs[l][o0 + i] = float(std::sqrt(double(lo[l][i])));
+                outs[l][o0 + 8 + i] = float(std::sqrt(double(hi[l][i])));
+            } else {
+                const float a = corrfromr(double(lo[l][i])), b = corrfromr(double(hi[l][i]));
+                outs[l][o0 + i] = a < 0.0f ? 0.0f : a;
+                outs[l][o0 + 8 + i] = b < 0.0f ? 0.0f : b;
+            }
         }
 }
 
 // Lines at most TILELINES at a time over whole tiles of [b, e) inside one
 // panel of the column copy; the genes past the last whole tile go through
 // distblock.
-void euclidtiles(float* const* outs, const float* const* means, uint32_t lines, const float* columns, uint32_t stride,
-                 size_t b, size_t e)
+template <distmode MODE>
+void tiles(float* const* outs, const float* const* means, uint32_t lines, const float* columns, uint32_t stride,
+           size_t b, size_t e)
 {
     const size_t whole = b + (e - b) / TILE * TILE;
     for (uint32_t l0 = 0; l0 < lines; l0 += TILELINES) {
         const uint32_t nl = lines - l0 < TILELINES ? lines - l0 : TILELINES;
         for (size_t o = b; o < whole; o += TILE) {
             switch (nl) {
-            case 1: euclidtile<1>(outs + l0, means + l0, columns, stride, uint32_t(o)); break;
-            case 2: euclidtile<2>(outs + l0, means + l0, columns, stride, uint32_t(o)); break;
-            case 3: euclidtile<3>(outs + l0, means + l0, columns, stride, uint32_t(o)); break;
-            case 4: euclidtile<4>(outs + l0, means + l0, columns, stride, uint32_t(o)); break;
-            default: euclidtile<5>(outs + l0, means + l0, columns, stride, uint32_t(o)); break;
+            case 1: tile<MODE, 1>(outs + l0, means + l0, columns, stride, uint32_t(o)); break;
+            case 2: tile<MODE, 2>(outs + l0, means + l0, columns, stride, uint32_t(o)); break;
+            case 3: tile<MODE, 3>(outs + l0, means + l0, columns, stride, uint32_t(o)); break;
+            case 4: tile<MODE, 4>(outs + l0, means + l0, columns, stride, uint32_t(o)); break;
+            default: tile<MODE, 5>(outs + l0, means + l0, columns, stride, uint32_t(o)); break;
             }
         }
     }
     for (uint32_t l0 = 0; whole < e && l0 < lines; l0 += MAXLINES) {
         const uint32_t nl = lines - l0 < MAXLINES ? lines - l0 : MAXLINES;
-        distblock<EUCLID>(outs + l0, means + l0, nl, columns, stride, uint32_t(whole), uint32_t(e - whole));
+        distblock<MODE>(outs + l0, means + l0, nl, columns, stride, uint32_t(whole), uint32_t(e - whole));
     }
 }
 
@@ -293,10 +305,13 @@ void getdistlines(float* const* outs, const float* const* means, uint32_t lines,
     // entries are computed whole by one thread, so the split changes nothing.
     const size_t blocks = std::max<size_t>(1, (size_t(1) << 16) / (size_t(d) * lines * BLOCK));
     parallelparts(n, blocks * BLOCK, [&](size_t b, size_t e, size_t) {
-        if (!NORMALIZEDATA && nounknownvalues) {
+        if (nounknownvalues) {
             for (size_t o0 = b; o0 < e;) {
                 const size_t o1 = o0 + runinpanel(stride, o0, e - o0);
-                euclidtiles(outs, means, lines, columns, stride, o0, o1);
+                if (NORMALIZEDATA)
+                    tiles<CORR>(outs, means, lines, columns, stride, o0, o1);
+                else
+                    tiles<EUCLID>(outs, means, lines, columns, stride, o0, o1);
                 o0 = o1;
             }
             return;

@@ -181,20 +181,24 @@ KV_WIDEVECTORS void accumulatefour(exactsum* s, uint32_t* c, const float* v, uin
 
 void meanaccumulate(meantype* m, const float* v, int sign)
 {
-    const uint32_t n = nbrmeasures;
+    meanaccumulaterange(m, v, sign, 0, nbrmeasures);
+}
+
+void meanaccumulaterange(meantype* m, const float* v, int sign, uint32_t from, uint32_t to)
+{
     exactsum* s = m->exact;
     uint32_t* c = m->counts;
     // Four measures at a time, the rest one by one.
-    accumulatefour(s, c, v, n, sign, meanfixshift);
-    const uint32_t rest = n / 4 * 4;
+    accumulatefour(s + from, c + from, v + from, to - from, sign, meanfixshift);
+    const uint32_t rest = from + (to - from) / 4 * 4;
     if (sign > 0) {
-        for (uint32_t d = rest; d < n; ++d)
+        for (uint32_t d = rest; d < to; ++d)
             if (v[d] != MISSINGVALUE) {
                 s[d] += tofixed(v[d]);
                 ++c[d];
             }
     } else {
-        for (uint32_t d = rest; d < n; ++d)
+        for (uint32_t d = rest; d < to; ++d)
             if (v[d] != MISSINGVALUE) {
                 s[d] -= tofixed(v[d]);
                 --c[d];
