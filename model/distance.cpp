@@ -67,6 +67,66 @@ float corrfromr(double c)
     return d < 0.0 ? 0.0f : float(d);
 }
 
+typedef double fourdoubles __attribute__((vector_size(32)));
+typedef long long fourlongs __attribute__((vector_size(32)));
+
+// asin(s) = s + s t P(t) / Q(t), t = s^2, on [0, 1/2]: the part t P(t) / Q(t).
+inline void asinpart(const fourdoubles& t, fourdoubles& part)
+{
+    const fourdoubles p =
+        t * (1.66666666666666657415e-01 +
+             t * (-3.25565818622400915405e-01 +
+                  t * (2.01212532134862925881e-01 +
+                       t * (-4.00555345006794114027e-02 +
+                            t * (7.91534994289814532176e-04 + t * 3.47933107596021167570e-05)))));
+    const fourdoubles q =
+        1.0 + t * (-2.40339491173441421878e+00 +
+                   t * (2.02094576023350569471e+00 + t * (-6.88283971605453293030e-01 + t * 7.70381505559019352791e-02)));
+    part = p / q;
+}
+
+// corrfromr for four dot products at once, to the same bits. Under the arc
+// cosine, a rational approximation (within 3e-16 of the library's arc
+// cosine over pi for every single-precision input) gives the value; where
+// that lies within 1e-13 of a point halfway between two floats, where the
+// rounding could go either way, or outside (-1, 1), the value comes from
+// corrfromr itself.
+KV_WIDEVECTORS void corrfromfour(const float* r, float* out)
+{
+    if (!arccospearson) {
+        for (int i = 0; i < 4; ++i)
+            out[i] = corrfromr(double(r[i]));
+        return;
+    }
+    const fourdoubles x = {r[0], r[1], r[2], r[3]};
+    const fourdoubles one = fourdoubles{} + 1.0, half = fourdoubles{} + 0.5;
+    const fourlongs high = x > half, low = x < -half;
+    const fourdoubles ax = high ? x : -x;
+    const fourdoubles z = (one - ax) * half;
+    fourdoubles sq;
+    for (int i = 0; i < 4; ++i)
+        sq[i] = std::sqrt(z[i] > 0.0 ? z[i] : 0.0);
+    fourdoubles pz, px;
+    asinpart(z, pz);
+    asinpart(x * x, px);
+    const fourdoubles outer = 2.0 * (sq + sq * pz);
+    const fourdoubles inner = PI / 2.0 - (x + x * px);
+    const fourdoubles a = high ? outer : (low ? PI - outer : inner);
+    const fourdoubles y = a / PI;
+    for (int i = 0; i < 4; ++i) {
+        const float f = float(y[i]);
+        uint32_t bits;
+        memcpy(&bits, &f, sizeof bits);
+        float below, above;
+        const uint32_t down = bits - 1, up = bits + 1;
+        memcpy(&below, &down, sizeof below);
+        memcpy(&above, &up, sizeof above);
+        const double from = (double(below) + double(f)) * 0.5, to = (double(f) + double(above)) * 0.5;
+        const bool inside = x[i] > -1.0 && x[i] < 1.0 && f > 0.0f && y[i] - from > 1e-13 && to - y[i] > 1e-13;
+        out[i] = inside ? f : corrfromr(x[i]);
+    }
+}
+
 // The correlation distance from the sums over present values: r over the
 // pairs, qa and qb the squares of the values that have no partner.
 float corrmissing(float r, float qa, float qb)
@@ -241,16 +301,21 @@ KV_WIDEVECTORS void tile(float* const* outs, const float* const* means, const fl
             }
         }
     }
-    for (uint32_t l = 0; l < L; ++l)
-        for (uint32_t i = 0; i < 8; ++i) {
-            if constexpr (MODE == EUCLID) {
+    if constexpr (MODE == EUCLID)
+        for (uint32_t l = 0; l < L; ++l)
+            for (uint32_t i = 0; i < 8; ++i) {
                 outs[l][o0 + i] = float(std::sqrt(double(lo[l][i])));
                 outs[l][o0 + 8 + i] = float(std::sqrt(double(hi[l][i])));
-            } else {
-                const float a = corrfromr(double(lo[l][i])), b = corrfromr(double(hi[l][i]));
-                outs[l][o0 + i] = a < 0.0f ? 0.0f : a;
-                outs[l][o0 + 8 + i] = b < 0.0f ? 0.0f : b;
             }
+    else
+        for (uint32_t l = 0; l < L; ++l) {
+            float r[16], v[16];
+            memcpy(r, &lo[l], sizeof lo[l]);
+            memcpy(r + 8, &hi[l], sizeof hi[l]);
+            for (int q = 0; q < 16; q += 4)
+                corrfromfour(r + q, v + q);
+            for (int i = 0; i < 16; ++i)
+                outs[l][o0 + i] = v[i] < 0.0f ? 0.0f : v[i];
         }
 }
 
