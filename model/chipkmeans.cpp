@@ -397,11 +397,13 @@ struct genestate {
     // The margin of exact distances that computed values give: from the
     // smallest lower bound of the other slots and the upper bound of the
     // nearest, low * lowfactor - high * highfactor - shift (coefficients set
-    // for the pass; the values rounding the arithmetic is covered by them).
+    // for the pass), less a hair for this arithmetic's own rounding.
     double lowfactor = 0.0, highfactor = 0.0, shift = 0.0;
     double marginof(double low, double high) const
     {
-        if (!(high < 1e29) || !(low > high))
+        // Values far below the 1e30 a scan starts from, whatever the
+        // movements a margin allows.
+        if (!(low < 1e28) || !(low > high))
             return -HUGE_VAL;
         return low * lowfactor - high * highfactor - shift - 1e-12 * (std::fabs(low) + std::fabs(high));
     }
@@ -411,7 +413,6 @@ struct genestate {
         margin[o] = m > 0.0 ? m + moved : -HUGE_VAL;
         nearest[o] = slot;
     }
-    bool holds(uint32_t o) const { return usable && margin[o] > moved && now[nearest[o]]; }
     // Whether the eight genes from o on all keep their slots.
     bool holdeight(uint32_t o) const
     {
@@ -431,12 +432,7 @@ struct genestate {
         for (int l = 0; l < 8; ++l) {
             if (open[l])
                 continue;
-            const double lo = low[l], hi = high[l];
-            const double m = hi < 1e29 && lo > hi ? lo * lowfactor - hi * highfactor - shift -
-                                                        1e-12 * (std::fabs(lo) + std::fabs(hi))
-                                                  : -HUGE_VAL;
-            margin[o + l] = m > 0.0 ? m + moved : -HUGE_VAL;
-            nearest[o + l] = winner[l];
+            set(o + l, winner[l], low[l], high[l]);
         }
     }
 };
