@@ -318,6 +318,7 @@ struct boundsearch {
     std::vector<uint32_t> movers, settledmovers, needs, claimed;
     std::vector<const float*> means;
     std::vector<float*> outs;
+    std::vector<int32_t> hints;  // per group number, the reference slot it last drew on
 };
 
 // Under a correlation distance the profiles have unit length up to
@@ -386,6 +387,7 @@ struct genestate {
     std::vector<uint8_t> used, now; // per slot: used at the last pass, at this one
     double moved = 0.0;             // twice the largest movement, summed over the passes
     bool usable = false;            // margins can settle genes in this pass
+    bool dropped = false;           // a slot was given up since margins were first kept
     bool settable = false;          // and new ones can be set
     bool angular = false;
 
@@ -393,6 +395,7 @@ struct genestate {
     {
         std::fill(margin.begin(), margin.end(), -HUGE_VAL);
         moved = 0.0;
+        dropped = false;
     }
     // The margin of exact distances that computed values give: from the
     // smallest lower bound of the other slots and the upper bound of the
@@ -423,17 +426,17 @@ struct genestate {
         const fourlongs over = (a > m) & (b > m);
         if (!(over[0] & over[1] & over[2] & over[3]))
             return false;
+        if (!dropped)
+            return true;
         const uint32_t* s = nearest.data() + o;
         return now[s[0]] & now[s[1]] & now[s[2]] & now[s[3]] & now[s[4]] & now[s[5]] & now[s[6]] & now[s[7]];
     }
     // The margins of the genes settled among the eight from o on.
     void seteight(uint32_t o, const bool* open, const uint32_t* winner, const float* low, const float* high)
     {
-        for (int l = 0; l < 8; ++l) {
-            if (open[l])
-                continue;
-            set(o + l, winner[l], low[l], high[l]);
-        }
+        for (int l = 0; l < 8; ++l)
+            if (!open[l])
+                set(o + l, winner[l], low[l], high[l]);
     }
 };
 
@@ -490,6 +493,8 @@ void preparestate(genestate& st, const chipindi& x, uint64_t key, const distance
         }
         memcpy(last, mean, size_t(d) * sizeof *mean);
     }
+    for (uint32_t g = 0; g < slots && !st.dropped; ++g)
+        st.dropped = st.used[g] && !st.now[g];
     st.used = st.now;
     // Long before the sum grows out of precision, start afresh.
     if (restart || !(st.moved < 1e6))
@@ -517,6 +522,81 @@ void preparestate(genestate& st, const chipindi& x, uint64_t key, const distance
     }
     st.settable = fresh && unitmeans;
     st.usable = st.settable && !restart;
+}
+
+// The first round of a pass over the genes [b, e), part `part` of the
+// pass: the genes their margins keep in their slots, then the bounds for the
+// others, eight at a time; the genes left open and the genes that move go to
+// the part's lists.
+template <bool ANGULAR>
+KV_WIDEVECTORS void settlepart(boundsearch& w, genestate& st, const chipindi& x, objdisttype2* rec, size_t b, size_t e,
+                               size_t part, uint32_t k, bool fresh, double start, const uint8_t* irregular)
+{
+    std::vector<opengene>& open = w.partopen[part];
+    std::vector<uint32_t>& moving = w.partmovers[part];
+    open.clear();
+    moving.clear();
+    uint32_t* needs = w.partneeds.data() + part * k;
+    size_t i = b;
+    bool left[8];
+    float high[8], low[8];
+    eightints lanes[MAXBOUNDCLUSTERS];
+    for (uint32_t p = 0; p < k; ++p)
+        lanes[p] = eightints{};
+    uint32_t winner[8];
+    for (; i + 8 <= e; i += 8) {
+        // Eight genes that keep their slots by their margins: only those
+        // whose slot is not their cluster need a record.
+        if (st.usable && st.holdeight(uint32_t(i))) {
+            if (memcmp(st.nearest.data() + i, x.objgroup + i, 8 * sizeof(uint32_t)) != 0)
+                for (int l = 0; l < 8; ++l) {
+                    const uint32_t o = uint32_t(i + l);
+                    if (st.nearest[o] != x.objgroup[o]) {
+                        rec[o].dist = 0.0;
+                        rec[o].grp = st.nearest[o];
+                        moving.push_back(o);
+                    }
+                }
+            continue;
+        }
+        settleeight<ANGULAR>(w.src.data(), w.fast.data(), k, rec, i, left, high, low, winner, fresh, start,
+                             irregular, lanes);
+        if (st.settable)
+            st.seteight(uint32_t(i), left, winner, low, high);
+        // Nothing more to do for eight genes settled in their clusters.
+        if (fresh && !(left[0] | left[1] | left[2] | left[3] | left[4] | left[5] | left[6] | left[7]) &&
+            memcmp(winner, x.objgroup + i, sizeof winner) == 0)
+            continue;
+        for (int l = 0; l < 8; ++l) {
+            const uint32_t o = uint32_t(i + l);
+            if (left[l]) {
+                if (fresh) {
+                    rec[o].dist = start;
+                    rec[o].grp = x.objgroup[o];
+                }
+                open.push_back({o, double(high[l])});
+            } else if (!fresh || winner[l] != x.objgroup[o]) {
+                rec[o].dist = high[l];
+                rec[o].grp = winner[l];
+                if (winner[l] != x.objgroup[o])
+                    moving.push_back(o);
+            }
+        }
+    }
+    for (uint32_t p = 0; p < k; ++p)
+        for (int l = 0; l < 8; ++l)
+            needs[p] += uint32_t(lanes[p][l]);
+    // The last few genes go to the exact rules.
+    for (; i < e; ++i) {
+        const uint32_t o = uint32_t(i);
+        if (fresh) {
+            rec[o].dist = start;
+            rec[o].grp = x.objgroup[o];
+        }
+        const double bound = smallestupper(w.src.data(), k, o);
+        open.push_back({o, bound});
+        countneeds(w.src.data(), k, o, bound, needs);
+    }
 }
 
 } // namespace
@@ -609,7 +689,12 @@ static bool boundedpass(chipindi& x, objdisttype2* rec, bool fresh, double start
             continue;
         }
         double drift = 0.0;
-        slot = cache.refnearest(mean, &drift);
+        slot = cache.refnearest(mean, &drift, g < w.hints.size() ? w.hints[g] : -1);
+        if (slot >= 0) {
+            if (w.hints.size() <= g)
+                w.hints.resize(size_t(g) + 1, -1);
+            w.hints[g] = slot;
+        }
         if (slot >= 0 && !angular) {
             s.seteuclidean(cache.refline(slot), g, drift, err);
             continue;
@@ -651,70 +736,10 @@ static bool boundedpass(chipindi& x, objdisttype2* rec, bool fresh, double start
     }
     w.partneeds.assign(parts * k, 0);
     parallelparts(n, grain, [&](size_t b, size_t e, size_t part) {
-        std::vector<opengene>& open = w.partopen[part];
-        std::vector<uint32_t>& moving = w.partmovers[part];
-        open.clear();
-        moving.clear();
-        uint32_t* needs = w.partneeds.data() + part * k;
-        size_t i = b;
-        bool left[8];
-        float high[8], low[8];
-        eightints lanes[MAXBOUNDCLUSTERS];
-        for (uint32_t p = 0; p < k; ++p)
-            lanes[p] = eightints{};
-        uint32_t winner[8];
-        for (; i + 8 <= e; i += 8) {
-            // Eight genes that keep their slots by their margins: only those
-            // whose slot is not their cluster need a record.
-            if (st.usable && st.holdeight(uint32_t(i))) {
-                for (int l = 0; l < 8; ++l) {
-                    const uint32_t o = uint32_t(i + l);
-                    if (st.nearest[o] != x.objgroup[o]) {
-                        rec[o].dist = 0.0;
-                        rec[o].grp = st.nearest[o];
-                        moving.push_back(o);
-                    }
-                }
-                continue;
-            }
-            if (angular)
-                settleeight<true>(w.src.data(), w.fast.data(), k, rec, i, left, high, low, winner, fresh, start,
-                                  irregular, lanes);
-            else
-                settleeight<false>(w.src.data(), w.fast.data(), k, rec, i, left, high, low, winner, fresh, start,
-                                   nullptr, lanes);
-            if (st.settable)
-                st.seteight(uint32_t(i), left, winner, low, high);
-            for (int l = 0; l < 8; ++l) {
-                const uint32_t o = uint32_t(i + l);
-                if (left[l]) {
-                    if (fresh) {
-                        rec[o].dist = start;
-                        rec[o].grp = x.objgroup[o];
-                    }
-                    open.push_back({o, double(high[l])});
-                } else if (!fresh || winner[l] != x.objgroup[o]) {
-                    rec[o].dist = high[l];
-                    rec[o].grp = winner[l];
-                    if (winner[l] != x.objgroup[o])
-                        moving.push_back(o);
-                }
-            }
-        }
-        for (uint32_t p = 0; p < k; ++p)
-            for (int l = 0; l < 8; ++l)
-                needs[p] += uint32_t(lanes[p][l]);
-        // The last few genes go to the exact rules.
-        for (; i < e; ++i) {
-            const uint32_t o = uint32_t(i);
-            if (fresh) {
-                rec[o].dist = start;
-                rec[o].grp = x.objgroup[o];
-            }
-            const double bound = smallestupper(w.src.data(), k, o);
-            open.push_back({o, bound});
-            countneeds(w.src.data(), k, o, bound, needs);
-        }
+        if (angular)
+            settlepart<true>(w, st, x, rec, b, e, part, k, fresh, start, irregular);
+        else
+            settlepart<false>(w, st, x, rec, b, e, part, k, fresh, start, nullptr);
     });
     w.open.clear();
     w.settledmovers.clear();

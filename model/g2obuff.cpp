@@ -18,19 +18,20 @@ unsigned char G2Odobuffersingletons = 0;
 
 namespace {
 
-// The squared distance of two means, roughly (eight sums side by side).
+// The squared distance of two means, roughly (eight sums side by side);
+// without b, the squared length of a.
 KV_WIDEVECTORS float squaredapart(const float* a, const float* b, uint32_t n)
 {
     float acc[8] = {};
     uint32_t j = 0;
     for (; j + 8 <= n; j += 8)
         for (int l = 0; l < 8; ++l) {
-            const float t = a[j + l] - b[j + l];
+            const float t = a[j + l] - (b ? b[j + l] : 0.0f);
             acc[l] += t * t;
         }
     float s = 0.0f;
     for (; j < n; ++j) {
-        const float t = a[j] - b[j];
+        const float t = a[j] - (b ? b[j] : 0.0f);
         s += t * t;
     }
     for (int l = 0; l < 8; ++l)
@@ -117,7 +118,8 @@ void G2Obuff::freerefs()
     free(refblock);
     free(refmeans);
     free(reftouch);
-    refblock = refmeans = nullptr;
+    free(reflengths);
+    refblock = refmeans = reflengths = nullptr;
     reftouch = nullptr;
     refslots = refactive = refdims = 0;
 }
@@ -132,8 +134,9 @@ void G2Obuff::allocrefs()
     refblock = static_cast<float*>(calloc(size_t(slots) * size, sizeof(float)));
     refmeans = static_cast<float*>(calloc(size_t(slots) * nbrmeasures, sizeof(float)));
     reftouch = static_cast<uint32_t*>(calloc(slots, sizeof(uint32_t)));
+    reflengths = static_cast<float*>(calloc(slots, sizeof(float)));
     refslots = slots;
-    if (!refblock || !refmeans || !reftouch) {
+    if (!refblock || !refmeans || !reftouch || !reflengths) {
         // Only a shortcut: without it every line is computed.
         freerefs();
         return;
@@ -404,21 +407,30 @@ int32_t G2Obuff::reffind(const float* mean)
     return -1;
 }
 
-int32_t G2Obuff::refnearest(const float* mean, double* drift)
+int32_t G2Obuff::refnearest(const float* mean, double* drift, int32_t hint)
 {
-    // The nearest slot by a quick single-precision measure; then its
-    // distance with care, as an upper bound.
+    // The nearest slot by a quick single-precision measure, the hint first
+    // and then the others whose lengths alone do not put them farther
+    // (| |m| - |r| | <= |m - r|); then its distance with care, as an upper
+    // bound.
     int32_t best = -1;
     float nearest = 0.0f;
-    for (uint32_t s = 0; s < refactive; ++s) {
-        if (!reftouch[s])
-            continue;
+    const float length = std::sqrt(squaredapart(mean, nullptr, refdims));
+    const auto consider = [&](uint32_t s) {
+        const float apart = length - reflengths[s];
+        if (best >= 0 && apart * apart >= nearest)
+            return;
         const float q = squaredapart(mean, refmeans + size_t(s) * refdims, refdims);
         if (best < 0 || q < nearest) {
             best = int32_t(s);
             nearest = q;
         }
-    }
+    };
+    if (hint >= 0 && uint32_t(hint) < refactive && reftouch[hint])
+        consider(uint32_t(hint));
+    for (uint32_t s = 0; s < refactive; ++s)
+        if (reftouch[s] && int32_t(s) != hint)
+            consider(s);
     if (best < 0)
         return -1;
     reftouch[best] = reftick();
@@ -451,6 +463,7 @@ int32_t G2Obuff::refclaim(const float* mean)
         if (slot < 0)
             return -1;
         memcpy(refmeans + size_t(slot) * refdims, mean, size_t(refdims) * sizeof(float));
+        reflengths[slot] = std::sqrt(squaredapart(mean, nullptr, refdims));
     }
     reftouch[slot] = reftick();
     return slot;

@@ -105,8 +105,9 @@ public:
     // The slot whose mean is `mean` bit for bit, else -1 (touched).
     int32_t reffind(const float* mean);
     // The slot whose mean lies nearest `mean`, with that distance (an
-    // upper bound on it) in *drift; -1 when there is none.
-    int32_t refnearest(const float* mean, double* drift);
+    // upper bound on it) in *drift; -1 when there is none. The slot `hint`
+    // (-1: none) is looked at first.
+    int32_t refnearest(const float* mean, double* drift, int32_t hint = -1);
     // A slot for the line of `mean`: the one that holds it, else the
     // least recently used one not touched in this round (its old contents
     // gone); -1 when every slot is taken. The caller fills refline.
@@ -124,6 +125,7 @@ public:
     uint32_t refdims = 0;        // measures of each kept mean
     float* refblock = nullptr;   // refslots lines of `size` floats
     float* refmeans = nullptr;   // refslots means of refdims floats
+    float* reflengths = nullptr; // per slot, its mean's length (roughly)
     uint32_t* reftouch = nullptr;  // per slot, when last used (0: empty)
     uint32_t refclock = 0;         // uses so far
     uint32_t refpin = 0;           // slots used since this count are kept (0: none)
