@@ -217,7 +217,7 @@ inline bool candidate(const boundsource& s, uint32_t o, double b)
 template <bool ANGULAR>
 KV_WIDEVECTORS void settleeight(const boundsource* src, const fastbound* fb, uint32_t k, objdisttype2* rec,
                                 size_t o, bool* open, float* high, float* lowother, uint32_t* winner, bool fresh,
-                                double start, const uint8_t* irregular, eightints* needs)
+                                double start, const uint8_t* irregular, eightints* needs, uint64_t* cands)
 {
     const float inf = HUGE_VALF;
     const eightfloats infinite = {inf, inf, inf, inf, inf, inf, inf, inf};
@@ -267,45 +267,60 @@ KV_WIDEVECTORS void settleeight(const boundsource* src, const fastbound* fb, uin
         lowother[i] = others[i];
         winner[i] = src[arg[i]].group;
     }
-    // What the genes left open wait for: the values of the stale sources
-    // they could not rule out, counted per source and lane.
+    // The genes left open: the sources they could not rule out (a bit per
+    // source, up to 64), the stale ones counted per source and lane.
     if (!(left[0] | left[1] | left[2] | left[3] | left[4] | left[5] | left[6] | left[7]))
         return;
+    int lanes[8], nl = 0;
+    for (int i = 0; i < 8; ++i) {
+        cands[i] = 0;
+        if (left[i])
+            lanes[nl++] = i;
+    }
     for (uint32_t p = 0; p < k; ++p) {
-        if (fb[p].exact)
-            continue;
         eightfloats v;
         memcpy(&v, src[p].values + o, sizeof v);
-        eightfloats l;
-        if (ANGULAR)
-            l = v - (v >= fb[p].from && v <= fb[p].to ? eightfloats{} + fb[p].near : eightfloats{} + fb[p].far);
-        else
-            l = v <= largest ? v * fb[p].lowscale - fb[p].lowshift : -infinite;
-        needs[p] -= (l <= minhigh) & left;
+        eightfloats l = v;
+        if (!fb[p].exact) {
+            if (ANGULAR)
+                l = v - (v >= fb[p].from && v <= fb[p].to ? eightfloats{} + fb[p].near : eightfloats{} + fb[p].far);
+            else
+                l = v <= largest ? v * fb[p].lowscale - fb[p].lowshift : -infinite;
+        }
+        const eightints cand = ~(l > minhigh) & left;
+        if (!fb[p].exact)
+            needs[p] -= cand;
+        if (p < 64)
+            for (int j = 0; j < nl; ++j)
+                cands[lanes[j]] |= uint64_t(cand[lanes[j]] & 1) << p;
     }
-}
-
-// Counts, per cluster, that gene o needs its exact value (b: a bound above
-// the gene's smallest value).
-inline void countneeds(const boundsource* src, uint32_t k, uint32_t o, double b, uint32_t* needs)
-{
-    for (uint32_t p = 0; p < k; ++p)
-        if (!src[p].exact && candidate(src[p], o, b))
-            ++needs[p];
 }
 
 // Genes waiting for a cluster's values, as a share of all (1 / FILLSHARE),
 // from which the cluster gets a whole new line: a pass over the column copy
-// costs about as much as that share of the genes one by one.
+// costs about as much as that share of the genes one by one. Open genes
+// past 1 / OPENSHARE of all for each cluster they wait for: every such
+// cluster gets its line.
 constexpr size_t FILLSHARE = 25, OPENSHARE = 150;
+// A pass that left more than 1 / MOVINGSHARE of the genes open: the next
+// one starts with fresh lines for every cluster.
+constexpr size_t MOVINGSHARE = 16;
 // Clusters at most for the bounded passes (more: full lines).
 constexpr uint32_t MAXBOUNDCLUSTERS = 256;
 
-// A gene the bounds left open, with a bound above its smallest value.
+// A gene the bounds left open, with a bound above its smallest value, the
+// clusters that bound did not rule out (a bit per list position; with more
+// than 64 clusters they are looked for again) and the smallest lower bound
+// of the others.
 struct opengene {
     uint32_t gene;
     double bound;
+    uint64_t candidates;
+    double others;
 };
+
+// Clusters at most whose candidates an open gene keeps as bits.
+constexpr uint32_t CANDIDATEBITS = 64;
 
 struct boundsearch {
     std::vector<boundsource> src;
@@ -319,6 +334,7 @@ struct boundsearch {
     std::vector<const float*> means;
     std::vector<float*> outs;
     std::vector<int32_t> hints;  // per group number, the reference slot it last drew on
+    size_t lastopen = 0;         // genes the last pass left open
 };
 
 // Under a correlation distance the profiles have unit length up to
@@ -544,6 +560,7 @@ KV_WIDEVECTORS void settlepart(boundsearch& w, genestate& st, const chipindi& x,
     for (uint32_t p = 0; p < k; ++p)
         lanes[p] = eightints{};
     uint32_t winner[8];
+    uint64_t cands[8];
     for (; i + 8 <= e; i += 8) {
         // Eight genes that keep their slots by their margins: only those
         // whose slot is not their cluster need a record.
@@ -560,7 +577,7 @@ KV_WIDEVECTORS void settlepart(boundsearch& w, genestate& st, const chipindi& x,
             continue;
         }
         settleeight<ANGULAR>(w.src.data(), w.fast.data(), k, rec, i, left, high, low, winner, fresh, start,
-                             irregular, lanes);
+                             irregular, lanes, cands);
         if (st.settable)
             st.seteight(uint32_t(i), left, winner, low, high);
         // Nothing more to do for eight genes settled in their clusters.
@@ -574,7 +591,7 @@ KV_WIDEVECTORS void settlepart(boundsearch& w, genestate& st, const chipindi& x,
                     rec[o].dist = start;
                     rec[o].grp = x.objgroup[o];
                 }
-                open.push_back({o, double(high[l])});
+                open.push_back({o, double(high[l]), cands[l], double(low[l])});
             } else if (!fresh || winner[l] != x.objgroup[o]) {
                 rec[o].dist = high[l];
                 rec[o].grp = winner[l];
@@ -594,8 +611,19 @@ KV_WIDEVECTORS void settlepart(boundsearch& w, genestate& st, const chipindi& x,
             rec[o].grp = x.objgroup[o];
         }
         const double bound = smallestupper(w.src.data(), k, o);
-        open.push_back({o, bound});
-        countneeds(w.src.data(), k, o, bound, needs);
+        opengene g = {o, bound, 0, HUGE_VAL};
+        for (uint32_t p = 0; p < k; ++p) {
+            const double low = w.src[p].lower(o);
+            if (!(low > bound)) {
+                if (p < CANDIDATEBITS)
+                    g.candidates |= uint64_t(1) << p;
+                if (!w.src[p].exact)
+                    ++needs[p];
+            } else {
+                g.others = std::min(g.others, low);
+            }
+        }
+        open.push_back(g);
     }
 }
 
@@ -713,6 +741,12 @@ static bool boundedpass(chipindi& x, objdisttype2* rec, bool fresh, double start
         }
         w.needs.push_back(p);
     }
+    // After a pass that left many genes open (the means move much, as in
+    // the first passes from new seeds), every cluster gets its line first.
+    if (w.lastopen * MOVINGSHARE >= n)
+        for (uint32_t p = 0; p < k; ++p)
+            if (!w.src[p].exact)
+                w.needs.push_back(p);
     if (!w.needs.empty() && !fillsources(x, w, w.needs.data(), uint32_t(w.needs.size()))) {
         cache.refendround();
         return false;
@@ -747,6 +781,7 @@ static bool boundedpass(chipindi& x, objdisttype2* rec, bool fresh, double start
         w.open.insert(w.open.end(), w.partopen[part].begin(), w.partopen[part].end());
         w.settledmovers.insert(w.settledmovers.end(), w.partmovers[part].begin(), w.partmovers[part].end());
     }
+    w.lastopen = w.open.size();
 
     if (!w.open.empty()) {
         // A cluster that many genes wait for gets a whole new line (without
@@ -802,19 +837,25 @@ static bool boundedpass(chipindi& x, objdisttype2* rec, bool fresh, double start
             cands.clear();
             genes.clear();
             means.clear();
-            lows.resize((e - b) * k);
+            lows.resize(k <= CANDIDATEBITS ? 0 : (e - b) * k);
             for (size_t i = b; i < e; ++i) {
                 const uint32_t o = w.open[i].gene;
-                const double bound = w.open[i].bound;
-                double* low = lows.data() + (i - b) * k;
-                for (uint32_t p = 0; p < k; ++p) {
-                    low[p] = w.src[p].lower(o);
-                    if (low[p] > bound)
-                        continue;
+                const auto take = [&](uint32_t p) {
                     cands.push_back(p);
                     if (!w.src[p].exact) {
                         means.push_back(w.means[p]);
                         genes.push_back(o);
+                    }
+                };
+                if (k <= CANDIDATEBITS) {
+                    for (uint64_t bits = w.open[i].candidates; bits; bits &= bits - 1)
+                        take(uint32_t(__builtin_ctzll(bits)));
+                } else {
+                    double* low = lows.data() + (i - b) * k;
+                    for (uint32_t p = 0; p < k; ++p) {
+                        low[p] = w.src[p].lower(o);
+                        if (!(low[p] > w.open[i].bound))
+                            take(p);
                     }
                 }
                 cands.push_back(NOCLUSTER);
@@ -852,10 +893,14 @@ static bool boundedpass(chipindi& x, objdisttype2* rec, bool fresh, double start
                 if (!st.settable || (irregular && irregular[o]) || nearest != grp)
                     continue;
                 // The clusters the bounds ruled out lie farther still.
-                const double* low = lows.data() + (i - b) * k;
-                for (uint32_t p = 0; p < k; ++p)
-                    if (low[p] > w.open[i].bound)
-                        second = std::min(second, low[p]);
+                if (k <= CANDIDATEBITS) {
+                    second = std::min(second, w.open[i].others);
+                } else {
+                    const double* low = lows.data() + (i - b) * k;
+                    for (uint32_t p = 0; p < k; ++p)
+                        if (low[p] > w.open[i].bound)
+                            second = std::min(second, low[p]);
+                }
                 st.set(o, grp, second, first);
             }
         });
