@@ -206,6 +206,32 @@ inline bool candidate(const boundsource& s, uint32_t o, double b)
     return !(s.lower(o) > b);
 }
 
+// The bounds of eight values of a source, as fastbound gives them.
+template <bool ANGULAR>
+inline void lowereight(const fastbound& f, const eightfloats& v, eightfloats& l)
+{
+    if (f.exact) {
+        l = v;
+    } else if (ANGULAR) {
+        l = v - (v >= f.from && v <= f.to ? eightfloats{} + f.near : eightfloats{} + f.far);
+    } else {
+        // A value beyond single precision bounds nothing.
+        const eightfloats largest = eightfloats{} + FLT_MAX;
+        l = v <= largest ? v * f.lowscale - f.lowshift : eightfloats{} - HUGE_VALF;
+    }
+}
+
+template <bool ANGULAR>
+inline void uppereight(const fastbound& f, const eightfloats& v, eightfloats& h)
+{
+    if (f.exact)
+        h = v;
+    else if (ANGULAR)
+        h = v + (v >= f.from && v <= f.to ? eightfloats{} + f.near : eightfloats{} + f.far);
+    else
+        h = v * f.highscale + f.highshift;
+}
+
 // The common case for eight genes from o on: a gene is settled when a
 // single source has a lower bound not above the smallest upper bound (that
 // source gives it, in winner[i], with its upper bound in high[i] and the
@@ -221,17 +247,14 @@ KV_WIDEVECTORS void settleeight(const boundsource* src, const fastbound* fb, uin
 {
     const float inf = HUGE_VALF;
     const eightfloats infinite = {inf, inf, inf, inf, inf, inf, inf, inf};
-    const eightfloats largest = {FLT_MAX, FLT_MAX, FLT_MAX, FLT_MAX, FLT_MAX, FLT_MAX, FLT_MAX, FLT_MAX};
     eightfloats minhigh = infinite;
     eightints nan = {};
     for (uint32_t p = 0; p < k; ++p) {
         eightfloats v;
         memcpy(&v, src[p].values + o, sizeof v);
         nan |= v != v;
-        eightfloats h = v;
-        if (!fb[p].exact)
-            h = ANGULAR ? v + (v >= fb[p].from && v <= fb[p].to ? eightfloats{} + fb[p].near : eightfloats{} + fb[p].far)
-                        : v * fb[p].highscale + fb[p].highshift;
+        eightfloats h;
+        uppereight<ANGULAR>(fb[p], v, h);
         minhigh = h < minhigh ? h : minhigh;
     }
     eightints count = {}, arg = {};
@@ -239,13 +262,8 @@ KV_WIDEVECTORS void settleeight(const boundsource* src, const fastbound* fb, uin
     for (uint32_t p = 0; p < k; ++p) {
         eightfloats v;
         memcpy(&v, src[p].values + o, sizeof v);
-        eightfloats l = v;
-        if (!fb[p].exact) {
-            if (ANGULAR)
-                l = v - (v >= fb[p].from && v <= fb[p].to ? eightfloats{} + fb[p].near : eightfloats{} + fb[p].far);
-            else
-                l = v <= largest ? v * fb[p].lowscale - fb[p].lowshift : -infinite;
-        }
+        eightfloats l;
+        lowereight<ANGULAR>(fb[p], v, l);
         const eightints cand = l <= minhigh;
         count -= cand;
         arg = cand ? eightints{} + int(p) : arg;
@@ -280,13 +298,8 @@ KV_WIDEVECTORS void settleeight(const boundsource* src, const fastbound* fb, uin
     for (uint32_t p = 0; p < k; ++p) {
         eightfloats v;
         memcpy(&v, src[p].values + o, sizeof v);
-        eightfloats l = v;
-        if (!fb[p].exact) {
-            if (ANGULAR)
-                l = v - (v >= fb[p].from && v <= fb[p].to ? eightfloats{} + fb[p].near : eightfloats{} + fb[p].far);
-            else
-                l = v <= largest ? v * fb[p].lowscale - fb[p].lowshift : -infinite;
-        }
+        eightfloats l;
+        lowereight<ANGULAR>(fb[p], v, l);
         const eightints cand = ~(l > minhigh) & left;
         if (!fb[p].exact)
             needs[p] -= cand;
