@@ -488,8 +488,12 @@ void chipindi::finishbatch(bool recompute, char noasin)
                 waiting[i / blocks]->pendingrange(from, std::min(d, from + step));
             }
         });
+        // (Lists of a large batch give their memory back.)
         for (chipinfo* c : waiting)
-            c->pending.clear();
+            if (c->pending.capacity() > 4096)
+                std::vector<uint32_t>().swap(c->pending);
+            else
+                c->pending.clear();
     }
     // The moves kept the exact sums: each changed cluster's mean comes from
     // them, bit for bit the mean of its members.
