@@ -8,27 +8,37 @@
 #include "app/cmcommand.h"
 #include "classmarker/cmdata.h"
 #include "classmarker/cmparams.h"
+#include "classmarker/ks3instance.h"
 #include "engine/cinterface.h"
 #include "engine/clocale.h"
 #include "engine/headless.h"
-#include "engine/ks3main.h"
 #include "engine/individual.h"
+#include "engine/ks3main.h"
 #include "engine/population.h"
 #include "engine/report.h"
 #include "engine/safefile.h"
-#include "model/chipindi.h"
-#include "model/chipinstance.h"
-#include "model/dataset.h"
+#include "model/data/dataset.h"
+#include "model/distance/chipindi.h"
+#include "model/instance/chipinstance.h"
+#include "model/instance/params.h"
+#include "treecompare/colorscheme.h"
+#include "treecompare/comparator.h"
+#include "treecompare/exptree.h"
+#include "views/solutionview.h"
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <sys/stat.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -194,13 +204,11 @@ bool folderacceptsfiles(const std::string& folder)
 
 // Refuses outputs that would overwrite an input or each other, or whose folder
 // cannot take them, before anything is read; an empty text when all are sound.
+// The parameter file is read and may be written: it must be neither the data
+// nor an output, and it must be a parameter file.
 std::string checkoutputs(const Options& o)
 {
-    std::vector<namedfile> inputs, outputs;
-    if (!o.data.empty())
-        inputs.push_back({"the data file", o.data});
-    if (!o.paramfile.empty())
-        inputs.push_back({"the parameter file", o.paramfile});
+    std::vector<namedfile> outputs;
     const namedfile candidates[] = {{"--save-solution", o.savesolution}, {"--save-ksg", o.saveksg},
                                     {"-s", o.statsfile},                 {"-w", o.weightedfile},
                                     {"--log", o.logfile},                {"--save-markers", o.cm.savemarkers},
@@ -208,26 +216,53 @@ std::string checkoutputs(const Options& o)
     for (const namedfile& c : candidates)
         if (!c.path.empty())
             outputs.push_back(c);
+    const std::string dataid = o.data.empty() ? std::string() : fileidentity(o.data);
+    if (!o.paramfile.empty()) {
+        const std::string id = fileidentity(o.paramfile);
+        if (id == dataid)
+            return "-f '" + o.paramfile + "' names the data file; choose another parameter file";
+        for (const namedfile& out : outputs)
+            if (fileidentity(out.path) == id)
+                return "-f and " + std::string(out.option) + " both name '" + o.paramfile +
+                       "'; give each its own file";
+        const std::string problem = paramfileproblem(o.paramfile);
+        if (!problem.empty())
+            return "-f '" + o.paramfile + "' " + problem;
+    }
     for (size_t i = 0; i < outputs.size(); ++i) {
         const namedfile& out = outputs[i];
+        const std::string named = std::string(out.option) + " '" + out.path + "'";
+        const std::string toolong = filenameproblem(out.path);
+        if (!toolong.empty())
+            return named + ": " + toolong;
         const std::string id = fileidentity(out.path);
-        for (const namedfile& in : inputs)
-            if (fileidentity(in.path) == id)
-                return std::string(out.option) + " '" + out.path + "' names " + in.option + "; choose another file";
+        if (id == dataid)
+            return named + " names the data file; choose another file";
         for (size_t j = 0; j < i; ++j)
             if (fileidentity(outputs[j].path) == id)
                 return std::string(outputs[j].option) + " and " + out.option + " both name '" + out.path +
                        "'; give each its own file";
         struct stat st;
-        if (stat(out.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-            return std::string(out.option) + " '" + out.path + "' is a folder; expected a file name";
-        std::string folder = std::filesystem::path(out.path).parent_path().string();
+        const bool exists = stat(out.path.c_str(), &st) == 0;
+        if (exists && S_ISDIR(st.st_mode))
+            return named + " is a folder; expected a file name";
+        if (exists && S_ISSOCK(st.st_mode))
+            return named + " is a socket; expected a file";
+        // A device or a pipe (/dev/null, /dev/stdout) is written through, never replaced.
+        if (writtenthrough(out.path.c_str())) {
+            if (access(out.path.c_str(), W_OK) != 0)
+                return named + " cannot be written";
+            continue;
+        }
+        // A link writes the file it names, so that file's folder takes the new one.
+        const std::string real = linktarget(out.path);
+        std::string folder = std::filesystem::path(real).parent_path().string();
         if (folder.empty())
             folder = ".";
         if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-            return std::string(out.option) + " '" + out.path + "': the folder '" + folder + "' does not exist";
+            return named + ": the folder '" + folder + "' does not exist";
         if (!folderacceptsfiles(folder))
-            return std::string(out.option) + " '" + out.path + "': the folder '" + folder + "' is not writable";
+            return named + ": the folder '" + folder + "' is not writable";
     }
     return {};
 }
@@ -304,6 +339,24 @@ int interruptedbeforesolution()
     return EXITINTERRUPTED;
 }
 
+// Genes that passed the class-marker filter.
+uint32_t filteredgenes()
+{
+    uint32_t n = 0;
+    for (uint32_t i = 0; i < genecount(); ++i)
+        n += objdata[i] && objdata[i]->filterreason == 0;
+    return n;
+}
+
+// A finished run brought back from a project whose best is already as old as
+// the maximum age: there is nothing more to run at that age.
+bool finishedrun()
+{
+    const population* p = currentpopulation;
+    const uint32_t limit = p->maxage ? p->maxage : 100;
+    return p->ignoremaxage && p->age >= limit;
+}
+
 int runsteps(const Options& o, HeadlessHost& host)
 {
     const signed char loaded = o.random ? randinstance() : readinstance(o.data.c_str());
@@ -315,12 +368,17 @@ int runsteps(const Options& o, HeadlessHost& host)
         // The class-marker mode saves its own results; the clustering's do not apply.
         if (o.norun)
             return 0;
-        if (o.cm.code)
-            return instcmdta ? runclassmarker(o.cm) : fail("no gene passed the filter: nothing to run");
+        if (o.cm.code) {
+            if (!instcmdta || filteredgenes() == 0)
+                return fail("no gene passed the filter: nothing to run");
+            return runclassmarker(o.cm);
+        }
         if (o.menu >= 0 && instcmdta) {
-            // The user menu takes the item once, then quits.
+            // The user menu takes the item once; a menu it opens takes its
+            // first item once; then each one closes.
             host.menuanswers.push_back(o.menu);
-            host.menudefault = 6;
+            host.menudefault = 0;
+            host.menusclose = true;
             calluserfunc();
         }
         return 0;
@@ -333,17 +391,26 @@ int runsteps(const Options& o, HeadlessHost& host)
         if (genes < asked) {
             cwritef(LOGRED, "*** Error : %u clusters were asked for %u valid genes; a run needs at least one gene "
                             "per cluster.\n", asked, genes);
-            return fail(("the data hold fewer valid genes (" + std::to_string(genes) + ") than the " +
-                         std::to_string(asked) + " clusters asked")
-                            .c_str());
+            const std::string clusters = o.clusters > 0 ? "the " + std::to_string(asked) + " clusters asked"
+                                                        : "the default of " + std::to_string(asked) +
+                                                              " clusters (--clusters was not given)";
+            return fail(("the data hold fewer valid genes (" + std::to_string(genes) + ") than " + clusters).c_str());
         }
         host.textanswers.push_back(std::to_string(asked));
-        const unsigned char code = ga_optimize();
-        if (!solutionexists()) {
-            if (interrupted())
-                return interruptedbeforesolution();
-            return fail(code == 0 || code == 255 ? "the run could not start or initialise its population"
-                                                 : "the run did not start");
+        if (finishedrun()) {
+            // Its end is told and reported as a run's end is.
+            population* p = currentpopulation;
+            p->bestcopy->printoptstatus(2, 0);
+            cwritef(0, "Time elapsed was  %s.\n", p->runclock->getstr());
+            cwritef(0, "Prg running since %s.\n", p->prgclock->getlongstr());
+        } else {
+            const unsigned char code = ga_optimize();
+            if (!solutionexists()) {
+                if (interrupted())
+                    return interruptedbeforesolution();
+                return fail(code == 0 || code == 255 ? "the run could not start or initialise its population"
+                                                     : "the run did not start");
+            }
         }
     }
     working = false;
@@ -357,6 +424,8 @@ int runsteps(const Options& o, HeadlessHost& host)
     }
     if (!o.savesolution.empty() && !savesolution(o.savesolution.c_str()))
         return fail("the solution could not be saved");
+    if (resultwritefailed)
+        return fail("the statistics or weighted results could not be written");
     return 0;
 }
 
@@ -366,14 +435,90 @@ int runsteps(const Options& o, HeadlessHost& host)
 // population until a stop condition and saves the best solution when asked.
 int runclustering(const Options& o, const char* argv0, HeadlessHost& host)
 {
-    installclusteringprototypes();
+    installclassmarkerprototypes();
+    // The views run as in the program: the class-marker run reads its result
+    // pages, and the cluster window's objects go with every preparation.
+    views::installclusterviews();
+    installcolorschemes();
+    installcomparator();
+    installexperimenttree();
     working = true;
     startengine(o, argv0);
-    const int status = runsteps(o, host);
+    int status = runsteps(o, host);
     working = false;
+    // The parameter file held back is made only after a run that succeeded.
+    if (status == 0 && !o.norun && !interrupted() && !flushparamfile())
+        cwritef(LOGRED, "*** Warning : the parameter file could not be written.\n");
     ga_cleanup();
     deleteapplication();
     return status;
+}
+
+// Memory running out where the engine cannot go on: the files not finished
+// are taken away and the run ends as a run that could not start.
+[[noreturn]] void outofmemory(int status)
+{
+    abandonunfinishedfiles();
+    fflush(stdout);
+    fputs(status == -2 ? "kestrivale-engine: the engine could not start its threads\n"
+                       : "kestrivale-engine: out of memory: the run could not go on\n",
+          stderr);
+    _exit(EXITFAILED);
+}
+
+// Memory kept back so that running out of it can still be told; the first
+// failed allocation gives it back and notes that memory ran out, a later one
+// fails as usual.
+std::atomic<void*> reserve{nullptr};
+std::atomic<bool> memoryranout{false};
+
+void memorylow()
+{
+    memoryranout = true;
+    if (void* r = reserve.exchange(nullptr))
+        free(r);
+    else
+        std::set_new_handler(nullptr);
+}
+
+// The run time gives up where memory ran out in the middle of unwinding an
+// exception: that too is memory running out (only what a signal allows).
+void abortedwithoutmemory(int)
+{
+    if (!memoryranout) {
+        signal(SIGABRT, SIG_DFL);
+        raise(SIGABRT);
+        return;
+    }
+    static const char text[] = "kestrivale-engine: out of memory: the run could not go on\n";
+    (void)!write(2, text, sizeof text - 1);
+    _exit(EXITFAILED);
+}
+
+// An exception nothing caught: running out of memory or threads ends the run
+// as a run that could not go on; anything else is a fault, told and aborted.
+// An exception that met a function that throws none is no longer at hand:
+// whether memory ran out tells it.
+[[noreturn]] void terminated()
+{
+    if (memoryranout)
+        outofmemory(0);
+    if (const std::exception_ptr e = std::current_exception()) {
+        try {
+            std::rethrow_exception(e);
+        } catch (const std::bad_alloc&) {
+            outofmemory(0);
+        } catch (const std::system_error& x) {
+            if (x.code() == std::errc::resource_unavailable_try_again || x.code() == std::errc::not_enough_memory)
+                outofmemory(0);
+            fprintf(stderr, "kestrivale-engine: internal failure: %s\n", x.what());
+        } catch (const std::exception& x) {
+            fprintf(stderr, "kestrivale-engine: internal failure: %s\n", x.what());
+        } catch (...) {
+        }
+    }
+    abandonunfinishedfiles();
+    std::abort();
 }
 
 // The value of an option that takes one, or null after a refusal.
@@ -407,6 +552,11 @@ bool numberoption(int& i, int argc, char** argv, int lo, int hi, int& value)
 int main(int argc, char** argv)
 {
     watchinterrupts();
+    fatalexithook = outofmemory;
+    reserve = malloc(size_t(32) << 20);
+    std::set_new_handler(memorylow);
+    std::set_terminate(terminated);
+    signal(SIGABRT, abortedwithoutmemory);
     kv_init_c_locale();
     HeadlessHost host;
     macApp = &host;
@@ -515,6 +665,7 @@ int main(int argc, char** argv)
             host.choiceanswers.push_back(o.cm.analysis);
         }
     }
+    paramfileheadless = true;
     if (o.random || !o.data.empty())
         return runclustering(o, argv[0], host);
     return 0;

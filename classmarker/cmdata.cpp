@@ -1,8 +1,8 @@
 #include "classmarker/cmdata.h"
 
+#include "classmarker/ks3instance.h"
 #include "engine/kvalloc.h"
 #include "engine/report.h"
-#include "model/ks3instance.h"
 
 #include <algorithm>
 #include <cmath>

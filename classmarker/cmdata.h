@@ -6,8 +6,8 @@
 // rows. A missing value is MISSINGVALUE (1e30) everywhere.
 #pragma once
 
-#include "model/dataset.h"
-#include "model/sortkeys.h"
+#include "model/data/dataset.h"
+#include "model/distance/sortkeys.h"
 
 #include <cstddef>
 #include <cstdint>

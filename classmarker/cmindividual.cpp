@@ -1,13 +1,13 @@
 // The class-marking individual in class-marker mode: a single solution that
 // is ready once the class layout has reached the window.
 #include "classmarker/cmdata.h"
-#include "classmarker/maincontrol.h"
+#include "classmarker/cmwindow.h"
 
+#include "classmarker/ks3indi.h"
 #include "engine/callbacks.h"
 #include "engine/report.h"
 #include "engine/runflags.h"
-#include "model/chipinstance.h"
-#include "model/ks3indi.h"
+#include "model/instance/chipinstance.h"
 
 FITTYPE* ks3indi::costf()
 {
@@ -42,11 +42,10 @@ int ks3indi::grsynchronizecall(int request, void* data)
         return ks2indi::grsynchronizecall(request, data);
     switch (request) {
     case 0:
-        if (maincontrol)
-            maincontrol->pages[0]->ExtractClassInfo(static_cast<const uint32_t*>(data));
+        cmwindow().takeclasses(static_cast<const uint32_t*>(data));
         return 0;
     case 1:
-        return maincontrol ? maincontrol->LoadKSP(static_cast<const char*>(data)) : 1;
+        return cmwindow().loadproject(static_cast<const char*>(data));
     default:
         return 0;
     }
@@ -62,93 +61,80 @@ void ks3indi::postpopinitmessage()
     GUIenabled = 1;
 }
 
+namespace {
+// Window 0 shows the analysis while its window is open.
+bool cmwindow0(int window) { return classmarker && window == 0 && cmwindow().isopen(); }
+} // namespace
+
 const char* ks3indi::grmousedn(int x, int y, int window)
 {
-    if (!classmarker || window != 0 || !maincontrol)
+    if (!cmwindow0(window))
         return ks2indi::grmousedn(x, y, window);
-    if (maincontrol->currentpage)
-        maincontrol->currentpage->cmindi = this;
-    return maincontrol->MouseDown(x, y);
+    return cmwindow().mousedown(*this, x, y);
 }
 
 const char* ks3indi::grmousehint(int x, int y, int window)
 {
-    if (!classmarker || window != 0 || !maincontrol)
+    if (!cmwindow0(window))
         return ks2indi::grmousehint(x, y, window);
-    return maincontrol->ProcessHint(x, y);
+    return cmwindow().hint(x, y);
 }
 
 void ks3indi::grmousewheel(int x, int y, int window, int delta)
 {
-    if (!classmarker || window != 0 || !maincontrol) {
+    if (!cmwindow0(window)) {
         ks2indi::grmousewheel(x, y, window, delta);
         return;
     }
-    maincontrol->HandWheelDelta(x, y, delta);
+    cmwindow().wheel(x, y, delta);
 }
-
-namespace {
-bool cmwindow(int window) { return classmarker && window == 0 && maincontrol; }
-} // namespace
 
 bool ks3indi::grmouseok4drag(int x, int y, int window)
 {
-    if (!cmwindow(window))
+    if (!cmwindow0(window))
         return ks2indi::grmouseok4drag(x, y, window);
-    return maincontrol->OkDrag(x, y) != 0;
+    return cmwindow().okdrag(x, y);
 }
 
 void ks3indi::grmousedrag(int x0, int y0, int x, int y, int window)
 {
-    if (!cmwindow(window)) {
+    if (!cmwindow0(window)) {
         ks2indi::grmousedrag(x0, y0, x, y, window);
         return;
     }
-    maincontrol->ProcessDrag(x0, y0, x, y);
+    cmwindow().drag(x0, y0, x, y);
 }
 
 void ks3indi::grmousedrop(int x0, int y0, int x, int y, int window)
 {
-    if (!cmwindow(window)) {
+    if (!cmwindow0(window)) {
         ks2indi::grmousedrop(x0, y0, x, y, window);
         return;
     }
-    maincontrol->ProcessDrop(x0, y0, x, y);
+    cmwindow().drop(x0, y0, x, y);
 }
 
 void ks3indi::grkeydn(char key, char modifiers, int x, int y, int window)
 {
-    if (!cmwindow(window)) {
+    if (!cmwindow0(window)) {
         ks2indi::grkeydn(key, modifiers, x, y, window);
         return;
     }
-    Display3* page = maincontrol->currentpage;
-    if (page) {
-        page->cmindi = this;
-        // 1 to 4 switch a result page's view, then go on like any key.
-        if (page->iscomputed && key >= '1' && key <= '4') {
-            static const int modes[4] = {0, 1, 3, 4};
-            page->SetDispMode(modes[key - '1'], 1);
-            repaint();
-        }
-    }
-    maincontrol->HandleKeyDown(key, modifiers, x, y);
+    cmwindow().keydown(*this, key, modifiers, x, y);
 }
 
 int ks3indi::grpopup(int x, int y, int window, char** items)
 {
-    if (!cmwindow(window))
+    if (!cmwindow0(window))
         return ks2indi::grpopup(x, y, window, items);
-    selectgrdevice(0);
-    return maincontrol->RightClick(x, y, items);
+    return cmwindow().popup(x, y, items);
 }
 
 void ks3indi::grpopupoptcall(int x, int y, int window, int choice)
 {
-    if (!cmwindow(window)) {
+    if (!cmwindow0(window)) {
         ks2indi::grpopupoptcall(x, y, window, choice);
         return;
     }
-    selectgrdevice(0);
-    maincontrol->RightClickCall(x, y, choice);
+    cmwindow().popupcall(x, y, choice);
 }

@@ -3,6 +3,7 @@
 // the parameter file.
 #include "classmarker/cmparams.h"
 
+#include "classmarker/ks3instance.h"
 #include "engine/bhstring.h"
 #include "engine/callbacks.h"
 #include "engine/ks3main.h"
@@ -10,8 +11,7 @@
 #include "engine/report.h"
 #include "engine/runflags.h"
 #include "engine/stopwatch.h"
-#include "model/distance.h"
-#include "model/ks3instance.h"
+#include "model/distance/distance.h"
 
 #include <cstdio>
 #include <cstdlib>

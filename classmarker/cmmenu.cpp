@@ -2,12 +2,12 @@
 // cross-validation and the random searches for a split of a class.
 #include "classmarker/cmdata.h"
 #include "classmarker/cmmethod.h"
-#include "classmarker/maincontrol.h"
+#include "classmarker/cmwindow.h"
 
+#include "classmarker/ks3indi.h"
 #include "engine/report.h"
 #include "engine/runflags.h"
 #include "engine/rvrandom.h"
-#include "model/ks3indi.h"
 
 #include <algorithm>
 #include <vector>
@@ -113,13 +113,6 @@ void searchsplit(ks3indi& indi, uint32_t target)
         cwritef(0, "%s: %u\n", attribname[s] ? attribname[s] : "", best[s]);
 }
 
-// The class of the sample selected in the current tab, NOCLASS for none.
-uint32_t selectedclass()
-{
-    const Display3* page = maincontrol ? maincontrol->currentpage : nullptr;
-    return page && page->selclass >= 0 && uint32_t(page->selclass) < nbrclasses ? uint32_t(page->selclass) : NOCLASS;
-}
-
 } // namespace
 
 int ks3indi::userfunc()
@@ -149,7 +142,7 @@ int ks3indi::userfunc()
                           nullptr);
             break;
         case 3: {
-            const uint32_t c = selectedclass();
+            const uint32_t c = cmwindow().selectedclass();
             if (c != NOCLASS && yesno(0, "Split class %s?", theclasses[c].name ? theclasses[c].name : ""))
                 searchsplit(*this, c);
             break;

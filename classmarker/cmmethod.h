@@ -1,6 +1,6 @@
 // The switches of the class-marker method, the votes' scratch and the
 // prediction strength. The method's operations are members of the
-// class-marking individual (model/ks3indi.h).
+// class-marking individual (classmarker/ks3indi.h).
 #pragma once
 
 #include "classmarker/cmdata.h"

@@ -6,7 +6,7 @@
 #include "engine/lineio.h"
 #include "engine/report.h"
 #include "engine/shellhost.h"
-#include "model/dataset.h"
+#include "model/data/dataset.h"
 
 #include <cmath>
 #include <cstdio>

@@ -2,7 +2,7 @@
 // their tables, their checks and their lines in the parameter file.
 #pragma once
 
-#include "model/params.h"
+#include "model/instance/params.h"
 
 #include <cstdint>
 #include <string>

@@ -4,13 +4,13 @@
 #include "classmarker/cmmethod.h"
 #include "classmarker/cmparams.h"
 #include "classmarker/cmrun.h"
-#include "classmarker/maincontrol.h"
+#include "classmarker/cmwindow.h"
 
+#include "classmarker/ks3instance.h"
 #include "engine/callbacks.h"
 #include "engine/kvalloc.h"
 #include "engine/report.h"
 #include "engine/runflags.h"
-#include "model/ks3instance.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -48,8 +48,7 @@ void ks3instance::freeinstance()
         if (objdata[o])
             freecmarrays(objdata[o]);
     ks2instance::freeinstance();
-    delete maincontrol;
-    maincontrol = nullptr;
+    cmwindow().close();
     delete instcmdta;
     instcmdta = nullptr;
 }
@@ -273,8 +272,7 @@ void ks3instance::prepareinstance(population* pop, char reloading)
     setbusystate("Your data is being loaded", "Wait for the end of loading", "", "", "", "");
     freeclasstables();
     freemarkers(markers, nbrmarkers);
-    delete maincontrol;
-    maincontrol = nullptr;
+    cmwindow().close();
     for (uint32_t o = 0; objdata && o < objcount(); ++o)
         if (objdata[o])
             freecmarrays(objdata[o]);
@@ -304,11 +302,11 @@ void ks3instance::prepareinstance(population* pop, char reloading)
     maxvalue = 0.40625f;
     int w = 800, h = 1200;
     getwinhw(0, &w, &h);
-    maincontrol = new BHMainControl(0, 10, 0, 0, w, h, this, pop);
+    cmwindow().open(*this, pop, w, h);
     if (!instcmdta) {
         instcmdta = new cmdtatype;
         instcmdta->getdata(this);
     }
-    maincontrol->pages[0]->CorrectMayBeUsedSample();
+    cmwindow().samplesfiltered();
     preparationfailed = 0;
 }

@@ -5,15 +5,15 @@
 #include "classmarker/cmdata.h"
 #include "classmarker/cmmethod.h"
 #include "classmarker/cmparams.h"
-#include "classmarker/maincontrol.h"
+#include "classmarker/cmwindow.h"
 
+#include "classmarker/ks3indi.h"
+#include "classmarker/ks3instance.h"
 #include "engine/callbacks.h"
 #include "engine/individual.h"
 #include "engine/ks3main.h"
 #include "engine/report.h"
 #include "engine/runflags.h"
-#include "model/ks3indi.h"
-#include "model/ks3instance.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -157,10 +157,13 @@ int ks3instance::threadcall(int code, void* pagev)
 {
     // A failed or cancelled run hands nothing to the page.
     thcallenddata.failed = 1;
-    Display3* page = static_cast<Display3*>(pagev);
-    ks3indi* indi = page && page->cmindi ? page->cmindi : dynamic_cast<ks3indi*>(currentbestindi);
+    CMRunPage* page = static_cast<CMRunPage*>(pagev);
+    ks3indi* indi = page && page->runsolution() ? page->runsolution() : dynamic_cast<ks3indi*>(currentbestindi);
     if (!page || !indi || !classmarker || !instcmdta || (code != 2 && code != 3))
         return 0;
+    int32_t* runclass = page->runclasses();
+    const int8_t* shown = page->samplesshown();
+    const int8_t* training = page->samplestraining();
     const uint32_t ns = nbrmeasures;
     setbusystate("Running...", "Please wait...", "", "", "", "");
     runthreadprogress(0, int(ns), code == 3 ? 0 : 1, code == 3 ? "Train-and-Test" : "Cross-validation");
@@ -179,14 +182,14 @@ int ks3instance::threadcall(int code, void* pagev)
     targetinSNcalc = 1;
 
     for (uint32_t s = 0; s < ns; ++s)
-        if (!page->ispersonvisible[s])
-            page->runclass[s] = -1;
+        if (!shown[s])
+            runclass[s] = -1;
     uint8_t visible[MAXMEASURES];
     uint32_t runcls[MAXMEASURES];
     uint32_t nclasses = 0;
     for (uint32_t s = 0; s < ns; ++s) {
-        runcls[s] = page->runclass[s] < 0 ? NOCLASS : uint32_t(page->runclass[s]);
-        visible[s] = page->ispersonvisible[s] && runcls[s] != NOCLASS ? 1 : 0;
+        runcls[s] = runclass[s] < 0 ? NOCLASS : uint32_t(runclass[s]);
+        visible[s] = shown[s] && runcls[s] != NOCLASS ? 1 : 0;
     }
     cmvotework work;
     markertype* found = nullptr;
@@ -230,11 +233,11 @@ int ks3instance::threadcall(int code, void* pagev)
         uint32_t datasetclasses = 0;
         uint8_t mask[MAXMEASURES];
         for (uint32_t s = 0; s < ns; ++s) {
-            mask[s] = page->ispersonvisible[s] && runcls[s] != NOCLASS ? 1 : 0;
+            mask[s] = shown[s] && runcls[s] != NOCLASS ? 1 : 0;
             if (runcls[s] != NOCLASS)
                 datasetclasses = std::max(datasetclasses, runcls[s] + 1);
-            if (!page->runtrain[s] || runcls[s] == NOCLASS) {
-                if (!page->runtrain[s])
+            if (!training[s] || runcls[s] == NOCLASS) {
+                if (!training[s])
                     mask[s] = 0;
                 trainclass[s] = NOCLASS;
                 continue;
@@ -264,7 +267,7 @@ int ks3instance::threadcall(int code, void* pagev)
         std::vector<double> votes(nclasses), layout(datasetclasses ? datasetclasses : 1);
         for (uint32_t s = 0; s < ns; ++s) {
             runthreadprogress(int(s + 1), int(ns), 0, "Train-and-Test/Testing");
-            if (page->runtrain[s])
+            if (training[s])
                 continue;
             if (runcls[s] == NOCLASS) {
                 runsuccess[s] = 1;
@@ -318,31 +321,12 @@ int ks3instance::threadcall(int code, void* pagev)
 
 int ks3instance::threadcallend(int code, void* pagev)
 {
-    Display3* page = static_cast<Display3*>(pagev);
+    CMRunPage* page = static_cast<CMRunPage*>(pagev);
     // A cancelled or failed run fills no page: the log has said why.
     if (!page || thtaskcancelled || thcallenddata.failed || Fastabortrequested || faststoprequested) {
-        selectgrdevice(0);
-        if (maincontrol && maincontrol->currentpage)
-            maincontrol->currentpage->DisplayHeader();
-        repaint();
+        cmwindow().runfailed();
         return 0;
     }
-    page->PrepareDisplay(thcallenddata.data);
-    memcpy(page->classes2c, page->classrunindex, sizeof page->classes2c);
-    const thcallenddatatype& r = thcallenddata;
-    page->PutCrossValidation(r.success, r.strengths, r.winners, code, r.score, r.minmarks, r.maxmarks,
-                             char(r.allownegs), char(r.allowmultis), char(r.stoprefineonok), char(r.didrefine),
-                             char(r.logused), char(r.nasallowed), r.ceiling, r.floor, r.mindiff, r.minratio,
-                             char(dokNN));
-    selectgrdevice(0);
-    if (maincontrol) {
-        if (maincontrol->curnbroftab <= page->ID && maincontrol->curnbroftab < CMPAGES)
-            maincontrol->count = ++maincontrol->curnbroftab;
-        maincontrol->SelectTab(page->ID);
-        maincontrol->fullrepaint = 1;
-        maincontrol->pending = 1;
-        maincontrol->Paint(0);
-    }
-    repaint();
+    cmwindow().runsucceeded(*page, code);
     return 1;
 }

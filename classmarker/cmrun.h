@@ -2,7 +2,7 @@
 // the hand-off record the worker fills for the run's end on the main task.
 #pragma once
 
-#include "model/dataset.h"
+#include "model/data/dataset.h"
 
 #include <atomic>
 #include <cstdint>

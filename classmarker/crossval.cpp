@@ -5,11 +5,11 @@
 #include "classmarker/cmmethod.h"
 #include "classmarker/cmparams.h"
 
+#include "classmarker/ks3indi.h"
 #include "engine/callbacks.h"
 #include "engine/kvalloc.h"
 #include "engine/report.h"
 #include "engine/runflags.h"
-#include "model/ks3indi.h"
 
 #include <cstring>
 #include <vector>

@@ -3,8 +3,8 @@
 #include "classmarker/cmmethod.h"
 #include "classmarker/cmscore.h"
 
+#include "classmarker/ks3indi.h"
 #include "engine/report.h"
-#include "model/ks3indi.h"
 
 #include <cmath>
 #include <cstring>

@@ -4,9 +4,9 @@
 #include "classmarker/cmmethod.h"
 #include "classmarker/cmscore.h"
 
+#include "classmarker/ks3indi.h"
 #include "engine/kvalloc.h"
 #include "engine/report.h"
-#include "model/ks3indi.h"
 
 #include <algorithm>
 #include <cmath>

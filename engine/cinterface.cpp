@@ -85,8 +85,9 @@ unsigned char savemember(individual* x, const char* path, bool best)
         message(0, "Can't open \"%s\" for writing.", path);
         return 0;
     }
-    // A save that wrote nothing is not a save.
-    const bool ok = x->savesolution(f) && ftell(f) > 0 && out.commit();
+    // A save that wrote nothing is not a save (a pipe or a device has no
+    // position to tell it by).
+    const bool ok = x->savesolution(f) && (out.writesthrough() || ftell(f) > 0) && out.commit();
     if (!ok) {
         out.abandon();
         message(0, EMPH "Can't write" EMPH " the solution. ");

@@ -12,7 +12,7 @@ namespace {
 {
     cwritef(0, "\n");
     cwritef(0x2000000, "%s", what);
-    exit(-1);
+    fatalexit(-1);
 }
 
 double valueof(const FITTYPE& f)

@@ -400,7 +400,9 @@ unsigned char population::optimize(unsigned maxagearg, unsigned genstep2, char q
     const unsigned char init = initpopulation();
     if (init == 255)
         return 255;
-    if (init == 1)
+    // A stop asked for before the members were made is a user break: no
+    // generation runs on a population that was never initialised.
+    if (init == 1 || (init == 0 && faststop()))
         return 1;
     if (genstep == 0)
         return 3;
@@ -440,6 +442,10 @@ unsigned char population::optimize(unsigned maxagearg, unsigned genstep2, char q
                 if (!code && stoponbench && benchreached)
                     code = 5;
             }
+            // A finished run brought back from a project may go on past the
+            // maximum age only until it moves on: then the age counts again.
+            if (ignoremaxage && age < limit)
+                ignoremaxage = false;
             if (!code) {
                 if (stepcounter >= genstep2)
                     code = 3;

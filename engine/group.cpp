@@ -82,7 +82,7 @@ groupcontents::groupcontents()
     }
     if (!info) {
         message(0, "Can't allocate info.\n");
-        exit(-1);
+        fatalexit(-1);
     }
     info->contents = this;
 }
@@ -237,8 +237,8 @@ void group::rawputmany(const uint32_t* objs, uint32_t n)
     for (uint32_t i = 0; fromphantom && i < n; ++i)
         fromphantom = o.objgroup[objs[i]] == ph.grpnumber;
     if (!fromphantom) {
-        for (uint32_t i = 0; i < n; ++i)
-            rawput(objs[i]);
+        // From anywhere: laid out once, not shifted at every move.
+        o.bulkrawput(objs, grpnumber, n);
         return;
     }
     // The same result as one rawput after the other: the objects join the

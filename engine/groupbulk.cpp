@@ -1,6 +1,6 @@
 // Many objects moved in a row: the statistics hear of every move as
-// group::put tells them, but the slices are laid out once at the end rather
-// than shifted at every move.
+// group::put (or group::rawput) tells them, but the slices are laid out once
+// at the end rather than shifted at every move.
 #include "engine/groupoide.h"
 
 #include <cstring>
@@ -18,10 +18,30 @@ struct bulkscratch {
 
 void groupoide::bulkput(const uint32_t* objs, const uint32_t* targets, uint32_t n)
 {
+    movemany(objs, targets, 0, n, true);
+}
+
+void groupoide::bulkput(const uint32_t* objs, uint32_t target, uint32_t n)
+{
+    movemany(objs, nullptr, target, n, true);
+}
+
+void groupoide::bulkrawput(const uint32_t* objs, uint32_t target, uint32_t n)
+{
+    movemany(objs, nullptr, target, n, false);
+}
+
+void groupoide::movemany(const uint32_t* objs, const uint32_t* targets, uint32_t target, uint32_t n, bool tell)
+{
     // A few moves cost less one by one than a new layout.
     if (n < bulkminimum || !conttab) {
-        for (uint32_t i = 0; i < n; ++i)
-            grouptab[targets[i]].put(objs[i]);
+        for (uint32_t i = 0; i < n; ++i) {
+            group& T = grouptab[targets ? targets[i] : target];
+            if (tell)
+                T.put(objs[i]);
+            else
+                T.rawput(objs[i]);
+        }
         return;
     }
     thread_local bulkscratch w;
@@ -47,17 +67,24 @@ void groupoide::bulkput(const uint32_t* objs, const uint32_t* targets, uint32_t 
         return nbrobj;
     };
     for (uint32_t i = 0; i < n; ++i) {
-        const uint32_t o = objs[i], t = targets[i], s = objgroup[o];
+        const uint32_t o = objs[i], t = targets ? targets[i] : target, s = objgroup[o];
         group& T = grouptab[t];
         group& S = grouptab[s];
-        if (t == s)
+        if (t == s) {
+            // rawput tells the target of an object that is already there too.
+            if (!tell)
+                T.contents->info->preput(o);
             continue;
+        }
         if (!T.isphantom() && T.grpsize == 0) {
             // A group would open: lay out what moved so far, then move as usual.
             layoutbulk(w.start.data(), w.size.data(), w.movedobj.data(), w.movedto.data(),
                        uint32_t(w.movedobj.size()));
-            T.put(o);
-            bulkput(objs + i + 1, targets + i + 1, n - i - 1);
+            if (tell)
+                T.put(o);
+            else
+                T.rawput(o);
+            movemany(objs + i + 1, targets ? targets + i + 1 : nullptr, target, n - i - 1, tell);
             return;
         }
         T.contents->info->preput(o);
@@ -83,11 +110,12 @@ void groupoide::bulkput(const uint32_t* objs, const uint32_t* targets, uint32_t 
                 conttab[p].exchange(conttab[p + 1]);
             --nbrgroups;
             S.slice = nullptr;
-        } else if (!S.isphantom() && S.grpsize == 1) {
+        } else if (tell && !S.isphantom() && S.grpsize == 1) {
             lone = onlymember(s);
             S.slice = &lone;
         }
-        T.contents->info->putupdate(o, S.contents);
+        if (tell)
+            T.contents->info->putupdate(o, S.contents);
         T.contents->grphash = 0;
     }
     layoutbulk(w.start.data(), w.size.data(), w.movedobj.data(), w.movedto.data(), uint32_t(w.movedobj.size()));

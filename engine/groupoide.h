@@ -95,6 +95,11 @@ public:
     // out once at the end: the same tables as n puts, in one pass over the
     // objects. Each object at most once a call.
     void bulkput(const uint32_t* objs, const uint32_t* targets, uint32_t n);
+    // The same with one target for every object.
+    void bulkput(const uint32_t* objs, uint32_t target, uint32_t n);
+    // The same for n group::rawput calls into one target: the statistics
+    // hear only what rawput tells them.
+    void bulkrawput(const uint32_t* objs, uint32_t target, uint32_t n);
     // Fewer moves than this are made one put at a time.
     static inline uint32_t bulkminimum = 16;
     // Reorders the used groups by cmp and renumbers them 0, 1, 2, ... in the
@@ -133,6 +138,9 @@ public:
     // before them, and the moves (object, target) in order.
     void layoutbulk(const uint32_t* start, const uint32_t* size, const uint32_t* movedobj, const uint32_t* movedto,
                     uint32_t moves);
+    // bulkput (tell) or bulkrawput: targets[i], or target for every object
+    // when targets is null.
+    void movemany(const uint32_t* objs, const uint32_t* targets, uint32_t target, uint32_t n, bool tell);
     group& phantom() const { return grouptab[groupslots]; }
     // The group at a list position.
     group& groupat(uint32_t pos) const { return *conttab[pos].group; }

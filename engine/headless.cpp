@@ -1,7 +1,9 @@
 #include "engine/headless.h"
 
 #include "engine/cinterface.h"
+#include "engine/safefile.h"
 
+#include <algorithm>
 #include <cstring>
 #include <unistd.h>
 
@@ -31,7 +33,8 @@ bool HeadlessHost::OpenLogFile(const char* path)
 {
     if (logfile)
         fclose(logfile);
-    logfile = fopen(path, "w");
+    // A stream the program was given (/dev/stdout) is joined, not started over.
+    logfile = writtenthrough(path) ? openthrough(path, "w") : fopen(path, "w");
     return logfile != nullptr;
 }
 
@@ -127,6 +130,15 @@ int HeadlessHost::ShowMenus(menulist list)
             ++items;
     }
     asked.push_back({"menu", t, ""});
+    if (menusclose && list) {
+        const auto open = std::find(openmenus.begin(), openmenus.end(), list);
+        if (open != openmenus.end()) {
+            openmenus.erase(open, openmenus.end());
+            report("menu", t, "closed");
+            return -1;
+        }
+        openmenus.push_back(list);
+    }
     int a = nextint(menuanswers, menudefault);
     if (a >= items)
         a = items > 0 ? items - 1 : -1;

@@ -49,6 +49,10 @@ public:
     int yesnodefault = 0;
     std::deque<int> menuanswers;
     int menudefault = 0;
+    // A menu shown again while it is still open (the loop of a user menu)
+    // is closed (-1), with the menus it opened: a scripted run answers each
+    // menu once instead of for ever.
+    bool menusclose = false;
     std::deque<std::string> textanswers;  // an empty queue cancels the prompt
     std::deque<int> choiceanswers;
     int choicedefault = 0;
@@ -71,4 +75,5 @@ private:
     FILE* reportstream;
     bool capturelog = false;
     bool atlinestart = true;
+    std::vector<menulist> openmenus;
 };

@@ -151,7 +151,7 @@ int macrvga_main(int argc, char** argv)
     } catch (const std::bad_alloc&) {
         message(0, "Low memory %u.\n", 0u);
         closehelp();
-        exit(-1);
+        fatalexit(-1);
     }
 
     for (int i = 1; i < argc; ++i)

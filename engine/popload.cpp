@@ -37,7 +37,7 @@ void population::attachinstance(instance* newinst)
     if (!parprologue()) {
         cwritef(0, "ParPrologue failed.\n");
         closehelp();
-        exit(-2);
+        fatalexit(-2);
     }
     parprologueok = 1;
     if (newinst)

@@ -46,7 +46,7 @@ FITTYPE* newfitness()
 {
     message(0, "Low memory %u.\n", stage);
     closehelp();
-    exit(-1);
+    fatalexit(-1);
 }
 
 // Asks for a thread count until it is at most 64. A cancelled prompt keeps

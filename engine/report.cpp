@@ -290,3 +290,12 @@ signed char GetKeyModificator()
 }
 
 void initmainthread() {}
+
+void (*fatalexithook)(int status) = nullptr;
+
+void fatalexit(int status)
+{
+    if (fatalexithook)
+        fatalexithook(status);
+    exit(status);
+}

@@ -59,3 +59,9 @@ int muwritef(int x, int y, const char* format, ...) __attribute__((format(printf
 int browsefolder(char* result, size_t size, const char* title, const char* msg);
 signed char GetKeyModificator();
 void initmainthread();
+
+// Ends the program after a fatal condition (memory running out while a run
+// is built, a broken prototype) with the status given. A front end may
+// install its own ending, which must not return.
+[[noreturn]] void fatalexit(int status);
+extern void (*fatalexithook)(int status);

@@ -1,9 +1,13 @@
 #include "engine/safefile.h"
 
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <set>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,24 +27,159 @@ unfinishedfiles& unfinished()
     return *u;
 }
 
+bool writeall(int fd, const char* p, size_t n)
+{
+    while (n > 0) {
+        const ssize_t w = write(fd, p, n);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            return false;
+        p += w;
+        n -= size_t(w);
+    }
+    return true;
+}
+
+// The temporary name beside the target: the target's name and a suffix, the
+// name cut so that the whole stays within what the folder allows.
+std::string temporaryname(const std::string& target)
+{
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
+    const size_t namestart = slash == std::string::npos ? 0 : slash + 1;
+    long namemax = pathconf(folder.c_str(), _PC_NAME_MAX);
+    if (namemax <= 0)
+        namemax = NAME_MAX;
+    const std::string suffix = ".tmpXXXXXX";
+    std::string name = target.substr(namestart);
+    if (name.size() + suffix.size() > size_t(namemax))
+        name.resize(size_t(namemax) > suffix.size() ? size_t(namemax) - suffix.size() : 0);
+    return target.substr(0, namestart) + name + suffix;
+}
+
 } // namespace
+
+std::atomic<bool> resultwritefailed{false};
+
+namespace {
+// The descriptor a name of the program's own streams stands for, or -1.
+int owndescriptor(const char* path)
+{
+    if (!strcmp(path, "/dev/stdout"))
+        return 1;
+    if (!strcmp(path, "/dev/stderr"))
+        return 2;
+    for (const char* prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+        const size_t n = strlen(prefix);
+        if (strncmp(path, prefix, n) != 0 || !path[n])
+            continue;
+        char* end = nullptr;
+        const long fd = strtol(path + n, &end, 10);
+        return *end || fd < 0 || fd > INT_MAX ? -1 : int(fd);
+    }
+    return -1;
+}
+} // namespace
+
+FILE* openthrough(const char* path, const char* mode)
+{
+    const int own = owndescriptor(path);
+    if (own < 0)
+        return fopen(path, mode);
+    const int fd = fcntl(own, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0)
+        return nullptr;
+    FILE* f = fdopen(fd, mode[0] == 'r' ? "r" : "a");
+    if (!f)
+        close(fd);
+    return f;
+}
+
+bool writtenthrough(const char* path)
+{
+    // What the name stands for as the system sees it.
+    struct stat st;
+    if (stat(path, &st) != 0 || S_ISDIR(st.st_mode))
+        return false;
+    return !S_ISREG(st.st_mode) || strncmp(path, "/dev/", 5) == 0 || strncmp(path, "/proc/", 6) == 0;
+}
+
+std::string linktarget(const std::string& path)
+{
+    std::string p = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st;
+        if (lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return p;
+        std::string to(size_t(st.st_size > 0 ? st.st_size : PATH_MAX) + 1, '\0');
+        const ssize_t n = readlink(p.c_str(), to.data(), to.size());
+        if (n <= 0 || size_t(n) >= to.size())
+            return p;
+        to.resize(size_t(n));
+        const size_t slash = p.rfind('/');
+        p = to[0] == '/' || slash == std::string::npos ? to : p.substr(0, slash + 1) + to;
+    }
+    return p;
+}
+
+std::string filenameproblem(const std::string& path)
+{
+    if (path.size() >= PATH_MAX)
+        return "the name is longer than the system allows (" + std::to_string(PATH_MAX - 1) + " bytes)";
+    for (const std::string& name : {path, linktarget(path)}) {
+        size_t from = 0;
+        while (from < name.size()) {
+            const size_t slash = name.find('/', from);
+            const size_t end = slash == std::string::npos ? name.size() : slash;
+            const std::string folder = from == 0 ? std::string(".") : name.substr(0, from);
+            long namemax = pathconf(folder.c_str(), _PC_NAME_MAX);
+            if (namemax <= 0)
+                namemax = NAME_MAX;
+            if (end - from > size_t(namemax))
+                return "the name '" + name.substr(from, 24) + "...' is longer than the file system allows (" +
+                       std::to_string(namemax) + " bytes)";
+            from = end + 1;
+        }
+    }
+    return {};
+}
 
 FILE* SafeFile::open(const char* path, bool binary)
 {
     abandon();
-    target = path;
-    temp = target + ".tmpXXXXXX";
+    struct stat st;
+    const bool exists = stat(path, &st) == 0;
+    if (exists && S_ISDIR(st.st_mode))
+        return nullptr;
     unfinishedfiles& u = unfinished();
     std::lock_guard<std::mutex> hold(u.lock);
     if (u.closed)
         return nullptr;
+    if (writtenthrough(path)) {
+        // A device or a pipe is never replaced by a plain file.
+        how = way::through;
+        target = path;
+        f = openthrough(path, binary ? "wb" : "w");
+        return f;
+    }
+    target = linktarget(path);
+    how = exists && st.st_nlink > 1 ? way::inplace : way::replace;
+    temp = temporaryname(target);
     const int fd = mkstemp(temp.data());
     if (fd < 0)
         return nullptr;
-    // mkstemp makes the file private; give it the mode a plain fopen would.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
+    // mkstemp makes the file private: a new file gets the mode a plain fopen
+    // would give, a replaced one the mode (and owner) it had.
+    if (exists) {
+        fchmod(fd, st.st_mode & 07777);
+        if (st.st_uid != geteuid() || st.st_gid != getegid())
+            (void)!fchown(fd, st.st_uid, st.st_gid);
+    } else {
+        const mode_t mask = umask(0);
+        umask(mask);
+        fchmod(fd, 0666 & ~mask);
+    }
     f = fdopen(fd, binary ? "wb" : "w");
     if (!f) {
         close(fd);
@@ -51,6 +190,28 @@ FILE* SafeFile::open(const char* path, bool binary)
     return f;
 }
 
+// The whole temporary copy into the target itself, so that its other links
+// see the new text.
+bool SafeFile::copyinplace()
+{
+    const int from = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
+    if (from < 0)
+        return false;
+    const int to = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    bool ok = to >= 0;
+    char buf[1 << 16];
+    while (ok) {
+        const ssize_t n = read(from, buf, sizeof buf);
+        if (n == 0)
+            break;
+        ok = n > 0 && writeall(to, buf, size_t(n));
+    }
+    close(from);
+    if (to >= 0)
+        ok = close(to) == 0 && ok;
+    return ok;
+}
+
 bool SafeFile::commit()
 {
     if (!f)
@@ -58,11 +219,18 @@ bool SafeFile::commit()
     const bool ok = fflush(f) == 0 && !ferror(f);
     const bool closed = fclose(f) == 0;
     f = nullptr;
+    if (how == way::through)
+        return ok && closed;
     unfinishedfiles& u = unfinished();
     std::lock_guard<std::mutex> hold(u.lock);
     u.temps.erase(temp);
-    if (ok && closed && !u.closed && rename(temp.c_str(), target.c_str()) == 0)
-        return true;
+    if (ok && closed && !u.closed) {
+        if (how == way::inplace ? copyinplace() : rename(temp.c_str(), target.c_str()) == 0) {
+            if (how == way::inplace)
+                unlink(temp.c_str());
+            return true;
+        }
+    }
     unlink(temp.c_str());
     return false;
 }
@@ -73,6 +241,8 @@ void SafeFile::abandon()
         return;
     fclose(f);
     f = nullptr;
+    if (how == way::through)
+        return;
     unfinishedfiles& u = unfinished();
     std::lock_guard<std::mutex> hold(u.lock);
     u.temps.erase(temp);
@@ -100,4 +270,23 @@ bool writefileatomically(const char* path, const char* text, size_t length)
         return false;
     }
     return file.commit();
+}
+
+bool appendrecord(const char* path, const std::string& header, const std::string& record)
+{
+    FILE* own = writtenthrough(path) ? openthrough(path, "a") : nullptr;
+    const int fd = own ? fileno(own) : ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    // Where locks are not kept (some network file systems) the single write
+    // still keeps each record whole.
+    flock(fd, LOCK_EX);
+    struct stat st;
+    const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    const off_t before = regular ? st.st_size : 0;
+    const std::string text = (!regular || before == 0 ? header : std::string()) + record;
+    bool ok = writeall(fd, text.data(), text.size());
+    if (!ok && regular && ftruncate(fd, before) != 0)
+        ok = false;
+    return (own ? fclose(own) : close(fd)) == 0 && ok;
 }

@@ -1,8 +1,16 @@
 // Writing a file without ever leaving a half-written one in its place: the
 // text goes to a temporary file in the same folder, which replaces the
 // target only when every write and the close succeeded.
+//
+// Only a plain file is ever replaced. A name that is a symbolic link writes
+// the file the link names (the link stays); a file that is not a plain one
+// (a device such as /dev/null, a named pipe, /dev/stdout) is written through; a file
+// with other hard links is rewritten in place once the whole temporary copy
+// exists, so that every link sees the new text. A replaced file keeps its
+// mode (and its owner where the user may give it).
 #pragma once
 
+#include <atomic>
 #include <cstdio>
 #include <string>
 
@@ -16,13 +24,20 @@ public:
     // The stream to write to, or null when the folder cannot take a file.
     FILE* open(const char* path, bool binary = false);
     FILE* stream() const { return f; }
+    // Writing through to a device or a pipe, where the position tells nothing.
+    bool writesthrough() const { return how == way::through; }
     // Closes and puts the file in place; false (target untouched) on any error.
     bool commit();
-    // Drops what was written; the target is untouched.
+    // Drops what was written; the target is untouched (a device or pipe
+    // written through keeps what it got).
     void abandon();
 
 private:
+    enum class way { replace, inplace, through };
+    bool copyinplace();
+
     FILE* f = nullptr;
+    way how = way::replace;
     std::string target, temp;
 };
 
@@ -32,3 +47,33 @@ void abandonunfinishedfiles();
 
 // Writes a whole text in one go; false (target untouched) on failure.
 bool writefileatomically(const char* path, const char* text, size_t length);
+
+// Appends one whole record with one write to the file opened for appending,
+// under an exclusive lock, so that programs appending to one file at the same
+// time lose and tear no record. `header` goes first when the file is empty.
+// False when the file cannot be opened or the record not written (a plain
+// file is then cut back to its former length).
+bool appendrecord(const char* path, const std::string& header, const std::string& record);
+
+// Whether a file of that name is written through rather than replaced: an
+// existing device, pipe, or file named under /dev or /proc (/dev/stdout stays
+// the stream the program was given, whatever it leads to).
+bool writtenthrough(const char* path);
+
+// A stream on a name written through: for /dev/stdout, /dev/stderr and
+// /dev/fd/N (or /proc/self/fd/N) the program's own descriptor, shared, so that
+// what goes there joins what the stream already holds; else the file opened
+// with the mode given.
+FILE* openthrough(const char* path, const char* mode);
+
+// The file a name stands for: symbolic links followed (also one that names a
+// file yet to be made); the name itself when it is no link.
+std::string linktarget(const std::string& path);
+
+// Why a file of that name cannot be written, before any work: the name is
+// longer than the file system allows, a part of it too; empty when it can.
+std::string filenameproblem(const std::string& path);
+
+// Set when a result file of the run could not be written, so that the
+// command line ends with the failure status.
+extern std::atomic<bool> resultwritefailed;

@@ -1,6 +1,7 @@
 #include "engine/shellhost.h"
 
 #include "engine/cinterface.h"
+#include "engine/safefile.h"
 
 #include <cstdio>
 #include <cstring>
@@ -112,13 +113,12 @@ int ShellHost::ReadLocalFile(const char* name, char* buffer, long size)
 
 int ShellHost::WriteLocalFile(const char* name, const char* buffer, long size)
 {
-    FILE* f = fopen(name, "wb");
-    if (!f) {
+    // Never a half-written file in place of a good one.
+    if (size < 0 || !writefileatomically(name, buffer, size_t(size))) {
         ShowMessage("Could not save prm. ini File\rThe drive is probably locked\r", nullptr);
         return 0;
     }
-    const bool ok = fwrite(buffer, 1, size_t(size), f) == size_t(size);
-    return (fclose(f) == 0 && ok) ? 1 : 0;
+    return 1;
 }
 
 long ShellHost::Clipboard2Txt(char* buffer, long size)

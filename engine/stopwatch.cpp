@@ -1,12 +1,15 @@
 #include "engine/stopwatch.h"
 
+#include <chrono>
 #include <cstdio>
-#include <ctime>
 
 namespace {
-uint32_t processclock()
+// Clock time, not processor time: the work of a run is shared over the
+// cores, and processor time summed over them overstates the time a run took.
+uint32_t wallclock()
 {
-    return uint32_t(uint64_t(clock()) * 100 / CLOCKS_PER_SEC);
+    using namespace std::chrono;
+    return uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count() / 10);
 }
 
 void format(char* buf, size_t size, uint32_t tenths, bool withtenths)
@@ -19,7 +22,7 @@ void format(char* buf, size_t size, uint32_t tenths, bool withtenths)
 }
 } // namespace
 
-uint32_t (*timerclock::clocksource)() = processclock;
+uint32_t (*timerclock::clocksource)() = wallclock;
 timerclock* lasttimerclock = nullptr;
 
 timerclock::timerclock()

@@ -1,4 +1,4 @@
-// Stopwatches of processor time in ticks of 1/100 s, chained so that all of
+// Stopwatches of clock time in ticks of 1/100 s, chained so that all of
 // them can be paused together while the program waits for the user.
 #pragma once
 
@@ -26,7 +26,7 @@ public:
     static void resumealltimers();
     static void deletealltimers();
 
-    // The processor clock in ticks; tests replace it.
+    // The clock in ticks; tests replace it.
     static uint32_t (*clocksource)();
     static uint32_t totenths(uint32_t ticks) { return ticks * 10 / 100; }
 

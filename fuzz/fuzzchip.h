@@ -1,7 +1,7 @@
 // The clustering core without an engine instance: the readers' own object count.
 #pragma once
 
-#include "model/chipcore.h"
+#include "model/instance/chipcore.h"
 
 #include <cstdint>
 

@@ -1,9 +1,9 @@
 // Feeds arbitrary hand-over files to the host-program export reader, and the
 // same text as a clipboard table to the column order taken from the clipboard.
+#include "engine/ks3main.h"
 #include "fuzzchip.h"
 #include "fuzzsupport.h"
-#include "engine/ks3main.h"
-#include "model/hostexport.h"
+#include "model/data/hostexport.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -3,14 +3,14 @@
 // members), as when a ".ksg" file is opened; the "RawData" section goes to
 // the data reader in hand-over mode, which leaves the prepared genes alone.
 #include "engine/cinterface.h"
-#include "fuzzchip.h"
-#include "fuzzsupport.h"
 #include "engine/ks3main.h"
 #include "engine/population.h"
 #include "engine/runflags.h"
-#include "model/chipinstance.h"
-#include "model/distance.h"
-#include "model/ksgproject.h"
+#include "fuzzchip.h"
+#include "fuzzsupport.h"
+#include "model/distance/distance.h"
+#include "model/instance/chipinstance.h"
+#include "model/project/ksgproject.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,6 +1,6 @@
 // Feeds arbitrary text to the pasted-table normaliser.
 #include "fuzzsupport.h"
-#include "model/normaliser.h"
+#include "model/data/normaliser.h"
 
 #include <cstdint>
 #include <string>

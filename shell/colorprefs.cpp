@@ -5,8 +5,8 @@
 #include "engine/shellhost.h"
 #include "graphics/painting.h"
 #include "graphics/primitives.h"
-#include "model/chipcore.h"
-#include "model/chipinstance.h"
+#include "model/instance/chipcore.h"
+#include "model/instance/chipinstance.h"
 #include "shell/kspreferences.h"
 
 #include <cstdlib>

@@ -1,8 +1,13 @@
 #include "shell/enginecalls.h"
 
+#include "classmarker/ks3instance.h"
 #include "engine/cinterface.h"
 #include "engine/ks3main.h"
-#include "model/chipinstance.h"
+#include "model/instance/chipinstance.h"
+#include "treecompare/colorscheme.h"
+#include "treecompare/comparator.h"
+#include "treecompare/exptree.h"
+#include "views/solutionview.h"
 
 namespace {
 
@@ -16,8 +21,13 @@ public:
     std::string releasename() override { return text(::releasename()); }
     int start(int argc, char** argv) override
     {
-        // Every run of the application is a clustering of the loaded data.
-        installclusteringprototypes();
+        // Every run of the application is a clustering of the loaded data,
+        // shown in the cluster window.
+        installclassmarkerprototypes();
+        views::installclusterviews();
+        installcolorschemes();
+        installcomparator();
+        installexperimenttree();
         return macrvga_main(argc, argv);
     }
     int readinstance(const std::string& source) override { return ::readinstance(source.c_str()); }

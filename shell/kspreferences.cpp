@@ -6,7 +6,7 @@
 #include "engine/configfolder.h"
 #include "engine/safefile.h"
 #include "engine/tagtext.h"
-#include "model/chipcore.h"
+#include "model/instance/chipcore.h"
 #include "shell/engineapps.h"
 
 #include <cerrno>

@@ -11,7 +11,7 @@
 // is how the model reaches them.
 #pragma once
 
-#include "model/chipinstance.h"
+#include "model/instance/chipinstance.h"
 
 #include <array>
 #include <cstdint>

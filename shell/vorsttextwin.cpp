@@ -237,6 +237,7 @@ void CVorstTextWin::BuildMainWindow()
     w.addMenuSeparator();
     w.addListMenu("", 131);
     w.addMenu("Help");
+    w.addMenuItem("Kestrivale Help", 2, "F1");
     w.addMenuItem("About Kestrivale", 1, "");
 
     w.addToolButton(50, "Open", 1000, "Open a file\rcsv extension\rCtrl-O", 200);
@@ -463,6 +464,7 @@ void CVorstTextWin::obeyCommand(long command)
     }
     switch (command) {
     case 1: ShowBHAboutBox(1); return;
+    case 2: ShowHelpPage("index.htm"); return;
     case 3: {
         SetParameters(kDefaultCommandLine);
         std::string path;

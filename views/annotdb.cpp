@@ -2,7 +2,7 @@
 #include "views/annotdb.h"
 
 #include "engine/report.h"
-#include "model/dataset.h"
+#include "model/data/dataset.h"
 
 #include <cstring>
 

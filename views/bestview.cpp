@@ -2,10 +2,11 @@
 // which the shown clusters' means lie farthest apart (or, from one cluster,
 // farthest from the others).
 #include "engine/callbacks.h"
-#include "model/chipindi.h"
-#include "model/chipinstance.h"
-#include "model/clusterwindow.h"
-#include "model/dataset.h"
+#include "model/data/dataset.h"
+#include "model/distance/chipindi.h"
+#include "model/instance/chipinstance.h"
+#include "views/clusterwindow.h"
+#include "views/solutionview.h"
 
 #include <cmath>
 #include <vector>
@@ -67,18 +68,18 @@ void choose(chipindi& x, long from)
 
 }  // namespace
 
-void chipindi::bestpointofview(char flag)
+void views::bestpointofview(chipindi& self, char flag)
 {
-    if (auto* shown = dynamic_cast<chipindi*>(grindishown); shown && shown != this)
-        shown->bestpointofview(flag);
+    if (auto* shown = dynamic_cast<chipindi*>(grindishown); shown && shown != &self)
+        views::bestpointofview(*shown, flag);
     else
-        choose(*this, -1);
+        choose(self, -1);
 }
 
-void chipindi::bestpointofviewfromagrp(unsigned long cluster)
+void views::bestpointofviewfromagrp(chipindi& self, unsigned long cluster)
 {
-    if (auto* shown = dynamic_cast<chipindi*>(grindishown); shown && shown != this)
-        shown->bestpointofviewfromagrp(cluster);
+    if (auto* shown = dynamic_cast<chipindi*>(grindishown); shown && shown != &self)
+        views::bestpointofviewfromagrp(*shown, cluster);
     else
-        choose(*this, long(cluster));
+        choose(self, long(cluster));
 }

@@ -6,14 +6,16 @@
 #include "graphics/clipscope.h"
 #include "graphics/painting.h"
 #include "graphics/primitives.h"
-#include "model/chipindi.h"
-#include "model/chipinfo.h"
-#include "model/chipinstance.h"
-#include "model/clusterwindow.h"
-#include "model/dataset.h"
-#include "model/distance.h"
+#include "model/data/dataset.h"
+#include "model/distance/chipindi.h"
+#include "model/distance/chipinfo.h"
+#include "model/distance/distance.h"
+#include "model/instance/chipinstance.h"
+#include "views/clusterwindow.h"
 #include "views/drawhelp.h"
+#include "views/panehooks.h"
 #include "views/rawpane.h"
+#include "views/solutionview.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -123,26 +125,26 @@ void stepclosest(chipinstance& ci, uint32_t n, int step)
 
 }  // namespace
 
-void chipindi::displayclosestgroup(char quick)
+void views::displayclosestgroup(chipindi& self, char quick)
 {
-    chipinstance* ci = chipinst();
+    chipinstance* ci = self.chipinst();
     if (!ci || !ci->resetclosest)
         return;
     ci->resetclosest = 0;
-    holdpositions(*ci, nbrgroups);
+    holdpositions(*ci, self.nbrgroups);
     selectgrdevice(1);
-    displayclosestgroupheader();
-    displayclosestgroupbody(quick);
+    displayclosestgroupheader(self);
+    displayclosestgroupbody(self, quick);
     repaint();
 }
 
-void chipindi::displayclosestgroupheader()
+void views::displayclosestgroupheader(chipindi& self)
 {
-    chipinstance* ci = chipinst();
+    chipinstance* ci = self.chipinst();
     if (!ci)
         return;
     const int W = viewerwidth(), half = W / 2;
-    const uint32_t n = nbrgroups;
+    const uint32_t n = self.nbrgroups;
     MyDrawPlacard(0, 0, W, 22, 0);
     char text[128];
     drawonebutton(23, 13, 20, nullptr, 1, 16, 0, 0);
@@ -165,9 +167,9 @@ void chipindi::displayclosestgroupheader()
     }
 }
 
-void chipindi::displayclosestgroupbody(char quick)
+void views::displayclosestgroupbody(chipindi& self, char quick)
 {
-    chipinstance* ci = chipinst();
+    chipinstance* ci = self.chipinst();
     if (!ci)
         return;
     const int W = viewerwidth(), H = viewerheight();
@@ -176,31 +178,31 @@ void chipindi::displayclosestgroupbody(char quick)
         framedbar(x - 2, 22, x + 2, H - 20, 0xC0C0C0, 0xA0A0A0);
         fillbar(x - 1, 22, x + 1, H - 20, 0xE0E0E0);
     };
-    buildclosest(*this, *ci);
+    buildclosest(self, *ci);
     if (closestlist.empty()) {
-        displaygroupinclosest(0, 22, cw, H - 21, nullptr, 0, 0.0f, 0, quick);
-        displaygroupinclosest(cw, 22, W - cw, H - 21, nullptr, 1, 0.0f, 0, quick);
+        displaygroupinclosest(self, 0, 22, cw, H - 21, nullptr, 0, 0.0f, 0, quick);
+        displaygroupinclosest(self, cw, 22, W - cw, H - 21, nullptr, 1, 0.0f, 0, quick);
         separator(cw);
         return;
     }
     const group* s = closestlist[0].cluster;
     const int full = ci->nofshownclo == 0 ? W : cw;
-    displaygroupinclosest(0, 22, full, H - 21, s, 0, 0.0f, 0, quick);
+    displaygroupinclosest(self, 0, 22, full, H - 21, s, 0, 0.0f, 0, quick);
     for (int k = 0; k < int(ci->nofshownclo); ++k) {
         const size_t pos = size_t(ci->index2clo + k);
         const int x = cw * (k + 1);
         const int w = k + 1 == int(ci->nofshownclo) ? W - x : cw;
         if (pos < closestlist.size())
-            displaygroupinclosest(x, 22, w, H - 21, closestlist[pos].cluster, 1, float(closestlist[pos].distance), k,
-                                  quick);
+            displaygroupinclosest(self, x, 22, w, H - 21, closestlist[pos].cluster, 1,
+                                  float(closestlist[pos].distance), k, quick);
         separator(x);
     }
 }
 
-void chipindi::displaygroupinclosest(int x, int y, int w, int h, const group* c, char isclosest, float d, int k,
-                                     char quick)
+void views::displaygroupinclosest(chipindi& self, int x, int y, int w, int h, const group* c, char isclosest,
+                                  float d, int k, char quick)
 {
-    chipinstance* ci = chipinst();
+    chipinstance* ci = self.chipinst();
     if (!ci)
         return;
     const int m = int(nbrmeasures);
@@ -250,14 +252,13 @@ void chipindi::displaygroupinclosest(int x, int y, int w, int h, const group* c,
     axes();
 
     // Marked genes of a marked/other colouring scheme.
-    const bool scheme = colscheme && colscheme->SchemeIsOn();
+    const bool scheme = schemehooks().IsOn();
     bool marks = false;
     unsigned marked = 0, totalmarked = 0;
-    if (scheme && colscheme->curscheme < int16_t(colscheme->owned.size()) &&
-        colscheme->owned[size_t(colscheme->curscheme)]->marked) {
+    if (scheme && schemehooks().IsInOut()) {
         marks = true;
-        const int32_t* groups = colscheme->GetCurSchemePtr();
-        for (uint32_t g = 0; g < nbrobj; ++g)
+        const int32_t* groups = schemehooks().Groups();
+        for (uint32_t g = 0; g < self.nbrobj; ++g)
             totalmarked += groups && groups[g] > 0;
         for (uint32_t i = 0; i < c->grpsize; ++i)
             marked += groups && groups[c->slice[i]] > 0;
@@ -288,7 +289,7 @@ void chipindi::displaygroupinclosest(int x, int y, int w, int h, const group* c,
             drawonebutton(x + 36, y + h - 13 + 5, 16, nullptr, 1, 16, 0, 0);
             drawhorzarrow(x + 24, y + h - 5, x + 32, y + h - 5, 7, 0x202020);
         }
-        const bool full = nbrgroups < 2 || ci->nofshownclo >= nbrgroups - 1;
+        const bool full = self.nbrgroups < 2 || ci->nofshownclo >= self.nbrgroups - 1;
         drawonebutton(x + 18, y + h - 13 + 5, 16, nullptr, full ? 2 : 1, 16, 0, 0);
         drawhorzarrow(x + 14, y + h - 5, x + 6, y + h - 5, 7, full ? 0x808080 : 0x202020);
     }
@@ -298,7 +299,7 @@ void chipindi::displaygroupinclosest(int x, int y, int w, int h, const group* c,
     if (!quick) {
         unsigned shade = isclosest ? 0xC00000 : 0xC0C0C0;
         const unsigned stepc = isclosest ? 0x100000 : 0x101010;
-        const int32_t* groups = scheme ? colscheme->GetCurSchemePtr() : nullptr;
+        const int32_t* groups = scheme ? schemehooks().Groups() : nullptr;
         for (uint32_t i = 0; i < c->grpsize; ++i) {
             const uint32_t gene = c->slice[i];
             if (int32_t(gene) == ci->selobjclo)
@@ -306,17 +307,17 @@ void chipindi::displaygroupinclosest(int x, int y, int w, int h, const group* c,
             unsigned colour = shade;
             if (groups)
                 colour = bgipalette[uint32_t(groups[gene]) & 15];
-            drawprofileline2(getdrawdata(gene), xs.data(), colour, 0, 0, py1, 0, hp, scale, 1, smooth ? 1 : 0);
+            drawprofileline2(self.getdrawdata(gene), xs.data(), colour, 0, 0, py1, 0, hp, scale, 1, smooth ? 1 : 0);
             shade = shade == 0 ? (isclosest ? 0xB00000 : 0xB0B0B0) : shade - stepc;
         }
     }
-    if (ci->selobjclo >= 0 && uint32_t(ci->selobjclo) < nbrobj && info && info->mean.mean) {
+    if (ci->selobjclo >= 0 && uint32_t(ci->selobjclo) < self.nbrobj && info && info->mean.mean) {
         const uint32_t gene = uint32_t(ci->selobjclo);
-        const float* v = getdrawdata(gene);
+        const float* v = self.getdrawdata(gene);
         float dist = MISSINGVALUE;
         if (v)
             getdistbody(dist, info->mean.mean, v);
-        const bool member = objgroup && objgroup[gene] == c->grpnumber;
+        const bool member = self.objgroup && self.objgroup[gene] == c->grpnumber;
         setcolor(member ? 0x007F00 : 0x0000FF);
         snprintf(buf, sizeof buf, "Orf Dist %.3f", double(dist));
         views::drawbold(x + 18, y + h - 37, buf);
@@ -355,22 +356,22 @@ void chipindi::displaygroupinclosest(int x, int y, int w, int h, const group* c,
 
 // ---- presses, wheel, keys, hints ---------------------------------------------------------
 
-const char* chipindi::checkclosestgroupheader(int x, int y)
+const char* views::checkclosestgroupheader(chipindi& self, int x, int y)
 {
-    chipinstance* ci = chipinst();
+    chipinstance* ci = self.chipinst();
     if (!ci)
         return nullptr;
-    if (!clusteringdone(*this)) {
+    if (!clusteringdone(self)) {
         message(0, "%s", kNoClustering);
         return nullptr;
     }
-    const uint32_t n = nbrgroups;
+    const uint32_t n = self.nbrgroups;
     holdpositions(*ci, n);
     const int W = viewerwidth(), H = viewerheight(), half = W / 2;
     const int cw = W / int(ci->nofshownclo + 1);
     auto redraw = [&] {
         ci->resetclosest = 1;
-        displayclosestgroup(0);
+        displayclosestgroup(self, 0);
     };
     if (checkonebutton(23, 13, 20, x, y, nullptr, 16, 0)) {
         stepcluster(*ci, n, -1);
@@ -387,7 +388,7 @@ const char* chipindi::checkclosestgroupheader(int x, int y)
         if (list) {
             char text[400];
             for (uint32_t p = 0; p < n; ++p) {
-                const group& g = groupat(p);
+                const group& g = self.groupat(p);
                 const chipinfo* info = statsof(&g);
                 if (info && info->name)
                     snprintf(text, sizeof text, "%s Size %u", info->name, g.grpsize);
@@ -454,10 +455,10 @@ const char* chipindi::checkclosestgroupheader(int x, int y)
     ci->selobjclo = -1;
     if (selected) {
         // The same cells as the drawing, the selected one first.
-        buildclosest(*this, *ci);
+        buildclosest(self, *ci);
         const int full = ci->nofshownclo == 0 ? W : cw;
-        if (const char* t = checkgroupinclosest(0, 22, full, H - 21, closestlist.empty() ? nullptr : closestlist[0].cluster,
-                                                0, 0, x, y)) {
+        const group* first = closestlist.empty() ? nullptr : closestlist[0].cluster;
+        if (const char* t = checkgroupinclosest(self, 0, 22, full, H - 21, first, 0, 0, x, y)) {
             redraw();
             return t;
         }
@@ -466,7 +467,7 @@ const char* chipindi::checkclosestgroupheader(int x, int y)
             const int cx = cw * (k + 1), w = k + 1 == int(ci->nofshownclo) ? W - cx : cw;
             if (x < cx || x >= cx + w || pos >= closestlist.size())
                 continue;
-            if (const char* t = checkgroupinclosest(cx, 22, w, H - 21, closestlist[pos].cluster, 1, k, x, y)) {
+            if (const char* t = checkgroupinclosest(self, cx, 22, w, H - 21, closestlist[pos].cluster, 1, k, x, y)) {
                 redraw();
                 return t;
             }
@@ -474,21 +475,22 @@ const char* chipindi::checkclosestgroupheader(int x, int y)
     }
     if (hadmark != -1) {
         ci->resetclosest = 1;
-        displayclosestgroup(0);
+        displayclosestgroup(self, 0);
     }
     return nullptr;
 }
 
-const char* chipindi::checkgroupinclosest(int x, int y, int w, int h, const group* c, char, int, int mx, int my)
+const char* views::checkgroupinclosest(chipindi& self, int x, int y, int w, int h, const group* c, char, int, int mx,
+                                       int my)
 {
     static thread_local std::string text;
-    chipinstance* ci = chipinst();
+    chipinstance* ci = self.chipinst();
     if (!ci || !c || my < 22 || my > viewerheight() - 41 || mx < x || mx >= x + w)
         return nullptr;
     const std::vector<float> xs = positions(x, w);
     for (uint32_t i = 0; i < c->grpsize; ++i) {
         const uint32_t gene = c->slice[i];
-        if (checkprofileline2(getdrawdata(gene), xs.data(), 0, y + 5, 0, h - 30, ci->maxvalue, mx, my) == 1) {
+        if (checkprofileline2(self.getdrawdata(gene), xs.data(), 0, y + 5, 0, h - 30, ci->maxvalue, mx, my) == 1) {
             ci->selobjclo = int32_t(gene);
             const genexptype* g = objdata[gene];
             text = std::string(" ") + (g && g->name ? g->name : "") + "\n " + (g && g->description ? g->description : "");
@@ -503,12 +505,12 @@ const char* chipindi::checkgroupinclosest(int x, int y, int w, int h, const grou
     return nullptr;
 }
 
-void chipindi::sendonegroup2closest(unsigned long cluster, unsigned long gene)
+void views::sendonegroup2closest(chipindi& self, unsigned long cluster, unsigned long gene)
 {
-    chipinstance* ci = chipinst();
+    chipinstance* ci = self.chipinst();
     int32_t pos = -1;
-    for (uint32_t p = 0; p < nbrgroups; ++p)
-        if (groupat(p).grpnumber == cluster)
+    for (uint32_t p = 0; p < self.nbrgroups; ++p)
+        if (self.groupat(p).grpnumber == cluster)
             pos = int32_t(p);
     if (pos < 0 || !ci) {
         cwritef(0xFF, "Unable to send group %d to closest\n", int(cluster));
@@ -516,17 +518,17 @@ void chipindi::sendonegroup2closest(unsigned long cluster, unsigned long gene)
         ci->index1clo = pos;
         ci->selobjclo = int32_t(long(gene));
         ci->resetclosest = 1;
-        displayclosestgroup(0);
+        displayclosestgroup(self, 0);
     }
     setwinstate(1, 1, 1);
 }
 
-void chipindi::handlewheelinclosest(int x, int, int delta)
+void views::handlewheelinclosest(chipindi& self, int x, int, int delta)
 {
-    chipinstance* ci = chipinst();
-    if (!ci || !clusteringdone(*this))
+    chipinstance* ci = self.chipinst();
+    if (!ci || !clusteringdone(self))
         return;
-    const uint32_t n = nbrgroups;
+    const uint32_t n = self.nbrgroups;
     holdpositions(*ci, n);
     const int cw = viewerwidth() / int(ci->nofshownclo + 1);
     if (x < cw)
@@ -534,19 +536,19 @@ void chipindi::handlewheelinclosest(int x, int, int delta)
     else if (n > 1)
         stepclosest(*ci, n, delta <= 0 ? 1 : -1);
     ci->resetclosest = 1;
-    displayclosestgroup(0);
+    displayclosestgroup(self, 0);
 }
 
-char chipindi::handlekeyinclosest(char key, char, int, int)
+char views::handlekeyinclosest(chipindi& self, char key, char, int, int)
 {
-    chipinstance* ci = chipinst();
+    chipinstance* ci = self.chipinst();
     if (!ci)
         return 0;
-    if (!clusteringdone(*this)) {
+    if (!clusteringdone(self)) {
         message(0, "Unable to show closest cluster\nwhile no clustering has been done");
         return 0;
     }
-    const uint32_t n = nbrgroups;
+    const uint32_t n = self.nbrgroups;
     holdpositions(*ci, n);
     const bool selected = uint32_t(ci->index1clo) < n;
     switch (key) {
@@ -571,20 +573,20 @@ char chipindi::handlekeyinclosest(char key, char, int, int)
         return 0;
     }
     ci->resetclosest = 1;
-    displayclosestgroup(0);
+    displayclosestgroup(self, 0);
     return 1;
 }
 
-void chipindi::handlehintinclosest(int x, int y, char* text)
+void views::handlehintinclosest(chipindi& self, int x, int y, char* text)
 {
     if (!text)
         return;
     text[0] = 0;
-    chipinstance* ci = chipinst();
+    chipinstance* ci = self.chipinst();
     if (!ci)
         return;
     const int W = viewerwidth(), H = viewerheight(), half = W / 2;
-    const uint32_t n = nbrgroups;
+    const uint32_t n = self.nbrgroups;
     auto put = [&](const char* t) { snprintf(text, 512, "%s", t); };
     if (y > 3 && y < 19) {
         if (x > 3 && x < 23)

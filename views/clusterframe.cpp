@@ -3,7 +3,7 @@
 // and the frame of window 0 (separators, gene-table rectangle).
 #include "views/clusterframe.h"
 
-#include "classmarker/maincontrol.h"
+#include "views/classmarking/maincontrol.h"
 
 #include "engine/callbacks.h"
 #include "engine/cinterface.h"
@@ -11,12 +11,14 @@
 #include "engine/runflags.h"
 #include "engine/shellhost.h"
 #include "graphics/primitives.h"
-#include "model/chipindi.h"
-#include "model/chipinstance.h"
-#include "model/clusterwindow.h"
-#include "model/dataset.h"
+#include "model/data/dataset.h"
+#include "model/distance/chipindi.h"
+#include "model/instance/chipinstance.h"
+#include "views/clusterwindow.h"
 #include "views/drawhelp.h"
 #include "views/graphheader.h"
+#include "views/panehooks.h"
+#include "views/solutionview.h"
 
 #include <cfloat>
 #include <cmath>
@@ -87,7 +89,7 @@ void paintwindow0(chipindi* x, char fast = 0)
     if (gheader)
         gheader->PaintAll(x);
     if (ci->mode2d == 0)
-        x->displaycurvesgroup(fast);
+        views::displaycurvesgroup(*x, fast);
     else if (gheader)
         gheader->PaintScene(x, fast);
     if (gfooter)
@@ -133,14 +135,14 @@ uint32_t mostmarkedcluster(const chipindi& x, const unsigned char* marks)
     return best;
 }
 
-int chipindi::graphdisplay(int, char)
+int views::graphdisplay(chipindi& self, int, char)
 {
-    chipinstance* ci = chipinst();
+    chipinstance* ci = self.chipinst();
     if (!ci)
         return 0;
-    if (!classmarker && grindishown != this)
+    if (!classmarker && grindishown != &self)
         resethull3D();
-    grindishown = this;
+    grindishown = &self;
     const double contrast = ci->heatmaxvalue;
     maxcolvalue = float(contrast);
     invmaxcolvalue = contrast != 0.0 ? float(7.0 / contrast) : 0.0f;
@@ -150,7 +152,7 @@ int chipindi::graphdisplay(int, char)
             paintcurves(0);
             repaint();
         }
-        updaterawlist(static_cast<unsigned long>(ci->selectedgene), 0);
+        updaterawlist(self, static_cast<unsigned long>(ci->selectedgene), 0);
         if (treewin)
             treewin->PaintAll(0);
         if (noteswin) {
@@ -161,16 +163,16 @@ int chipindi::graphdisplay(int, char)
         selectgrdevice(0);
         ci->firstdisplay = 0;
     }
-    if (!classmarker && thegraphcomperator && thegraphcomperator->repaint) {
+    if (!classmarker && thegraphcomperator) {
         selectgrdevice(4);
-        thegraphcomperator->repaint = 0;
-        repaint();
+        if (comparatorhooks().Display())
+            repaint();
         selectgrdevice(0);
     }
     if (infowin)
         infowin->Paint(0);
     if (searchwin) {
-        if (pop && pop->age < 2)
+        if (self.pop && self.pop->age < 2)
             searchwin->pending = 1;
         searchwin->Paint(0);
     }
@@ -180,16 +182,16 @@ int chipindi::graphdisplay(int, char)
         return 0;
     }
 
-    if (!classmarker && grselgrpobjs && nbrobj) {
+    if (!classmarker && grselgrpobjs && self.nbrobj) {
         if (grselgrpsize == 0) {
             selectgrdevice(0);
-            group& first = nbrgroups ? groupat(0) : phantom();
+            group& first = self.nbrgroups ? self.groupat(0) : self.phantom();
             grgroupshown = &first;
-            markmembers(*this, first);
-            refilltable(this);
+            markmembers(self, first);
+            refilltable(&self);
         } else {
-            const uint32_t p = mostmarkedcluster(*this, grselgrpobjs);
-            group& winner = p < nbrgroups ? groupat(p) : phantom();
+            const uint32_t p = mostmarkedcluster(self, grselgrpobjs);
+            group& winner = p < self.nbrgroups ? self.groupat(p) : self.phantom();
             if (&winner != grgroupshown) {
                 selectgrdevice(0);
                 if (int32_t(winner.grpsize) == grselgrpsize &&
@@ -197,25 +199,25 @@ int chipindi::graphdisplay(int, char)
                     grgroupshown = &winner;
                 } else {
                     grgroupshown = &winner;
-                    markmembers(*this, winner);
+                    markmembers(self, winner);
                     if (ci->mode2d == 0)
-                        refilltable(this);
+                        refilltable(&self);
                 }
             }
         }
     }
-    if (!grgroupshown && ci->selectedgene >= 0 && nbrobj)
-        grgroupshown = &phantom();
+    if (!grgroupshown && ci->selectedgene >= 0 && self.nbrobj)
+        grgroupshown = &self.phantom();
     selectgrdevice(static_cast<signed char>(grdev2use));
 
     if (group2draw != -1) {
         selectgrdevice(1);
         cleardevice();
         uint32_t pos = 0;
-        while (pos < nbrgroups && groupat(pos).grpnumber != uint32_t(group2draw))
+        while (pos < self.nbrgroups && self.groupat(pos).grpnumber != uint32_t(group2draw))
             ++pos;
-        if (pos < nbrgroups) {
-            const group* g = &groupat(pos);
+        if (pos < self.nbrgroups) {
+            const group* g = &self.groupat(pos);
             auto strokes = [](const float* v) {
                 for (uint32_t j = 0; v && j < nbrmeasures; ++j)
                     if (v[j] != MISSINGVALUE && std::fabs(v[j]) < 1e6f) {
@@ -225,9 +227,9 @@ int chipindi::graphdisplay(int, char)
             };
             setcolor(0);
             for (uint32_t k = 0; k < g->grpsize; ++k)
-                strokes(getdrawdata(g->slice[k]));
+                strokes(self.getdrawdata(g->slice[k]));
             setcolor(0x0000FF);
-            strokes(infoat(pos).mean.mean);
+            strokes(self.infoat(pos).mean.mean);
         }
         repaint();
         selectgrdevice(0);
@@ -238,39 +240,39 @@ int chipindi::graphdisplay(int, char)
         maincontrol->pending = 1;
         maincontrol->Paint(0);
     }
-    if (!classmarker && nbrobj)
-        paintwindow0(this);
-    if (!classmarker && nbrobj)
-        displayclosestgroup(0);
+    if (!classmarker && self.nbrobj)
+        paintwindow0(&self);
+    if (!classmarker && self.nbrobj)
+        displayclosestgroup(self, 0);
     selectgrdevice(0);
     return 0;
 }
 
-void chipindi::graphstatusdisplay(int n)
+void views::graphstatusdisplay(chipindi& self, int n)
 {
-    groupoide::graphstatusdisplay(n);
-    if (Fastabortrequested || faststoprequested || !pop)
+    self.groupoide::graphstatusdisplay(n);
+    if (Fastabortrequested || faststoprequested || !self.pop)
         return;
-    if (pop->age < 2) {
+    if (self.pop->age < 2) {
         resethull3D();
-        if (chipinstance* ci = chipinst())
+        if (chipinstance* ci = self.chipinst())
             ci->resetclosest = 1;
     }
     uint32_t largest = 0, smallest = 4095;
-    for (uint32_t p = 0; p < nbrgroups; ++p) {
-        const uint32_t s = groupat(p).grpsize;
+    for (uint32_t p = 0; p < self.nbrgroups; ++p) {
+        const uint32_t s = self.groupat(p).grpsize;
         largest = s > largest ? s : largest;
         smallest = s < smallest ? s : smallest;
     }
-    const auto* best = dynamic_cast<const chipindi*>(pop->bestcopy);
-    float cost[5] = {float(fitvalue()), float(best ? best->fitvalue() : fitvalue()), float(largest),
-                           float(smallest), float(int32_t(pop->generation))};
+    const auto* best = dynamic_cast<const chipindi*>(self.pop->bestcopy);
+    float cost[5] = {float(self.fitvalue()), float(best ? best->fitvalue() : self.fitvalue()), float(largest),
+                           float(smallest), float(int32_t(self.pop->generation))};
     if (thetaskgraph[0])
         thetaskgraph[0]->AddOneValue(cost);
-    if (int32_t(pop->generation) >= 0 && pop->popsize) {
+    if (int32_t(self.pop->generation) >= 0 && self.pop->popsize) {
         float low = FLT_MAX, high = 0.0f, sum = 0.0f;
-        for (uint32_t i = 0; i < pop->popsize; ++i) {
-            const auto* m = dynamic_cast<const chipindi*>(pop->indis[i]);
+        for (uint32_t i = 0; i < self.pop->popsize; ++i) {
+            const auto* m = dynamic_cast<const chipindi*>(self.pop->indis[i]);
             if (!m)
                 continue;
             const float v = float(m->fitvalue());
@@ -278,13 +280,14 @@ void chipindi::graphstatusdisplay(int n)
             high = v > high ? v : high;
             sum += v;
         }
-        float values[3] = {low, sum / float(pop->popsize), high};
+        float values[3] = {low, sum / float(self.pop->popsize), high};
         if (macApp)
-            macApp->TileAnimationQuickdraw(1, 180, int(pop->age), int(getmaxage()), int(pop->generation), values);
+            macApp->TileAnimationQuickdraw(1, 180, int(self.pop->age), int(getmaxage()), int(self.pop->generation),
+                                           values);
         if (thetaskgraph[1])
             thetaskgraph[1]->AddOneValue(values);
     }
-    curvesafterageandredraw(this);
+    curvesafterageandredraw(&self);
 }
 
 void curvesafterageandredraw(individual* x)
@@ -298,16 +301,16 @@ void curvesafterageandredraw(individual* x)
     selectgrdevice(0);
 }
 
-void chipindi::grsetwinsize(int width, int height, int device, char fast)
+void views::grsetwinsize(chipindi& self, int width, int height, int device, char fast)
 {
-    if (Fastabortrequested || faststoprequested || !GUIenabled || !nbrobj)
+    if (Fastabortrequested || faststoprequested || !GUIenabled || !self.nbrobj)
         return;
-    if (grindishown && grindishown != this) {
+    if (grindishown && grindishown != &self) {
         if (auto* other = dynamic_cast<chipindi*>(grindishown); other && other->nbrobj)
             other->grsetwinsize(width, height, device, fast);
         return;
     }
-    chipinstance* ci = chipinst();
+    chipinstance* ci = self.chipinst();
     if (!ci)
         return;
     selectgrdevice(static_cast<signed char>(device));
@@ -318,23 +321,23 @@ void chipindi::grsetwinsize(int width, int height, int device, char fast)
                 maincontrol->ResizeFrameTo(width, height, fast);
             break;
         }
-        resizeframeto(width, height);
+        resizeframeto(self, width, height);
         if (ci->mode2d == 0 && grgroupshown) {
             if (gheader)
-                gheader->PaintAll(this);
-            displaycurvesgroup(fast);
+                gheader->PaintAll(&self);
+            displaycurvesgroup(self, fast);
             if (gfooter)
-                gfooter->PaintAll(this);
+                gfooter->PaintAll(&self);
             repaint();
         } else if (ci->mode2d == 1 || ci->mode2d == 2) {
-            paintwindow0(this, fast);
+            paintwindow0(&self, fast);
             repaint();
         }
         break;
     case 1:
         winsizehclo = int16_t(height), winsizewclo = int16_t(width);
         ci->resetclosest = 1;
-        displayclosestgroup(fast);
+        displayclosestgroup(self, fast);
         selectgrdevice(1);
         repaint();
         break;
@@ -360,7 +363,7 @@ void chipindi::grsetwinsize(int width, int height, int device, char fast)
         break;
     case 4:
         if (thegraphcomperator) {
-            thegraphcomperator->ResizeFrameTo(width, height, fast);
+            comparatorhooks().Resize(width, height, fast);
             repaint();
         }
         break;
@@ -388,9 +391,9 @@ void chipindi::grsetwinsize(int width, int height, int device, char fast)
     selectgrdevice(0);
 }
 
-void chipindi::resizeframeto(int width, int height)
+void views::resizeframeto(chipindi& self, int width, int height)
 {
-    if (chipinstance* ci = chipinst())
+    if (chipinstance* ci = self.chipinst())
         ci->profilepanelmode = 0;
     winsizeh = int16_t(height), winsizew = int16_t(width);
     if (vertframepos < 160)
@@ -405,33 +408,33 @@ void chipindi::resizeframeto(int width, int height)
         genetable->Resize(x, y, winsizew - x, winsizeh - y - f);
     }
     if (gheader)
-        gheader->Resize(this, width, height);
+        gheader->Resize(&self, width, height);
 }
 
-void chipindi::displayvertseparator()
+void views::displayvertseparator(chipindi& /*self*/)
 {
     const int h = frameheaderheight(), bottom = winsizeh - framefooterheight();
     framedbar(horzframepos, h, horzframepos + 5, bottom, 0xC0C0C0, 0xA0A0A0);
     framedbar(horzframepos + 1, h, horzframepos + 4, bottom, 0xE0E0E0, 0xE0E0E0);
 }
 
-void chipindi::displayhorzseparator()
+void views::displayhorzseparator(chipindi& /*self*/)
 {
     framedbar(horzframepos + 5, vertframepos, winsizew, vertframepos + 5, 0xC0C0C0, 0xA0A0A0);
     framedbar(horzframepos + 5, vertframepos + 1, winsizew, vertframepos + 4, 0xE0E0E0, 0xE0E0E0);
 }
 
-bool chipindi::checkvertseparator(int x, int y)
+bool views::checkvertseparator(chipindi& /*self*/, int x, int y)
 {
     return x > horzframepos && x < horzframepos + 5 && y > 60 && y < winsizeh;
 }
 
-bool chipindi::checkhorzseparator(int x, int y)
+bool views::checkhorzseparator(chipindi& /*self*/, int x, int y)
 {
     return x > horzframepos && x < winsizew && y > vertframepos && y < vertframepos + 5;
 }
 
-void chipindi::displaytableinmain()
+void views::displaytableinmain(chipindi& /*self*/)
 {
     framedbar(horzframepos + 5, vertframepos + 5, winsizew - 16, winsizeh - framefooterheight(), 0xC0C0C0,
               0xF0F0F0);
@@ -439,13 +442,13 @@ void chipindi::displaytableinmain()
         genetable->Paint();
 }
 
-void chipindi::updaterawlist(unsigned long gene, char flag)
+void views::updaterawlist(chipindi& /*self*/, unsigned long gene, char flag)
 {
     if (rawwin)
         rawwin->UpdateRawList(gene, flag);
 }
 
-void chipindi::searchonegene()
+void views::searchonegene(chipindi& /*self*/)
 {
     setwinstate(9, 1, 1);
 }

@@ -1,9 +1,9 @@
 // The frame of the cluster window (window 0 in its heat-map mode): where
 // the tool bar, the heat map with its scroll bar, the profile panel, the
 // gene table and the bottom bar lie, and the two separators between them.
-// The solution's display operations (chipindi::graphdisplay,
-// graphstatusdisplay, grsetwinsize and the frame's own) are defined in
-// clusterframe.cpp.
+// The solution's display operations (views::graphdisplay,
+// graphstatusdisplay, grsetwinsize and the frame's own, views/solutionview.h)
+// are defined in clusterframe.cpp.
 #pragma once
 
 #include <cstdint>

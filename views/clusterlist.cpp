@@ -9,13 +9,15 @@
 #include "graphics/grlink.h"
 #include "graphics/painting.h"
 #include "graphics/primitives.h"
-#include "model/chipindi.h"
-#include "model/chipinstance.h"
-#include "model/clusterwindow.h"
-#include "model/dataset.h"
+#include "model/data/dataset.h"
+#include "model/distance/chipindi.h"
+#include "model/instance/chipinstance.h"
+#include "views/clusterwindow.h"
 #include "views/curvesinspector.h"
 #include "views/drawhelp.h"
 #include "views/graphheader.h"
+#include "views/panehooks.h"
+#include "views/solutionview.h"
 #include "views/viewhooks.h"
 
 #include <algorithm>
@@ -151,11 +153,11 @@ void GraphHeader::PaintOneGroup(chipindi* indi, const group* g, int x, char outl
     line(x + w / 2, 7, x + w / 2, 86);
     chipinfo* info = infoofgroup(g);
     if (!outliers && info)
-        chipindi::drawprofileline2(info->mean.mean, xs, colour, 0, x + 1, 8, w - 2, 78, ci->maxvalue, 0,
+        views::drawprofileline2(info->mean.mean, xs, colour, 0, x + 1, 8, w - 2, 78, ci->maxvalue, 0,
                                    fast ? 0 : 1);
     std::string size = kv_format("%d", int(g->grpsize));
-    if (colscheme && colscheme->SchemeIsOn() && viewhooks().SchemeIsInOut()) {
-        const int32_t* marks = colscheme->GetCurSchemePtr();
+    if (schemehooks().IsOn() && viewhooks().SchemeIsInOut()) {
+        const int32_t* marks = schemehooks().Groups();
         uint32_t m = 0;
         for (uint32_t k = 0; marks && k < g->grpsize; ++k)
             m += marks[g->slice[k]] > 0 ? 1 : 0;
@@ -211,7 +213,7 @@ char GraphHeader::CheckTable(chipindi* indi, int x, int y)
         const bool regular = !g->isphantom();
         const bool flash = macApp && macApp->GetModificator(1) == 1 && ci->mode2d != 0 && regular;
         if (!flash) {
-            indi->selectnewgroup(g);
+            views::selectnewgroup(*indi, g);
             const int bx = 243 + kPitch * hit - offset;
             bool toggled = false;
             if (regular && x >= bx && x <= bx + 10 && y >= 72 && y <= 83) {
@@ -329,7 +331,7 @@ void setcolorscheme(chipindi* indi)
         message(0, "Unable to set as coloring scheme because there are no clusters yet.");
         return;
     }
-    if (colscheme && colscheme->nbrschemes >= ColorScheme::MAXSCHEMES) {
+    if (schemehooks().Count() >= MAXCOLORSCHEMES) {
         message(0, "There are no coloring schemes left.\nRemove some before performing this command.");
         return;
     }
@@ -364,7 +366,7 @@ void GraphHeader::grpopupoptcall(chipindi* indi, int, int, int, int item)
     switch (item) {
     case 0:
         if (chipinfo* info = infoofgroup(grgroupshown))
-            info->copy2clipboard();
+            views::copy2clipboard(*info);
         break;
     case 1:
     case 2: {

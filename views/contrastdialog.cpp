@@ -1,18 +1,18 @@
 #include "views/contrastdialog.h"
 
+#include "classmarker/ks3instance.h"
 #include "engine/callbacks.h"
 #include "engine/clocale.h"
-#include "engine/shellhost.h"
 #include "engine/report.h"
+#include "engine/shellhost.h"
 #include "graphics/painting.h"
 #include "graphics/primitives.h"
-#include "model/chipindi.h"
-#include "model/chipinstance.h"
-#include "model/clusterpanes.h"
-#include "model/clusterwindow.h"
-#include "model/ks3instance.h"
-#include "classmarker/display3.h"
+#include "model/distance/chipindi.h"
+#include "model/instance/chipinstance.h"
+#include "views/classmarking/display3.h"
 #include "views/clusterframe.h"
+#include "views/clusterpanes.h"
+#include "views/clusterwindow.h"
 
 #include <cmath>
 #include <cstdio>

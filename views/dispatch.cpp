@@ -2,7 +2,7 @@
 // window 0 by mode and region, the other windows handed to their panes.
 #include "views/dispatch.h"
 
-#include "classmarker/maincontrol.h"
+#include "classmarker/ks3indi.h"
 #include "engine/callbacks.h"
 #include "engine/instance.h"
 #include "engine/shellhost.h"
@@ -11,16 +11,17 @@
 #include "graphics/primitives.h"
 #include "graphics/render3d.h"
 #include "graphics/textview.h"
-#include "model/chipindi.h"
-#include "model/chipinstance.h"
-#include "model/clusterwindow.h"
-#include "model/dataset.h"
-#include "model/ks3indi.h"
+#include "model/data/dataset.h"
+#include "model/distance/chipindi.h"
+#include "model/instance/chipinstance.h"
+#include "views/classmarking/maincontrol.h"
 #include "views/clusterframe.h"
 #include "views/clusterlist.h"
+#include "views/clusterwindow.h"
 #include "views/drawhelp.h"
 #include "views/graphfooter.h"
 #include "views/graphheader.h"
+#include "views/solutionview.h"
 #include "views/viewhooks.h"
 
 #include <cmath>
@@ -39,7 +40,7 @@ constexpr float kPi = 3.14159265f;
 int lastpointx = -100, lastpointy = -100;
 uint32_t lastpointtick = 0;
 // The hint texts handed back to the windows.
-char presstext[chipindi::MOUSEBANNERSIZE];
+char presstext[views::MOUSEBANNERSIZE];
 
 // Durations of the last rotation steps in ticks, and the steps counted
 // since the drag was accepted.
@@ -151,49 +152,49 @@ int hullat(chipindi& x, int px, int py)
 
 // ---------------------------------------------------------------- selection helpers
 
-void chipindi::setselectedgene(unsigned long gene)
+void views::setselectedgene(chipindi& self, unsigned long gene)
 {
-    chipinstance* ci = chipinst();
+    chipinstance* ci = self.chipinst();
     if (!ci)
         return;
     ci->selectedgene = int32_t(gene);
-    if (ci->selectedgene >= 0 && gene < nbrobj) {
+    if (ci->selectedgene >= 0 && gene < self.nbrobj) {
         if (classmarker) {
-            if (maincontrol && maincontrol->currentpage)
-                maincontrol->currentpage->SetGeneSelectionFromObj(gene, 1);
+            if (maincontrol && maincontrol->curdisplay)
+                maincontrol->curdisplay->SetGeneSelectionFromObj(gene, 1);
         } else {
-            group& g = grouptab[objgroup[gene]];
+            group& g = self.grouptab[self.objgroup[gene]];
             grgroupshown = &g;
-            markmembers(*this, g);
+            markmembers(self, g);
             if (genetable) {
-                genetable->PushOneGroup(this, 0);
+                genetable->PushOneGroup(&self, 0);
                 genetable->SetSimpleSelection(gene);
                 genetable->CenterSelection();
             }
         }
     }
-    updaterawlist((unsigned long)(long)ci->selectedgene, 0);
+    updaterawlist(self, (unsigned long)(long)ci->selectedgene, 0);
 }
 
-void chipindi::selectnewgroup(group* g)
+void views::selectnewgroup(chipindi& self, group* g)
 {
     if (!g || g == grgroupshown)
         return;
     grgroupshown = g;
-    markmembers(*this, *g);
-    rewindheatmode();
+    markmembers(self, *g);
+    rewindheatmode(self);
     if (genetable) {
-        genetable->PushOneGroup(this, 0);
-        if (chipinstance* ci = chipinst())
+        genetable->PushOneGroup(&self, 0);
+        if (chipinstance* ci = self.chipinst())
             genetable->SetSimpleSelection((unsigned long)(long)ci->selectedgene);
         genetable->CenterSelection();
     }
 }
 
-void chipindi::rewindheatmode()
+void views::rewindheatmode(chipindi& self)
 {
-    chipinstance* ci = chipinst();
-    const std::vector<group*> rows = listrows(*this);
+    chipinstance* ci = self.chipinst();
+    const std::vector<group*> rows = listrows(self);
     const int r = ci && ci->heatrowheight ? ci->heatrowheight : 1;
     long sum = 0;
     for (group* g : rows) {
@@ -206,7 +207,7 @@ void chipindi::rewindheatmode()
     }
 }
 
-void chipindi::mainrepaint(int part)
+void views::mainrepaint(chipindi& /*self*/, int part)
 {
     const int H = headerheight(), F = footerheight();
     switch (part) {
@@ -243,7 +244,7 @@ const char* genepointpress(chipindi& x, int px, int py)
     }
     const uint32_t gene = uint32_t(o);
     profileline2draw = x.getdrawdata(gene);
-    x.updaterawlist(gene, 0);
+    views::updaterawlist(x, gene, 0);
     if (nbrmeasures > 2) {
         group& g = x.grouptab[x.objgroup[gene]];
         grgroupshown = &g;
@@ -263,7 +264,7 @@ const char* genepointpress(chipindi& x, int px, int py)
         gheader->PaintTable(&x, 0);
     }
     repaint();
-    x.fillmousebanner(presstext, gene, dynamic_cast<chipindi*>(graphcomparewiththis), sizeof presstext);
+    views::fillmousebanner(x, presstext, gene, dynamic_cast<chipindi*>(graphcomparewiththis), sizeof presstext);
     return presstext;
 }
 
@@ -275,17 +276,17 @@ const char* heatpress(chipindi& x, int px, int py)
         selectgrdevice(0);
         if (s == 2)
             placetable();
-        x.displaycurvesgroup(0);
+        views::displaycurvesgroup(x, 0);
         repaint();
         return nullptr;
     }
     typeofdrag = 0;
     if (scrollbarleft && scrollbarleft->ProcessMouseDown(px, py)) {
-        x.displayheatmap(0, H, 0);
-        x.mainrepaint(0);
+        views::displayheatmap(x, 0, H, 0);
+        views::mainrepaint(x, 0);
         return nullptr;
     }
-    if (const char* t = x.checkprofilesinmain(0, H, px, py))
+    if (const char* t = views::checkprofilesinmain(x, 0, H, px, py))
         return t[0] ? t : nullptr;
     if (genetable) {
         unsigned long line = (unsigned long)-1L;
@@ -293,7 +294,7 @@ const char* heatpress(chipindi& x, int px, int py)
         case kTableScrolled: repaint(); return nullptr;
         case kTableHeader:
             genetable->Paint();
-            x.mainrepaint(1);
+            views::mainrepaint(x, 1);
             return nullptr;
         case kTableBorder: typeofdrag = 3; return nullptr;
         case kTableSelection: {
@@ -301,7 +302,7 @@ const char* heatpress(chipindi& x, int px, int py)
             if (s != (unsigned long)-1L) {
                 ci.selectedgene = int32_t(s);
                 genetable->SetSimpleSelection(s);
-                x.displaycurvesgroup(0);
+                views::displaycurvesgroup(x, 0);
                 repaint();
                 return nullptr;
             }
@@ -312,7 +313,7 @@ const char* heatpress(chipindi& x, int px, int py)
     }
     group* g = nullptr;
     unsigned long gene = (unsigned long)-1L;
-    x.checkcurvesgroup2(px, py, &g, &gene);
+    views::checkcurvesgroup2(x, px, py, &g, &gene);
     if (g) {
         const bool changed = g != grgroupshown;
         grgroupshown = g;
@@ -327,20 +328,20 @@ const char* heatpress(chipindi& x, int px, int py)
             }
         }
         if (gene != (unsigned long)-1L) {
-            x.fillmousebanner(presstext, gene, dynamic_cast<chipindi*>(graphcomparewiththis), sizeof presstext);
+            views::fillmousebanner(x, presstext, gene, dynamic_cast<chipindi*>(graphcomparewiththis), sizeof presstext);
             selectgrdevice(0);
-            x.displayheatmap(0, H, 0);
-            x.displayprofilesinmain(0, H, 0);
+            views::displayheatmap(x, 0, H, 0);
+            views::displayprofilesinmain(x, 0, H, 0);
             repaint();
             return presstext;
         }
         return nullptr;
     }
-    if (x.checkvertseparator(px, py)) {
+    if (views::checkvertseparator(x, px, py)) {
         typeofdrag = 1;
         return "Drag to move separator";
     }
-    if (x.checkhorzseparator(px, py)) {
+    if (views::checkhorzseparator(x, px, py)) {
         typeofdrag = 2;
         return "Drag to move separator";
     }
@@ -421,20 +422,20 @@ const char* press3d(chipindi& x, int px, int py)
 
 }  // namespace
 
-const char* chipindi::grmousedn(int x, int y, int win)
+const char* views::grmousedn(chipindi& self, int x, int y, int win)
 {
     if (!grindishown)
         return nullptr;
-    if (chipindi* other = othershown(this)) {
-        const char flag = mousedown;
-        mousedown = 0, other->mousedown = 1;
+    if (chipindi* other = othershown(&self)) {
+        const char flag = self.mousedown;
+        self.mousedown = 0, other->mousedown = 1;
         const char* r = other->grmousedn(x, y, win);
-        other->mousedown = 0, mousedown = flag;
+        other->mousedown = 0, self.mousedown = flag;
         return r;
     }
-    if (grindishown != this || !nbrobj)
+    if (grindishown != &self || !self.nbrobj)
         return nullptr;
-    chipinstance* ci = chipinst();
+    chipinstance* ci = self.chipinst();
     if (!ci)
         return nullptr;
     savedview(*ci);
@@ -443,27 +444,27 @@ const char* chipindi::grmousedn(int x, int y, int win)
         selectgrdevice(0);
         const int H = headerheight();
         if (y < H)
-            return gheader ? (gheader->HandleClick(this, x, y), nullptr) : nullptr;
+            return gheader ? (gheader->HandleClick(&self, x, y), nullptr) : nullptr;
         if (y > winsizeh - 22) {
             if (gfooter)
-                gfooter->HandleClick(this, x, y);
+                gfooter->HandleClick(&self, x, y);
             return nullptr;
         }
         if (ci->mode2d == 0)
-            return heatpress(*this, x, y);
+            return heatpress(self, x, y);
         if (ci->mode2d == 1) {
-            if (viewhooks().SchemeClick(x, y, this)) {
-                graphdisplayrequest(this, 0, 0);
+            if (viewhooks().SchemeClick(x, y, &self)) {
+                graphdisplayrequest(&self, 0, 0);
                 repaint();
                 return nullptr;
             }
-            return genepointpress(*this, x, y);
+            return genepointpress(self, x, y);
         }
-        return press3d(*this, x, y);
+        return press3d(self, x, y);
     }
-    case 1: return viewhooks().ClosestClick(this, x, y);
+    case 1: return viewhooks().ClosestClick(&self, x, y);
     case 2: return viewhooks().RawClick(x, y);
-    case 4: return viewhooks().CompareClick(this, x, y);
+    case 4: return viewhooks().CompareClick(&self, x, y);
     case 5:
         if (treewin)
             viewhooks().TreeClick(x, y);
@@ -491,12 +492,12 @@ const char* chipindi::grmousedn(int x, int y, int win)
 
 // ---------------------------------------------------------------- drags
 
-bool chipindi::grmouseok4drag(int x, int y, int win)
+bool views::grmouseok4drag(chipindi& self, int x, int y, int win)
 {
-    if (chipindi* other = othershown(this))
+    if (chipindi* other = othershown(&self))
         return other->grmouseok4drag(x, y, win);
-    chipinstance* ci = chipinst();
-    if (!grindishown || !nbrobj || !ci)
+    chipinstance* ci = self.chipinst();
+    if (!grindishown || !self.nbrobj || !ci)
         return false;
     framecount = 0;
     switch (win) {
@@ -504,13 +505,13 @@ bool chipindi::grmouseok4drag(int x, int y, int win)
         const int H = headerheight();
         if (ci->mode2d == 0) {
             if (classmarker && maincontrol)
-                return maincontrol->currentpage && maincontrol->currentpage->ProcessMouseOkDrag(x, y);
+                return maincontrol->curdisplay && maincontrol->curdisplay->ProcessMouseOkDrag(x, y);
             if (y > winsizeh - 22)
                 return false;
             if (typeofdrag)
                 return true;
             if (y < H)
-                return gheader && gheader->OkDrag(this, x, y);
+                return gheader && gheader->OkDrag(&self, x, y);
             if ((scrollbarleft && scrollbarleft->OkDrag(x, y)) || (genetable && genetable->OkDrag(x, y)))
                 return true;
             return viewhooks().SchemeOkDrag(x, y) == 0;
@@ -518,7 +519,7 @@ bool chipindi::grmouseok4drag(int x, int y, int win)
         if (y > winsizeh - 22)
             return false;
         if (y < H)
-            return gheader && gheader->OkDrag(this, x, y);
+            return gheader && gheader->OkDrag(&self, x, y);
         if (ci->mode2d == 1)
             return viewhooks().SchemeOkDrag(x, y) == 0;
         // Alt alone: perspective; Shift alone: the centre. Ctrl alone also
@@ -550,11 +551,11 @@ void separatorsredraw(chipindi& x, bool heat, char fast)
     const int H = headerheight();
     selectgrdevice(0);
     if (heat)
-        x.displayheatmap(0, H, fast ? 1 : 0);
-    x.displayprofilesinmain(0, H, fast);
-    x.displaytableinmain();
-    x.displayvertseparator();
-    x.displayhorzseparator();
+        views::displayheatmap(x, 0, H, fast ? 1 : 0);
+    views::displayprofilesinmain(x, 0, H, fast);
+    views::displaytableinmain(x);
+    views::displayvertseparator(x);
+    views::displayhorzseparator(x);
 }
 
 void separatordrag(chipindi& x, int px, int py)
@@ -581,7 +582,7 @@ void separatordrag(chipindi& x, int px, int py)
     }
     placetable();
     separatorsredraw(x, typeofdrag != 2, 1);
-    x.mainrepaint(2);
+    views::mainrepaint(x, 2);
 }
 
 // One step of a 3-D drag from the view saved at the press; fast while dragging.
@@ -645,9 +646,9 @@ void drag3d(chipindi& x, int x0, int y0, int px, int py, bool fast)
 
 }  // namespace
 
-void chipindi::grmousedrag(int x0, int y0, int x, int y, int win)
+void views::grmousedrag(chipindi& self, int x0, int y0, int x, int y, int win)
 {
-    chipinstance* ci = prologue(this, [&](chipindi& other) { other.grmousedrag(x0, y0, x, y, win); });
+    chipinstance* ci = prologue(&self, [&](chipindi& other) { other.grmousedrag(x0, y0, x, y, win); });
     if (!ci)
         return;
     const int H = headerheight();
@@ -655,7 +656,8 @@ void chipindi::grmousedrag(int x0, int y0, int x, int y, int win)
     case 0:
         if (ci->mode2d == 0) {
             if (classmarker && maincontrol) {
-                maincontrol->ProcessDrag(x0, y0, x, y);
+                if (maincontrol->curdisplay)
+                    maincontrol->curdisplay->ProcessMouseDrag(x0, y0, x, y);
                 return;
             }
             if (typeofdrag == 3) {
@@ -665,11 +667,11 @@ void chipindi::grmousedrag(int x0, int y0, int x, int y, int win)
                 return;
             }
             if (typeofdrag) {
-                separatordrag(*this, x, y);
+                separatordrag(self, x, y);
                 return;
             }
             if (gheader) {
-                const int r = gheader->ProcessDrag(this, x0, y0, x, y);
+                const int r = gheader->ProcessDrag(&self, x0, y0, x, y);
                 if (r == 2) {
                     gheader->HeaderRepaint(0);
                     return;
@@ -680,12 +682,12 @@ void chipindi::grmousedrag(int x0, int y0, int x, int y, int win)
                 }
             }
             if (scrollbarleft && scrollbarleft->dragging && scrollbarleft->ProcessDrag(y0, y)) {
-                displayheatmap(0, H, 1);
-                mainrepaint(0);
+                displayheatmap(self, 0, H, 1);
+                mainrepaint(self, 0);
                 return;
             }
             if (genetable && genetable->ProcessDrag(x0, y0, x, y)) {
-                mainrepaint(1);
+                mainrepaint(self, 1);
                 return;
             }
             if (viewhooks().SchemeTableDragging())
@@ -696,7 +698,7 @@ void chipindi::grmousedrag(int x0, int y0, int x, int y, int win)
         if (y0 < H) {
             if (!gheader)
                 return;
-            const int r = gheader->ProcessDrag(this, x0, y0, x, y);
+            const int r = gheader->ProcessDrag(&self, x0, y0, x, y);
             if (r == 2)
                 gheader->HeaderRepaint(0);
             else if (r && ci->mode2d == 2)
@@ -709,7 +711,7 @@ void chipindi::grmousedrag(int x0, int y0, int x, int y, int win)
             return;
         }
         if (ci->mode2d == 2)
-            drag3d(*this, x0, y0, x, y, true);
+            drag3d(self, x0, y0, x, y, true);
         return;
     case 2: viewhooks().RawDrag(x0, y0, x, y); return;
     case 3:
@@ -741,16 +743,16 @@ void chipindi::grmousedrag(int x0, int y0, int x, int y, int win)
     }
 }
 
-void chipindi::grmousedrop(int x0, int y0, int x, int y, int win)
+void views::grmousedrop(chipindi& self, int x0, int y0, int x, int y, int win)
 {
-    chipinstance* ci = prologue(this, [&](chipindi& other) { other.grmousedrop(x0, y0, x, y, win); });
+    chipinstance* ci = prologue(&self, [&](chipindi& other) { other.grmousedrop(x0, y0, x, y, win); });
     if (!ci)
         return;
     const int H = headerheight();
     switch (win) {
     case 0:
         if (typeofdrag == 1 || typeofdrag == 2 || typeofdrag == 4) {
-            separatorsredraw(*this, typeofdrag != 2, 0);
+            separatorsredraw(self, typeofdrag != 2, 0);
             repaint();
             typeofdrag = 0;
             return;
@@ -758,15 +760,16 @@ void chipindi::grmousedrop(int x0, int y0, int x, int y, int win)
         typeofdrag = 0;
         if (ci->mode2d == 0) {
             if (classmarker && maincontrol) {
-                maincontrol->ProcessDrop(x0, y0, x, y);
+                if (maincontrol->curdisplay)
+                    maincontrol->curdisplay->ProcessMouseDrop(x0, y0, x, y);
                 return;
             }
-            if (gheader && gheader->ProcessDrop(this, x0, y0, x, y)) {
+            if (gheader && gheader->ProcessDrop(&self, x0, y0, x, y)) {
             } else if (scrollbarleft && scrollbarleft->dragging && scrollbarleft->ProcessDrop(y0, y)) {
-                displayheatmap(0, H, 0);
+                displayheatmap(self, 0, H, 0);
             } else {
                 if (genetable && genetable->ProcessDrop(x0, y0, x, y))
-                    displayprofilesinmain(0, H, 0);
+                    displayprofilesinmain(self, 0, H, 0);
                 if (viewhooks().SchemeTableDragging())
                     viewhooks().SchemeTableDrop(x0, y0, x, y);
             }
@@ -774,7 +777,7 @@ void chipindi::grmousedrop(int x0, int y0, int x, int y, int win)
             return;
         }
         if (y0 < H) {
-            if (gheader && gheader->ProcessDrop(this, x0, y0, x, y))
+            if (gheader && gheader->ProcessDrop(&self, x0, y0, x, y))
                 repaint();
             return;
         }
@@ -785,14 +788,14 @@ void chipindi::grmousedrop(int x0, int y0, int x, int y, int win)
         }
         if (ci->mode2d != 2)
             return;
-        drag3d(*this, x0, y0, x, y, false);
+        drag3d(self, x0, y0, x, y, false);
         if (ci->dragmode == 0) {
             savedview(*ci);
-            graphdisplayrequest(this, 0, 0);
+            graphdisplayrequest(&self, 0, 0);
             repaint();
         } else {
             if (gheader)
-                gheader->PaintScene(this, 0);
+                gheader->PaintScene(&self, 0);
             repaintview();
         }
         return;
@@ -818,9 +821,9 @@ void chipindi::grmousedrop(int x0, int y0, int x, int y, int win)
 
 // ---------------------------------------------------------------- wheel
 
-void chipindi::grmousewheel(int x, int y, int win, int delta)
+void views::grmousewheel(chipindi& self, int x, int y, int win, int delta)
 {
-    chipinstance* ci = prologue(this, [&](chipindi& other) { other.grmousewheel(x, y, win, delta); });
+    chipinstance* ci = prologue(&self, [&](chipindi& other) { other.grmousewheel(x, y, win, delta); });
     if (!ci)
         return;
     selectgrdevice(static_cast<signed char>(win));
@@ -828,21 +831,21 @@ void chipindi::grmousewheel(int x, int y, int win, int delta)
     switch (win) {
     case 0:
         if (ci->mode2d == 0 && classmarker && maincontrol) {
-            if (maincontrol->currentpage)
-                maincontrol->currentpage->ProcessWheel(x, y, delta);
+            if (maincontrol->curdisplay)
+                maincontrol->curdisplay->ProcessWheel(x, y, delta);
             return;
         }
         if (y < H) {
             if (gheader)
-                gheader->HandWheelDelta(this, x, y, delta);
+                gheader->HandWheelDelta(&self, x, y, delta);
             return;
         }
         if (ci->mode2d == 0) {
             if (x < horzframepos) {
                 if (scrollbarleft) {
                     scrollbarleft->HandWheelDelta(delta);
-                    displayheatmap(0, H, 0);
-                    mainrepaint(0);
+                    displayheatmap(self, 0, H, 0);
+                    mainrepaint(self, 0);
                 }
             } else if (x > horzframepos + 5 && y > vertframepos + 5) {
                 if (genetable) {
@@ -862,14 +865,14 @@ void chipindi::grmousewheel(int x, int y, int win, int delta)
         if (!viewhooks().SchemeWheel(x, y, delta)) {
             ci->dscreen -= float(delta * 60);
             if (gheader) {
-                gheader->PaintScene(this, 0);
+                gheader->PaintScene(&self, 0);
                 gheader->zoom.value = std::min(gheader->zoom.maximum, std::max(gheader->zoom.minimum, ci->dscreen));
                 gheader->zoom.PaintBody();
             }
         }
         repaint();
         return;
-    case 1: viewhooks().ClosestWheel(this, x, y, delta); return;
+    case 1: viewhooks().ClosestWheel(&self, x, y, delta); return;
     case 2: viewhooks().RawWheel(x, y, delta); return;
     case 4: viewhooks().CompareWheel(x, y, delta); return;
     case 5:

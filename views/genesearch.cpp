@@ -1,8 +1,6 @@
 // The gene search panel of graph window 9 and its tables.
 #include "views/genesearch.h"
 
-#include "classmarker/display3.h"
-#include "classmarker/maincontrol.h"
 #include "engine/callbacks.h"
 #include "engine/report.h"
 #include "engine/runflags.h"
@@ -11,16 +9,19 @@
 #include "graphics/grlink.h"
 #include "graphics/painting.h"
 #include "graphics/primitives.h"
-#include "model/chipindi.h"
-#include "model/chipinfo.h"
-#include "model/chipinstance.h"
-#include "model/clusterwindow.h"
-#include "model/dataset.h"
-#include "model/distance.h"
-#include "model/workdata.h"
+#include "model/data/dataset.h"
+#include "model/data/workdata.h"
+#include "model/distance/chipindi.h"
+#include "model/distance/chipinfo.h"
+#include "model/distance/distance.h"
+#include "model/instance/chipinstance.h"
 #include "views/annotdb.h"
+#include "views/classmarking/display3.h"
+#include "views/classmarking/maincontrol.h"
+#include "views/clusterwindow.h"
 #include "views/curvesinspector.h"
 #include "views/drawhelp.h"
+#include "views/solutionview.h"
 
 #include <algorithm>
 #include <cmath>
@@ -932,11 +933,11 @@ void BHKSTabControlSearch::recordsource(Display3*& page, std::string& name)
 {
     page = nullptr;
     name.clear();
-    if (!classmarker || !maincontrol || !maincontrol->currentpage)
+    if (!classmarker || !maincontrol || !maincontrol->curdisplay)
         return;
-    page = maincontrol->currentpage;
-    for (int t = 0; t < maincontrol->count && t < int(std::size(maincontrol->pages)); ++t)
-        if (maincontrol->pages[t] == page && size_t(t) < maincontrol->names.size())
+    page = maincontrol->curdisplay;
+    for (int t = 0; t < maincontrol->count && t < int(std::size(maincontrol->displays)); ++t)
+        if (maincontrol->displays[t] == page && size_t(t) < maincontrol->names.size())
             name = maincontrol->names[size_t(t)].substr(0, 255);
 }
 
@@ -970,12 +971,12 @@ void BHKSTabControlSearch::runsimilar()
 void BHKSTabControlSearch::selectgene(uint32_t gene)
 {
     if (classmarker) {
-        if (maincontrol && maincontrol->currentpage)
-            maincontrol->currentpage->SetGeneSelectionFromObj(gene, 1);
+        if (maincontrol && maincontrol->curdisplay)
+            maincontrol->curdisplay->SetGeneSelectionFromObj(gene, 1);
     } else if (chipindi* x = shownclustering()) {
         // The gene's cluster is shown with the gene selected in its table.
-        x->setselectedgene(gene);
-        x->updaterawlist(gene, 0);
+        views::setselectedgene(*x, gene);
+        views::updaterawlist(*x, gene, 0);
         x->graphdisplay(0, 0);
     }
     repaint();
@@ -993,7 +994,7 @@ void BHKSTabControlSearch::refreshraw()
 {
     if (chipindi* x = shownclustering())
         if (rawwin)
-            x->updaterawlist((unsigned long)(long)rawwin->gene, 1);
+            views::updaterawlist(*x, (unsigned long)(long)rawwin->gene, 1);
 }
 
 int BHKSTabControlSearch::blinkcaret(int* x1, int* y1, int* x2, int* y2)

@@ -7,12 +7,15 @@
 #include "graphics/clipscope.h"
 #include "graphics/painting.h"
 #include "graphics/primitives.h"
-#include "model/chipindi.h"
-#include "model/chipinfo.h"
-#include "model/clusterwindow.h"
-#include "model/dataset.h"
-#include "model/distance.h"
+#include "model/data/dataset.h"
+#include "model/distance/chipindi.h"
+#include "model/distance/chipinfo.h"
+#include "model/distance/distance.h"
+#include "views/clusterwindow.h"
 #include "views/drawhelp.h"
+#include "views/mixtureview.h"
+#include "views/panehooks.h"
+#include "views/solutionview.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,30 +29,19 @@ namespace {
 constexpr const char* kTitles[6] = {"Orf", "Description", "In", "Out", "Fit", "Closest"};
 constexpr float kWidths[6] = {0.3f, 0.3f, 0.1f, 0.1f, 0.1f, 0.105f};
 
-bool schemeison() { return colscheme && colscheme->SchemeIsOn(); }
+bool schemeison() { return schemehooks().IsOn(); }
 
 // The scheme group of a gene, -1 for none.
 int32_t schemegroup(uint32_t gene)
 {
     if (!schemeison())
         return -1;
-    const int32_t* groups = colscheme->GetCurSchemePtr();
+    const int32_t* groups = schemehooks().Groups();
     return groups ? groups[gene] : -1;
 }
 
 // The name of a scheme group, or null.
-const char* schemegroupname(int32_t group)
-{
-    if (!schemeison() || group < 0 || !colscheme->classnames)
-        return nullptr;
-    char** names = colscheme->classnames[colscheme->curscheme];
-    if (!names)
-        return nullptr;
-    for (int32_t k = 0; k < group; ++k)
-        if (!names[k])
-            return nullptr;
-    return names[group];
-}
+const char* schemegroupname(int32_t group) { return schemeison() ? schemehooks().GroupName(group) : nullptr; }
 
 int bytewise(const char* a, const char* b)
 {
@@ -110,7 +102,7 @@ void BHKSTable::PushOneGroup(chipindi* x, char repaint)
 {
     indi = x;
     if (x)
-        x->filltable(this);
+        views::filltable(*x, this);
     if (records.size() < size_t(lines))
         SetNofLines(int(records.size()));
     HandleClickOnHeader(sortcolumn, repaint);
@@ -122,7 +114,7 @@ void BHKSTable::HandleClickOnHeader(int column, char repaint)
     std::fill(lineflags.begin(), lineflags.end(), 0);
     const long gene = long(GetSimpleSelection());
     if (column >= 0 && column <= 5 && lines > 0) {
-        const int32_t* scheme = column == 5 && schemeison() ? colscheme->GetCurSchemePtr() : nullptr;
+        const int32_t* scheme = column == 5 && schemeison() ? schemehooks().Groups() : nullptr;
         std::sort(records.begin(), records.begin() + lines,
                   [column, scheme](const genetableline& a, const genetableline& b) {
                       return linebefore(a, b, column, scheme);
@@ -295,19 +287,23 @@ int BHKSTable::DoubleClick(int, int)
     return 1;
 }
 
-const group* chipindi::shownhere() const
+const group* views::shownhere(const chipindi& self)
 {
     const group* g = grgroupshown;
-    if (g && g->owner != this)
-        g = g->grpnumber <= groupslots ? &grouptab[g->grpnumber] : nullptr;
+    if (g && g->owner != &self)
+        g = g->grpnumber <= self.groupslots ? &self.grouptab[g->grpnumber] : nullptr;
     return g;
 }
 
-void chipindi::filltable(BHKSTable* table)
+void views::filltable(chipindi& self, BHKSTable* table)
 {
+    if (ks2indi* mixture = gaussianmixture(self)) {
+        mixturefilltable(*mixture, table);
+        return;
+    }
     if (!table)
         return;
-    const group* shown = shownhere();
+    const group* shown = shownhere(self);
     if (!shown) {
         table->SetNofLines(0);
         table->records.clear();
@@ -329,7 +325,7 @@ void chipindi::filltable(BHKSTable* table)
         l.fit = 0.0f;
         l.closest = -1;
         l.colour = 0xFFFFFF;
-        if (!valid)
+        if (!self.valid)
             continue;
         const float* p = objdata[o]->data;
         float in = 0.0f;
@@ -337,12 +333,12 @@ void chipindi::filltable(BHKSTable* table)
             getdistbody(in, p, own);
         double out = 1e30;
         int32_t closest = -1;
-        for (uint32_t k = 0; k < nbrgroups; ++k) {
-            const group& g = groupat(k);
+        for (uint32_t k = 0; k < self.nbrgroups; ++k) {
+            const group& g = self.groupat(k);
             if (&g == shown)
                 continue;
             float d;
-            getdistbody(d, p, infoat(k).mean.mean);
+            getdistbody(d, p, self.infoat(k).mean.mean);
             if (double(d) < out)
                 out = d, closest = int32_t(g.grpnumber);
         }
@@ -352,6 +348,7 @@ void chipindi::filltable(BHKSTable* table)
         l.out = out;
         l.fit = sum != 0.0f ? float((float(out) - in) / sum) : 0.0f;
         l.closest = closest;
-        l.colour = closest >= 0 && grouptab[closest].grpsize > 1 ? bgipalette[uint32_t(closest) % 15] : bgipalette[15];
+        l.colour = closest >= 0 && self.grouptab[closest].grpsize > 1 ? bgipalette[uint32_t(closest) % 15]
+                                                                       : bgipalette[15];
     }
 }

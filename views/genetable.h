@@ -1,8 +1,8 @@
 // The gene table below the profile panel of the cluster window: one line per
 // gene of the shown cluster with its name, description, distance to its
 // cluster's centre ("In"), to the nearest other centre ("Out"), the fit that
-// follows from the two and the nearest other cluster. The solution fills the
-// lines (chipindi::filltable); a header click sorts them.
+// follows from the two and the nearest other cluster. views::filltable fills
+// the lines for the solution; a header click sorts them.
 #pragma once
 
 #include "graphics/table.h"

@@ -10,12 +10,13 @@
 #include "graphics/painting.h"
 #include "graphics/primitives.h"
 #include "graphics/secwin.h"
-#include "model/chipcore.h"
-#include "model/chipindi.h"
-#include "model/chipinstance.h"
-#include "model/clusterwindow.h"
-#include "model/dataset.h"
+#include "model/data/dataset.h"
+#include "model/distance/chipindi.h"
+#include "model/instance/chipcore.h"
+#include "model/instance/chipinstance.h"
+#include "views/clusterwindow.h"
 #include "views/drawhelp.h"
+#include "views/solutionview.h"
 
 #include <cstdio>
 
@@ -137,9 +138,9 @@ int GraphFooter::HandleClick(chipindi* solution, int x, int y)
         const chipinstance* ci = solution ? solution->chipinst() : nullptr;
         const int mode = ci ? ci->mode2d : 0;
         if (mode == 1 && solution)
-            solution->publish2D();
+            views::publish2D(*solution);
         else if (mode == 2 && solution)
-            solution->publish3DorHtml();
+            views::publish3DorHtml(*solution);
         else if (mode == 0) {
             ChoosePublish menu("Choose an option", 220, 120, solution);
             menu.ShowDialog();

@@ -6,14 +6,17 @@
 #include "engine/report.h"
 #include "graphics/painting.h"
 #include "graphics/primitives.h"
-#include "model/chipindi.h"
-#include "model/chipinstance.h"
-#include "model/clusterwindow.h"
-#include "model/dataset.h"
-#include "model/ksgproject.h"
-#include "model/sortkeys.h"
+#include "model/data/dataset.h"
+#include "model/distance/chipindi.h"
+#include "model/distance/sortkeys.h"
+#include "model/instance/chipinstance.h"
+#include "model/instance/pca.h"
+#include "model/project/ksgproject.h"
 #include "views/clusterframe.h"
+#include "views/clusterwindow.h"
 #include "views/drawhelp.h"
+#include "views/panehooks.h"
+#include "views/solutionview.h"
 #include "views/viewhooks.h"
 
 #include <cstdio>
@@ -106,13 +109,13 @@ GraphHeader::GraphHeader(int w)
 
 void GraphHeader::profileredisplay(chipindi* indi)
 {
-    indi->displayprofilesinmain(0, GetHeight(), 0);
+    views::displayprofilesinmain(*indi, 0, GetHeight(), 0);
     repaint();
 }
 
 void GraphHeader::heatredisplay(chipindi* indi, char fast)
 {
-    indi->displayheatmap(0, GetHeight(), fast);
+    views::displayheatmap(*indi, 0, GetHeight(), fast);
 }
 
 void GraphHeader::sceneredisplay(chipindi* indi)
@@ -239,7 +242,7 @@ void GraphHeader::PaintHeaderFrame2(chipindi* indi)
     bestview.Paint();
     unassigned.state = char(ci->showunass ? 1 : 0);
     unassigned.Paint();
-    const bool schemeon = colscheme && colscheme->SchemeIsOn();
+    const bool schemeon = schemehooks().IsOn();
     fitcolor2.style = !hasclusters(indi) || schemeon ? 2 : char(ci->showvalactivities ? 0 : 1);
     fitcolor2.Paint();
     if (hasclusters(indi)) {
@@ -394,7 +397,7 @@ void GraphHeader::heatclick(chipindi* indi, int x, int y)
         } else {
             ci->chomaxvalue = 1.0f / v;
         }
-        indi->displayprofilesinmain(0, GetHeight(), 0);
+        views::displayprofilesinmain(*indi, 0, GetHeight(), 0);
         PaintHeaderFrame(indi);
         repaint();
         return;

@@ -5,15 +5,18 @@
 #include "graphics/clipscope.h"
 #include "graphics/painting.h"
 #include "graphics/primitives.h"
-#include "model/chipcore.h"
-#include "model/chipindi.h"
-#include "model/chipinfo.h"
-#include "model/chipinstance.h"
-#include "model/clusterwindow.h"
-#include "model/dataset.h"
+#include "model/data/dataset.h"
+#include "model/distance/chipindi.h"
+#include "model/distance/chipinfo.h"
+#include "model/instance/chipcore.h"
+#include "model/instance/chipinstance.h"
 #include "views/clusterframe.h"
+#include "views/clusterwindow.h"
 #include "views/drawhelp.h"
+#include "views/mixtureview.h"
+#include "views/panehooks.h"
 #include "views/rawpane.h"
+#include "views/solutionview.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -90,10 +93,10 @@ const chipinfo* statsof(const group& g)
 
 }  // namespace
 
-void chipindi::displayheatmap(int x0, int y0, char mode)
+void views::displayheatmap(chipindi& self, int x0, int y0, char mode)
 {
-    chipinstance* ci = chipinst();
-    if (!ci || !nbrobj || !nbrmeasures)
+    chipinstance* ci = self.chipinst();
+    if (!ci || !self.nbrobj || !nbrmeasures)
         return;
     if (scrollbarleft && mode != 2)
         scrollbarleft->Paint();
@@ -110,7 +113,7 @@ void chipindi::displayheatmap(int x0, int y0, char mode)
     ClipScope clip(0, y0, xr, y0 + v.height);
     const auto screen = [&v](long p) { return int(v.top - v.offset + p); };
     const long selected = ci->selectedgene;
-    const int32_t* scheme = colscheme && colscheme->SchemeIsOn() ? colscheme->GetCurSchemePtr() : nullptr;
+    const int32_t* scheme = schemehooks().IsOn() ? schemehooks().Groups() : nullptr;
     const unsigned char* separators = rawwin ? rawwin->separatorflags() : nullptr;
     const uint32_t shownnumber = grgroupshown ? grgroupshown->grpnumber : ~0u;
     long selectedp = -1;
@@ -118,7 +121,7 @@ void chipindi::displayheatmap(int x0, int y0, char mode)
     char caption[300];
 
     walkheat(
-        *this, v, r,
+        self, v, r,
         [&](const group& g, long p) {
             const chipinfo* info = statsof(g);
             shown = g.grpnumber == shownnumber;
@@ -164,7 +167,7 @@ void chipindi::displayheatmap(int x0, int y0, char mode)
                 fillbar(x0 + 10, y, xr - 10, y + r, 0xB0B0B0);
                 return false;
             }
-            const float* values = getdrawdata(gene);
+            const float* values = self.getdrawdata(gene);
             if (!values)
                 return false;
             // Neighbouring cells of one colour go in one bar.
@@ -191,17 +194,17 @@ void chipindi::displayheatmap(int x0, int y0, char mode)
     }
 }
 
-void chipindi::checkcurvesgroup2(int x, int y, group** cluster, unsigned long* gene)
+void views::checkcurvesgroup2(chipindi& self, int x, int y, group** cluster, unsigned long* gene)
 {
     *cluster = nullptr;
     *gene = (unsigned long)-1L;
-    if (x < 0 || x > horzframepos - 16 || !nbrobj)
+    if (x < 0 || x > horzframepos - 16 || !self.nbrobj)
         return;
     const heatview v = heatviewof(frameheaderheight());
-    const int r = rowheight(chipinst());
+    const int r = rowheight(self.chipinst());
     const long content = long(y) + v.offset - v.top;
     walkheat(
-        *this, v, r, [](const group&, long) { return false; },
+        self, v, r, [](const group&, long) { return false; },
         [&](const group& g, uint32_t i, long p) {
             if (p <= content && content < p + r) {
                 *cluster = const_cast<group*>(&g);
@@ -212,17 +215,22 @@ void chipindi::checkcurvesgroup2(int x, int y, group** cluster, unsigned long* g
         });
 }
 
-void chipindi::fillmousebanner(char* out, unsigned long gene, chipindi* other, size_t size)
+void views::fillmousebanner(chipindi& self, char* out, unsigned long gene, chipindi* other, size_t size)
 {
+    if (ks2indi* mixture = gaussianmixture(self)) {
+        mixturemousebanner(*mixture, out, gene, other, size);
+        return;
+    }
     if (!out || size == 0)
         return;
     out[0] = 0;
-    if (gene >= nbrobj || !objgroup)
+    if (gene >= self.nbrobj || !self.objgroup)
         return;
     const char* name = objdata[gene]->name ? objdata[gene]->name : "";
-    const group& c = grouptab[objgroup[gene]];
+    const group& c = self.grouptab[self.objgroup[gene]];
     // Colouring schemes add no text while they are off.
-    const char* scheme = "";
+    const std::string schemetext = schemehooks().ObjectInfo(int(gene));
+    const char* scheme = schemetext.c_str();
     if (!other) {
         snprintf(out, size, " ORF %s \n Grp %u (size %u) %s", name, c.grpnumber, c.grpsize, scheme);
         return;
@@ -240,17 +248,17 @@ void chipindi::fillmousebanner(char* out, unsigned long gene, chipindi* other, s
                  mine - theirs, c.grpnumber, cx, c.grpsize, scheme);
 }
 
-void chipindi::displaycurvesgroup(char mode)
+void views::displaycurvesgroup(chipindi& self, char mode)
 {
-    chipinstance* ci = chipinst();
-    if (!ci || !nbrobj)
+    chipinstance* ci = self.chipinst();
+    if (!ci || !self.nbrobj)
         return;
     const int h = frameheaderheight();
-    displayheatmap(0, h, mode);
-    displayprofilesinmain(136, h, mode);
-    displaytableinmain();
-    displayvertseparator();
-    displayhorzseparator();
-    updaterawlist((unsigned long)(long)ci->selectedgene, 0);
+    displayheatmap(self, 0, h, mode);
+    displayprofilesinmain(self, 136, h, mode);
+    displaytableinmain(self);
+    displayvertseparator(self);
+    displayhorzseparator(self);
+    updaterawlist(self, (unsigned long)(long)ci->selectedgene, 0);
     selectgrdevice(0);
 }

@@ -5,12 +5,14 @@
 #include "views/imageexport.h"
 
 #include "engine/callbacks.h"
-#include "model/chipindi.h"
-#include "model/chipinstance.h"
-#include "model/clusterpanes.h"
-#include "model/clusterwindow.h"
+#include "model/distance/chipindi.h"
+#include "model/instance/chipinstance.h"
 #include "views/clusterframe.h"
+#include "views/clusterpanes.h"
+#include "views/clusterwindow.h"
 #include "views/graphfooter.h"
+#include "views/panehooks.h"
+#include "views/solutionview.h"
 
 #include <algorithm>
 
@@ -24,7 +26,7 @@ constexpr unsigned kClosestWidth = 3050, kClosestHeight = 2050;
 // colouring scheme's strip, put back when an export ends; the strip is left
 // out of every picture.
 struct keptlayout {
-    explicit keptlayout(chipindi& x) : x(x), strip(x.colourstrip)
+    explicit keptlayout(chipindi& x) : x(x), strip(x.colourstrip), schemestrip(schemehooks().SetStripActive(0))
     {
         x.colourstrip = 0;
         if (const chipinstance* ci = x.chipinst())
@@ -35,11 +37,13 @@ struct keptlayout {
         winsizew = w, winsizeh = h;
         horzframepos = horz, vertframepos = vert;
         x.colourstrip = strip;
+        schemehooks().SetStripActive(schemestrip);
         if (chipinstance* ci = x.chipinst())
             ci->dscreen = dscreen, ci->deltax = deltax, ci->deltay = deltay;
     }
     chipindi& x;
     uint8_t strip;
+    char schemestrip;
     int16_t w = winsizew, h = winsizeh;
     int32_t horz = horzframepos, vert = vertframepos;
     float dscreen = 0, deltax = 0, deltay = 0;
@@ -59,7 +63,7 @@ int drawprofilepicture(chipindi& x, int w, int h, Save save)
     vertframepos = h + H;
     horzframepos = winsizew - w;
     selectgrdevice(0);
-    x.displayprofilesinmain(0, H, 0);
+    views::displayprofilesinmain(x, 0, H, 0);
     repaint();
     return save(horzframepos + 6, H + 1, winsizew - 1, vertframepos - 22);
 }
@@ -90,30 +94,30 @@ void squarepicture(chipindi& x, Draw draw)
 
 } // namespace
 
-void chipindi::publish2D()
+void views::publish2D(chipindi& self)
 {
-    chipinstance* ci = chipinst();
+    chipinstance* ci = self.chipinst();
     if (!ci)
         return;
-    squarepicture(*this, [&](int, int, int) { display2Dgroup(ci->selectx, ci->selecty, 0); });
+    squarepicture(self, [&](int, int, int) { display2Dgroup(self, ci->selectx, ci->selecty, 0); });
     // The 2-D view placed the bar's buttons for the picture's height.
     if (gfooter)
-        gfooter->PaintAll(this);
+        gfooter->PaintAll(&self);
 }
 
-void chipindi::publish3DorHtml()
+void views::publish3DorHtml(chipindi& self)
 {
-    PublishHTML3D dialog("Generate 3D", 400, 250, this, nullptr, 0);
+    PublishHTML3D dialog("Generate 3D", 400, 250, &self, nullptr, 0);
     if (dialog.ShowDialog() == 1)
-        publish3D();
+        publish3D(self);
 }
 
-void chipindi::publish3D()
+void views::publish3D(chipindi& self)
 {
-    chipinstance* ci = chipinst();
+    chipinstance* ci = self.chipinst();
     if (!ci)
         return;
-    squarepicture(*this, [&](int side, int W, int Hw) {
+    squarepicture(self, [&](int side, int W, int Hw) {
         // Zoom and shifts grow with the picture, so that it shows what the window shows.
         const int down = Hw - 20 - frameheaderheight();
         if (W > 0) {
@@ -122,36 +126,36 @@ void chipindi::publish3D()
         }
         if (down > 0)
             ci->deltay *= float(side) / float(down);
-        display3Dgroup(ci->selectx, ci->selecty, ci->selectz, 0, 0, nullptr, 0);
+        display3Dgroup(self, ci->selectx, ci->selecty, ci->selectz, 0, 0, nullptr, 0);
     });
 }
 
-void chipindi::publishcurves()
+void views::publishcurves(chipindi& self)
 {
     GrOffScreenAlloc(0, kExportWidth, kExportHeight);
     selectgrdevice(0);
     int w = 600, h = 400;
     if (getsavegrwinareadata(100, 2000, 100, 2000, &w, &h, nullptr))
-        drawprofilepicture(*this, w, h, [](int x1, int y1, int x2, int y2) {
+        drawprofilepicture(self, w, h, [](int x1, int y1, int x2, int y2) {
             return savegrwinarea(0, x1, y1, x2, y2);
         });
     GrOffScreenFree(0);
     selectgrdevice(0);
 }
 
-void chipindi::publishcurveshtml(const char* file, int width, int height, int quality)
+void views::publishcurveshtml(chipindi& self, const char* file, int width, int height, int quality)
 {
     GrOffScreenAlloc(0, kExportWidth, kExportHeight);
-    drawprofilepicture(*this, width, height, [&](int x1, int y1, int x2, int y2) {
+    drawprofilepicture(self, width, height, [&](int x1, int y1, int x2, int y2) {
         return savegrwinarea2jpeg(0, x1, y1, x2, y2, file, quality);
     });
     GrOffScreenFree(0);
     selectgrdevice(0);
 }
 
-void chipindi::publishclosest()
+void views::publishclosest(chipindi& self)
 {
-    chipinstance* ci = chipinst();
+    chipinstance* ci = self.chipinst();
     if (!ci)
         return;
     GrOffScreenAlloc(1, kClosestWidth, kClosestHeight);
@@ -162,7 +166,7 @@ void chipindi::publishclosest()
         const int16_t keptw = winsizewclo, kepth = winsizehclo;
         winsizewclo = int16_t(w), winsizehclo = int16_t(h);
         ci->resetclosest = 1;
-        displayclosestgroup(0);
+        displayclosestgroup(self, 0);
         savegrwinarea(1, 1, 23, w - 1, h - 21);
         winsizewclo = keptw, winsizehclo = kepth;
     }
@@ -170,7 +174,7 @@ void chipindi::publishclosest()
     if (confirmed) {
         // The viewer's own image again, laid out for its own size.
         ci->resetclosest = 1;
-        displayclosestgroup(0);
+        displayclosestgroup(self, 0);
     }
 }
 

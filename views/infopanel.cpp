@@ -1,6 +1,5 @@
 #include "views/infopanel.h"
 
-#include "classmarker/maincontrol.h"
 #include "engine/bhstring.h"
 #include "engine/callbacks.h"
 #include "engine/cinterface.h"
@@ -11,13 +10,14 @@
 #include "graphics/clipscope.h"
 #include "graphics/painting.h"
 #include "graphics/primitives.h"
-#include "model/chipindi.h"
-#include "model/chipinstance.h"
-#include "model/clusterpanes.h"
-#include "model/clusterwindow.h"
-#include "model/dataset.h"
-#include "model/distance.h"
-#include "model/params.h"
+#include "model/data/dataset.h"
+#include "model/distance/chipindi.h"
+#include "model/distance/distance.h"
+#include "model/instance/chipinstance.h"
+#include "model/instance/params.h"
+#include "views/classmarking/maincontrol.h"
+#include "views/clusterpanes.h"
+#include "views/clusterwindow.h"
 #include "views/drawhelp.h"
 #include "views/pcawindow.h"
 
@@ -169,7 +169,7 @@ void BHKSTabControl::paintgeneral(int x0, int y0, int W)
         labelbox(x0 + 210, x0 + 340, y0 + 125, "File Vers.", x0 + 216);
         valuebox(x0 + 300, x0 + W - 10, y0 + 125);
         char v[32];
-        snprintf(v, sizeof v, "%.1f", double(maincontrol ? maincontrol->fileversion : 1.0f));
+        snprintf(v, sizeof v, "%.1f", double(maincontrol ? maincontrol->personalversion : 1.0f));
         value(x0 + W - 70, y0 + 125, v);
         return;
     }

@@ -1,20 +1,21 @@
 // Keys, hover texts and idle work of the graph windows of a clustering.
-#include "classmarker/maincontrol.h"
+#include "classmarker/ks3indi.h"
 #include "engine/callbacks.h"
 #include "engine/instance.h"
 #include "engine/shellhost.h"
 #include "graphics/grlink.h"
 #include "graphics/textview.h"
-#include "model/chipindi.h"
-#include "model/chipinstance.h"
-#include "model/clusterwindow.h"
-#include "model/ks3indi.h"
+#include "model/distance/chipindi.h"
+#include "model/instance/chipinstance.h"
+#include "views/classmarking/maincontrol.h"
 #include "views/clusterframe.h"
 #include "views/clusterlist.h"
+#include "views/clusterwindow.h"
 #include "views/dispatch.h"
 #include "views/drawhelp.h"
 #include "views/graphfooter.h"
 #include "views/graphheader.h"
+#include "views/solutionview.h"
 #include "views/viewhooks.h"
 
 #include <cstring>
@@ -36,8 +37,8 @@ void heatkey(chipindi& x, char key, char modifiers, int px, int py)
     chipinstance& ci = *x.chipinst();
     if (classmarker) {
         if (maincontrol) {
-            if (maincontrol->currentpage)
-                maincontrol->currentpage->cmindi = dynamic_cast<ks3indi*>(&x);
+            if (maincontrol->curdisplay)
+                maincontrol->curdisplay->cmindi = dynamic_cast<ks3indi*>(&x);
             maincontrol->HandleKeyDown(key, modifiers, px, py);
         }
         return;
@@ -46,11 +47,11 @@ void heatkey(chipindi& x, char key, char modifiers, int px, int py)
         return;
     ci.selectedgene = int32_t(long(genetable->GetSimpleSelection()));
     const int H = frameheaderheight();
-    x.displayheatmap(0, H, 2);
-    x.displayprofilesinmain(0, H, 0);
+    views::displayheatmap(x, 0, H, 2);
+    views::displayprofilesinmain(x, 0, H, 0);
     if (key != 0x1E && key != 0x1F)
-        x.displaytableinmain();
-    x.updaterawlist((unsigned long)(long)ci.selectedgene, 0);
+        views::displaytableinmain(x);
+    views::updaterawlist(x, (unsigned long)(long)ci.selectedgene, 0);
     selectgrdevice(0);
     repaint();
 }
@@ -86,7 +87,7 @@ bool scatterkey(chipindi& x, char key, int px, int py)
     case 'F': case 'f':
         if (!in3d)
             return false;
-        x.searchonegene();
+        views::searchonegene(x);
         return true;
     case 'H': case 'h': toggle(ci.showhulls); break;
     case 'L': case 'l': toggle(ci.showlines); break;
@@ -141,7 +142,7 @@ bool scatterkey(chipindi& x, char key, int px, int py)
 
 }  // namespace
 
-int chipindi::cmdgrkeydn(char key, char modifiers, int, int)
+int views::cmdgrkeydn(chipindi& /*self*/, char key, char modifiers, int, int)
 {
     if (!(modifiers & (8 | 16)))
         return 0;
@@ -153,22 +154,22 @@ int chipindi::cmdgrkeydn(char key, char modifiers, int, int)
     }
 }
 
-void chipindi::grkeydn(char key, char modifiers, int x, int y, int win)
+void views::grkeydn(chipindi& self, char key, char modifiers, int x, int y, int win)
 {
     if (!grindishown)
         return;
-    if (grindishown != this) {
+    if (grindishown != &self) {
         if (auto* other = dynamic_cast<chipindi*>(grindishown))
             other->grkeydn(key, modifiers, x, y, win);
         return;
     }
-    chipinstance* ci = chipinst();
-    if (!ci || !nbrobj)
+    chipinstance* ci = self.chipinst();
+    if (!ci || !self.nbrobj)
         return;
     selectgrdevice(static_cast<signed char>(win));
     switch (win) {
     case 0: break;
-    case 1: viewhooks().ClosestKey(this, key, modifiers, x, y); return;
+    case 1: viewhooks().ClosestKey(&self, key, modifiers, x, y); return;
     case 2: viewhooks().RawKey(key, modifiers, x, y); return;
     case 3:
     case 8:
@@ -192,11 +193,11 @@ void chipindi::grkeydn(char key, char modifiers, int x, int y, int win)
     }
 
     switch (key) {
-    case 'A': case 'a': showall(*this); break;
-    case 'I': case 'i': invertvisible(*this); break;
+    case 'A': case 'a': showall(self); break;
+    case 'I': case 'i': invertvisible(self); break;
     case '1': case '2': case '3': case '4':
         if (classmarker) {
-            Display3* page = maincontrol ? maincontrol->currentpage : nullptr;
+            Display3* page = maincontrol ? maincontrol->curdisplay : nullptr;
             static const int kModes[4] = {0, 1, 3, 4};
             if (page && page->marks) {
                 page->SetDispMode(kModes[key - '1'], 1);
@@ -206,26 +207,26 @@ void chipindi::grkeydn(char key, char modifiers, int x, int y, int win)
         }
         if (key != '4') {
             if (gheader)
-                gheader->ChangeMode(this, key - '1');
+                gheader->ChangeMode(&self, key - '1');
             return;
         }
         break;
     default: break;
     }
     if (ci->mode2d == 0)
-        heatkey(*this, key, modifiers, x, y);
+        heatkey(self, key, modifiers, x, y);
     else
-        scatterkey(*this, key, x, y);
+        scatterkey(self, key, x, y);
 }
 
 // ---------------------------------------------------------------- hover
 
-const char* chipindi::grmousehint(int x, int y, int win)
+const char* views::grmousehint(chipindi& self, int x, int y, int win)
 {
     static char hover[MOUSEBANNERSIZE];
     static std::string scheme;
-    chipinstance* ci = chipinst();
-    if (!ci || !nbrobj)
+    chipinstance* ci = self.chipinst();
+    if (!ci || !self.nbrobj)
         return nullptr;
     switch (win) {
     case 0: {
@@ -254,7 +255,7 @@ const char* chipindi::grmousehint(int x, int y, int win)
         scheme = viewhooks().SchemeHint(x, y);
         return scheme.empty() ? nullptr : scheme.c_str();
     }
-    case 1: return viewhooks().ClosestHint(this, x, y);
+    case 1: return viewhooks().ClosestHint(&self, x, y);
     case 2: return viewhooks().RawHint(x, y);
     case 3:
         if (y < 140)
@@ -279,7 +280,7 @@ const char* chipindi::grmousehint(int x, int y, int win)
 
 // ---------------------------------------------------------------- idle
 
-void chipindi::spendtime()
+void views::spendtime(chipindi& self)
 {
     if (logtext) {
         logtext->IsUpToDate();
@@ -303,6 +304,6 @@ void chipindi::spendtime()
     }
     selectgrdevice(0);
     gfooter->PerformIdle();
-    if (gfooter->PaintIdler(this, 1))
+    if (gfooter->PaintIdler(&self, 1))
         views::repaintrect(winsizew - 300, winsizeh - gfooter->GetHeight(), winsizew, winsizeh);
 }

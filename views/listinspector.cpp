@@ -1,15 +1,16 @@
 #include "views/listinspector.h"
 
-#include "classmarker/display3.h"
 #include "engine/callbacks.h"
 #include "engine/report.h"
 #include "graphics/painting.h"
 #include "graphics/primitives.h"
-#include "model/chipinfo.h"
-#include "model/chipinstance.h"
-#include "model/dataset.h"
+#include "model/data/dataset.h"
+#include "model/distance/chipinfo.h"
+#include "model/instance/chipinstance.h"
+#include "views/classmarking/display3.h"
 #include "views/curvesinspector.h"
 #include "views/drawhelp.h"
+#include "views/solutionview.h"
 
 #include <cstdio>
 #include <cstring>
@@ -188,7 +189,7 @@ void ListInspector::ApplyChanges(int action)
     if (action != 1)
         return;
     if (copyhandler) {
-        copyhandler->copy2clipboard();
+        views::copy2clipboard(*copyhandler);
         return;
     }
     if (txt2clipboard)

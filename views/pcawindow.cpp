@@ -1,17 +1,19 @@
 #include "views/pcawindow.h"
 
-#include "classmarker/display3.h"
 #include "engine/callbacks.h"
 #include "engine/report.h"
 #include "graphics/painting.h"
 #include "graphics/primitives.h"
-#include "model/chipindi.h"
-#include "model/chipinstance.h"
-#include "model/clusterwindow.h"
-#include "model/dataset.h"
-#include "model/sortkeys.h"
+#include "model/data/dataset.h"
+#include "model/distance/chipindi.h"
+#include "model/distance/sortkeys.h"
+#include "model/instance/chipinstance.h"
+#include "model/instance/pca.h"
+#include "views/classmarking/display3.h"
+#include "views/clusterwindow.h"
 #include "views/drawhelp.h"
 #include "views/profilegrid.h"
+#include "views/solutionview.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -116,10 +118,10 @@ void ShowPCAWindow::PaintPCAAxis(int x, int y, int w, int h, char withbuttons)
             if (inversebox.state) {
                 for (int i = 0; i < n; ++i)
                     inverse[size_t(i)] = axis[i] >= MISSINGVALUE ? MISSINGVALUE : -axis[i];
-                chipindi::drawprofileline2(inverse.data(), xs.data(), bgipalette[k % 15], 0, x + 10, t, w - 20, H,
+                views::drawprofileline2(inverse.data(), xs.data(), bgipalette[k % 15], 0, x + 10, t, w - 20, H,
                                            mv, 0, 0);
             }
-            chipindi::drawprofileline2(axis, xs.data(), bgipalette[k % 15], 1, x + 10, t, w - 20, H, mv, 0, 0);
+            views::drawprofileline2(axis, xs.data(), bgipalette[k % 15], 1, x + 10, t, w - 20, H, mv, 0, 0);
         };
         if (showallbox.state) {
             for (int k = 0; k < n; ++k)

@@ -2,23 +2,25 @@
 // offers, and the actions of the entries.
 #include "views/popups.h"
 
-#include "classmarker/display3.h"
-#include "classmarker/maincontrol.h"
 #include "engine/callbacks.h"
 #include "engine/report.h"
-#include "model/chipindi.h"
-#include "model/chipinfo.h"
-#include "model/chipinstance.h"
-#include "model/clusterwindow.h"
-#include "model/dataset.h"
+#include "model/data/dataset.h"
+#include "model/distance/chipindi.h"
+#include "model/distance/chipinfo.h"
+#include "model/instance/chipinstance.h"
 #include "views/annotdb.h"
+#include "views/classmarking/display3.h"
+#include "views/classmarking/maincontrol.h"
 #include "views/clusterframe.h"
+#include "views/clusterwindow.h"
 #include "views/dispatch.h"
 #include "views/genesearch.h"
 #include "views/genetable.h"
 #include "views/graphheader.h"
 #include "views/imageexport.h"
+#include "views/panehooks.h"
 #include "views/rawpane.h"
+#include "views/solutionview.h"
 
 #include <cmath>
 #include <cstdio>
@@ -27,8 +29,8 @@
 #include <string>
 
 int32_t pointclick = -1;
-imageexportcalls imageexports{saveheatmapimage, [](chipindi* x) { x->publishcurves(); },
-                               [](chipindi* x) { x->publishclosest(); }};
+imageexportcalls imageexports{saveheatmapimage, [](chipindi* x) { views::publishcurves(*x); },
+                               [](chipindi* x) { views::publishclosest(*x); }};
 // The scatter views' own hit tests: the gene drawn within 4 pixels, the hull under the press.
 long (*scattergeneat)(const chipindi&, int, int) = [](const chipindi& x, int px, int py) -> long {
     return genepointat(const_cast<chipindi&>(x), px, py, false);
@@ -121,15 +123,15 @@ bool readposition3d(const char* text, chipcore& v, uint32_t measures)
 
 // ---- filling ------------------------------------------------------------------------------
 
-int chipindi::grpopup(int x, int y, int window, char** items)
+int views::grpopup(chipindi& self, int x, int y, int window, char** items)
 {
-    if (grindishown && grindishown != this)
+    if (grindishown && grindishown != &self)
         return grindishown->grpopup(x, y, window, items);
     if (!items)
         return 0;
     items[0] = nullptr;
-    chipinstance* ci = chipinst();
-    if (!ci || !nbrobj)
+    chipinstance* ci = self.chipinst();
+    if (!ci || !self.nbrobj)
         return 0;
     switch (window) {
     case 0:
@@ -156,18 +158,25 @@ int chipindi::grpopup(int x, int y, int window, char** items)
     const int header = frameheaderheight();
     if (!classmarker && y < header) {
         // The tool bar's menu: the cluster list's.
-        if (!gheader || !gheader->grpopupfill(this, x, y, window, const_cast<const char**>(items)))
+        if (!gheader || !gheader->grpopupfill(&self, x, y, window, const_cast<const char**>(items)))
             return 0;
         return count(items);
     }
+    // The colouring scheme's strip (drawn only for a clustering).
+    if (const int part = classmarker ? 0 : schemehooks().Part(x, y)) {
+        stripmenu = true;
+        if (part == 2 || part == 5 || part == 6)
+            fill(items, {"Rename coloring scheme", "Save coloring scheme"});
+        return count(items);
+    }
     if (ci->mode2d == 1 || ci->mode2d == 2)
-        return grpopupfill3D(x, y, window, items);
+        return grpopupfill3D(self, x, y, window, items);
     if (classmarker)
         return maincontrol ? maincontrol->RightClick(x, y, items) : 0;
     group* cluster = nullptr;
     unsigned long gene = (unsigned long)-1L;
-    checkcurvesgroup2(x, y, &cluster, &gene);
-    if (gene != (unsigned long)-1L && gene < nbrobj) {
+    checkcurvesgroup2(self, x, y, &cluster, &gene);
+    if (gene != (unsigned long)-1L && gene < self.nbrobj) {
         pointclick = int32_t(gene);
         geneentry = "Select Item (" + menuname(uint32_t(gene)) + ")";
         fill(items, {geneentry.c_str(), "Show this Cluster in Closest Clusters", "-", "Gene list to Clipboard", "-",
@@ -180,7 +189,7 @@ int chipindi::grpopup(int x, int y, int window, char** items)
         const unsigned long g = genetable->GetSimpleSelection();
         ci->selectedgene = int32_t(g);
         genetable->SetSimpleSelection(g);
-        displaycurvesgroup(0);
+        displaycurvesgroup(self, 0);
         repaint();
         isolatedpartner = genetable->GetSimpleSelectionClosest();
         pointclick = int32_t(g);
@@ -196,12 +205,12 @@ int chipindi::grpopup(int x, int y, int window, char** items)
     return 0;
 }
 
-int chipindi::grpopupfill3D(int x, int y, int, char** items)
+int views::grpopupfill3D(chipindi& self, int x, int y, int, char** items)
 {
-    chipinstance* ci = chipinst();
+    chipinstance* ci = self.chipinst();
     items[0] = nullptr;
     selectgrdevice(0);
-    if (!ci || !nbrobj)
+    if (!ci || !self.nbrobj)
         return 0;
     if (!classmarker && y < frameheaderheight())
         return 0;
@@ -209,16 +218,16 @@ int chipindi::grpopupfill3D(int x, int y, int, char** items)
     ci->popup3dgroup = -1;
     ci->popup3dgene = -1;
     const bool threed = ci->mode2d == 2;
-    const long gene = scattergeneat ? scattergeneat(*this, x, y) : -1;
+    const long gene = scattergeneat ? scattergeneat(self, x, y) : -1;
     signed char kind;
-    if (gene < 0 || uint64_t(gene) >= nbrobj) {
-        const long hull = threed && ci->showhulls && scatterhullat ? scatterhullat(*this, x, y) : -1;
+    if (gene < 0 || uint64_t(gene) >= self.nbrobj) {
+        const long hull = threed && ci->showhulls && scatterhullat ? scatterhullat(self, x, y) : -1;
         kind = hull >= 0 ? 2 : 1;
         ci->popup3dgroup = int32_t(hull);
     } else {
-        const uint32_t g = objgroup ? objgroup[gene] : groupslots;
-        kind = g >= groupslots ? 3 : 0;
-        ci->popup3dgroup = g >= groupslots ? -1 : int32_t(g);
+        const uint32_t g = self.objgroup ? self.objgroup[gene] : self.groupslots;
+        kind = g >= self.groupslots ? 3 : 0;
+        ci->popup3dgroup = g >= self.groupslots ? -1 : int32_t(g);
         ci->popup3dgene = int32_t(gene);
         pointclick = int32_t(gene);
     }
@@ -273,21 +282,21 @@ void showclusterof(chipindi& x, uint32_t gene)
 
 }  // namespace
 
-void chipindi::grpopupoptcall(int x, int y, int window, int choice)
+void views::grpopupoptcall(chipindi& self, int x, int y, int window, int choice)
 {
-    if (grindishown && grindishown != this) {
+    if (grindishown && grindishown != &self) {
         grindishown->grpopupoptcall(x, y, window, choice);
         return;
     }
-    chipinstance* ci = chipinst();
-    if (!ci || !nbrobj)
+    chipinstance* ci = self.chipinst();
+    if (!ci || !self.nbrobj)
         return;
     switch (window) {
     case 0:
         break;
     case 1:
         if (choice == 0 && imageexports.closest)
-            imageexports.closest(this);
+            imageexports.closest(&self);
         return;
     case 2:
         if (choice == 0 && rawwin && rawwin->gene != -1) {
@@ -307,13 +316,18 @@ void chipindi::grpopupoptcall(int x, int y, int window, int choice)
     const int header = frameheaderheight();
     if (!classmarker && y < header) {
         if (gheader)
-            gheader->grpopupoptcall(this, x, y, window, choice);
+            gheader->grpopupoptcall(&self, x, y, window, choice);
         return;
     }
-    if (stripmenu)
-        return;  // the colouring scheme's strip menu comes with the scheme strip
+    if (stripmenu) {
+        if (choice == 0)
+            schemehooks().RenameSelected();
+        else if (choice == 1)
+            schemehooks().SaveSelected();
+        return;
+    }
     if (ci->mode2d == 1 || ci->mode2d == 2) {
-        grpopupcall3D(x, y, window, choice);
+        grpopupcall3D(self, x, y, window, choice);
         return;
     }
     if (classmarker) {
@@ -323,40 +337,40 @@ void chipindi::grpopupoptcall(int x, int y, int window, int choice)
     }
     group* cluster = nullptr;
     unsigned long gene = (unsigned long)-1L;
-    checkcurvesgroup2(x, y, &cluster, &gene);
-    if (gene != (unsigned long)-1L && gene < nbrobj) {
+    checkcurvesgroup2(self, x, y, &cluster, &gene);
+    if (gene != (unsigned long)-1L && gene < self.nbrobj) {
         switch (choice) {
         case 0:
             if (pointclick >= 0) {
                 ci->selectedgene = pointclick;
-                showclusterof(*this, uint32_t(pointclick));
+                showclusterof(self, uint32_t(pointclick));
                 pointclick = -1;
                 if (genetable) {
-                    genetable->PushOneGroup(this, 1);
+                    genetable->PushOneGroup(&self, 1);
                     genetable->SetSimpleSelection((unsigned long)(long)ci->selectedgene);
                 }
                 repaint();
-                redrawall(*this);
+                redrawall(self);
             }
             break;
         case 1:
             if (!cluster || cluster->isphantom())
                 message(0, "Not applicable to unclassified genes.");
             else
-                sendonegroup2closest(cluster->grpnumber, (unsigned long)-1L);
+                sendonegroup2closest(self, cluster->grpnumber, (unsigned long)-1L);
             break;
         case 3:
             if (pointclick >= 0) {
                 const uint32_t g = uint32_t(pointclick);
-                showclusterof(*this, g);
+                showclusterof(self, g);
                 if (genetable) {
-                    genetable->PushOneGroup(this, 1);
+                    genetable->PushOneGroup(&self, 1);
                     genetable->SetSimpleSelection((unsigned long)-1L);
                 }
                 repaint();
-                redrawall(*this);
+                redrawall(self);
                 if (grgroupshown && !grgroupshown->isphantom() && grgroupshown->contents)
-                    static_cast<chipinfo*>(grgroupshown->contents->info)->copy2clipboard();
+                    views::copy2clipboard(*static_cast<chipinfo*>(grgroupshown->contents->info));
                 pointclick = -1;
             }
             break;
@@ -364,7 +378,7 @@ void chipindi::grpopupoptcall(int x, int y, int window, int choice)
             if (ggastate && ggastate())
                 message(0, "%s", kRunning);
             else if (imageexports.heatmap)
-                imageexports.heatmap(this);
+                imageexports.heatmap(&self);
             break;
         default:
             break;
@@ -379,23 +393,23 @@ void chipindi::grpopupoptcall(int x, int y, int window, int choice)
                 message(0, "Cluster has been modified\rRetry operation");
                 break;
             }
-            for (uint32_t p = 0; p < nbrgroups; ++p)
-                infoat(p).visible = 0;
+            for (uint32_t p = 0; p < self.nbrgroups; ++p)
+                self.infoat(p).visible = 0;
             resethull3D();
             ci->mode2d = 2;
             ci->showpoints = 1;
             ci->showhulls = 0;
-            const bool unassigned = pointclick >= 0 && objgroup && objgroup[pointclick] >= groupslots;
+            const bool unassigned = pointclick >= 0 && self.objgroup && self.objgroup[pointclick] >= self.groupslots;
             if (unassigned) {
                 ci->showunass = 1;
             } else {
                 if (!grgroupshown->isphantom() && grgroupshown->contents)
                     static_cast<chipinfo*>(grgroupshown->contents->info)->visible = 1;
-                if (isolatedpartner >= 0 && uint64_t(isolatedpartner) < groupslots &&
-                    grouptab[isolatedpartner].contents && !grouptab[isolatedpartner].isphantom())
-                    static_cast<chipinfo*>(grouptab[isolatedpartner].contents->info)->visible = 1;
+                if (isolatedpartner >= 0 && uint64_t(isolatedpartner) < self.groupslots &&
+                    self.grouptab[isolatedpartner].contents && !self.grouptab[isolatedpartner].isphantom())
+                    static_cast<chipinfo*>(self.grouptab[isolatedpartner].contents->info)->visible = 1;
             }
-            redrawall(*this);
+            redrawall(self);
             selectgrdevice(0);
             repaint();
             break;
@@ -404,14 +418,14 @@ void chipindi::grpopupoptcall(int x, int y, int window, int choice)
             if (!grgroupshown || grgroupshown->isphantom())
                 message(0, "Not applicable to unclassified genes.");
             else
-                sendonegroup2closest(grgroupshown->grpnumber, genetable->GetSimpleSelection());
+                sendonegroup2closest(self, grgroupshown->grpnumber, genetable->GetSimpleSelection());
             selectgrdevice(0);
             break;
         case 4:
             if (pointclick >= 0) {
-                const uint32_t g = objgroup ? objgroup[pointclick] : groupslots;
-                if (g < groupslots && grouptab[g].contents && !grouptab[g].isphantom())
-                    static_cast<chipinfo*>(grouptab[g].contents->info)->copy2clipboard();
+                const uint32_t g = self.objgroup ? self.objgroup[pointclick] : self.groupslots;
+                if (g < self.groupslots && self.grouptab[g].contents && !self.grouptab[g].isphantom())
+                    views::copy2clipboard(*static_cast<chipinfo*>(self.grouptab[g].contents->info));
                 pointclick = -1;
             }
             break;
@@ -427,12 +441,12 @@ void chipindi::grpopupoptcall(int x, int y, int window, int choice)
         return;
     }
     if (x > horzframepos + 5 && y >= header && y - header < vertframepos && choice == 0 && imageexports.profiles)
-        imageexports.profiles(this);
+        imageexports.profiles(&self);
 }
 
-void chipindi::grpopupcall3D(int, int, int, int choice)
+void views::grpopupcall3D(chipindi& self, int, int, int, int choice)
 {
-    chipinstance* ci = chipinst();
+    chipinstance* ci = self.chipinst();
     selectgrdevice(0);
     if (!ci)
         return;
@@ -450,48 +464,48 @@ void chipindi::grpopupcall3D(int, int, int, int choice)
     if (kind == 1 && ci->mode2d != 2)
         a = choice == 0 ? showall : choice == 1 ? invert : choice == 3 ? save : none;
     const int32_t gene = ci->popup3dgene, cl = ci->popup3dgroup;
-    chipinfo* info = cl >= 0 && uint32_t(cl) < groupslots && grouptab[cl].contents && !grouptab[cl].isphantom()
-                         ? static_cast<chipinfo*>(grouptab[cl].contents->info)
-                         : nullptr;
+    const bool cluster = cl >= 0 && uint32_t(cl) < self.groupslots && self.grouptab[cl].contents &&
+                         !self.grouptab[cl].isphantom();
+    chipinfo* info = cluster ? static_cast<chipinfo*>(self.grouptab[cl].contents->info) : nullptr;
     switch (a) {
     case select:
         if (gene >= 0) {
             ci->selectedgene = gene;
             if (genetable)
                 genetable->SetSimpleSelection((unsigned long)gene);
-            updaterawlist((unsigned long)gene, 0);
-            redrawall(*this);
+            updaterawlist(self, (unsigned long)gene, 0);
+            redrawall(self);
         }
         break;
     case hide:
         if (info && info->visible) {
             resethull3D();
             info->visible = 0;
-            redrawall(*this);
+            redrawall(self);
         }
         break;
     case best:
         break;  // the best point of view comes with the scatter views
     case closest:
         if (cl >= 0)
-            sendonegroup2closest((unsigned long)cl, (unsigned long)(long)gene);
+            sendonegroup2closest(self, (unsigned long)cl, (unsigned long)(long)gene);
         break;
     case showall: {
         bool changed = false;
-        for (uint32_t p = 0; p < nbrgroups; ++p)
-            if (!infoat(p).visible)
-                infoat(p).visible = 1, changed = true;
+        for (uint32_t p = 0; p < self.nbrgroups; ++p)
+            if (!self.infoat(p).visible)
+                self.infoat(p).visible = 1, changed = true;
         if (changed) {
             resethull3D();
-            redrawall(*this);
+            redrawall(self);
         }
         break;
     }
     case invert:
-        for (uint32_t p = 0; p < nbrgroups; ++p)
-            infoat(p).visible = infoat(p).visible ? 0 : 1;
+        for (uint32_t p = 0; p < self.nbrgroups; ++p)
+            self.infoat(p).visible = self.infoat(p).visible ? 0 : 1;
         resethull3D();
-        redrawall(*this);
+        redrawall(self);
         break;
     case copy:
         txt2clipboard(position3dtext(*ci).c_str());
@@ -501,7 +515,7 @@ void chipindi::grpopupcall3D(int, int, int, int choice)
         const long got = clipboard2txt ? clipboard2txt(text, sizeof text) : 0;
         if (got > 0 && got < long(sizeof text) - 1 && readposition3d(text, *ci, nbrmeasures)) {
             resethull3D();
-            redrawall(*this);
+            redrawall(self);
         }
         break;
     }
@@ -512,13 +526,13 @@ void chipindi::grpopupcall3D(int, int, int, int choice)
         ci->deltax = ci->deltay = 0.0f;
         ci->dscreen = 600.0f;
         resethull3D();
-        redrawall(*this);
+        redrawall(self);
         break;
     case save:
         if (ci->mode2d == 2)
-            publish3DorHtml();
+            publish3DorHtml(self);
         else
-            publish2D();
+            publish2D(self);
         break;
     default:
         break;

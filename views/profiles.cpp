@@ -6,15 +6,17 @@
 #include "graphics/clipscope.h"
 #include "graphics/painting.h"
 #include "graphics/primitives.h"
-#include "model/chipcore.h"
-#include "model/chipindi.h"
-#include "model/chipinfo.h"
-#include "model/chipinstance.h"
-#include "model/clusterwindow.h"
-#include "model/dataset.h"
+#include "model/data/dataset.h"
+#include "model/distance/chipindi.h"
+#include "model/distance/chipinfo.h"
+#include "model/instance/chipcore.h"
+#include "model/instance/chipinstance.h"
 #include "views/clusterframe.h"
+#include "views/clusterwindow.h"
 #include "views/drawhelp.h"
+#include "views/panehooks.h"
 #include "views/rawpane.h"
+#include "views/solutionview.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -148,8 +150,8 @@ void drawcaption(const panel& p, unsigned colour, const char* text, int left)
 
 }  // namespace
 
-void chipindi::drawprofileline2(const float* values, const float* xpos, unsigned colour, char thick, int, int y,
-                                int, int h, float scale, char clip, char smooth)
+void views::drawprofileline2(const float* values, const float* xpos, unsigned colour, char thick, int, int y, int,
+                             int h, float scale, char clip, char smooth)
 {
     if (!values || !xpos)
         return;
@@ -199,8 +201,8 @@ void chipindi::drawprofileline2(const float* values, const float* xpos, unsigned
     }
 }
 
-int chipindi::checkprofileline2(const float* values, const float* xpos, int, int y, int, int h, float scale, int mx,
-                                int my)
+int views::checkprofileline2(const float* values, const float* xpos, int, int y, int, int h, float scale, int mx,
+                             int my)
 {
     if (!values || !xpos)
         return -1;
@@ -230,9 +232,9 @@ int chipindi::checkprofileline2(const float* values, const float* xpos, int, int
     return -1;
 }
 
-void chipindi::displayprofilesinmain(int, int y, char fast)
+void views::displayprofilesinmain(chipindi& self, int, int y, char fast)
 {
-    chipinstance* ci = chipinst();
+    chipinstance* ci = self.chipinst();
     if (!ci || !nbrmeasures)
         return;
     const panel p = panelof(y);
@@ -245,12 +247,13 @@ void chipindi::displayprofilesinmain(int, int y, char fast)
     profilexs(xs, p.L + 10, p.R - p.L - 20);
     drawattributebands(xs, int(n), y + 6, p.B - 26, -1);
 
-    const group* g = shownhere();
+    const group* g = shownhere(self);
     if (!g) {
         drawaxes(p);
         drawcaption(p, 0x00007F, "Click on a group to draw profiles", p.L);
         MyDrawPlacard(p.R - 42, p.B - 20, p.R, p.B, 1);
         drawmaximisebuttons(*ci);
+        schemehooks().Paint();
         return;
     }
 
@@ -266,7 +269,7 @@ void chipindi::displayprofilesinmain(int, int y, char fast)
     for (uint32_t j = 0; j + 1 < n; j += every)
         line(int(xs[j]), top, int(xs[j]), p.B - 25);
 
-    const float s = profilescale(*this, *ci, g, true);
+    const float s = profilescale(self, *ci, g, true);
     const chipinfo* info = statsof(*g);
     char text[400];
     if (info && info->name)
@@ -290,14 +293,14 @@ void chipindi::displayprofilesinmain(int, int y, char fast)
         ClipScope plotclip(p.L + 10, top, p.R - 9, p.B - 25);
         if (!ci->listisup) {
             if (!ci->drawallgenes) {
-                const envelope& e = envelopeof(*this, *g);
+                const envelope& e = envelopeof(self, *g);
                 drawprofileline2(e.lo.data(), xs, 0x000000, 0, 0, top, 0, ph, s, clip, 1);
                 drawprofileline2(e.hi.data(), xs, 0x000000, 0, 0, top, 0, ph, s, clip, 1);
             } else if (!fast) {
                 const long* fitcolours = ci->showvalactivities && valcol ? static_cast<const long*>(valcol) : nullptr;
                 if (fitcolours)
-                    setvalcolor(static_cast<long*>(valcol), static_cast<int*>(valcol2));
-                const int32_t* scheme = colscheme && colscheme->SchemeIsOn() ? colscheme->GetCurSchemePtr() : nullptr;
+                    setvalcolor(self, static_cast<long*>(valcol), static_cast<int*>(valcol2));
+                const int32_t* scheme = schemehooks().IsOn() ? schemehooks().Groups() : nullptr;
                 const char smooth = g->grpsize < 20;
                 unsigned grey = 0xC0C0C0;
                 auto curve = [&](uint32_t gene) {
@@ -308,7 +311,7 @@ void chipindi::displayprofilesinmain(int, int y, char fast)
                         c = unsigned(fitcolours[gene]);
                     else if (scheme)
                         c = bgipalette[uint32_t(scheme[gene]) % 16];
-                    drawprofileline2(getdrawdata(gene), xs, c, 0, 0, top, 0, ph, s, clip, smooth);
+                    drawprofileline2(self.getdrawdata(gene), xs, c, 0, 0, top, 0, ph, s, clip, smooth);
                     grey = grey < 0x202020 ? 0xC0C0C0 : grey - 0x101010;
                 };
                 if (genetable && genetable->multiselection()) {
@@ -323,11 +326,11 @@ void chipindi::displayprofilesinmain(int, int y, char fast)
             if (mean)
                 drawprofileline2(mean, xs, 0xFFFF00, 1, 0, top, 0, ph, s, clip, 1);
         } else {
-            for (uint32_t k = 0; k < nbrgroups; ++k) {
-                const chipinfo& other = infoat(k);
-                if (groupat(k).grpsize > 1 && other.visible)
-                    drawprofileline2(other.mean.mean, xs, bgipalette[groupat(k).grpnumber % 15], 1, 0, top, 0, ph, s,
-                                     1, 1);
+            for (uint32_t k = 0; k < self.nbrgroups; ++k) {
+                const chipinfo& other = self.infoat(k);
+                if (self.groupat(k).grpsize > 1 && other.visible)
+                    drawprofileline2(other.mean.mean, xs, bgipalette[self.groupat(k).grpnumber % 15], 1, 0, top, 0,
+                                     ph, s, 1, 1);
             }
             if (mean && info->visible)
                 drawprofileline2(mean, xs, 0xFFFF00, 1, 0, top, 0, ph, s, 1, 1);
@@ -335,9 +338,10 @@ void chipindi::displayprofilesinmain(int, int y, char fast)
     }
     drawaxes(p);
 
-    if (selected >= 0 && uint32_t(selected) < nbrobj && objgroup && &grouptab[objgroup[selected]] == g) {
-        drawprofileline2(getdrawdata(uint32_t(selected)), xs, ci->showvalactivities ? 0x000000 : 0x00FF00, 1, 0, top,
-                         0, ph, s, clip, 1);
+    if (selected >= 0 && uint32_t(selected) < self.nbrobj && self.objgroup &&
+        &self.grouptab[self.objgroup[selected]] == g) {
+        drawprofileline2(self.getdrawdata(uint32_t(selected)), xs, ci->showvalactivities ? 0x000000 : 0x00FF00, 1, 0,
+                         top, 0, ph, s, clip, 1);
         setcolor(0x0000FF);
         views::drawbold(p.L + 98, y + 10, objdata[selected]->name);
     }
@@ -363,13 +367,14 @@ void chipindi::displayprofilesinmain(int, int y, char fast)
         setcolor(0x000000);
         line(int(xs[j]), p.yz + 3, int(xs[j]), p.yz - 3);
     }
+    schemehooks().Paint();
 }
 
-const char* chipindi::checkprofilesinmain(int, int y0, int x, int y)
+const char* views::checkprofilesinmain(chipindi& self, int, int y0, int x, int y)
 {
     static char hover[MOUSEBANNERSIZE];
-    chipinstance* ci = chipinst();
-    if (!ci || !nbrobj || !nbrmeasures)
+    chipinstance* ci = self.chipinst();
+    if (!ci || !self.nbrobj || !nbrmeasures)
         return nullptr;
     const int W = winsizew;
     const int footer = framefooterheight();
@@ -388,9 +393,9 @@ const char* chipindi::checkprofilesinmain(int, int y0, int x, int y)
             const int tx = horzframepos + 5, ty = vertframepos + 5;
             genetable->Resize(tx, ty, winsizew - tx, winsizeh - ty - footer);
         }
-        displayprofilesinmain(136, frameheaderheight(), 0);
-        displayhorzseparator();
-        displaytableinmain();
+        displayprofilesinmain(self, 136, frameheaderheight(), 0);
+        displayhorzseparator(self);
+        displaytableinmain(self);
         repaint();
         hover[0] = 0;
         return hover;
@@ -405,21 +410,21 @@ const char* chipindi::checkprofilesinmain(int, int y0, int x, int y)
         return nullptr;
     if (x <= p.L + 7 || x >= p.R - 7 || y <= y0 + 5 || y >= p.B - 30)
         return nullptr;
-    const group* g = shownhere();
+    const group* g = shownhere(self);
     if (!g)
         return nullptr;
-    const float s = profilescale(*this, *ci, g, false);
+    const float s = profilescale(self, *ci, g, false);
     float xs[MAXMEASURES];
     profilexs(xs, p.L + 10, p.R - p.L - 20);
     const int top = y0 + 5, ph = p.Hp - 30;
     auto hit = [&](uint32_t gene) {
-        return checkprofileline2(getdrawdata(gene), xs, 0, top, 0, ph, s, x, y) == 1;
+        return checkprofileline2(self.getdrawdata(gene), xs, 0, top, 0, ph, s, x, y) == 1;
     };
     auto choose = [&](uint32_t gene) {
         ci->selectedgene = int32_t(gene);
         if (genetable)
             genetable->SetSimpleSelection(gene);
-        displaycurvesgroup(0);
+        displaycurvesgroup(self, 0);
         repaint();
     };
     if (genetable && genetable->multiselection()) {
@@ -437,14 +442,14 @@ const char* chipindi::checkprofilesinmain(int, int y0, int x, int y)
         for (uint32_t k = 0; k < g->grpsize; ++k)
             if (hit(g->slice[k])) {
                 choose(g->slice[k]);
-                fillmousebanner(hover, g->slice[k], dynamic_cast<chipindi*>(graphcomparewiththis), sizeof hover);
+                fillmousebanner(self, hover, g->slice[k], dynamic_cast<chipindi*>(graphcomparewiththis), sizeof hover);
                 return hover;
             }
     }
     ci->selectedgene = -1;
     if (genetable)
         genetable->SetSimpleSelection((unsigned long)-1L);
-    displaycurvesgroup(0);
+    displaycurvesgroup(self, 0);
     repaint();
     for (uint32_t j = 0; j < nbrmeasures; ++j)
         if (std::fabs(float(x) - xs[j]) < 3.0f)

@@ -8,12 +8,13 @@
 #include "graphics/clipscope.h"
 #include "graphics/painting.h"
 #include "graphics/primitives.h"
-#include "model/chipindi.h"
-#include "model/chipinstance.h"
-#include "model/chipcore.h"
-#include "model/clusterwindow.h"
+#include "model/distance/chipindi.h"
+#include "model/instance/chipcore.h"
+#include "model/instance/chipinstance.h"
 #include "views/annotdb.h"
+#include "views/clusterwindow.h"
 #include "views/drawhelp.h"
+#include "views/solutionview.h"
 #include "views/viewhooks.h"
 
 #include <algorithm>
@@ -673,10 +674,10 @@ void RawWindow::ChooseAttribute()
         chipinstance* ci = shown->chipinst();
         if (ci)
             ci->resetclosest = 1;
-        shown->displayclosestgroup(0);
+        views::displayclosestgroup(*shown, 0);
         selectgrdevice(0);
         if (ci && ci->mode2d == 0 && grgroupshown)
-            shown->displaycurvesgroup(0);
+            views::displaycurvesgroup(*shown, 0);
     }
     selectgrdevice(0);
 }

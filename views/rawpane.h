@@ -9,7 +9,7 @@
 
 #include "graphics/buttons.h"
 #include "graphics/table.h"
-#include "model/dataset.h"
+#include "model/data/dataset.h"
 
 #include <cstdint>
 #include <string>

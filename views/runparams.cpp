@@ -5,8 +5,9 @@
 #include "engine/shellhost.h"
 #include "graphics/dialoghost.h"
 #include "graphics/painting.h"
-#include "model/chipinstance.h"
-#include "model/dataset.h"
+#include "model/data/dataset.h"
+#include "model/hooks/windowhooks.h"
+#include "model/instance/chipinstance.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -84,23 +85,11 @@ int ChooseParameters::ShowDialog()
     if (device >= 0)
         return GADialogWindow::ShowDialog();
     // No dialog window: the text prompt asks until the number is in range.
-    for (;;) {
-        char answer[64];
-        snprintf(answer, sizeof answer, "%.63s", numberfield.text);
-        if (!gettextcb("Number of clusters (2 to 128):", answer, sizeof answer))
-            return 0;
-        char* end = nullptr;
-        const long n = strtol(answer, &end, 10);
-        while (end && (*end == ' ' || *end == '\t'))
-            ++end;
-        if (end != answer && end && !*end && n >= 2 && n <= 128) {
-            setnumber(int(n));
-            if (clusterprefs* p = clusterpreferences())
-                p->prclnbrofkmeans = int32_t(n);
-            return 1;
-        }
-        message(0, "The number of clusters must be between 2 and 128.");
-    }
+    std::string text = numberfield.text;
+    if (!askclustercount(text))
+        return 0;
+    setnumber(atoi(text.c_str()));
+    return 1;
 }
 
 int ChooseParameters::ValidateInput()

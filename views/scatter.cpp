@@ -9,10 +9,13 @@
 #include "graphics/painting.h"
 #include "graphics/primitives.h"
 #include "graphics/render3d.h"
-#include "model/chipindi.h"
-#include "model/chipinstance.h"
-#include "model/clusterwindow.h"
+#include "model/distance/chipindi.h"
+#include "model/instance/chipinstance.h"
 #include "views/clusterframe.h"
+#include "views/clusterwindow.h"
+#include "views/mixtureview.h"
+#include "views/panehooks.h"
+#include "views/solutionview.h"
 
 #include <algorithm>
 #include <cmath>
@@ -162,24 +165,28 @@ int32_t appendquoted(BHString& out, const char* text)
 
 }  // namespace views
 
-void chipindi::setvalcolor(long* colours, int* ramp)
+void views::setvalcolor(chipindi& self, long* colours, int* ramp)
 {
-    if (!colours || !ramp || !objgroup)
+    if (ks2indi* mixture = gaussianmixture(self)) {
+        mixturevalcolor(*mixture, colours, ramp);
         return;
-    updateclosestdata();
-    for (uint32_t o = 0; o < nbrobj; ++o) {
-        const uint32_t g = objgroup[o];
+    }
+    if (!colours || !ramp || !self.objgroup)
+        return;
+    self.updateclosestdata();
+    for (uint32_t o = 0; o < self.nbrobj; ++o) {
+        const uint32_t g = self.objgroup[o];
         double in = 0.0, out = 0.0;
         // Genes without a cluster of two or more have no second cluster to compare with.
-        if (g < groupslots && grouptab[g].grpsize >= 2 && outgid && outgid[o].grp != NOCLUSTER) {
-            in = clustervalue(g, o);
-            out = outgid[o].dist;
+        if (g < self.groupslots && self.grouptab[g].grpsize >= 2 && self.outgid && self.outgid[o].grp != NOCLUSTER) {
+            in = self.clustervalue(g, o);
+            out = self.outgid[o].dist;
         }
         views::fitcolour(in, out, &colours[o], &ramp[o]);
     }
 }
 
-int chipindi::CoolClear(int w, int h, int window)
+int views::CoolClear(chipindi& /*self*/, int w, int h, int window)
 {
     selectgrdevice(static_cast<signed char>(window));
     setcolor(0xFFFFFF);
@@ -199,10 +206,10 @@ int chipindi::CoolClear(int w, int h, int window)
     return 1;
 }
 
-void chipindi::displaystripmove()
+void views::displaystripmove(chipindi& self)
 {
-    const chipinstance* ci = chipinst();
-    if (!ci || !colourstrip)
+    const chipinstance* ci = self.chipinst();
+    if (!ci || !(self.colourstrip || schemehooks().StripOpen()))
         return;
     const int H = frameheaderheight();
     if (!ci->stripmovevisible) {

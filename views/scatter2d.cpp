@@ -2,6 +2,7 @@
 // experiments (or principal axes), with the grid, the zero lines, the axes,
 // cluster-coloured markers, unassigned genes, spreads, hulls, centres with
 // their labels and the selection mark.
+#include "views/panehooks.h"
 #include "views/scatter.h"
 
 #include "engine/callbacks.h"
@@ -9,14 +10,15 @@
 #include "graphics/hull2d.h"
 #include "graphics/painting.h"
 #include "graphics/primitives.h"
-#include "model/chipindi.h"
-#include "model/chipinstance.h"
-#include "model/clusterwindow.h"
-#include "model/dataset.h"
-#include "model/ks2model.h"
+#include "model/data/dataset.h"
+#include "model/distance/chipindi.h"
+#include "model/instance/chipinstance.h"
+#include "model/mixture/ks2model.h"
 #include "views/clusterframe.h"
+#include "views/clusterwindow.h"
 #include "views/drawhelp.h"
 #include "views/graphfooter.h"
+#include "views/solutionview.h"
 
 #include <cmath>
 #include <cstdio>
@@ -35,17 +37,17 @@ const char* caption(bool pca, short axis, char* buf, size_t n)
 
 }  // namespace
 
-void chipindi::display2Dgroup(short xaxis, short yaxis, char fast)
+void views::display2Dgroup(chipindi& self, short xaxis, short yaxis, char fast)
 {
-    chipinstance* ci = chipinst();
-    if (!ci || !nbrobj || !objdata)
+    chipinstance* ci = self.chipinst();
+    if (!ci || !self.nbrobj || !objdata)
         return;
     const uint32_t started = grapplink().TickCount();
-    const int32_t* scheme = colscheme && colscheme->SchemeIsOn() ? colscheme->GetCurSchemePtr() : nullptr;
+    const int32_t* scheme = schemehooks().IsOn() ? schemehooks().Groups() : nullptr;
     const short ax = xaxis >= 0 && uint32_t(xaxis) < nbrmeasures ? xaxis : 0;
     const short ay = yaxis >= 0 && uint32_t(yaxis) < nbrmeasures ? yaxis : 0;
     const int H = frameheaderheight(), W = winsizew;
-    const unsigned background = colourstrip ? 0xF0F0F0 : 0xFFFFFF;
+    const unsigned background = self.colourstrip || schemehooks().StripOpen() ? 0xF0F0F0 : 0xFFFFFF;
 
     setcolor(0xB0B0B0);
     setfillstyle(0, background);
@@ -67,7 +69,7 @@ void chipindi::display2Dgroup(short xaxis, short yaxis, char fast)
         line(x0, y0 + at, x0 + side, y0 + at);
     }
     if (pca)
-        updatepcamean();
+        self.updatepcamean();
 
     if (p.min < 0.0f && 0.0f < p.max) {
         setcolor(0x80C080);
@@ -99,19 +101,19 @@ void chipindi::display2Dgroup(short xaxis, short yaxis, char fast)
 
     const bool fit = ci->showvalactivities && valcol && valcol2;
     if (fit)
-        setvalcolor(static_cast<long*>(valcol), static_cast<int*>(valcol2));
+        setvalcolor(self, static_cast<long*>(valcol), static_cast<int*>(valcol2));
     const long* fitcolours = fit ? static_cast<const long*>(valcol) : nullptr;
     clickposstr* positions = views::pointpositions(*ci);
     if (positions)
-        memset(positions, 0, sizeof(clickposstr) * nbrobj);
+        memset(positions, 0, sizeof(clickposstr) * self.nbrobj);
 
     // A gene's two values as drawn: the auxiliary profile while a mixture
     // works on it, else the working profile or the principal coordinates.
-    const bool aux = gmixcost && instauxdata && wrkdata == instauxdata;
+    const bool aux = self.gmixcost && instauxdata && self.wrkdata == instauxdata;
     auto valuesof = [&](uint32_t o) -> const float* {
         if (pca)
             return objdata[o]->pcadata;
-        return aux ? wrkdata[o] : getdrawdata(o);
+        return aux ? self.wrkdata[o] : self.getdrawdata(o);
     };
     auto value = [](const float* v, short a, const float* mean) {
         float x = v ? v[a] : MISSINGVALUE;
@@ -122,11 +124,11 @@ void chipindi::display2Dgroup(short xaxis, short yaxis, char fast)
     const int mode = views::pointmode(ci->simplepoints);
     const int32_t selected = ci->selectedgene;
 
-    for (uint32_t c0 = 0; c0 < nbrgroups; ++c0) {
-        chipinfo& info = infoat(c0);
+    for (uint32_t c0 = 0; c0 < self.nbrgroups; ++c0) {
+        chipinfo& info = self.infoat(c0);
         if (!info.visible)
             continue;
-        const group& g = groupat(c0);
+        const group& g = self.groupat(c0);
         const uint32_t n = g.grpsize;
         const unsigned c = n < 2 ? 15u : g.grpnumber % 15;
         const uint32_t colour = bgipalette[c];
@@ -183,7 +185,7 @@ void chipindi::display2Dgroup(short xaxis, short yaxis, char fast)
             setfillstyle(1, colour);
             if (mean && mean[ax] != MISSINGVALUE && mean[ay] != MISSINGVALUE) {
                 const int cx = p.sx(mean[ax]), cy = p.sy(mean[ay]);
-                if (gmixcost) {
+                if (self.gmixcost) {
                     const float rx = -p.s * float(info.GetVarianceInd(ax)), ry = p.s * float(info.GetVarianceInd(ay));
                     const float da = float(M_PI / 20.0);
                     for (int k = 0; k < 40; ++k) {
@@ -202,7 +204,7 @@ void chipindi::display2Dgroup(short xaxis, short yaxis, char fast)
     if (ci->showunass && !fast) {
         setcolor(0x555555);
         setfillstyle(0, 0xFFFFFF);
-        const group& pool = phantom();
+        const group& pool = self.phantom();
         for (uint32_t k = 0; k < pool.grpsize; ++k) {
             const uint32_t o = pool.slice[k];
             const float* v = valuesof(o);
@@ -228,7 +230,7 @@ void chipindi::display2Dgroup(short xaxis, short yaxis, char fast)
         }
     }
 
-    if (ci->showpoints && selected >= 0 && uint32_t(selected) < nbrobj && positions) {
+    if (ci->showpoints && selected >= 0 && uint32_t(selected) < self.nbrobj && positions) {
         const clickposstr at = positions[selected];
         if (at.x || at.y)
             drawselectionmark(at.x, at.y, objdata[selected]->name);
@@ -236,20 +238,20 @@ void chipindi::display2Dgroup(short xaxis, short yaxis, char fast)
 
     auto* points = static_cast<pointstr*>(pts);
     if (ci->showhulls && points && thehull) {
-        for (uint32_t o = 0; o < nbrobj; ++o) {
-            const uint32_t gno = objgroup[o];
+        for (uint32_t o = 0; o < self.nbrobj; ++o) {
+            const uint32_t gno = self.objgroup[o];
             const float* mean = nullptr;
-            if (gno < groupslots)
-                mean = pca ? infoof(gno).mean.extra1 : infoof(gno).mean.mean;
-            const float* v = pca ? objdata[o]->pcadata : getdrawdata(o);
+            if (gno < self.groupslots)
+                mean = pca ? self.infoof(gno).mean.extra1 : self.infoof(gno).mean.mean;
+            const float* v = pca ? objdata[o]->pcadata : self.getdrawdata(o);
             const bool missing = !v || v[ax] == MISSINGVALUE || v[ay] == MISSINGVALUE;
-            if (missing && gno >= groupslots)
+            if (missing && gno >= self.groupslots)
                 continue;
             points[o] = pointstr{int16_t(p.sx(value(v, ax, mean))), int16_t(p.sy(value(v, ay, mean)))};
         }
-        for (uint32_t c0 = 0; c0 < nbrgroups; ++c0) {
-            const group& g = groupat(c0);
-            if (!infoat(c0).visible || g.grpsize < 3)
+        for (uint32_t c0 = 0; c0 < self.nbrgroups; ++c0) {
+            const group& g = self.groupat(c0);
+            if (!self.infoat(c0).visible || g.grpsize < 3)
                 continue;
             const uint32_t colour = bgipalette[g.grpnumber % 15];
             setcolor(colour);
@@ -259,9 +261,9 @@ void chipindi::display2Dgroup(short xaxis, short yaxis, char fast)
     }
 
     if (ci->showcenters)
-        for (uint32_t c0 = 0; c0 < nbrgroups; ++c0) {
-            chipinfo& info = infoat(c0);
-            const group& g = groupat(c0);
+        for (uint32_t c0 = 0; c0 < self.nbrgroups; ++c0) {
+            chipinfo& info = self.infoat(c0);
+            const group& g = self.groupat(c0);
             if (!info.visible || g.grpsize < 2)
                 continue;
             const uint32_t colour = bgipalette[g.grpnumber % 15];
@@ -288,8 +290,9 @@ void chipindi::display2Dgroup(short xaxis, short yaxis, char fast)
             line(cx, cy - 7, cx, cy + 8);
         }
 
+    schemehooks().Paint();
     setgrclipping(0, 0, 0, 0);
     if (gfooter)
-        gfooter->PaintAll(this);
-    lastdrawticks = grapplink().TickCount() - started;
+        gfooter->PaintAll(&self);
+    self.lastdrawticks = grapplink().TickCount() - started;
 }

@@ -3,6 +3,7 @@
 // drawn back to front with the cube's far walls, the axes, cluster centres,
 // names, spreads, lines to the centres, unassigned genes and hulls. In scene
 // mode the same pass writes the 3-D viewer page's scene text.
+#include "views/panehooks.h"
 #include "views/scatter.h"
 
 #include "engine/bhstring.h"
@@ -13,12 +14,13 @@
 #include "graphics/painting.h"
 #include "graphics/primitives.h"
 #include "graphics/render3d.h"
-#include "model/chipindi.h"
-#include "model/chipinstance.h"
-#include "model/clusterwindow.h"
-#include "model/dataset.h"
+#include "model/data/dataset.h"
+#include "model/distance/chipindi.h"
+#include "model/instance/chipinstance.h"
 #include "views/clusterframe.h"
+#include "views/clusterwindow.h"
 #include "views/drawhelp.h"
+#include "views/solutionview.h"
 
 #include <cmath>
 #include <cstdio>
@@ -190,21 +192,21 @@ struct scenetext {
 
 Render3D* views::scatterrenderer() { return lastrenderer.get(); }
 
-void chipindi::display3Dgroup(short xaxis, short yaxis, short zaxis, char fast, char scene, BHString* out,
-                              char labels)
+void views::display3Dgroup(chipindi& self, short xaxis, short yaxis, short zaxis, char fast, char scene,
+                           BHString* out, char labels)
 {
-    chipinstance* ci = chipinst();
-    if (!ci || !nbrobj || !objdata)
+    chipinstance* ci = self.chipinst();
+    if (!ci || !self.nbrobj || !objdata)
         return;
     const uint32_t started = grapplink().TickCount();
-    const int32_t* scheme = colscheme && colscheme->SchemeIsOn() ? colscheme->GetCurSchemePtr() : nullptr;
+    const int32_t* scheme = schemehooks().IsOn() ? schemehooks().Groups() : nullptr;
     if (!scene)
         out = nullptr;
     if (fast && macApp && macApp->GetModificator(0) == 5)
         fast = 0;
-    acquirethreaddata();  // false when this solution holds them already
-    if (!threaddata || !threaddata->zbuff || !threaddata->zbuffpts ||
-        !threaddata->zbuffpts2 || !threaddata->zbufferlabels) {
+    self.acquirethreaddata();  // false when this solution holds them already
+    if (!self.threaddata || !self.threaddata->zbuff || !self.threaddata->zbuffpts ||
+        !self.threaddata->zbuffpts2 || !self.threaddata->zbufferlabels) {
         cwritef(LOGRED, "Cannot draw the 3-D view: no drawing buffers.\n");
         return;
     }
@@ -213,7 +215,7 @@ void chipindi::display3Dgroup(short xaxis, short yaxis, short zaxis, char fast, 
                            short(zaxis >= 0 && uint32_t(zaxis) < nbrmeasures ? zaxis : 0)};
     const bool pca = ci->showpca && objdata[0]->pcadata;
     if (pca)
-        updatepcamean();
+        self.updatepcamean();
     const float scale = pca ? ci->pcascalex : ci->datascalex, offset = pca ? ci->pcaoffsetx : ci->dataoffsetx;
     const float rmin = pca ? ci->pcamin : ci->datamin, rmax = pca ? ci->pcamax : ci->datamax;
     if (ci->dscreen <= 120.0f)
@@ -223,10 +225,10 @@ void chipindi::display3Dgroup(short xaxis, short yaxis, short zaxis, char fast, 
 
     clickposstr* positions = views::pointpositions(*ci);
     if (positions)
-        memset(positions, 0, sizeof(clickposstr) * nbrobj);
+        memset(positions, 0, sizeof(clickposstr) * self.nbrobj);
     const bool fit = ci->showvalactivities && valcol && valcol2;
     if (fit)
-        setvalcolor(static_cast<long*>(valcol), static_cast<int*>(valcol2));
+        setvalcolor(self, static_cast<long*>(valcol), static_cast<int*>(valcol2));
     const long* fitcolours = fit ? static_cast<const long*>(valcol) : nullptr;
     const int* fitramp = fit ? static_cast<const int*>(valcol2) : nullptr;
 
@@ -235,7 +237,7 @@ void chipindi::display3Dgroup(short xaxis, short yaxis, short zaxis, char fast, 
     setcolor(0xFFFFFF);
     setfillstyle(0, 0xFFFFFF);
     bar(0, H, W, winsizeh);
-    if (colourstrip) {
+    if (self.colourstrip || schemehooks().StripOpen()) {
         setcolor(0xB0B0B0);
         setfillstyle(0, 0xF0F0F0);
         bar(0, H, W, H + 2000);
@@ -269,7 +271,7 @@ void chipindi::display3Dgroup(short xaxis, short yaxis, short zaxis, char fast, 
     // Always this drawing's renderer: the hull picking uses it until the next drawing.
     if (thehull3D)
         thehull3D->SetRenderAndHeader(&r, yoff);
-    view3d v{*this, *ci, r, yoff, pca, scale, offset};
+    view3d v{self, *ci, r, yoff, pca, scale, offset};
 
     // Scene text: renumbered clusters (by cluster number) and genes.
     scenetext text(out);
@@ -279,9 +281,9 @@ void chipindi::display3Dgroup(short xaxis, short yaxis, short zaxis, char fast, 
     std::vector<const zbufferpts*> bygene;
     if (out) {
         try {
-            grpmap.assign(groupslots + 1, -1);
-            genemap.assign(nbrobj, -1);
-            bygene.assign(nbrobj, nullptr);
+            grpmap.assign(self.groupslots + 1, -1);
+            genemap.assign(self.nbrobj, -1);
+            bygene.assign(self.nbrobj, nullptr);
         } catch (const std::bad_alloc&) {
             cwritef(LOGRED, "Cannot write the 3-D scene: out of memory.\n");
             out = nullptr;
@@ -291,24 +293,24 @@ void chipindi::display3Dgroup(short xaxis, short yaxis, short zaxis, char fast, 
     int shownclusters = 0;
     uint32_t npoints = 0;
     if (out) {
-        for (uint32_t p = 0; p < nbrgroups; ++p)
-            if (infoat(p).visible) {
-                grpmap[groupat(p).grpnumber] = shownclusters++;
-                npoints += groupat(p).grpsize;
+        for (uint32_t p = 0; p < self.nbrgroups; ++p)
+            if (self.infoat(p).visible) {
+                grpmap[self.groupat(p).grpnumber] = shownclusters++;
+                npoints += self.groupat(p).grpsize;
             }
         if (ci->showunass)
-            npoints += phantom().grpsize;
+            npoints += self.phantom().grpsize;
         text.f("NBRCOLORS %d\n", shownclusters);
-        for (uint32_t p = 0; p < nbrgroups; ++p)
-            if (infoat(p).visible) {
+        for (uint32_t p = 0; p < self.nbrgroups; ++p)
+            if (self.infoat(p).visible) {
                 const uint32_t c = bgipalette[p % 15];
-                text.f("COLOR %d %u %u %u\n", grpmap[groupat(p).grpnumber], c & 0xFF, (c >> 8) & 0xFF,
+                text.f("COLOR %d %u %u %u\n", grpmap[self.groupat(p).grpnumber], c & 0xFF, (c >> 8) & 0xFF,
                        (c >> 16) & 0xFF);
             }
         int next = 0;
-        for (uint32_t o = 0; o < nbrobj; ++o) {
-            const uint32_t g = objgroup[o];
-            const bool kept = g < groupslots ? infoof(g).visible != 0 : ci->showunass != 0;
+        for (uint32_t o = 0; o < self.nbrobj; ++o) {
+            const uint32_t g = self.objgroup[o];
+            const bool kept = g < self.groupslots ? self.infoof(g).visible != 0 : ci->showunass != 0;
             genemap[o] = kept ? next++ : -1;
         }
         ltext.f("NBRLABELS %d\n", shownclusters);
@@ -322,13 +324,13 @@ void chipindi::display3Dgroup(short xaxis, short yaxis, short zaxis, char fast, 
     }
 
     // Clusters by the depth of their centres, farthest first.
-    zbuffertype* order = threaddata->zbuff;
-    for (uint32_t p = 0; p < nbrgroups; ++p) {
+    zbuffertype* order = self.threaddata->zbuff;
+    for (uint32_t p = 0; p < self.nbrgroups; ++p) {
         float c[3];
-        v.centrepos(infoat(p), axes, c);
+        v.centrepos(self.infoat(p), axes, c);
         order[p] = zbuffertype{p, v.depth(c)};
     }
-    qsort(order, nbrgroups, sizeof(zbuffertype), zbufferascend);
+    qsort(order, self.nbrgroups, sizeof(zbuffertype), zbufferascend);
 
     // The far walls and the axes they make visible.
     int enabled = 0;
@@ -366,10 +368,10 @@ void chipindi::display3Dgroup(short xaxis, short yaxis, short zaxis, char fast, 
     }
 
     // Unassigned genes, farthest first, ended by gene -1.
-    zbufferpts* unass = threaddata->zbuffpts2;
+    zbufferpts* unass = self.threaddata->zbuffpts2;
     int nunass = 0;
     if (ci->showunass && !fast) {
-        const group& pool = phantom();
+        const group& pool = self.phantom();
         for (uint32_t k = 0; k < pool.grpsize; ++k) {
             const uint32_t o = pool.slice[k];
             float p[3];
@@ -382,15 +384,15 @@ void chipindi::display3Dgroup(short xaxis, short yaxis, short zaxis, char fast, 
 
     // Clusters, farthest first: gene records, lines to the centres, centres, names, spreads.
     const bool opaquehulls = ci->showhulls && translucent3D == 0;
-    zbufferpts* genes = threaddata->zbuffpts;
+    zbufferpts* genes = self.threaddata->zbuffpts;
     int ngenes = 0;
-    auto* labelrecs = reinterpret_cast<zbufferlabels*>(threaddata->zbufferlabels);
+    auto* labelrecs = reinterpret_cast<zbufferlabels*>(self.threaddata->zbufferlabels);
     const int maxlabels = int(ZBUFFERLABELBYTES / sizeof(zbufferlabels));
     int nlabels = 0;
-    for (uint32_t i = 0; i < nbrgroups; ++i) {
+    for (uint32_t i = 0; i < self.nbrgroups; ++i) {
         const uint32_t p = order[i].cluster;
-        const group& g = groupat(p);
-        chipinfo& info = infoat(p);
+        const group& g = self.groupat(p);
+        chipinfo& info = self.infoat(p);
         const uint32_t n = g.grpsize;
         const unsigned c = n < 2 ? 15u : g.grpnumber % 15;
         const uint32_t colour = bgipalette[c];
@@ -463,7 +465,7 @@ void chipindi::display3Dgroup(short xaxis, short yaxis, short zaxis, char fast, 
             if (!info.varvalid)
                 info.getvariance();
             setcolor(colour);
-            if (gmixcost)
+            if (self.gmixcost)
                 r.DrawTripleVariance(cw[0], cw[1], cw[2], scale * float(info.GetVarianceInd(axes[0])),
                                      scale * float(info.GetVarianceInd(axes[1])),
                                      scale * float(info.GetVarianceInd(axes[2])), short(yoff));
@@ -490,7 +492,7 @@ void chipindi::display3Dgroup(short xaxis, short yaxis, short zaxis, char fast, 
                 shape = scheme && !onlyunassigned ? 6 : 5;
                 lv = level;
             }
-        } else if (grouptab[objgroup[o]].grpsize < 2) {
+        } else if (self.grouptab[self.objgroup[o]].grpsize < 2) {
             shape = 4;
             setcolor(scheme ? 0x0000FF : 0);
         } else if (mode < 3) {
@@ -538,11 +540,11 @@ void chipindi::display3Dgroup(short xaxis, short yaxis, short zaxis, char fast, 
         thehull3D->drawedges = drawhulledges;
         if (hullpass) {
             if (!thehull3D->IsOk()) {
-                for (uint32_t p = 0; p < nbrgroups; ++p) {
-                    chipinfo& info = infoat(p);
+                for (uint32_t p = 0; p < self.nbrgroups; ++p) {
+                    chipinfo& info = self.infoat(p);
                     if (!info.visible)
                         continue;
-                    const group& g = groupat(p);
+                    const group& g = self.groupat(p);
                     const float* mean = pca ? info.mean.extra1 : info.mean.mean;
                     for (uint32_t k = 0; k < g.grpsize; ++k) {
                         float q[3];
@@ -565,12 +567,12 @@ void chipindi::display3Dgroup(short xaxis, short yaxis, short zaxis, char fast, 
         for (int k = 0; k < nunass; ++k)
             bygene[uint32_t(unass[k].id)] = &unass[k];
         text.f("NBRPOINTS %u\n", npoints);
-        for (uint32_t o = 0; o < nbrobj && text.ok; ++o) {
+        for (uint32_t o = 0; o < self.nbrobj && text.ok; ++o) {
             const zbufferpts* rec = bygene[o];
             if (!rec || genemap[o] < 0)
                 continue;
-            const uint32_t g = objgroup[o];
-            text.f("P %d %.1f %.1f %.1f", g < groupslots ? grpmap[g] : -1, double(rec->x - 300.0f),
+            const uint32_t g = self.objgroup[o];
+            text.f("P %d %.1f %.1f %.1f", g < self.groupslots ? grpmap[g] : -1, double(rec->x - 300.0f),
                    double(rec->y - 300.0f), double(rec->z + 500.0f));
             if (labels >= 1)
                 text.q(objdata[o]->name);
@@ -594,6 +596,7 @@ void chipindi::display3Dgroup(short xaxis, short yaxis, short zaxis, char fast, 
     // The renderer stays for the hit tests until the next drawing.
     lastrenderer = std::move(made);
     setgrclipping(0, 0, 0, 0);
-    displaystripmove();
-    lastdrawticks = grapplink().TickCount() - started;
+    schemehooks().Paint();
+    displaystripmove(self);
+    self.lastdrawticks = grapplink().TickCount() - started;
 }

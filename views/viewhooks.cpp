@@ -1,16 +1,19 @@
 #include "views/viewhooks.h"
 
-#include "model/chipindi.h"
-#include "model/clusterwindow.h"
+#include "datasets/projectnotes.h"
+#include "model/distance/chipindi.h"
+#include "views/axisdialog.h"
 #include "views/clusterframe.h"
 #include "views/clusterlist.h"
-#include "views/axisdialog.h"
+#include "views/clusterwindow.h"
 #include "views/contrastdialog.h"
 #include "views/curvesinspector.h"
 #include "views/drawhelp.h"
 #include "views/genesearch.h"
 #include "views/listinspector.h"
+#include "views/panehooks.h"
 #include "views/rawpane.h"
+#include "views/solutionview.h"
 
 namespace {
 
@@ -52,7 +55,7 @@ void ClusterViewHooks::Display2D(chipindi* indi, int sx, int sy, char fast)
         blankscene();
         return;
     }
-    indi->display2Dgroup(short(sx), short(sy), fast);
+    views::display2Dgroup(*indi, short(sx), short(sy), fast);
     scenedrawticks = indi->lastdrawticks;
 }
 
@@ -62,20 +65,32 @@ void ClusterViewHooks::Display3D(chipindi* indi, int sx, int sy, int sz, char fa
         blankscene();
         return;
     }
-    indi->display3Dgroup(short(sx), short(sy), short(sz), fast, 0, nullptr, 0);
+    views::display3Dgroup(*indi, short(sx), short(sy), short(sz), fast, 0, nullptr, 0);
     scenedrawticks = indi->lastdrawticks;
 }
 
 void ClusterViewHooks::DisplayStripMove(chipindi* indi)
 {
     if (indi)
-        indi->displaystripmove();
+        views::displaystripmove(*indi);
+}
+
+void ClusterViewHooks::TreeFromGenes(const uint32_t* genes, uint32_t n, const uint32_t* experiments, uint32_t m)
+{
+    if (treewin)
+        treewin->CreateTreeFromObjData(int(n), int(m), genes, experiments, 1);
+}
+
+void ClusterViewHooks::TreeFromClustering(chipindi* indi, char offerfull)
+{
+    if (treewin)
+        treewin->CreateTreeFromClustering(indi, 1, offerfull);
 }
 
 void ClusterViewHooks::BestPointOfView(chipindi* indi, char flag)
 {
     if (indi)
-        indi->bestpointofview(flag);
+        views::bestpointofview(*indi, flag);
 }
 
 int ClusterViewHooks::ChooseContrast(const char* title, int w, int h, chipindi* indi, chipinstance* inst)
@@ -127,18 +142,18 @@ void ClusterViewHooks::CurvesInspector(const char* title, int w, int h, const ui
 void ClusterViewHooks::SendOneGroup2Closest(chipindi* indi, uint32_t group, int gene)
 {
     if (indi)
-        indi->sendonegroup2closest(group, static_cast<unsigned long>(long(gene)));
+        views::sendonegroup2closest(*indi, group, static_cast<unsigned long>(long(gene)));
 }
 
 const char* ClusterViewHooks::ClosestClick(chipindi* indi, int x, int y)
 {
-    return indi ? indi->checkclosestgroupheader(x, y) : nullptr;
+    return indi ? views::checkclosestgroupheader(*indi, x, y) : nullptr;
 }
 
 void ClusterViewHooks::ClosestKey(chipindi* indi, char key, char modifiers, int x, int y)
 {
     if (indi)
-        indi->handlekeyinclosest(key, modifiers, x, y);
+        views::handlekeyinclosest(*indi, key, modifiers, x, y);
 }
 
 const char* ClusterViewHooks::ClosestHint(chipindi* indi, int x, int y)
@@ -147,14 +162,14 @@ const char* ClusterViewHooks::ClosestHint(chipindi* indi, int x, int y)
     static char text[512];
     if (!indi)
         return nullptr;
-    indi->handlehintinclosest(x, y, text);
+    views::handlehintinclosest(*indi, x, y, text);
     return text[0] ? text : nullptr;
 }
 
 void ClusterViewHooks::ClosestWheel(chipindi* indi, int x, int y, int delta)
 {
     if (indi)
-        indi->handlewheelinclosest(x, y, delta);
+        views::handlewheelinclosest(*indi, x, y, delta);
 }
 
 // --- window 2: the raw-data pane ---
@@ -192,6 +207,43 @@ void ClusterViewHooks::RawWheel(int x, int y, int delta)
 {
     if (rawwin)
         rawwin->HandWheelDelta(x, y, delta);
+}
+
+// --- window 7: the project notes ---
+
+void ClusterViewHooks::NotesMouseDown(int x, int y, char modifiers)
+{
+    if (noteswin)
+        noteswin->MouseDown(x, y, 0, modifiers);
+}
+
+int ClusterViewHooks::NotesOkDrag(int x, int y, char modifiers)
+{
+    return noteswin ? noteswin->MouseOk4Drag(x, y, modifiers) : 0;
+}
+
+void ClusterViewHooks::NotesDrag(int x0, int y0, int x, int y)
+{
+    if (noteswin)
+        noteswin->MouseDrag(x0, y0, x, y);
+}
+
+void ClusterViewHooks::NotesDrop(int x0, int y0, int x, int y)
+{
+    if (noteswin)
+        noteswin->MouseDrop(x0, y0, x, y);
+}
+
+void ClusterViewHooks::NotesWheel(int x, int y, int delta)
+{
+    if (noteswin)
+        noteswin->MouseWheel(x, y, delta);
+}
+
+void ClusterViewHooks::NotesKey(char key, char modifiers, int x, int y)
+{
+    if (noteswin)
+        noteswin->KeyDown(key, modifiers, x, y);
 }
 
 // --- window 9: the gene search panel ---
@@ -237,6 +289,50 @@ int ClusterViewHooks::SearchIdle(int* x1, int* y1, int* x2, int* y2)
 {
     return searchwin ? searchwin->blinkcaret(x1, y1, x2, y2) : 0;
 }
+
+// --- colouring schemes ---
+
+int ClusterViewHooks::SchemeClick(int x, int y, chipindi* indi) { return schemehooks().Click(x, y, indi); }
+
+int ClusterViewHooks::SchemeOkDrag(int x, int y) { return schemehooks().OkDrag(x, y); }
+
+bool ClusterViewHooks::SchemeTableDragging() { return schemehooks().TableDragging(); }
+
+void ClusterViewHooks::SchemeTableDrag(int x0, int y0, int x, int y) { schemehooks().TableDrag(x0, y0, x, y); }
+
+void ClusterViewHooks::SchemeTableDrop(int x0, int y0, int x, int y) { schemehooks().TableDrop(x0, y0, x, y); }
+
+bool ClusterViewHooks::SchemeWheel(int x, int y, int delta) { return schemehooks().Wheel(x, y, delta); }
+
+std::string ClusterViewHooks::SchemeHint(int x, int y) { return schemehooks().Hint(x, y); }
+
+bool ClusterViewHooks::SchemeIsInOut() { return schemehooks().IsInOut(); }
+
+void ClusterViewHooks::CreateSchemeFromMemory(const std::string& text, const std::string& title)
+{
+    schemehooks().CreateFromMemory(text, title);
+}
+
+void ClusterViewHooks::SetSchemeEnabled(char on) { schemehooks().SetEnabled(on); }
+
+// --- window 4: the classification comparator ---
+
+const char* ClusterViewHooks::CompareClick(chipindi* indi, int x, int y) { return comparatorhooks().Click(indi, x, y); }
+
+void ClusterViewHooks::CompareKey(char key, char modifiers, int x, int y)
+{
+    comparatorhooks().Key(key, modifiers, x, y);
+}
+
+const char* ClusterViewHooks::CompareHint(int x, int y) { return comparatorhooks().Hint(x, y); }
+
+int ClusterViewHooks::CompareOkDrag(int x, int y) { return comparatorhooks().OkDrag(x, y); }
+
+void ClusterViewHooks::CompareDrag(int x0, int y0, int x, int y) { comparatorhooks().Drag(x0, y0, x, y); }
+
+void ClusterViewHooks::CompareDrop(int x0, int y0, int x, int y) { comparatorhooks().Drop(x0, y0, x, y); }
+
+void ClusterViewHooks::CompareWheel(int x, int y, int delta) { comparatorhooks().Wheel(x, y, delta); }
 
 namespace {
 ClusterViewHooks neutral;

@@ -14,8 +14,8 @@
 #include "bench/model/benchhost.h"
 #include "classmarker/cmdata.h"
 #include "classmarker/cmmethod.h"
-#include "model/chipcore.h"
-#include "model/ks3indi.h"
+#include "classmarker/ks3indi.h"
+#include "model/instance/chipcore.h"
 
 #include <algorithm>
 #include <cstdio>

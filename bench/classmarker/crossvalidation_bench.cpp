@@ -11,8 +11,8 @@
 #include "classmarker/cmmethod.h"
 #include "classmarker/cmparams.h"
 #include "classmarker/cmrun.h"
-#include "model/ks3indi.h"
-#include "model/ks3instance.h"
+#include "classmarker/ks3indi.h"
+#include "classmarker/ks3instance.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -8,7 +8,7 @@
 
 #include "engine/cinterface.h"
 #include "engine/ks3main.h"
-#include "model/chipinstance.h"
+#include "model/instance/chipinstance.h"
 
 #include <chrono>
 #include <cstdio>

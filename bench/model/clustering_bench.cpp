@@ -8,8 +8,8 @@
 #include "engine/ks3main.h"
 #include "engine/population.h"
 #include "engine/rvrandom.h"
-#include "model/chipindi.h"
-#include "model/chipinstance.h"
+#include "model/distance/chipindi.h"
+#include "model/instance/chipinstance.h"
 
 #include <chrono>
 #include <algorithm>

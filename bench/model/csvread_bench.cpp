@@ -2,7 +2,7 @@
 // 20,000 genes x 100 experiments, and the 12,625 x 128 size class.
 #include "bench/model/benchhost.h"
 #include "engine/ks3main.h"
-#include "model/chipcore.h"
+#include "model/instance/chipcore.h"
 
 #include <chrono>
 #include <cstdio>

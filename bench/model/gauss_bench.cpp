@@ -12,8 +12,8 @@
 #include "engine/population.h"
 #include "engine/report.h"
 #include "engine/rvrandom.h"
-#include "model/chipinstance.h"
-#include "model/ks2indi.h"
+#include "model/instance/chipinstance.h"
+#include "model/mixture/ks2indi.h"
 
 #include <algorithm>
 #include <chrono>

@@ -6,8 +6,8 @@
 #include "engine/cinterface.h"
 #include "engine/ks3main.h"
 #include "engine/population.h"
-#include "model/chipinstance.h"
-#include "model/dataset.h"
+#include "model/data/dataset.h"
+#include "model/instance/chipinstance.h"
 
 #include <chrono>
 #include <cstdio>

@@ -29,13 +29,13 @@
 #include "engine/ks3main.h"
 #include "engine/parallel.h"
 #include "engine/population.h"
-#include "model/chipindi.h"
-#include "model/chipinstance.h"
-#include "model/clusterwindow.h"
-#include "model/dataset.h"
-#include "model/distance.h"
-#include "model/sortkeys.h"
-#include "model/workdata.h"
+#include "model/data/dataset.h"
+#include "model/data/workdata.h"
+#include "model/distance/chipindi.h"
+#include "model/distance/distance.h"
+#include "model/distance/sortkeys.h"
+#include "model/instance/chipinstance.h"
+#include "model/instance/pca.h"
 
 #include <algorithm>
 #include <chrono>

@@ -8,9 +8,10 @@
 
 #include "engine/callbacks.h"
 #include "engine/population.h"
-#include "model/chipindi.h"
-#include "model/clusterwindow.h"
+#include "model/distance/chipindi.h"
 #include "views/clusterframe.h"
+#include "views/clusterwindow.h"
+#include "views/solutionview.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ void run(const char* label, const std::string& path, uint32_t k, const std::stri
     selectgrdevice(0);
     grselgrpsize = 0;
     grgroupshown = nullptr;
-    x.resizeframeto(1000, 800);
+    views::resizeframeto(x, 1000, 800);
     if (scrollbarleft)
         scrollbarleft->SetViewSize(int(26 * (x.nbrgroups + 1) + x.nbrobj * ci.heatrowheight + 10));
     x.graphdisplay(0, 0);
@@ -36,7 +37,7 @@ void run(const char* label, const std::string& path, uint32_t k, const std::stri
     ci.drawallgenes = 1;
     const double all = medianms([&] { x.graphdisplay(0, 0); });
     ci.drawallgenes = 0;
-    const double preview = medianms([&] { x.displaycurvesgroup(1); });
+    const double preview = medianms([&] { views::displaycurvesgroup(x, 1); });
     int top = 0, offset = 0, height = 0;
     if (scrollbarleft) {
         scrollbarleft->SetThValue(float(scrollbarleft->extent / 2));

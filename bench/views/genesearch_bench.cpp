@@ -9,9 +9,10 @@
 #include "engine/callbacks.h"
 #include "engine/population.h"
 #include "graphics/graphwindows.h"
-#include "model/chipinstance.h"
-#include "model/clusterwindow.h"
+#include "model/instance/chipinstance.h"
+#include "views/clusterwindow.h"
 #include "views/genesearch.h"
+#include "views/solutionview.h"
 
 #include <algorithm>
 #include <memory>
@@ -128,6 +129,7 @@ bool timesearches(const char* title, const std::string& exe, const std::string& 
 int main(int argc, char** argv)
 {
     benchhost bench("kv-genesearch-bench");
+    views::installclusterviews();
     SearchHost host;
     host.SetLogStream(nullptr, false);
     host.SetReportStream(nullptr);

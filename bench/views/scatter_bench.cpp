@@ -7,9 +7,10 @@
 
 #include "engine/callbacks.h"
 #include "engine/population.h"
-#include "model/chipindi.h"
-#include "model/clusterwindow.h"
+#include "model/distance/chipindi.h"
 #include "views/clusterframe.h"
+#include "views/clusterwindow.h"
+#include "views/solutionview.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ void run(const char* label, const std::string& path, uint32_t k, const std::stri
     chipindi& x = *static_cast<chipindi*>(pop->bestcopy);
     chipinstance& ci = *static_cast<chipinstance*>(currentinstance);
     selectgrdevice(0);
-    x.resizeframeto(1000, 800);
+    views::resizeframeto(x, 1000, 800);
     grindishown = &x;
     for (uint32_t p = 0; p < x.nbrgroups; ++p)
         x.infoat(p).visible = 1;
@@ -33,20 +34,20 @@ void run(const char* label, const std::string& path, uint32_t k, const std::stri
     ci.teta1 = 3.0f, ci.teta2 = 0.4f, ci.dscreen = 600.0f, ci.perspec = 1.0f;
     const short sx = 0, sy = 1, sz = 2;
 
-    const double points = medianms([&] { x.display3Dgroup(sx, sy, sz, 0, 0, nullptr, 0); });
+    const double points = medianms([&] { views::display3Dgroup(x, sx, sy, sz, 0, 0, nullptr, 0); });
     ci.showhulls = 1;
     resethull3D();
     const auto h0 = benchclock::now();
-    x.display3Dgroup(sx, sy, sz, 0, 0, nullptr, 0);
+    views::display3Dgroup(x, sx, sy, sz, 0, 0, nullptr, 0);
     const double hullsfirst = seconds(h0, benchclock::now()) * 1000.0;
-    const double hulls = medianms([&] { x.display3Dgroup(sx, sy, sz, 0, 0, nullptr, 0); });
+    const double hulls = medianms([&] { views::display3Dgroup(x, sx, sy, sz, 0, 0, nullptr, 0); });
     ci.showhulls = 0;
     const double fast = medianms([&] {
         ci.teta2 += 0.01f;
-        x.display3Dgroup(sx, sy, sz, 1, 0, nullptr, 0);
+        views::display3Dgroup(x, sx, sy, sz, 1, 0, nullptr, 0);
     });
     ci.mode2d = 1;
-    const double flat = medianms([&] { x.display2Dgroup(sx, sy, 0); });
+    const double flat = medianms([&] { views::display2Dgroup(x, sx, sy, 0); });
 
     printf("%s: %u genes x %u experiments, k = %u\n", label, x.nbrobj, nbrmeasures, k);
     printf("  3-D redraw with points      %7.2f ms (median)\n", points);

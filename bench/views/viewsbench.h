@@ -7,7 +7,8 @@
 #include "graphics/graphwindows.h"
 
 #include "engine/callbacks.h"
-#include "model/clusterwindow.h"
+#include "views/clusterwindow.h"
+#include "views/solutionview.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -49,6 +50,7 @@ template <class Run>
 int viewsbenchmain(const char* name, char** argv, Run run)
 {
     benchhost bench(name);
+    views::installclusterviews();
     ViewsHost host;
     host.SetLogStream(nullptr, false);
     host.SetReportStream(nullptr);

@@ -6,9 +6,9 @@
 
 #include "classmarker/cmdata.h"
 #include "classmarker/cmmethod.h"
+#include "classmarker/ks3indi.h"
 #include "engine/kvalloc.h"
-#include "model/dataset.h"
-#include "model/ks3indi.h"
+#include "model/data/dataset.h"
 #include "support/testhost.h"
 
 #include <gtest/gtest.h>

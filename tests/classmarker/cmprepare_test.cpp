@@ -3,10 +3,10 @@
 
 #include "classmarker/cmparams.h"
 #include "classmarker/cmrun.h"
+#include "classmarker/ks3instance.h"
 #include "engine/bhstring.h"
 #include "engine/callbacks.h"
 #include "engine/ks3main.h"
-#include "model/ks3instance.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -83,12 +83,18 @@ TEST_F(CMPrepare, ParameterFileReadsBackAndKeepsItsOrder)
     EXPECT_EQ(dokNN, 1);
     ASSERT_TRUE(inst.saveparamfile());
     const std::string text = slurp(path);
+    // The file's own lines stay where they were, with the values now set;
+    // the keys it lacked follow, each with its comment line, in table order.
+    EXPECT_EQ(text.rfind("PARcmmarksperclass 35\nPARvalfloor 1e-05\nno-blank-line\n;Comment line\n"
+                         "PARcmdokNNclassif Yes\n",
+                         0),
+              0u)
+        << "floor 0 with the log on\n"
+        << text;
     EXPECT_NE(text.find(";Type of data analysis\nPARanalysistype Clustering\n"), std::string::npos);
-    EXPECT_NE(text.find("PARvalfloor 1e-05\n"), std::string::npos) << "floor 0 with the log on";
     size_t at = 0;
-    for (const char* c : {";Log CM values", ";Reading ceiling", ";Reading floor", ";Reading min diff",
-                          ";Reading min ratio", ";Normalize for view", ";Max markers per class",
-                          ";Min markers per class", ";Allow multi-class markers", ";k-NN classification"}) {
+    for (const char* c : {";Log CM values", ";Reading ceiling", ";Reading min diff", ";Reading min ratio",
+                          ";Normalize for view", ";Min markers per class", ";Allow multi-class markers"}) {
         const size_t next = text.find(std::string(c) + "\nPAR", at);
         ASSERT_NE(next, std::string::npos) << c;
         at = next + 1;

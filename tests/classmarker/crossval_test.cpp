@@ -133,7 +133,8 @@ protected:
     }
     int run(const std::string& args, const std::string& tag)
     {
-        const std::string cmd = "cd '" + dir + "' && XDG_CONFIG_HOME='" + dir + "' '" + KV_ENGINE_BINARY + "' " +
+        // A run that never ends fails here instead of holding up the suite.
+        const std::string cmd = "cd '" + dir + "' && XDG_CONFIG_HOME='" + dir + "' timeout 300 '" + KV_ENGINE_BINARY + "' " +
                                 args + " --log " + tag + ".log >/dev/null 2>" + tag + ".err";
         const int raw = std::system(cmd.c_str());
         return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -146,6 +147,27 @@ protected:
         return s.str();
     }
     bool exists(const std::string& name) const { return std::filesystem::exists(dir + "/" + name); }
+    // Noise over the samples named "class|sample", plus a strong signal on
+    // the first `marked` genes: even genes high on side-0 samples, odd genes
+    // on side-1 samples.
+    void writeclasses(const std::string& name, const std::vector<const char*>& samples, const std::vector<int>& side,
+                      int genes, int marked, uint32_t seed) const
+    {
+        std::ofstream f(dir + "/" + name);
+        f << "\"Class|Sample\",\"Description\"";
+        for (const char* n : samples)
+            f << ",\"" << n << "\"";
+        f << "\n";
+        for (int g = 0; g < genes; ++g) {
+            f << "G" << g << ",d" << g;
+            for (size_t s = 0; s < samples.size(); ++s) {
+                seed = seed * 1103515245u + 12345u;
+                const double v = double((seed >> 9) % 1000) / 100.0 + (g < marked && side[s] == g % 2 ? 30.0 : 0.0);
+                f << "," << v;
+            }
+            f << "\n";
+        }
+    }
     static std::string sample() { return std::string(KV_SOURCE_DIR) + "/data/golub-leukemia.csv"; }
 
     std::string dir;
@@ -180,7 +202,7 @@ TEST_F(CMCommand, CrossValidationOfTheSampleIsReproducible)
     EXPECT_EQ(std::count(markers.begin(), markers.end(), '\n'), 41);
     const std::string samples = slurp("s1.txt");
     EXPECT_EQ(std::count(samples.begin(), samples.end(), '\n'), 39);
-    EXPECT_NE(samples.find("1\tALL|S01\t\tYes\tALL\tALL\t"), std::string::npos) << samples.substr(0, 200);
+    EXPECT_NE(samples.find("\n1\tS01\t\tNo\tALL\tALL\t"), std::string::npos) << samples.substr(0, 200);
 }
 
 TEST_F(CMCommand, RefusedRunsWriteNothing)
@@ -194,30 +216,49 @@ TEST_F(CMCommand, RefusedRunsWriteNothing)
     // The default filter lets no gene of the sample pass.
     EXPECT_EQ(run("--analysis classmarker --data " + sample() + " --cv --save-markers m.txt", "none"), 1);
     EXPECT_NE(slurp("none.err").find("Warning: No genes passed the filter."), std::string::npos);
+    EXPECT_NE(slurp("none.err").find("no gene passed the filter: nothing to run"), std::string::npos);
+    EXPECT_EQ(slurp("none.err").find("Can't compute on a single class."), std::string::npos) << slurp("none.err");
     EXPECT_FALSE(exists("m.txt"));
+}
+
+// The user menu takes its item once; a menu it opens takes its first item
+// once; then each closes, and the program ends.
+TEST_F(CMCommand, AUserMenuThatOpensAnotherEnds)
+{
+    ASSERT_EQ(run("-fopen.txt --analysis classmarker --data " + sample() + " --menu 5", "menu"), 0)
+        << slurp("menu.err");
+    const std::string err = slurp("menu.err");
+    EXPECT_NE(err.find("Class markers - User menu [chose: Clustering user function]\n"
+                       "Kestrivale2 - User menu [chose: "),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find("Kestrivale2 - User menu [menu: closed]\nClass markers - User menu [menu: closed]\n"),
+              std::string::npos)
+        << err;
+}
+
+// Links join classes whatever their order.
+TEST_F(CMCommand, LinksInAnyOrderMakeTheSameClasses)
+{
+    writeclasses("four.csv", {"A|1", "A|2", "B|3", "B|4", "C|5", "C|6", "D|7", "D|8", "D|9"},
+                 {0, 0, 0, 0, 0, 0, 1, 1, 1}, 30, 6, 11);
+    const std::string base = "-fopen.txt --analysis classmarker --data four.csv --cv --save-samples ";
+    ASSERT_EQ(run(base + "s1.txt --link A=B --link B=C", "ab"), 0) << slurp("ab.err");
+    ASSERT_EQ(run(base + "s2.txt --link B=C --link A=B", "ba"), 0) << slurp("ba.err");
+    const std::string s1 = slurp("s1.txt");
+    EXPECT_EQ(s1, slurp("s2.txt"));
+    // A, B and C share one link; D has none.
+    EXPECT_NE(s1.find("\n1\t1\t1\tNo\tA\t[*3] A\t"), std::string::npos) << s1;
+    EXPECT_NE(s1.find("\n3\t3\t1\tNo\tB\t"), std::string::npos) << s1;
+    EXPECT_NE(s1.find("\n5\t5\t1\tNo\tC\t"), std::string::npos) << s1;
+    EXPECT_NE(s1.find("\n7\t7\t\tNo\tD\t"), std::string::npos) << s1;
 }
 
 TEST_F(CMCommand, TrainAndTestJudgesTheTestSamples)
 {
     // A and B train; At joins A and Bt joins B as test samples.
-    std::ofstream f(dir + "/tt.csv");
-    f << "\"Class|Sample\",\"Description\"";
-    const char* names[] = {"A|1", "A|2", "A|3", "B|4", "B|5", "B|6", "At|7", "At|8", "Bt|9", "Bt|10"};
-    const int side[] = {0, 0, 0, 1, 1, 1, 0, 0, 1, 1};
-    for (const char* n : names)
-        f << ",\"" << n << "\"";
-    f << "\n";
-    uint32_t seed = 7;
-    for (int g = 0; g < 40; ++g) {
-        f << "G" << g << ",d" << g;
-        for (int s = 0; s < 10; ++s) {
-            seed = seed * 1103515245u + 12345u;
-            const double v = double((seed >> 9) % 1000) / 100.0 + (g < 8 && side[s] == g % 2 ? 30.0 : 0.0);
-            f << "," << v;
-        }
-        f << "\n";
-    }
-    f.close();
+    writeclasses("tt.csv", {"A|1", "A|2", "A|3", "B|4", "B|5", "B|6", "At|7", "At|8", "Bt|9", "Bt|10"},
+                 {0, 0, 0, 1, 1, 1, 0, 0, 1, 1}, 40, 8, 7);
     const std::string args = "-fopen.txt --analysis classmarker --data tt.csv --train-test --train A,B --link At=A "
                              "--link Bt=B --save-samples s.txt";
     ASSERT_EQ(run("--yes " + args, "tt"), 0) << slurp("tt.err");
@@ -225,8 +266,8 @@ TEST_F(CMCommand, TrainAndTestJudgesTheTestSamples)
     EXPECT_NE(log.find("At|7 -> 0"), std::string::npos) << log;
     EXPECT_NE(log.find("Bt|10 -> 1"), std::string::npos);
     const std::string s = slurp("s.txt");
-    EXPECT_NE(s.find("7\tAt|7\t1\tNo\tAt\tA\t"), std::string::npos) << s;
-    EXPECT_NE(s.find("1\tA|1\t1\tYes\tA\t"), std::string::npos) << s;
+    EXPECT_NE(s.find("\n7\t7\t1\tNo\tAt\t[*2] A\t"), std::string::npos) << s;
+    EXPECT_NE(s.find("\n1\t1\t1\tYes\tA\t"), std::string::npos) << s;
     // Declined cross-validation: no score, every training sample a success.
     ASSERT_EQ(run("--no " + args, "tt2"), 0);
     EXPECT_EQ(slurp("tt2.log").find("Cross-validation precision"), std::string::npos);

@@ -15,6 +15,8 @@
 #include <spawn.h>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -264,7 +266,12 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"TwoOutputsOneFile", "--data DATA --save-solution GOOD -wGOOD", "--save-solution and -w both name"},
         Refusal{"MissingFolder", "--data DATA --save-solution nowhere/sol.txt", "the folder 'nowhere' does not exist"},
         Refusal{"UnwritableFolder", "--data DATA --save-ksg /proc/p.ksg", "the folder '/proc' is not writable"},
-        Refusal{"OutputIsAFolder", "--data DATA --save-solution .", "is a folder"}),
+        Refusal{"OutputIsAFolder", "--data DATA --save-solution .", "is a folder"},
+        Refusal{"ParameterFileIsTheData", "-fDATA --data DATA --save-solution GOOD", "-f '"},
+        Refusal{"ParameterFileLinksToTheData", "-flink.csv --data DATA", "-f 'link.csv' names the data file"},
+        Refusal{"ParameterFileIsAnOutput", "-fGOOD --data DATA --save-solution GOOD",
+                "-f and --save-solution both name"},
+        Refusal{"ParameterFileIsAnAppendedOutput", "-fGOOD -sGOOD --data DATA", "-f and -s both name"}),
     [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
 
 TEST_F(CommandLine, FewerGenesThanClustersIsRefused)
@@ -274,6 +281,192 @@ TEST_F(CommandLine, FewerGenesThanClustersIsRefused)
     EXPECT_NE(err.find("fewer valid genes (3) than the 5 clusters asked"), std::string::npos) << err;
     EXPECT_FALSE(fs::exists(dir / "sol.txt"));
     EXPECT_FALSE(fs::exists(dir / "stats.csv"));
+    // Without --clusters the message names the default that was taken.
+    EXPECT_EQ(run("-p4 -a2 --data three.csv"), 1);
+    EXPECT_NE(err.find("fewer valid genes (3) than the default of 5 clusters (--clusters was not given)"),
+              std::string::npos)
+        << err;
+}
+
+// The parameter file is a run's input: a run reads it and never rewrites it;
+// the default one is made only after a run that succeeded.
+TEST_F(CommandLine, TheParameterFileIsLeftAsItWas)
+{
+    const std::string params = ";mine\nPARdisttype Euclidean distance\nPARmaxprof 3000\nPARfuture 1\n";
+    writefile(dir / "params.txt", params);
+    writefile(dir / "bad.csv", "Name\n");
+    for (const char* args : {"-fparams.txt -p4 -a2 --random", "-fparams.txt --random --no-run",
+                             "-fparams.txt -p4 -a2 --data bad.csv"}) {
+        run(args);
+        EXPECT_EQ(slurp(dir / "params.txt"), params) << args;
+    }
+    const fs::path made = dir / "config" / "kestrivale" / "bchipprm.txt";
+    EXPECT_EQ(run("--random --no-run"), 0) << err;
+    EXPECT_EQ(run("-p4 -a2 --data bad.csv"), 1);
+    EXPECT_FALSE(fs::exists(made)) << "only a run that succeeded makes it";
+    EXPECT_EQ(run("-p4 -a2 --random"), 0) << err;
+    EXPECT_NE(slurp(made).find("PARdisttype Pearson Coefficient\n"), std::string::npos);
+
+    // A file that is no parameter file is refused and stays as it was.
+    std::string binary = "PARlogfirst No\n";
+    binary += std::string(1, '\0');
+    for (const std::string& text : {std::string("Name,Desc,a\ng,d,1\n"), binary}) {
+        writefile(dir / "notparams.txt", text);
+        EXPECT_EQ(run("-fnotparams.txt -p4 -a2 --random"), 2);
+        EXPECT_NE(err.find("-f 'notparams.txt' is not a parameter file"), std::string::npos) << err;
+        EXPECT_EQ(slurp(dir / "notparams.txt"), text);
+    }
+}
+
+// Outputs that are not plain files are written through, never replaced: a
+// pipe streams the log, a device takes the solution, a link writes the file
+// it names; a replaced file keeps its mode and its other links.
+TEST_F(CommandLine, OnlyPlainFilesAreReplaced)
+{
+    ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
+    writefile(dir / "real.ksg", "old\n");
+    fs::create_symlink("real.ksg", dir / "link.ksg");
+    writefile(dir / "private.csv", "");
+    fs::permissions(dir / "private.csv", fs::perms::owner_read | fs::perms::owner_write);
+    writefile(dir / "one.txt", "old\n");
+    fs::create_hard_link(dir / "one.txt", dir / "two.txt");
+    const bool device = mknod(path("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    const std::string solution = device ? "null" : "two.txt";
+    std::string streamed;
+    std::thread reader([&] { streamed = slurp(dir / "fifo"); });
+    const int status = run("-p4 -a2 -r1 --clusters 5 --random --log fifo --save-ksg link.ksg -wprivate.csv "
+                           "--save-solution " + solution + (device ? " -stwo.txt" : ""));
+    reader.join();
+    ASSERT_EQ(status, 0) << err;
+    EXPECT_NE(streamed.find("Maximum age attained."), std::string::npos) << streamed;
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(dir / "fifo")));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "link.ksg")));
+    EXPECT_NE(slurp(dir / "real.ksg").find("<RawData>"), std::string::npos);
+    EXPECT_EQ(fs::status(dir / "private.csv").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_NE(slurp(dir / "private.csv").find("WEIGHTED_DATA"), std::string::npos);
+    EXPECT_EQ(fs::hard_link_count(dir / "one.txt"), 2u);
+    EXPECT_NE(slurp(dir / "one.txt"), "old\n");
+    if (device) {
+        EXPECT_TRUE(fs::is_character_file(fs::symlink_status(dir / "null")));
+    }
+    EXPECT_EQ(temporaries(), 0);
+    // The system's own device, for a user who may not make one (a run as
+    // root never writes it here).
+    if (geteuid() != 0) {
+        EXPECT_EQ(run("-p4 -a2 -r1 --clusters 5 --random --save-solution /dev/null"), 0) << err;
+    }
+    EXPECT_TRUE(fs::is_character_file(fs::symlink_status("/dev/null")));
+}
+
+// The program's own streams are joined, not started over: the solution
+// follows the log on standard output, the statistics go to standard error.
+TEST_F(CommandLine, TheProgramsOwnStreamsAreJoined)
+{
+    ASSERT_EQ(run("-p4 -a2 -r1 --clusters 5 --random --save-solution /dev/stdout -s/dev/stderr"), 0) << err;
+    const size_t end = log.find("Maximum age attained.");
+    const size_t solution = log.find("\tKS 0");
+    ASSERT_NE(end, std::string::npos) << log;
+    EXPECT_LT(end, solution) << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\t'), 2500);
+    EXPECT_NE(err.find("\nMAXAGE,2,"), std::string::npos) << err;
+    EXPECT_TRUE(fs::is_regular_file(dir / "out.log"));
+}
+
+// A name the file system cannot take is refused before any work; one that
+// only the temporary name's suffix would push over the limit is written.
+TEST_F(CommandLine, LongOutputNames)
+{
+    const std::string toolong(256, 'n');
+    EXPECT_EQ(run("-p4 -a2 --random --save-solution " + toolong), 2);
+    EXPECT_NE(err.find("is longer than the file system allows"), std::string::npos) << err;
+    EXPECT_EQ(log, "");
+    const std::string fits(250, 'n');
+    EXPECT_EQ(run("-p4 -a2 --random --save-solution " + fits), 0) << err;
+    EXPECT_TRUE(fs::exists(dir / fits));
+}
+
+// A statistics or weighted-results file that cannot be written is a failure.
+TEST_F(CommandLine, AnUnwritableStatisticsFileFailsTheRun)
+{
+    if (mknod(path("full").c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+        GTEST_SKIP() << "no device can be made here";
+    EXPECT_EQ(run("-p4 -a2 -r1 --clusters 5 --random -sfull --save-solution sol.txt"), 1);
+    EXPECT_NE(err.find("the statistics or weighted results could not be written"), std::string::npos) << err;
+    EXPECT_NE(log.find("Can't open full for append."), std::string::npos);
+    EXPECT_TRUE(fs::is_character_file(fs::symlink_status(dir / "full")));
+    EXPECT_EQ(run("-p4 -a2 -r1 --clusters 5 --random -wfull"), 1);
+}
+
+// Runs that share a statistics file, started together, each add their record.
+TEST_F(CommandLine, RunsSharingAStatisticsFileLoseNoRecord)
+{
+    constexpr int runs = 12;
+    std::vector<pid_t> pids;
+    for (int i = 0; i < runs; ++i) {
+        start("-p4 -a2 -r" + std::to_string(i + 1) + " --clusters 5 --random -sstats.csv -wweighted.csv");
+        pids.push_back(pid);
+        pid = -1;
+    }
+    for (pid_t p : pids) {
+        int status = 0;
+        ASSERT_EQ(waitpid(p, &status, 0), p);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const std::string stats = slurp(dir / "stats.csv");
+    int records = 0;
+    for (size_t at = stats.find("\nMAXAGE,2,"); at != std::string::npos; at = stats.find("\nMAXAGE,2,", at + 1))
+        ++records;
+    EXPECT_EQ(records, runs) << stats;
+    const std::string weighted = slurp(dir / "weighted.csv");
+    EXPECT_EQ(weighted.rfind("WEIGHTED_DATA,Weight", 0), 0u);
+    EXPECT_EQ(weighted.find("WEIGHTED_DATA", 1), std::string::npos) << "one header";
+    EXPECT_EQ(std::count(weighted.begin(), weighted.end(), '\n'), 1 + runs * 5);
+}
+
+// A project saved at the end of a run and resumed with the same maximum age
+// has nothing more to run: it ends at once, as a run ends, and saves.
+TEST_F(CommandLine, AResumedFinishedRunEndsAtOnce)
+{
+    ASSERT_EQ(run("-p4 -a3 -r2 --clusters 5 --random --save-ksg p.ksg"), 0) << err;
+    start("-p4 -a3 --data p.ksg --save-solution sol.txt -sstats.csv");
+    ASSERT_TRUE(waitfor("Maximum age attained.", 120)) << slurp(dir / "out.log");
+    EXPECT_EQ(finish(), 0) << err;
+    EXPECT_EQ(log.find("ev "), std::string::npos) << "no generation ran\n" << log;
+    EXPECT_NE(slurp(dir / "stats.csv").find("\nMAXAGE,2,"), std::string::npos);
+    EXPECT_TRUE(fs::exists(dir / "sol.txt"));
+}
+
+// Projects open again, whatever made them: one saved from the random test
+// instance, and one of an earlier build without the clustering type, which is
+// saved again with its clusters.
+TEST_F(CommandLine, SavedProjectsOpenAgain)
+{
+    ASSERT_EQ(run("-p4 -a2 -r5 --clusters 5 --random --save-ksg r.ksg"), 0) << err;
+    EXPECT_EQ(run("-p4 --data r.ksg --no-run"), 0) << err << log;
+    EXPECT_EQ(log.find("Flat profile"), std::string::npos) << log;
+
+    std::string old = slurp(dir / "r.ksg");
+    const size_t at = old.find("clusteringtype=0\n");
+    ASSERT_NE(at, std::string::npos);
+    old.erase(at, strlen("clusteringtype=0\n"));
+    writefile(dir / "old.ksg", old);
+    ASSERT_EQ(run("-p4 --data old.ksg --no-run --save-ksg again.ksg"), 0) << err;
+    EXPECT_NE(slurp(dir / "again.ksg").find("nbrofkmeans=5\n"), std::string::npos);
+    EXPECT_EQ(run("-p4 --data again.ksg --no-run"), 0) << err;
+}
+
+// What cannot be read as data says why: a folder, a pipe (read twice, it
+// would lose its lines), text without line ends.
+TEST_F(CommandLine, DataThatIsNoPlainFileIsRefusedWithItsReason)
+{
+    fs::create_directory(dir / "folder");
+    EXPECT_EQ(run("--data folder --no-run"), 1);
+    EXPECT_NE(err.find("folder is a folder, not a data file."), std::string::npos) << err;
+    ASSERT_EQ(mkfifo(path("pipe.csv").c_str(), 0600), 0);
+    EXPECT_EQ(run("--data pipe.csv --no-run"), 1);
+    EXPECT_NE(err.find("The data must be a plain file"), std::string::npos) << err;
+    EXPECT_EQ(err.find("Invalid data format."), std::string::npos) << err;
 }
 
 // Identical profiles cannot fill five clusters: the run says how many it found.

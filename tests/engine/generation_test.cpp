@@ -246,6 +246,34 @@ TEST_F(Generation, AStopConditionAfterInitialisationIsReportedAtOnce)
     EXPECT_EQ(countof(host.log, "Stop condition attained.\n"), 2);
 }
 
+// A stop asked for before the members were made ends the run as a user
+// break: no generation runs on members never made, and no end is reported
+// (the statistics file gets no record).
+TEST_F(Generation, AStopBeforeInitialisationRunsNoGeneration)
+{
+    buildgen(8);
+    load(false);
+    faststoprequested = 1;
+    host.log.clear();
+    EXPECT_EQ(pop->optimize(100, 1000000, 0), 1);
+    faststoprequested = 0;
+    EXPECT_EQ(host.log.find("User break detected."), std::string::npos) << host.log;
+    EXPECT_EQ(host.log.find("Time elapsed was"), std::string::npos) << host.log;
+    EXPECT_FALSE(pop->indis[0]->valid);
+}
+
+// A finished run brought back (its best as old as the maximum age) may go on
+// past the maximum age only until it moves on; then the age counts again.
+TEST_F(Generation, AResumedFinishedRunStopsOnceItMovesOn)
+{
+    start(8);
+    pop->age = 40;
+    pop->ignoremaxage = true;
+    EXPECT_EQ(pop->optimize(30, 5000, 0), 2) << "not the generation step";
+    EXPECT_FALSE(pop->ignoremaxage);
+    EXPECT_EQ(pop->age, 30u);
+}
+
 TEST_F(Generation, WithoutAnInstanceThereIsNothingToRun)
 {
     buildgen(4);

@@ -235,10 +235,11 @@ TEST_F(Groupings, InjectingIntoAFullListReusesTheFirstObjectsGroup)
 
 // Many objects put at once lie exactly where one put after the other leaves
 // them: from the phantom into the group before it (a repeated object, the
-// phantom emptied), and the cases that go one by one.
+// phantom emptied), from groups anywhere (groups emptied and closed, objects
+// already in the target), laid out once or moved one by one.
 TEST_F(Groupings, PuttingManyObjectsIsPuttingThemOneByOne)
 {
-    objects(12);
+    objects(30);
     struct ManyCase {
         grouping start;
         uint32_t target;  // list position
@@ -249,8 +250,17 @@ TEST_F(Groupings, PuttingManyObjectsIsPuttingThemOneByOne)
         {{{0, 1}, {2}}, 1, {3, 4, 5, 6, 7, 8, 9, 10, 11}},
         {{{0, 1}, {2}}, 0, {5, 3}},
         {{{0, 1}, {2}}, 1, {4, 0, 6}},
+        {{{0, 1, 2, 3}, {4, 5}, {6, 7, 8}, {9}, {10, 11, 12}}, 1,
+         {9, 0, 4, 12, 6, 7, 8, 1, 20, 21, 5, 2, 11, 3, 29, 10, 0, 22}},
+        {{{0, 1, 2, 3}, {4, 5}, {6, 7, 8}, {9}, {10, 11, 12}}, 4,
+         {4, 5, 9, 6, 7, 8, 3, 2, 1, 0, 25, 26, 27, 28, 12, 13, 14}},
+        {{{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17}, {18}}, 1,
+         {17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0}},
     };
+    const uint32_t bulkminimum = groupoide::bulkminimum;
+    for (uint32_t minimum : {bulkminimum, 1u})
     for (const ManyCase& c : cases) {
+        groupoide::bulkminimum = minimum;
         sumindi* a = make(c.start);
         sumindi* b = make(c.start);
         a->groupat(c.target).rawputmany(c.objs.data(), uint32_t(c.objs.size()));
@@ -268,8 +278,12 @@ TEST_F(Groupings, PuttingManyObjectsIsPuttingThemOneByOne)
                 << g;
         }
         EXPECT_EQ(groupsof(*a), groupsof(*b));
+        EXPECT_EQ(a->nbrgroups, b->nbrgroups);
+        for (uint32_t p = 0; p <= a->groupslots; ++p)
+            EXPECT_EQ(a->conttab[p].grpnumber, b->conttab[p].grpnumber) << p;
         EXPECT_TRUE(consistent(*a));
     }
+    groupoide::bulkminimum = bulkminimum;
 }
 
 // ---- Snapshot records ----------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -138,4 +139,16 @@ TEST(Reporting, WorkLinesNeedTheMonitor)
     setmonitoravailable(0);
     wrkwrites = previous;
     EXPECT_EQ(got, "b2");
+}
+
+// A fatal condition ends the program as the front end installed (the
+// command line ends such a run with its failure status).
+TEST(Reporting, FatalConditionsEndAsTheFrontEndSays)
+{
+    EXPECT_EXIT(
+        {
+            fatalexithook = [](int status) { _exit(status == -1 ? 1 : 3); };
+            fatalexit(-1);
+        },
+        ::testing::ExitedWithCode(1), "");
 }

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/sysmacros.h>
+#include <thread>
+#include <vector>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -99,4 +102,122 @@ TEST(SafeFile, QuittingRemovesUnfinishedFiles)
         ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(dir.files(), 1);
     EXPECT_EQ(content(target), "good");
+}
+
+namespace {
+// A character device made in the folder (1,3 reads and discards like
+// /dev/null, 1,7 refuses every write like /dev/full); false where the user
+// may not make one.
+bool makedevice(const std::string& path, unsigned minor)
+{
+    return mknod(path.c_str(), S_IFCHR | 0666, makedev(1, minor)) == 0;
+}
+
+bool ischardevice(const std::string& path)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
+}
+} // namespace
+
+// Only a plain file is ever replaced: a link writes the file it names, a
+// replaced file keeps its mode, a file with other links is rewritten in place.
+TEST(SafeFile, LinksAndModesStay)
+{
+    TempDir dir;
+    const std::string real = dir.path + "/real.txt", link = dir.path + "/link.txt";
+    const std::string one = dir.path + "/one.txt", two = dir.path + "/two.txt";
+    ASSERT_TRUE(writefileatomically(real.c_str(), "old", 3));
+    ASSERT_EQ(symlink("real.txt", link.c_str()), 0);
+    ASSERT_EQ(chmod(real.c_str(), 0600), 0);
+    ASSERT_TRUE(writefileatomically(link.c_str(), "new", 3));
+    struct stat st;
+    ASSERT_EQ(lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(content(real), "new");
+    ASSERT_EQ(stat(real.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+
+    ASSERT_TRUE(writefileatomically(one.c_str(), "old", 3));
+    ASSERT_EQ(::link(one.c_str(), two.c_str()), 0);
+    ASSERT_TRUE(writefileatomically(two.c_str(), "newer", 5));
+    EXPECT_EQ(content(one), "newer");
+    ASSERT_EQ(stat(one.c_str(), &st), 0);
+    EXPECT_EQ(st.st_nlink, 2u);
+    // A link to a file yet to be made makes it.
+    ASSERT_EQ(symlink("later.txt", (dir.path + "/dangling.txt").c_str()), 0);
+    ASSERT_TRUE(writefileatomically((dir.path + "/dangling.txt").c_str(), "made", 4));
+    EXPECT_EQ(content(dir.path + "/later.txt"), "made");
+    EXPECT_EQ(dir.files(), 6);  // no temporary left behind
+}
+
+// A pipe or a device is written through and stays what it was.
+TEST(SafeFile, PipesAndDevicesAreWrittenThrough)
+{
+    TempDir dir;
+    const std::string fifo = dir.path + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string got;
+    std::thread reader([&] { got = content(fifo); });
+    ASSERT_TRUE(writefileatomically(fifo.c_str(), "through", 7));
+    reader.join();
+    EXPECT_EQ(got, "through");
+    struct stat st;
+    ASSERT_EQ(lstat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+
+    const std::string null = dir.path + "/null", full = dir.path + "/full";
+    if (!makedevice(null, 3) || !makedevice(full, 7))
+        GTEST_SKIP() << "no devices can be made here";
+    EXPECT_TRUE(writefileatomically(null.c_str(), "gone", 4));
+    EXPECT_TRUE(ischardevice(null));
+    EXPECT_FALSE(writefileatomically(full.c_str(), "no room", 7)) << "a full disk is a failure";
+    EXPECT_TRUE(ischardevice(full));
+    EXPECT_FALSE(appendrecord(full.c_str(), "", "record\n"));
+    EXPECT_TRUE(ischardevice(full));
+    EXPECT_EQ(dir.files(), 3);
+}
+
+// A name the file system barely takes is written (the temporary name is cut
+// to fit); one it does not take is told before any work.
+TEST(SafeFile, LongNames)
+{
+    TempDir dir;
+    const std::string fits = dir.path + "/" + std::string(250, 'n');
+    EXPECT_EQ(filenameproblem(fits), "");
+    ASSERT_TRUE(writefileatomically(fits.c_str(), "x", 1));
+    EXPECT_EQ(content(fits), "x");
+    EXPECT_EQ(dir.files(), 1);
+    const std::string toolong = dir.path + "/" + std::string(256, 'n');
+    EXPECT_NE(filenameproblem(toolong).find("longer than the file system allows"), std::string::npos);
+    EXPECT_NE(filenameproblem(std::string(5000, 'a')).find("longer than the system allows"), std::string::npos);
+}
+
+// Records appended at once from many writers: none lost, none torn, the
+// header once.
+TEST(SafeFile, AppendedRecordsStayWhole)
+{
+    TempDir dir;
+    const std::string path = dir.path + "/stats.csv";
+    std::vector<std::thread> writers;
+    for (int w = 0; w < 8; ++w)
+        writers.emplace_back([&, w] {
+            for (int r = 0; r < 40; ++r)
+                EXPECT_TRUE(appendrecord(path.c_str(), "HEADER\n",
+                                         std::string(3000, char('a' + w)) + "," + std::to_string(r) + "\n"));
+        });
+    for (std::thread& w : writers)
+        w.join();
+    std::istringstream lines(content(path));
+    std::string line;
+    ASSERT_TRUE(std::getline(lines, line));
+    EXPECT_EQ(line, "HEADER");
+    int records = 0;
+    while (std::getline(lines, line)) {
+        ++records;
+        ASSERT_GT(line.size(), 3001u);
+        EXPECT_EQ(line.find_first_not_of(line[0]), 3000u) << "a torn record";
+    }
+    EXPECT_EQ(records, 320);
+    EXPECT_FALSE(appendrecord((dir.path + "/missing/stats.csv").c_str(), "", "x\n"));
 }

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+#include <vector>
+
 namespace {
 uint32_t fakenow = 1000;
 uint32_t fakeclock() { return fakenow; }
@@ -93,4 +97,25 @@ TEST_F(Stopwatch, UnlinkingKeepsTheChain)
     EXPECT_EQ(a->newer, c);
     timerclock::deletealltimers();
     EXPECT_EQ(lasttimerclock, nullptr);
+}
+
+// A run's work is shared over the cores: its times are clock times, neither
+// processor time summed over threads nor time that stops while it waits.
+TEST(StopwatchClock, CountsClockTime)
+{
+    timerclock t;
+    std::vector<std::thread> busy;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+    for (int i = 0; i < 4; ++i)
+        busy.emplace_back([until] {
+            volatile unsigned spin = 0;
+            while (std::chrono::steady_clock::now() < until)
+                spin = spin + 1;
+        });
+    for (std::thread& b : busy)
+        b.join();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const uint32_t ticks = t.get(1);
+    EXPECT_GE(ticks, 58u);   // 0.6 s went by
+    EXPECT_LT(ticks, 150u);  // four busy threads would read about 1.6 s of processor time
 }

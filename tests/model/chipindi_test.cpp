@@ -1,6 +1,6 @@
 // The distance-criterion clustering: the individual, its cost and k-means,
 // the operators, and the genetic algorithm driving them.
-#include "clusterfixture.h"
+#include "clusteringfixture.h"
 #include "engine/callbacks.h"
 #include "engine/report.h"
 
@@ -10,13 +10,6 @@
 #include <set>
 
 namespace {
-
-// The member set of the cluster holding gene o.
-std::set<uint32_t> clusterof(const groupoide& x, uint32_t o)
-{
-    const group& g = x.grouptab[x.objgroup[o]];
-    return std::set<uint32_t>(g.slice, g.slice + g.grpsize);
-}
 
 // Every cluster's mean, byte for byte.
 std::vector<uint8_t> meanbytes(const chipindi& x)
@@ -28,38 +21,6 @@ std::vector<uint8_t> meanbytes(const chipindi& x)
     }
     return bytes;
 }
-
-// Collects the work monitor's lines.
-std::vector<std::string> worklines;
-
-class Clustering : public ClusterTest {
-protected:
-    Clustering()
-    {
-        worklines.clear();
-        savedwork = wrkwrites;
-        wrkwrites = [](const char* t) { worklines.emplace_back(t); };
-        setmonitoravailable(1);
-    }
-    ~Clustering() override
-    {
-        wrkwrites = savedwork;
-        setmonitoravailable(0);
-    }
-    void loadeuclid(const std::string& csv, uint32_t k)
-    {
-        load(csv, k, "PARdisttype Euclidean distance\n");
-        x = &member(0);
-        pop()->bindtomaster(x);
-        x->acquirethreaddata();
-    }
-    bool worked(const std::string& line) const
-    {
-        return std::find(worklines.begin(), worklines.end(), line) != worklines.end();
-    }
-    chipindi* x = nullptr;
-    decltype(::wrkwrites) savedwork;
-};
 
 // ---- The individual ------------------------------------------------------------
 
@@ -134,45 +95,6 @@ TEST_F(Clustering, NewBestIsRenumberedBySize)
         EXPECT_EQ(std::set<uint32_t>(g.slice, g.slice + g.grpsize), members) << o;
     }
     EXPECT_DOUBLE_EQ(cost(b), cost(*x));
-}
-
-TEST_F(Clustering, PopulationRebuiltFromAClassification)
-{
-    load(clustereddata(24, 4, 4, 5), 5);
-    std::vector<classitem> items;
-    for (uint32_t o = 0; o < 24; ++o)
-        items.push_back({o, o % 4, 1.0f, uint8_t(o % 4 == 3)});
-    char name0[] = "zero";
-    char* names[4] = {name0, nullptr, nullptr, nullptr};
-    classstr c;
-    c.items = items.data();
-    c.nbrgroups = 4;
-    c.hasoutliergroup = 1;
-    c.names = names;
-    ASSERT_TRUE(best().prepare4createnewpop(&c, 0));
-    EXPECT_EQ(inst().pendingnbrgroups, 3);
-    EXPECT_EQ(inst().maxnbrgroups(), 3u);
-    chipindi& y = member(0);
-    y.acquirethreaddata();
-    ASSERT_TRUE(y.finishcreatenewpop(&c, 0));
-    EXPECT_EQ(nbrofkmeans, 3u);
-    EXPECT_EQ(inst().pendingnbrgroups, -1);
-    EXPECT_EQ(y.nbrgroups, 3u);
-    EXPECT_EQ(y.phantom().grpsize, 6u);
-    EXPECT_EQ(clusterof(y, 0), std::set<uint32_t>({0, 4, 8, 12, 16, 20}));
-    ASSERT_NE(y.infoof(y.objgroup[0]).name, nullptr);
-    EXPECT_STREQ(y.infoof(y.objgroup[0]).name, "zero");
-    EXPECT_EQ(y.infoof(y.objgroup[1]).name, nullptr);
-    ASSERT_NE(thehull3D, nullptr);
-    EXPECT_EQ(thehull3D->maxgroups, 3);
-    EXPECT_NEAR(cost(y), plaincost(y), 1e-5);
-    // Mode 1 takes a number of clusters.
-    uint32_t five = 5;
-    ASSERT_TRUE(best().prepare4createnewpop(&five, 1));
-    ASSERT_TRUE(y.finishcreatenewpop(&five, 1));
-    EXPECT_EQ(nbrofkmeans, 5u);
-    EXPECT_FALSE(y.valid);
-    EXPECT_FALSE(best().prepare4createnewpop(nullptr, 1));
 }
 
 // ---- Cost and k-means -------------------------------------------------------------

@@ -1,41 +1,12 @@
 // The clustering instance around a run: the pre-run dialog and the rebuild
-// for another number of clusters, the host-program questions, the release
-// of the instance's objects and the rerun of the current data.
-#include "clusterfixture.h"
+// for another number of clusters, the host-program questions and the rerun
+// of the current data.
 #include "engine/callbacks.h"
-#include "model/clusterwindow.h"
-#include "model/hostexport.h"
+#include "model/data/hostexport.h"
+#include "runchecksfixture.h"
 
-#include <atomic>
-#include <chrono>
-#include <thread>
 
 namespace {
-
-class RunChecks : public ClusterTest {
-protected:
-    ~RunChecks() override
-    {
-        gspcalling = 0;
-        classif2return = -1;
-    }
-    void start(uint32_t clusters = 3)
-    {
-        load(clustereddata(40, 4, 3, 5), clusters, "", {"-p4", "-a2", "-r99"});
-    }
-    unsigned char run(const std::string& typed)
-    {
-        host.textanswers.push_back(typed);
-        return ga_optimize();
-    }
-    size_t questions(const std::string& text) const
-    {
-        size_t n = 0;
-        for (const auto& a : host.asked)
-            n += a.kind == "yesno" && a.text.find(text) != std::string::npos;
-        return n;
-    }
-};
 
 TEST_F(RunChecks, TheDialogAsksForTheNumberOfClusters)
 {
@@ -151,54 +122,6 @@ TEST_F(RunChecks, HostProgramQuestionsBeforeResultsAreLost)
     host.yesnoanswers = {0};
     EXPECT_EQ(inst().canquit(pop()), 0);
     EXPECT_TRUE(asked("yesno", "only its initialization took place"));
-}
-
-TEST_F(RunChecks, FreeInstanceReleasesEverythingOnce)
-{
-    start();
-    inst().MMIreset(1, pop());
-    ASSERT_NE(infowin, nullptr);
-    inst().freeinstance();
-    EXPECT_EQ(objdata[0], nullptr);
-    EXPECT_EQ(instwrkdata, nullptr);
-    EXPECT_EQ(globalmean, nullptr);
-    EXPECT_EQ(eigres, nullptr);
-    const void* const pointers[] = {gheader, gfooter, genetable, rawwin, searchwin, infowin, treewin,
-                                    thegraphcomperator, colscheme, dbptr, noteswin, scrollbarleft, thehull,
-                                    thehull3D, pts, graphgidsize, ofv, outgroups, valcol, grselgrpobjs,
-                                    graphobj2mark, thetaskgraph[0], inst().genescreenpos, paravals[0]};
-    for (const void* p : pointers)
-        EXPECT_EQ(p, nullptr);
-    EXPECT_EQ(host.infopresent, 0);
-    // A second time releases nothing.
-    inst().freeinstance();
-    EXPECT_EQ(gheader, nullptr);
-}
-
-TEST_F(RunChecks, TheWindowObjectsAreReleasedUnderTheEngineLock)
-{
-    start();
-    std::atomic<bool> held{false}, release{false}, done{false};
-    std::thread views([&] {
-        std::lock_guard<std::recursive_mutex> lock(MMIlock);
-        held = true;
-        while (!release)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    });
-    while (!held)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    std::thread worker([&] {
-        inst().freeinstance();
-        done = true;
-    });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_FALSE(done);
-    EXPECT_NE(gheader, nullptr);  // the views still draw from it
-    release = true;
-    views.join();
-    worker.join();
-    EXPECT_TRUE(done);
-    EXPECT_EQ(gheader, nullptr);
 }
 
 TEST_F(RunChecks, ARerunWithTheSameSettingsIsAReload)

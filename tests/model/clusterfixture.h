@@ -10,10 +10,11 @@
 #include "engine/population.h"
 #include "engine/prototypes.h"
 #include "engine/runflags.h"
-#include "model/chipindi.h"
-#include "model/chipinstance.h"
-#include "model/params.h"
-#include "model/workdata.h"
+#include "model/data/workdata.h"
+#include "model/distance/chipindi.h"
+#include "model/hooks/windowhooks.h"
+#include "model/instance/chipinstance.h"
+#include "model/instance/params.h"
 #include "modelfixture.h"
 
 #include <algorithm>
@@ -138,6 +139,10 @@ inline void place(chipindi& x, const std::vector<std::vector<uint32_t>>& cluster
     }
 }
 
+// The prototypes a run is booted with: the model's own here; a test binary
+// above the model installs the program's.
+inline void (*installprototypes)() = installclusteringprototypes;
+
 class ClusterTest : public ModelTest {
 protected:
     ClusterTest() { resetengine(); }
@@ -163,7 +168,7 @@ protected:
         kv_failalloc_countdown = 0;
         optavailable = 0;
         chipindi::batchmeans = chipindi::keepcleanlines = chipindi::bulkassign = chipindi::boundedsearch = true;
-        grindishown = nullptr;
+        windowhooks().forget(windowhooks().shown());
     }
 
     // Boots a clustering run and reads the data text through the engine; the
@@ -186,7 +191,7 @@ protected:
     void boot(const std::string& parameters = "", std::vector<std::string> switches = {"-p8", "-a20", "-r4242"})
     {
         params(parameters);
-        installclusteringprototypes();
+        installprototypes();
         switches.insert(switches.begin(), "/opt/kestrivale/");
         std::vector<char*> args;
         for (std::string& w : switches)

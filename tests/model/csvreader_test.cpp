@@ -2,8 +2,13 @@
 #include "engine/parallel.h"
 #include "modelfixture.h"
 
+#include "engine/runflags.h"
+#include "model/data/linereader.h"
+
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -84,7 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"not finite", "", 6, "g,d,-inf,+nan,-1e39,1,2,3", nullptr, {M, M, M, 1, 2, 3}},
         LineCase{"quoted values", "", 3, "g,\"d,e\",\"4\",+2,\"-1", nullptr, {4, 2, -1}},
         LineCase{"no digit is missing, not 0", "", 6, "g,d,.,+,-,1,2,3", nullptr, {M, M, M, 1, 2, 3}},
-        LineCase{"blank, NA, n/a", "", 5, "g,d, 1,NA,n/a,4,5", "Too many NAs.", {}},
+        LineCase{"blank-padded, NA, n/a", "", 5, "g,d, 1 ,NA,N/A,\t4, 5", nullptr, {1, M, M, 4, 5}},
+        LineCase{"NA, n/a, blank", "", 5, "g,d,1,NA,n/a, ,5", "Too many NAs.", {}},
         LineCase{"1e30 and overflow are missing", "", 4, "g,d,1e30,1e999,3,4", nullptr, {M, M, 3, 4}},
         LineCase{"a single cell", "", 3, "g", "Bad data format.", {}},
         LineCase{"name and description only", "", 3, "g,d", "Incomplete data.", {}},
@@ -370,6 +376,104 @@ TEST_F(CsvReader, LinesSkippedAndLineEnds)
     EXPECT_STREQ(objdata[2]->name, "c");
     EXPECT_STREQ(attribname[0], "x");
     EXPECT_EQ(nbrofkmeans, 3u) << "lowered to the genes read";
+}
+
+// Every line end and every mixture of them reads every gene: the gene store
+// is sized from the lines as the reader takes them.
+TEST_F(CsvReader, EveryLineEndAndMixtureReadsEveryGene)
+{
+    const struct {
+        const char* what;
+        std::vector<const char*> ends;  // taken in turn, line after line
+    } cases[] = {{"LF", {"\n"}},           {"CR LF", {"\r\n"}},        {"CR", {"\r"}},
+                 {"LF CR", {"\n\r"}},       {"LF and CR", {"\n", "\r"}}, {"CR LF and LF", {"\r\n", "\n"}},
+                 {"CR and CR LF", {"\r", "\r\n"}}, {"all four", {"\n", "\r", "\r\n", "\n\r"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text = "ID,Desc,x,y,z" + std::string(c.ends[0]);
+        for (int i = 0; i < 200; ++i)
+            text += "g" + std::to_string(i) + ",d," + std::to_string(i % 7) + ",2," + std::to_string(i % 5) +
+                    c.ends[size_t(i + 1) % c.ends.size()];
+        freedataset();
+        host.log.clear();
+        nbrofkmeans = 5;
+        ASSERT_EQ(read(text), 1) << host.log;
+        EXPECT_EQ(chip.NBROBJ + chip.rejecttotal, 200u) << host.log;
+        EXPECT_FALSE(logged("Can't allocate")) << host.log;
+    }
+}
+
+// Words that are no numbers are counted as "1.2.3" is; NA and empty cells are
+// missing values without a word.
+TEST_F(CsvReader, WordsThatAreNoNumbersAreCounted)
+{
+    ASSERT_EQ(read(header(13) + "g,d,NaN,Inf,Infinity,#N/A,null,TRUE,1,2,3,4,5,6,7\n"), 1) << host.log;
+    EXPECT_TRUE(logged("Warning: 6 cells could not be read as numbers and were taken as missing values (the "
+                       "first: gene g, experiment e1).\n"))
+        << host.log;
+    for (int j = 0; j < 6; ++j)
+        EXPECT_EQ(gene("g")->origdata[j], M) << j;
+    EXPECT_EQ(gene("g")->origdata[6], 1.0f);
+}
+
+// Lines without a gene name are told in one line; a tab or NUL in a name or
+// description becomes a blank (the tab-separated outputs keep their columns);
+// a line break inside quotes is a blank, but an unmatched quote takes no
+// more than its own line.
+TEST_F(CsvReader, NamesStayOneCellOfOneLine)
+{
+    const std::string text = header(3) + ";a comment\n,no name,1,2,3\n\"a\tb\",\"d" + std::string(1, '\0') +
+                             "e\",1,2,3\n\"two\nlines\",\"x\r\ny\",3,1,2\n;another\n\"open,d,1,2,3\nafter,d,2,3,1\n";
+    ASSERT_EQ(read(text), 1) << host.log;
+    EXPECT_TRUE(logged("Warning: 3 lines without a gene name (beginning with ';' or ',') were skipped.\n")) << host.log;
+    ASSERT_NE(gene("a b"), nullptr) << host.log;
+    EXPECT_STREQ(gene("a b")->description, "d e");
+    ASSERT_NE(gene("two lines"), nullptr) << host.log;
+    EXPECT_STREQ(gene("two lines")->description, "x y");
+    EXPECT_EQ(gene("two lines")->origdata[0], 3.0f);
+    EXPECT_NE(gene("after"), nullptr) << host.log;
+    EXPECT_EQ(chip.NBROBJ, 3u);
+    EXPECT_EQ(chip.rejecttotal, 1u) << "the unmatched quote's line is one cell";
+}
+
+// Only a plain file is read: its lines are counted before they are read, and
+// a pipe would lose them. A folder says it is one; a pipe never blocks.
+TEST_F(CsvReader, OnlyAPlainFileIsRead)
+{
+    std::filesystem::create_directories(dir / "folder");
+    EXPECT_EQ(chip.readcsvdata((dir / "folder").string().c_str(), nullptr, 0), 0);
+    EXPECT_TRUE(asked("message", (dir / "folder").string() + " is a folder, not a data file."));
+    EXPECT_TRUE(chip.readfailureshown);
+    const std::string fifo = (dir / "pipe.csv").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    host.asked.clear();
+    EXPECT_EQ(chip.readcsvdata(fifo.c_str(), nullptr, 0), 0);
+    EXPECT_TRUE(asked("message", fifo + " is not a plain file (a pipe or a device)."));
+    EXPECT_TRUE(chip.readfailureshown);
+}
+
+// Text without line ends is no data file (/dev/zero, a binary file): the
+// reader stops at its longest line instead of growing without end.
+TEST_F(CsvReader, ALineWithoutAnEndIsRefused)
+{
+    const size_t saved = linereader::longestline;
+    linereader::longestline = 4096;
+    EXPECT_EQ(read(std::string(20000, 'x')), 0);
+    EXPECT_TRUE(asked("message", "has no line end in its first"));
+    EXPECT_EQ(read(header(3) + "a,d,1,2,3\nb,d," + std::string(20000, '1') + "\nc,d,1,2,3\n"), 0);
+    EXPECT_TRUE(asked("message", "has a line without an end"));
+    EXPECT_TRUE(chip.readfailureshown);
+    linereader::longestline = saved;
+}
+
+// The first interrupt stops a read: no data set, and the reason is told.
+TEST_F(CsvReader, AnInterruptStopsTheRead)
+{
+    faststoprequested = 1;
+    EXPECT_EQ(read(header(3) + "a,d,1,2,3\n"), 0);
+    faststoprequested = 0;
+    EXPECT_TRUE(logged("Reading interrupted.\n"));
+    EXPECT_TRUE(chip.readfailureshown);
 }
 
 TEST_F(CsvReader, TwoMeasuresAreNeverNormalised)

@@ -1,8 +1,8 @@
 // Texts and numbers written as comma-separated cells come back unchanged
 // through the program's own reader.
-#include "modelfixture.h"
 #include "engine/clocale.h"
-#include "model/csvtext.h"
+#include "model/data/csvtext.h"
+#include "modelfixture.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,5 +1,5 @@
-#include "model/dataset.h"
-#include "model/distance.h"
+#include "model/data/dataset.h"
+#include "model/distance/distance.h"
 
 #include <gtest/gtest.h>
 

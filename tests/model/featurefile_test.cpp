@@ -1,7 +1,7 @@
-#include "support/casename.h"
 #include "modelfixture.h"
+#include "support/casename.h"
 
-#include "model/featurefile.h"
+#include "model/data/featurefile.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,7 +1,7 @@
 // The cluster-to-gene cache and the distance lines it is filled with.
 #include "clusterfixture.h"
-#include "model/distance.h"
-#include "model/g2obuff.h"
+#include "model/distance/distance.h"
+#include "model/distance/g2obuff.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
-#include "support/casename.h"
 #include "modelfixture.h"
+#include "support/casename.h"
 
-#include "model/hostexport.h"
+#include "model/data/hostexport.h"
 
 #include <cmath>
 #include <cstdio>

@@ -4,8 +4,8 @@
 #include "clusterfixture.h"
 #include "engine/callbacks.h"
 #include "engine/report.h"
-#include "model/distance.h"
-#include "model/g2obuff.h"
+#include "model/distance/distance.h"
+#include "model/distance/g2obuff.h"
 
 #include <cstring>
 #include <ostream>

@@ -1,9 +1,9 @@
 // Component densities of the Gaussian mixture and the unit-sphere surface.
 #include "engine/matrix.h"
-#include "model/dataset.h"
-#include "model/distance.h"
-#include "model/ks2density.h"
-#include "model/ks2model.h"
+#include "model/data/dataset.h"
+#include "model/distance/distance.h"
+#include "model/mixture/ks2density.h"
+#include "model/mixture/ks2model.h"
 
 #include <gtest/gtest.h>
 

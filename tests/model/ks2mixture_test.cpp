@@ -1,13 +1,11 @@
 // The Gaussian mixture: its instance preparation, cluster statistics,
 // log-likelihood criterion, fast fitting and whole runs.
-#include "mixturefixture.h"
 #include "engine/callbacks.h"
 #include "engine/report.h"
-#include "model/ks2indi.h"
-#include "model/ks2instance.h"
-#include "model/ks2model.h"
-#include "model/ks3indi.h"
-#include "model/ks3instance.h"
+#include "mixturefixture.h"
+#include "model/mixture/ks2indi.h"
+#include "model/mixture/ks2instance.h"
+#include "model/mixture/ks2model.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,11 +31,11 @@ TEST_F(Mixture, ParameterFileSelectsTheCriterion)
     std::ifstream saved(dir / "config" / "bchipprm.txt");
     const std::string text((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("\nPARgrptype Gaussian mixture\n"), std::string::npos) << text;
-    // The run's objects are the class-marking classes.
-    EXPECT_NE(dynamic_cast<ks3instance*>(currentinstance), nullptr);
-    EXPECT_NE(dynamic_cast<ks3indi*>(pop()->bestcopy), nullptr);
-    EXPECT_NE(dynamic_cast<ks3fitness*>(pop()->bestcopy->fitness), nullptr);
-    EXPECT_NE(dynamic_cast<ks3info*>(ginfoproto), nullptr);
+    // The run's objects are the mixture's classes.
+    EXPECT_NE(dynamic_cast<ks2instance*>(currentinstance), nullptr);
+    EXPECT_NE(dynamic_cast<ks2indi*>(pop()->bestcopy), nullptr);
+    EXPECT_NE(dynamic_cast<ks2fitness*>(pop()->bestcopy->fitness), nullptr);
+    EXPECT_NE(dynamic_cast<ks2info*>(ginfoproto), nullptr);
     // Every thread record lends the fitting's vectors.
     const auto* td = dynamic_cast<ks2threaddata*>(pop()->masterthreaddata);
     ASSERT_NE(td, nullptr);
@@ -60,38 +58,6 @@ TEST_F(Mixture, WithoutTheRowTheCriterionStaysAsChosen)
     const auto* td = dynamic_cast<ks2threaddata*>(pop()->masterthreaddata);
     ASSERT_NE(td, nullptr);
     EXPECT_EQ(td->clusterprobs, nullptr);
-}
-
-struct OrderCase {
-    unsigned char gaussian, marker;
-    double a, b;
-    bool less, greater;
-};
-
-TEST(MixtureFitness, OrderFollowsTheCriterion)
-{
-    const OrderCase cases[] = {
-        {1, 0, 10.0, 5.0, false, true},  // larger log-likelihood is better
-        {0, 0, 10.0, 5.0, true, false},  // smaller cost is better
-        {0, 1, 10.0, 5.0, false, true},  // class-marker values: larger is better
-        {1, 0, 5.0, 5.0, false, false},
-    };
-    const unsigned char keptgauss = instgmixcost, keptmarker = classmarker;
-    for (const OrderCase& c : cases) {
-        instgmixcost = c.gaussian;
-        classmarker = c.marker;
-        ks3fitness a, b;
-        a.value = c.a;
-        b.value = c.b;
-        EXPECT_EQ(a < b, c.less) << int(c.gaussian) << int(c.marker);
-        EXPECT_EQ(a > b, c.greater) << int(c.gaussian) << int(c.marker);
-        if (!c.marker) {
-            ks2fitness x(c.a), y(c.b);
-            EXPECT_EQ(x > y, c.greater);
-        }
-    }
-    instgmixcost = keptgauss;
-    classmarker = keptmarker;
 }
 
 // ---- Preparation --------------------------------------------------------------------

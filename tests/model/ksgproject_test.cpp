@@ -1,11 +1,9 @@
 // The clustering project file: a project saved after a run and opened again
 // gives back the data set, the parameters and every solution; damaged
 // projects are refused and change nothing; the panes' sections survive.
-#include "clusterfixture.h"
 #include "engine/callbacks.h"
-#include "model/clusterpanes.h"
-#include "model/clusterwindow.h"
-#include "model/ksgproject.h"
+#include "model/project/ksgproject.h"
+#include "projectfixture.h"
 
 #include <cstring>
 #include <fstream>
@@ -16,130 +14,6 @@
 #include <sys/wait.h>
 
 namespace {
-
-std::string slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// Clustered profiles with attribute names, names holding commas and quotes,
-// missing values and values that "%.5f" would lose.
-std::string awkwarddata(uint32_t genes, unsigned seed)
-{
-    std::string text = clustereddata(genes, 6, 3, seed, 0.4, 0.08);
-    text.replace(0, text.find('\n'), "\"Class|Sample\",Description,\"A|s1\",\"A|s2\",\"A|s3\",\"B|s4\",\"B, \"\"x\"\"|s5\",\"B|s6\"");
-    const auto swap = [&](const std::string& from, const std::string& to) {
-        const size_t at = text.find("\n" + from + ",");
-        ASSERT_NE(at, std::string::npos);
-        text.replace(at + 1, from.size(), to);
-    };
-    swap("g1", "\"with, comma\"");
-    swap("g2", "\"say \"\"hi\"\"\"");
-    swap("g4", "\"\"\"lead\"");
-    // Precision: a value far below 1e-5, and one with nine digits.
-    const size_t row = text.find("\ng5,");
-    const size_t cell = text.find(',', text.find(',', row + 1) + 1);
-    text.replace(cell + 1, text.find(',', cell + 1) - cell - 1, "0.000001234567");
-    return text;
-}
-
-// Everything a project must give back.
-struct state {
-    std::vector<std::string> names, descriptions, experiments, attributes;
-    std::vector<std::vector<uint32_t>> values;  // bits of the values as read
-    uint32_t clusters = 0, dist = 0, logs = 0, limit = 0;
-    std::vector<std::vector<uint32_t>> partitions;  // the best copy, then members 1 on
-    std::vector<std::string> clusternames;          // the best copy's, in list order
-    std::vector<int> visible;
-    double bestcost = 0.0;
-};
-
-class Project : public ClusterTest {
-protected:
-    ~Project() override { ksgkept.clear(); }
-
-    // The command line with its own configuration folder: its status, its output into `out`.
-    int engine(const std::string& args, std::string& out)
-    {
-        const std::string command =
-            "XDG_CONFIG_HOME='" + (dir / "cli").string() + "' '" KV_ENGINE_BINARY "' " + args + " 2>&1";
-        FILE* p = popen(command.c_str(), "r");
-        if (!p)
-            return -1;
-        char buf[4096];
-        size_t got;
-        while ((got = fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, got);
-        return pclose(p);
-    }
-
-    // A short run on the data, the best copy's clusters named and one hidden.
-    void run(const std::string& data, const std::string& parameters = "")
-    {
-        load(data, 3, parameters, {"-p6", "-a4", "-r4242"});
-        doinitthepop = 1;
-        host.textanswers = {"3"};  // the number of clusters asked before the run
-        ASSERT_NE(ga_optimize(), 0) << host.log;
-        ASSERT_EQ(best().nbrgroups, 3u) << host.log;
-        chipinfo& first = best().infoat(0);
-        first.dropname();
-        first.name = kv_strdup("first | \"named\"");
-        best().infoat(1).visible = 0;
-    }
-    state capture()
-    {
-        state s;
-        for (uint32_t o = 0; o < inst().NBROBJ; ++o) {
-            const genexptype* g = objdata[o];
-            s.names.push_back(g->name);
-            s.descriptions.push_back(g->description);
-            std::vector<uint32_t> bits(nbrmeasures);
-            memcpy(bits.data(), g->origdata, nbrmeasures * sizeof(float));
-            s.values.push_back(bits);
-        }
-        for (uint32_t j = 0; j < nbrmeasures; ++j)
-            s.experiments.push_back(attribname[j]);
-        for (uint32_t i = 0; i < MAXATTRIBROWS && attribtype[i]; ++i)
-            s.attributes.push_back(attribtype[i]);
-        s.clusters = nbrofkmeans, s.dist = disttype, s.logs = logfirst, s.limit = maxitems2read;
-        s.partitions.push_back(labels(best()));
-        for (uint32_t i = 1; i < pop()->popsize; ++i)
-            s.partitions.push_back(labels(member(i)));
-        for (uint32_t p = 0; p < best().nbrgroups; ++p) {
-            s.clusternames.push_back(best().infoat(p).name ? best().infoat(p).name : "");
-            s.visible.push_back(best().infoat(p).visible);
-        }
-        s.bestcost = cost(best());
-        return s;
-    }
-    std::string save(const std::string& name = "project.ksg")
-    {
-        const std::string path = (dir / name).string();
-        EXPECT_EQ(best().saveksgsolution(path.c_str(), nullptr), 0) << host.log;
-        return path;
-    }
-    // A new run that opens the project as its data.
-    bool reopen(const std::string& path, std::vector<std::string> switches = {"-p6", "-a4", "-r4242"})
-    {
-        ga_cleanup();
-        deleteapplication();
-        freedataset();
-        resetengine();
-        boot("", std::move(switches));
-        return readinstance(path.c_str()) != 0;
-    }
-    // The project text with one replacement made (the text must be there).
-    std::string damaged(const std::string& text, const std::string& from, const std::string& to)
-    {
-        std::string t = text;
-        const size_t at = t.find(from);
-        EXPECT_NE(at, std::string::npos) << from;
-        if (at != std::string::npos)
-            t.replace(at, from.size(), to);
-        return t;
-    }
-};
 
 void expectsame(const state& a, const state& b)
 {
@@ -206,61 +80,6 @@ TEST_F(Project, RawDataKeepsEveryValueExactly)
     const state before = capture();
     ASSERT_TRUE(reopen((dir / "project.ksg").string())) << host.log;
     expectsame(before, capture());
-}
-
-TEST_F(Project, FileParamSettingsComeBack)
-{
-    ASSERT_NO_FATAL_FAILURE(run(awkwarddata(40, 2)));
-    inst().deltax = -3.7f;
-    inst().perspec = 1.25f;
-    inst().selectx = 4;
-    inst().mode2d = 2;
-    inst().teta3 = 0.5f;
-    inst().selectedgene = 7;
-    inst().index1clo = 130;  // beyond a signed byte: the outlier cluster of 128 clusters and more
-    inst().index2clo = 129;
-    translucent3D = 0;
-    noteswin->editor->ReplaceText("line one\n\nline three");
-    const std::string path = save();
-    const std::string text = slurp(path);
-    EXPECT_EQ(text.rfind("<ProjectNotes>\n>line one\n> \n>line three\n</ProjectNotes>\n<FileParam>\n", 0), 0u);
-    const uint32_t generation = pop()->generation;
-    ASSERT_TRUE(reopen(path)) << host.log;
-    EXPECT_EQ(inst().deltax, -3.0f);
-    EXPECT_EQ(inst().perspec, 1.25f);
-    EXPECT_EQ(inst().selectx, 4);
-    EXPECT_EQ(inst().mode2d, 2);
-    EXPECT_EQ(gheader->mode, 2);
-    EXPECT_EQ(inst().teta3, 0.0f);  // written, never read back
-    EXPECT_EQ(inst().selectedgene, 7);
-    EXPECT_EQ(inst().index1clo, 130);
-    EXPECT_EQ(inst().index2clo, 129);
-    EXPECT_EQ(translucent3D, 0);
-    EXPECT_EQ(pop()->generation, generation);
-    EXPECT_EQ(noteswin->text(), "line one\n \nline three\n");
-    translucent3D = 1;
-}
-
-TEST_F(Project, OptionalSettingsTakeTheirDefaults)
-{
-    ASSERT_NO_FATAL_FAILURE(run(awkwarddata(40, 3)));
-    std::string text = slurp(save());
-    for (const char* key : {"deltax=", "perspec=", "translucent3D="})
-        text = std::regex_replace(text, std::regex(std::string("\n") + key + "[^\n]*"), "");
-    text = text.substr(text.find("<FileParam>"));
-    const std::string path = writefile("optional.ksg", text);
-    inst().deltax = 9.0f;
-    inst().perspec = 3.0f;
-    translucent3D = 0;
-    host.log.clear();
-    ASSERT_EQ(inst().loadKSG(path.c_str(), pop()), 0) << host.log;
-    EXPECT_EQ(inst().deltax, 0.0f);
-    EXPECT_EQ(inst().perspec, 1.0f);
-    EXPECT_EQ(translucent3D, 1);
-    EXPECT_TRUE(logged("*** Warning deltax not found\n"));
-    EXPECT_TRUE(logged("*** Warning perspec not found\n"));
-    EXPECT_TRUE(logged("Project Notes not found...\n"));
-    EXPECT_EQ(noteswin->text(), "Notes\n");
 }
 
 // A damaged project is refused with the Part's message and changes nothing.
@@ -344,10 +163,18 @@ TEST_F(Project, MissingRunParameters)
         EXPECT_EQ(nbrofkmeans, 9u);
         EXPECT_EQ(disttype, 1);
     }
-    // Without the criterion the user is asked; cancelling gives up.
+    // Without the criterion the user is asked. Unanswered, the project's own
+    // keys tell it (no noise keys: the classic clustering), so that an old
+    // project opens and is saved again with its clusters.
     const std::string path = writefile("type.ksg", damaged(good, "clusteringtype=0\n", ""));
     host.textanswers.clear();
-    EXPECT_EQ(inst().loadKSGParam(path.c_str()), 1);
+    clusteringtype = 1;
+    nbrofkmeans = 9;
+    EXPECT_EQ(inst().loadKSGParam(path.c_str()), 0);
+    EXPECT_EQ(clusteringtype, 0);
+    EXPECT_EQ(nbrofkmeans, 3u);
+    EXPECT_NE(host.log.find("Clustering type missing: classic (distance-based) clustering assumed.\n"),
+              std::string::npos);
     host.textanswers = {"", "7", "1"};
     EXPECT_EQ(inst().loadKSGParam(path.c_str()), 0);
     EXPECT_EQ(clusteringtype, 1);

@@ -1,6 +1,6 @@
 // The line reader hands out every line whole, whatever its length and line
 // end, across the reads that fill its buffer.
-#include "model/linereader.h"
+#include "model/data/linereader.h"
 
 #include <gtest/gtest.h>
 
@@ -74,3 +74,23 @@ TEST(LineReader, ShortFilesAndPipesAroundItsFirstRead)
 }
 
 } // namespace
+
+// A line longer than the reader takes ends the input: nothing more is read,
+// and the reader says why.
+TEST(LineReader, ALineWithoutAnEndStopsTheReading)
+{
+    const size_t saved = linereader::longestline;
+    linereader::longestline = 4096;
+    std::unique_ptr<FILE, int (*)(FILE*)> f(tmpfile(), fclose);
+    const std::string text = "a\n;skipped\n" + std::string(100000, 'x') + "\nb\n";
+    fwrite(text.data(), 1, text.size(), f.get());
+    rewind(f.get());
+    linereader lines(f.get());
+    std::string_view line;
+    ASSERT_TRUE(lines.next(line));
+    EXPECT_EQ(line, "a");
+    EXPECT_FALSE(lines.next(line));
+    EXPECT_TRUE(lines.toolong());
+    EXPECT_EQ(lines.comments(), 1u);
+    linereader::longestline = saved;
+}

@@ -1,6 +1,6 @@
-#include "model/dataset.h"
-#include "model/distance.h"
-#include "model/means.h"
+#include "model/data/dataset.h"
+#include "model/distance/distance.h"
+#include "model/distance/means.h"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,9 @@
 #include "clusterfixture.h"
 #include "engine/callbacks.h"
 #include "engine/report.h"
-#include "model/ks2indi.h"
-#include "model/ks2instance.h"
-#include "model/ks2model.h"
+#include "model/mixture/ks2indi.h"
+#include "model/mixture/ks2instance.h"
+#include "model/mixture/ks2model.h"
 
 #include <algorithm>
 #include <string>

@@ -2,11 +2,11 @@
 // scratch folder for data files and the configuration folder.
 #pragma once
 
-#include "model/chipcore.h"
 #include "engine/configfolder.h"
-#include "model/distance.h"
 #include "engine/ks3main.h"
 #include "engine/rvrandom.h"
+#include "model/distance/distance.h"
+#include "model/instance/chipcore.h"
 #include "support/testhost.h"
 
 #include <gtest/gtest.h>

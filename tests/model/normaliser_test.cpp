@@ -1,4 +1,4 @@
-#include "model/normaliser.h"
+#include "model/data/normaliser.h"
 #include "support/testhost.h"
 
 #include <gtest/gtest.h>

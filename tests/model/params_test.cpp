@@ -1,5 +1,5 @@
 #include "engine/bhstring.h"
-#include "model/params.h"
+#include "model/instance/params.h"
 #include "modelfixture.h"
 
 #include <cstring>
@@ -181,6 +181,77 @@ TEST_F(Params, AcceptedEditorWritesTheFile)
                                ";Distance measure\nPARdisttype Pearson Coefficient\n");
     EXPECT_STREQ(chip.runtitle(), "Pa5");
     EXPECT_FALSE(std::filesystem::exists(dir / "config/bchipprm.txt.new"));
+}
+
+// An accepted editor changes the values it writes and nothing else: comment
+// lines, keys it does not write (PARmaxprof, PAReuclid, PARkMeanfile) and
+// keys it does not know stay as they were, so that a file that worked
+// yesterday gives the same run today.
+TEST_F(Params, AnAcceptedEditorKeepsWhatItDoesNotWrite)
+{
+    const std::string old = ";my settings\r\nPARmaxprof 3000\r\nPARlogfirst No\r\nPAReuclid Yes\r\n"
+                            "PARkMeanfile km.txt\r\nPARfuture 7\r\n; note\r\nPARlogfirst No";
+    params(old);
+    host.editparamsresult = 1;
+    ASSERT_EQ(chip.loadsaveparams(1), 1);
+    EXPECT_EQ(readparamfile(), old + "\n;Distance measure\nPARdisttype Pearson Coefficient\n")
+        << "the missing key is added, nothing else changes";
+    logfirst = 1;
+    ASSERT_EQ(chip.saveparamfile(), 1);
+    EXPECT_EQ(readparamfile(), ";my settings\r\nPARmaxprof 3000\r\nPARlogfirst Yes\r\nPAReuclid Yes\r\n"
+                               "PARkMeanfile km.txt\r\nPARfuture 7\r\n; note\r\nPARlogfirst Yes\n"
+                               ";Distance measure\nPARdisttype Pearson Coefficient\n");
+    logfirst = 0;
+}
+
+// The command line shows no editor to a person: an existing file is never
+// rewritten, a missing one is made only when the run succeeded.
+TEST_F(Params, HeadlessRunsMakeOnlyAMissingFileAndOnlyAtTheEnd)
+{
+    paramfileheadless = true;
+    params("PARlogfirst No\n");
+    EXPECT_EQ(chip.loadsaveparams(1), 1);
+    EXPECT_EQ(readparamfile(), "PARlogfirst No\n");
+    EXPECT_TRUE(flushparamfile());
+    EXPECT_EQ(readparamfile(), "PARlogfirst No\n");
+
+    std::filesystem::remove(dir / "config/bchipprm.txt");
+    EXPECT_EQ(chip.loadsaveparams(1), 1);
+    EXPECT_FALSE(std::filesystem::exists(dir / "config/bchipprm.txt")) << "not before the run succeeded";
+    EXPECT_TRUE(flushparamfile());
+    EXPECT_EQ(readparamfile(), ";\n;  Kestrivale generated file, please do not edit.\n;\n"
+                               ";Log-transform data first\nPARlogfirst No\n"
+                               ";Distance measure\nPARdisttype Pearson Coefficient\n");
+    paramfileheadless = false;
+}
+
+TEST_F(Params, WhatIsNoParameterFile)
+{
+    std::string binary = "PARlogfirst No\n";
+    binary += std::string(1, '\0') + "x\n";
+    const struct {
+        const char* what;
+        std::string text;
+        const char* problem;  // null: accepted
+    } cases[] = {{"keys", "PARlogfirst No\nPARdisttype Euclidean distance\n", nullptr},
+                 {"a comment first", ";\n;  a note\nPARlogfirst No\n", nullptr},
+                 {"a byte-order mark and CR LF", "\xEF\xBB\xBFPARlogfirst No\r\n", nullptr},
+                 {"empty", "", nullptr},
+                 {"a data file", "Name,Desc,a,b\ng,d,1,2\n", "its first line is neither a key nor a comment"},
+                 {"binary", binary, "holds binary data"},
+                 {"a long line", "PARkMeanfile " + std::string(3000, 'x') + "\n", "longer than 2,048 bytes"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string problem = paramfileproblem(writefile("p.txt", c.text));
+        if (c.problem)
+            EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+        else
+            EXPECT_EQ(problem, "");
+    }
+    EXPECT_EQ(paramfileproblem((dir / "none.txt").string()), "");
+    EXPECT_NE(paramfileproblem(dir.string()).find("is a folder"), std::string::npos);
+    // A device reads as an empty file (only looked at, never written here).
+    EXPECT_EQ(paramfileproblem("/dev/null"), "");
 }
 
 TEST_F(Params, CancelledEditorWritesNothing)

@@ -4,8 +4,8 @@
 #include "clusterfixture.h"
 #include "engine/matrix.h"
 #include "engine/parallel.h"
-#include "model/clusterwindow.h"
-#include "model/pca.h"
+#include "model/instance/pca.h"
+#include "model/instance/pca.h"
 
 #include <cmath>
 #include <cstring>

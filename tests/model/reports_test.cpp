@@ -1,16 +1,14 @@
 // What a clustering says about itself: the fitness line, the solution file,
-// the information text, the entry into the classification comparison, the
-// end-of-run report files, the host program's return file and the gene
-// solution records.
-#include "clusterfixture.h"
+// the information text, the end-of-run report files and the gene solution
+// records.
 #include "engine/bhstring.h"
 #include "engine/callbacks.h"
 #include "engine/ks3main.h"
 #include "engine/safefile.h"
-#include "model/clusterwindow.h"
-#include "model/distance.h"
-#include "model/hostexport.h"
-#include "model/params.h"
+#include "model/data/hostexport.h"
+#include "model/distance/distance.h"
+#include "model/instance/params.h"
+#include "reportsfixture.h"
 
 #include <filesystem>
 #include <fstream>
@@ -18,55 +16,6 @@
 #include <sstream>
 
 namespace {
-
-// Genes g0..g(n-1) on a line: (x, 1, 1), values as read and working values alike.
-std::string line(const std::vector<int>& xs)
-{
-    std::string text = "ID,Description,a,b,c\n";
-    for (size_t i = 0; i < xs.size(); ++i)
-        text += kv_format("g%zu,d%zu,%d,1,1\n", i, i, xs[i]);
-    return text;
-}
-const char rawvalues[] = "PARdisttype Euclidean distance\n";
-
-// Consecutive genes in clusters of the given sizes.
-std::vector<std::vector<uint32_t>> sized(const std::vector<uint32_t>& sizes)
-{
-    std::vector<std::vector<uint32_t>> groups;
-    uint32_t next = 0;
-    for (uint32_t s : sizes) {
-        groups.emplace_back(s);
-        std::iota(groups.back().begin(), groups.back().end(), next);
-        next += s;
-    }
-    return groups;
-}
-
-class Reports : public ClusterTest {
-protected:
-    ~Reports() override
-    {
-        outputfilename.clear();
-        statoutfilename.clear();
-        reloadunderway = 0;
-        macApp->hoststartflag = 0;
-        gspcalling = 0;
-        gspinoutfname.clear();
-        classif2return = -1;
-        Fastabortrequested = 0;
-    }
-    chipindi& bound(chipindi& x)
-    {
-        pop()->bindtomaster(&x);
-        return x;
-    }
-    std::string fitnessline(chipindi& x, char full)
-    {
-        host.log.clear();
-        x.indifitdisplay(full);
-        return host.log;
-    }
-};
 
 TEST_F(Reports, FitnessLine)
 {
@@ -153,25 +102,6 @@ TEST_F(Reports, InformationText)
     disttype = kept;
 }
 
-TEST_F(Reports, EntryIntoTheClassificationComparison)
-{
-    load(clustereddata(12, 4, 3, 2), 3);
-    chipindi& x = bound(member(0));
-    GraphComperator pane(12);
-    x.resetindi();
-    EXPECT_EQ(x.add2classcompare(&pane), 0);
-    EXPECT_TRUE(asked("message", "Can't show an empty solution."));
-    EXPECT_EQ(pane.ColumnCount(), 0);
-    place(x, {{0, 1, 2, 3}, {4, 5, 6, 7}});
-    x.add2classcompare(&pane);
-    x.add2classcompare(&pane);
-    ASSERT_EQ(pane.ColumnCount(), 2);
-    EXPECT_EQ(pane.classes[0].name, "3 clusters (srv)");
-    EXPECT_EQ(pane.classes[0].cells[9].excluded, 1);  // unassigned
-    EXPECT_EQ(pane.evenspacings, 1 + 2);
-    EXPECT_EQ(pane.tidied, 2);
-}
-
 TEST_F(Reports, EndOfRunFiles)
 {
     load(line({0, 1, 2, 10, 12}), 2, rawvalues);
@@ -205,34 +135,6 @@ TEST_F(Reports, EndOfRunFiles)
     outputfilename = (dir / "none" / "w.csv").string();
     best().printoptstatus(2, 0);
     EXPECT_TRUE(logged("Can't open " + outputfilename + " for append.\n"));
-}
-
-TEST_F(Reports, TheHostProgramGetsItsClassificationBack)
-{
-    load(line({0, 1, 2, 10, 12}), 2, rawvalues);
-    place(best(), {{3, 4}, {0, 1, 2}});
-    best().valid = true;
-    const std::string back = (dir / "back.txt").string();
-    gspinoutfname = back;
-    gspcalling = 2;
-    best().beforeshutdown();
-    EXPECT_FALSE(std::filesystem::exists(back));  // not started by the host program
-    macApp->hoststartflag = 1;
-    best().beforeshutdown();
-    EXPECT_EQ(slurp(back), "g3\tKS 00\ng4\tKS 00\ng0\tKS 01\ng1\tKS 01\ng2\tKS 01\n");
-
-    // The classification chosen at quitting, from the comparison pane.
-    ASSERT_NE(thegraphcomperator, nullptr);
-    const uint32_t groups[] = {1, 1, 0, 0, 7};
-    thegraphcomperator->AddOneClassification(groups, 7, 5, 0, "Mine", 1, -1, nullptr, 0.0, nullptr, nullptr);
-    classif2return = 0;
-    best().beforeshutdown();
-    EXPECT_EQ(slurp(back), "g0\tMine 01\ng1\tMine 01\ng2\tMine 00\ng3\tMine 00\n");
-
-    // Cannot be written: a message box.
-    gspinoutfname = (dir / "none" / "back.txt").string();
-    best().beforeshutdown();
-    EXPECT_TRUE(asked("message", "Can't write data to\n" + gspinoutfname + "."));
 }
 
 TEST_F(Reports, GeneSolutionData)

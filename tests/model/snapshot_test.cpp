@@ -1,7 +1,7 @@
 // The clustering instance's writers: its snapshot record of the data set and
 // the "Save Data Menu" exports.
 #include "clusterfixture.h"
-#include "model/chipinstance.h"
+#include "model/instance/chipinstance.h"
 
 #include <cstdlib>
 #include <cstring>

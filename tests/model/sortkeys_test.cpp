@@ -1,4 +1,4 @@
-#include "model/sortkeys.h"
+#include "model/distance/sortkeys.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The expert menu of a distance-criterion solution, run on the best solution
 // of a short clustering run with scripted answers.
-#include "clusterfixture.h"
 #include "engine/callbacks.h"
 #include "engine/lineio.h"
+#include "usermenufixture.h"
 
 #include <cstring>
 #include <fstream>
@@ -10,38 +10,6 @@
 #include <sstream>
 
 namespace {
-
-constexpr int QUIT = 23;
-// The run's solutions reach this menu through their own developer menu.
-constexpr int KESTRIVALE1 = 6, KESTRIVALE2QUIT = 7;
-
-class UserMenu : public ClusterTest {
-protected:
-    // A finished short run on clustered data: the best solution holds 3 clusters.
-    void run(uint32_t genes = 60, double missing = 0.0)
-    {
-        load(clustereddata(genes, 5, 3, 11, 0.4, missing), 3, "PARdisttype Euclidean distance\n",
-             {"-p6", "-a4", "-r4242"});
-        doinitthepop = 1;
-        host.textanswers = {"3"};  // the number of clusters asked before the run
-        ASSERT_NE(ga_optimize(), 0) << host.log;
-        ASSERT_EQ(best().nbrgroups, 3u);
-        host.log.clear();
-        host.asked.clear();
-    }
-    // Runs the menu: the items in order, then Quit; texts and answers scripted.
-    void menu(std::vector<int> items, std::vector<std::string> texts = {}, std::vector<int> answers = {})
-    {
-        items.insert(items.begin(), KESTRIVALE1);
-        items.push_back(QUIT);
-        items.push_back(KESTRIVALE2QUIT);
-        host.menuanswers.assign(items.begin(), items.end());
-        host.textanswers.assign(texts.begin(), texts.end());
-        host.yesnoanswers.assign(answers.begin(), answers.end());
-        best().userfunc();
-    }
-    std::string gid(uint32_t p) const { return std::to_string(best().conttab[p].grpnumber); }
-};
 
 TEST_F(UserMenu, DataSizeLimitTakesZeroOrTwoThroughTheCapacity)
 {
@@ -221,31 +189,6 @@ TEST_F(UserMenu, ExtractsAGroupWithItsNamesQuoted)
     std::getline(in, first);
     EXPECT_EQ(header.rfind("ORF,NAME,\"e\"\"1\",\"e2\"", 0), 0u) << header;
     EXPECT_EQ(first.rfind("\"a \"\"quoted\"\", name\",\"d", 0), 0u) << first;
-}
-
-TEST_F(UserMenu, SwitchesForLaterWork)
-{
-    run();
-    loadname2id = 0;
-    menu({14, 21}, {}, {1, 0});
-    EXPECT_EQ(loadname2id, 2);
-    EXPECT_EQ(graphcomparewiththis, &best());
-    menu({22});
-    EXPECT_EQ(graphcomparewiththis, nullptr);
-    loadname2id = 0;
-}
-
-TEST_F(UserMenu, MarksObjectsInTheGraph)
-{
-    run(20);
-    ASSERT_NE(graphobj2mark, nullptr);  // made by the preparation
-    const auto marked = [] { return std::count(graphobj2mark, graphobj2mark + 20, 1); };
-    menu({12}, {"3 5 99"});
-    EXPECT_EQ(graphobj2mark[3], 1);
-    EXPECT_EQ(graphobj2mark[5], 1);
-    EXPECT_EQ(marked(), 2);
-    menu({12}, {}, {1});
-    EXPECT_EQ(marked(), 0);
 }
 
 TEST_F(UserMenu, OptimizesAndReevaluatesThePopulation)

@@ -1,8 +1,8 @@
 // The colour preferences dialog, drawn into its image and pressed directly.
 #include "engine/callbacks.h"
 #include "graphics/dialogtesthost.h"
-#include "model/chipcore.h"
-#include "model/chipinstance.h"
+#include "model/instance/chipcore.h"
+#include "model/instance/chipinstance.h"
 #include "shell/colorprefs.h"
 
 #include <algorithm>

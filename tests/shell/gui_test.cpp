@@ -171,6 +171,11 @@ TEST_F(GuiShellTest, OneHelpWindowShowsEachPageAtItsAnchor)
     EXPECT_EQ(help->source().toLocalFile().toStdString(), dir + "Help/Dialogs/Preferences.htm");
     EXPECT_EQ(help->source().fragment().toStdString(), "x");
 
+    // Help > Kestrivale Help (F1) opens the index.
+    EXPECT_EQ(shell.MainWindow()->menuShortcut(2), "F1");
+    shell.obeyCommand(2);
+    EXPECT_EQ(help->source().toLocalFile().toStdString(), dir + "Help/index.htm");
+
     shell.ShowHelpPage("Dialogs/Nowhere.htm");
     EXPECT_NE(help->toPlainText().toStdString().find("This help page is not installed: Dialogs/Nowhere.htm"),
               std::string::npos);

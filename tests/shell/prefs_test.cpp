@@ -1,5 +1,5 @@
 // The preferences object and its two files.
-#include "model/chipcore.h"
+#include "model/instance/chipcore.h"
 #include "shell/kspreferences.h"
 #include "shellfixture.h"
 

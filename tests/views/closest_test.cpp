@@ -6,8 +6,9 @@
 #include "clusterfixture.h"
 #include "engine/callbacks.h"
 #include "grtesthost.h"
-#include "model/chipinstance.h"
-#include "model/clusterwindow.h"
+#include "model/instance/chipinstance.h"
+#include "views/clusterwindow.h"
+#include "views/solutionview.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ protected:
         inst().index1clo = -1, inst().index2clo = 1, inst().nofshownclo = 1, inst().selobjclo = -1;
         inst().resetclosest = 1;
         grindishown = &y;
-        y.displayclosestgroup(0);
+        views::displayclosestgroup(y, 0);
         return y;
     }
     uint16_t pixel(int x, int y)
@@ -61,32 +62,32 @@ TEST_F(Closest, PagingWrapsAndTheAddButtonStopsAtTheLastCluster)
     std::vector<int> pages;
     for (int i = 0; i < 5; ++i) {
         pages.push_back(inst().index2clo);
-        y.handlewheelinclosest(500, 200, -1);
+        views::handlewheelinclosest(y, 500, 200, -1);
     }
     EXPECT_EQ(pages, (std::vector<int>{1, 2, 3, 4, 1}));
     EXPECT_EQ(inst().index2clo, 2);
     inst().index2clo = 1;
-    y.handlewheelinclosest(500, 200, 1);
+    views::handlewheelinclosest(y, 500, 200, 1);
     EXPECT_EQ(inst().index2clo, 4);
 
     // Previous on the first cluster selects the last; next wraps to the first.
     inst().index1clo = 0;
-    EXPECT_EQ(y.handlekeyinclosest(0x1E, 0, 0, 0), 1);
+    EXPECT_EQ(views::handlekeyinclosest(y, 0x1E, 0, 0, 0), 1);
     EXPECT_EQ(inst().index1clo, 5);
     EXPECT_EQ(inst().index2clo, 1);
-    EXPECT_EQ(y.handlekeyinclosest(0x1F, 0, 0, 0), 1);
+    EXPECT_EQ(views::handlekeyinclosest(y, 0x1F, 0, 0, 0), 1);
     EXPECT_EQ(inst().index1clo, 0);
 
     // Right arrow adds closest clusters up to n - 1, then nothing more.
     for (int i = 0; i < 6; ++i)
-        y.handlekeyinclosest(0x1D, 0, 0, 0);
+        views::handlekeyinclosest(y, 0x1D, 0, 0, 0);
     EXPECT_EQ(inst().nofshownclo, 5u);
     char hint[512];
-    y.handlehintinclosest(10, 400 - 5, hint);
+    views::handlehintinclosest(y, 10, 400 - 5, hint);
     EXPECT_STRNE(hint, "Add one closest cluster\n(press '->')");  // the add button is disabled
-    y.handlehintinclosest(30, 400 - 5, hint);
+    views::handlehintinclosest(y, 30, 400 - 5, hint);
     EXPECT_STREQ(hint, "Remove one closest cluster\n(press '<-')");
-    y.handlekeyinclosest(0x1C, 0, 0, 0);
+    views::handlekeyinclosest(y, 0x1C, 0, 0, 0);
     EXPECT_EQ(inst().nofshownclo, 4u);
 }
 
@@ -97,7 +98,7 @@ TEST_F(Closest, StoredPositionsBeyondTheClustersStartOver)
     inst().index2clo = 200;
     inst().nofshownclo = 9;
     inst().resetclosest = 1;
-    y.displayclosestgroup(0);
+    views::displayclosestgroup(y, 0);
     EXPECT_EQ(inst().index1clo, 0);
     EXPECT_EQ(inst().index2clo, 1);
     EXPECT_EQ(inst().nofshownclo, 4u);
@@ -108,11 +109,11 @@ TEST_F(Closest, MarkedGeneAndSendingAClusterToTheViewer)
 {
     chipindi& y = clustered(3);
     const group& second = y.groupat(1);
-    y.sendonegroup2closest(second.grpnumber, second.slice[0]);
+    views::sendonegroup2closest(y, second.grpnumber, second.slice[0]);
     EXPECT_EQ(inst().index1clo, 1);
     EXPECT_EQ(inst().selobjclo, int32_t(second.slice[0]));
     EXPECT_TRUE(g.win(1).IsWinVisible());
-    y.sendonegroup2closest(999, 0);  // not there: logged, the viewer unchanged
+    views::sendonegroup2closest(y, 999, 0);  // not there: logged, the viewer unchanged
     EXPECT_EQ(inst().index1clo, 1);
     EXPECT_NE(g.log.find("Unable to send group 999 to closest"), std::string::npos);
 }
@@ -123,12 +124,12 @@ TEST_F(Closest, WithoutAClusteringPressesAndKeysOnlyAnswer)
     auto& y = *static_cast<chipindi*>(currentpopulation->bestcopy);
     ASSERT_EQ(y.nbrgroups, 0u);
     g.SetMainTask();
-    EXPECT_EQ(y.checkclosestgroupheader(10, 10), nullptr);
+    EXPECT_EQ(views::checkclosestgroupheader(y, 10, 10), nullptr);
     EXPECT_EQ(g.asked.back().text, "Unable to show closest clusters\nwhile no clustering has been done");
-    EXPECT_EQ(y.handlekeyinclosest(0x1F, 0, 0, 0), 0);
+    EXPECT_EQ(views::handlekeyinclosest(y, 0x1F, 0, 0, 0), 0);
     EXPECT_EQ(g.asked.back().text, "Unable to show closest cluster\nwhile no clustering has been done");
     const int before = inst().index2clo;
-    y.handlewheelinclosest(500, 100, -1);
+    views::handlewheelinclosest(y, 500, 100, -1);
     EXPECT_EQ(inst().index2clo, before);
 }
 

@@ -5,8 +5,9 @@
 #include "clusterfixture.h"
 #include "engine/callbacks.h"
 #include "grtesthost.h"
-#include "model/clusterwindow.h"
 #include "views/clusterframe.h"
+#include "views/clusterwindow.h"
+#include "views/solutionview.h"
 
 #include <gtest/gtest.h>
 
@@ -73,7 +74,7 @@ TEST_F(ClusterFrame, LayoutKeepsTheTableBelowAMovableSeparator)
     for (const Case& c : cases) {
         vertframepos = c.before;
         inst().profilepanelmode = 2;
-        x.resizeframeto(800, c.height);
+        views::resizeframeto(x, 800, c.height);
         EXPECT_EQ(vertframepos, c.after) << c.before << " " << c.height;
         EXPECT_EQ(inst().profilepanelmode, 0);
         EXPECT_EQ(winsizeh, c.height);
@@ -109,8 +110,8 @@ TEST_F(ClusterFrame, SeparatorHitTestsAreStrict)
         {800, 302, false, false},  // the window's right edge
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(x.checkvertseparator(c.x, c.y), c.vert) << c.x << "," << c.y;
-        EXPECT_EQ(x.checkhorzseparator(c.x, c.y), c.horz) << c.x << "," << c.y;
+        EXPECT_EQ(views::checkvertseparator(x, c.x, c.y), c.vert) << c.x << "," << c.y;
+        EXPECT_EQ(views::checkhorzseparator(x, c.x, c.y), c.horz) << c.x << "," << c.y;
     }
 }
 
@@ -121,9 +122,9 @@ TEST_F(ClusterFrame, SeparatorsAndTableRectangleArePainted)
     g.SetMainTask();
     g.win(0).AllocateWH(800, 600);
     selectgrdevice(0);
-    x.displaytableinmain();
-    x.displayvertseparator();
-    x.displayhorzseparator();
+    views::displaytableinmain(x);
+    views::displayvertseparator(x);
+    views::displayhorzseparator(x);
     g.win(0).FlushBuffer();
     auto lock = g.win(0).LockImage();
     const auto& img = lock.image();

@@ -4,8 +4,8 @@
 #include "dialogtesthost.h"
 #include "ticklink.h"
 
-#include "model/chipinstance.h"
-#include "model/dataset.h"
+#include "model/data/dataset.h"
+#include "model/instance/chipinstance.h"
 #include "views/axisdialog.h"
 #include "views/clusterframe.h"
 #include "views/contrastdialog.h"

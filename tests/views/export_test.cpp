@@ -9,6 +9,7 @@
 #include "views/clusterframe.h"
 #include "views/graphfooter.h"
 #include "views/popups.h"
+#include "views/solutionview.h"
 
 #include <gtest/gtest.h>
 
@@ -91,7 +92,7 @@ TEST_F(ExportTest, ProfilePicturesHaveTheChosenSizeInsideTheTemporaryImage)
     for (auto [w, h] : sizes) {
         saves.clear();
         askw = w, askh = h;
-        x.publishcurves();
+        views::publishcurves(x);
         ASSERT_EQ(saves.size(), 1u) << w << " x " << h;
         const saved& s = saves[0];
         EXPECT_EQ(s.x2 - s.x1, w);
@@ -110,7 +111,7 @@ TEST_F(ExportTest, ProfilePicturesHaveTheChosenSizeInsideTheTemporaryImage)
 TEST_F(ExportTest, WebSitePanelsAreJpegFilesOfTheGivenSize)
 {
     chipindi& x = clustered();
-    x.publishcurveshtml("cluster1.jpg", 300, 200, 1);
+    views::publishcurveshtml(x, "cluster1.jpg", 300, 200, 1);
     ASSERT_EQ(saves.size(), 1u);
     EXPECT_EQ(saves[0].file, "cluster1.jpg");
     EXPECT_EQ(saves[0].quality, 1);
@@ -135,9 +136,9 @@ TEST_F(ExportTest, ScatterPicturesAreSquaresOfTheChosenSideBelowTheToolBar)
         prompts.clear();
         askw = c.side;
         if (c.mode == 1)
-            x.publish2D();
+            views::publish2D(x);
         else
-            x.publish3DorHtml();
+            views::publish3DorHtml(x);
         ASSERT_EQ(prompts.size(), 1u);
         EXPECT_EQ(prompts[0].second, -1) << "the height field is disabled";
         ASSERT_EQ(saves.size(), 1u);
@@ -165,7 +166,7 @@ TEST_F(ExportTest, ThreeDPicturesScaleZoomAndShiftsWithThePicture)
     chipindi& x = clustered(2);
     const int H = frameheaderheight();
     askw = 1000;
-    x.publish3D();
+    views::publish3D(x);
     ASSERT_EQ(saves.size(), 1u);
     const exportlayout& drawn = saves[0].layout;
     EXPECT_FLOAT_EQ(drawn.dscreen, 600.0f * 1000 / 800);
@@ -182,12 +183,12 @@ TEST_F(ExportTest, TheThreeDDialogMakesAPictureOnlyWhenAskedForOne)
     askw = 300;
     const int shownbefore = PublishHTML3D::shown;
     PublishHTML3D::scriptedanswer = 0;  // a web page made, or cancelled
-    x.publish3DorHtml();
+    views::publish3DorHtml(x);
     EXPECT_EQ(PublishHTML3D::shown, shownbefore + 1);
     EXPECT_TRUE(prompts.empty());
     EXPECT_TRUE(saves.empty());
     PublishHTML3D::scriptedanswer = 1;
-    x.publish3DorHtml();
+    views::publish3DorHtml(x);
     EXPECT_EQ(saves.size(), 1u);
     expectback();
 }
@@ -196,9 +197,9 @@ TEST_F(ExportTest, ClosestViewerPicturesLeaveOutItsHeaderAndMargins)
 {
     chipindi& x = clustered();
     x.chipinst()->resetclosest = 1;
-    x.displayclosestgroup(0);
+    views::displayclosestgroup(x, 0);
     askw = 3000, askh = 2000;
-    x.publishclosest();
+    views::publishclosest(x);
     ASSERT_EQ(saves.size(), 1u);
     const saved& s = saves[0];
     EXPECT_EQ(s.window, 1);
@@ -219,12 +220,12 @@ TEST_F(ExportTest, ACancelledSizePromptSavesNothingAndChangesNothing)
     struct one {
         const char* name;
         int mode;
-        void (chipindi::*publish)();
+        void (*publish)(chipindi&);
     };
-    const one cases[] = {{"2-D", 1, &chipindi::publish2D},
-                         {"3-D", 2, &chipindi::publish3DorHtml},
-                         {"profiles", 0, &chipindi::publishcurves},
-                         {"closest", 0, &chipindi::publishclosest}};
+    const one cases[] = {{"2-D", 1, &views::publish2D},
+                         {"3-D", 2, &views::publish3DorHtml},
+                         {"profiles", 0, &views::publishcurves},
+                         {"closest", 0, &views::publishclosest}};
     chipindi& x = clustered(0);
     for (const one& c : cases) {
         SCOPED_TRACE(c.name);
@@ -232,7 +233,7 @@ TEST_F(ExportTest, ACancelledSizePromptSavesNothingAndChangesNothing)
         confirm = false;
         askw = askh = 500;
         prompts.clear();
-        (x.*c.publish)();
+        c.publish(x);
         EXPECT_EQ(prompts.size(), 1u);
         EXPECT_TRUE(saves.empty());
         expectback();
@@ -257,12 +258,12 @@ TEST_F(ExportTest, SaveImageAreaOfTheMenusReachesTheExports)
     EXPECT_EQ(saves[1].x2 - saves[1].x1, 400);
     EXPECT_EQ(saves[1].y2 - saves[1].y1, 300);
     // A row of the heat map: its image dialog, whose settings are kept.
-    x.displaycurvesgroup(0);
+    views::displaycurvesgroup(x, 0);
     group* cluster = nullptr;
     unsigned long gene = (unsigned long)-1L;
     int row = -1;
     for (int y = H; y < H + 400 && row < 0; ++y) {
-        x.checkcurvesgroup2(100, y, &cluster, &gene);
+        views::checkcurvesgroup2(x, 100, y, &cluster, &gene);
         if (gene < x.nbrobj)
             row = y;
     }

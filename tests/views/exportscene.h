@@ -7,10 +7,11 @@
 #include "classified.h"
 #include "clusterfixture.h"
 #include "engine/callbacks.h"
-#include "model/chipinstance.h"
-#include "model/clusterpanes.h"
-#include "model/clusterwindow.h"
+#include "model/instance/chipinstance.h"
 #include "views/clusterframe.h"
+#include "views/clusterpanes.h"
+#include "views/clusterwindow.h"
+#include "views/solutionview.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +61,7 @@ protected:
         horzframepos = 300, vertframepos = 400;
         winsizew = 800, winsizeh = 600;
         winsizewclo = 400, winsizehclo = 300;
-        y.resizeframeto(800, 600);
+        views::resizeframeto(y, 800, 600);
         grindishown = &y;
         showcluster(y, y.groupat(0));
         return y;

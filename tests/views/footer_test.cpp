@@ -6,7 +6,7 @@
 #include "engine/runflags.h"
 #include "graphics/grservices.h"
 #include "grtesthost.h"
-#include "model/clusterwindow.h"
+#include "views/clusterwindow.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 #include "clusterfixture.h"
 #include "engine/callbacks.h"
 #include "grtesthost.h"
-#include "model/chipinstance.h"
-#include "model/clusterwindow.h"
+#include "model/instance/chipinstance.h"
 #include "views/annotdb.h"
+#include "views/clusterwindow.h"
 #include "views/genesearch.h"
 
 #include <gtest/gtest.h>

@@ -7,9 +7,9 @@
 #include "clusterfixture.h"
 #include "engine/callbacks.h"
 #include "grtesthost.h"
-#include "model/chipinstance.h"
-#include "model/distance.h"
-#include "model/workdata.h"
+#include "model/data/workdata.h"
+#include "model/distance/distance.h"
+#include "model/instance/chipinstance.h"
 #include "views/genesearch.h"
 
 #include <gtest/gtest.h>

@@ -6,9 +6,10 @@
 #include "clusterfixture.h"
 #include "engine/callbacks.h"
 #include "grtesthost.h"
-#include "model/clusterwindow.h"
-#include "model/distance.h"
+#include "model/distance/distance.h"
 #include "views/clusterframe.h"
+#include "views/clusterwindow.h"
+#include "views/solutionview.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +48,7 @@ protected:
         inst().selectedgene = -1;
         maxcolvalue = 6.5f;
         invmaxcolvalue = float(7.0 / 6.5);
-        y.resizeframeto(800, 600);
+        views::resizeframeto(y, 800, 600);
         grgroupshown = &y.groupat(0);
         grindishown = &y;
         g.SetMainTask();
@@ -70,7 +71,7 @@ TEST_F(Panels, HeatMapCellsCaptionsAndSelectedRow)
     const group& first = x.groupat(0);
     x.infoat(1).visible = 0;  // the second cluster is hidden: dimmed palette
     inst().selectedgene = int32_t(first.slice[2]);
-    x.displayheatmap(0, 110, 0);
+    views::displayheatmap(x, 0, 110, 0);
     for (uint32_t i = 0; i < first.grpsize; ++i)
         for (int j = 0; j < 4; ++j) {
             const float v = kValues[(first.slice[i] + uint32_t(j)) % 5];
@@ -106,19 +107,19 @@ TEST_F(Panels, BlocksAboveTheViewAreSkippedAndTheFirstRowAnswers)
     int top, offset, height;
     scrollbarleft->GetViewProperties(&top, &offset, &height);
     ASSERT_EQ(offset, target) << "the bar places the thumb exactly here";
-    x.displayheatmap(0, 110, 0);
+    views::displayheatmap(x, 0, 110, 0);
     const uint32_t gene = second.slice[2];
     for (int j = 0; j < 4; ++j)
         EXPECT_EQ(pixel(22 + 25 * j, 111), grpixel(heatcolor(kValues[(gene + uint32_t(j)) % 5], false))) << j;
     group* hit = nullptr;
     unsigned long hitgene = 0;
-    x.checkcurvesgroup2(50, 110, &hit, &hitgene);
+    views::checkcurvesgroup2(x, 50, 110, &hit, &hitgene);
     EXPECT_EQ(hit, &second);
     EXPECT_EQ(hitgene, gene);
-    x.checkcurvesgroup2(50, 113, &hit, &hitgene);
+    views::checkcurvesgroup2(x, 50, 113, &hit, &hitgene);
     EXPECT_EQ(hitgene, second.slice[3]);
     // Outside the heat map nothing is found.
-    x.checkcurvesgroup2(121, 113, &hit, &hitgene);
+    views::checkcurvesgroup2(x, 121, 113, &hit, &hitgene);
     EXPECT_EQ(hit, nullptr);
     EXPECT_EQ(hitgene, (unsigned long)-1L);
 }
@@ -135,12 +136,12 @@ TEST_F(Panels, PreviewDrawsTheEdgesOfABlockAndEveryTenthRow)
     inst().heatrowheight = 3;
     inst().selectedgene = -1;
     maxcolvalue = 6.5f, invmaxcolvalue = float(7.0 / 6.5);
-    x.resizeframeto(800, 600);
+    views::resizeframeto(x, 800, 600);
     grgroupshown = nullptr;
     g.SetMainTask();
     g.win(0).AllocateWH(800, 600);
     selectgrdevice(0);
-    x.displayheatmap(0, 110, 1);
+    views::displayheatmap(x, 0, 110, 1);
     for (int row = 1; row <= 25; ++row) {
         const bool full = row <= 9 || row == 16 || row >= 18;
         EXPECT_EQ(pixel(22, 137 + 3 * (row - 1)), grpixel(full ? genexpcolor[14] : 0xB0B0B0u)) << "row " << row;
@@ -153,7 +154,7 @@ TEST_F(Panels, ProfileLineDashAndHitTest)
     const float xs[4] = {0.0f, 10.0f, 20.0f, 30.0f};
     // h 100, scale 1: k = 50, centre row 50.
     const float dash[4] = {M, 0.5f, M, M};  // (10, 25) alone
-    chipindi::drawprofileline2(dash, xs, 0x0000FF, 0, 0, 0, 0, 100, 1.0f, 0, 0);
+    views::drawprofileline2(dash, xs, 0x0000FF, 0, 0, 0, 0, 100, 1.0f, 0, 0);
     EXPECT_EQ(pixel(8, 25), grpixel(0x0000FFu));
     EXPECT_EQ(pixel(12, 25), grpixel(0x0000FFu));
     EXPECT_NE(pixel(13, 25), grpixel(0x0000FFu)) << "a 5-pixel dash";
@@ -167,7 +168,7 @@ TEST_F(Panels, ProfileLineDashAndHitTest)
         {segment, 15, 0, -1},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(chipindi::checkprofileline2(c.values, xs, 0, 0, 0, 100, 1.0f, c.mx, c.my), c.result)
+        EXPECT_EQ(views::checkprofileline2(c.values, xs, 0, 0, 0, 100, 1.0f, c.mx, c.my), c.result)
             << c.mx << "," << c.my;
 }
 
@@ -175,8 +176,8 @@ TEST_F(Panels, MaximiseButtonsRestoreTheSeparator)
 {
     chipindi& x = clustered();
     // The right button: face from x 781 to 797, rows vertframepos - 18 to - 2.
-    const auto right = [&x] { return x.checkprofilesinmain(136, 110, 790, vertframepos - 10); };
-    const auto left = [&x] { return x.checkprofilesinmain(136, 110, 770, vertframepos - 10); };
+    const auto right = [&x] { return views::checkprofilesinmain(x, 136, 110, 790, vertframepos - 10); };
+    const auto left = [&x] { return views::checkprofilesinmain(x, 136, 110, 770, vertframepos - 10); };
     vertframepos = 300;
     const char* r = right();
     ASSERT_NE(r, nullptr);
@@ -226,7 +227,7 @@ TEST_F(Panels, PressOnAProfileSelectsAndBetweenCurvesClears)
         inst().locmaxvalue = c.locmaxvalue;
         inst().chomaxvalue = 0.05f;
         inst().selectedgene = -1;
-        x.displayprofilesinmain(136, 110, 0);
+        views::displayprofilesinmain(x, 136, 110, 0);
         if (c.mode == 2) {
             EXPECT_FLOAT_EQ(inst().locmaxvalue, 0.5f);
         }
@@ -234,7 +235,7 @@ TEST_F(Panels, PressOnAProfileSelectsAndBetweenCurvesClears)
         const float k = c.scale * float(ph / 2), yc = float(top + ph / 2);
         const float mx = (151.0f + xs1) / 2.0f;
         const float my = yc - (kValues[gene % 5] + kValues[(gene + 1) % 5]) / 2.0f * k;
-        const char* text = x.checkprofilesinmain(136, 110, int(mx), int(my + 0.5f));
+        const char* text = views::checkprofilesinmain(x, 136, 110, int(mx), int(my + 0.5f));
         ASSERT_NE(text, nullptr) << int(c.mode);
         EXPECT_EQ(inst().selectedgene, int32_t(gene)) << int(c.mode);
         EXPECT_EQ(genetable->GetSimpleSelection(), gene);
@@ -243,30 +244,30 @@ TEST_F(Panels, PressOnAProfileSelectsAndBetweenCurvesClears)
     // Between the curves, on experiment 2's column: its name, and the selection is gone.
     inst().biggraphmode = 1;
     inst().maxvalue = 0.05f;
-    const char* text = x.checkprofilesinmain(136, 110, int(xs1), top + 10);
+    const char* text = views::checkprofilesinmain(x, 136, 110, int(xs1), top + 10);
     ASSERT_NE(text, nullptr);
     EXPECT_STREQ(text, attribname[1]);
     EXPECT_EQ(inst().selectedgene, -1);
     EXPECT_EQ(genetable->GetSimpleSelection(), (unsigned long)-1L);
     // Outside the plot: not handled.
-    EXPECT_EQ(x.checkprofilesinmain(136, 110, 148, 200), nullptr);
+    EXPECT_EQ(views::checkprofilesinmain(x, 136, 110, 148, 200), nullptr);
 }
 
 TEST_F(Panels, NoShownClusterDrawsTheInvitation)
 {
     chipindi& x = clustered();
     grgroupshown = nullptr;
-    x.displayprofilesinmain(136, 110, 0);
+    views::displayprofilesinmain(x, 136, 110, 0);
     EXPECT_EQ(pixel(400, 290), grpixel(0x00007Fu)) << "the caption bar";
     EXPECT_EQ(pixel(151, 200), grpixel(0x000000u)) << "the vertical axis";
-    EXPECT_EQ(x.checkprofilesinmain(136, 110, 400, 200), nullptr);
+    EXPECT_EQ(views::checkprofilesinmain(x, 136, 110, 400, 200), nullptr);
     // One experiment: the profile sits at the plot's left edge, nothing read past it.
     grgroupshown = &x.groupat(0);
     nbrmeasures = 1;
     inst().drawallgenes = 1;
-    x.displayprofilesinmain(136, 110, 0);
-    char text[chipindi::MOUSEBANNERSIZE];
-    x.fillmousebanner(text, 0, &x, sizeof text);
+    views::displayprofilesinmain(x, 136, 110, 0);
+    char text[views::MOUSEBANNERSIZE];
+    views::fillmousebanner(x, text, 0, &x, sizeof text);
     EXPECT_EQ(strstr(text, "Cy="), nullptr) << text;
     EXPECT_NE(strstr(text, "Cx="), nullptr) << text;
     nbrmeasures = 4;
@@ -276,7 +277,7 @@ TEST_F(Panels, HoverTextIsBounded)
 {
     chipindi& x = clustered();
     char text[24];
-    x.fillmousebanner(text, 0, nullptr, sizeof text);
+    views::fillmousebanner(x, text, 0, nullptr, sizeof text);
     EXPECT_EQ(strlen(text), sizeof text - 1);
     EXPECT_EQ(strncmp(text, " ORF g0 \n Grp ", 14), 0) << text;
 }

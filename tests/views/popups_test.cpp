@@ -5,10 +5,11 @@
 #include "clusterfixture.h"
 #include "engine/callbacks.h"
 #include "grtesthost.h"
-#include "model/chipinstance.h"
-#include "model/clusterwindow.h"
+#include "model/instance/chipinstance.h"
 #include "views/clusterframe.h"
+#include "views/clusterwindow.h"
 #include "views/popups.h"
+#include "views/solutionview.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,7 @@ protected:
         inst().heatrowheight = 3;
         inst().mode2d = 0;
         inst().selectedgene = -1;
-        y.resizeframeto(800, 600);
+        views::resizeframeto(y, 800, 600);
         grgroupshown = &y.groupat(0);
         grindishown = &y;
         g.SetMainTask();
@@ -60,7 +61,7 @@ protected:
         for (py = 110; py < 600; ++py) {
             group* c = nullptr;
             unsigned long gene = (unsigned long)-1L;
-            y.checkcurvesgroup2(40, py, &c, &gene);
+            views::checkcurvesgroup2(y, 40, py, &c, &gene);
             if (gene != (unsigned long)-1L && c && c->isphantom() == unassigned) {
                 px = 40;
                 return true;
@@ -92,7 +93,7 @@ TEST_F(Popups, AGeneDrawnInTheScatterViewHasItsMenu)
 {
     chipindi& y = clustered();
     inst().mode2d = 1;
-    y.display2Dgroup(short(inst().selectx), short(inst().selecty), 0);
+    views::display2Dgroup(y, short(inst().selectx), short(inst().selecty), 0);
     ASSERT_NE(inst().genescreenpos, nullptr);
     const int32_t p = inst().genescreenpos[0];
     const int px = int16_t(uint32_t(p) & 0xFFFFu), py = int16_t(uint32_t(p) >> 16);

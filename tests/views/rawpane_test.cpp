@@ -2,12 +2,12 @@
 // controls' states with and without a gene, the table cells on the pixels
 // and the clipboard text of a gene's values.
 #include "classified.h"
-#include "dialogscope.h"
 #include "clusterfixture.h"
+#include "dialogscope.h"
 #include "engine/callbacks.h"
 #include "grtesthost.h"
-#include "model/chipinstance.h"
-#include "model/clusterwindow.h"
+#include "model/instance/chipinstance.h"
+#include "views/clusterwindow.h"
 #include "views/rawpane.h"
 
 #include <gtest/gtest.h>

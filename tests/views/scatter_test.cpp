@@ -9,11 +9,12 @@
 #include "graphics/grpixels.h"
 #include "graphics/render3d.h"
 #include "grtesthost.h"
-#include "model/clusterpanes.h"
-#include "model/clusterwindow.h"
-#include "model/distance.h"
+#include "model/distance/distance.h"
 #include "views/clusterframe.h"
+#include "views/clusterpanes.h"
+#include "views/clusterwindow.h"
 #include "views/scatter.h"
+#include "views/solutionview.h"
 
 #include <gtest/gtest.h>
 
@@ -97,7 +98,7 @@ protected:
     std::string scene(chipindi& x, char labels = 0)
     {
         BHString out;
-        x.display3Dgroup(inst().selectx, inst().selecty, inst().selectz, 0, 1, &out, labels);
+        views::display3Dgroup(x, inst().selectx, inst().selecty, inst().selectz, 0, 1, &out, labels);
         return out.getText() ? out.getText() : "";
     }
     static std::vector<std::string> lines(const std::string& text)
@@ -127,7 +128,7 @@ TEST_F(Scatter, ZoomIsHeldWithinItsBoundsAndStored)
     } cases[] = {{100.0f, 120.0f}, {120.0f, 120.0f}, {600.0f, 600.0f}, {5000.0f, 3600.0f}};
     for (const auto& c : cases) {
         inst().dscreen = c.given;
-        x.display3Dgroup(0, 1, 2, 0, 0, nullptr, 0);
+        views::display3Dgroup(x, 0, 1, 2, 0, 0, nullptr, 0);
         EXPECT_EQ(inst().dscreen, c.kept) << c.given;
     }
 }
@@ -136,7 +137,7 @@ TEST_F(Scatter, DefaultAnglesProjectGenesWallsAndAxes)
 {
     chipindi& x = clustered(2);
     inst().deltax = 7.0f;
-    x.display3Dgroup(0, 1, 2, 0, 0, nullptr, 0);
+    views::display3Dgroup(x, 0, 1, 2, 0, 0, nullptr, 0);
     const Render3D* r = views::scatterrenderer();
     ASSERT_NE(r, nullptr);
     for (float z : {500.0f, 800.0f, 1100.0f})
@@ -155,7 +156,7 @@ TEST_F(Scatter, DefaultAnglesProjectGenesWallsAndAxes)
     // The far wall z = 500 is drawn, the near wall z = 1100 is not: a grid
     // line of each along y at x = 100, where no other wall's line passes.
     inst().showpoints = 0, inst().showunass = 0;
-    x.display3Dgroup(0, 1, 2, 0, 0, nullptr, 0);
+    views::display3Dgroup(x, 0, 1, 2, 0, 0, nullptr, 0);
     r = views::scatterrenderer();
     int sx, sy;
     views::scatterproject(*r, 100.0f, -120.0f, 500.0f, int(yoff), &sx, &sy);
@@ -196,7 +197,7 @@ TEST_F(Scatter, FitColourRampStaysWithinItsSteps)
     chipindi& x = clustered(2);
     std::vector<long> colours(12, -1);
     std::vector<int> ramps(12, -1);
-    x.setvalcolor(colours.data(), ramps.data());
+    views::setvalcolor(x, colours.data(), ramps.data());
     for (uint32_t o = 0; o < 12; ++o) {
         EXPECT_GE(ramps[o], 16) << o;
         EXPECT_LE(ramps[o], 47) << o;
@@ -207,7 +208,7 @@ TEST_F(Scatter, LoneGeneOpaqueHullsAndSelection)
 {
     chipindi& x = clustered(2);
     inst().selectedgene = 5;
-    x.display3Dgroup(0, 1, 2, 0, 0, nullptr, 0);
+    views::display3Dgroup(x, 0, 1, 2, 0, 0, nullptr, 0);
     // The lone gene: a black cross.
     EXPECT_EQ(pixel(at(9).x, at(9).y), grpixel(0u));
     // The selected gene: the red ring and cross.
@@ -221,7 +222,7 @@ TEST_F(Scatter, LoneGeneOpaqueHullsAndSelection)
     inst().showhulls = 1;
     translucent3D = 0;
     resethull3D();
-    x.display3Dgroup(0, 1, 2, 0, 0, nullptr, 0);
+    views::display3Dgroup(x, 0, 1, 2, 0, 0, nullptr, 0);
     for (uint32_t o = 0; o < 9; ++o)
         EXPECT_EQ(at(o).x | at(o).y, 0) << o;
 }
@@ -230,8 +231,8 @@ TEST_F(Scatter, PointModeBeyondFiveDrawsAsFive)
 {
     chipindi& x = clustered(2);
     inst().simplepoints = 9;
-    x.display3Dgroup(0, 1, 2, 0, 0, nullptr, 0);
-    x.display2Dgroup(0, 1, 0);
+    views::display3Dgroup(x, 0, 1, 2, 0, 0, nullptr, 0);
+    views::display2Dgroup(x, 0, 1, 0);
     EXPECT_EQ(views::pointmode(9), 5);
     EXPECT_EQ(views::pointmode(3), 3);
 }
@@ -264,7 +265,7 @@ TEST_F(Scatter, TwoDMarkersZeroLinesAndMissingValues)
     chipindi& x = clustered(1);
     inst().simplepoints = 1;
     objdata[11]->data[1] = M;  // an unassigned gene without its y value
-    x.display2Dgroup(0, 1, 0);
+    views::display2Dgroup(x, 0, 1, 0);
     for (uint32_t p = 0; p < 2; ++p) {
         const group& g = x.groupat(p);
         const uint32_t o = g.slice[0];
@@ -280,7 +281,7 @@ TEST_F(Scatter, TwoDMarkersZeroLinesAndMissingValues)
     inst().datamin = 1.0f;
     inst().datamax = 6.0f;
     inst().showpoints = inst().showunass = 0;
-    x.display2Dgroup(0, 1, 0);
+    views::display2Dgroup(x, 0, 1, 0);
     g.win(0).FlushBuffer();
     auto lock = g.win(0).LockImage();
     int zeroline = 0;
@@ -310,9 +311,9 @@ TEST_F(Scatter, BestPointOfView)
     };
     auto best = [&](bool fromone) {
         if (fromone)
-            x.bestpointofviewfromagrp(0);
+            views::bestpointofviewfromagrp(x, 0);
         else
-            x.bestpointofview(0);
+            views::bestpointofview(x, 0);
         return view{inst().selectx, inst().selecty, inst().selectz};
     };
     x.infoat(2).visible = 0;
@@ -357,7 +358,7 @@ TEST_F(Scatter, BestPointOfViewGoesToTheShownSolution)
     chipindi& other = *static_cast<chipindi*>(currentpopulation->indis[1]);
     inst().selectx = inst().selecty = inst().selectz = 3;
     grindishown = &x;
-    other.bestpointofview(0);
+    views::bestpointofview(other, 0);
     // The shown solution's clusters decide (they differ), not the other's.
     EXPECT_FALSE(inst().selectx == 3 && inst().selecty == 3 && inst().selectz == 3);
 }

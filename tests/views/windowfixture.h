@@ -11,12 +11,14 @@
 #include "engine/cinterface.h"
 #include "graphics/grservices.h"
 #include "grtesthost.h"
-#include "model/chipinstance.h"
-#include "model/clusterwindow.h"
+#include "model/instance/chipinstance.h"
 #include "views/clusterframe.h"
 #include "views/clusterlist.h"
+#include "views/clusterwindow.h"
 #include "views/dispatch.h"
 #include "views/graphheader.h"
+#include "views/panehooks.h"
+#include "views/solutionview.h"
 #include "views/viewhooks.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +83,19 @@ struct ScriptedHooks : ClusterViewHooks {
     int chosen[3] = {0, 0, 0};
     bool inout = false;
     std::string schemetext;
+};
+
+// A colouring-scheme manager scripted by the test.
+struct ScriptedSchemes : SchemeHooks {
+    ScriptedSchemes() { setschemehooks(this); }
+    ~ScriptedSchemes() override { setschemehooks(nullptr); }
+    bool IsOn() override { return on && groups; }
+    int Count() override { return count; }
+    int Selected() override { return groups ? 0 : -1; }
+    const int32_t* Groups() override { return groups; }
+    int count = 0;
+    bool on = false;
+    const int32_t* groups = nullptr;
 };
 
 // Keeps the texts drawn, with their positions and colours.
@@ -198,7 +213,7 @@ protected:
         inst().chomaxvalue = 0.5f;
         inst().dscreen = 800.0f;
         inst().perspec = 1.0f;
-        x.resizeframeto(width, height);
+        views::resizeframeto(x, width, height);
         gheader->Resize(&x, width, height);
         return x;
     }

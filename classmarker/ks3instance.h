@@ -1,0 +1,51 @@
+// The class-marking problem instance. The program makes every run's
+// instance from it (installclassmarkerprototypes); outside the class-marker
+// mode it is the Gaussian-mixture clustering instance.
+#pragma once
+
+#include "model/mixture/ks2instance.h"
+
+#include <cstdint>
+
+class ks3instance : public ks2instance {
+public:
+    ks3instance() = default;
+    ~ks3instance() override;
+    instance* newone() override;
+    void cleanit() override;
+
+    // --- parameters (classmarker/cminstance.cpp) ---
+    // Reads the parameter file (the clustering's rows and the class-marker
+    // rows) and, when asked for, the choice of the analysis; 2 when cancelled.
+    char loadsaveparams(char ask) override;
+    char saveparamfilecore(BHString& out) override;
+    void setparamvalue(unsigned number, const char* text) override;
+    int ParamEntryType(int row, char** choices, char** helps) override;
+    const char* ParamEntryInput(int row, const char* text, char force) override;
+    const char* ParamFullCheck(char context) override;
+    // Rewrites the method's value texts and saves the parameter file.
+    void updatecmparams();
+
+    // --- data (classmarker/cmprepare.cpp) ---
+    void prepareinstance(population* pop, char reloading) override;
+    void freeinstance() override;
+    // Filters the genes and standardises every sample; 0 when out of memory.
+    virtual int applydatafilter();
+    // The classes of the samples from their names and the per-class sums;
+    // false after a message when they cannot be made.
+    bool makeclasstables();
+
+    // --- runs (classmarker/cmrun.cpp) ---
+    // Code 2 cross-validation, 3 train-and-test; `page` the result tab. On
+    // the worker task; threadcallend ends the job on the main task.
+    int threadcall(int code, void* page);
+    int threadcallend(int code, void* page);
+
+    uint8_t preparationfailed = 0;
+};
+
+// Creators for the engine's bootstrap.
+instance* newks3instance();
+// Installs the class-marking classes as the prototypes of every run: the
+// clustering's behaviour outside the class-marker mode, the analysis in it.
+void installclassmarkerprototypes();

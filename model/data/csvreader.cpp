@@ -1,0 +1,1006 @@
+// The comma-separated data reader: a data file, or the "<RawData>" section of
+// a project, into the loaded data set or a hand-over structure.
+#include "model/instance/chipcore.h"
+
+#include "engine/callbacks.h"
+#include "engine/clocale.h"
+#include "engine/ks3main.h"
+#include "engine/parallel.h"
+#include "engine/report.h"
+#include "engine/runflags.h"
+#include "engine/rvrandom.h"
+#include "engine/shellhost.h"
+#include "model/data/linereader.h"
+#include "model/distance/distance.h"
+#include "model/distance/sortkeys.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <forward_list>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
+#include <vector>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr uint32_t LOGREJECTWARN = 0x010000FF;
+constexpr uint32_t MAXREPORTED = 20;
+
+// Cuts a line into cells from left to right. A cell that begins with a double
+// quote ends at the next single one (commas inside belong to it, a doubled
+// quote stands for one quote, whatever follows the closing quote up to the
+// next comma is dropped); a quoted cell without its closing quote runs to the
+// end of the line. The cells stay valid as long as the cutter.
+class cellcutter {
+public:
+    explicit cellcutter(std::string_view line) : p(line.data()), end(line.data() + line.size()) {}
+
+    bool next(std::string_view& cell)
+    {
+        if (done)
+            return false;
+        if (p < end && *p == '"') {
+            const char* s = p + 1;
+            const char* q = findquote(s);
+            if (q && q + 1 < end && q[1] == '"') {
+                // Only cells with doubled quotes are copied.
+                std::string& text = unescaped.emplace_front();
+                while (q && q + 1 < end && q[1] == '"') {
+                    text.append(s, size_t(q + 1 - s));
+                    s = q + 2;
+                    q = findquote(s);
+                }
+                text.append(s, size_t((q ? q : end) - s));
+                cell = text;
+            } else {
+                cell = std::string_view(s, size_t((q ? q : end) - s));
+            }
+            if (!q) {
+                done = true;
+                return true;
+            }
+            const char* comma = static_cast<const char*>(memchr(q + 1, ',', size_t(end - q - 1)));
+            if (comma)
+                p = comma + 1;
+            else
+                done = true;
+            return true;
+        }
+        const char* comma = static_cast<const char*>(memchr(p, ',', size_t(end - p)));
+        if (comma) {
+            cell = std::string_view(p, size_t(comma - p));
+            p = comma + 1;
+        } else {
+            cell = std::string_view(p, size_t(end - p));
+            done = true;
+        }
+        return true;
+    }
+
+private:
+    const char* findquote(const char* from) const
+    {
+        return from < end ? static_cast<const char*>(memchr(from, '"', size_t(end - from))) : nullptr;
+    }
+
+    const char* p;
+    const char* end;
+    bool done = false;
+    std::forward_list<std::string> unescaped;
+};
+
+std::vector<std::string> allcells(std::string_view line)
+{
+    std::vector<std::string> cells;
+    cellcutter cut(line);
+    std::string_view c;
+    while (cut.next(c))
+        cells.emplace_back(c);
+    return cells;
+}
+
+enum class cellkind { value, missing, unreadable };
+
+// Whether a cell (blanks trimmed) marks a value as not available.
+bool notavailable(std::string_view cell)
+{
+    const auto is = [&](std::string_view word) {
+        return cell.size() == word.size() &&
+               std::equal(cell.begin(), cell.end(), word.begin(), [](char a, char b) { return (a | 0x20) == b; });
+    };
+    return cell.empty() || is("na") || is("n/a");
+}
+
+// What a cell holds. Blanks around it do not count (files written with ", ").
+// An empty cell, "NA" or "n/a" is a missing value. Any other cell that is not
+// one whole decimal number ("1.2.3", "12abc", a lone sign or point, "NaN",
+// "Inf", "#N/A", "null", "TRUE"), or whose number is not finite in single
+// precision or reaches the missing-value mark, cannot be read: it is missing
+// as well, and counted.
+cellkind cellvalue(std::string_view cell, float& value)
+{
+    while (!cell.empty() && (cell.front() == ' ' || cell.front() == '\t'))
+        cell.remove_prefix(1);
+    while (!cell.empty() && (cell.back() == ' ' || cell.back() == '\t'))
+        cell.remove_suffix(1);
+    if (notavailable(cell))
+        return cellkind::missing;
+    if (!strchr("+-0123456789.", cell[0]) || cell[0] == 0)
+        return cellkind::unreadable;
+    std::string_view number = cell;
+    if (number[0] == '+') {
+        number.remove_prefix(1);
+        if (!number.empty() && (number[0] == '+' || number[0] == '-'))
+            return cellkind::unreadable;
+    }
+    // from_chars also reads "inf" and "nan", but no cell that gets here begins with them.
+    double d;
+    const char* end = number.data() + number.size();
+    const auto r = std::from_chars(number.data(), end, d, std::chars_format::general);
+    if (r.ec == std::errc::invalid_argument || r.ptr != end)
+        return cellkind::unreadable;
+    if (r.ec == std::errc::result_out_of_range) {
+        // Overflow becomes infinite (unreadable below), underflow 0, as strtod reads them.
+        const std::string text(number);
+        d = c_strtod(text.c_str(), nullptr);
+    }
+    value = float(d);
+    return std::isfinite(value) && std::fabs(value) < MISSINGVALUE ? cellkind::value : cellkind::unreadable;
+}
+
+// Whether the line ends inside a quoted cell: a quoted text that runs on to
+// the next line (a line break within a name, as spreadsheets write them).
+bool endsinquotes(std::string_view line)
+{
+    const char* p = line.data();
+    const char* const end = p + line.size();
+    if (!memchr(p, '"', line.size()))
+        return false;
+    for (;;) {
+        if (p < end && *p == '"') {
+            const char* q = static_cast<const char*>(memchr(p + 1, '"', size_t(end - p - 1)));
+            while (q && q + 1 < end && q[1] == '"')
+                q = static_cast<const char*>(memchr(q + 2, '"', size_t(end - q - 2)));
+            if (!q)
+                return true;
+            p = q + 1;
+        }
+        const char* comma = static_cast<const char*>(memchr(p, ',', size_t(end - p)));
+        if (!comma)
+            return false;
+        p = comma + 1;
+    }
+}
+
+// A text with its tabs and NULs as blanks, so that the tab-separated outputs
+// keep their columns; `own` holds the copy when one is needed.
+std::string_view blanked(std::string_view text, std::string& own)
+{
+    if (text.find_first_of(std::string_view("\t\0", 2)) == std::string_view::npos)
+        return text;
+    own.assign(text);
+    for (char& c : own)
+        if (c == '\t' || c == '\0')
+            c = ' ';
+    return own;
+}
+
+char* copytext(std::string_view text, size_t maxlen)
+{
+    const size_t n = text.size() < maxlen ? text.size() : maxlen;
+    char* s = static_cast<char*>(malloc(n + 1));
+    if (s) {
+        memcpy(s, text.data(), n);
+        s[n] = 0;
+    }
+    return s;
+}
+
+template <typename T>
+T* newarray(uint32_t n)
+{
+    return static_cast<T*>(malloc(size_t(n ? n : 1) * sizeof(T)));
+}
+
+// With missing values not allowed: an empty value cell, i.e. a ',' from the
+// second one on followed by another ',' or by the end of the line.
+bool hasemptyvaluecell(std::string_view line)
+{
+    int commas = 0;
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i] != ',' || ++commas < 2)
+            continue;
+        if (i + 1 == line.size() || line[i + 1] == ',')
+            return true;
+    }
+    return false;
+}
+
+const char* reasontext(int reason)
+{
+    switch (reason) {
+    case 1: return "Missing value(s).\n";
+    case 2: return "Can't get log of value(s)<=0.\n";
+    case 3: return "Flat profile.\n";
+    case 4: return "Unclassified item.\n";
+    case 5: return "Bad data format.\n";
+    case 6: return "Incomplete data.\n";
+    case 7: return "Too many NAs.\n";
+    default: return "Unknown reason.\n";
+    }
+}
+
+// Working values of one gene from its values as read: logarithms, then
+// centring or sum normalisation, then unit length. False when the result is
+// not finite (a profile of length zero, a total of zero). x is scratch.
+bool workingvalues(const float* values, uint32_t n, double* x, float* data, uint32_t* count, double& total)
+{
+    double s = 0.0;
+    uint32_t c = 0;
+    for (uint32_t j = 0; j < n; ++j)
+        if (values[j] != MISSINGVALUE) {
+            x[j] = logfirst ? std::log(double(values[j])) : double(values[j]);
+            s += x[j];
+            ++c;
+        }
+    if (mean0norm) {
+        const double m = s / double(c);
+        for (uint32_t j = 0; j < n; ++j)
+            x[j] -= m;
+    } else if (sum1norm) {
+        total = s;
+        for (uint32_t j = 0; j < n; ++j)
+            x[j] /= s;
+    }
+    double scale = 1.0;
+    if (mean1norm) {
+        double norm2 = 0.0;
+        for (uint32_t j = 0; j < n; ++j)
+            if (values[j] != MISSINGVALUE)
+                norm2 += x[j] * x[j];
+        scale = std::sqrt(norm2);
+    }
+    bool finite = true;
+    for (uint32_t j = 0; j < n; ++j) {
+        if (values[j] == MISSINGVALUE) {
+            data[j] = MISSINGVALUE;
+            count[j] = 0;
+            continue;
+        }
+        data[j] = float(mean1norm ? x[j] / scale : x[j]);
+        count[j] = 1;
+        finite = finite && std::isfinite(data[j]) && data[j] != MISSINGVALUE;
+    }
+    return finite;
+}
+
+// Splits a header at '|' into at most maxparts parts; the last part keeps the
+// rest of the text.
+std::vector<std::string_view> headerparts(std::string_view text, size_t maxparts)
+{
+    std::vector<std::string_view> parts;
+    while (parts.size() + 1 < maxparts) {
+        const size_t bar = text.find('|');
+        if (bar == std::string_view::npos)
+            break;
+        parts.push_back(text.substr(0, bar));
+        text.remove_prefix(bar + 1);
+    }
+    parts.push_back(text);
+    return parts;
+}
+
+size_t bars(std::string_view text)
+{
+    return size_t(std::count(text.begin(), text.end(), '|'));
+}
+
+// Experiment headers may carry attribute values after the name, separated by
+// '|'; the header of the gene-name column may name the attributes. Every
+// experiment gets as many parts as the richest header (generated values fill
+// the others), and the parts fill the attribute table row by row.
+void setexperimentattributes(std::string_view atypestr)
+{
+    size_t b = 0;
+    for (uint32_t j = 0; j < nbrmeasures; ++j)
+        b = std::max(b, bars(attribname[j]));
+    for (uint32_t j = 0; j < nbrmeasures; ++j) {
+        size_t have = bars(attribname[j]);
+        if (have == b)
+            continue;
+        std::string name = attribname[j];
+        for (; have < b; ++have)
+            name += kv_format("|Att%u_Val%u", unsigned(have + 2), j + 1);
+        free(attribname[j]);
+        attribname[j] = kv_strdup(name.c_str());
+    }
+    size_t rows = b + 1;
+    if (rows > MAXATTRIBROWS) {
+        cwritef(LOGRED, "Warning: the experiment headers hold %zu attributes; only %u are kept, the last one "
+                        "holding the rest of each header.\n",
+                rows, MAXATTRIBROWS);
+        rows = MAXATTRIBROWS;
+    }
+    for (auto& t : attribtype) {
+        free(t);
+        t = nullptr;
+    }
+    if (bars(atypestr) == b) {
+        const auto parts = headerparts(atypestr, rows);
+        for (size_t i = 0; i < parts.size(); ++i)
+            attribtype[i] = copytext(parts[i], parts[i].size());
+    } else {
+        for (size_t i = 0; i < rows; ++i)
+            attribtype[i] = kv_strdup(kv_format("Attrib%u", unsigned(i + 1)).c_str());
+    }
+    for (size_t p = 0; p < MAXATTRIBROWS; ++p)
+        gspheadershown[p] = p < rows;
+    for (uint32_t j = 0; j < nbrmeasures; ++j) {
+        const char* name = attribname[j] ? attribname[j] : "";
+        const auto parts = headerparts(name, rows);
+        for (size_t p = 0; p < MAXATTRIBROWS; ++p) {
+            free(orggspattrib[p][j]);
+            orggspattrib[p][j] = p < parts.size() ? copytext(parts[p], parts[p].size()) : nullptr;
+        }
+    }
+}
+
+using fileptr = std::unique_ptr<FILE, int (*)(FILE*)>;
+
+// Doubles the room of the hand-over arrays (up to the most genes kept); the
+// new group numbers are 0. False when out of memory, the arrays still whole.
+bool growhandover(brenchipdatatype& b, uint32_t& capacity)
+{
+    const uint32_t wanted = uint32_t(std::min<uint64_t>(uint64_t(capacity) * 2, maxitems2read));
+    const auto grow = [&](auto*& array) {
+        using T = std::remove_reference_t<decltype(*array)>;
+        T* bigger = static_cast<T*>(realloc(array, size_t(wanted) * sizeof(T)));
+        if (!bigger)
+            return false;
+        memset(static_cast<void*>(bigger + capacity), 0, size_t(wanted - capacity) * sizeof(T));
+        array = bigger;
+        return true;
+    };
+    if (!grow(b.genedata) || !grow(b.groupnumbers) || !grow(b.orfs) || !grow(b.names))
+        return false;
+    capacity = wanted;
+    return true;
+}
+
+// Makes room in the gene store for the genes of the lines after byte
+// `from` of the file (at most one a line end, at most MAXOBJDATA), after
+// releasing every record of the previous data set.
+bool opengenestore(const std::string& path, size_t from, uint32_t measures, bool asread)
+{
+    freegenerecords();
+    fileptr f(fopen(path.c_str(), "rb"), fclose);
+    size_t lf = 0, cr = 0, pairs = 0, bytes = 0;
+    char last = 0;
+    if (f && fseek(f.get(), long(from), SEEK_SET) == 0) {
+        // Only counted, so never cleared first; no larger than the file.
+        struct stat st;
+        const size_t size = fstat(fileno(f.get()), &st) == 0 && S_ISREG(st.st_mode)
+                                ? std::clamp(size_t(st.st_size) - std::min(size_t(st.st_size), from), size_t(1),
+                                             size_t(1) << 20)
+                                : size_t(1) << 20;
+        const auto buf = std::make_unique_for_overwrite<char[]>(size);
+        size_t got;
+        while ((got = fread(buf.get(), 1, size, f.get())) > 0) {
+            bytes += got;
+            for (const char* p = buf.get(), *end = p + got; (p = static_cast<const char*>(memchr(p, '\n', size_t(end - p))));
+                 ++p)
+                ++lf;
+            for (const char* p = buf.get(), *end = p + got; (p = static_cast<const char*>(memchr(p, '\r', size_t(end - p))));
+                 ++p)
+                ++cr;
+            // A file that mixes both: the CR LF and LF CR pairs end one line
+            // each, as the line reader takes them.
+            if (lf && cr)
+                for (const char* p = buf.get(), *end = p + got; p < end; ++p) {
+                    const char c = *p;
+                    if ((c == '\r' || c == '\n') && (last == '\r' || last == '\n') && c != last) {
+                        ++pairs;
+                        last = 0;
+                    } else {
+                        last = c;
+                    }
+                }
+            else
+                last = buf[got - 1];
+            if (Fastabortrequested || faststoprequested)
+                return false;
+        }
+    }
+    const size_t lines = lf + cr - pairs + 1;
+    return genestoreopen(uint32_t(std::min<size_t>(lines, MAXOBJDATA)), measures, bytes, !classmarker, asread);
+}
+
+// What the reader decides about one data line that does not depend on the
+// lines before it, so that lines can be cut and read on every core and then
+// kept in file order.
+struct parsedline {
+    std::string_view name, description;
+    std::string ownname, owndescription;  // unescaped texts the views point at
+    int reason = 0;
+    int32_t classrec = -1;
+    uint32_t unreadable = 0;       // cells that could not be read
+    uint32_t firstunreadable = 0;  // the experiment of the first of them
+    bool longrow = false;          // more cells than the header has experiments
+    double total = 0.0;
+};
+
+struct lineparser {
+    uint32_t measures;
+    bool logvalues, handover;
+    const std::unordered_map<std::string_view, uint32_t>& classified;
+
+    // values, data and counts: measures entries each; x: scratch.
+    void parse(std::string_view line, parsedline& out, float* values, float* data, uint32_t* counts, double* x) const
+    {
+        int reason = 0;
+        if (!allowNAs && hasemptyvaluecell(line))
+            reason = 1;
+        cellcutter cut(line);
+        std::string_view name, description, cell;
+        cut.next(name);
+        int32_t classrec = -1;
+        if (!reason && nbrgsp > 0) {
+            const auto it = classified.find(name);
+            if (it == classified.end())
+                reason = 4;
+            else
+                classrec = int32_t(it->second);
+        }
+        if (!reason && !cut.next(description))
+            reason = 5;
+        double total = 0.0;
+        if (!reason) {
+            uint32_t read = 0, missing = 0;
+            bool shortline = false, flat = true, havefirst = false;
+            float first = 0.0f;
+            const bool sameasfirst = mean0norm && mean1norm;
+            for (uint32_t j = 0; j < measures; ++j) {
+                if (!cut.next(cell)) {
+                    shortline = true;
+                    break;
+                }
+                ++read;
+                float v;
+                const cellkind kind = cellvalue(cell, v);
+                if (kind != cellkind::value) {
+                    if (kind == cellkind::unreadable && out.unreadable++ == 0)
+                        out.firstunreadable = j;
+                    values[j] = MISSINGVALUE;
+                    ++missing;
+                    continue;
+                }
+                if (logvalues && v <= 0.0f) {
+                    reason = 2;
+                    break;
+                }
+                values[j] = v;
+                if (sameasfirst) {
+                    if (!havefirst) {
+                        first = v;
+                        havefirst = true;
+                    } else if (std::fabs(double(v) - double(first)) > 1e-10) {
+                        flat = false;
+                    }
+                } else if (std::fabs(double(v)) > 1e-10) {
+                    flat = false;
+                }
+            }
+            if (!reason && !shortline && cut.next(cell))
+                out.longrow = true;
+            if (!reason) {
+                if (missing > measures / 2)
+                    reason = 7;
+                else if (mean1norm && logfirst && read - missing < 2)
+                    reason = 6;
+                else if (shortline)
+                    reason = 6;
+                else if (flat)
+                    reason = 3;
+                else if (!handover && !classmarker && !workingvalues(values, measures, x, data, counts, total))
+                    reason = 3;  // no unit length or total to divide by
+            }
+        }
+        // The cutter's unescaped copies end with it.
+        const auto keep = [&](std::string_view text, std::string& own) {
+            if (text.data() >= line.data() && text.data() + text.size() <= line.data() + line.size())
+                return text;
+            own.assign(text);
+            return std::string_view(own);
+        };
+        std::string blankname, blankdescription;
+        out.name = keep(blanked(name, blankname), out.ownname);
+        out.description = keep(blanked(description, blankdescription), out.owndescription);
+        out.reason = reason;
+        out.classrec = classrec;
+        out.total = total;
+    }
+};
+
+// Lines read together: their text, then what each holds.
+constexpr uint32_t LINEBATCH = 256;
+// Lines a quoted cell may run over.
+constexpr size_t MAXQUOTEDLINES = 16;
+
+} // namespace
+
+char chipcore::readcsvdata(const char* path, brenchipdatatype** ext, char mode)
+{
+    usenoise = 1;
+    rejecttotal = 0;
+    const std::string spath = path ? path : "";
+    const size_t slash = spath.rfind('/');
+    datafilename = slash == std::string::npos ? spath : spath.substr(slash + 1);
+    datafolder = slash == std::string::npos ? std::string() : spath.substr(0, slash);
+
+    if (!ksgpath.empty()) {
+        if (loadKSGParam(ksgpath.c_str()) == 0) {
+            classmarker = 0;
+            setwinprop(4, -1, -1, -1, -1, 0, 0, "Interface/ClassCompWin.htm");
+            setwinprop(1, -1, -1, -1, -1, 0, 8, "Interface/InterClosestClusterWin.htm");
+            setwinprop(3, -1, -1, -1, -1, 0, 0, "Interface/ProgressWin.htm");
+            setwinprop(8, 399, 279, 399, 279, 0, 0, "Interface/InterInfoWinGeneral.htm");
+            setdisttypeparams(disttype);
+        } else {
+            loadsaveparams(0);
+        }
+    } else if (loadsaveparams(1) == 2) {
+        return 0;
+    }
+    allowNAs = instgmixcorr ? 0 : 1;
+
+    readfailureshown = false;
+    // The reader passes over the file twice (its lines are counted first), so
+    // a pipe would lose what the first pass read: only a plain file will do.
+    struct stat st;
+    if (stat(spath.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        if (S_ISDIR(st.st_mode))
+            message(0, "%s is a folder, not a data file.", spath.c_str());
+        else
+            message(0, "%s is not a plain file (a pipe or a device).\nThe data must be a plain file: save them to "
+                       "one first.", spath.c_str());
+        readfailureshown = true;
+        return 0;
+    }
+    fileptr file(fopen(spath.c_str(), "rb"), fclose);
+    if (!file) {
+        message(0, "Can't open %s on reading.", spath.c_str());
+        readfailureshown = true;
+        return 0;
+    }
+    linereader lines(file.get());
+    std::string_view line;
+    if (lines.next(line) && isfeaturefile(std::string(line))) {
+        file.reset();
+        if (!readbabeldata(spath.c_str(), ext))
+            return 0;
+        NORMALIZEDATA = mean1norm;
+        return 1;
+    }
+    lines.rewind();
+
+    if (maxitems2read == 0 || classmarker)
+        maxitems2read = MAXOBJDATA;
+    brenchipdatatype* handover = nullptr;
+    // A structure that could not be completed is not handed over.
+    auto dropext = [&]() {
+        freebrenchipdata(handover);
+        handover = nullptr;
+        *ext = nullptr;
+    };
+    // The hand-over arrays grow with the genes read, not to the most that may be kept.
+    uint32_t handovercapacity = std::min<uint32_t>(maxitems2read, 256);
+    if (ext) {
+        handover = static_cast<brenchipdatatype*>(calloc(1, sizeof(brenchipdatatype)));
+        *ext = handover;
+        if (!handover) {
+            message(0, "Can't allocate extdata.");
+            return 0;
+        }
+        const struct {
+            void** array;
+            size_t size;
+            const char* failure;
+        } arrays[] = {{reinterpret_cast<void**>(&handover->genedata), sizeof(float*), "Can't allocate genedata."},
+                      {reinterpret_cast<void**>(&handover->groupnumbers), sizeof(uint32_t), "Can't allocate groupnumbers."},
+                      {reinterpret_cast<void**>(&handover->orfs), sizeof(char*), "Can't allocate orfs."},
+                      {reinterpret_cast<void**>(&handover->names), sizeof(char*), "Can't allocate names."}};
+        for (const auto& a : arrays) {
+            *a.array = calloc(handovercapacity, a.size);
+            if (!*a.array) {
+                message(0, "%s", a.failure);
+                dropext();
+                return 0;
+            }
+        }
+    } else if (!allocdataset()) {
+        message(0, "Can't allocate objdata.");
+        return 0;
+    }
+    cwritef(LOGDARKGREEN, "Reading up to %u items from %s...\n", maxitems2read, spath.c_str());
+
+    if (mode == 1 || mode == 2) {
+        bool found = false;
+        while (!found && lines.next(line))
+            found = line == "<RawData>";
+        if (!found) {
+            message(0, "Can't find data in the project.");
+            readfailureshown = true;
+            if (ext)
+                dropext();
+            return 0;
+        }
+    }
+
+    // --- header line ---
+    if (!lines.next(line)) {
+        if (lines.toolong()) {
+            message(0, "%s has no line end in its first %u MB: it is no data file.", spath.c_str(),
+                    unsigned(linereader::longestline >> 20));
+            readfailureshown = true;
+        } else {
+            cwritef(LOGRED, "*** Error : %s holds no data.\n", spath.c_str());
+        }
+        if (ext)
+            dropext();
+        return 0;
+    }
+    const std::vector<std::string> header = allcells(line);
+    if (header.size() == 1 && line.find_first_of("\t;") != std::string_view::npos) {
+        message(0, "The data file must be comma-separated.\n%s holds tabs or semicolons but no comma in its first "
+                   "line.", spath.c_str());
+        readfailureshown = true;
+        if (ext)
+            dropext();
+        return 0;
+    }
+    if (header.size() < 3) {
+        cwritef(LOGRED, "*** Error : the first line must name the gene column, the description column and "
+                        "the experiments.\n");
+        if (ext)
+            dropext();
+        return 0;
+    }
+    const std::string atypestr(header[0].substr(0, 255));
+    const uint32_t columns = uint32_t(header.size());
+    const uint32_t measures = columns - 2;
+    cwritef(LOGTEAL, "%u columns in file, assuming %u expression data per item.\n", columns, measures);
+    if (measures > MAXMEASURES) {
+        cwritef(LOGRED, "There are more measures than the maximum of %u.\n", MAXMEASURES);
+        if (ext)
+            dropext();
+        return 0;
+    }
+    for (uint32_t j = 0; j < measures; ++j) {
+        free(attribname[j]);
+        attribname[j] = copytext(header[j + 2], header[j + 2].size());
+    }
+    nbrmeasures = measures;
+    NORMALIZEDATA = measures < 3 ? 0 : mean1norm;
+    if (handover)
+        handover->nbrmeasures = measures;
+
+    // --- data lines ---
+    // Without any transformation the working values are the values as read
+    // to the bit (see workingvalues), and one row holds both.
+    const bool asread = !logfirst && !mean0norm && !sum1norm && !mean1norm;
+    // The first interrupt stops a read: nothing is kept.
+    const auto interrupted = [&]() {
+        if (!Fastabortrequested && !faststoprequested)
+            return false;
+        cwritef(LOGRED, "Reading interrupted.\n");
+        readfailureshown = true;
+        if (ext)
+            dropext();
+        return true;
+    };
+    if (!handover && !opengenestore(spath, lines.consumed(), measures, asread)) {
+        interrupted();
+        return 0;
+    }
+    std::unordered_map<std::string_view, uint32_t> classified;
+    for (uint32_t i = 0; i < nbrgsp && gspclassif; ++i)
+        if (gspclassif[i].genename)
+            classified.emplace(gspclassif[i].genename, i);
+    const lineparser parser{measures, logfirst && !classmarker, handover != nullptr, classified};
+    const bool logvalues = parser.logvalues;
+    std::vector<float> values, data;
+    std::vector<uint32_t> counts;
+    std::vector<parsedline> parsed;
+    std::vector<genexptype*> stored;  // per line of the batch, the record it gave
+    std::string text;
+    std::vector<size_t> starts;
+    uint32_t k = 0, r = 0;
+    // Cells that could not be read (the first one's gene and experiment), and
+    // rows with more cells than the header has experiments.
+    uint32_t unreadable = 0, longrows = 0;
+    std::string firstunreadable;
+    // Lines without a gene name: comments (';') and lines that begin with ','.
+    const size_t commentsbefore = lines.comments();
+    uint32_t noname = 0;
+    // Lines read ahead while a quoted cell's end was sought, handed out next.
+    std::deque<std::string> ahead;
+    std::string held, joined;
+    const auto nextline = [&](std::string_view& l) {
+        if (ahead.empty())
+            return lines.next(l);
+        held = std::move(ahead.front());
+        ahead.pop_front();
+        l = held;
+        return true;
+    };
+    bool more = true, stop = false;
+    while (more && !stop) {
+        if (interrupted())
+            return 0;
+        // A batch of lines, cut and read on every core, then kept in order.
+        text.clear();
+        starts.assign(1, 0);
+        uint32_t batch = 0;
+        while (batch < LINEBATCH && (more = nextline(line))) {
+            if (line.empty())
+                continue;
+            if (line[0] == ',') {
+                ++noname;
+                continue;
+            }
+            if (endsinquotes(line)) {
+                // A line break inside a quoted cell is read as a blank, for a
+                // few lines at most: an unmatched quote stays a cell that runs
+                // to the end of its line.
+                joined.assign(line);
+                const size_t firstlength = line.size();
+                std::vector<std::string> taken;
+                bool closed = false;
+                std::string_view l;
+                while (!closed && taken.size() < MAXQUOTEDLINES && nextline(l)) {
+                    taken.emplace_back(l);
+                    joined.append(1, ' ').append(l);
+                    closed = !endsinquotes(joined);
+                }
+                if (closed) {
+                    text.append(joined);
+                } else {
+                    text.append(joined, 0, firstlength);
+                    ahead.insert(ahead.begin(), std::make_move_iterator(taken.begin()),
+                                 std::make_move_iterator(taken.end()));
+                }
+            } else {
+                text.append(line);
+            }
+            starts.push_back(text.size());
+            ++batch;
+        }
+        // Grown to the largest batch only, so that a short file costs little.
+        const size_t batchvalues = size_t(batch) * measures;
+        if (values.size() < batchvalues) {
+            values.resize(batchvalues);
+            data.resize(batchvalues);
+            counts.resize(batchvalues);
+        }
+        if (parsed.size() < batch)
+            parsed.resize(batch);
+        parallelparts(batch, 64, [&](size_t b, size_t e, size_t) {
+            double x[MAXMEASURES];
+            for (size_t i = b; i < e; ++i) {
+                parsed[i] = parsedline();
+                const size_t at = i * measures;
+                parser.parse(std::string_view(text).substr(starts[i], starts[i + 1] - starts[i]), parsed[i],
+                             &values[at], &data[at], &counts[at], x);
+            }
+        });
+        stored.assign(batch, nullptr);
+        for (uint32_t i = 0; i < batch && !stop; ++i) {
+            const parsedline& p = parsed[i];
+            const std::string_view name = p.name, description = p.description;
+            const int reason = p.reason;
+            const int32_t classrec = p.classrec;
+            const double total = p.total;
+            const float* const linevalues = &values[size_t(i) * measures];
+            const uint32_t* const linecounts = &counts[size_t(i) * measures];
+            if (p.unreadable > 0 && unreadable == 0)
+                firstunreadable = kv_format("gene %.*s, experiment %s", int(name.size()), name.data(),
+                                            header[p.firstunreadable + 2].c_str());
+            unreadable += p.unreadable;
+            longrows += p.longrow;
+            if (reason) {
+                if (r < MAXREPORTED) {
+                    cwritef(LOGRED, "Rejected: %.*s ", int(name.size()), name.data());
+                    cwritef(LOGRED, "%s", reasontext(reason));
+                } else if (r == MAXREPORTED) {
+                    cwritef(LOGREJECTWARN, "Warning: more than 20 genes were rejected.\n");
+                }
+                ++r;
+                continue;
+            }
+
+            if (handover) {
+                if (k >= maxitems2read) {
+                    cwritef(LOGRED, "Data beyond %u-th item ignored.\n", maxitems2read);
+                    stop = true;
+                    break;
+                }
+                if (k == handovercapacity && !growhandover(*handover, handovercapacity)) {
+                    message(0, "Can't allocate genedata[].");
+                    dropext();
+                    return 0;
+                }
+                float* g = newarray<float>(measures);
+                char* orf = copytext(name, MAXNAMELEN);
+                char* desc = copytext(description, MAXNAMELEN);
+                if (!g || !orf || !desc) {
+                    free(g), free(orf), free(desc);
+                    message(0, "Can't allocate genedata[].");
+                    dropext();
+                    return 0;
+                }
+                for (uint32_t j = 0; j < measures; ++j)
+                    g[j] = linevalues[j] == MISSINGVALUE || !logvalues ? linevalues[j]
+                                                                      : float(std::log(double(linevalues[j])));
+                handover->genedata[k] = g;
+                handover->orfs[k] = orf;
+                handover->names[k] = desc;
+                handover->nbrgenes = k + 1;
+            } else {
+                if (k >= MAXOBJDATA) {
+                    cwritef(LOGRED, "Data beyond %u-th item ignored.\n", MAXOBJDATA);
+                    stop = true;
+                    break;
+                }
+                // The gene's record, texts and rows lie in the gene store.
+                bool complete = true;
+                for (uint32_t j = 0; j < measures && !classmarker; ++j)
+                    complete = complete && linecounts[j] != 0;
+                genexptype* g =
+                    genestorerecord(name.data(), std::min<size_t>(name.size(), MAXNAMELEN), description.data(),
+                                    std::min<size_t>(description.size(), MAXNAMELEN), complete);
+                if (!g) {
+                    // The genes kept so far form the data set.
+                    cwritef(LOGRED, "Can't allocate objdata[%u].\n", k);
+                    stop = true;
+                    break;
+                }
+                // The rows are filled below, on every core.
+                stored[i] = g;
+                g->weight = 1.0f;
+                if (!classmarker && sum1norm && !mean0norm)
+                    g->total = total;
+                putgenexp(k, g);
+            }
+            if (classrec >= 0)
+                gspclassif[classrec].geneindex = int32_t(k);
+            ++k;
+        }
+        // Writing the rows is also their first touch: the pages are made
+        // on every core rather than one at a time on this one.
+        if (!handover)
+            parallelparts(batch, 32, [&](size_t b, size_t e, size_t) {
+                for (size_t i = b; i < e; ++i) {
+                    genexptype* g = stored[i];
+                    if (!g)
+                        continue;
+                    const size_t at = i * measures;
+                    memcpy(g->origdata, &values[at], measures * sizeof(float));
+                    if (classmarker)
+                        continue;
+                    if (g->data != g->origdata)
+                        memcpy(g->data, &data[at], measures * sizeof(float));
+                    if (g->count != genestoreallones())
+                        memcpy(g->count, &counts[at], measures * sizeof(uint32_t));
+                }
+            });
+    }
+
+    // --- data reduction ---
+    uint32_t genes = k;
+    if (!handover && k > maxitems2read) {
+        menulist list = newmenu("Kestrivale", "Too many data reduction");
+        pushmenus(list, "Highest variance around mean", "Largest max-min", "First data in file", "Random sample",
+                  static_cast<const char*>(nullptr));
+        const int answer = menu(list);
+        freemenu(list);
+        if (answer == 0 || answer == 1) {
+            for (uint32_t i = 0; i < k; ++i) {
+                const float* v = objdata[i]->origdata;
+                double sum = 0.0, lo = 0.0, hi = 0.0;
+                uint32_t c = 0;
+                for (uint32_t j = 0; j < measures; ++j)
+                    if (v[j] != MISSINGVALUE) {
+                        lo = c ? std::fmin(lo, double(v[j])) : double(v[j]);
+                        hi = c ? std::fmax(hi, double(v[j])) : double(v[j]);
+                        sum += v[j];
+                        ++c;
+                    }
+                double key = hi - lo;
+                if (answer == 0) {
+                    const double m = c ? sum / c : 0.0;
+                    key = 0.0;
+                    for (uint32_t j = 0; j < measures; ++j)
+                        if (v[j] != MISSINGVALUE)
+                            key += (v[j] - m) * (v[j] - m);
+                }
+                objdata[i]->sortval = float(key);
+            }
+            cwritef(LOGRED,
+                    answer == 0 ? "%u highest spread around mean data selected among %u items.\n"
+                                : "%u largest max-min data selected among %u items.\n",
+                    maxitems2read, k);
+            qsort(objdata, k, sizeof(genexptype*), genexptypepsortvaldn);
+        } else if (answer == 2) {
+            cwritef(LOGRED, "First %u data in the file selected among %u items.\n", maxitems2read, k);
+        } else {
+            cwritef(LOGRED, "Random sample of %u selected among %u items.\n", maxitems2read, k);
+            for (uint32_t i = 0; k > 1 && i < k; ++i) {
+                const uint32_t j = rvdraw(Seed2) % (k - i);
+                if (j)
+                    std::swap(objdata[i], objdata[i + j]);
+            }
+        }
+        genes = maxitems2read;
+    }
+    if (handover) {
+        handover->nbrgenes = k;
+        setobjcount(0);
+    } else {
+        setobjcount(genes);
+    }
+
+    if (lines.toolong()) {
+        message(0, "%s has a line without an end in %u MB: it is no data file.", spath.c_str(),
+                unsigned(linereader::longestline >> 20));
+        readfailureshown = true;
+        if (ext)
+            dropext();
+        return 0;
+    }
+
+    // --- closing ---
+    file.reset();
+    cwritef(LOGTEAL, "%u gene expression data read in.\n", genes);
+    if (unreadable > 0)
+        cwritef(LOGREJECTWARN, "Warning: %u cells could not be read as numbers and were taken as missing values "
+                               "(the first: %s).\n", unreadable, firstunreadable.c_str());
+    noname += uint32_t(lines.comments() - commentsbefore);
+    if (noname > 0)
+        cwritef(LOGREJECTWARN, "Warning: %u lines without a gene name (beginning with ';' or ',') were skipped.\n",
+                noname);
+    if (longrows > 0)
+        cwritef(LOGREJECTWARN, "Warning: %u rows have more cells than the %u experiments of the header; the extra "
+                               "cells were ignored.\n", longrows, measures);
+    rejecttotal = r;
+    if (r > 0) {
+        cwritef(LOGREJECTWARN, "Warning: %u genes were rejected.\n", r);
+        message(0,
+                "Warning: of the %u ORFs received,\n%u were rejected because of\nincompatible data.\nSee Log Window "
+                "for details.",
+                genes + r, r);
+    }
+    // No gene is no data set, whatever number of clusters is asked.
+    if (genes == 0) {
+        message(0, "No valid data found in the file.");
+        readfailureshown = true;
+        if (ext)
+            dropext();
+        return 0;
+    }
+    if (nbrofkmeans > genes)
+        nbrofkmeans = genes;
+    if (useeuclidean)
+        NORMALIZEDATA = 0;
+    setexperimentattributes(atypestr);
+    return 1;
+}

@@ -1,0 +1,123 @@
+#include "model/data/linereader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace {
+// The buffer grows from a first read no larger than the file (at most 64
+// KiB), so that a short file costs little, to whole reads of a mebibyte.
+constexpr size_t SMALLEST = 256, FIRSTCHUNK = 1 << 16, CHUNK = 1 << 20;
+
+size_t bytesleft(FILE* f)
+{
+    struct stat st;
+    const long at = ftell(f);
+    if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode) || at < 0 || st.st_size < at)
+        return FIRSTCHUNK;
+    return size_t(st.st_size - at);
+}
+} // namespace
+
+// Keeps the unread rest and reads more behind it; false when nothing more came.
+bool linereader::fill()
+{
+    if (eof)
+        return false;
+    if (pos > 0) {
+        memmove(buf.get(), buf.get() + pos, end - pos);
+        base += pos;
+        end -= pos;
+        pos = 0;
+    }
+    const size_t chunk = size == 0 ? std::clamp(bytesleft(f) + 1, SMALLEST, FIRSTCHUNK)
+                         : size < CHUNK ? size
+                                        : CHUNK;
+    if (size - end < chunk) {
+        // Doubled, so that a long line costs a few copies rather than one a chunk.
+        const size_t grown = std::max(end + chunk, size < CHUNK ? size_t(0) : 2 * size);
+        auto bigger = std::make_unique_for_overwrite<char[]>(grown);
+        if (end > 0)
+            memcpy(bigger.get(), buf.get(), end);
+        buf = std::move(bigger);
+        size = grown;
+    }
+    const size_t n = fread(buf.get() + end, 1, size - end, f);
+    if (n == 0) {
+        eof = true;
+        return false;
+    }
+    end += n;
+    // A UTF-8 byte-order mark is no part of the first line.
+    if (base == 0 && pos == 0 && end == n && n >= 3 && memcmp(buf.get(), "\xEF\xBB\xBF", 3) == 0)
+        pos = 3;
+    return true;
+}
+
+bool linereader::nextline(std::string_view& line)
+{
+    if (pos == end && !fill()) {
+        lasteol = 0;
+        return false;
+    }
+    // A CR or LF other than the one that ended the previous line completes a
+    // two-character line end (or is left over at the start of the file).
+    const char c = buf[pos];
+    if ((c == '\r' || c == '\n') && c != lasteol) {
+        ++pos;
+        if (pos == end && !fill()) {
+            lasteol = 0;
+            return false;
+        }
+    }
+    size_t scanned = pos;
+    for (;;) {
+        const char* s = buf.get() + scanned;
+        const size_t avail = end - scanned;
+        const char* lf = static_cast<const char*>(memchr(s, '\n', avail));
+        const char* cr = static_cast<const char*>(memchr(s, '\r', lf ? size_t(lf - s) : avail));
+        const char* eol = cr ? cr : lf;
+        // A line longer than the longest taken ends the input.
+        if ((eol ? size_t(eol - buf.get()) : end) - pos > longestline) {
+            overlong = eof = true;
+            pos = end;
+            lasteol = 0;
+            return false;
+        }
+        if (eol) {
+            line = std::string_view(buf.get() + pos, size_t(eol - buf.get()) - pos);
+            lasteol = *eol;
+            pos = size_t(eol - buf.get()) + 1;
+            return true;
+        }
+        // No line end yet: read more; the rest of the file is the last line.
+        const size_t scannedrel = end - pos;
+        if (!fill()) {
+            line = std::string_view(buf.get() + pos, end - pos);
+            pos = end;
+            lasteol = 0;
+            return true;
+        }
+        scanned = pos + scannedrel;
+    }
+}
+
+bool linereader::next(std::string_view& line)
+{
+    for (;;) {
+        if (!nextline(line))
+            return false;
+        if (line.empty() || line[0] != ';')
+            return true;
+        ++skipped;
+    }
+}
+
+void linereader::rewind()
+{
+    ::rewind(f);
+    pos = end = base = 0;
+    eof = overlong = false;
+    lasteol = 0;
+    skipped = 0;
+}

@@ -1,0 +1,42 @@
+// Fast line input for data files: lines of up to 64 MiB, ending in CR, LF,
+// CR LF or LF CR, handed out without copying. Lines that begin with ';' are
+// comments. A UTF-8 byte-order mark at the start of the file is skipped.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string_view>
+
+class linereader {
+public:
+    explicit linereader(FILE* stream) : f(stream) {}
+
+    // The next line that does not begin with ';'; false at the end of the file.
+    // The view holds until the next call.
+    bool next(std::string_view& line);
+    // Back to the start of the file, as if newly opened.
+    void rewind();
+    // Bytes consumed so far.
+    size_t consumed() const { return base + pos; }
+    // Comment lines passed over so far.
+    size_t comments() const { return skipped; }
+    // No line end within the longest line: the input is no text of lines
+    // (/dev/zero, a binary file), and nothing more is read.
+    bool toolong() const { return overlong; }
+
+    // 64 MiB; tests lower it.
+    static inline size_t longestline = size_t(64) << 20;
+
+private:
+    bool nextline(std::string_view& line);
+    bool fill();
+
+    FILE* f;
+    std::unique_ptr<char[]> buf;  // never cleared: only what was read is looked at
+    size_t size = 0;
+    size_t pos = 0, end = 0, base = 0;
+    bool eof = false;
+    bool overlong = false;
+    char lasteol = 0;
+    size_t skipped = 0;
+};

@@ -1,0 +1,336 @@
+#include "model/data/normaliser.h"
+
+#include "engine/report.h"
+#include "engine/safefile.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// End of the cell starting at `cell`: the separator after it, or the line's end.
+// A quoted cell runs to the first quote followed by the separator or the end.
+char* cellend(char* cell, char sep)
+{
+    if (*cell == '"') {
+        for (char* q = cell; (q = strchr(q, '"')); ++q)
+            if (q[1] == sep || q[1] == 0)
+                return q + 1;
+        return cell + strlen(cell);
+    }
+    char* e = strchr(cell, sep);
+    return e ? e : cell + strlen(cell);
+}
+
+bool iscrlf(char c)
+{
+    return c == '\r' || c == '\n';
+}
+
+} // namespace
+
+int32_t OneLine::CountTabs()
+{
+    nbrtabs = 0;
+    for (const char* p = text; *p; ++p)
+        nbrtabs += *p == '\t';
+    return nbrtabs;
+}
+
+int32_t OneLine::CountColumns(BHOpenFile* owner)
+{
+    nbrcolumns = 1;
+    for (char* e = cellend(text, owner->columnseparator); *e; e = cellend(e + 1, owner->columnseparator))
+        ++nbrcolumns;
+    return nbrcolumns;
+}
+
+void OneLine::AllocateCells(BHOpenFile* owner)
+{
+    delete[] cells;
+    cells = new char*[size_t(nbrcolumns)];
+    char* c = text;
+    for (int32_t k = 0; k < nbrcolumns && c; ++k) {
+        cells[k] = c;
+        c = owner->GetNextCell(c);
+    }
+}
+
+BHOpenFile::BHOpenFile(const char* input, const char* outputpath)
+{
+    if (!input || !*input)
+        return;
+    text = strdup(input);
+    failed += FindLineDelimiter();
+    if (!failed)
+        failed += CountLines();
+    if (!failed)
+        failed += GuessColumnSeparator();
+    if (!failed)
+        failed += CountAllColumns();
+    if (!failed)
+        failed += AllocateAllColumns();
+    if (!failed)
+        failed += IsSecondColumnNumeric();
+    if (!failed)
+        failed += GuessDecimalSeparator();
+    if (!failed)
+        failed += ComputeColumnOk();
+    if (!failed)
+        failed += GenerateOutput();
+    if (!failed && outputpath)
+        failed += GenerateFile(outputpath);
+}
+
+BHOpenFile::~BHOpenFile()
+{
+    delete output;
+    free(columnok);
+    free(text);
+    delete[] lines;
+}
+
+int BHOpenFile::FindLineDelimiter()
+{
+    const char* p = strpbrk(text, "\r\n");
+    if (!p)
+        return 1;
+    linedelimiter = *p;
+    return 0;
+}
+
+int BHOpenFile::CountLines()
+{
+    linecapacity = 1;
+    for (const char* p = text; *p; ++p)
+        linecapacity += *p == linedelimiter;
+    lines = new OneLine[linecapacity];
+    nbrlines = 0;
+    char* p = text;
+    while (iscrlf(*p))
+        ++p;
+    while (*p && uint32_t(nbrlines) < linecapacity) {
+        char* e = strchr(p, linedelimiter);
+        char* next = e ? e : p + strlen(p);
+        // A stray line end of the other kind never reaches a cell.
+        char* end = next;
+        while (end > p && iscrlf(end[-1]))
+            --end;
+        *end = 0;
+        lines[nbrlines++].text = p;
+        p = e ? next + 1 : next;
+        while (iscrlf(*p))
+            ++p;
+    }
+    return nbrlines == 0 ? 1 : 0;
+}
+
+int BHOpenFile::GuessColumnSeparator()
+{
+    int32_t tabbed = 0;
+    for (int32_t i = 0; i < nbrlines; ++i)
+        tabbed += lines[i].CountTabs() > 2;
+    columnseparator = tabbed * 100 / nbrlines > 80 ? '\t' : ',';
+    return 0;
+}
+
+int BHOpenFile::CountAllColumns()
+{
+    for (int32_t i = 0; i < nbrlines; ++i)
+        lines[i].CountColumns(this);
+    return 0;
+}
+
+int BHOpenFile::AllocateAllColumns()
+{
+    for (int32_t i = 0; i < nbrlines; ++i)
+        lines[i].AllocateCells(this);
+    return 0;
+}
+
+char* BHOpenFile::GetNextCell(char* cell)
+{
+    char* e = cellend(cell, columnseparator);
+    if (!*e)
+        return nullptr;
+    *e = 0;
+    return e + 1;
+}
+
+bool BHOpenFile::IsCellNumeric(const char* cell)
+{
+    if (!cell || !*cell)
+        return true;
+    if (*cell == '"')
+        return false;
+    for (const char* p = cell; *p; ++p) {
+        const char c = *p;
+        if (isdigit((unsigned char)c) || c == '.' || c == ',' || c == 'e' || c == 'E' || c == ' ' || c == '\'')
+            continue;
+        if ((c == '+' || c == '-') && isdigit((unsigned char)p[1]))
+            continue;
+        return false;
+    }
+    return true;
+}
+
+bool BHOpenFile::IsCellNumericAndNotEmpty(const char* cell)
+{
+    return cell && *cell && IsCellNumeric(cell);
+}
+
+int BHOpenFile::IsSecondColumnNumeric()
+{
+    if (nbrlines < 2)
+        return 1;
+    int32_t numeric = 0;
+    for (int32_t i = 1; i < nbrlines; ++i)
+        numeric += lines[i].nbrcolumns > 1 && IsCellNumeric(lines[i].cells[1]);
+    secondcolumnnumeric = numeric * 100 / (nbrlines - 1) >= 75 ? 1 : 0;
+    return 0;
+}
+
+char BHOpenFile::IsDecimalSeparatorGuessPossible(const char* cell)
+{
+    if (!IsCellNumeric(cell) || !cell)
+        return 0;
+    const char* comma = strchr(cell, ',');
+    const char* point = strchr(cell, '.');
+    if (comma && point)
+        return comma > point ? ',' : '.';
+    if (!comma && !point)
+        return 0;
+    const char* p = comma ? comma : point;
+    const char c = *p;
+    const size_t after = strlen(p + 1);
+    if (after < 3)
+        return c;
+    if (after >= 4 && p[4] != c)
+        return c;  // four or more decimals
+    if (strchr(p + 1, c))
+        return c == ',' ? '.' : ',';  // the mark groups thousands
+    return 0;  // 1,234 or 1.234: either reading is possible
+}
+
+int BHOpenFile::GuessDecimalSeparator()
+{
+    const int32_t first = textcolumns();
+    char found = 0;
+    for (int32_t i = 1; i < nbrlines && !found; ++i)
+        for (int32_t k = first; k < lines[i].nbrcolumns && !found; ++k)
+            found = IsDecimalSeparatorGuessPossible(lines[i].cells[k]);
+    if (found) {
+        decimalseparator = found;
+        cwritef(0x0100007F, "Decimal separator %c\n", found);
+    } else {
+        decimalseparator = '.';
+        cwritef(0x010000FF, "Unable to guess decimal separator assuming '.'\n");
+    }
+    return 0;
+}
+
+char BHOpenFile::IsColumnOk(int32_t column)
+{
+    if (nbrlines < 2)
+        return 1;
+    int32_t numeric = 0;
+    for (int32_t i = 1; i < nbrlines; ++i)
+        numeric += column < lines[i].nbrcolumns && IsCellNumericAndNotEmpty(lines[i].cells[column]);
+    return numeric * 100 / (nbrlines - 1) >= 25 ? 1 : 0;
+}
+
+int BHOpenFile::ComputeColumnOk()
+{
+    maxcolumns = 0;
+    for (int32_t i = 0; i < nbrlines; ++i)
+        if (lines[i].nbrcolumns > maxcolumns)
+            maxcolumns = lines[i].nbrcolumns;
+    if (maxcolumns == 0)
+        return 1;
+    columnok = static_cast<unsigned char*>(calloc(size_t(maxcolumns), 1));
+    if (!columnok)
+        return 1;
+    for (int32_t k = textcolumns(); k < maxcolumns; ++k) {
+        columnok[k] = IsColumnOk(k);
+        cwritef(0x7F00, "%d", columnok[k]);
+    }
+    cwritef(0x7F00, "\n");
+    return 0;
+}
+
+const char* BHOpenFile::Simplify(const char* cell, char d)
+{
+    simplified.clear();
+    if (strlen(cell) > 1000)
+        return simplified.c_str();
+    const char thousands = d == '.' ? ',' : '.';
+    for (const char* p = cell; *p; ++p) {
+        const char c = *p;
+        if (c == '\'' || c == ' ' || c == thousands)
+            continue;
+        simplified.push_back(c == ',' ? '.' : c);
+    }
+    return simplified.c_str();
+}
+
+void BHOpenFile::quotedcell(const OneLine& line, int32_t column)
+{
+    if (column < line.nbrcolumns) {
+        const char* cell = line.cells[column];
+        if (*cell == '"') {
+            output->append(cell);
+        } else {
+            // Inner quotes are doubled so that the name reads back whole.
+            output->append("\"");
+            for (const char* p = cell; *p; ++p)
+                output->append(*p == '"' ? "\"\"" : p, *p == '"' ? 2 : 1);
+            output->append("\"");
+        }
+    }
+    output->append(",");
+}
+
+int BHOpenFile::GenerateOutput()
+{
+    delete output;
+    output = new BHString;
+    const int32_t first = textcolumns();
+    for (int32_t i = 0; i < nbrlines; ++i) {
+        const OneLine& line = lines[i];
+        for (int32_t k = 0; k < first; ++k)
+            quotedcell(line, k);
+        if (secondcolumnnumeric) {
+            if (i == 0)
+                output->append("Description,");
+            else
+                output->appendf("Description%d,", i);
+        }
+        for (int32_t k = first; k < maxcolumns; ++k) {
+            if (!columnok[k])
+                continue;
+            if (i == 0)
+                quotedcell(line, k);
+            else {
+                if (k < line.nbrcolumns)
+                    output->append(Simplify(line.cells[k], decimalseparator));
+                output->append(",");
+            }
+        }
+        output->truncate(output->length() - 1);  // the last comma
+        if (i + 1 < nbrlines)
+            output->append("\n");
+    }
+    return 0;
+}
+
+int BHOpenFile::GenerateFile(const char* path)
+{
+    const char* out = output && output->getText() ? output->getText() : "";
+    if (!writefileatomically(path, out, strlen(out))) {
+        message(-1, "Can't open %s for writing.", path);
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,158 @@
+// The data sets that do not come from a file the user names: random test
+// data (noise and 25 round clusters in the plane) and the table the user
+// copied to the clipboard.
+#include "engine/callbacks.h"
+#include "engine/ks3main.h"
+#include "engine/kvalloc.h"
+#include "engine/report.h"
+#include "engine/rvrandom.h"
+#include "engine/shellhost.h"
+#include "model/data/dataset.h"
+#include "model/data/normaliser.h"
+#include "model/data/randpoints.h"
+#include "model/distance/chipindi.h"
+#include "model/distance/distance.h"
+#include "model/hooks/windowhooks.h"
+#include "model/instance/chipinstance.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+// A random object at (x, y): values as read and working values, both present.
+bool addrandomobject(uint32_t o, float x, float y)
+{
+    genexptype* g = newgenexp();
+    if (!g)
+        return false;
+    putgenexp(o, g);
+    const std::string name = kv_format("Obj %u", o);
+    g->name = kv_strdup(name.c_str());
+    g->description = kv_strdup(name.c_str());
+    g->origdata = static_cast<float*>(calloc(2, sizeof(float)));
+    g->data = static_cast<float*>(calloc(2, sizeof(float)));
+    g->count = static_cast<uint32_t*>(calloc(2, sizeof(uint32_t)));
+    g->squares = static_cast<float*>(calloc(2, sizeof(float)));
+    g->pcadata = static_cast<float*>(calloc(2, sizeof(float)));
+    if (!g->name || !g->description || !g->origdata || !g->data || !g->count || !g->squares || !g->pcadata)
+        return false;
+    g->origdata[0] = g->data[0] = x;
+    g->origdata[1] = g->data[1] = y;
+    g->count[0] = g->count[1] = 1;
+    g->weight = 1.0f;
+    return true;
+}
+
+// The folder for temporary files: $TMPDIR, else /tmp; ends with '/'.
+std::string temporaryfolder()
+{
+    const char* t = getenv("TMPDIR");
+    std::string folder = t && *t ? t : "/tmp";
+    if (folder.back() != '/')
+        folder += '/';
+    return folder;
+}
+
+// The file the last clipboard table was written to; removed when the next
+// one is made.
+std::string lastclipfile;
+
+} // namespace
+
+bool chipinstance::randinstance(unsigned char, population*)
+{
+    if (gspcalling)
+        return readgspdata(nullptr) != 0;
+    if (loadkspreferences)
+        loadkspreferences(0);
+    const clusterprefs* prefs = kspreferences ? kspreferences() : nullptr;
+    nbrofkmeans = uint32_t(prefs ? prefs->prclnbrofkmeans : clusterprefs().prclnbrofkmeans);
+    randomdata = 1;
+    loadsaveparams(0);
+    instanceseed = randseed2();
+    cwritef(0x7F7F00, "Instance seed is %ld.\n", long(instanceseed));
+
+    freedataset();
+    NORMALIZEDATA = 0;
+    setobjcount(RANDOMOBJECTS);
+    nbrmeasures = 2;
+    attribname[0] = kv_strdup("AttrX");
+    attribname[1] = kv_strdup("AttrY");
+    optavailable = 0;
+
+    uint32_t o = 0;
+    const bool ok = randomtestpoints([&o](uint32_t k, float x, float y) {
+        o = k;
+        return addrandomobject(k, x, y);
+    });
+    if (!ok) {
+        cwritef(LOGRED, "Can't allocate objdata[%u].\n", o);
+        freedataset();
+        setobjcount(0);
+        return false;
+    }
+    return true;
+}
+
+const char* chipinstance::getdatafromclipboard()
+{
+    thread_local std::string path;
+    if (windowhooks().beforeloadclip() == 0)
+        return nullptr;
+    if (clipboardtextlength() <= 0) {
+        message(0, "The clipboard holds no text.\nCopy a table of genes first.");
+        return nullptr;
+    }
+
+    constexpr long MB = 1048576;
+    long size = MB;
+    char* text = nullptr;
+    long length = 0;
+    for (;;) {
+        char* grown = static_cast<char*>(realloc(text, size_t(size)));
+        if (!grown) {
+            free(text);
+            message(0, "Out of memory.");
+            return nullptr;
+        }
+        text = grown;
+        length = clipboard2txt(text, size);
+        if (length != size - 1 || size >= 9 * MB)
+            break;
+        size += MB;
+    }
+    if (length == size - 1) {
+        free(text);
+        message(0, "Data exceeds max size of 10MB.");
+        return nullptr;
+    }
+    cwritef(LOGBLACK, "Reading %u bytes from clipboard...\n", unsigned(length));
+
+    // A file of our own in the temporary folder; the previous one goes.
+    if (!lastclipfile.empty()) {
+        unlink(lastclipfile.c_str());
+        lastclipfile.clear();
+    }
+    std::string name = temporaryfolder() + "TmpClipb-XXXXXX.csv";
+    const int fd = mkstemps(name.data(), 4);
+    if (fd < 0) {
+        free(text);
+        message(0, "Can't create a temporary file in\n%s.", temporaryfolder().c_str());
+        return nullptr;
+    }
+    close(fd);
+    BHOpenFile converted(text, name.c_str());
+    free(text);
+    if (converted.failed) {
+        unlink(name.c_str());
+        message(0, "Unable to decode data in clipboard. You may try the data importer.");
+        return nullptr;
+    }
+    lastclipfile = name;
+    path = name;
+    return path.c_str();
+}

@@ -1,0 +1,152 @@
+#include "model/data/workdata.h"
+
+#include "engine/kvalloc.h"
+#include "engine/parallel.h"
+#include "engine/report.h"
+#include "model/data/dataset.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+float** instwrkdata = nullptr;
+float** instwrkdata4mean = nullptr;
+meantype* globalmean = nullptr;
+uint32_t workdataversion = 0;
+
+namespace {
+
+// Above this size the column copy is not made: distances are then computed
+// gene by gene from the profiles, at the same values.
+constexpr size_t MAXCOLUMNBYTES = size_t(256) << 20;
+
+float* columns = nullptr;
+uint32_t columnstride = 0;
+float* const* columnsource = nullptr;
+
+void makecolumns(uint32_t genes)
+{
+    const uint32_t d = nbrmeasures;
+    if (!genes || !d || (size_t(genes) + COLUMNPANEL) * d * sizeof(float) > MAXCOLUMNBYTES)
+        return;
+    for (uint32_t o = 0; o < genes; ++o)
+        if (!instwrkdata[o])
+            return;
+    // The last panel is padded to its full width.
+    const size_t panels = (size_t(genes) + COLUMNPANEL - 1) / COLUMNPANEL;
+    // On cache-line boundaries, so that a tile of 16 genes is one line.
+    const size_t bytes = panels * COLUMNPANEL * d * sizeof(float);
+    float* c = static_cast<float*>(kv_tablealloc(bytes));
+    if (!c)
+        return;
+    // Each panel is its own, so the panels are filled on every core; only
+    // the last one's padding is cleared.
+    parallelparts(panels, 1, [&](size_t begin, size_t end, size_t) {
+        for (size_t panel = begin; panel < end; ++panel) {
+            float* base = c + panel * COLUMNPANEL * d;
+            const uint32_t first = uint32_t(panel * COLUMNPANEL);
+            const uint32_t width = std::min(COLUMNPANEL, genes - first);
+            if (width < COLUMNPANEL)
+                for (uint32_t j = 0; j < d; ++j)
+                    std::fill(base + size_t(j) * COLUMNPANEL + width, base + size_t(j + 1) * COLUMNPANEL, 0.0f);
+            for (uint32_t i = 0; i < width; ++i) {
+                const float* p = instwrkdata[first + i];
+                for (uint32_t j = 0; j < d; ++j)
+                    base[size_t(j) * COLUMNPANEL + i] = p[j];
+            }
+        }
+    });
+    columns = c;
+    columnstride = COLUMNPANEL;
+    columnsource = instwrkdata;
+}
+
+} // namespace
+
+bool makeinstwrkdata(uint32_t genes)
+{
+    freeinstwrkdata();
+    ++workdataversion;
+    instwrkdata = kv_alloc_array<float*>(genes);
+    if (!instwrkdata) {
+        message(0, "Can't allocate instwrkdata.");
+        return false;
+    }
+    instwrkdata4mean = kv_alloc_array<float*>(genes);
+    if (!instwrkdata4mean) {
+        message(0, "Can't allocate instwrkdata4mean.");
+        freeinstwrkdata();
+        return false;
+    }
+    for (uint32_t o = 0; o < genes; ++o)
+        instwrkdata[o] = instwrkdata4mean[o] = objdata[o] ? objdata[o]->data : nullptr;
+    setmeanscale(instwrkdata4mean, nullptr, genes);
+    makecolumns(genes);
+    return true;
+}
+
+void refreshworkcolumns(uint32_t genes)
+{
+    ++workdataversion;
+    free(columns);
+    columns = nullptr;
+    columnsource = nullptr;
+    columnstride = 0;
+    if (instwrkdata)
+        makecolumns(genes);
+}
+
+void freeinstwrkdata()
+{
+    ++workdataversion;
+    free(columns);
+    columns = nullptr;
+    columnsource = nullptr;
+    columnstride = 0;
+    kv_free(instwrkdata);
+    kv_free(instwrkdata4mean);
+    instwrkdata = instwrkdata4mean = nullptr;
+}
+
+bool makeglobalmean(uint32_t genes)
+{
+    freeglobalmean();
+    globalmean = new (std::nothrow) meantype;
+    if (!globalmean || !globalmean->alloc(nbrmeasures, false)) {
+        const char* const failures[] = {"Can't allocate data.\n", "Can't allocate sums.\n",
+                                        "Can't allocate squares.\n", "Can't allocate count.\n"};
+        if (globalmean) {
+            const void* arrays[] = {globalmean->mean, globalmean->sums, globalmean->squares, globalmean->counts};
+            for (int i = 0; i < 4; ++i)
+                if (!arrays[i])
+                    cwritef(LOGRED, "%s", failures[i]);
+        }
+        freeglobalmean();
+        return false;
+    }
+    uint32_t* all = kv_alloc_array<uint32_t>(genes);
+    if (!all) {
+        freeglobalmean();
+        return false;
+    }
+    for (uint32_t o = 0; o < genes; ++o)
+        all[o] = o;
+    getmean(globalmean, all, genes, instwrkdata4mean, 0);
+    kv_free(all);
+    return true;
+}
+
+void freeglobalmean()
+{
+    delete globalmean;
+    globalmean = nullptr;
+}
+
+const float* workcolumns(float* const* profiles, uint32_t* stride)
+{
+    if (!columns || profiles != columnsource)
+        return nullptr;
+    *stride = columnstride;
+    return columns;
+}

@@ -1,0 +1,47 @@
+#include "model/hooks/windowhooks.h"
+
+#include "engine/callbacks.h"
+#include "engine/report.h"
+#include "model/data/dataset.h"
+#include "model/instance/chipinstance.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+WindowHooks none;
+WindowHooks* installed = &none;
+} // namespace
+
+WindowHooks& windowhooks() { return *installed; }
+
+void setwindowhooks(WindowHooks* hooks) { installed = hooks ? hooks : &none; }
+
+bool askclustercount(std::string& text)
+{
+    for (;;) {
+        char answer[64];
+        snprintf(answer, sizeof answer, "%.63s", text.c_str());
+        if (!gettextcb("Number of clusters (2 to 128):", answer, sizeof answer))
+            return false;
+        char* end = nullptr;
+        const long n = strtol(answer, &end, 10);
+        while (end && (*end == ' ' || *end == '\t'))
+            ++end;
+        if (end != answer && end && !*end && n >= 2 && n <= 128) {
+            text = std::to_string(n);
+            if (clusterprefs* p = clusterpreferences())
+                p->prclnbrofkmeans = int32_t(n);
+            return true;
+        }
+        message(0, "The number of clusters must be between 2 and 128.");
+    }
+}
+
+bool WindowHooks::chooseparameters(chipinstance&, uint8_t nonoise, std::string& text, int& noise)
+{
+    const clusterprefs* p = clusterpreferences();
+    text = std::to_string(p ? p->prclnbrofkmeans : int32_t(proposednbrofkmeans()));
+    noise = nonoise && instgmixcost ? (usenoise ? 1 : 0) : -1;
+    return askclustercount(text);
+}

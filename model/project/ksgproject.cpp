@@ -1,0 +1,1176 @@
+// The clustering project file (".ksg"): its writer, the run parameters read
+// back when the file is opened as data, and the population, names and view
+// settings read back when the population is filled.
+//
+// The reader checks the whole project before it applies anything: every
+// number of a solution against the object count and the group capacity,
+// every setting against its range. A damaged project changes nothing.
+#include "model/project/ksgproject.h"
+#include "model/project/notestext.h"
+
+#include "engine/application.h"
+#include "engine/bhstring.h"
+#include "engine/callbacks.h"
+#include "engine/population.h"
+#include "engine/report.h"
+#include "engine/runflags.h"
+#include "engine/safefile.h"
+#include "engine/shellhost.h"
+#include "engine/tagtext.h"
+#include "model/data/csvtext.h"
+#include "model/data/dataset.h"
+#include "model/data/linereader.h"
+#include "model/distance/chipindi.h"
+#include "model/hooks/windowhooks.h"
+#include "model/instance/chipinstance.h"
+#include "model/instance/params.h"
+#include "model/mixture/ks2model.h"
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+ksgpanehooks ksgpanes;
+ksgkeptsections ksgkept;
+
+void ksgkeptsections::clear()
+{
+    source.clear();
+    notes.clear();
+    classcompare.clear();
+    colorscheme.clear();
+    tree.clear();
+    other.clear();
+}
+
+int loadindistrascend(const void* a, const void* b)
+{
+    const loadindistr& x = *static_cast<const loadindistr*>(a);
+    const loadindistr& y = *static_cast<const loadindistr*>(b);
+    if (x.grp != y.grp)
+        return x.grp < y.grp ? -1 : 1;
+    if (x.pos != y.pos)
+        return x.pos < y.pos ? -1 : 1;
+    return 0;
+}
+
+std::string encodeprojectnotes(const std::string& text)
+{
+    // An empty line would read as nothing: it keeps one blank.
+    std::string blanked;
+    blanked.reserve(text.size() + 8);
+    for (size_t i = 0; i < text.size(); ++i) {
+        blanked += text[i];
+        if (text[i] == '\n' && i + 1 < text.size() && text[i + 1] == '\n')
+            blanked += ' ';
+    }
+    return notestext2save(blanked);
+}
+
+std::string decodeprojectnotes(const std::string& text) { return notestext2load(text); }
+
+namespace {
+
+constexpr uint32_t LOGPROJECTWARN = 0x0100007F;
+constexpr const char* DAMAGED = "Unable to open Project";
+
+// ---- Reading the sections ----------------------------------------------------------
+
+bool startswith(std::string_view s, std::string_view prefix)
+{
+    return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
+}
+
+std::string_view trimleft(std::string_view s)
+{
+    const size_t i = s.find_first_not_of(' ');
+    return i == std::string_view::npos ? std::string_view() : s.substr(i);
+}
+
+bool numbered(std::string_view name, std::string_view stem)
+{
+    if (!startswith(name, stem) || name.size() == stem.size())
+        return false;
+    return std::all_of(name.begin() + long(stem.size()), name.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A line that opens a section: "<name>" after blanks, the name without blanks.
+bool opensection(std::string_view line, std::string& name)
+{
+    line = trimleft(line);
+    if (line.size() < 3 || line[0] != '<' || line[1] == '/')
+        return false;
+    const size_t close = line.find('>');
+    if (close == std::string_view::npos || close == 1)
+        return false;
+    const std::string_view n = line.substr(1, close - 1);
+    if (n.find(' ') != std::string_view::npos)
+        return false;
+    name.assign(n);
+    return true;
+}
+
+// Where a section of a project belongs: this file's own sections, or text
+// kept for a pane.
+enum sectionkind { OWN, CLASSCOMPARE, COLORSCHEME, TREE, OTHER };
+
+sectionkind kindof(const std::string& name)
+{
+    if (name == "ProjectNotes" || name == "FileParam" || name == "BHGGAParam" || name == "ClustersName" ||
+        name == "ClustersVisible" || numbered(name, "IndiCluster"))
+        return OWN;
+    if (name == "ClassCompare" || numbered(name, "ClassComp"))
+        return CLASSCOMPARE;
+    if (name == "ColorScheme" || numbered(name, "ColorScheme"))
+        return COLORSCHEME;
+    if (startswith(name, "ExperimentTree"))
+        return TREE;
+    return OTHER;
+}
+
+// Every section before "<RawData>", read in one pass: the bodies of this
+// file's own sections (without their opening and closing lines) and the
+// whole text of the others.
+struct projectsections {
+    std::unordered_map<std::string, std::string> own;
+    bool notesfirst = false;
+    ksgkeptsections kept;
+
+    // False when the file cannot be opened.
+    bool read(const char* path)
+    {
+        std::unique_ptr<FILE, int (*)(FILE*)> f(fopen(path, "rb"), fclose);
+        if (!f)
+            return false;
+        // Everything up to the data, whose section has no closing line.
+        std::vector<std::string> lines;
+        {
+            linereader reader(f.get());
+            std::string_view line;
+            std::string name;
+            while (reader.next(line) && !(opensection(line, name) && name == "RawData"))
+                lines.emplace_back(line);
+        }
+        // Where each name's closing lines are.
+        std::unordered_map<std::string, std::vector<size_t>> closings;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const std::string_view t = trimleft(lines[i]);
+            const size_t gt = t.find('>');
+            if (startswith(t, "</") && gt != std::string_view::npos && gt > 2)
+                closings[std::string(t.substr(2, gt - 2))].push_back(i);
+        }
+        std::string name, body;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (!opensection(lines[i], name))
+                continue;
+            // A section without its closing line is not there; what follows
+            // its opening line is read on.
+            const auto c = closings.find(name);
+            if (c == closings.end())
+                continue;
+            const auto next = std::upper_bound(c->second.begin(), c->second.end(), i);
+            if (next == c->second.end())
+                continue;
+            const size_t end = *next;
+            const sectionkind kind = kindof(name);
+            body.clear();
+            for (size_t k = kind == OWN ? i + 1 : i; k < (kind == OWN ? end : end + 1); ++k)
+                body.append(lines[k]).append("\n");
+            const bool atfirst = i == 0;
+            i = end;
+            switch (kind) {
+            case OWN:
+                if (name == "ProjectNotes" && !atfirst)
+                    break;
+                if (name == "ProjectNotes") {
+                    notesfirst = true;
+                    kept.notes = "<ProjectNotes>\n" + body + "</ProjectNotes>\n";
+                }
+                own.emplace(name, body);
+                break;
+            case CLASSCOMPARE: kept.classcompare += body; break;
+            case COLORSCHEME: kept.colorscheme += body; break;
+            case TREE: kept.tree += body; break;
+            case OTHER: kept.other += body; break;
+            }
+        }
+        return true;
+    }
+
+    const std::string* section(const char* name) const
+    {
+        const auto it = own.find(name);
+        return it == own.end() ? nullptr : &it->second;
+    }
+};
+
+// The value of `key` in a section body ("key=value" at a line's start,
+// blanks before it allowed), up to the line's end; false when absent.
+bool keyvalue(const std::string& body, std::string_view key, std::string_view& value)
+{
+    size_t at = 0;
+    while (at < body.size()) {
+        size_t end = body.find('\n', at);
+        if (end == std::string::npos)
+            end = body.size();
+        const std::string_view line = trimleft(std::string_view(body).substr(at, end - at));
+        if (startswith(line, key) && line.size() > key.size() && line[key.size()] == '=') {
+            value = line.substr(key.size() + 1);
+            return true;
+        }
+        at = end + 1;
+    }
+    return false;
+}
+
+std::string_view trimright(std::string_view s)
+{
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\r' || s.back() == '\t'))
+        s.remove_suffix(1);
+    return s;
+}
+
+// A whole integer, blanks around it allowed.
+bool wholeinteger(std::string_view text, long long& v)
+{
+    text = trimright(trimleft(text));
+    if (!text.empty() && text[0] == '+')
+        text.remove_prefix(1);
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+    return !text.empty() && r.ec == std::errc() && r.ptr == text.data() + text.size();
+}
+
+// A whole finite number.
+bool wholereal(std::string_view text, double& v)
+{
+    text = trimright(trimleft(text));
+    if (!text.empty() && text[0] == '+')
+        text.remove_prefix(1);
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::general);
+    return !text.empty() && r.ec == std::errc() && r.ptr == text.data() + text.size() && std::isfinite(v);
+}
+
+// The settings of a section, each checked against its range as it is taken;
+// the first missing or unusable one is remembered.
+class keyreader {
+public:
+    explicit keyreader(const std::string& body) : body(body) {}
+
+    // An integer in [lo, hi]; a missing optional key answers false and leaves v.
+    bool integer(const char* key, long long lo, long long hi, long long& v, bool required)
+    {
+        std::string_view text;
+        if (!keyvalue(body, key, text))
+            return missing(key, required);
+        long long x;
+        if (!wholeinteger(text, x) || x < lo || x > hi)
+            return bad(key);
+        v = x;
+        return true;
+    }
+    // A finite number (whose integer part is kept with `truncate`).
+    bool real(const char* key, double& v, bool required, bool truncate = false)
+    {
+        std::string_view text;
+        if (!keyvalue(body, key, text))
+            return missing(key, required);
+        double x;
+        if (!wholereal(text, x) || (truncate && std::fabs(x) > 4294967295.0))
+            return bad(key);
+        v = truncate ? std::trunc(x) : x;
+        return true;
+    }
+    bool has(const char* key) const
+    {
+        std::string_view text;
+        return keyvalue(body, key, text);
+    }
+
+    bool ok = true;
+    std::string failedkey;
+
+private:
+    bool missing(const char* key, bool required)
+    {
+        if (required && ok) {
+            ok = false;
+            failedkey = key;
+        }
+        return false;
+    }
+    bool bad(const char* key)
+    {
+        if (ok) {
+            ok = false;
+            failedkey = key;
+            cwritef(LOGRED, "*** Error : The project's value of %s is not usable.\n", key);
+        }
+        return false;
+    }
+    const std::string& body;
+};
+
+constexpr long long I8LO = -128, U8HI = 255, I16LO = -32768, I16HI = 32767;
+constexpr long long I32LO = std::numeric_limits<int32_t>::min(), U32HI = std::numeric_limits<uint32_t>::max();
+
+// ---- The settings of "FileParam" ------------------------------------------------------
+
+struct fileparams {
+    long long generation = 0, bestcopyage = 0;
+    long long biggraphmode = 0, showpoints = 0, showhulls = 0, translucent = 1, hulledges = 1, showpca = 0,
+              showunass = 0, showlines = 0, showcenters = 0, showvariances = 0, showvalactivities = 0,
+              index1clo = 0, index2clo = 0, nofshownclo = 0, selobjclo = 0, selectx = 0, selecty = 0, selectz = 0,
+              mode2d = 0, simplepoints = 0, stripmovevisible = 0, selectedgene = -1, listisup = 0,
+              drawallgenes = 0, nbrinit = 0, nbrmutate = 0, shownoise = 0, popsize = 0;
+    double deltax = 0.0, deltay = 0.0, perspec = 1.0, nbrcross = 0.0, dscreen = 0.0, teta1 = 0.0, teta2 = 0.0,
+           maxvalue = 0.0, filter = 0.0;
+    bool hasdeltax = false, hasdeltay = false, hasperspec = false, hasshownoise = false, hasfilter = false;
+};
+
+// Reads the settings in the order the program has always read them.
+bool readfileparams(const std::string& body, uint32_t genes, fileparams& v, std::string& failed)
+{
+    keyreader r(body);
+    r.integer("biggraphmode", I8LO, U8HI, v.biggraphmode, true);
+    r.integer("bestcopyage", -1, U32HI, v.bestcopyage, true);
+    r.integer("generation", -1, U32HI, v.generation, true);
+    r.integer("showpoints", I8LO, U8HI, v.showpoints, true);
+    r.integer("translucent3D", I8LO, U8HI, v.translucent, false);
+    r.integer("drawhulledges", I8LO, U8HI, v.hulledges, false);
+    r.integer("showhulls", I8LO, U8HI, v.showhulls, true);
+    r.integer("showpca", I8LO, U8HI, v.showpca, true);
+    r.integer("showunass", I8LO, U8HI, v.showunass, true);
+    r.integer("showlines", I8LO, U8HI, v.showlines, true);
+    v.hasdeltax = r.real("deltax", v.deltax, false, true);
+    v.hasdeltay = r.real("deltay", v.deltay, false, true);
+    v.hasperspec = r.real("perspec", v.perspec, false);
+    r.integer("showcenters", I8LO, U8HI, v.showcenters, true);
+    r.integer("showvariances", I8LO, U8HI, v.showvariances, true);
+    r.integer("showvalactivities", I8LO, U8HI, v.showvalactivities, true);
+    r.integer("index1clo", I32LO, std::numeric_limits<int32_t>::max(), v.index1clo, true);
+    r.integer("index2clo", I32LO, std::numeric_limits<int32_t>::max(), v.index2clo, true);
+    r.integer("nofshownclo", I32LO, U32HI, v.nofshownclo, true);
+    r.integer("selobjclo", I32LO, U32HI, v.selobjclo, true);
+    r.integer("selectx", I16LO, I16HI, v.selectx, true);
+    r.integer("selecty", I16LO, I16HI, v.selecty, true);
+    r.integer("selectz", I16LO, I16HI, v.selectz, true);
+    r.integer("mode2d", I16LO, I16HI, v.mode2d, true);
+    r.integer("simplepoints", I8LO, U8HI, v.simplepoints, true);
+    r.integer("stripmovevisible", I8LO, U8HI, v.stripmovevisible, true);
+    // The selected gene is an index into the genes.
+    r.integer("selectedgene", -1, (long long)genes - 1, v.selectedgene, true);
+    r.integer("listisup", I8LO, U8HI, v.listisup, true);
+    r.integer("drawallgenes", I8LO, U8HI, v.drawallgenes, true);
+    r.integer("nbrinit", I32LO, U32HI, v.nbrinit, true);
+    r.integer("nbrmutate", I32LO, U32HI, v.nbrmutate, true);
+    r.real("nbrcross", v.nbrcross, true, true);
+    r.real("dscreen", v.dscreen, true);
+    r.real("teta1", v.teta1, true);
+    r.real("teta2", v.teta2, true);
+    r.real("maxvalue", v.maxvalue, true);
+    // Written only while the comparison pane exists: a project saved
+    // without it must still open.
+    v.hasshownoise = r.integer("shownoiseval", I8LO, U8HI, v.shownoise, false);
+    v.hasfilter = r.real("filterval", v.filter, false);
+    r.integer("POPSIZE", 1, MAXPOPSIZE, v.popsize, true);
+    failed = r.failedkey;
+    return r.ok;
+}
+
+void applyfileparams(const fileparams& v, chipinstance& ci, population& p)
+{
+    const auto u8 = [](long long x) { return static_cast<unsigned char>(x); };
+    p.generation = uint32_t(v.generation);
+    p.age = uint32_t(v.bestcopyage);
+    if (p.maxage && p.age >= p.maxage)
+        p.ignoremaxage = true;
+    ci.biggraphmode = u8(v.biggraphmode);
+    ci.showpoints = u8(v.showpoints);
+    translucent3D = u8(v.translucent);
+    drawhulledges = u8(v.hulledges);
+    ci.showhulls = u8(v.showhulls);
+    ci.showpca = u8(v.showpca);
+    ci.showunass = u8(v.showunass);
+    ci.showlines = u8(v.showlines);
+    if (!v.hasdeltax)
+        cwritef(LOGBLACK, "*** Warning deltax not found\n");
+    ci.deltax = float(v.deltax);
+    if (!v.hasdeltay)
+        cwritef(LOGBLACK, "*** Warning deltay not found\n");
+    ci.deltay = float(v.deltay);
+    if (!v.hasperspec)
+        cwritef(LOGBLACK, "*** Warning perspec not found\n");
+    ci.perspec = float(v.perspec);
+    ci.showcenters = u8(v.showcenters);
+    ci.showvariances = u8(v.showvariances);
+    ci.showvalactivities = ci.colorbyvalue = u8(v.showvalactivities);
+    ci.index1clo = int32_t(v.index1clo);
+    ci.index2clo = int32_t(v.index2clo);
+    ci.nofshownclo = uint32_t(v.nofshownclo);
+    ci.selobjclo = int32_t(v.selobjclo);
+    ci.selectx = int16_t(v.selectx);
+    ci.selecty = int16_t(v.selecty);
+    ci.selectz = int16_t(v.selectz);
+    ci.mode2d = int16_t(v.mode2d);
+    windowhooks().viewsettingsread(ci);
+    // Point modes 0-5 are drawn; anything else is taken as the nearest.
+    ci.simplepoints = u8(v.simplepoints < 0 ? 0 : v.simplepoints > 5 ? 5 : v.simplepoints);
+    ci.stripmovevisible = u8(v.stripmovevisible);
+    ci.selectedgene = int32_t(v.selectedgene);
+    ci.listisup = u8(v.listisup);
+    ci.drawallgenes = u8(v.drawallgenes);
+    ci.nbrinit = uint32_t(v.nbrinit);
+    ci.nbrmutate = uint32_t(v.nbrmutate);
+    ci.nbrcross = uint32_t(int64_t(v.nbrcross));
+    ci.dscreen = float(v.dscreen);
+    ci.teta1 = float(v.teta1);
+    ci.teta2 = float(v.teta2);
+    ci.maxvalue = float(v.maxvalue);
+    if (windowhooks().haspane(ProjectPane::comparator) && ksgpanes.setcomparesettings &&
+        (v.hasshownoise || v.hasfilter)) {
+        signed char noise = 0;
+        float filter = 0.0f;
+        if (ksgpanes.comparesettings)
+            ksgpanes.comparesettings(&noise, &filter);
+        ksgpanes.setcomparesettings(v.hasshownoise ? static_cast<signed char>(v.shownoise) : noise,
+                                    v.hasfilter ? float(v.filter) : filter);
+    }
+}
+
+// ---- The stored solutions ------------------------------------------------------------
+
+// Array members between the header of `name` and its closing line.
+bool arraymembers(const std::string& body, const std::string& name, std::vector<std::string_view>& members,
+                  long long& declared)
+{
+    const std::string open = "<array " + name + " size=";
+    const std::string close = "</array " + name + ">";
+    members.clear();
+    size_t at = 0;
+    bool inside = false;
+    while (at < body.size()) {
+        size_t end = body.find('\n', at);
+        if (end == std::string::npos)
+            end = body.size();
+        const std::string_view line = trimleft(std::string_view(body).substr(at, end - at));
+        at = end + 1;
+        if (!inside) {
+            if (startswith(line, open)) {
+                std::string_view size = line.substr(open.size());
+                if (!size.empty() && size.back() == '>')
+                    size.remove_suffix(1);
+                if (!wholeinteger(size, declared))
+                    return false;
+                inside = true;
+            }
+            continue;
+        }
+        if (startswith(line, close))
+            return true;
+        members.push_back(line);
+    }
+    return false;
+}
+
+// "index=value": the value, or an empty view without the '='.
+std::string_view membervalue(std::string_view line)
+{
+    const size_t eq = line.find('=');
+    return eq == std::string_view::npos ? std::string_view() : line.substr(eq + 1);
+}
+
+// Reads the next blank-separated integer of a value.
+bool nextinteger(std::string_view& text, long long& v)
+{
+    text = trimleft(text);
+    size_t n = text.find(' ');
+    if (n == std::string_view::npos)
+        n = text.size();
+    if (!wholeinteger(text.substr(0, n), v))
+        return false;
+    text.remove_prefix(n);
+    return true;
+}
+
+// One solution as stored: its objects in group order, and its groups.
+struct storedsolution {
+    std::vector<uint32_t> objs;
+    std::vector<std::pair<uint32_t, uint32_t>> groups;  // number, size
+};
+
+class solutionreader {
+public:
+    solutionreader(uint32_t genes, uint32_t slots, uint32_t clusters)
+        : genes(genes), slots(slots), clusters(clusters), records(genes), seen(genes)
+    {
+    }
+
+    // Reads solution i from its section; false after a log line naming the damage.
+    bool read(const std::string& body, unsigned i)
+    {
+        const std::string name = kv_format("IndiCluster%utable", i);
+        long long declared = -1;
+        if (!arraymembers(body, name, members, declared))
+            return damaged(i, "its table is missing or incomplete");
+        if (declared != (long long)genes || members.size() != genes)
+            return damaged(i, kv_format("it lists %zu objects, the data %u", members.size(), genes));
+        std::fill(seen.begin(), seen.end(), 0);
+        for (uint32_t k = 0; k < genes; ++k) {
+            std::string_view value = membervalue(members[k]);
+            long long obj, grp;
+            if (!nextinteger(value, obj) || !nextinteger(value, grp) || !trimleft(value).empty())
+                return damaged(i, kv_format("line %u is not an object and a group", k + 1));
+            if (obj < 0 || obj >= (long long)genes || seen[size_t(obj)])
+                return damaged(i, kv_format("object %lld is out of range or listed twice", obj));
+            if (grp != -1 && (grp < 0 || grp >= (long long)slots))
+                return damaged(i, kv_format("group %lld is beyond the %u groups", grp, slots));
+            seen[size_t(obj)] = 1;
+            records[k] = {uint32_t(obj), grp == -1 ? slots : uint32_t(grp), k, 0};
+        }
+        qsort(records.data(), genes, sizeof(loadindistr), loadindistrascend);
+        // A gene in a cluster the project does not have is damage, not an
+        // extra cluster nor an outlier.
+        if (const uint32_t found = groupcount(); found > clusters)
+            return damaged(i, kv_format("it holds %u clusters, the project %u", found, clusters));
+        return true;
+    }
+
+    // Groups beyond `limit` (in group-number order) become unassigned.
+    uint32_t groupcount() const
+    {
+        uint32_t n = 0;
+        for (uint32_t k = 0; k < genes && records[k].grp != slots; ++k)
+            n += k == 0 || records[k].grp != records[k - 1].grp ? 1 : 0;
+        return n;
+    }
+    void unassignbeyond(uint32_t limit)
+    {
+        uint32_t n = 0;
+        for (uint32_t k = 0; k < genes && records[k].grp != slots; ++k) {
+            n += k == 0 || records[k].grp != records[k - 1].grp ? 1 : 0;
+            if (n > limit)
+                records[k].grp = slots;
+        }
+    }
+
+    storedsolution result() const
+    {
+        storedsolution s;
+        for (uint32_t k = 0; k < genes && records[k].grp != slots; ++k) {
+            if (k == 0 || records[k].grp != records[k - 1].grp)
+                s.groups.push_back({records[k].grp, 0});
+            ++s.groups.back().second;
+            s.objs.push_back(records[k].obj);
+        }
+        return s;
+    }
+
+private:
+    bool damaged(unsigned i, const std::string& why)
+    {
+        cwritef(LOGRED, "*** Error : Solution %u of the project is damaged: %s.\n", i, why.c_str());
+        return false;
+    }
+
+    uint32_t genes, slots, clusters;
+    std::vector<loadindistr> records;
+    std::vector<uint8_t> seen;
+    std::vector<std::string_view> members;
+};
+
+// "number|text" members of a names or visibility array: the number and the
+// text after the bar, for members with something after the bar.
+std::map<long long, std::string> barpairs(const std::string& body, const char* array)
+{
+    std::map<long long, std::string> pairs;
+    std::vector<std::string_view> members;
+    long long declared = 0;
+    if (!arraymembers(body, array, members, declared))
+        return pairs;
+    for (size_t i = 0; i < members.size() && (long long)i < declared; ++i) {
+        const std::string_view value = membervalue(members[i]);
+        const size_t bar = value.find('|');
+        long long number;
+        if (bar == std::string_view::npos || bar + 1 >= value.size() || !wholeinteger(value.substr(0, bar), number))
+            continue;
+        pairs.emplace(number, std::string(value.substr(bar + 1)));
+    }
+    return pairs;
+}
+
+double seconds(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+bool faststopped()
+{
+    return Fastabortrequested || faststoprequested;
+}
+
+// ---- Writing ---------------------------------------------------------------------------
+
+// A name or text that stays on its line.
+std::string oneline(const char* text)
+{
+    std::string s = text ? text : "";
+    std::replace(s.begin(), s.end(), '\n', ' ');
+    std::replace(s.begin(), s.end(), '\r', ' ');
+    return s;
+}
+
+void writefileparam(FILE* f, const chipindi& x, const chipinstance* ci)
+{
+    PutOneValue(f, "hasclusteringdata", "%d", 1);
+    if (!ci)
+        return;
+    const population* p = x.pop;
+    const auto i8 = [](unsigned char v) { return int(static_cast<signed char>(v)); };
+    PutOneValue(f, "generation", "%ld", long(int32_t(p ? p->generation : 0)));
+    PutOneValue(f, "bestcopyage", "%ld", long(int32_t(p ? p->age : 0)));
+    if (thisapplication)
+        PutOneValue(f, "algversion", "%s", oneline(thisapplication->releasename()).c_str());
+    PutOneValue(f, "biggraphmode", "%d", i8(ci->biggraphmode));
+    PutOneValue(f, "showpoints", "%d", i8(ci->showpoints));
+    PutOneValue(f, "showhulls", "%d", i8(ci->showhulls));
+    PutOneValue(f, "translucent3D", "%d", i8(translucent3D));
+    PutOneValue(f, "drawhulledges", "%d", i8(drawhulledges));
+    PutOneValue(f, "showpca", "%d", i8(ci->showpca));
+    PutOneValue(f, "showunass", "%d", i8(ci->showunass));
+    PutOneValue(f, "showlines", "%d", i8(ci->showlines));
+    PutOneValue(f, "showcenters", "%d", i8(ci->showcenters));
+    PutOneValue(f, "showvariances", "%d", i8(ci->showvariances));
+    PutOneValue(f, "showvalactivities", "%d", i8(ci->showvalactivities));
+    PutOneValue(f, "index1clo", "%d", int(ci->index1clo));
+    PutOneValue(f, "index2clo", "%d", int(ci->index2clo));
+    PutOneValue(f, "deltax", "%d", int(ci->deltax));
+    PutOneValue(f, "deltay", "%d", int(ci->deltay));
+    PutOneValue(f, "perspec", "%.3f", double(ci->perspec));
+    PutOneValue(f, "nofshownclo", "%d", int32_t(ci->nofshownclo));
+    PutOneValue(f, "selobjclo", "%d", ci->selobjclo);
+    PutOneValue(f, "selectx", "%d", int(ci->selectx));
+    PutOneValue(f, "selecty", "%d", int(ci->selecty));
+    PutOneValue(f, "selectz", "%d", int(ci->selectz));
+    PutOneValue(f, "mode2d", "%d", int(ci->mode2d));
+    PutOneValue(f, "dscreen", "%.3f", double(ci->dscreen));
+    PutOneValue(f, "teta1", "%.3f", double(ci->teta1));
+    PutOneValue(f, "teta2", "%.3f", double(ci->teta2));
+    PutOneValue(f, "teta3", "%.3f", double(ci->teta3));
+    PutOneValue(f, "simplepoints", "%d", i8(ci->simplepoints));
+    PutOneValue(f, "stripmovevisible", "%d", i8(ci->stripmovevisible));
+    PutOneValue(f, "selectedgene", "%d", ci->selectedgene);
+    PutOneValue(f, "maxvalue", "%.5f", double(ci->maxvalue));
+    PutOneValue(f, "locmaxvalue", "%.5f", double(ci->locmaxvalue));
+    PutOneValue(f, "chomaxvalue", "%.5f", double(ci->chomaxvalue));
+    PutOneValue(f, "listisup", "%d", i8(ci->listisup));
+    PutOneValue(f, "drawallgenes", "%d", i8(ci->drawallgenes));
+    PutOneValue(f, "nbrinit", "%d", int32_t(ci->nbrinit));
+    PutOneValue(f, "nbrmutate", "%d", int32_t(ci->nbrmutate));
+    PutOneValue(f, "nbrcross", "%d", int32_t(ci->nbrcross));
+    PutOneValue(f, "NBROBJ", "%d", int32_t(x.nbrobj));
+    PutOneValue(f, "nbrmeasures", "%d", int32_t(nbrmeasures));
+    PutOneValue(f, "rejecttotal", "%d", int32_t(ci->rejecttotal));
+    if (windowhooks().haspane(ProjectPane::comparator) && ksgpanes.comparesettings) {
+        signed char noise = 0;
+        float filter = 0.0f;
+        ksgpanes.comparesettings(&noise, &filter);
+        PutOneValue(f, "shownoiseval", "%d", int(noise));
+        PutOneValue(f, "filterval", "%.3f", double(filter));
+    }
+    PutOneValue(f, "POPSIZE", "%d", int32_t(p ? p->popsize : 1));
+}
+
+void writerunparams(FILE* f, const chipindi& x)
+{
+    PutOneValue(f, "instgmixcorr", "%d", int(static_cast<signed char>(instgmixcorr)));
+    PutOneValue(f, "maxitems2read", "%d", int32_t(maxitems2read));
+    const int type = clusteringtype == 0 ? 0 : clusteringtype == 1 && instgmixcorr ? 2 : int(clusteringtype);
+    PutOneValue(f, "clusteringtype", "%d", type);
+    if (x.gmixcost) {
+        PutOneValue(f, "usenoise", "%d", int(static_cast<signed char>(usenoise)));
+        // Exact digits: a reopened run uses the very same noise density.
+        PutOneValue(f, "noisep", "%.17g", orgnoisep);
+        PutOneValue(f, "singletonp", "%.17g", orgsingletonp);
+    }
+    PutOneValue(f, "nbrofkmeans", "%d", int32_t(nbrofkmeans));
+    // Random test data are clustered on their values as drawn, whatever the
+    // distance chosen: the project says so, so that it reads back as it ran
+    // (two equal values are then no flat profile).
+    const chipinstance* ci = x.chipinst();
+    const bool asdrawn = ci && ci->randomdata;
+    PutOneValue(f, "disttype", "%d", asdrawn ? 2 : int(disttype));
+    PutOneValue(f, "logfirst", "%d", asdrawn ? 0 : int(static_cast<signed char>(logfirst)));
+}
+
+void writeclusternames(FILE* f, const chipindi& x)
+{
+    OpenTag(f, "ClustersName");
+    BHOpenArray(f, "ClustersNameArray", int(x.nbrgroups));
+    for (uint32_t p = 0; p < x.nbrgroups; ++p) {
+        const char* name = x.infoat(p).name;
+        if (name)
+            PutOneArrayValue(f, int(p), "%d|%s", int(x.conttab[p].grpnumber), oneline(name).c_str());
+        else
+            PutOneArrayValue(f, int(p), "%d|", int(x.conttab[p].grpnumber));
+    }
+    CloseArray(f, "ClustersNameArray");
+    CloseTag(f, "ClustersName");
+    OpenTag(f, "ClustersVisible");
+    BHOpenArray(f, "ClustersVisibleArray", int(x.nbrgroups));
+    for (uint32_t p = 0; p < x.nbrgroups; ++p)
+        PutOneArrayValue(f, int(p), "%d|%d", int(x.conttab[p].grpnumber),
+                         int(static_cast<signed char>(x.infoat(p).visible)));
+    CloseArray(f, "ClustersVisibleArray");
+    CloseTag(f, "ClustersVisible");
+}
+
+// The data set as the comma-separated reader reads it. The first cell names
+// the attributes, so that they come back with the experiments.
+void writerawdata(FILE* f, uint32_t genes)
+{
+    std::string out;
+    std::string first;
+    for (uint32_t i = 0; i < MAXATTRIBROWS && attribtype[i]; ++i) {
+        if (i)
+            first += '|';
+        first += attribtype[i];
+    }
+    if (first.empty() || first.find_first_of(",\"\n\r") != std::string::npos)
+        out += "Name";
+    else
+        out += first;
+    out += ",Description";
+    for (uint32_t j = 0; j < nbrmeasures; ++j) {
+        out += ',';
+        appendcsvtext(out, attribname[j]);
+    }
+    out += '\n';
+    for (uint32_t o = 0; o < genes; ++o) {
+        const genexptype* g = objdata[o];
+        appendcsvtext(out, g->name);
+        out += ',';
+        appendcsvtext(out, g->description);
+        for (uint32_t j = 0; j < nbrmeasures; ++j) {
+            const float v = g->origdata ? g->origdata[j] : MISSINGVALUE;
+            out += ',';
+            if (v != MISSINGVALUE)
+                appendcsvnumber(out, v);
+        }
+        out += '\n';
+        if (out.size() > (1u << 20)) {
+            fwrite(out.data(), 1, out.size(), f);
+            out.clear();
+        }
+    }
+    fwrite(out.data(), 1, out.size(), f);
+}
+
+// Sections of the project last read, for the panes that cannot write their own.
+const ksgkeptsections* keptfor(const chipinstance* ci)
+{
+    return ci && !ksgkept.source.empty() && ci->ksgpath == ksgkept.source ? &ksgkept : nullptr;
+}
+
+void writekept(FILE* f, const ksgkeptsections* kept, std::string ksgkeptsections::*part)
+{
+    if (kept && !(kept->*part).empty())
+        fwrite((kept->*part).data(), 1, (kept->*part).size(), f);
+}
+
+} // namespace
+
+// ---- The writer ------------------------------------------------------------------------
+
+int chipindi::saveksggroups(FILE* stream)
+{
+    std::string out;
+    char line[32];
+    const auto add = [&](uint32_t obj, int grp) {
+        const int n = snprintf(line, sizeof line, "%u=%u %d\n", obj, obj, grp);
+        out.append(line, size_t(n));
+    };
+    for (uint32_t p = 0; p < nbrgroups; ++p) {
+        const group& g = groupat(p);
+        for (uint32_t k = 0; k < g.grpsize; ++k)
+            add(g.slice[k], int(g.grpnumber));
+    }
+    const group& ph = phantom();
+    for (uint32_t k = 0; k < ph.grpsize; ++k)
+        add(ph.slice[k], -1);
+    fwrite(out.data(), 1, out.size(), stream);
+    return 1;
+}
+
+int chipindi::loadksggroups(FILE*)
+{
+    return 1;
+}
+
+int chipindi::saveksgsolution(const char* path, FILE* stream)
+{
+    chipinstance* ci = chipinst();
+    std::string target;
+    SafeFile file;
+    FILE* f = stream;
+    if (!f) {
+        target = path ? path : "Project.ksg";
+        if (!path && !fname2write(target, "Save Project"))
+            return 1;
+        f = file.open(target.c_str());
+        if (!f) {
+            message(0, "Can't open %s for writing.", target.c_str());
+            return 1;
+        }
+    }
+    const ksgkeptsections* kept = keptfor(ci);
+
+    // 1. The notes, when there are any.
+    if (std::string notes; windowhooks().projectnotes(notes)) {
+        if (!notes.empty()) {
+            if (notes.back() != '\n')
+                notes += '\n';
+            OpenTag(f, "ProjectNotes");
+            const std::string encoded = encodeprojectnotes(notes);
+            fwrite(encoded.data(), 1, encoded.size(), f);
+            CloseTag(f, "ProjectNotes");
+        }
+    } else {
+        writekept(f, kept, &ksgkeptsections::notes);
+    }
+    // 2. The view settings.
+    OpenTag(f, "FileParam");
+    writefileparam(f, *this, ci);
+    CloseTag(f, "FileParam");
+    // 3, 4. The classification comparison and the colouring schemes.
+    if (windowhooks().haspane(ProjectPane::comparator) && ksgpanes.saveclasscompare)
+        ksgpanes.saveclasscompare(f);
+    else
+        writekept(f, kept, &ksgkeptsections::classcompare);
+    if (windowhooks().haspane(ProjectPane::colourschemes) && ksgpanes.savecolorscheme)
+        ksgpanes.savecolorscheme(f);
+    else
+        writekept(f, kept, &ksgkeptsections::colorscheme);
+    // 5 to 7. Run parameters, cluster names and visibility.
+    OpenTag(f, "BHGGAParam");
+    writerunparams(f, *this);
+    CloseTag(f, "BHGGAParam");
+    writeclusternames(f, *this);
+    // 8. Every solution: the best copy first, then the members from 1 on.
+    const uint32_t members = pop ? pop->popsize : 1;
+    for (uint32_t i = 0; i < members; ++i) {
+        chipindi* s = !pop ? this : i == 0 ? dynamic_cast<chipindi*>(pop->bestcopy) : dynamic_cast<chipindi*>(pop->indis[i]);
+        const std::string section = kv_format("IndiCluster%u", i);
+        const std::string table = section + "table";
+        OpenTag(f, section.c_str());
+        BHOpenArray(f, table.c_str(), int(s ? s->nbrobj : 0));
+        if (s)
+            s->saveksggroups(f);
+        CloseArray(f, table.c_str());
+        CloseTag(f, section.c_str());
+    }
+    // 9. The experiment tree, and what this version does not know.
+    if (windowhooks().haspane(ProjectPane::tree) && ksgpanes.savetree)
+        ksgpanes.savetree(f);
+    else
+        writekept(f, kept, &ksgkeptsections::tree);
+    writekept(f, kept, &ksgkeptsections::other);
+    // 10. The data, to the end of the file.
+    OpenTag(f, "RawData");
+    writerawdata(f, ci ? ci->NBROBJ : nbrobj);
+
+    if (!stream && !file.commit()) {
+        message(0, "Can't write %s.\nThe previous file, if any, is unchanged.", target.c_str());
+        return 1;
+    }
+    // A caller that hands in its own stream commits the file itself, and
+    // says it is saved only once it is.
+    if (!stream) {
+        cwritef(LOGPROJECT, "Data saved as Kestrivale Clustering Project.\n");
+        cwritef(LOGPROJECT, "File '%s'.\n", target.c_str());
+        // The kept sections are now this project's.
+        if (kept)
+            ksgkept.source = target;
+        else
+            ksgkept.clear();
+        if (ci)
+            ci->ksgpath = target;
+        addonerecentmenu(target.c_str());
+    }
+    return 0;
+}
+
+// ---- The run parameters ------------------------------------------------------------------
+
+int chipcore::loadKSGParam(const char* path)
+{
+    noisepfromksg = singletonpfromksg = NOPROJECTDENSITY;
+    projectsections file;
+    if (!file.read(path)) {
+        message(0, "Can't open %s for reading.", path);
+        return 1;
+    }
+    const std::string* body = file.section("BHGGAParam");
+    if (!body) {
+        message(-1, "Can't find start of section %s", "BHGGAParam");
+        message(0, "Missing run parameters");
+        return 1;
+    }
+    keyreader r(*body);
+    long long noise = 1, items = 0, clusters = 0, dist = 0, corr = instgmixcorr, logs = 0, variants = 0, type = 0;
+    double np = NOPROJECTDENSITY, sp = NOPROJECTDENSITY;
+    r.integer("usenoise", 0, 1, noise, false);
+    const bool hasnp = r.real("noisep", np, false), hassp = r.real("singletonp", sp, false);
+    if ((hasnp && !(np > 0.0)) || (hassp && !(sp > 0.0)))
+        r.ok = false;
+    r.integer("maxitems2read", 0, MAXOBJDATA, items, true);
+    r.integer("nbrofkmeans", MINCLUSTERS, MAXCLUSTERS, clusters, true);
+    r.integer("disttype", 0, 2, dist, true);
+    const bool hascorr = r.integer("instgmixcorr", 0, 1, corr, false);
+    r.integer("logfirst", 0, 1, logs, true);
+    r.integer("nbrvariants", 0, U8HI, variants, false);
+    for (long long u = 0; u < std::min<long long>(variants, 16); ++u) {
+        long long flag = 0;
+        r.integer(kv_format("variant%lldinv", u).c_str(), I8LO, 127, flag, false);
+        r.integer(kv_format("variant%lldtshift", u).c_str(), I8LO, 127, flag, false);
+    }
+    const bool hastype = r.integer("clusteringtype", 0, 2, type, false);
+    if (!r.ok) {
+        message(0, "Missing run parameters");
+        return 1;
+    }
+    // An old project without the criterion asks for it. Unanswered, the
+    // project's own keys tell it (only a mixture writes the noise keys), so
+    // that the project opens and is saved again as it was.
+    while (!hastype) {
+        char answer[32] = "";
+        if (!gettextcb("Clustering type missing (0,1) ?", answer, sizeof answer)) {
+            type = hasnp || hassp ? (corr ? 2 : 1) : 0;
+            cwritef(LOGBLACK, "Clustering type missing: %s assumed.\n",
+                    type == 0 ? "classic (distance-based) clustering" : "Gaussian clustering");
+            break;
+        }
+        if (wholeinteger(answer, type) && type >= 0 && type <= 2)
+            break;
+    }
+
+    usenoise = static_cast<unsigned char>(noise);
+    if (hasnp)
+        noisepfromksg = np;
+    else
+        cwritef(LOGBLACK, "No noisep found, recomputing.\n");
+    if (hassp)
+        singletonpfromksg = sp;
+    else
+        cwritef(LOGBLACK, "No singletonp found, recomputing.\n");
+    maxitems2read = uint32_t(items);
+    nbrofkmeans = uint32_t(clusters);
+    if (kspreferences)
+        if (clusterprefs* prefs = kspreferences())
+            prefs->prclnbrofkmeans = int32_t(clusters);
+    disttype = static_cast<unsigned char>(dist);
+    if (hascorr)
+        instgmixcorr = static_cast<unsigned char>(corr);
+    else
+        cwritef(LOGBLACK, "*** Warning instgmixcorr not found\n");
+    logfirst = static_cast<unsigned char>(logs);
+    if (variants > 16) {
+        cwritef(LOGBLACK, "Number of variants %u reduced to the max %u.\n", unsigned(variants), 16u);
+        variants = 16;
+    }
+    nbrvariants = static_cast<unsigned char>(variants);
+    clusteringtype = static_cast<unsigned char>(type);
+    allowNAs = 1;
+    return 0;
+}
+
+// ---- The population and the panes -------------------------------------------------------
+
+int chipinstance::loadKSG(const char* path, population* p)
+{
+    const auto start = std::chrono::steady_clock::now();
+    setcursorstyle(-11);
+    const auto failure = [&](const char* reason) {
+        setcursorstyle(0);
+        if (reason)
+            message(0, "%s", reason);
+        message(0, "%s", DAMAGED);
+        return 1;
+    };
+    projectsections file;
+    if (!file.read(path)) {
+        setcursorstyle(0);
+        message(0, "Can't open %s for reading.", path);
+        return 1;
+    }
+    if (!p)
+        return failure(nullptr);
+
+    // --- everything is read and checked first ---
+    const std::string* body = file.section("FileParam");
+    if (!body) {
+        message(-1, "Can't find start of section %s", "FileParam");
+        return failure(nullptr);
+    }
+    fileparams settings;
+    std::string failedkey;
+    if (!readfileparams(*body, NBROBJ, settings, failedkey)) {
+        cwritef(LOGRED, "*** Error : The project's view settings lack %s.\n", failedkey.c_str());
+        return failure(nullptr);
+    }
+    if (uint32_t(settings.popsize) != p->popsize) {
+        const unsigned filesize = unsigned(settings.popsize);
+        return failure(kv_format("The file's population size %u\ndiffers from the current %u.\n\nPlease call "
+                                 "Kestrivale with the\nparameter -p%u to load this file.",
+                                 filesize, p->popsize, filesize)
+                           .c_str());
+    }
+    // The clusters the project was saved with; the number asked before this
+    // run may be smaller, and then the user is asked below what becomes of the rest.
+    long long projectclusters = 0;
+    const std::string* params = file.section("BHGGAParam");
+    if (!params || !keyreader(*params).integer("nbrofkmeans", MINCLUSTERS, MAXCLUSTERS, projectclusters, true)) {
+        cwritef(LOGRED, "*** Error : The project's run parameters lack a usable nbrofkmeans.\n");
+        return failure(nullptr);
+    }
+    std::map<long long, std::string> names, visibility;
+    if (const std::string* n = file.section("ClustersName"))
+        names = barpairs(*n, "ClustersNameArray");
+    else
+        cwritef(LOGPROJECTWARN, "Cluster name section not found.\n");
+    if (const std::string* v = file.section("ClustersVisible"))
+        visibility = barpairs(*v, "ClustersVisibleArray");
+    else
+        cwritef(LOGPROJECTWARN, "Cluster visibility section not found.\n");
+    cwritef(LOGBLACK, "KSG Headers     [%.1f secs].\n", seconds(start));
+
+    if (nbrvariants > 0)
+        return failure("Attempted to read Kestrivale5 output.");
+    std::vector<storedsolution> solutions;
+    bool asked = false, convert = false;
+    for (uint32_t i = 0; i < p->popsize && !faststopped(); ++i) {
+        const chipindi* s = dynamic_cast<const chipindi*>(p->indis[i]);
+        const std::string name = kv_format("IndiCluster%u", i);
+        const std::string* table = file.section(name.c_str());
+        if (!table) {
+            message(-1, "Can't find start of section %s", name.c_str());
+            return failure(nullptr);
+        }
+        if (!s || s->nbrobj != NBROBJ)
+            return failure(nullptr);
+        solutionreader reader(NBROBJ, s->groupslots, uint32_t(projectclusters));
+        if (!reader.read(*table, i))
+            return failure(nullptr);
+        if (reader.groupcount() > nbrofkmeans) {
+            if (!asked) {
+                asked = true;
+                convert = yesno(0, "Convert group(s) beyond the %u into outliers?", nbrofkmeans) != 0;
+            }
+            if (convert)
+                reader.unassignbeyond(nbrofkmeans);
+        }
+        solutions.push_back(reader.result());
+    }
+
+    // --- then applied ---
+    WindowHooks& windows = windowhooks();
+    if (windows.haspane(ProjectPane::notes) && file.notesfirst) {
+        std::string notes = decodeprojectnotes(*file.section("ProjectNotes"));
+        if (!notes.empty() && notes.back() == '\n')
+            notes.pop_back();
+        windows.setprojectnotes(notes);
+    } else if (!file.notesfirst) {
+        cwritef(LOGGREY, "Project Notes not found...\n");
+    }
+    applyfileparams(settings, *this, *p);
+    for (uint32_t i = 0; i < solutions.size() && !faststopped(); ++i) {
+        chipindi& s = *static_cast<chipindi*>(p->indis[i]);
+        s.acquirethreaddata();
+        s.resetindi();
+        for (uint32_t g = 0; g < s.groupslots; ++g)
+            s.infoat(g).dropname();
+        const storedsolution& stored = solutions[i];
+        const uint32_t* obj = stored.objs.data();
+        for (const auto& [number, size] : stored.groups) {
+            group* g = s.nextfreegroup();
+            if (!g)
+                break;
+            for (uint32_t k = 0; k < size; ++k)
+                g->rawput(*obj++);
+            g->contents->grphash = 0;
+            chipinfo& info = *static_cast<chipinfo*>(g->contents->info);
+            info.linevalid = info.varvalid = info.pcavalid = 0;
+            if (i != 0)
+                continue;
+            if (const auto v = visibility.find(number); v != visibility.end()) {
+                long long on = 0;
+                wholeinteger(v->second, on);
+                info.visible = static_cast<uint8_t>(on);
+            }
+            if (const auto n = names.find(number); n != names.end())
+                info.name = kv_strdup(n->second.c_str());
+        }
+        if (s.nbrgroups == 0) {
+            s.valid = false;
+        } else {
+            if (!s.getsolutionfromo2grp())
+                cwritef(LOGRED, "Can't create solution in ID %d.\n", int(s.ID));
+            s.valid = true;
+        }
+    }
+    cwritef(LOGBLACK, "Population fill [%.1f secs].\n", seconds(start));
+
+    // The panes' own sections: read by their owners, else kept as they are.
+    ksgkeptsections kept = file.kept;
+    const bool comparator = windows.haspane(ProjectPane::comparator) && ksgpanes.openclasscompare;
+    const bool schemes = windows.haspane(ProjectPane::colourschemes) && ksgpanes.opencolorscheme;
+    if (comparator || schemes) {
+        std::unique_ptr<FILE, int (*)(FILE*)> f(fopen(path, "rb"), fclose);
+        BHString section;
+        if (f && comparator) {
+            ksgpanes.openclasscompare(f.get(), section);
+            kept.classcompare.clear();
+        }
+        if (f && schemes) {
+            ksgpanes.opencolorscheme(f.get(), section);
+            kept.colorscheme.clear();
+        }
+    }
+    cwritef(LOGBLACK, "Class Compare   [%.1f secs].\n", seconds(start));
+    cwritef(LOGBLACK, "Color Schemes   [%.1f secs].\n", seconds(start));
+    if (windows.haspane(ProjectPane::notes))
+        kept.notes.clear();
+    // The tree pane read its sections when the panes were made, and writes them itself.
+    if (windows.haspane(ProjectPane::tree) && ksgpanes.savetree)
+        kept.tree.clear();
+    kept.source = path;
+    ksgkept = std::move(kept);
+
+    if (windows.haspane(ProjectPane::header) && ksgpanes.prepare3dbuttons)
+        ksgpanes.prepare3dbuttons();
+    windows.selectionreset();
+    setcursorstyle(0);
+    if (p->bestcopy && p->popsize)
+        *p->bestcopy = *p->indis[0];
+    showgrwinsnow();
+    return 0;
+}
+
+signed char chipinstance::fillpopulation(population* p, const char*)
+{
+    if (classmarker || ksgpath.empty())
+        return -1;
+    if (loadKSG(ksgpath.c_str(), p) == 0)
+        return 1;
+    message(0, "Error while decoding project");
+    return 0;
+}

@@ -1,0 +1,67 @@
+// The clustering project file (".ksg"): one tagged-text file holding the
+// project notes, the view settings, the run parameters, the names and
+// visibility of the clusters, every solution of the population, the panes'
+// own sections and, last, the data set as comma-separated text ("RawData",
+// which has no closing line). The writer is chipindi::saveksgsolution; the
+// run parameters come back with chipcore::loadKSGParam when the file is read
+// as data, everything else with chipinstance::loadKSG when the population
+// is filled.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+class BHString;
+
+// Log colour of the project's own lines.
+constexpr uint32_t LOGPROJECT = 0x017F0000;
+
+// One object of a stored solution as the reader collects it.
+struct loadindistr {
+    uint32_t obj;
+    uint32_t grp;
+    uint32_t pos;      // rank of its line in the file
+    uint8_t variant;
+};
+// Group number, then position, both ascending (unsigned): -1, 0 or 1.
+int loadindistrascend(const void* a, const void* b);
+
+// The sections that the classification comparator, the colouring schemes
+// and the experiment tree keep in a project. Each installs its hooks; a hook
+// is used while its pane exists (WindowHooks::haspane).
+// Until then the sections of the project last read are kept as text and
+// written back unchanged, so that a project never loses them.
+struct ksgpanehooks {
+    // Write the pane's sections at the stream's position.
+    void (*saveclasscompare)(FILE* stream) = nullptr;
+    void (*savecolorscheme)(FILE* stream) = nullptr;
+    void (*savetree)(FILE* stream) = nullptr;
+    // Read them back from the open project (section is scratch).
+    void (*openclasscompare)(FILE* stream, BHString& section) = nullptr;
+    void (*opencolorscheme)(FILE* stream, BHString& section) = nullptr;
+    // The comparator's noise switch and filter value, read and restored.
+    void (*comparesettings)(signed char* shownoise, float* filter) = nullptr;
+    void (*setcomparesettings)(signed char shownoise, float filter) = nullptr;
+    // The cluster header's 3-D buttons after a load.
+    void (*prepare3dbuttons)() = nullptr;
+};
+extern ksgpanehooks ksgpanes;
+
+// Sections of the project last read that no pane took, as they stood in the
+// file (opening and closing lines included), and the project they came from.
+struct ksgkeptsections {
+    std::string source;
+    std::string notes;          // encoded, when there was no notes pane
+    std::string classcompare;   // "ClassCompare" and "ClassComp%d"
+    std::string colorscheme;    // "ColorScheme" and "ColorScheme%d"
+    std::string tree;           // "ExperimentTree" and its companions
+    std::string other;          // any section this version does not know
+    void clear();
+};
+extern ksgkeptsections ksgkept;
+
+// The notes pane's text in a project: an empty line becomes a blank, then
+// the notes codec (notestext.h) marks every line. Decoding is the codec's.
+std::string encodeprojectnotes(const std::string& text);
+std::string decodeprojectnotes(const std::string& text);

@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# Checks that every folder uses only the layers before it:
+#   engine -> graphics -> model -> classmarker -> datasets -> views -> treecompare
+#          -> publish -> addons -> platform -> shell -> app
+# model/ and classmarker/ draw nothing: they may not use graphics/ either.
+# Qt is included only under platform/ (and by the tests of platform/ and
+# what sits above it). tests/X, bench/X and fuzz/ may use what X may use,
+# tests also the test support and the test helpers of the layers X may use.
+#
+# Reads every #include "..." of the sources and every target_link_libraries
+# line of the CMakeLists.txt files; prints each use against the order and
+# fails when there is one.
+#
+# usage: scripts/check-layers.sh [ROOT]   (default: the checkout holding this script)
+set -euo pipefail
+root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
+cd "$root"
+
+awk '
+BEGIN {
+    n = split("engine graphics model classmarker datasets views treecompare publish addons platform shell app", order, " ")
+    for (i = 1; i <= n; ++i) rank[order[i]] = i
+    rank["fuzz"] = rank["app"]
+    lib["kv_engine"] = "engine"; lib["kv_graphics"] = "graphics"; lib["kv_model"] = "model"
+    lib["kv_classmarker"] = "classmarker"; lib["kv_datasets"] = "datasets"; lib["kv_views"] = "views"
+    lib["kv_treecompare"] = "treecompare"; lib["kv_publish"] = "publish"; lib["kv_addons"] = "addons"
+    lib["kv_platform"] = "platform"; lib["kv_instance"] = "platform"; lib["kv_network"] = "platform"
+    lib["kv_shell"] = "shell"
+    bad = 0
+}
+# The layer a path of the tree belongs to ("" for none): tests/X, bench/X as X.
+function layerof(path,    p, m) {
+    m = split(path, p, "/")
+    if ((p[1] == "tests" || p[1] == "bench") && m >= 2) return (p[2] in rank) ? p[2] : p[2] == "support" ? "support" : ""
+    return (p[1] in rank) ? p[1] : ""
+}
+# May a user of layer `from` use layer `to`?
+function mayuse(from, to) {
+    if (to == "" || from == to) return 1
+    if (to == "support") return istest
+    if (!(from in rank) || !(to in rank)) return 1
+    if (rank[to] > rank[from]) return 0
+    # The model and the method draw nothing.
+    if ((from == "model" || from == "classmarker") && to == "graphics") return 0
+    return 1
+}
+# Qt: the code of the platform layer, and the tests of what lies on it.
+function mayuseqt(from) {
+    if (from == "" || from == "platform") return 1
+    return istest && (from in rank) && rank[from] >= rank["platform"]
+}
+function report(file, line, what, from, to) {
+    printf "%s:%d: %s: %s may not use %s\n", file, line, what, from, to
+    bad = 1
+}
+FNR == 1 {
+    file = FILENAME
+    sub(/^\.\//, "", file)
+    split(file, part, "/")
+    istest = part[1] == "tests" || part[1] == "bench" || part[1] == "fuzz"
+    from = layerof(file)
+    if (part[1] == "tests" && part[2] == "support") from = "support"
+    dir = file
+    sub(/\/[^\/]*$/, "", dir)
+}
+from == "support" { next }
+/^[ \t]*#[ \t]*include[ \t]*"/ {
+    inc = $0
+    sub(/^[^"]*"/, "", inc)
+    sub(/".*$/, "", inc)
+    if (index(inc, "/")) {
+        to = layerof(inc)
+        if (to == "" && inc ~ /^support\//) to = "support"
+    } else {
+        # A bare name: beside the file, else one of the test folders.
+        to = ""
+        if (!system("test -e \"" dir "/" inc "\"")) to = layerof(dir "/" inc)
+        else if (istest) {
+            cmd = "ls tests/*/" inc " bench/*/" inc " 2>/dev/null | head -1"
+            found = ""
+            cmd | getline found
+            close(cmd)
+            if (found != "") to = layerof(found)
+        }
+    }
+    if (!mayuse(from, to)) report(file, FNR, "#include \"" inc "\"", from, to)
+    next
+}
+/^[ \t]*#[ \t]*include[ \t]*<Q/ {
+    if (!mayuseqt(from)) report(file, FNR, $0, from, "Qt")
+    next
+}
+/target_link_libraries[ \t]*\(/ {
+    text = $0
+    at = FNR
+    while (text !~ /\)/ && (getline more) > 0) text = text " " more
+    sub(/^.*target_link_libraries[ \t]*\(/, "", text)
+    sub(/\).*$/, "", text)
+    k = split(text, word, /[ \t]+/)
+    for (i = 2; i <= k; ++i) {
+        w = word[i]
+        if (w in lib) {
+            if (!mayuse(from, lib[w])) report(file, at, "links " w, from, lib[w])
+        } else if (w ~ /^Qt6::/ && !mayuseqt(from)) {
+            report(file, at, "links " w, from, "Qt")
+        }
+    }
+    next
+}
+END { exit bad }
+' $(find engine graphics model classmarker datasets views treecompare publish addons platform shell app tests bench fuzz \
+        \( -name '*.h' -o -name '*.cpp' -o -name CMakeLists.txt \) -type f 2>/dev/null | sort)

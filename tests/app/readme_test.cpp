@@ -1,0 +1,255 @@
+// The README's command lines are the program's: every switch it names is
+// accepted by kestrivale-engine, every switch "kestrivale-engine --help" lists
+// is in the README, and every kestrivale-engine command it shows parses.
+#include "docsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <map>
+#include <regex>
+#include <set>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace kvdocs;
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+// Runs kestrivale-engine with the arguments (no shell) in a scratch folder.
+Outcome engine(const std::vector<std::string>& args)
+{
+    // One scratch folder for every run, gone at exit.
+    static const struct Scratch {
+        Scratch()
+        {
+            std::string pattern = (fs::temp_directory_path() / "kvreadmeXXXXXX").string();
+            path = mkdtemp(pattern.data()) ? pattern : std::string();
+        }
+        ~Scratch()
+        {
+            std::error_code error;
+            if (!path.empty())
+                fs::remove_all(path, error);
+        }
+        std::string path;
+    } scratch;
+    const std::string& folder = scratch.path;
+    const std::string out = folder + "/out.txt", err = folder + "/err.txt";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::vector<char*> argv{const_cast<char*>(KV_ENGINE_BIN)};
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (o < 0 || e < 0 || chdir(folder.c_str()) != 0)
+            _exit(127);
+        dup2(o, 1);
+        dup2(e, 2);
+        alarm(60);
+        execv(KV_ENGINE_BIN, argv.data());
+        _exit(127);
+    }
+    Outcome r;
+    int status = 0;
+    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+        r.status = WEXITSTATUS(status);
+    r.out = readtext(out);
+    r.err = readtext(err);
+    return r;
+}
+
+// The switches of the usage text, each with the placeholder of its value
+// ("FILE", "N"; empty when it takes none). Short switches are "-p".
+std::map<std::string, std::string> usageswitches(const std::string& usage)
+{
+    std::map<std::string, std::string> switches;
+    static const std::regex longform("(--[a-z][a-z-]*)( ([A-Z][^ \\n]*))?");
+    static const std::regex shortform("(^|[\\s,])(-[a-z])([A-Z]+)\\b");
+    static const std::regex word("\\bGSPRING[CV]?\\b");
+    for (std::sregex_iterator m(usage.begin(), usage.end(), longform), end; m != end; ++m) {
+        std::string& value = switches[(*m)[1].str()];
+        if (value.empty())
+            value = (*m)[3].str();
+    }
+    for (std::sregex_iterator m(usage.begin(), usage.end(), shortform), end; m != end; ++m)
+        switches[(*m)[2].str()] = (*m)[3].str();
+    for (std::sregex_iterator m(usage.begin(), usage.end(), word), end; m != end; ++m)
+        switches[(*m)[0].str()];
+    return switches;
+}
+
+// A value that each placeholder of the usage text accepts.
+std::string samplevalue(const std::string& placeholder)
+{
+    static const std::map<std::string, std::string> samples = {
+        {"N", "5"}, {"I", "1"}, {"FILE", "out.txt"}, {"A,B,...", "ALL"}, {"X=Y", "ALL=AML"},
+        {"N|classmarker", "classmarker"}};
+    const auto at = samples.find(placeholder);
+    return at == samples.end() ? std::string() : at->second;
+}
+
+// The README's section on kestrivale-engine: from the heading that names it
+// to the next heading of that level or above.
+std::string enginesection(const std::string& readme)
+{
+    std::istringstream lines(readme);
+    std::string line, section;
+    size_t level = 0;
+    while (std::getline(lines, line)) {
+        const size_t hashes = line.find_first_not_of('#');
+        const bool heading = hashes != 0 && hashes != std::string::npos && line[hashes] == ' ';
+        if (level) {
+            if (heading && hashes <= level)
+                break;
+            section += line + "\n";
+        } else if (heading && line.find("kestrivale-engine") != std::string::npos) {
+            level = hashes;
+        }
+    }
+    return section;
+}
+
+// The switches a text names: "--data", and "-p" written as "-pN" or "-p16".
+std::set<std::string> namedswitches(const std::string& text)
+{
+    std::set<std::string> named;
+    static const std::regex longform("(^|[^A-Za-z0-9_/-])(--[a-z][a-z-]*)");
+    static const std::regex shortform("(^|[\\s`(\\[])(-[a-z])([A-Z]|[0-9])");
+    static const std::regex word("\\bGSPRING[CV]?\\b");
+    for (std::sregex_iterator m(text.begin(), text.end(), longform), end; m != end; ++m)
+        named.insert((*m)[2].str());
+    for (std::sregex_iterator m(text.begin(), text.end(), shortform), end; m != end; ++m)
+        named.insert((*m)[2].str());
+    for (std::sregex_iterator m(text.begin(), text.end(), word), end; m != end; ++m)
+        named.insert((*m)[0].str());
+    return named;
+}
+
+// The README's code: its fenced blocks and its inline code spans, one per line.
+std::vector<std::string> codelines(const std::string& readme)
+{
+    std::vector<std::string> code;
+    std::istringstream lines(readme);
+    bool fenced = false;
+    std::string line, pending;
+    static const std::regex span("`([^`]+)`");
+    while (std::getline(lines, line)) {
+        if (line.rfind("```", 0) == 0) {
+            fenced = !fenced;
+            continue;
+        }
+        if (fenced) {
+            // A line ending in '\\' goes on in the next one.
+            if (!line.empty() && line.back() == '\\') {
+                pending += line.substr(0, line.size() - 1) + " ";
+                continue;
+            }
+            code.push_back(pending + line);
+            pending.clear();
+            continue;
+        }
+        for (std::sregex_iterator m(line.begin(), line.end(), span), end; m != end; ++m)
+            code.push_back((*m)[1].str());
+    }
+    return code;
+}
+
+// The kestrivale-engine commands the README shows, as their arguments: in its
+// code, from the program's name to a comment, a pipe or the end. Usage forms
+// with placeholders are left out.
+std::vector<std::vector<std::string>> readmecommands(const std::string& readme)
+{
+    std::vector<std::vector<std::string>> commands;
+    static const std::regex command("(^|[\\s/])kestrivale-engine ([^#|>]*)");
+    for (const std::string& line : codelines(readme))
+        for (std::sregex_iterator m(line.begin(), line.end(), command), end; m != end; ++m) {
+            const std::string rest = (*m)[2].str();
+            if (rest.find_first_of("[<") != std::string::npos || rest.find("...") != std::string::npos)
+                continue;
+            std::vector<std::string> words;
+            std::istringstream split(rest);
+            for (std::string w; split >> w;)
+                words.push_back(w);
+            if (!words.empty())
+                commands.push_back(words);
+        }
+    return commands;
+}
+
+struct ReadmeTest : ::testing::Test {
+    void SetUp() override
+    {
+        readme = readtext(sourcedir() / "README.md");
+        ASSERT_FALSE(readme.empty());
+        const Outcome help = engine({"--help"});
+        ASSERT_EQ(help.status, 0);
+        usage = usageswitches(help.out);
+        ASSERT_GE(usage.size(), 20u) << help.out;
+    }
+    std::string readme;
+    std::map<std::string, std::string> usage;
+};
+
+TEST_F(ReadmeTest, EverySwitchTheEngineListsIsInTheReadme)
+{
+    const std::set<std::string> named = namedswitches(readme);
+    for (const auto& [name, value] : usage)
+        EXPECT_TRUE(named.count(name)) << name << " is missing from the README";
+}
+
+TEST_F(ReadmeTest, EverySwitchTheReadmeNamesIsAccepted)
+{
+    const std::string section = enginesection(readme);
+    ASSERT_FALSE(section.empty()) << "the README has no section headed with kestrivale-engine";
+    std::set<std::string> named = namedswitches(section);
+    for (const std::vector<std::string>& command : readmecommands(readme))
+        for (const std::string& word : command) {
+            const std::set<std::string> more = namedswitches(word);
+            named.insert(more.begin(), more.end());
+        }
+    ASSERT_GE(named.size(), 20u);
+    for (const std::string& name : named) {
+        if (name == "--help")
+            continue;
+        const auto known = usage.find(name);
+        ASSERT_NE(known, usage.end()) << name << " is named in the README but not by --help";
+        std::vector<std::string> args;
+        if (name.size() == 2) {
+            args.push_back(name + samplevalue(known->second));
+        } else {
+            args.push_back(name);
+            if (!known->second.empty()) {
+                ASSERT_FALSE(samplevalue(known->second).empty()) << "no sample for " << known->second;
+                args.push_back(samplevalue(known->second));
+            }
+        }
+        args.push_back("--help");
+        const Outcome r = engine(args);
+        EXPECT_EQ(r.status, 0) << name << ": " << r.err;
+        EXPECT_EQ(r.out.rfind("usage: kestrivale-engine", 0), 0u) << name;
+    }
+}
+
+TEST_F(ReadmeTest, EveryEngineCommandOfTheReadmeParses)
+{
+    const std::vector<std::vector<std::string>> commands = readmecommands(readme);
+    ASSERT_GE(commands.size(), 2u) << "the README shows how to cluster and how to find class markers";
+    for (std::vector<std::string> args : commands) {
+        std::string shown;
+        for (const std::string& a : args)
+            shown += " " + a;
+        args.push_back("--help");
+        const Outcome r = engine(args);
+        EXPECT_EQ(r.status, 0) << "kestrivale-engine" << shown << ": " << r.err;
+    }
+}
+
+} // namespace

@@ -1,0 +1,170 @@
+// A class-marking window over a small loaded data set: the graph host that
+// answers prompts and questions from a script, a recorder of the texts
+// drawn, and the fixture that opens the window and fills result pages.
+#pragma once
+
+#include "cmfixture.h"
+#include "grtesthost.h"
+
+#include "classmarker/cmrun.h"
+#include "classmarker/ks3instance.h"
+#include "graphics/buttons.h"
+#include "graphics/scrollbar.h"
+#include "graphics/slider.h"
+#include "model/instance/chipcore.h"
+#include "views/classmarking/cmtables.h"
+#include "views/classmarking/maincontrol.h"
+#include "views/clusterframe.h"
+
+#include <array>
+#include <cstring>
+#include <deque>
+#include <tuple>
+
+
+// A graph host that answers prompts and questions from a script and keeps
+// the messages and the texts drawn.
+struct PageHost : GraphTestHost {
+    int ShowMessage(const char* text, const char*) override
+    {
+        messages.push_back(text);
+        return 0;
+    }
+    int ShowYesNo(const char* text, const char*) override
+    {
+        questions.push_back(text);
+        return yes;
+    }
+    std::string ShowGetText(const char* prompt, const char*) override
+    {
+        prompts.push_back(prompt);
+        if (answers.empty())
+            return "";
+        std::string a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    // The log lines with their attribute words.
+    void AppendText(uint32_t attribute, const char* text) override
+    {
+        logged.push_back({attribute, text ? text : ""});
+        GraphTestHost::AppendText(attribute, text);
+    }
+    std::vector<std::string> messages, questions, prompts;
+    std::vector<std::pair<uint32_t, std::string>> logged;
+    std::deque<std::string> answers;
+    int yes = 1;
+};
+
+// Records where text is drawn.
+struct TextRecorder : GrServices {
+    TextRecorder() { setgrservices(this); }
+    ~TextRecorder() override { setgrservices(nullptr); }
+    void DrawString(Image16&, const GrRect&, const char* text, int x, int y, GrColor, char) override
+    {
+        texts.push_back({text, x, y});
+    }
+    bool drawn(const std::string& t) const
+    {
+        for (const auto& r : texts)
+            if (r.text == t)
+                return true;
+        return false;
+    }
+    struct Record {
+        std::string text;
+        int x, y;
+    };
+    std::vector<Record> texts;
+};
+
+class Page : public CMTest {
+protected:
+    Page()
+    {
+        g.SetMainTask();
+        g.win(0).AllocateWH(800, 600);
+        selectgrdevice(0);
+        classmarker = 1;
+        for (int i = 0; i < 15; ++i) {
+            genexpcolor[i] = 0x000010u * uint32_t(i + 1) + 0x080000u;
+            genexpcolordown[i] = 0x100000u + 0x000800u * uint32_t(i);
+        }
+        NAcolor = 0x808080;
+    }
+    ~Page() override
+    {
+        delete maincontrol;
+        maincontrol = nullptr;
+        classmarker = 0;
+        memset(maybeused, 0, sizeof maybeused);
+    }
+
+    // Genes with values in every sample, classes in adjacent runs; the
+    // window made over them, the Master filled.
+    void open(const std::vector<std::vector<float>>& rows, const std::vector<uint32_t>& classes)
+    {
+        load(rows, classes);
+        for (uint32_t o = 0; o < genes; ++o) {
+            genexptype* x = objdata[o];
+            x->cmrowdata = static_cast<float*>(malloc(sizeof(float) * nbrmeasures));
+            memcpy(x->cmrowdata, x->cmcolumndata, sizeof(float) * nbrmeasures);
+        }
+        memset(maybeused, 1, nbrmeasures);
+        inst.setobjcount(genes);
+        inst.heatmaxvalue = 3.0f;
+        maincontrol = new BHMainControl(0, 10, 0, 0, 800, 600, &inst, nullptr);
+        master().ExtractClassInfo(att2class);
+    }
+    // Twelve genes over 3 classes of 4 samples.
+    void openstandard()
+    {
+        std::vector<std::vector<float>> rows;
+        for (int g = 0; g < 12; ++g) {
+            std::vector<float> r;
+            for (int s = 0; s < 12; ++s)
+                r.push_back(float((g * 7 + s * 3) % 11) / 10.0f - 0.5f);
+            rows.push_back(r);
+        }
+        open(rows, {0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2});
+    }
+    Display3& master() { return *maincontrol->displays[0]; }
+    Display3& page(int n) { return *maincontrol->displays[n]; }
+
+    // A global marker list: gene, the four class slots, negative flag.
+    void setmarkers(std::initializer_list<std::tuple<uint32_t, std::array<int32_t, 4>, bool>> list)
+    {
+        freemarkers(markers, nbrmarkers);
+        nbrmarkers = uint32_t(list.size());
+        markers = new markertype[nbrmarkers];
+        uint32_t i = 0;
+        for (const auto& [gene, slots, neg] : list) {
+            markers[i].thegene = gene;
+            memcpy(markers[i].classes, slots.data(), sizeof markers[i].classes);
+            markers[i].negative = neg;
+            markers[i].signoise = 1.0 + i;
+            ++i;
+        }
+    }
+    // A result page filled from the markers, as a run's end does.
+    Display3& result(int n = 1)
+    {
+        Display3& p = page(n);
+        p.CopyHeader(&master());
+        p.PrepareDisplay();
+        std::vector<uint8_t> tags(nbrmeasures, 1);
+        p.PutCrossValidation(tags.data(), nullptr, nullptr, 2, 1.0, 1, 5, 0, 1, 0, 0, 1, 1, 0, 0, 0, 0, 0);
+        p.hasvalidationtag = 0;
+        p.SetHeadH();
+        return p;
+    }
+    uint16_t pixel(int x, int y)
+    {
+        g.win(0).FlushBuffer();
+        auto lock = g.win(0).LockImage();
+        return lock.image().pixel(x, y);
+    }
+
+    PageHost g;
+    ks3instance inst;
+};

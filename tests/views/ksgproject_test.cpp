@@ -1,0 +1,65 @@
+// What a clustering project keeps of the cluster window: the notes and the tool bar's mode.
+#include "projectfixture.h"
+#include "views/clusterpanes.h"
+#include "views/clusterwindow.h"
+
+#include <regex>
+
+namespace {
+
+TEST_F(Project, FileParamSettingsComeBack)
+{
+    ASSERT_NO_FATAL_FAILURE(run(awkwarddata(40, 2)));
+    inst().deltax = -3.7f;
+    inst().perspec = 1.25f;
+    inst().selectx = 4;
+    inst().mode2d = 2;
+    inst().teta3 = 0.5f;
+    inst().selectedgene = 7;
+    inst().index1clo = 130;  // beyond a signed byte: the outlier cluster of 128 clusters and more
+    inst().index2clo = 129;
+    translucent3D = 0;
+    noteswin->editor->ReplaceText("line one\n\nline three");
+    const std::string path = save();
+    const std::string text = slurp(path);
+    EXPECT_EQ(text.rfind("<ProjectNotes>\n>line one\n> \n>line three\n</ProjectNotes>\n<FileParam>\n", 0), 0u);
+    const uint32_t generation = pop()->generation;
+    ASSERT_TRUE(reopen(path)) << host.log;
+    EXPECT_EQ(inst().deltax, -3.0f);
+    EXPECT_EQ(inst().perspec, 1.25f);
+    EXPECT_EQ(inst().selectx, 4);
+    EXPECT_EQ(inst().mode2d, 2);
+    EXPECT_EQ(gheader->mode, 2);
+    EXPECT_EQ(inst().teta3, 0.0f);  // written, never read back
+    EXPECT_EQ(inst().selectedgene, 7);
+    EXPECT_EQ(inst().index1clo, 130);
+    EXPECT_EQ(inst().index2clo, 129);
+    EXPECT_EQ(translucent3D, 0);
+    EXPECT_EQ(pop()->generation, generation);
+    EXPECT_EQ(noteswin->text(), "line one\n \nline three\n");
+    translucent3D = 1;
+}
+
+TEST_F(Project, OptionalSettingsTakeTheirDefaults)
+{
+    ASSERT_NO_FATAL_FAILURE(run(awkwarddata(40, 3)));
+    std::string text = slurp(save());
+    for (const char* key : {"deltax=", "perspec=", "translucent3D="})
+        text = std::regex_replace(text, std::regex(std::string("\n") + key + "[^\n]*"), "");
+    text = text.substr(text.find("<FileParam>"));
+    const std::string path = writefile("optional.ksg", text);
+    inst().deltax = 9.0f;
+    inst().perspec = 3.0f;
+    translucent3D = 0;
+    host.log.clear();
+    ASSERT_EQ(inst().loadKSG(path.c_str(), pop()), 0) << host.log;
+    EXPECT_EQ(inst().deltax, 0.0f);
+    EXPECT_EQ(inst().perspec, 1.0f);
+    EXPECT_EQ(translucent3D, 1);
+    EXPECT_TRUE(logged("*** Warning deltax not found\n"));
+    EXPECT_TRUE(logged("*** Warning perspec not found\n"));
+    EXPECT_TRUE(logged("Project Notes not found...\n"));
+    EXPECT_EQ(noteswin->text(), "Notes\n");
+}
+
+} // namespace

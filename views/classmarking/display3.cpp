@@ -1,0 +1,771 @@
+// A class-marking page: its fields, construction, the intake of the loaded
+// classes and of a finished run, and the horizontal geometry.
+#include "views/classmarking/display3.h"
+
+#include "classmarker/cmmethod.h"
+#include "classmarker/cmparams.h"
+#include "classmarker/cmrun.h"
+#include "classmarker/ks3instance.h"
+#include "engine/callbacks.h"
+#include "engine/cinterface.h"
+#include "engine/kvalloc.h"
+#include "engine/report.h"
+#include "graphics/buttons.h"
+#include "graphics/painting.h"
+#include "graphics/primitives.h"
+#include "graphics/render3d.h"
+#include "graphics/scrollbar.h"
+#include "graphics/slider.h"
+#include "views/classmarking/cmtables.h"
+#include "views/classmarking/maincontrol.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+const char* const kCMBusyMessage =
+    "Sorry, this action cannot be performed\nwhile a process is underway.\n\nPlease wait for the end of the process.";
+
+namespace {
+
+void replacename(char*& slot, const char* text)
+{
+    char* copy = text ? kv_strdup(text) : nullptr;
+    free(slot);
+    slot = copy;
+}
+
+int cmpint(int32_t a, int32_t b) { return a < b ? -1 : a > b ? 1 : 0; }
+
+} // namespace
+
+int markersascend(const void* pa, const void* pb)
+{
+    const markertype& a = *static_cast<const markertype*>(pa);
+    const markertype& b = *static_cast<const markertype*>(pb);
+    if (uint32_t(a.classes[0]) != uint32_t(b.classes[0]))
+        return uint32_t(a.classes[0]) < uint32_t(b.classes[0]) ? -1 : 1;
+    for (int k = 1; k < 4; ++k)
+        if (const int c = cmpint(a.classes[k], b.classes[k]))
+            return c;
+    if (const int c = cmpint(a.separator, b.separator))
+        return c;
+    if (a.signoise != b.signoise)
+        return a.signoise > b.signoise ? -1 : 1;
+    return 0;
+}
+
+int zexpascend(const void* pa, const void* pb)
+{
+    struct rec {
+        void* first;
+        const uint32_t* key;
+    };
+    const uint32_t a = *static_cast<const rec*>(pa)->key, b = *static_cast<const rec*>(pb)->key;
+    return a < b ? -1 : a > b ? 1 : 1;
+}
+
+int zexpbufferascend(const void* pa, const void* pb)
+{
+    const float a = *static_cast<const float*>(pa), b = *static_cast<const float*>(pb);
+    return a > b ? -1 : a < b ? 1 : -1;
+}
+
+Display3::Display3(ks3instance* instance, population* population, char id) : pop(population), cminstance(instance)
+{
+    footer = new CMGraphFooter(400, this);
+    const char* release = releasename();
+    releasecopy = kv_strdup(release ? release : "");
+    ID = int8_t(id);
+    headh = (noflinklines - (ID > 0 ? 1 : 0)) * 6 + hasvalidationtag * 10 + 37;
+    vframepos0 = headh + 92;
+    int w = framew, h = frameh;
+    getwinhw(0, &w, &h);
+    if (w > 0 && h > 0)
+        framew = w, frameh = h;
+    CheckFrame();
+
+    filterbutton = new BHButton(2, 46, 55, 16, 1, "Edit Filter parameters", "Filter");
+    reorderbutton = new BHButton(62, 46, 65, 16, 1, "Switch to Reordering mode", "Reorder");
+    crossvalbutton = new BHButton(2, 66, 55, 16, 1, "Run cross-validation\n(press 'C')", "Cross-val");
+    trainbutton = new BHButton(62, 66, 65, 16, 1, "Run Train-and-Test\n(press 'R')", "Train/Test");
+    filterbutton->captioncolour = reorderbutton->captioncolour = 0x007F00;
+    crossvalbutton->captioncolour = trainbutton->captioncolour = 0x00007F;
+
+    vscroll = new BHHScrollBar(framew - 16, vframepos0 + 5, framew, vframepos1, 50);
+    hscroll = new BHWScrollBar(42, vframepos1, framew - 16, vframepos1 + 16, 1000);
+
+    slidex = new BHSlider(200, 62, 100, 16, 1, 50, 12, nullptr);
+    slidey = new BHSlider(400, 62, 100, 16, 1, 50, 12, nullptr);
+    slidezoom = new BHSlider(200, 62, 100, 16, 120, 3600, 600, nullptr);
+    slidezoom->visible = 0;
+    slidex->SpecifyUnit("pxl");
+    slidey->SpecifyUnit("pxl");
+    slidezoom->SpecifyUnit("");
+    slidexvalue = 12.0f;
+    heatsizey = 12;
+    nbrclass = 1;
+
+    for (int k = 0; k < MAXPAGECLASSES; ++k)
+        isused[k] = 1;
+    for (int s = 0; s < MAXPAGESAMPLES; ++s)
+        ispersonvisible[s] = 1;
+    genecount = cminstance ? cminstance->objcount() : 0;
+    geneclass = static_cast<int32_t*>(malloc(sizeof(int32_t) * (genecount ? genecount : 1)));
+    for (uint32_t g = 0; geneclass && g < genecount; ++g)
+        geneclass[g] = -1;
+
+    uselogcb = new BHCheckBox(5, 107, 16, 16, pointsstate, "Use / Don't Use Log", "Use Log");
+    rejectnacb = new BHCheckBox(5, 107, 16, 16, pointsstate, "Reject / Don't Reject NA", "Reject NA Data");
+    showpointscb = new BHCheckBox(5, 107, 16, 16, pointsstate, "Show Hide Points", "Show Points");
+    showhullscb = new BHCheckBox(5, 125, 16, 16, hullsstate, "Show Hide Hulls", "Show Hulls");
+    showlegendcb = new BHCheckBox(105, 107, 16, 16, legendstate, "Show Hide Legend", "Show Legend");
+    showpcaaxiscb = new BHCheckBox(105, 125, 16, 16, pcastate, "Show experiments points\nin PCA axes", "Use PCA");
+    showaddmarkerscb =
+        new BHCheckBox(510, vframepos1 - 119, 16, 16, 0, "Show additional markers", "Show add. markers");
+    usedcb = new BHCheckBox(7, 89, 16, 16, 0, "Use / Don't use this class\n(press 'U')", "Used");
+    showassignedcb = new BHCheckBox(300, 89, 16, 16, 0, "Show Assigned Class\n(press 'A')", "Show assigned");
+    showunusedcb = new BHCheckBox(210, 89, 16, 16, 1, "Show Unused Classes", "Show unused");
+
+    const int ty = vframepos1 + 41, th = frameh - (vframepos1 + 41);
+    markertable = new BHKSClassMarkerTable(7, 0, ty, framew, th, this);
+    genestable = new BHKSGeneTable(4, 0, ty, framew, th, this);
+    exptable = new BHKSExpTable(7, 0, ty, framew, th, this);
+    exptable->SetNofLines(int(nbrmeasures));
+    exptable->SetSimpleSelection(0);
+    infotable = new BHKSTabInfoParamTable(3, 0, ty, framew, th, this);
+    infotable->SetNofLines(14);
+    reordertable = new BHKSReorderTable(4, 0, ty, framew, th, this);
+
+    SetHeadH();
+    begclass[0] = 0;
+    begclass[1] = int32_t(nbrmeasures);
+    CalcPosition();
+    SetSelection(0);
+
+    dscreen = 600.0f;
+    teta1 = 3.1415927f;
+    teta2 = teta3 = 0.0f;
+    center3d[0] = center3d[1] = 0.0f;
+    center3d[2] = 1.0f;
+    memcpy(center3dstart, center3d, sizeof center3d);
+    rotmode = 0;
+    points3dxy = new int16_t[2 * MAXPAGESAMPLES]();
+    render3d = new Render3D;
+    ReaimRenderer();
+    InitReorder();
+    SetDispMode(0, 0);
+}
+
+Display3::~Display3()
+{
+    delete filterbutton;
+    delete reorderbutton;
+    delete crossvalbutton;
+    delete trainbutton;
+    delete[] points3dxy;
+    free(releasecopy);
+    delete vscroll;
+    delete hscroll;
+    for (BHCheckBox* b : {uselogcb, rejectnacb, showpointscb, showhullscb, showlegendcb, showpcaaxiscb,
+                          showaddmarkerscb, usedcb, showassignedcb, showunusedcb})
+        delete b;
+    freemarkers();
+    delete slidex;
+    delete slidey;
+    delete slidezoom;
+    delete markertable;
+    delete genestable;
+    delete exptable;
+    delete infotable;
+    delete reordertable;
+    for (char*& n : classname) {
+        free(n);
+        n = nullptr;
+    }
+    free(geneclass);
+    freeclassgroups();
+    delete render3d;
+    delete footer;
+    for (char*& n : tabattribname) {
+        free(n);
+        n = nullptr;
+    }
+}
+
+void Display3::freeclassgroups()
+{
+    for (int32_t g = 0; clagrp && g < nbrclassifs; ++g)
+        delete[] clagrp[g].subgroups;
+    delete[] clagrp;
+    clagrp = nullptr;
+    nbrclassifs = 0;
+}
+
+void Display3::freemarkers()
+{
+    if (marksdata) {
+        for (int32_t m = 0; m < nbrmarks; ++m)
+            free(marksdata[m]);
+        free(marksdata);
+        marksdata = nullptr;
+    }
+    delete[] marks;
+    marks = nullptr;
+}
+
+void Display3::ReaimRenderer()
+{
+    if (!render3d)
+        return;
+    Render3D& r = *render3d;
+    r.depthscale = 1.0f;
+    r.focal = dscreen;
+    r.centerx = 300.0f;
+    r.centery = 300.0f;
+    r.centerz = 800.0f;
+    r.anglex = teta1, r.angley = teta2, r.anglez = teta3;
+    r.cosx = cosf(teta1), r.sinx = sinf(teta1);
+    r.cosy = cosf(teta2), r.siny = sinf(teta2);
+    r.cosz = cosf(teta3), r.sinz = sinf(teta3);
+}
+
+void Display3::ExtractClassInfo(const uint32_t* classofsample)
+{
+    if (!classofsample)
+        return;
+    allowmultis = int8_t(::allowmultis);
+    rejectNAData = cmallownas ? 0 : 1;
+    loghasbeenused = int8_t(cmlogfirst);
+    const int32_t ns = int32_t(nbrmeasures);
+    // Preparation refuses more classes or samples than a page holds; a
+    // layout beyond them is left as it was.
+    int32_t n = ns > 0 ? 1 : 0;
+    for (int32_t s = 1; s < ns; ++s)
+        if (classofsample[s] != classofsample[s - 1])
+            ++n;
+    if (ns > MAXPAGESAMPLES || n > MAXPAGECLASSES) {
+        cwritef(0x010000FF, "Too many classes or samples for the window (%d, %d).\n", n, ns);
+        return;
+    }
+    begclass[0] = 0;
+    int32_t k = 0;
+    for (int32_t s = 1; s < ns; ++s)
+        if (classofsample[s] != classofsample[s - 1])
+            begclass[++k] = s;
+    nbrclass = ns > 0 ? k + 1 : 1;
+    begclass[nbrclass] = ns;
+    for (int32_t c = 0; c < nbrclass; ++c)
+        replacename(classname[c], uint32_t(c) < nbrclasses ? theclasses[c].name : nullptr);
+    CalcPosition();
+    const uint32_t genes = cminstance ? cminstance->objcount() : 0;
+    vscroll->SetViewSize(int(genes) * heatsizey + 20);
+    genestable->SetNofLines(int(genes));
+    // The value range of the shown values; genes the filter rejected and
+    // samples without variance hold no values.
+    float lo = FLT_MAX, hi = -FLT_MAX;
+    for (uint32_t g = 0; objdata && g < genes; ++g) {
+        const genexptype* x = objdata[g];
+        if (!x || x->filterreason != 0 || !x->cmrowdata)
+            continue;
+        for (int32_t s = 0; s < ns; ++s) {
+            if (!maybeused[s])
+                continue;
+            const float v = x->cmrowdata[s];
+            if (v == MISSINGVALUE)
+                continue;
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+    }
+    if (maincontrol && lo <= hi) {
+        maincontrol->grminval = lo;
+        maincontrol->grmaxval = std::max(std::fabs(lo), std::fabs(hi));
+    }
+    for (int32_t s = 0; s < ns; ++s) {
+        const char* a = attribname[s] ? attribname[s] : "";
+        const char* bar = strchr(a, '|');
+        replacename(tabattribname[s], bar ? bar + 1 : a);
+    }
+    exptable->SetNofLines(ns);
+    CountValidGenes();
+    UpdateCanTrainCanCompute(1);
+}
+
+void Display3::SetHeadH()
+{
+    headh = (noflinklines - (ID > 0 ? 1 : 0)) * 6 + hasvalidationtag * 10 + 37;
+    if (showassignedcb && showassignedcb->state)
+        headh += 8;
+    vframepos0 = headh + 92;
+    CheckFrame();
+    ResetComponents();
+}
+
+void Display3::PrepareDisplay(cmdtatype*)
+{
+    freeclassgroups();
+    prepared3d = 0;
+    freemarkers();
+    nbrmarks = int32_t(nbrmarkers);
+    marks = new markertype[nbrmarks > 0 ? nbrmarks : 1];
+    for (int32_t m = 0; m < nbrmarks; ++m)
+        marks[m] = markers[m];
+    if (nbrmarks > 1)
+        qsort(marks, size_t(nbrmarks), sizeof(markertype), markersascend);
+    const int32_t ns = int32_t(nbrmeasures);
+    marksdata = static_cast<float**>(calloc(size_t(nbrmarks > 0 ? nbrmarks : 1), sizeof(float*)));
+    for (int32_t m = 0; marksdata && m < nbrmarks; ++m) {
+        marksdata[m] = static_cast<float*>(malloc(sizeof(float) * (ns > 0 ? ns : 1)));
+        const genexptype* g = objdata ? objdata[marks[m].thegene] : nullptr;
+        for (int32_t s = 0; marksdata[m] && s < ns; ++s)
+            marksdata[m][s] = g && g->cmrowdata ? g->cmrowdata[s] : MISSINGVALUE;
+    }
+    if (maincontrol && maincontrol->displays[0] && maincontrol->displays[0] != this)
+        for (int32_t s = 0; s < MAXPAGESAMPLES; ++s)
+            replacename(tabattribname[s], maincontrol->displays[0]->tabattribname[s]);
+
+    // Class groups by the first class slot, subgroups by all four.
+    auto sameslots = [&](int32_t a, int32_t b) {
+        return !memcmp(marks[a].classes, marks[b].classes, sizeof marks[a].classes);
+    };
+    nbrclassifs = 0;
+    maxnbrsubgroups = 0;
+    for (int32_t m = 0, subs = 0; m < nbrmarks; ++m) {
+        if (m == 0 || marks[m].classes[0] != marks[m - 1].classes[0]) {
+            ++nbrclassifs;
+            subs = 1;
+        } else if (!sameslots(m, m - 1)) {
+            ++subs;
+        }
+        maxnbrsubgroups = std::max(maxnbrsubgroups, subs);
+    }
+    if (nbrclassifs) {
+        clagrp = new cmclassgroup[nbrclassifs];
+        int32_t g = -1;
+        for (int32_t m = 0; m < nbrmarks; ++m) {
+            if (m == 0 || marks[m].classes[0] != marks[m - 1].classes[0]) {
+                ++g;
+                clagrp[g].subgroups = new cmsubgroup[maxnbrsubgroups + 1];
+                clagrp[g].first = m;
+                clagrp[g].nbrsubgroups = 0;
+            }
+            cmclassgroup& grp = clagrp[g];
+            if (grp.nbrsubgroups == 0 || !sameslots(m, m - 1)) {
+                cmsubgroup& sg = grp.subgroups[grp.nbrsubgroups++];
+                sg.first = m;
+                sg.hasseparator = 0;
+            }
+            grp.subgroups[grp.nbrsubgroups - 1].last = m;
+            grp.last = m;
+        }
+    }
+    for (int k = 0; k < MAXPAGECLASSES; ++k)
+        classes2c[k] = k;
+    CalcClassGrpMax();
+    PrepareMultiClassGroups();
+    for (int32_t k = 0; k < nbrclass; ++k)
+        for (int32_t s = begclass[k]; s < begclass[k + 1] && s < MAXPAGESAMPLES; ++s)
+            sampleused[s] = ispersonvisible[s] ? isused[k] : 0;
+    dscreen = 600.0f;
+    teta1 = 3.1415927f;
+    teta2 = teta3 = 0.0f;
+    ReaimRenderer();
+    markertable->SetNofLines(int(nbrmarkers));
+    CalcPosition();
+    SetSelection(0);
+    SetViewHeight();
+    SetViewWidth();
+    UpdateCanTrainCanCompute(0);
+}
+
+void Display3::PaintAll(char full)
+{
+    selectgrdevice(0);
+    DisplayHeader();
+    DisplayHeat0(-1, -1);
+    DisplayHeat1(full);
+    DisplayHorzSeparator1();
+    DisplayHeatTable();
+    if (cminstance)
+        cmfollowgene(static_cast<unsigned long>(cminstance->selectedgene));
+    footer->PaintAll();
+}
+
+void Display3::CalcPosition()
+{
+    int start = 0, offset = 0, visible = 0;
+    hscroll->GetViewProperties(&start, &offset, &visible);
+    cellwidth = slidexvalue;
+    float x = 16.0f - float(offset);
+    const bool showunused = showunusedcb && showunusedcb->state;
+    const int32_t ns = std::min(int32_t(nbrmeasures), MAXPAGESAMPLES);
+    for (int32_t k = 0; k < nbrclass; ++k)
+        for (int32_t s = begclass[k]; s < begclass[k + 1] && s < ns; ++s) {
+            samplepos[s] = x;
+            if (isused[k] || showunused)
+                x += cellwidth;
+        }
+    samplepos[ns] = x;
+    for (int32_t k = 0; k < nbrclass; ++k)
+        classpos[k] = samplepos[std::min(begclass[k], ns)];
+    classpos[nbrclass] = samplepos[ns];
+}
+
+void Display3::PutCrossValidation(const uint8_t* tags, const double* values, const uint32_t* assigned, int task,
+                                  double q, uint32_t minm, uint32_t maxm, char negs, char multis, char stopok,
+                                  char refined, char logused, char nasallowed, float ceiling, float floor,
+                                  float mindiff, float minratio, char knn)
+{
+    if (!tags)
+        return;
+    usekNN = int8_t(knn);
+    uppervalthres = ceiling, lowervalthres = floor, minabsolutevar = mindiff, minrelativevar = minratio;
+    loghasbeenused = int8_t(logused);
+    rejectNAData = nasallowed ? 0 : 1;
+    tcTask = task;
+    quality = q;
+    minmarks = minm, maxmarks = maxm;
+    allownegs = int8_t(negs), allowmultis = int8_t(multis), stoprefineonok = int8_t(stopok);
+    didrefine = int8_t(refined);
+    const int32_t ns = std::min(int32_t(nbrmeasures), MAXPAGESAMPLES);
+    if (assigned)
+        for (int32_t s = 0; s < ns; ++s)
+            assignedclass[s] = assigned[s] == NOCLASS ? -1 : int32_t(assigned[s]);
+    for (int32_t s = 0; s < ns; ++s)
+        validationtag[s] = int8_t(tags[s]);
+    if (values) {
+        maxvalidation = minvalidation = 0;
+        avgvalidation = 0;
+        for (int32_t s = 0; s < ns; ++s) {
+            validationval[s] = values[s];
+            maxvalidation = std::max(maxvalidation, float(values[s]));
+            minvalidation = std::min(minvalidation, float(values[s]));
+        }
+        for (int32_t k = 0; k < nbrclass; ++k)
+            for (int32_t s = begclass[k]; s < begclass[k + 1] && s < ns; ++s)
+                if (isused[k] && ispersonvisible[s] && validationtag[s])
+                    avgvalidation += float(validationval[s]);
+    }
+    if (!hasvalidationtag) {
+        hasvalidationtag = 1;
+        SetHeadH();
+    }
+    if (maincontrol && maincontrol->displays[0])
+        validgenes = maincontrol->displays[0]->validgenes;
+    for (int32_t m = 0; m < nbrmarks; ++m)
+        if (geneclass && marks[m].thegene < genecount)
+            geneclass[marks[m].thegene] = marks[m].classes[0];
+    iscomputed = 1;
+}
+
+void Display3::PrepareData4Computation(char code)
+{
+    // The run tables are not re-entrant: one job at a time.
+    if (ggastate())
+        return;
+    const int32_t ns = std::min(int32_t(nbrmeasures), MAXPAGESAMPLES);
+    bool done[MAXPAGECLASSES] = {};
+    for (int32_t s = 0; s < MAXPAGESAMPLES; ++s)
+        runclass[s] = -1;
+    for (int32_t& c : classrunindex)
+        c = -1;
+    auto take = [&](int32_t k, int32_t n) {
+        classrunindex[k] = n;
+        for (int32_t s = begclass[k]; s < begclass[k + 1] && s < ns; ++s)
+            runclass[s] = n;
+    };
+    int32_t n = 0;
+    for (int32_t k = 0; k < nbrclass; ++k) {
+        if (done[k])
+            continue;
+        const int32_t L = islinked[k];
+        if (L == 0) {
+            if (isused[k])
+                take(k, n++);
+            continue;
+        }
+        bool anyused = false;
+        for (int32_t j = k; j < nbrclass; ++j)
+            anyused = anyused || (islinked[j] == L && isused[j]);
+        if (!anyused)
+            continue;
+        for (int32_t j = k; j < nbrclass; ++j)
+            if (islinked[j] == L) {
+                done[j] = true;
+                if (isused[j])
+                    take(j, n);
+            }
+        ++n;
+    }
+    for (int32_t k = 0; k < nbrclass; ++k)
+        for (int32_t s = begclass[k]; s < begclass[k + 1] && s < ns; ++s)
+            runtrain[s] = !isused[k] || !ispersonvisible[s] ? -1 : curstate[k] == 1 ? 1 : 0;
+    // The run reads the page through its run interface.
+    runthreadcall(2, code, static_cast<CMRunPage*>(this));
+}
+
+// --- operations shared with the other views ---
+
+void Display3::SetDispMode(int mode, char redraw)
+{
+    dispmode = int8_t(mode);
+    SetViewWidth();
+    const bool heat = mode == 0 || mode == 2;
+    slidex->visible = heat || mode == 1;
+    slidey->visible = heat;
+    vscroll->visible = heat;
+    hscroll->visible = heat || mode == 1;
+    slidezoom->visible = mode == 3;
+    if (redraw) {
+        DisplayHeat0(-1, -1);
+        DisplayHeat1(0);
+        DisplayHeader();
+    }
+}
+
+void Display3::UpdateCanTrainCanCompute(char redraw)
+{
+    const int8_t oldc = cancompute, oldt = cantrain;
+    if (validgenes < 10 || reordermode || (ID == 0 && dispmode == 1)) {
+        cancompute = cantrain = 0;
+        return;
+    }
+    // Run classes: used classes, the used classes of a link counting once.
+    int32_t runclasses = 0, trainclasses = 0;
+    bool linkseen[MAXPAGECLASSES + 1] = {};
+    bool linktrain[MAXPAGECLASSES + 1] = {};
+    for (int32_t k = 0; k < nbrclass; ++k) {
+        if (!isused[k])
+            continue;
+        const int32_t l = islinked[k];
+        if (l > 0 && l <= MAXPAGECLASSES) {
+            if (!linkseen[l])
+                linkseen[l] = true, ++runclasses;
+            if (curstate[k] == 1 && !linktrain[l])
+                linktrain[l] = true, ++trainclasses;
+        } else {
+            ++runclasses;
+            if (curstate[k] == 1)
+                ++trainclasses;
+        }
+    }
+    cancompute = runclasses >= 2;
+    cantrain = trainclasses >= 2;
+    if (redraw && (oldc != cancompute || oldt != cantrain))
+        DisplayHeader();
+}
+
+void Display3::UpdateSelectedColumn(int column, char redraw)
+{
+    if (!maincontrol || column == maincontrol->selectedcol)
+        return;
+    for (Display3* p : maincontrol->displays)
+        if (p) {
+            p->exptable->SetSimpleSelection(static_cast<unsigned long>(column));
+            p->exptable->CenterSelection();
+        }
+    maincontrol->selectedcol = column;
+    if (!redraw)
+        return;
+    if (tablemode == 1)
+        exptable->Paint();
+    DisplayHeat0(-1, -1);
+    if (dispmode == 3)
+        DisplayHeat13D(0);
+    else
+        repaint();
+}
+
+void Display3::CalcClassGrpMax()
+{
+    if (ID == 0)
+        return;
+    float all = 0.0f;
+    for (int32_t g = 0; g < nbrclassifs && g < MAXPAGESAMPLES; ++g) {
+        float top = 0.0f;
+        for (int32_t m = clagrp[g].first; marksdata && m <= clagrp[g].last; ++m)
+            for (int32_t s = 0; marksdata[m] && s < int32_t(nbrmeasures); ++s)
+                if (marksdata[m][s] != MISSINGVALUE)
+                    top = std::max(top, std::fabs(marksdata[m][s]));
+        clagrpmax[g] = top;
+        all = std::max(all, top);
+    }
+    marksabsmax = all;
+    if (marksabsmax == 0.0f) {
+        cwritef(0x010000FF, "*** Error : Can't find maximum for markers\n");
+        marksabsmax = 1.0f;
+    }
+}
+
+void Display3::PrepareMultiClassGroups()
+{
+    if (ID == 0)
+        return;
+    for (int32_t g = 0; g < nbrclassifs; ++g) {
+        cmclassgroup& grp = clagrp[g];
+        grp.nbrseparators = 0;
+        for (int32_t i = 0; i < grp.nbrsubgroups; ++i) {
+            cmsubgroup& sg = grp.subgroups[i];
+            sg.firstseparator = -1;
+            sg.hasseparator = 0;
+            for (int32_t m = sg.first; m <= sg.last; ++m)
+                if (marks[m].separator >= 1) {
+                    sg.firstseparator = m;
+                    sg.hasseparator = 1;
+                    ++grp.nbrseparators;
+                    break;
+                }
+        }
+    }
+}
+
+void Display3::CorrectMayBeUsedSample()
+{
+    for (uint32_t s = 0; s < nbrmeasures && s < uint32_t(MAXPAGESAMPLES); ++s)
+        if (!maybeused[s]) {
+            ispersonvisible[s] = 0;
+            cwritef(0, "Rejecting %s -> No variance toward genes\n", attribname[s] ? attribname[s] : "");
+        }
+}
+
+void Display3::CountValidGenes()
+{
+    if (ID != 0)
+        return;
+    const uint32_t genes = cminstance ? cminstance->objcount() : 0;
+    int32_t n = 0;
+    for (uint32_t g = 0; objdata && g < genes; ++g)
+        if (objdata[g] && objdata[g]->filterreason == 0)
+            ++n;
+    validgenes = n;
+}
+
+int Display3::GetRealHeaderHeight() const { return (vframepos1 + 148) / 2 - 300; }
+
+void Display3::ResetComponents()
+{
+    if (!vscroll)
+        return;
+    vscroll->SetPosition(framew - 16, vframepos0 + 5, framew, vframepos1);
+    hscroll->SetPosition(42, vframepos1, framew - 16, vframepos1 + 16);
+    const int ty = vframepos1 + 41, th = frameh - (vframepos1 + 41) - footerh;
+    for (BHTable* t : std::initializer_list<BHTable*>{markertable, genestable, exptable, reordertable, infotable})
+        if (t)
+            t->Resize(0, ty, framew, th);
+    if (footer)
+        footer->Resize(framew, frameh);
+}
+
+void Display3::InitReorder()
+{
+    for (int k = 0; k < MAXPAGECLASSES; ++k)
+        classorder[k] = k;
+    for (int s = 0; s < MAXPAGESAMPLES; ++s)
+        sampleorder[s] = s;
+}
+
+void Display3::SetCanApplyReorder()
+{
+    bool identity = true;
+    for (int32_t k = 0; k < nbrclass && identity; ++k)
+        identity = classorder[k] == k;
+    for (int32_t s = 0; s < int32_t(nbrmeasures) && identity; ++s)
+        identity = sampleorder[s] == s;
+    canapplyreorder = canreinitreorder = identity ? 0 : 1;
+}
+
+int Display3::SwapExperiment(char up)
+{
+    const long s = long(reordertable->GetSimpleSelection());
+    if (reordertable->selected < 0) {
+        cwritef(0x010000FF, "Internal Error : Exp. Reordering\n");
+        return 0;
+    }
+    const int32_t i = begclass[selclass] + int32_t(s);
+    if (up && i > 0) {
+        std::swap(sampleorder[i - 1], sampleorder[i]);
+        reordertable->SetSimpleSelection(static_cast<unsigned long>(s - 1));
+    } else if (!up && i + 1 < MAXPAGESAMPLES) {
+        std::swap(sampleorder[i], sampleorder[i + 1]);
+        reordertable->SetSimpleSelection(static_cast<unsigned long>(s + 1));
+    }
+    return 1;
+}
+
+void Display3::DisplayDragRect()
+{
+    MyDrawPlacard(framew - 16, vframepos1, framew, vframepos1 + 16, 0);
+    setcolor(0x404040);
+    for (int i = 4; i < 14; i += 3)
+        line(framew - i, vframepos1 + 14, framew - 2, vframepos1 + i - 2 + 2);
+}
+
+void Display3::PaintYesNo(int x, int y, char yes)
+{
+    setcolor(yes ? 0x003F00 : 0x00007F);
+    setfillstyle(0, yes ? 0x007F00 : 0x0000FF);
+    bar(x, y + 1, x + 40, y + 15);
+    outtextxyshaded(x + 12, y + 4, yes ? "YES" : "NO", 0);
+}
+
+bool Display3::FocusRectedString(int x1, int y1, int w, int x, int y)
+{
+    return x1 < x && x < x1 + w && y1 < y && y < y1 + 16;
+}
+
+// The views of these modes come later: their area stays empty.
+namespace {
+void emptyarea(const Display3& p, int top)
+{
+    setcolor(0xF0F0F0);
+    setfillstyle(0, 0xF0F0F0);
+    bar(0, top, p.framew, p.vframepos1);
+}
+} // namespace
+
+void Display3::DisplayCurves(char) { emptyarea(*this, vframepos0 + 5); }
+void Display3::DisplayCurves2(char) {}
+void Display3::DisplayFilter(char) { emptyarea(*this, vframepos0 + 5); }
+void Display3::DisplayHeat03D()
+{
+    setcolor(0xF0F0F0);
+    setfillstyle(0, 0xF0F0F0);
+    bar(0, 84, framew, vframepos0 + 5);
+}
+void Display3::DisplayHeat13D(char) { emptyarea(*this, vframepos0 + 5); }
+void Display3::DisplayInfo()
+{
+    setcolor(0xF0F0F0);
+    setfillstyle(0, 0xF0F0F0);
+    bar(0, 84, framew, vframepos1);
+    // The mode buttons lead back to the other views.
+    DrawViewButtons();
+    infotable->Resize(0, 110, framew, vframepos1 - 121);
+    infotable->Paint();
+}
+void Display3::DisplayReorder(char, int, int) { emptyarea(*this, vframepos0 + 5); }
+const char* Display3::ProcessMouseDownHeat03D(int, int) { return nullptr; }
+const char* Display3::ProcessMouseDownHeat13D(int, int) { return nullptr; }
+const char* Display3::ProcessMouseDownCurves(int, int) { return nullptr; }
+
+int Display3::ReturnReorderClass(int x, int y, int* index, char* isclass)
+{
+    if (!reordermode || ID != 0)
+        return 0;
+    if (vframepos0 + 8 < y && y < vframepos0 + 24)
+        for (int32_t k = 0; k < nbrclass; ++k)
+            if (classpos[k] + 3 < x && x < classpos[k + 1] - 3) {
+                *index = k;
+                *isclass = 1;
+                return 1;
+            }
+    return 0;
+}
+
+void Display3::ApplyReorder()
+{
+    InitReorder();
+    CalcPosition();
+}

@@ -1,0 +1,365 @@
+// One tab page of the class-marking window: the Master (page 0) shows the
+// loaded data set with its classes, a result page what a run left (its
+// markers stacked by class group and subgroup). The page owns its widgets
+// and draws with the graph windows' primitives on window 0.
+#pragma once
+
+#include "classmarker/cmdata.h"
+#include "classmarker/cmwindow.h"
+#include "model/data/dataset.h"
+
+#include <cstdint>
+#include <string>
+
+class ks3instance;
+class ks3indi;
+class population;
+class BHButton;
+class BHCheckBox;
+class BHSlider;
+class BHHScrollBar;
+class BHWScrollBar;
+class Render3D;
+class ConvexHull3D;
+class BHKSClassMarkerTable;
+class BHKSGeneTable;
+class BHKSExpTable;
+class BHKSTabInfoParamTable;
+class BHKSReorderTable;
+class CMGraphFooter;
+
+constexpr int MAXPAGECLASSES = 128;
+constexpr int MAXPAGESAMPLES = int(MAXMEASURES);
+
+// A run of markers inside a class group that share all four class slots.
+struct cmsubgroup {
+    int32_t first = 0, last = 0;
+    int32_t firstseparator = -1;  // first multi-class separator marker, -1 none
+    int8_t hasseparator = 0;
+};
+
+// The markers of a result page that share their first class slot.
+struct cmclassgroup {
+    int32_t first = 0, last = 0;
+    cmsubgroup* subgroups = nullptr;  // owned, room for maxnbrsubgroups + 1
+    int32_t nbrsubgroups = 0;
+    int32_t nbrseparators = 0;  // subgroups that hold a separator
+};
+
+// Orderings of markers (class slots, class markers before separators,
+// score descending) and of the 3-D view's depth records.
+int markersascend(const void* a, const void* b);
+int zexpascend(const void* a, const void* b);
+int zexpbufferascend(const void* a, const void* b);
+
+class Display3 : public CMRunPage {
+public:
+    Display3(ks3instance* instance, population* pop, char id);
+    ~Display3() override;
+    Display3(const Display3&) = delete;
+    Display3& operator=(const Display3&) = delete;
+
+    // --- data model and construction ---
+    void ExtractClassInfo(const uint32_t* classofsample);
+    void SetHeadH();
+    void PrepareDisplay(cmdtatype* data = nullptr);
+    void PaintAll(char full);
+    void CalcPosition();
+    void PutCrossValidation(const uint8_t* tags, const double* values, const uint32_t* assigned, int task,
+                            double quality, uint32_t minmarks, uint32_t maxmarks, char allownegs, char allowmultis,
+                            char stoprefineonok, char didrefine, char logused, char nasallowed, float ceiling,
+                            float floor, float mindiff, float minratio, char knn);
+    // Until the hand-off to the worker is built a run is not started.
+    void PrepareData4Computation(char code);
+
+    // --- operations shared with the other views ---
+    void SetDispMode(int mode, char redraw);
+    void UpdateCanTrainCanCompute(char redraw);
+    void UpdateSelectedColumn(int column, char redraw);
+    void CalcClassGrpMax();
+    void PrepareMultiClassGroups();
+    void CorrectMayBeUsedSample();
+    void CountValidGenes();
+    int GetRealHeaderHeight() const;
+    void ResetComponents();
+    void InitReorder();
+    void SetCanApplyReorder();
+    int SwapExperiment(char up);
+    void DisplayDragRect();
+    void PaintYesNo(int x, int y, char yes);
+    static bool FocusRectedString(int x1, int y1, int w, int x, int y);
+    // The modes whose views come later draw an empty area.
+    void DisplayCurves(char quick);
+    void DisplayCurves2(char quick);
+    void DisplayFilter(char quick);
+    void DisplayHeat03D();
+    void DisplayHeat13D(char quick);
+    void DisplayInfo();
+    void DisplayReorder(char dragging, int x, int y);
+    const char* ProcessMouseDownHeat03D(int x, int y);
+    const char* ProcessMouseDownHeat13D(int x, int y);
+    const char* ProcessMouseDownCurves(int x, int y);
+    int ReturnReorderClass(int x, int y, int* index, char* isclass);
+    void ApplyReorder();
+
+    // --- drags and keys ---
+    // 1 when a drag starts at the press (x, y); dragkind tells which.
+    char ProcessMouseOkDrag(int x, int y);
+    void ProcessMouseDrag(int x0, int y0, int x, int y);
+    void ProcessMouseDrop(int x0, int y0, int x, int y);
+    // modifiers: 2 shift, 8 control, 16 command. Always 0.
+    int ProcessKeyDown(char key, char modifiers, int x, int y);
+    // Feedback of a separator drag at mouse x (0 when the mouse left the band).
+    int DisplayLeftDrag(int x);
+    int DisplayRightDrag(int x);
+
+    // --- context menu and the 3-D position text ---
+    // Fills items (null-ended) for a press at (x, y); 1 when a menu was filled.
+    int HandleRightClick(int x, int y, int win, char** items);
+    void HandleRightClickCall(int x, int y, int win, int choice);
+    // The clipboard text of the 3-D view's position.
+    std::string PositionText() const;
+    // Takes a position text; false (nothing changed) when it is not one.
+    bool ApplyPositionText(const char* text);
+    // Images of the result views: not drawn off-screen yet.
+    void SaveResultHeatMap();
+    void SaveResultCurves();
+    void SaveResult3D();
+
+    // --- header and routing ---
+    void DisplayHeader();
+    const char* ProcessMouseDown(int x, int y);
+    int ProcessMouseDownHeader(int x, int y);
+    void Compute();
+    void Train();
+    const char* ProcessHint(int x, int y);
+    const char* ProcessHintHeader(int x, int y);
+    int ProcessWheel(int x, int y, int delta);
+    int ProcessWheelHeader(int x, int y, int delta);
+    int ProcessWheelHeat(int x, int y, int delta);
+    void ReaimRenderer();
+
+    // --- heat map ---
+    void DisplayHeat0(int x, int y);
+    void DisplayHeat1(char quick);
+    void DisplayHorzSeparator1();
+    void SetColorRect(int cls);
+    void DisplayMaster(char quick);
+    void DisplayHeatMasterSelection();
+    void DisplayHeatSelection();
+    // Colour of a result cell (marker row m, sample s) and of a Master cell.
+    uint32_t MarkerCellColour(int m, int s) const;
+    uint32_t MasterCellColour(uint32_t gene, int s) const;
+
+    // --- class band and body presses ---
+    const char* ProcessMouseDownHeat0(int x, int y);
+    const char* ProcessMouseDownHeat1(int x, int y);
+    const char* ProcessHintHeat0(int x, int y);
+    const char* ProcessHintHeat1(int x, int y);
+    void SetSelection(int cls);
+    void SetSelectionValue(int cls, char what, char value);
+    // The view buttons of a result page (" Heat", and with a run the others).
+    void DrawViewButtons();
+    bool PressViewButton(int x, int y);
+
+    // --- lower table and frame ---
+    void DisplayHeatTable();
+    const char* ProcessMouseDownHeatTable(int x, int y);
+    int SetViewHeight();
+    int SetViewWidth();
+    void SetGeneSelectionFromObj(unsigned long gene, char follow);
+    void SetGeneSelection(long row, char follow);
+    void ResizeFrameTo(int w, int h, char fast);
+    void CheckFrame();
+    bool GetExperimentAndClass(int x, int y, int* cls, int* sample) const;
+    void DrawArrowCell(int group, int y, unsigned colour);
+
+    // --- class groups ---
+    void CheckLinks();
+    int SplitClass(int cls);
+    int JoinClass(int cls);
+    int FillC2Class(int group);
+    std::string GetCName(int group);
+    void CopyHeader(const Display3* src);
+    void CopyBody(const Display3* src);
+    void Copy(const Display3* src);
+
+    // Genes of the page's instance.
+    uint32_t GetNBROBJ() const;
+    uint32_t GetInstNBROBJ() const { return GetNBROBJ(); }
+
+    // Height of class group g in the stacked layout.
+    int GroupHeight(int g) const;
+
+    // --- frame, run links and validation summary ---
+    int32_t footerh = 20;
+    int8_t rotmode = 0;
+    CMGraphFooter* footer = nullptr;
+    int32_t validgenes = -1;
+    int32_t reordergrab = -1, reorderslot = -1;
+    float maxvalidation = 0, minvalidation = 0, avgvalidation = 0;
+    char* releasecopy = nullptr;
+    int32_t maxnbrsubgroups = 0;
+    int8_t hasvalidationtag = 0;
+
+    // --- per sample ---
+    int8_t sampleused[MAXPAGESAMPLES] = {};
+    int32_t sampleorder[MAXPAGESAMPLES] = {};
+    int8_t validationtag[MAXPAGESAMPLES] = {};
+    double validationval[MAXPAGESAMPLES] = {};
+    int32_t assignedclass[MAXPAGESAMPLES] = {};
+
+    // --- view options and reorder state ---
+    float groupmagnifier = 1.0f;
+    int8_t curvemode = 0;
+    int8_t tablemode = 0;
+    int8_t cantrain = 0, cancompute = 0;
+    int8_t canapplyreorder = 0, canreinitreorder = 0;
+    int32_t classorder[MAXPAGECLASSES] = {};
+    int32_t pcanbrmarks = 0;
+    float** marksdata = nullptr;
+    float marksabsmax = 1.0f;
+    char* tabattribname[MAXPAGESAMPLES] = {};
+    int16_t* points3dxy = nullptr;
+
+    // --- header widgets and 3-D view ---
+    BHButton* filterbutton = nullptr;
+    BHButton* reorderbutton = nullptr;
+    BHButton* crossvalbutton = nullptr;
+    BHButton* trainbutton = nullptr;
+    int32_t dragdata[11] = {};
+    int8_t hullsstate = 0, pointsstate = 1, legendstate = 1, pcastate = 0;
+    float center3d[3] = {0, 0, 1.0f};
+    float center3dstart[3] = {0, 0, 1.0f};
+    void* pcaaxes = nullptr;
+    ConvexHull3D* hull3d = nullptr;
+    Render3D* render3d = nullptr;
+    void* points3d = nullptr;
+    float dscreen = 600.0f;
+    float teta1 = 3.1415927f, teta2 = 0, teta3 = 0;
+    float dragangle[2] = {};
+    int32_t selectx = 0, selecty = 1, selectz = 2;
+    float normaxintensity = 0, norminintensity = 0, norhomot = 0, norabsmaxintensity = 0;
+    float pcamaxintensity = 0, pcaminintensity = 0, pcahomot = 0, pcaabsmaxintensity = 0;
+    BHCheckBox* showpointscb = nullptr;
+    BHCheckBox* showhullscb = nullptr;
+    BHCheckBox* showlegendcb = nullptr;
+    BHCheckBox* showpcaaxiscb = nullptr;
+    BHCheckBox* showaddmarkerscb = nullptr;
+    BHCheckBox* showunusedcb = nullptr;
+    BHCheckBox* uselogcb = nullptr;
+    BHCheckBox* rejectnacb = nullptr;
+
+    // --- display state, geometry and classes ---
+    int8_t reordermode = 0;
+    int8_t iscomputed = 0;
+    int8_t dispmode = 0;
+    int32_t curshownclagrp = 0;
+    int32_t curshownsubgroup = -1;
+    int8_t maxminstate = 0;
+    int32_t oldvertpos = 500;
+    int32_t heatsizey = 12;
+    int8_t ID = 0;
+    int32_t noflinklines = 0;
+    int32_t draglink = 0;
+    int32_t selax = 0;
+    int32_t droptarget = -1;
+    int32_t popupkind = 0, popupparam0 = 0;
+    int32_t headh = 37;
+    int32_t vframepos0 = 129;
+    int32_t vframepos1 = 500;
+    int32_t framew = 599, frameh = 899;
+    int32_t nbrclass = 1;
+    int32_t selclass = -1;
+    int32_t classes2c[MAXPAGECLASSES] = {};
+    int32_t c2class[MAXPAGECLASSES] = {};
+    int32_t nofc2class = 0;
+    float clagrpmax[MAXPAGESAMPLES] = {};
+    char* classname[MAXPAGECLASSES] = {};
+    int32_t islinked[MAXPAGECLASSES] = {};
+    int8_t curstate[MAXPAGECLASSES] = {};
+    int8_t isused[MAXPAGECLASSES] = {};
+    int32_t begclass[MAXPAGECLASSES + 1] = {};
+    float classpos[MAXPAGECLASSES + 1] = {};
+    int8_t dragkind = 0;
+    int8_t ispersonvisible[MAXPAGESAMPLES] = {};
+    BHCheckBox* usedcb = nullptr;
+    BHCheckBox* showassignedcb = nullptr;
+    float samplepos[MAXPAGESAMPLES + 1] = {};
+    float cellwidth = 12.0f;
+
+    // --- run results and body widgets ---
+    markertype* marks = nullptr;
+    BHSlider* slidex = nullptr;
+    BHSlider* slidey = nullptr;
+    BHSlider* slidezoom = nullptr;
+    float slidexvalue = 12.0f;
+    cmclassgroup* clagrp = nullptr;
+    int32_t nbrclassifs = 0;
+    int32_t nbrmarks = 0;
+    BHKSClassMarkerTable* markertable = nullptr;
+    BHKSExpTable* exptable = nullptr;
+    BHKSReorderTable* reordertable = nullptr;
+    BHKSTabInfoParamTable* infotable = nullptr;
+    BHKSGeneTable* genestable = nullptr;
+    int32_t dropparam = -1;
+    int32_t runclass[MAXPAGESAMPLES] = {};
+    int8_t runtrain[MAXPAGESAMPLES] = {};
+    int32_t* geneclass = nullptr;
+    int8_t newmarkersok = 0;
+    int32_t classrunindex[MAXPAGECLASSES] = {};
+    int32_t splitterstart = 0;
+    int32_t tcTask = 0;
+    double quality = 0;
+    uint32_t minmarks = 0, maxmarks = 0;
+    int8_t allownegs = 0, allowmultis = 0, stoprefineonok = 0, didrefine = 0;
+    int8_t prepared3d = 0;
+    int8_t rejectNAData = -1, loghasbeenused = -1;
+    float uppervalthres = 1e30f, lowervalthres = 1e30f, minabsolutevar = 1e30f, minrelativevar = 1e30f;
+    int8_t usekNN = 0;
+    population* pop = nullptr;
+    ks3instance* cminstance = nullptr;
+    BHHScrollBar* vscroll = nullptr;
+    BHWScrollBar* hscroll = nullptr;
+    ks3indi* cmindi = nullptr;
+
+    // Genes of the instance the page was built for (geneclass entries).
+    uint32_t genecount = 0;
+
+    // --- what a run reads of the page ---
+    ks3indi* runsolution() override { return cmindi; }
+    int32_t* runclasses() override { return runclass; }
+    const int8_t* samplesshown() override { return ispersonvisible; }
+    const int8_t* samplestraining() override { return runtrain; }
+
+private:
+    void freeclassgroups();
+    void freemarkers();
+    // Walks the stacked rows: the shared part of the result drawing and its
+    // selection redraw. cells 0 redraws only the row marks.
+    void DrawStacked(char quick, bool cells);
+    // The row marks of one gene row (scheme tags, sign, label).
+    void DrawRowMarks(uint32_t gene, int top, int markerindex);
+    void MaximiseArrow(int which);
+    // One step of a 3-D drag from the press by (dx, dy); the hint line and
+    // the frame timing only while the mouse moves.
+    void Drag3DStep(int dx, int dy, bool hint);
+    void MakeLink();
+    void SliderFollow(int kind, char quick);
+    void SeparatorTarget(bool left, int x, int32_t* sample, int* border) const;
+    int DisplaySeparatorDrag(bool left, int x);
+    void DropSeparator(bool left);
+    // The formatted entry of the sample menu.
+    std::string sampleentry;
+    void Refilter();
+    bool Busy() const;
+};
+
+// The raw-data pane of a clustering shown in the windows follows the gene.
+void cmfollowgene(unsigned long gene);
+
+// Names put into tab-separated text lose the characters that would break it.
+std::string cmcleancell(const char* text);
+
+// The busy message of the page's buttons.
+extern const char* const kCMBusyMessage;

@@ -1,0 +1,157 @@
+// Stand-ins for the panes and dialogs of the cluster window that later parts
+// of the program build: the base of the experiment tree pane and the dialogs
+// opened for the model (the clipboard instructions, the preferences, the save,
+// publish, 3-D page and heat-map image dialogs). The tool bar, the bottom bar,
+// the information panel, the pre-run dialog, the raw-data pane, the search
+// panel and the annotation database are the views' own, the notes pane the
+// project database's (datasets/projectnotes.h); all are included here for the
+// window's users.
+//
+// Each keeps what it was made with and what it was told, so that what drives
+// it can be tested; the dataset tools and the publishing dialogs replace them
+// with the real objects of the same names, the tree pane derives from its base.
+#pragma once
+
+#include "datasets/projectnotes.h"
+#include "graphics/texteditor.h"
+#include "graphics/textview.h"
+#include "model/hooks/windowhooks.h"
+#include "views/annotdb.h"
+#include "views/genesearch.h"
+#include "views/graphfooter.h"
+#include "views/graphheader.h"
+#include "views/infopanel.h"
+#include "views/rawpane.h"
+#include "views/runparams.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+class chipindi;
+class chipinstance;
+class individual;
+class instance;
+class population;
+
+
+// The experiment tree pane of graph window 5 as the cluster window, the
+// class-marking window and the project files reach it. The tree itself
+// (ExpTreeWindow, treecompare/) derives from it and is made through
+// maketreepane; this base holds no tree: it keeps what it was told, reads
+// and writes nothing and builds nothing.
+class ExpTreePane {
+public:
+    explicit ExpTreePane(int window) : window(window) {}
+    virtual ~ExpTreePane() = default;
+    ExpTreePane(const ExpTreePane&) = delete;
+    ExpTreePane& operator=(const ExpTreePane&) = delete;
+
+    // The tree sections of an open file (null: one the user chooses). Reading:
+    // 0 read, 1 cancelled, 2 not openable, 3 no tree or a damaged one.
+    // Writing: 0 written, 1 not openable, 2 cancelled, 3 no tree.
+    virtual int ProcessOpenTreeFromFile(FILE* f) { treesread += f ? 1 : 0; return 3; }
+    virtual int ProcessSaveTree2File(FILE* f) { (void)f; return 3; }
+    virtual void ResizeFrameTo(int w, int h, char fast, char paint) { width = w, height = h, (void)fast, (void)paint; }
+    virtual void PaintAll(char fast) { ++paints, (void)fast; }
+    // The builders (ask: the distance measure is asked first): 0 when
+    // nothing was built (cancelled, refused), else 1.
+    virtual int GetAllData(char ask) { (void)ask; return 0; }
+    virtual int CreateTreeFromObjData(int genes, int measures, const uint32_t* geneindices,
+                                      const uint32_t* measureindices, char ask)
+    {
+        (void)genes, (void)measures, (void)geneindices, (void)measureindices, (void)ask;
+        return 0;
+    }
+    virtual int CreateTreeFromClustering(chipindi* solution, char ask, char offerfull)
+    {
+        (void)solution, (void)ask, (void)offerfull;
+        return 0;
+    }
+
+    int window;
+    int treesread = 0;
+    int width = 0, height = 0, paints = 0;
+};
+
+// Makes the tree pane of graph window `window`: by default the base above;
+// the tree library installs its own.
+extern ExpTreePane* (*maketreepane)(int window);
+
+// The instructions shown before data are taken from the clipboard: 1 to go
+// on, 0 cancelled. Headless there is nothing to show: it goes on unless a
+// test scripts the answer.
+class BeforeLoadClip {
+public:
+    BeforeLoadClip(const char* title, int w, int h) : title(title ? title : ""), w(w), h(h) {}
+    int ShowDialog() { ++shown; return scriptedanswer; }
+    std::string title;
+    int w, h;
+    static inline int scriptedanswer = 1;
+    static inline int shown = 0;
+};
+
+// The preferences dialog of the cluster window, opened with the colour entry
+// to preselect (-1 none); 1 when closed with OK.
+class KSClPreferenceWindow {
+public:
+    KSClPreferenceWindow(const char* title, int w, int h, int colour, chipinstance* inst)
+        : title(title ? title : ""), w(w), h(h), colour(colour), inst(inst) {}
+    int ShowDialog() { ++shown; lastcolour = colour; return 0; }
+    std::string title;
+    int w, h, colour;
+    chipinstance* inst;
+    static inline int shown = 0, lastcolour = -2;
+};
+
+// A dialog of the cluster window made, shown and deleted for one solution;
+// until it is built it counts its showings and reports cancel. Kind tells
+// the dialogs apart.
+template <int Kind>
+class SolutionDialog {
+public:
+    SolutionDialog(const char* title, int w, int h, chipindi* solution)
+        : title(title ? title : ""), w(w), h(h), solution(solution) {}
+    int ShowDialog() { ++shown; return 0; }
+    std::string title;
+    int w, h;
+    chipindi* solution;
+    static inline int shown = 0;
+};
+// The save dialog (the solution's start of a save).
+using ChooseSave = SolutionDialog<0>;
+// The publish menu of the heat-map mode.
+using ChoosePublish = SolutionDialog<1>;
+
+// The 3-D picture and web page dialog; until the web page can be made it
+// answers 1, a picture.
+class PublishHTML3D {
+public:
+    PublishHTML3D(const char* title, int w, int h, chipindi* solution, const char* page, char flag)
+        : title(title ? title : ""), w(w), h(h), solution(solution), page(page ? page : ""), flag(flag) {}
+    int ShowDialog() { ++shown; return scriptedanswer; }
+    std::string title;
+    int w, h;
+    chipindi* solution;
+    std::string page;
+    char flag;
+    static inline int scriptedanswer = 1;
+    static inline int shown = 0;
+};
+
+// The heat-map image dialog; until it is built the display never changes.
+class KSSaveHeatMap {
+public:
+    KSSaveHeatMap(const char* title, int w, int h, chipindi* solution)
+        : title(title ? title : ""), w(w), h(h), solution(solution) {}
+    int ShowModal() { ++shown; return 0; }
+    void SaveKSPrefs() { ++saved; }
+    std::string title;
+    int w, h;
+    chipindi* solution;
+    char displaychanged = 0;
+    static inline int shown = 0, saved = 0;
+};
+
