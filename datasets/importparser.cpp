@@ -66,6 +66,7 @@ void ImportParser::FreeText()
     nbrlines = 0;
     free(text);
     text = nullptr;
+    textlength = 0;
 }
 
 void ImportParser::TakeText(char* t)
@@ -102,7 +103,11 @@ int ImportParser::ExtractDataFromFile(const char* path)
         message(0, "Could not open %s for reading", chosen.c_str());
         return 2;
     }
-    size_t capacity = 1 << 20, size = 0;
+    // One read of the file's size; a file that grows meanwhile is read on.
+    fseek(f, 0, SEEK_END);
+    const long known = ftell(f);
+    fseek(f, 0, SEEK_SET);
+    size_t capacity = known > 0 ? size_t(known) + 1 : size_t(1) << 20, size = 0;
     char* t = static_cast<char*>(malloc(capacity + 1));
     for (; t;) {
         size += fread(t + size, 1, capacity - size, f);
@@ -141,23 +146,26 @@ int ImportParser::PrepareLines()
         LinesChanged();
         return 1;
     }
-    size_t tabs = 0, commas = 0;
-    for (const char* p = text; *p; ++p) {
-        const char c = *p;
-        lineendcount += c == '\r' || c == '\n';
-        tabs += c == '\t';
-        commas += c == ',';
+    const size_t length = textlength = strlen(text);
+    // Counted over the known length so that the loop vectorises.
+    size_t tabs = 0, commas = 0, ends = 0;
+    const unsigned char* u = reinterpret_cast<const unsigned char*>(text);
+    for (size_t i = 0; i < length; ++i) {
+        ends += (u[i] == '\r') | (u[i] == '\n');
+        tabs += u[i] == '\t';
+        commas += u[i] == ',';
     }
-    linetable.reserve(size_t(lineendcount) + 1);
-    for (char* p = text; *p;) {
-        while (*p == '\r' || *p == '\n')
+    lineendcount = int(ends);
+    linetable.reserve(ends + 1);
+    char* const end = text + length;
+    for (char* p = text; p < end;) {
+        while (p < end && (*p == '\r' || *p == '\n'))
             ++p;
-        if (!*p)
+        if (p == end)
             break;
         linetable.push_back(p);
-        while (*p && *p != '\r' && *p != '\n')
-            ++p;
-        if (*p)
+        p += strcspn(p, "\r\n");
+        if (p < end)
             *p++ = 0;
     }
     nbrlines = int(linetable.size());
@@ -179,11 +187,16 @@ int ImportParser::ExtractCellsInfo(char c, char q, const char*)
     nextenabled = 0;
     widest = 0;
     lineinfo.assign(size_t(nbrlines), LineInfo());
-    cellpool.clear();
-    cellpool.reserve(size_t(nbrlines) * 16);
+    // At most one cell per delimiter plus one per line: the pool is sized once.
+    size_t most = size_t(nbrlines);
+    for (size_t i = 0; i < textlength; ++i)
+        most += text[i] == c;
+    cellpool.resize(2 * most);
+    const char** pool = cellpool.data();
+    size_t used = 0;
     std::vector<size_t> offsets(static_cast<size_t>(nbrlines));
     for (int i = 0; i < nbrlines; ++i) {
-        offsets[size_t(i)] = cellpool.size();
+        offsets[size_t(i)] = used;
         const char* p = linetable[size_t(i)];
         int cells = 0;
         for (;;) {
@@ -195,16 +208,15 @@ int ImportParser::ExtractCellsInfo(char c, char q, const char*)
                     ++r;
                 p = *r ? r + 1 : r;
             }
-            while (*p && *p != c)
-                ++p;
+            p = strchrnul(p, c);
             const char* s = start;
             const char* e = p;
             if (q && s < e && *s == q)
                 ++s;
             if (q && e > s && e[-1] == q)
                 --e;
-            cellpool.push_back(s);
-            cellpool.push_back(e);
+            pool[used++] = s;
+            pool[used++] = e;
             ++cells;
             if (!*p)
                 break;
@@ -395,31 +407,38 @@ void ImportParser::DesallocateExperiments()
 void ImportParser::PrepareExperiments()
 {
     AllocateExperiments();
-    const int headers = HeaderCount();
+    std::vector<int> headers;
+    for (int i = 0; i < nbrlines; ++i)
+        if (lineinfo[size_t(i)].header)
+            headers.push_back(i);
     BHString name;
     for (int k = 0; k < nbrexperiments; ++k) {
         ExperimentInfo& x = experiments[size_t(k)];
         const int cell = firstcol - 1 + k;
-        if (headers > 0) {
+        if (!headers.empty()) {
             name.reset();
-            int parts = 0;
-            for (int i = 0; i < nbrlines; ++i)
-                if (lineinfo[size_t(i)].header) {
-                    if (parts++)
-                        name.append("|");
-                    GetCellString(cell, i, &name);
-                }
+            for (size_t h = 0; h < headers.size(); ++h) {
+                if (h)
+                    name.append("|");
+                GetCellString(cell, headers[h], &name);
+            }
             if (name.length() > 0)
                 x.name = name.getText();
         } else {
             x.name = "Untitled experiment " + std::to_string(k + 1);
         }
-        for (int i = firstline; i <= lastline; ++i) {
-            const LineInfo& l = lineinfo[size_t(i)];
-            x.validcount += cell < l.cellcount && valuelike(l.starts[2 * cell], l.ends[2 * cell]);
-        }
-        x.hasdata = x.enabled = x.validcount > 0;
     }
+    // Line after line: the cells of a line lie together in the pool.
+    for (int i = std::max(firstline, 0); i <= lastline && i < nbrlines; ++i) {
+        const LineInfo& l = lineinfo[size_t(i)];
+        const int end = std::min(l.cellcount, lastcol) - (firstcol - 1);
+        for (int k = 0; k < end; ++k) {
+            const int cell = firstcol - 1 + k;
+            experiments[size_t(k)].validcount += valuelike(l.starts[2 * cell], l.ends[2 * cell]);
+        }
+    }
+    for (ExperimentInfo& x : experiments)
+        x.hasdata = x.enabled = x.validcount > 0;
     nextenabled = CountValidExperiments() >= 2;
 }
 
@@ -483,16 +502,24 @@ void ImportParser::QuotedText(BHString* out, const char* s, const char* e, char 
     out->append("\"");
 }
 
-void ImportParser::AppendValue(BHString* out, const char* start, char d)
+void ImportParser::AppendValue(std::string& out, const char* start, char d)
 {
-    out->append(&d, 1);
+    out.push_back(d);
     if (!start)
         return;
-    const char* end = ValueEnd(start);
+    // Most values need no rewriting: digits, '.', signs and exponents.
+    const char* end = start;
+    bool plain = true;
+    for (; *end && *end != columndelimiter; ++end)
+        plain &= *end != ',' && *end != ' ' && *end != '\'';
+    if (plain && decimalseparator == '.' && *start != '-' && end - start <= 1000) {
+        out.append(start, size_t(end - start));
+        return;
+    }
     BHOpenFile::Simplify(start, size_t(end - start), decimalseparator, simplified);
     // A signed zero reads back as missing: the sign goes.
     const size_t skip = signedzero(simplified) ? 1 : 0;
-    out->append(simplified.data() + skip, simplified.size() - skip);
+    out.append(simplified, skip);
 }
 
 int ImportParser::GenerateResults(BHString* out, char d, bool pearsonify)
@@ -568,8 +595,11 @@ int ImportParser::GenerateResults(BHString* out, char d, bool pearsonify)
                 out->append("\"\"");
         }
         if (!pearsonify) {
+            // A gene's values gathered first, appended at once.
+            linebuf.clear();
             for (int cell : cells)
-                AppendValue(out, GetCellStart(cell, i), d);
+                AppendValue(linebuf, GetCellStart(cell, i), d);
+            out->append(linebuf.data(), linebuf.size());
         } else {
             int count = 0;
             float sum = 0;

@@ -107,10 +107,11 @@ protected:
 private:
     void FreeText();
     void QuotedText(BHString* out, const char* s, const char* e, char d) const;
-    void AppendValue(BHString* out, const char* start, char d);
+    void AppendValue(std::string& out, const char* start, char d);
 
     std::vector<const char*> cellpool;     // starts and ends of every cell, line after line
-    std::string scratch, simplified;
+    std::string scratch, simplified, linebuf;
+    size_t textlength = 0;                 // of the text as loaded
 };
 
 // The character of a delimiter box (see SelectColumnBox / SelectTextBox).

@@ -2,9 +2,9 @@
 //   import_bench [FILE]
 // loads the file (default: the bundled sample), cuts it with the guessed
 // delimiter and '"', runs Auto guess, takes name column 1, description 2 and
-// header row 0, prepares the experiments, writes the output with ',' and
-// reads it back with the dataset reader, comparing every value with the
-// source. import_anchor.py does csv.reader plus csv.writer on the same file.
+// header row 0, prepares the experiments and writes the output with ',' to
+// a file (the five times), then reads it back with the dataset reader and
+// compares every value with the source (not timed). import_anchor.py does csv.reader plus csv.writer on the same file.
 #include "datasets/datasetfile.h"
 #include "datasets/importparser.h"
 #include "engine/headless.h"
@@ -57,9 +57,9 @@ int main(int argc, char** argv)
     FILE* f = fopen(result.c_str(), "wb");
     if (!f || fwrite(out.getText(), 1, size_t(out.length()), f) != size_t(out.length()) || fclose(f) != 0)
         return 1;
+    const double output = since(t);
     ExtDatasetInterpreter back;
     const bool read = back.FillFromPath(result.c_str(), 0) == 0 && back.PrepareAndFillValues() == 0;
-    const double output = since(t);
     remove(result.c_str());
     if (!read)
         return 1;

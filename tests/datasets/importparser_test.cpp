@@ -299,6 +299,8 @@ TEST_F(Import, ClipboardSizesAndFiles)
         EXPECT_EQ(p.ExtractDataFromClipboard(), c.result);
         EXPECT_EQ(p.nbrlines, c.result ? 0 : 2);
         EXPECT_EQ(messages(), c.message ? Strings{c.message} : Strings{});
+        cut();  // nothing left to cut after a refused text
+        EXPECT_EQ(p.widest, c.result ? 0 : 2);
     }
     load("a,b\n");
     host.asked.clear();
