@@ -75,7 +75,7 @@ void BHClipBoardTable::DrawOneLine(int line, int x1, int y1, int x2, int y2)
             snprintf(s, sizeof s, "Descr %3d", line);
         else
             snprintf(s, sizeof s, "%d.%d", c + 100, line);
-        ClipScope clip(cx + 1, y1, cr, y2);
+        ClipWithin clip(cx + 1, y1, cr, y2);
         const bool white = c < 2 || line == 0;
         int tx = cx + 3;
         if (!white && getstringwidth)
@@ -89,7 +89,8 @@ BeforeLoadClip::BeforeLoadClip(const char* title, int w, int h)
                                              " Get Data From Clipboard"),
       cancelbutton(w - 210, h - 24, 50, 16, 1, "Close the dialog (ESC)", " Cancel"),
       helpbutton(10, h - 24, 50, 16, 1, "Help", "   Help"),
-      sample(std::make_unique<BHClipBoardTable>(10, 30, w - 20, 198))
+      // Below the two lines of text, which would otherwise run into its header.
+      sample(std::make_unique<BHClipBoardTable>(10, 44, w - 20, 184))
 {
 }
 

@@ -123,7 +123,7 @@ void BHDataImporterTable::DrawOneLine(int line, int x1, int y1, int x2, int y2)
         fillcell(cx, y1, cr, y2, back, back);
         setcolor(0xB0B0B0);
         ::line(cx, y1, cx, y2);
-        ClipScope clip(cx + 1, y1, cr, y2);
+        ClipWithin clip(cx + 1, y1, cr, y2);
         if (c == 0) {
             char n[16];
             snprintf(n, sizeof n, "%d", line + 1);
@@ -209,7 +209,7 @@ void BHDataImporterFullTable::DrawOneCellBody(int x1, int y1, int x2, int y2, in
     char shown[64];
     memcpy(shown, s, n);
     shown[n] = 0;
-    ClipScope clip(x1 + 1, y1, x2 - 1, y2);
+    ClipWithin clip(x1 + 1, y1, x2 - 1, y2);
     drawtext(x1 + 2, y1 + 4, shown, ink);
 }
 
@@ -239,7 +239,7 @@ void BHDataImporterExpTable::DrawOneCellBody(int x1, int y1, int x2, int y2, int
     fillcell(x1, y1, x2, y2, 0xB0B0B0, 0xFFFFFF);
     const unsigned ink = x.hasdata ? 0 : 0xB0B0B0;
     char s[300];
-    ClipScope clip(x1 + 1, y1, x2 - 1, y2);
+    ClipWithin clip(x1 + 1, y1, x2 - 1, y2);
     switch (column) {
     case 1:
         box.x = (x1 + x2) / 2 - 8, box.y = y1 - 2;

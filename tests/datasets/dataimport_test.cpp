@@ -230,11 +230,11 @@ TEST_F(Wizard, ClipboardInstructionsAnswerAndShowTheSample)
         DialogHost::ImageLock lock(host.dialogs, 0);
         const Image16& img = *lock.image();
         const int col = (500 - 20 - 16 - 1) / 6;
-        EXPECT_EQ(img.pixel(12, 47), grpixel(0x0000FFu));           // Orf
-        EXPECT_EQ(img.pixel(12 + col, 47), grpixel(0x00A0FFu));     // Description
-        EXPECT_EQ(img.pixel(12 + 2 * col, 47), grpixel(0x008000u)); // Value 1
-        EXPECT_EQ(img.pixel(12, 61), grpixel(0x0000FFu));           // Name 1
-        EXPECT_EQ(img.pixel(12 + 2 * col, 61), grpixel(0xE0E0E0u)); // 102.1 on the line's own colour
+        EXPECT_EQ(img.pixel(12, 61), grpixel(0x0000FFu));           // Orf
+        EXPECT_EQ(img.pixel(12 + col, 61), grpixel(0x00A0FFu));     // Description
+        EXPECT_EQ(img.pixel(12 + 2 * col, 61), grpixel(0x008000u)); // Value 1
+        EXPECT_EQ(img.pixel(12, 75), grpixel(0x0000FFu));           // Name 1
+        EXPECT_EQ(img.pixel(12 + 2 * col, 75), grpixel(0xE0E0E0u)); // 102.1 on the line's own colour
     });
     host.key(27);
     EXPECT_EQ(d.ShowDialog(), 0);
