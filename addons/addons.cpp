@@ -393,10 +393,12 @@ int ExtAddOns::ShowAddOnsWindow()
         addons[i]->ComputeIsOk4Context(context.getText());
     AddOnsWindow dialog("External Program Launcher", 600, 400, this);
     lastlaunched = nullptr;
-    dialog.SetSelection(rememberedrow);
+    dialog.SetMinSize(400, 200);
+    dialog.SetCanResize(1);
+    dialog.table->SetSimpleSelection((unsigned long)(long)rememberedrow);
     dialog.SetOKButton();
-    dialog.ShowModal();
-    rememberedrow = dialog.selected;
+    dialog.ShowDialog();
+    rememberedrow = dialog.table->selected;
     return 0;
 }
 
