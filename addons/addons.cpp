@@ -395,7 +395,11 @@ int ExtAddOns::ShowAddOnsWindow()
     lastlaunched = nullptr;
     dialog.SetMinSize(400, 200);
     dialog.SetCanResize(1);
-    dialog.table->SetSimpleSelection((unsigned long)(long)rememberedrow);
+    // The remembered row, or the last one when the list has become shorter since.
+    if (rememberedrow >= count)
+        rememberedrow = count - 1;
+    if (rememberedrow >= 0)
+        dialog.table->SetSimpleSelection((unsigned long)rememberedrow);
     dialog.SetOKButton();
     dialog.ShowDialog();
     rememberedrow = dialog.table->selected;
