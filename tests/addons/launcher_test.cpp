@@ -466,6 +466,43 @@ TEST_F(LauncherTest, LayoutTheLimitAndTheRememberedRow)
     EXPECT_TRUE(host.script.empty());
 }
 
+TEST_F(LauncherTest, EditFromTheLauncherAppliesToTheLineAndTheFile)
+{
+    descriptor("a.ksext", "Description=First\nExecutable=/bin/a\n");
+    descriptor("b.ksext", "Description=Second\nExecutable=/bin/b\n");
+    load();
+    registry->rememberedrow = 1;
+    // In the editor: the Output tab, Has Output, "Write to log", Apply, then
+    // Escape closes it, and Escape the launcher.
+    host.then([&] {
+        EXPECT_EQ(host.frame(0).minwidth, 400);
+        EXPECT_EQ(host.frame(0).minheight, 200);
+    });
+    host.press(415, 384).release(415, 384);
+    host.then([&] {
+        EXPECT_EQ(host.frame(1).minwidth, 400);
+        EXPECT_EQ(host.frame(1).minheight, 300);
+    });
+    host.press(350, 10).release(350, 10).press(15, 40).release(15, 40).press(25, 120).release(25, 120);
+    host.press(455, 284).release(455, 284).key(27);
+    host.then([&] { EXPECT_EQ(px(int(0.6f * 583 + 0.1f * 583 / 2), row(1)), grpixel(0x000000u)); }).key(27);
+    registry->ShowAddOnsWindow();
+    EXPECT_TRUE(host.script.empty());
+    EXPECT_TRUE(messages().empty());
+    EXPECT_EQ(registry->addons[1]->hasoutput, 1);
+    EXPECT_EQ(registry->addons[1]->outputtype, 3);
+    EXPECT_EQ(slurp(folder + "b.ksext"), "<KestrivaleAddOn>\nJava=No\nColor=255\nForceUserDir=No\n"
+                                         "Description=Second\nExecutable=/bin/b\nhasoutput=1\noutputtype=3\n"
+                                         "</KestrivaleAddOn>\n");
+    EXPECT_EQ(slurp(folder + "a.ksext"), "<KestrivaleAddOn>\nDescription=First\nExecutable=/bin/a\n</KestrivaleAddOn>\n");
+
+    // The remembered row is past the end once the list is shorter: the last line comes back.
+    registry->rememberedrow = 7;
+    host.key(27);
+    registry->ShowAddOnsWindow();
+    EXPECT_EQ(registry->rememberedrow, 1);
+}
+
 // --- the editor ---
 
 class EditorTest : public LauncherTest {
