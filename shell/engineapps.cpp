@@ -1,5 +1,6 @@
 #include "shell/engineapps.h"
 
+#include "datasets/explorerwindow.h"
 #include "datasets/projectdb.h"
 #include "datasets/projectnotes.h"
 #include "datasets/savebrowser.h"
@@ -172,6 +173,7 @@ void installengineapplications()
         if (CVorstTextWin* shell = shellApp())
             shell->RevealFile(path);
     };
+    appservices().projectexplorer = RunProjectExplorer;
     // Every file saved into the database is named in the database's save dialog.
     databasesavedialog = [](std::string& name, const char* extension, const char* title, const char* caption) {
         return OrganismSave(name, extension, title, caption);
