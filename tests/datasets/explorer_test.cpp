@@ -4,6 +4,8 @@
 #include "datasets/chipdb.h"
 #include "datasets/databrowser.h"
 #include "datasets/explorerwindow.h"
+#include "datasets/savebrowser.h"
+#include "graphics/grpixels.h"
 #include "browserfixture.h"
 
 #include "engine/callbacks.h"
@@ -380,6 +382,71 @@ TEST_F(Browser, UpFromTheFirstOrganismGoesToTheLast)
     b.focus = 0;
     b.ShowDialog();
     EXPECT_EQ(b.selectedorganism, 2);
+}
+
+} // namespace
+
+namespace {
+
+// What the lists draw: the text handed to the platform, with its pen.
+class Drawn : public BrowserTest {
+protected:
+    const RecordingServices::Text* drawn(const std::string& s) const
+    {
+        for (const auto& t : text.texts)
+            if (t.text == s)
+                return &t;
+        return nullptr;
+    }
+    RecordingServices text;
+};
+
+TEST_F(Drawn, FilesOfAnotherKindAreGreyInTheSaveDialog)
+{
+    put("R/Mouse/notes.txt");
+    put("R/Mouse/README");
+    put("R/Mouse/a.csv");
+    put("R/Mouse/z.csv");  // the line selected at first
+    SaveBrowser d("Save", 600, 300, nullptr, "x", "csv");
+    host.platform.key(27);
+    d.ShowDialog();
+    for (const auto& [name, colour] : {std::pair{"notes.txt", 0x707070u}, {"README", 0u}, {"a.csv", 0u}}) {
+        const RecordingServices::Text* t = drawn(name);
+        ASSERT_NE(t, nullptr) << name;
+        EXPECT_EQ(t->pen, grcolor(colour)) << name;
+    }
+}
+
+TEST_F(Drawn, LongSummaryRowsAreCut)
+{
+    const std::string cell(300, 'E');
+    put("R/Mouse/wide.csv", "A,D," + cell + "\n");
+    ChipDB db;
+    db.SetBasePath(root.c_str());
+    db.projecttable->SetSimpleSelection(0);
+    db.SelectProject();
+    EXPECT_NE(std::string(db.info.getText()).find(cell), std::string::npos);  // the text keeps it
+    GADialogWindow window("explorer", 800, 600);
+    db.Resize(800, 600);
+    db.SetSelectedTab(1);
+    window.BeginDraw();
+    db.Paint(1);
+    window.EndDraw();
+    EXPECT_EQ(drawn(cell), nullptr);
+    EXPECT_NE(drawn(cell.substr(0, 200)), nullptr);
+}
+
+TEST_F(Drawn, AFolderNewCannotMakeIsTold)
+{
+    folder("R/Mouse/sub");
+    DataBrowser b("Browse", 600, 300);
+    b.PrepareProjects(mouse() + "sub/");
+    // The listed folder is replaced by a file: nothing can be made in it.
+    std::filesystem::remove(mouse() + "sub");
+    put("R/Mouse/sub", "x");
+    host.textanswers = {"new"};
+    b.HandleNewDir();
+    EXPECT_EQ(messages(), Names{"Can't create directory " + mouse() + "sub/new"});
 }
 
 } // namespace
