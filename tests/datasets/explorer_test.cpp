@@ -244,7 +244,10 @@ TEST_F(Explorer, ClassMarkingSummaries)
     EXPECT_EQ(s.find("RESULT TAB"), std::string::npos);
 
     const std::string tab1 = "<Tab1>\nvalidgenes=7\n</Tab1>\n", tab2 = "<Tab2>\nvalidgenes=8\n</Tab2>\n";
-    s = summary("order.ksp", head + "curnbroftab=3\nTabName[1]=a\nTabName[2]=b\n</FileParam>\n" + tab2 + tab1);
+    s = summary("order.ksp", head + "curnbroftab=3\n  <array TabName size=3>\n0=Master\n1=first\n2=second\n"
+                             "  </array TabName>\n</FileParam>\n" + tab2 + tab1);
+    EXPECT_TRUE(has(s, "Result 1 name #!#first"));
+    EXPECT_TRUE(has(s, "Result 2 name #!#second"));
     EXPECT_TRUE(has(s, "#32512#RESULT TAB 1\n#255#N/A"));
     EXPECT_TRUE(has(s, "#32512#RESULT TAB 2\n#255#N/A"));
     s = summary("inorder.ksp", head + "curnbroftab=3\n</FileParam>\n" + tab1 + tab2);
