@@ -135,7 +135,8 @@ TEST_F(Wizard, StepsFromTheTextToASavedDataset)
     const std::string run = std::string(getenv("HOME")) + "/run.csv";
     host.fileanswers = {saved, run};
     click(410, 68 + 8);  // Clipboard
-    click(410, 88 + 8);  // Save CSV
+    click(410, 88 + 8);  // Save CSV: the database's save dialog, then the system's
+    click(600 - 185 + 10, 300 - 25 + 8);
     check([&] {
         EXPECT_EQ(host.clipboard.substr(0, 34), "\"Probe\"\t\"Description\"\t\"A\"\t\"B\"\t\"C\"\n");
         EXPECT_EQ(read(saved).substr(0, 34), "\"Probe\",\"Description\",\"A\",\"B\",\"C\"\n");
@@ -143,6 +144,7 @@ TEST_F(Wizard, StepsFromTheTextToASavedDataset)
         EXPECT_EQ(messages().back(), "File saved (" + saved + ")");
     });
     click(410, 108 + 8);  // Save CSV and Run
+    click(600 - 185 + 10, 300 - 25 + 8);
     EXPECT_EQ(d.ShowDialog(), 1);
     EXPECT_EQ(d.resultpath, run);
     EXPECT_NE(read(run).find("\"p4\",\"qux\",NA,1,2\n"), std::string::npos);
