@@ -55,7 +55,7 @@ void linenumbercell(int x1, int y1, int x2, int y2, int number)
     fillcell(x1, y1, x2, y2, 0x808080, 0xC0C0C0);
     char n[16];
     snprintf(n, sizeof n, "%d", number);
-    drawtext(x1 + 2, y1 + 4, n, 0, true);
+    drawtext(x1 + 2, y1 + 3, n, 0, true);
 }
 
 struct StepText {
@@ -209,8 +209,9 @@ void BHDataImporterFullTable::DrawOneCellBody(int x1, int y1, int x2, int y2, in
     char shown[64];
     memcpy(shown, s, n);
     shown[n] = 0;
+    // One pixel higher than the cell's middle keeps underscores inside the row.
     ClipWithin clip(x1 + 1, y1, x2 - 1, y2);
-    drawtext(x1 + 2, y1 + 4, shown, ink);
+    drawtext(x1 + 2, y1 + 3, shown, ink);
 }
 
 // --- the experiments ---
@@ -252,17 +253,17 @@ void BHDataImporterExpTable::DrawOneCellBody(int x1, int y1, int x2, int y2, int
             snprintf(s, sizeof s, "Untitled experiment %d", line + 1);
         else
             snprintf(s, sizeof s, "%s", x.name.c_str());
-        drawtext(x1 + 2, y1 + 4, s, ink, true);
+        drawtext(x1 + 2, y1 + 3, s, ink, true);
         break;
     case 3:
         snprintf(s, sizeof s, "%d / %d", x.validcount, d.BlockLines());
-        drawtext(x1 + 2, y1 + 4, s, ink);
+        drawtext(x1 + 2, y1 + 3, s, ink);
         break;
     case 4:
         if (x.validcount == 0)
-            drawtext(x1 + 2, y1 + 4, "No numerical data", 0x0000FF);
+            drawtext(x1 + 2, y1 + 3, "No numerical data", 0x0000FF);
         else if (!x.enabled)
-            drawtext(x1 + 2, y1 + 4, "Excluded by user", 0);
+            drawtext(x1 + 2, y1 + 3, "Excluded by user", 0);
         break;
     }
 }
