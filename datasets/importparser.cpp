@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -61,7 +62,7 @@ ImportParser::~ImportParser() { free(text); }
 void ImportParser::FreeText()
 {
     lineinfo.clear();
-    cellpool.clear();
+    cellpool.reset();
     linetable.clear();
     nbrlines = 0;
     free(text);
@@ -135,7 +136,7 @@ int ImportParser::PrepareLines()
 {
     linetable.clear();
     lineinfo.clear();
-    cellpool.clear();
+    cellpool.reset();
     nbrlines = 0;
     lineendcount = 0;
     widest = 0;
@@ -191,8 +192,16 @@ int ImportParser::ExtractCellsInfo(char c, char q, const char*)
     size_t most = size_t(nbrlines);
     for (size_t i = 0; i < textlength; ++i)
         most += text[i] == c;
-    cellpool.resize(2 * most);
-    const char** pool = cellpool.data();
+    // Left uninitialised: every entry used is written below.
+    cellpool.reset(new (std::nothrow) const char*[2 * most]);
+    if (!cellpool) {
+        message(0, "Out of memory.");
+        lineinfo.clear();
+        nbrlines = 0;
+        CellsChanged();
+        return 0;
+    }
+    const char** pool = cellpool.get();
     size_t used = 0;
     std::vector<size_t> offsets(static_cast<size_t>(nbrlines));
     for (int i = 0; i < nbrlines; ++i) {
@@ -229,7 +238,7 @@ int ImportParser::ExtractCellsInfo(char c, char q, const char*)
     // The pool has stopped growing: the lines can point into it now.
     for (int i = 0; i < nbrlines; ++i) {
         LineInfo& l = lineinfo[size_t(i)];
-        const char** base = cellpool.data() + offsets[size_t(i)];
+        const char** base = pool + offsets[size_t(i)];
         l.starts = base;
         l.ends = base + 1;
     }
@@ -525,6 +534,8 @@ void ImportParser::AppendValue(std::string& out, const char* start, char d)
 int ImportParser::GenerateResults(BHString* out, char d, bool pearsonify)
 {
     GuessDecimalSeparator();
+    // About the source's size: the text grows once instead of doubling its way there.
+    out->reserve(textlength + size_t(BlockLines()) * 32);
     std::vector<int> cells;
     for (int k = 0; k < nbrexperiments; ++k)
         if (experiments[size_t(k)].enabled)

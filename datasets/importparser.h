@@ -11,6 +11,7 @@
 
 #include "engine/bhstring.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -109,7 +110,7 @@ private:
     void QuotedText(BHString* out, const char* s, const char* e, char d) const;
     void AppendValue(std::string& out, const char* start, char d);
 
-    std::vector<const char*> cellpool;     // starts and ends of every cell, line after line
+    std::unique_ptr<const char*[]> cellpool;  // starts and ends of every cell, line after line
     std::string scratch, simplified, linebuf;
     size_t textlength = 0;                 // of the text as loaded
 };
