@@ -74,7 +74,12 @@ TEST_F(Wizard, StepsFromTheTextToASavedDataset)
         EXPECT_EQ(d.loadselected.visible, 0);
     });
     next();  // disabled: nothing happens
-    load(d, kT1);
+    check([&] { host.clipboard = kT1; });
+    host.key(0);  // nothing
+    check([&] { EXPECT_EQ(d.nbrlines, 0); });
+    DialogEvent paste;
+    paste.kind = DialogEvent::KeyDown, paste.key = 'v', paste.control = true;
+    host.event(paste);
     check([&] { EXPECT_EQ(d.step, 0); });
     next();
     check([&] {
@@ -142,6 +147,16 @@ TEST_F(Wizard, StepsFromTheTextToASavedDataset)
         EXPECT_EQ(read(saved).substr(0, 34), "\"Probe\",\"Description\",\"A\",\"B\",\"C\"\n");
         EXPECT_EQ(messages()[messages().size() - 2], "Clipboard filled");
         EXPECT_EQ(messages().back(), "File saved (" + saved + ")");
+    });
+    // Shift held at the output: "Pearsonify data ?", yes.
+    check([&] {
+        host.modificator = 1;
+        host.yesnoanswers = {1};
+    });
+    click(410, 68 + 8);
+    check([&] {
+        host.modificator = 0;
+        EXPECT_NE(host.clipboard.find("\"p3\"\t\"baz\"\t-0.707\t0.000\t0.707\n\"p4\"\t\"qux\"\t\t-0.707\t0.707\n"), std::string::npos) << host.clipboard;
     });
     click(410, 108 + 8);  // Save CSV and Run
     click(600 - 185 + 10, 300 - 25 + 8);
