@@ -4,6 +4,7 @@
 #include "engine/report.h"
 #include "engine/shellhost.h"
 #include "graphics/graphwindows.h"
+#include "graphics/clipline.h"
 #include "graphics/grlink.h"
 #include "graphics/painting.h"
 #include "graphics/primitives.h"
@@ -234,6 +235,18 @@ void FishEyeView::segment(int x1, int y1, int x2, int y2, int ox, int oy, char f
     if (std::max(x1, x2) < visx1 || std::min(x1, x2) > visx2 || std::max(y1, y2) < visy1 ||
         std::min(y1, y2) > visy2)
         return;
+    // A label's connector can run across the whole content, thousands of
+    // pixels long: only its part in the frame is handed on.
+    const int reach = 2 * ((visx2 - visx1) + (visy2 - visy1));
+    if (std::abs(x2 - x1) > reach || std::abs(y2 - y1) > reach) {
+        const double dx = double(x2 - x1), dy = double(y2 - y1);
+        double t0, t1;
+        if (!clipfractions(x1, y1, dx, dy, visx1, visy1, visx2, visy2, t0, t1))
+            return;
+        const int ax = int(std::lround(x1 + t0 * dx)), ay = int(std::lround(y1 + t0 * dy));
+        x2 = int(std::lround(x1 + t1 * dx)), y2 = int(std::lround(y1 + t1 * dy));
+        x1 = ax, y1 = ay;
+    }
     if (fast)
         line(x1, y1, x2, y2);
     else
