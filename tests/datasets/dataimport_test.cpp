@@ -222,6 +222,32 @@ TEST_F(Wizard, FailedLoadsAndSaves)
     EXPECT_EQ(d.ShowDialog(), 0);
 }
 
+TEST_F(Wizard, OtherDelimiterAndTheExplorerShortcut)
+{
+    DataImport d("Import data", W, H, nullptr, nullptr);
+    DialogEvent explorer;
+    explorer.kind = DialogEvent::KeyDown, explorer.key = 'd', explorer.control = true;
+    host.event(explorer);
+    host.key(27);  // the explorer closes without a file: the wizard stays
+    load(d, kT1);
+    next();
+    click(520 + 5, H - 70 + 8);  // Other
+    check([&] {
+        EXPECT_EQ(d.columnbox, 4);
+        EXPECT_EQ(d.columndelimiter, '|');
+        host.textanswers = {";"};
+    });
+    click(590, H - 61);  // its field
+    check([&] {
+        EXPECT_EQ(d.othercolumn, ';');
+        EXPECT_EQ(d.columndelimiter, ';');
+        EXPECT_EQ(d.resultpath, "");
+    });
+    host.key(27);
+    EXPECT_EQ(d.ShowDialog(), 0);
+    EXPECT_EQ(host.shown, (Strings{"show 750 544", "show 800 600"}));
+}
+
 // --- the clipboard instructions ---
 
 TEST_F(Wizard, ClipboardInstructionsAnswerAndShowTheSample)
