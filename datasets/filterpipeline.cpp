@@ -241,11 +241,12 @@ int FilterPipeline::Preview(const std::function<void(int)>& progress)
     InvalidateSteps();
     if (view->nbrgenes < 2)
         return 1;
+    // The read and working values are each one block, gene after gene.
     const size_t n = size_t(view->Experiments());
-    for (DatasetGene& g : view->genes) {
+    const DatasetGene& first = view->genes[0];
+    std::copy(first.readvalues, first.readvalues + n * size_t(view->nbrgenes), first.workvalues);
+    for (DatasetGene& g : view->genes)
         g.stillvalid = g.valid;
-        std::copy(g.readvalues, g.readvalues + n, g.workvalues);
-    }
     int rejected = view->nbremptygenes;
     for (int i = 0; i < nbrsteps; ++i) {
         if (progress)

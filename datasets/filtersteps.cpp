@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -318,10 +319,10 @@ int FilterStep::ExecuteFilterLowPassReject(ExtDatasetInterpreter& view)
 {
     const float p = kind->param0;
     return eachgene(view, [p](const float* v, int n, DatasetGene&) {
+        int hit = 0;
         for (int i = 0; i < n; ++i)
-            if (v[i] != kMissing && v[i] <= p)
-                return false;
-        return true;
+            hit |= (v[i] != kMissing) & (v[i] <= p);
+        return hit == 0;
     });
 }
 
@@ -329,10 +330,10 @@ int FilterStep::ExecuteFilterHighPassReject(ExtDatasetInterpreter& view)
 {
     const float p = kind->param0;
     return eachgene(view, [p](const float* v, int n, DatasetGene&) {
+        int hit = 0;
         for (int i = 0; i < n; ++i)
-            if (v[i] != kMissing && v[i] >= p)
-                return false;
-        return true;
+            hit |= (v[i] != kMissing) & (v[i] >= p);
+        return hit == 0;
     });
 }
 
@@ -373,17 +374,17 @@ namespace {
 // The largest and smallest present values; false when there is none.
 bool span(const float* v, int n, float& hi, float& lo)
 {
-    bool any = false;
+    // Branch-free, so that the loop vectorises; a missing value takes no part.
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    float h = -inf, l = inf;
     for (int i = 0; i < n; ++i) {
-        if (v[i] == kMissing)
-            continue;
-        if (!any || v[i] > hi)
-            hi = v[i];
-        if (!any || v[i] < lo)
-            lo = v[i];
-        any = true;
+        const bool present = v[i] != kMissing;
+        h = std::max(h, present ? v[i] : -inf);
+        l = std::min(l, present ? v[i] : inf);
     }
-    return any;
+    hi = h;
+    lo = l;
+    return l != inf;
 }
 } // namespace
 
