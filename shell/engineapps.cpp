@@ -1,5 +1,7 @@
 #include "shell/engineapps.h"
 
+#include "datasets/datasettools.h"
+#include "datasets/filterwindow.h"
 #include "datasets/projectdb.h"
 #include "datasets/projectnotes.h"
 #include "engine/callbacks.h"
@@ -164,6 +166,9 @@ void installengineapplications()
     db.samplefolder = [] {
         CVorstTextWin* shell = shellApp();
         return shell && !shell->apppath.empty() ? shell->apppath + "Data/" : std::string();
+    };
+    datasettools().filter = [](ChipDB& explorer, const char* path, const char* name) {
+        return RunFilterDataset(explorer, path, name);
     };
 }
 
