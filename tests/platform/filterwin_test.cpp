@@ -106,7 +106,18 @@ TEST(FilterWindow, PreviewShowsTheCountsInAGreenLastBox)
                            "G1,\"kinase alpha\",1,2,3,4\nG2,\"Kinase beta\",0,5,-3,2\nG3,desc3,NA,NA,NA,NA\n"
                            "G4,\"\",10,10,10,10\nG5,desc5,-1,-2,-8,-4\nG6,desc6,1,,3,\nG7,desc7,60000,1,1,1\n"
                            "G8,desc8,-0,+0, 0,7\nG9,desc9,100,1,50,2\nG10,desc10,2,-2,2,-2\n";
-    FilterDataset w("Dataset Filtering Window", 750, 580, path ? path : data.c_str(), path ? path : "F.csv",
+    // A saved scenario, listed in the user filter table.
+    std::filesystem::create_directories(FilterScenarioFolder());
+    std::ofstream(FilterScenarioFolder() + "Filter0.fil")
+        << "<FilterParameter>\nName=Bladder\nDescription=The bladder scenario\nColor=8421376\nSteps=5\n"
+           "</FilterParameter>\n"
+           "<FilterStep0>\nfilterID=1380272709\nParam0=0.000\nParam1=0.000\n</FilterStep0>\n"
+           "<FilterStep1>\nfilterID=1380732759\nParam0=4.000\nParam1=0.000\n</FilterStep1>\n"
+           "<FilterStep2>\nfilterID=1179601985\nParam0=2.000\nParam1=0.000\n</FilterStep2>\n"
+           "<FilterStep3>\nfilterID=1096173360\nParam0=0.000\nParam1=0.000\n</FilterStep3>\n"
+           "<FilterStep4>\nfilterID=1397311310\nParam0=10.000\nParam1=0.000\n</FilterStep4>\n";
+    FilterDataset w("Dataset Filtering Window", 750, 580, path ? path : data.c_str(),
+                    path ? std::filesystem::path(path).filename().c_str() : "F.csv",
                     nullptr, dir + "/");
     w.SetCanResize(1);
     const char* shot = getenv("KV_SCREENSHOT");
@@ -118,24 +129,52 @@ TEST(FilterWindow, PreviewShowsTheCountsInAGreenLastBox)
         if (shot)
             f->grab().save(QString::fromUtf8(shot) + ".new.png");
         before = f->grab().toImage().pixelColor(235, 10 + 88 + 10);
-        const char* steps[2] = {"RLOW", "REJE"};
-        for (const char* id : steps) {
-            w.kindtable->selected = kind(w.pipeline, id);
-            w.AddOneFilterStep();
-            w.pipeline.steps[w.pipeline.nbrsteps - 1]->kind->param0 = 0;
+        EXPECT_EQ(w.usertable->lines, 1);
+        if (path) {
+            w.usertable->selected = 0;
+            w.AddOneFilterUser();
+        } else {
+            const char* steps[2] = {"RLOW", "REJE"};
+            for (const char* id : steps) {
+                w.kindtable->selected = kind(w.pipeline, id);
+                w.AddOneFilterStep();
+                w.pipeline.steps[w.pipeline.nbrsteps - 1]->kind->param0 = 0;
+            }
         }
         // The Preview button.
         QTest::mouseClick(f, Qt::LeftButton, Qt::NoModifier, QPoint(130, 580 - 12));
         settle();
         const QImage image = f->grab().toImage();
         after = image.pixelColor(235, 10 + 88 + 2 * 90 + 10);
-        if (shot)
+        if (shot) {
             f->grab().save(QString::fromUtf8(shot));
+            // The kept genes' list and the save choice, each closed by Escape.
+            for (const char* name : {".list.png", ".save.png"}) {
+                QTimer::singleShot(0, qApp, [name, shot] {
+                    settle();
+                    if (DialogWindowFrame* d = frameof(1)) {
+                        d->grab().save(QString::fromUtf8(shot) + name);
+                        QTest::keyClick(d, Qt::Key_Escape);
+                    }
+                });
+                if (!strcmp(name, ".list.png")) {
+                    FilterListInspector list("List inspector", 600, 400, &w, 0);
+                    list.ShowDialog();
+                } else {
+                    w.ApplyChanges(1);
+                }
+            }
+        }
         QTest::mouseClick(f, Qt::LeftButton, Qt::NoModifier, QPoint(750 - 135, 580 - 12));  // Close
     });
     EXPECT_EQ(w.ShowDialog(), 0);
     EXPECT_TRUE(near(before, 0xFF, 0xC0, 0xC0)) << before.name().toStdString();  // no result yet: red
-    if (!path) {
+    if (path) {
+        std::vector<int> counts;
+        for (int i = 0; i < w.pipeline.nbrsteps; ++i)
+            counts.push_back(w.pipeline.steps[i]->rejected);
+        EXPECT_EQ(counts, (std::vector<int>{0, 4791, 7582, 0, 14}));
+    } else {
         EXPECT_TRUE(near(after, 0xC0, 0xFF, 0xC0)) << after.name().toStdString();
         EXPECT_EQ(w.pipeline.Kept(), 4);
         EXPECT_EQ(w.pipeline.steps[0]->rejected, 3);
