@@ -508,7 +508,7 @@ void FilterDataset::ApplyChanges(int code)
     pipeline.FilteredText(filtered);
     ExpFilteredSaveDialog choice("Save Filtered Dataset Option", 360, 220, &filtered, organismfolder.c_str(),
                                  "Filtered.csv");
-    choice.ShowDialog();
+    saved = saved || choice.ShowDialog() == 1;
 }
 
 FilterDirProjectMember* FilterDataset::SelectedScenario() const
@@ -1224,7 +1224,8 @@ int RunFilterDataset(ChipDB* explorer, const char* path, const char* name, const
     FilterDataset window("Dataset Filtering Window", 750, 580, path, name, explorer,
                          organismfolder.empty() ? folderof(path ? path : "") : organismfolder);
     window.SetCanResize(1);
-    return window.ShowDialog();
+    window.ShowDialog();
+    return window.saved ? 1 : 0;
 }
 
 int RunFilterDataset(ChipDB& explorer, const char* path, const char* name)

@@ -106,6 +106,7 @@ public:
     std::unique_ptr<KSFilterView> view;
     std::unique_ptr<FilterBHDirProjectExplorer> lister;
     int activetable = 0;
+    bool saved = false;  // a filtered data set was saved
 };
 
 class FilterListInspector;

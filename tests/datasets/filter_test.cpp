@@ -200,6 +200,15 @@ TEST_F(Filter, PipelineCountsSavedTextAndLists)
     EXPECT_EQ(rlow.rejected, -1);
 }
 
+TEST_F(Filter, AnIdHoldingACommaKeepsItsQuotes)
+{
+    pipeline.datasetpath = put("c.csv", "ID,Description,a,b\n\"AFFX-1,2\",d,-0.00001,2\nG2,e,1,NA\n");
+    ASSERT_EQ(pipeline.Preview(), 0);
+    BHString text;
+    pipeline.FilteredText(text);
+    EXPECT_STREQ(text.getText(), "ID,Description,a,b\n\"AFFX-1,2\",d,0.0000,2.0000\nG2,e,1.0000,NA\n");
+}
+
 TEST_F(Filter, APipelineThatRejectsEveryGeneCannotBeSaved)
 {
     add("FRNA", 0);

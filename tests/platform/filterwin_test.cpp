@@ -89,9 +89,8 @@ int kind(const FilterPipeline& p, const char* id)
     return -1;
 }
 
-} // namespace
-
-TEST(FilterWindow, PreviewShowsTheCountsInAGreenLastBox)
+// The window on the fixture (path null) or a data set with the saved scenario.
+void runwindow(const char* path)
 {
     FilterHost host;
     ButtonUp up;
@@ -101,7 +100,6 @@ TEST(FilterWindow, PreviewShowsTheCountsInAGreenLastBox)
     const std::string dir = std::filesystem::temp_directory_path() / ("kv-filterwin-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     const std::string data = dir + "/F.csv";
-    const char* path = getenv("KV_FILTER_DATA");
     std::ofstream(data) << "\"Tissue\",\"Description\",\"liver\",\"brain\",\"heart\",\"lung\"\n"
                            "G1,\"kinase alpha\",1,2,3,4\nG2,\"Kinase beta\",0,5,-3,2\nG3,desc3,NA,NA,NA,NA\n"
                            "G4,\"\",10,10,10,10\nG5,desc5,-1,-2,-8,-4\nG6,desc6,1,,3,\nG7,desc7,60000,1,1,1\n"
@@ -183,4 +181,17 @@ TEST(FilterWindow, PreviewShowsTheCountsInAGreenLastBox)
     setgrservices(nullptr);
     setgrframefactory(nullptr);
     std::filesystem::remove_all(dir);
+}
+
+} // namespace
+
+TEST(FilterWindow, PreviewShowsTheCountsInAGreenLastBox) { runwindow(getenv("KV_FILTER_DATA")); }
+
+// The bladder set through the saved scenario gives the counts of the command line.
+TEST(FilterWindow, TheBladderScenarioInTheWindow)
+{
+    const std::string data = std::string(KV_SOURCE_DIR) + "/../shared/data/bladder-batch.csv";
+    if (!std::filesystem::exists(data))
+        GTEST_SKIP() << data << " is not here";
+    runwindow(data.c_str());
 }
