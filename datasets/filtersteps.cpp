@@ -458,6 +458,15 @@ int FilterStep::ExecuteFilterSignChecker(ExtDatasetInterpreter& view)
 {
     const int least = int(kind->param0);
     return eachgene(view, [least](const float* v, int n, DatasetGene&) {
+        // Without a missing value successive pairs are compared in one vectorised pass.
+        int missing = 0, pairs = 0;
+        for (int i = 0; i < n; ++i)
+            missing += v[i] == kMissing;
+        if (missing == 0) {
+            for (int i = 1; i < n; ++i)
+                pairs += (v[i] >= 0) != (v[i - 1] >= 0);
+            return pairs >= least;
+        }
         int changes = 0, last = -1;
         for (int i = 0; i < n; ++i) {
             if (v[i] == kMissing)

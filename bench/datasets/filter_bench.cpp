@@ -66,6 +66,7 @@ int main(int argc, char** argv)
     const std::string folder = self.substr(0, self.rfind('/') + 1);
     const std::string engine = folder + "../../app/kestrivale-engine";
     const std::string out = (std::filesystem::temp_directory_path() / "kv-filter-bench.csv").string();
+    fflush(stdout);
     t0 = std::chrono::steady_clock::now();
     const int status = system(("'" + engine + "' --filter '" + tmp + "' --data '" + data +
                                "' --save-filtered '" + out + "' >/dev/null").c_str());
@@ -75,9 +76,17 @@ int main(int argc, char** argv)
         printf("kestrivale-engine --filter: failed (%d)\n", status);
 
     const std::string anchor = std::string(KV_SOURCE_DIR) + "/bench/datasets/filter_anchor.py";
-    if (system("python3 -c 'import pandas' 2>/dev/null") == 0)
-        (void)!system(("python3 '" + anchor + "' '" + data + "'").c_str());
-    else
+    // Debian's python3-pandas belongs to the system's python3, which another python3 on the path may hide.
+    fflush(stdout);
+    bool ran = false;
+    for (const char* python : {"python3", "/usr/bin/python3"}) {
+        if (system((std::string(python) + " -c 'import pandas' 2>/dev/null").c_str()) != 0)
+            continue;
+        (void)!system((std::string(python) + " '" + anchor + "' '" + data + "'").c_str());
+        ran = true;
+        break;
+    }
+    if (!ran)
         printf("anchor: skipped (python3-pandas is not installed)\n");
     std::filesystem::remove(tmp);
     std::filesystem::remove(out);
