@@ -1,12 +1,18 @@
 // The dataset save choice: the name it proposes, the organism option's
 // overwrite question and name rules, the clipboard, the database option,
-// a failed write that keeps the dialog open, and Escape.
+// a failed write that keeps the dialog open, and Escape. Beside it the
+// filtering window's own dialogs: the gene-list editor and the naming of a
+// scenario, and its operations without a selection.
+#include "datasets/filterwindow.h"
 #include "datasets/savechoice.h"
 #include "dbfixture.h"
 #include "dialogtesthost.h"
 
 #include "engine/bhstring.h"
 #include "engine/callbacks.h"
+
+#include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -133,7 +139,6 @@ TEST_F(SaveChoice, AFailedWriteSaysSoAndStaysOpen)
 
 // --- the filtering window's scenario operations without a selection ---
 
-#include "datasets/filterwindow.h"
 
 namespace {
 
@@ -156,6 +161,85 @@ TEST_F(FilterWindowOps, NoScenarioSelectedIsAnInternalError)
         EXPECT_EQ(w.AddOneFilterStep(), 0);
     EXPECT_EQ(w.AddOneFilterStep(), 1);
     EXPECT_EQ(shown().back(), "Too many filtering steps");
+}
+
+} // namespace
+
+// --- the gene-list editor and the naming dialog ---
+
+namespace {
+
+std::string pasted;
+long pasteclip(char* buffer, long size)
+{
+    const long n = std::min(long(pasted.size()), size - 1);
+    memcpy(buffer, pasted.data(), size_t(n));
+    buffer[n] = 0;
+    return n;
+}
+
+class FilterDialogs : public SaveChoice {
+protected:
+    FilterDialogs() { keptpaste = clipboard2txt, clipboard2txt = pasteclip; }
+    ~FilterDialogs() override { clipboard2txt = keptpaste; }
+    void ctrlv()
+    {
+        DialogEvent e;
+        e.kind = DialogEvent::KeyDown, e.key = 'v', e.control = true;
+        dialogs.event(e).idle();
+    }
+    decltype(clipboard2txt) keptpaste;
+};
+
+TEST_F(FilterDialogs, TheGeneListIsPastedAppliedOrCancelled)
+{
+    struct Case {
+        std::string clipboard;
+        int close;  // 13 Apply, 27 Cancel
+        int result;
+        std::string list;
+        std::vector<std::string> said;
+    } cases[] = {
+        {"G1\nG2\nG3", 13, 1, "G1\nG2\nG3", {}},
+        {"G1\nG2\nG3", 27, 0, "G1\nG2\nG3", {}},  // the caller takes the text only after Apply
+        {"", 13, 1, "old", {"Too many or no data in clipboard"}},
+        {std::string(999999, 'x'), 13, 1, "old", {"Too many or no data in clipboard"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list + " " + std::to_string(c.close));
+        dialogs.asked.clear();
+        pasted = c.clipboard;
+        BHString list;
+        list.append("old");
+        EditGeneMatcher editor("Gene List to Match", 500, 260, &list);
+        ctrlv();
+        dialogs.key(c.close);
+        EXPECT_EQ(editor.ShowDialog(), c.result);
+        EXPECT_STREQ(list.getText(), c.list.c_str());
+        EXPECT_EQ(shown(), c.said);
+    }
+}
+
+TEST_F(FilterDialogs, NamingAScenarioWritesItAndSaveWaitsForBothFields)
+{
+    const std::string data = put("F.csv", "ID,Description,a\nG1,x,1\nG2,y,2\n");
+    FilterDataset w("Dataset Filtering Window", 750, 580, data.c_str(), "F.csv", nullptr, dir);
+    w.kindtable->selected = 0;
+    w.AddOneFilterStep();
+    std::filesystem::remove_all(FilterScenarioFolder());
+    std::filesystem::create_directories(FilterScenarioFolder());
+    w.PrepareUserFilter();
+    {
+        NewUserFilter naming("New User Filter", 450, 100, &w, 0);
+        // The name selected at first: a Backspace empties it and Save waits.
+        dialogs.key(8).then([&] { EXPECT_EQ(naming.savebutton.style, 2); });
+        dialogs.key('A').key(13);
+        EXPECT_EQ(naming.ShowDialog(), 1);
+    }
+    ASSERT_EQ(w.lister->nbrvisiblefiles, 1);
+    EXPECT_EQ(w.lister->Scenario(0)->filtername, "A");
+    EXPECT_EQ(w.lister->Scenario(0)->description, "My description");
+    EXPECT_EQ(w.lister->Scenario(0)->colour, 127u);
 }
 
 } // namespace
