@@ -1,7 +1,6 @@
 #include "datasets/savechoice.h"
 
 #include "datasets/direxplorer.h"
-#include "datasets/savebrowser.h"
 #include "engine/bhstring.h"
 #include "engine/callbacks.h"
 #include "engine/report.h"
@@ -9,6 +8,7 @@
 #include "engine/shellhost.h"
 #include "graphics/painting.h"
 #include "graphics/primitives.h"
+#include "model/hooks/windowhooks.h"
 
 #include <cstring>
 #include <string>
@@ -136,7 +136,8 @@ void ExpMergerSaveDialog::MouseDown(int x, int y, int, int)
     }
     if (ButtonPressed(csvbutton, x, y)) {
         std::string path = proposed;
-        if (!OrganismSave(path, "csv", "Save data as csv dataset", nullptr))
+        // The database's save dialog (OrganismSave) as the program installs it.
+        if (!asksavetodatabase(path, "csv", "Save data as csv dataset", nullptr))
             return;
         if (SaveFile(path.c_str()) == 0)
             CloseDialog(1);

@@ -511,4 +511,34 @@ sleep 1
 shoot "$w4" ClassCompare
 quit
 
+# ---- The project explorer and the database's save dialog -------------------------------
+# A database of its own: one organism with the sample, its project and a sub-folder,
+# chosen in the explorer preferences so that the explorer opens on it.
+database=$scratch/Database/
+mkdir -p "$database/Human/run1"
+cp "$sample" "$root/data/golub-leukemia.ksg" "$database/Human/"
+printf '<OrganismComments>\nComments=Leukaemia samples\nColor=255\n</OrganismComments>\n' >"$database/Human/KSComments.txt"
+mkdir -p "$XDG_CONFIG_HOME/kestrivale"
+printf '<ProjectExplorer>\nproexppathname=%s\nproexpselectedorganism=Human\n</ProjectExplorer>\n' "$database" \
+  >"$XDG_CONFIG_HOME/kestrivale/KestrivaleExpPrefs.ini"
+start
+sleep 2
+for id in $(ids "^Welcome to Kestrivale$"); do click "$id" -40 -20; done
+main=$(waitfor "^Kestrivale$")
+menu File 117
+explorer=$(waitfor "^Project Explorer$")
+shoot "$explorer" ProjectExplorer
+# The Projects page with the clustering project (the second line) summarised.
+keys "$explorer" Tab
+click "$explorer" 200 102
+shoot "$explorer" ProjectExplorerProjects
+keys "$explorer" ctrl+percent
+save=$(waitfor "^Save Input File$")
+shoot "$save" POSaveDialog
+keys "$save" Escape
+waitclosed "$save"
+keys "$explorer" Escape
+waitclosed "$explorer"
+quit
+
 echo "Done: $(du -sh "$out" | cut -f1) in $out"

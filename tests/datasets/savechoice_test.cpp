@@ -114,7 +114,7 @@ TEST_F(SaveChoice, OrganismAsksBeforeOverwritingAndWritesInTheFolder)
 
 TEST_F(SaveChoice, ClipboardThenCsvFileSavesTheCopiedText)
 {
-    chosenpath = dir + "sub/kept";
+    chosenpath = dir + "sub/kept.csv";
     folder("sub");
     ExpFilteredSaveDialog d("Save", 360, 220, &text, dir.c_str(), "Filtered.csv");
     copy();
