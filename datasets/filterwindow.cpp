@@ -528,6 +528,9 @@ int FilterDataset::SaveFilter(const char* name, const char* description, unsigne
 {
     const int r = pipeline.SaveFilter(scenariofolder, name, description, colour);
     PrepareUserFilter();
+    // The first scenario saved is selected, ready to be added again.
+    if (usertable->selected < 0 && usertable->lines > 0)
+        usertable->SetSimpleSelection(0);
     return r;
 }
 
