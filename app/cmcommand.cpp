@@ -133,5 +133,11 @@ int runclassmarker(const CMOptions& o)
             return 1;
         }
     }
+    // The classification file without the additional markers, as the save
+    // dialog writes it by default.
+    if (!o.saveksc.empty() && !page.WriteKSC(o.saveksc.c_str(), 0)) {
+        fprintf(stderr, "kestrivale-engine: cannot write %s\n", o.saveksc.c_str());
+        return 1;
+    }
     return 0;
 }

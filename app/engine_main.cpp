@@ -67,6 +67,7 @@ const char usage[] =
     "  --link X=Y            class X joins class Y in the run (repeatable)\n"
     "  --save-markers FILE   write the class-marker run's markers\n"
     "  --save-samples FILE   write the class-marker run's experiments\n"
+    "  --save-ksc FILE       write the class-marker run's classification file (\".ksc\")\n"
     "  --filter FILE         run a dataset filter scenario (\".fil\") over --data instead of clustering\n"
     "  --save-filtered FILE  write the filtered dataset (with --filter)\n"
     "exit status: 0 done, 1 failed, 2 command line refused, 130 interrupted before a solution existed\n";
@@ -216,7 +217,7 @@ std::string checkoutputs(const Options& o)
     const namedfile candidates[] = {{"--save-solution", o.savesolution}, {"--save-ksg", o.saveksg},
                                     {"-s", o.statsfile},                 {"-w", o.weightedfile},
                                     {"--log", o.logfile},                {"--save-markers", o.cm.savemarkers},
-                                    {"--save-samples", o.cm.savesamples}};
+                                    {"--save-samples", o.cm.savesamples}, {"--save-ksc", o.cm.saveksc}};
     for (const namedfile& c : candidates)
         if (!c.path.empty())
             outputs.push_back(c);
@@ -534,7 +535,7 @@ int filtermode(const Options& o)
         return refuse("--filter needs --data FILE");
     if (o.random || o.norun || o.clusters || o.menu >= 0 || o.cm.analysis >= 0 || o.cm.code || !o.cm.train.empty() ||
         !o.cm.links.empty() || !o.engineargs.empty() || !o.savesolution.empty() || !o.saveksg.empty() ||
-        !o.cm.savemarkers.empty() || !o.cm.savesamples.empty() || !o.logfile.empty())
+        !o.cm.savemarkers.empty() || !o.cm.savesamples.empty() || !o.cm.saveksc.empty() || !o.logfile.empty())
         return refuse("--filter takes only --data and --save-filtered");
     if (!o.savefiltered.empty()) {
         const std::string out = fileidentity(o.savefiltered);
@@ -654,6 +655,8 @@ int main(int argc, char** argv)
             file = &o.cm.savemarkers;
         } else if (!strcmp(a, "--save-samples")) {
             file = &o.cm.savesamples;
+        } else if (!strcmp(a, "--save-ksc")) {
+            file = &o.cm.saveksc;
         } else if (a[0] == '-' && a[1] == '-') {
             return refuse(std::string("unknown option '") + a + "' (see --help)");
         } else {

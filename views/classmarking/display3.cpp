@@ -186,6 +186,7 @@ Display3::~Display3()
     }
     free(geneclass);
     freeclassgroups();
+    free3d();
     delete render3d;
     delete footer;
     for (char*& n : tabattribname) {
@@ -734,7 +735,7 @@ void Display3::DisplayHeat03D()
     setfillstyle(0, 0xF0F0F0);
     bar(0, 84, framew, vframepos0 + 5);
 }
-void Display3::DisplayHeat13D(char) { emptyarea(*this, vframepos0 + 5); }
+void Display3::DisplayHeat13D(char, char, BHString*, char) { emptyarea(*this, vframepos0 + 5); }
 void Display3::DisplayInfo()
 {
     setcolor(0xF0F0F0);
