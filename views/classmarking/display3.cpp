@@ -221,10 +221,11 @@ void Display3::ReaimRenderer()
     if (!render3d)
         return;
     Render3D& r = *render3d;
-    r.depthscale = 1.0f;
+    // center3d: the shift of the view's centre and the perspective factor.
+    r.depthscale = center3d[2];
     r.focal = dscreen;
-    r.centerx = 300.0f;
-    r.centery = 300.0f;
+    r.centerx = center3d[0] + 300.0f + float((framew - 600) >> 1);
+    r.centery = center3d[1] + 300.0f;
     r.centerz = 800.0f;
     r.anglex = teta1, r.angley = teta2, r.anglez = teta3;
     r.cosx = cosf(teta1), r.sinx = sinf(teta1);
@@ -735,7 +736,6 @@ void Display3::DisplayHeat03D()
     setfillstyle(0, 0xF0F0F0);
     bar(0, 84, framew, vframepos0 + 5);
 }
-void Display3::DisplayHeat13D(char, char, BHString*, char) { emptyarea(*this, vframepos0 + 5); }
 void Display3::DisplayInfo()
 {
     setcolor(0xF0F0F0);

@@ -117,6 +117,13 @@ public:
     int CalculatePCA();
     // Whether experiment u of the 3-D view is drawn (its class and itself used).
     bool SampleIsUsed3D(int u) const;
+    // The marker row (or PCA axis) an axis choice reads: within the rows
+    // there are, -1 when there are none (the stored choice stays).
+    int Axis3D(int select) const;
+    // The name of an axis: the row's gene, or "PCA %d [ %.1f %% ]".
+    std::string AxisName3D(int row);
+    // Whether experiment u carries the flag of its assigned class.
+    bool FlagDrawn3D(int u) const;
     // The marker rows of each class group as a classification file; 1 when written.
     int SaveAsKSC(char withadditional);
     // The same lines into a named file (no question); 1 when written.
