@@ -730,12 +730,6 @@ void emptyarea(const Display3& p, int top)
 void Display3::DisplayCurves(char) { emptyarea(*this, vframepos0 + 5); }
 void Display3::DisplayCurves2(char) {}
 void Display3::DisplayFilter(char) { emptyarea(*this, vframepos0 + 5); }
-void Display3::DisplayHeat03D()
-{
-    setcolor(0xF0F0F0);
-    setfillstyle(0, 0xF0F0F0);
-    bar(0, 84, framew, vframepos0 + 5);
-}
 void Display3::DisplayInfo()
 {
     setcolor(0xF0F0F0);
@@ -747,8 +741,6 @@ void Display3::DisplayInfo()
     infotable->Paint();
 }
 void Display3::DisplayReorder(char, int, int) { emptyarea(*this, vframepos0 + 5); }
-const char* Display3::ProcessMouseDownHeat03D(int, int) { return nullptr; }
-const char* Display3::ProcessMouseDownHeat13D(int, int) { return nullptr; }
 const char* Display3::ProcessMouseDownCurves(int, int) { return nullptr; }
 
 int Display3::ReturnReorderClass(int x, int y, int* index, char* isclass)

@@ -124,6 +124,11 @@ public:
     std::string AxisName3D(int row);
     // Whether experiment u carries the flag of its assigned class.
     bool FlagDrawn3D(int u) const;
+    // The axis dialog of the 3-D view; the header and view drawn again.
+    void ChooseAxes3D();
+    void Redraw3D();
+    // The split button of the separator bar pressed at (x, y): 1, 2 or 0.
+    int SplitButtonAt(int x, int y);
     // The marker rows of each class group as a classification file; 1 when written.
     int SaveAsKSC(char withadditional);
     // The same lines into a named file (no question); 1 when written.

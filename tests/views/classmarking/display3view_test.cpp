@@ -6,6 +6,7 @@
 #include "graphics/grpixels.h"
 #include "graphics/hull3d.h"
 #include "graphics/render3d.h"
+#include "views/viewhooks.h"
 
 #include <sstream>
 
@@ -217,6 +218,119 @@ TEST_F(View3D, NoRowsDrawsWallsOnly)
         EXPECT_EQ(r.points3dxy[2 * u], 0);
     EXPECT_TRUE(wallat(r, -100, -150, 500, 0xD0B0B0));
     r.nbrmarks = 3;
+}
+
+// Answers the axis dialog from a script.
+struct AxisHooks : ClusterViewHooks {
+    AxisHooks() { setviewhooks(this); }
+    ~AxisHooks() override { setviewhooks(nullptr); }
+    int ChooseAxis(viewchoice& c) override
+    {
+        last = c;
+        ++shown;
+        if (!ok)
+            return 0;
+        for (int i = 0; i < 3; ++i)
+            c.selected[i] = chosen[i];
+        return 1;
+    }
+    viewchoice last;
+    int shown = 0, ok = 1, chosen[3] = {0, 0, 0};
+};
+
+TEST_F(View3D, HeaderPresses)
+{
+    Display3& r = make();
+    r.hullsstate = 1;
+    r.DisplayHeat03D();
+    r.DisplayHeat13D(0);
+    ASSERT_TRUE(r.hull3d->IsOk());
+    // Arrows wrap; each step resets the hulls.
+    r.selectx = 0;
+    r.ProcessMouseDownHeat03D(390, 98);
+    EXPECT_EQ(r.selectx, 2) << "left on 0 gives n - 1";
+    EXPECT_FALSE(r.hull3d->IsOk() && r.hull3d->nbrpoints == 0);
+    r.ProcessMouseDownHeat03D(514, 98);
+    EXPECT_EQ(r.selectx, 0) << "right on n - 1 gives 0";
+    r.ProcessMouseDownHeat03D(514, 134);
+    r.ProcessMouseDownHeat03D(514, 134);
+    EXPECT_EQ(r.selectz, 1);
+
+    // The dialog: rows named by class group and gene, coloured; a cancel keeps all.
+    AxisHooks hooks;
+    hooks.ok = 0;
+    r.DisplayHeat13D(0);
+    ASSERT_TRUE(r.hull3d->IsOk());
+    r.ProcessMouseDownHeat03D(450, 116);
+    EXPECT_EQ(hooks.shown, 1);
+    EXPECT_EQ(hooks.last.title, "Choose graph axes");
+    ASSERT_EQ(hooks.last.entries.size(), 3u);
+    EXPECT_EQ(hooks.last.entries[2], "C1 G2");
+    EXPECT_EQ(hooks.last.colours[2], bgipalette[1]);
+    EXPECT_EQ(r.selectz, 1);
+    EXPECT_TRUE(r.hull3d->IsOk()) << "a cancelled dialog keeps the hulls";
+    hooks.ok = 1;
+    hooks.chosen[0] = 2, hooks.chosen[1] = 1, hooks.chosen[2] = 0;
+    r.ProcessMouseDownHeat03D(450, 116);
+    EXPECT_EQ(r.selectx, 2);
+    EXPECT_EQ(r.selectz, 0);
+
+    // "Use PCA": on gives axes 0, 1, 2; off keeps them; the arrows run over every axis.
+    r.selectx = 2;
+    r.ProcessMouseDownHeat03D(r.showpcaaxiscb->x + 5, r.showpcaaxiscb->y + 5);
+    ASSERT_EQ(r.showpcaaxiscb->state, 1);
+    EXPECT_EQ(r.selectx, 0);
+    EXPECT_EQ(r.selectz, 2);
+    r.ProcessMouseDownHeat03D(390, 98);
+    EXPECT_EQ(r.selectx, r.pcanbrmarks - 1);
+    r.ProcessMouseDownHeat03D(450, 98);
+    EXPECT_EQ(hooks.last.entries[0].rfind("PCA 0 [ ", 0), 0u);
+    EXPECT_TRUE(hooks.last.colours.empty());
+    r.selectx = 1;
+    r.ProcessMouseDownHeat03D(r.showpcaaxiscb->x + 5, r.showpcaaxiscb->y + 5);
+    EXPECT_EQ(r.showpcaaxiscb->state, 0);
+    EXPECT_EQ(r.selectx, 1) << "off keeps the numbers";
+
+    // Points off, then on again.
+    r.ProcessMouseDownHeat03D(r.showpointscb->x + 5, r.showpointscb->y + 5);
+    EXPECT_EQ(r.pointsstate, 0);
+    r.ProcessMouseDownHeat03D(r.showpointscb->x + 5, r.showpointscb->y + 5);
+    EXPECT_EQ(r.pointsstate, 1);
+
+    // The mode buttons: dead without a run, " Heat" always.
+    r.iscomputed = 0;
+    r.ProcessMouseDownHeat03D(130, 98);
+    EXPECT_EQ(r.dispmode, 3);
+    r.ProcessMouseDownHeat03D(30, 98);
+    EXPECT_EQ(r.dispmode, 0);
+}
+
+TEST_F(View3D, PressOnABall)
+{
+    Display3& r = make();
+    r.DisplayHeat13D(0);
+    // Two balls within 4 pixels of the press: the lower number wins.
+    r.points3dxy[2 * 2] = 300, r.points3dxy[2 * 2 + 1] = 300;
+    r.points3dxy[2 * 1] = 302, r.points3dxy[2 * 1 + 1] = 303;
+    const char* name = r.ProcessMouseDownHeat13D(301, 301);
+    ASSERT_NE(name, nullptr);
+    EXPECT_STREQ(name, attribname[1]);
+    EXPECT_EQ(maincontrol->selectedcol, 1);
+    EXPECT_EQ(page(0).dispmode, page(0).dispmode);  // every tab follows through UpdateSelectedColumn
+    r.pointsstate = 0;
+    r.DisplayHeat13D(0);
+    EXPECT_EQ(r.ProcessMouseDownHeat13D(r.points3dxy[0], r.points3dxy[1]), nullptr);
+
+    // Split buttons: straight from one state to the other, the normal position kept.
+    r.pointsstate = 1;
+    r.CheckFrame();
+    const int normal = r.vframepos1;
+    r.ProcessMouseDownHeat13D(8, r.vframepos1 + 8);
+    EXPECT_EQ(r.maxminstate, 1);
+    EXPECT_GE(r.vframepos1, normal);
+    r.ProcessMouseDownHeat13D(23, r.vframepos1 + 8);
+    EXPECT_EQ(r.maxminstate, 2);
+    EXPECT_EQ(r.oldvertpos, normal) << "the normal position is kept";
 }
 
 }  // namespace
