@@ -160,10 +160,13 @@ public:
     std::string PositionText() const;
     // Takes a position text; false (nothing changed) when it is not one.
     bool ApplyPositionText(const char* text);
-    // Images of the result views: not drawn off-screen yet.
-    void SaveResultHeatMap();
-    void SaveResultCurves();
-    void SaveResult3D();
+    // Pictures of the views, drawn again off-screen at full size; the page
+    // is left as it was. 0 when the user refused the clipping.
+    int SaveResultHeatMap();
+    int SaveResultCurves();
+    // The 3-D picture dialog; its flat picture through SaveResult3DFlat.
+    int SaveResult3D();
+    int SaveResult3DFlat();
 
     // --- header and routing ---
     void DisplayHeader();

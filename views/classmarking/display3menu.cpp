@@ -195,8 +195,3 @@ bool Display3::ApplyPositionText(const char* text)
     repaint();
     return true;
 }
-
-// The off-screen images of the result views come with those views.
-void Display3::SaveResultHeatMap() {}
-void Display3::SaveResultCurves() {}
-void Display3::SaveResult3D() {}

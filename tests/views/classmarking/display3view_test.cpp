@@ -6,6 +6,7 @@
 #include "graphics/grpixels.h"
 #include "graphics/hull3d.h"
 #include "graphics/render3d.h"
+#include "views/clusterpanes.h"
 #include "views/viewhooks.h"
 
 #include <sstream>
@@ -331,6 +332,157 @@ TEST_F(View3D, PressOnABall)
     r.ProcessMouseDownHeat13D(23, r.vframepos1 + 8);
     EXPECT_EQ(r.maxminstate, 2);
     EXPECT_EQ(r.oldvertpos, normal) << "the normal position is kept";
+}
+
+// ---- Pictures ------------------------------------------------------------------
+
+struct PictureScript {
+    static inline int allocs = 0, frees = 0, asked = 0, answerw = 0, answerh = 0, ok = 1;
+    static inline int ask[4] = {}, asked_w = 0, asked_h = 0;
+    static inline std::vector<std::array<int, 4>> saved;
+    static inline Display3* page = nullptr;
+    static inline float dscreenatsave = 0, centreatsave = 0;
+    static inline bool exportingatsave = false;
+    static void alloc(char, unsigned, unsigned) { ++allocs; }
+    static void release(char) { ++frees; }
+    static char question(int minx, int maxx, int miny, int maxy, int* x, int* y, const char*)
+    {
+        ++asked;
+        ask[0] = minx, ask[1] = maxx, ask[2] = miny, ask[3] = maxy;
+        asked_w = *x, asked_h = *y;
+        if (answerw)
+            *x = answerw;
+        if (answerh)
+            *y = answerh;
+        return char(ok);
+    }
+    static int save(char, int x1, int y1, int x2, int y2)
+    {
+        saved.push_back({x1, y1, x2, y2});
+        if (page) {
+            dscreenatsave = page->dscreen;
+            centreatsave = page->center3d[0];
+        }
+        exportingatsave = maincontrol && maincontrol->exporting;
+        return 1;
+    }
+    PictureScript()
+    {
+        allocs = frees = asked = answerw = answerh = 0;
+        ok = 1;
+        saved.clear();
+        setGrOffScreenAllocfunc(alloc);
+        setGrOffScreenFreefunc(release);
+        setgetsavegrwinareadatafunc(question);
+        setsavegrwinareafunc(save);
+    }
+    ~PictureScript()
+    {
+        setGrOffScreenAllocfunc(nullptr);
+        setGrOffScreenFreefunc(nullptr);
+        setgetsavegrwinareadatafunc(nullptr);
+        setsavegrwinareafunc(nullptr);
+        page = nullptr;
+    }
+};
+
+TEST_F(View3D, Pictures)
+{
+    Display3& r = make();
+    r.CheckFrame();
+    r.ResetComponents();
+    PictureScript script;
+    auto geometry = [&] {
+        return std::vector<float>{float(r.framew), float(r.frameh), float(r.vframepos1), r.vscroll->thumbpos,
+                                  r.hscroll->thumbpos, float(r.vscroll->visible), float(r.hscroll->visible),
+                                  float(r.vscroll->x1), float(r.vscroll->y2), r.dscreen, r.center3d[0],
+                                  r.center3d[1]};
+    };
+    r.center3d[0] = 10;
+    const std::vector<float> before = geometry();
+
+    // Heat map: the content's height exactly at the limit, then one more.
+    r.dispmode = 0;
+    const int h = r.SetViewHeight(), w = r.SetViewWidth();
+    r.vframepos0 = 8108 - h;
+    EXPECT_EQ(r.SaveResultHeatMap(), 1);
+    EXPECT_TRUE(g.questions.empty());
+    ASSERT_EQ(script.saved.size(), 1u);
+    EXPECT_EQ(script.saved[0], (std::array<int, 4>{0, 109, w, 8109}));
+    EXPECT_TRUE(script.exportingatsave);
+    EXPECT_FALSE(maincontrol->exporting);
+    EXPECT_EQ(geometry(), before);
+    r.vframepos0 = 8109 - h;
+    g.yes = 0;
+    EXPECT_EQ(r.SaveResultHeatMap(), 0);
+    ASSERT_EQ(g.questions.size(), 1u);
+    EXPECT_EQ(g.questions[0], "Bitmap size exceeds maximum bounds,\ncliping will occur.\n\nContinue anyway ?");
+    EXPECT_EQ(script.saved.size(), 1u);
+    EXPECT_EQ(geometry(), before);
+    g.yes = 1;
+    r.SetHeadH();
+
+    // Curves: the height asked, never cut at 2000.
+    r.dispmode = 1;
+    script.answerh = 2000;
+    g.questions.clear();
+    EXPECT_EQ(r.SaveResultCurves(), 1);
+    EXPECT_EQ(script.ask[2], 100);
+    EXPECT_EQ(script.ask[3], 2000);
+    EXPECT_EQ(script.asked_h, 300);
+    EXPECT_EQ(script.asked_w, -1);
+    EXPECT_TRUE(g.questions.empty());
+    ASSERT_EQ(script.saved.size(), 2u);
+    EXPECT_EQ(script.saved[1][3], 2000 + 229 - 120);
+    EXPECT_EQ(geometry(), before);
+
+    // 3-D: at the page's width its own height; 1600 doubles the scale for the picture only.
+    r.dispmode = 3;
+    r.DisplayHeat13D(0);
+    const std::vector<int16_t> positions(r.points3dxy, r.points3dxy + 20);
+    script.page = &r;
+    script.answerh = 0;
+    script.answerw = 800;
+    EXPECT_EQ(r.SaveResult3DFlat(), 1);
+    EXPECT_EQ(script.ask[0], 400);
+    EXPECT_EQ(script.ask[1], 2000);
+    EXPECT_EQ(script.asked_w, 800);
+    EXPECT_EQ(script.asked_h, -1);
+    ASSERT_EQ(script.saved.size(), 3u);
+    EXPECT_EQ(script.saved[2], (std::array<int, 4>{0, 148, 800, r.vframepos1}));
+    script.answerw = 1600;
+    EXPECT_EQ(r.SaveResult3DFlat(), 1);
+    EXPECT_EQ(script.dscreenatsave, 2 * r.dscreen);
+    EXPECT_EQ(script.centreatsave, 20.0f);
+    EXPECT_EQ(script.saved[3], (std::array<int, 4>{0, 148, 1600, 148 + 2 * (r.vframepos1 - 148)}));
+    EXPECT_EQ(geometry(), before);
+    EXPECT_EQ(std::vector<int16_t>(r.points3dxy, r.points3dxy + 20), positions);
+    EXPECT_EQ(r.hull3d->yoffset, r.GetRealHeaderHeight());
+    // Cancelled: nothing saved.
+    script.ok = 0;
+    EXPECT_EQ(r.SaveResult3DFlat(), 1);
+    EXPECT_EQ(script.saved.size(), 4u);
+    EXPECT_EQ(script.allocs, script.frees);
+    EXPECT_EQ(geometry(), before);
+
+    // The dialog: 1 the flat picture, any other code nothing.
+    script.ok = 1;
+    script.answerw = 800;
+    const int shown = PublishHTML3DCM::shown;
+    EXPECT_EQ(r.SaveResult3D(), 1);
+    EXPECT_EQ(script.saved.size(), 5u);
+    PublishHTML3DCM::scriptedanswer = 2;
+    EXPECT_EQ(r.SaveResult3D(), 0);
+    PublishHTML3DCM::scriptedanswer = 1;
+    EXPECT_EQ(script.saved.size(), 5u);
+    EXPECT_EQ(PublishHTML3DCM::shown, shown + 2);
+
+    // With the lower table maximised the picture takes the view's normal height.
+    const int normal = r.vframepos1;
+    r.ProcessMouseDownHeat13D(23, r.vframepos1 + 8);
+    ASSERT_EQ(r.maxminstate, 2);
+    EXPECT_EQ(r.SaveResult3DFlat(), 1);
+    EXPECT_EQ(script.saved.back(), (std::array<int, 4>{0, 148, 800, normal}));
 }
 
 }  // namespace
