@@ -685,66 +685,68 @@ std::string readtreesection(FILE* f)
     return out;
 }
 
-// The counts of the "RawData" section: genes and values per gene; false
-// when its last line lacks its line feed (a cut file).
-bool rawdatashape(FILE* f, long& genes, long& measures)
-{
-    rewind(f);
-    std::string line;
-    char buf[1 << 16];
-    bool inraw = false, header = false, lastlf = true;
-    genes = 0, measures = 0;
-    while (fgets(buf, sizeof buf, f)) {
-        const size_t n = strlen(buf);
-        const bool lf = n && buf[n - 1] == '\n';
-        if (!inraw) {
-            line += buf;
-            if (lf) {
-                std::string l = line;
-                while (!l.empty() && (l.back() == '\n' || l.back() == '\r'))
-                    l.pop_back();
-                inraw = l == "<RawData>";
-                line.clear();
+// The file read whole; `head` is what stands before "<RawData>", which the
+// tagged-text reader then scans instead of the whole data set.
+struct kspfiletext {
+    std::string text;
+    size_t raw = std::string::npos;  // first character after the "<RawData>" line
+    bool read(const char* path)
+    {
+        std::unique_ptr<FILE, int (*)(FILE*)> f(fopen(path, "rb"), fclose);
+        if (!f)
+            return false;
+        char buf[1 << 16];
+        for (size_t n; (n = fread(buf, 1, sizeof buf, f.get())) > 0;)
+            text.append(buf, n);
+        for (size_t at = 0; at < text.size();) {
+            const size_t end = text.find('\n', at);
+            const size_t stop = end == std::string::npos ? text.size() : end;
+            size_t len = stop - at;
+            if (len && text[at + len - 1] == '\r')
+                --len;
+            if (text.compare(at, len, "<RawData>") == 0) {
+                raw = end == std::string::npos ? text.size() : end + 1;
+                break;
             }
-            continue;
+            at = stop + 1;
         }
-        if (!header) {
-            // The header's cells: two before the experiments.
-            line += buf;
-            if (!lf)
-                continue;
-            long cells = 1;
-            bool quoted = false;
-            for (char c : line) {
-                if (c == '"')
-                    quoted = !quoted;
-                else if (c == ',' && !quoted)
-                    ++cells;
-            }
-            measures = cells - 2;
-            header = true;
-            lastlf = true;
-            continue;
-        }
-        if (lastlf && !(n == 1 && lf))
-            ++genes;
-        lastlf = lf;
+        return true;
     }
-    return inraw && header && lastlf;
-}
+    size_t headsize() const { return raw == std::string::npos ? text.size() : raw; }
+    // Genes and values per gene of "RawData"; false when it is missing or
+    // its last line lacks its line feed (a cut file).
+    bool shape(long& genes, long& measures) const
+    {
+        genes = measures = 0;
+        if (raw == std::string::npos || raw >= text.size() || text.back() != '\n')
+            return false;
+        const size_t headerend = text.find('\n', raw);
+        long cells = 1;
+        bool quoted = false;
+        for (size_t i = raw; i < headerend; ++i) {
+            if (text[i] == '"')
+                quoted = !quoted;
+            else if (text[i] == ',' && !quoted)
+                ++cells;
+        }
+        measures = cells - 2;
+        const char* p = text.data() + headerend + 1;
+        const char* end = text.data() + text.size();
+        while (p < end) {
+            const char* lf = static_cast<const char*>(memchr(p, '\n', size_t(end - p)));
+            if (lf > p && !(lf == p + 1 && *p == '\r'))
+                ++genes;
+            p = lf + 1;
+        }
+        return true;
+    }
+};
 
 } // namespace
 
 int BHMainControl::LoadKSP(const char* path)
 {
     const auto started = std::chrono::steady_clock::now();
-    std::unique_ptr<FILE, int (*)(FILE*)> file(fopen(path, "r"), fclose);
-    if (!file) {
-        message(0, "Can't open %s for reading.", path);
-        message(0, "Unable to open Project");
-        return 1;
-    }
-    FILE* f = file.get();
     const auto refuse = [&](const char* why) {
         if (why)
             cwritef(0x010000FF, "*** Error : %s\n", why);
@@ -753,6 +755,16 @@ int BHMainControl::LoadKSP(const char* path)
             cminstance->ksppath.clear();
         return 1;
     };
+    kspfiletext whole;
+    if (!whole.read(path)) {
+        message(0, "Can't open %s for reading.", path);
+        return refuse(nullptr);
+    }
+    std::unique_ptr<FILE, int (*)(FILE*)> file(fmemopen(whole.text.data(), std::max<size_t>(whole.headsize(), 1), "r"),
+                                               fclose);
+    if (!file)
+        return refuse("out of memory");
+    FILE* f = file.get();
     const int M = int(nbrmeasures);
     const uint32_t genes = cminstance ? cminstance->objcount() : 0;
 
@@ -831,7 +843,7 @@ int BHMainControl::LoadKSP(const char* path)
     if (long(tabnames.size()) < tabs)
         return refuse("TabName lacks a tab");
     long rawgenes = 0, rawmeasures = 0;
-    const bool rawok = rawdatashape(f, rawgenes, rawmeasures);
+    const bool rawok = whole.shape(rawgenes, rawmeasures);
     if (!rawok)
         return refuse("the data of the project end early");
     if (rawgenes != long(genes) || rawmeasures != M)
