@@ -655,7 +655,9 @@ char BHMainControl::SaveProject(const char* path)
         displays[t]->SaveTab(f);
         fputc('\n', f);
     }
-    if (!keptprojecttree.empty())
+    if (windowhooks().haspane(ProjectPane::tree) && ksgpanes.savetree)
+        ksgpanes.savetree(f);
+    else if (!keptprojecttree.empty())
         fwrite(keptprojecttree.data(), 1, keptprojecttree.size(), f);
     OpenTag(f, "RawData");
     writerawdata(f, genes, false);
