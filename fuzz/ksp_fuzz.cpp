@@ -6,6 +6,7 @@
 #include "classmarker/cmdata.h"
 #include "classmarker/cmparams.h"
 #include "classmarker/ks3instance.h"
+#include "engine/callbacks.h"
 #include "engine/shellhost.h"
 #include "fuzzsupport.h"
 #include "graphics/graphwindows.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-const char sampledata[] = "Name,Description,\"A|s1\",\"A|s2\",\"A|s3\",\"B|s4\",\"B|s5\",\"B|s6\"\n"
+const char kspsample[] = "Name,Description,\"A|s1\",\"A|s2\",\"A|s3\",\"B|s4\",\"B|s5\",\"B|s6\"\n"
                           "g0,d,1,2,3,4,5,6\ng1,d,1.1,2.1,2.9,0,1,0\ng2,d,0.9,2,3.2,5,5,5\n"
                           "g3,d,5,1,0,1,1,1\ng4,d,5.2,1.1,0.1,2,2,3\ng5,d,4.8,0.9,0.2,7,8,9\n"
                           "g6,d,0,0,9,1,2,1\ng7,d,0.1,0.2,8.8,3,3,3\ng8,d,0.2,0.1,9.1,4,4,4\n"
@@ -50,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         classmarker = 1;
         const std::string csv = (dir / "sample.csv").string();
         FILE* f = fopen(csv.c_str(), "wb");
-        fputs(sampledata, f);
+        fputs(kspsample, f);
         fclose(f);
         inst = new ks3instance;
         const bool read = inst->readcsvdata(csv.c_str(), nullptr, 0);
