@@ -7,18 +7,19 @@
 // The engine application object makes, loads and deletes it; the windows of
 // the program read the public fields when they open and write them back when
 // they close or apply. No lock: each field is used by the task that shows its
-// window. The clustering fields come from the model's `clusterprefs`, which
-// is how the model reaches them.
+// window. The clustering fields come from the model's `clusterprefs`, the
+// publishing dialogs' from `publishprefs`, which is how those layers reach them.
 #pragma once
 
 #include "model/instance/chipinstance.h"
+#include "publish/publishprefs.h"
 
 #include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-class KSPreferences : public clusterprefs {
+class KSPreferences : public clusterprefs, public publishprefs {
 public:
     // folder: where both files live, ending in '/'. Reads nothing.
     explicit KSPreferences(const std::string& folder);
@@ -71,7 +72,7 @@ public:
            shmshowcolschemelegend = 1;
     int32_t shmruns = 0;
     std::array<int8_t, 11> CC2CCB{1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0};
-    int8_t scdusecomma = 0, scdusetab = 1, scdunasscb = 1, scdcbresults = 1, scdcbraw = 1, scdcbused = 0;
+    // scdusecomma, scdusetab, scdunasscb, scdcbresults, scdcbraw and scdcbused: publishprefs.
     int8_t scmdcsvincludeused = 0, scmdcsvincluderejected = 0, scmdcsvusenormalized = 1, scmdincludeaddmarkers = 0;
     int8_t ccmtreecb = 1, ccmheatcb = 1, ccmnamecb = 1;
     int8_t treeshowname = 1, treeshowclassname = 1, treeshowgrid = 1, treeshoworfname = 1, treeshoworfdesc = 1;
