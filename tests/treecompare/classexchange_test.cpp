@@ -24,26 +24,16 @@ std::string slurp(const std::string& path)
     return s.str();
 }
 
-// The chooser of the paste run on a scripted dialog platform beside the
-// graph windows of the cluster window.
-struct ScriptedChooser {
-    explicit ScriptedChooser(ShellHost& shell) : shell(shell)
-    {
-        platform.host = &dialogs;
-        shell.dialoghost = &dialogs;
-    }
-    ~ScriptedChooser() { shell.dialoghost = nullptr; }
-    // A press and release on the button.
-    void click(const BHButton& b) { platform.press(b.x + 10, b.y + 8).release(b.x + 10, b.y + 8); }
-    // The buttons of a chooser as it is made: 1 plain, 2 grouped, 0 cancel.
+// The chooser of the paste on scripted dialogs beside the graph windows:
+// the button of a close code (1 plain, 2 grouped, 0 cancel) pressed.
+struct ScriptedChooser : ScriptedDialogsBeside {
+    using ScriptedDialogsBeside::ScriptedDialogsBeside;
     void choose(int code, char mode)
     {
         ColSchemeToClip shape("", mode ? 330 : 300, 230, nullptr, mode);
-        click(code == 1 ? shape.plainbutton : code == 2 ? shape.groupedbutton : shape.cancelbutton);
+        const BHButton& b = code == 1 ? shape.plainbutton : code == 2 ? shape.groupedbutton : shape.cancelbutton;
+        click(b.x, b.y);
     }
-    ShellHost& shell;
-    ScriptedDialogPlatform platform;
-    DialogHost dialogs{platform};
 };
 
 // 24 genes g0 .. g23, a solution of three clusters and unassigned genes.
@@ -472,7 +462,7 @@ TEST_F(Exchange, PastingAGroupedListAndCancelling)
         ScriptedChooser chooser(g);
         chooser.choose(0, 1);
         EXPECT_EQ(compare().HandlePaste(solution), 0);
-        chooser.platform.key(27);
+        chooser.key(27);
         schemes().HandleClipboard();
     }
     clipboard2txt = saved;
