@@ -5,6 +5,7 @@
 #include "publish/choosesave.h"
 #include "publish/clusterexports.h"
 #include "publish/publishprefs.h"
+#include "projectfixture.h"
 #include "windowfixture.h"
 
 #include <algorithm>
@@ -16,14 +17,6 @@
 #include <vector>
 
 namespace {
-
-std::string slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 std::vector<std::string> lines(const std::string& text)
 {

@@ -6,6 +6,7 @@
 #include "treecompare/colorscheme.h"
 #include "treecompare/colschemetoclip.h"
 #include "treecompare/comparator.h"
+#include "projectfixture.h"
 #include "windowfixture.h"
 
 #include <algorithm>
@@ -15,14 +16,6 @@
 #include <vector>
 
 namespace {
-
-std::string slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // The chooser of the paste on scripted dialogs beside the graph windows:
 // the button of a close code (1 plain, 2 grouped, 0 cancel) pressed.
