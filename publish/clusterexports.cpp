@@ -1,5 +1,6 @@
 #include "publish/clusterexports.h"
 
+#include "engine/parallel.h"
 #include "engine/runflags.h"
 #include "model/data/csvtext.h"
 #include "model/data/dataset.h"
@@ -7,6 +8,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -97,20 +99,20 @@ std::string resulttable(chipindi& x, const tableoptions& o)
     x.preparegetgenesolutiondata();
     const char sep = o.comma ? ',' : '\t';
     const uint32_t m = nbrmeasures;
-    std::string out;
     // Text cells: quoted with the comma, as they stand with the tab.
-    const auto textcell = [&](const char* s) {
+    const auto textcell = [&](std::string& out, const char* s) {
         if (o.comma)
             appendcsvtext(out, s);
         else
             out.append(text(s));
     };
-    const auto endline = [&] {
+    const auto endline = [&](std::string& out) {
         if (!out.empty() && out.back() == sep)
             out.pop_back();
         out += '\n';
     };
 
+    std::string out;
     out.append("Name").append(1, sep).append("Description").append(1, sep);
     if (o.clusters)
         for (const char* t : {"Cluster", "InDistance", "OutDistance", "Fit(%)", "Selected"})
@@ -118,46 +120,71 @@ std::string resulttable(chipindi& x, const tableoptions& o)
     for (const auto& [on, suffix] : {std::pair{o.used, "(Used)"}, std::pair{o.raw, "(Raw)"}})
         if (on)
             for (uint32_t j = 0; j < m; ++j) {
-                textcell(attribname[j]);
+                textcell(out, attribname[j]);
                 out.append(suffix).append(1, sep);
             }
-    endline();
+    endline(out);
 
-    genesoldatatype r{};
-    char cell[32];
+    // The rows in order with their figures, taken from the solution one gene
+    // after another; the text of the rows is made in parts on the work threads.
+    struct row {
+        uint32_t gene, position;
+        bool unclassified;
+        genesoldatatype figures;
+    };
+    std::vector<row> rows;
+    rows.reserve(x.nbrobj);
     eachgene(x, [&](uint32_t g, uint32_t p, bool unclassified) {
-        const genexptype& e = gene(g);
-        textcell(e.name);
-        out += sep;
-        textcell(e.description);
-        out += sep;
-        if (o.clusters) {
-            if (unclassified) {
-                out.append("Unclassified");
-            } else if (const char* name = x.infoat(p).name) {
-                out.append(name);
-            } else {
-                snprintf(cell, sizeof cell, "%u", p);
-                out.append(cell);
-            }
-            out += sep;
-            x.getgenesolutiondata(&r, g);
-            appendfixed4(out, r.indist);
-            out += sep;
-            appendfixed4(out, r.outdist);
-            out += sep;
-            appendfixed4(out, r.fit * 100.0);
-            out += sep;
-            out.append(std::to_string(unclassified ? 0 : int(x.infoat(p).visible))) += sep;
-        }
-        for (const auto& [on, values] : {std::pair{o.used, e.data}, std::pair{o.raw, e.origdata}})
-            if (on)
-                for (uint32_t j = 0; j < m; ++j) {
-                    appendvalue(out, values ? values[j] : MISSINGVALUE);
-                    out += sep;
-                }
-        endline();
+        rows.push_back({g, p, unclassified, genesoldatatype{}});
+        if (o.clusters)
+            x.getgenesolutiondata(&rows.back().figures, g);
     });
+    constexpr size_t grain = 256;
+    std::vector<std::string> parts(partcount(rows.size(), grain));
+    parallelparts(rows.size(), grain, [&](size_t b, size_t e, size_t part) {
+        std::string& text = parts[part];
+        text.reserve((e - b) * (size_t(m) * 20 + 64));
+        char cell[32];
+        for (size_t i = b; i < e; ++i) {
+            const row& r = rows[i];
+            const genexptype& g = gene(r.gene);
+            textcell(text, g.name);
+            text += sep;
+            textcell(text, g.description);
+            text += sep;
+            if (o.clusters) {
+                if (r.unclassified) {
+                    text.append("Unclassified");
+                } else if (const char* name = x.infoat(r.position).name) {
+                    text.append(name);
+                } else {
+                    snprintf(cell, sizeof cell, "%u", r.position);
+                    text.append(cell);
+                }
+                text += sep;
+                appendfixed4(text, r.figures.indist);
+                text += sep;
+                appendfixed4(text, r.figures.outdist);
+                text += sep;
+                appendfixed4(text, r.figures.fit * 100.0);
+                text += sep;
+                text.append(std::to_string(r.unclassified ? 0 : int(x.infoat(r.position).visible))) += sep;
+            }
+            for (const auto& [on, values] : {std::pair{o.used, g.data}, std::pair{o.raw, g.origdata}})
+                if (on)
+                    for (uint32_t j = 0; j < m; ++j) {
+                        appendvalue(text, values ? values[j] : MISSINGVALUE);
+                        text += sep;
+                    }
+            endline(text);
+        }
+    });
+    size_t total = out.size();
+    for (const std::string& part : parts)
+        total += part.size();
+    out.reserve(total);
+    for (const std::string& part : parts)
+        out += part;
     return out;
 }
 

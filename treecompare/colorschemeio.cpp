@@ -73,26 +73,31 @@ void ColorScheme::HandleClipboard()
     std::string text;
     if (!fetchclipboard(text))
         return;
-    if (code == 2) {
+    if (code == 2)
         CreateColorSchemeFromMemory(text.c_str(), "", 1);
-        return;
-    }
+    else
+        CreateMarkedSchemeFromMemory(text.c_str());
+}
+
+char ColorScheme::CreateMarkedSchemeFromMemory(const char* text)
+{
     const geneindex ids{uint32_t(genes())};
     std::vector<uint32_t> marks;
-    const uint32_t count = readplainlist(text.c_str(), ids, marks);
+    const uint32_t count = readplainlist(text, ids, marks);
     if (count == 0) {
         message(-1, "No valid data in clipboard.");
-        return;
+        return 0;
     }
     if (count == ids.size()) {
         message(-1, "All genes present in clipboard.\nNo work done.");
-        return;
+        return 0;
     }
     cwritef(LOGEMPHASIS, "Compatible genes in clipboard : %d\n", int(count));
     std::string name = "Clipboard";
     askname("Name of the coloring scheme :", name);
     const char* const names[] = {"Other genes", "Marked genes", nullptr};
     AddOneColorScheme(marks.data(), name.c_str(), names, 1);
+    return 1;
 }
 
 // ---- Files --------------------------------------------------------------------------------------

@@ -114,6 +114,10 @@ public:
     // classification; with ask the name is asked ("Clipboard" proposed) and
     // comes back in name. 1 when the text was taken, 0 after its message.
     char CreateClassificationFromMemory(const char* text, std::string& name, char ask, chipindi* current);
+    // A plain gene list: the listed genes ("Marked genes") against the
+    // others ("Other genes"), the name asked ("Clipboard" proposed) and
+    // given back. 1 when the text was taken, 0 after its message.
+    char CreateMarkedClassificationFromMemory(const char* text, std::string& name, chipindi* current);
     // The header's Open Scheme: classification files (".ksc") and the host
     // program's classification XML chosen by the user, then the layout and
     // the redraw.

@@ -111,12 +111,15 @@ char GraphComperator::HandlePaste(chipindi* current)
     if (!fetchclipboard(text))
         return 0;
     std::string name;
-    if (code == 2)
-        return CreateClassificationFromMemory(text.c_str(), name, 1, current);
+    return code == 2 ? CreateClassificationFromMemory(text.c_str(), name, 1, current)
+                     : CreateMarkedClassificationFromMemory(text.c_str(), name, current);
+}
 
+char GraphComperator::CreateMarkedClassificationFromMemory(const char* text, std::string& name, chipindi* current)
+{
     const geneindex ids(genecount);
     std::vector<uint32_t> marks;
-    const uint32_t count = readplainlist(text.c_str(), ids, marks);
+    const uint32_t count = readplainlist(text, ids, marks);
     if (count == 0) {
         message(-1, "No valid data in clipboard.");
         return 0;
