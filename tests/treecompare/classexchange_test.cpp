@@ -430,6 +430,32 @@ TEST_F(Exchange, PastingAPlainList)
     }
 }
 
+// "Set as coloring scheme" of the cluster list: the clusters as a scheme
+// through the schemes' own reader, the genes of no cluster last.
+TEST_F(Exchange, TheClustersBecomeAScheme)
+{
+    const char* items[33];
+    ASSERT_EQ(gheader->grpopupfill(solution, 270, 30, 0, items), 1);
+    ASSERT_STREQ(items[7], "Set as coloring scheme");
+    solution->infoat(1).name = strdup("Named");
+    // The window's own hooks, not the fixture's recording ones.
+    setviewhooks(nullptr);
+    gheader->grpopupoptcall(solution, 0, 0, 0, 7);
+    setviewhooks(&hooks);
+    ASSERT_EQ(schemes().nbrschemes, 1);
+    const int generation = solution->pop ? int(solution->pop->generation) : 0;
+    const int age = solution->pop ? int(solution->pop->age) : 0;
+    EXPECT_EQ(schemes().schemes[0].name, "Gen " + std::to_string(generation) + " Age " + std::to_string(age));
+    std::string expected;
+    for (uint32_t p = 0; p < solution->nbrgroups; ++p) {
+        const group& c = solution->groupat(p);
+        expected += (p == 1 ? std::string("Named") : "Grp " + std::to_string(c.grpnumber) + " Size " + std::to_string(c.grpsize)) +
+                    ":" + std::to_string(c.grpsize) + " ";
+    }
+    EXPECT_EQ(groups(), expected + "Unclassified:" + std::to_string(solution->phantom().grpsize));
+    EXPECT_TRUE(inlog("Valid genes in clipboard : " + std::to_string(24 - solution->phantom().grpsize)));
+}
+
 TEST_F(Exchange, PastingAGroupedListAndCancelling)
 {
     g.clipboard = ">>A\ng1\ng2\n>>B\ng3\n";
