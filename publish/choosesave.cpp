@@ -46,8 +46,8 @@ bool writewhole(const std::string& path, const std::string& text)
 
 bool choosedatasetpath(std::string& path, const char* extension, const char* title, const char* caption)
 {
-    (void)extension, (void)caption;
-    return fname2write && fname2write(path, title);
+    (void)title, (void)caption;
+    return fname2write && fname2write(path, extension);
 }
 
 ChooseSave::ChooseSave(const char* title, int w, int h, chipindi* solution_)
