@@ -7,6 +7,7 @@
 #include "graphics/painting.h"
 #include "graphics/primitives.h"
 #include "model/distance/chipindi.h"
+#include "model/hooks/windowhooks.h"
 #include "publish/clusterexports.h"
 #include "publish/publishhtml.h"
 #include "publish/publishprefs.h"
@@ -43,12 +44,6 @@ bool writewhole(const std::string& path, const std::string& text)
 }
 
 }  // namespace
-
-bool choosedatasetpath(std::string& path, const char* extension, const char* title, const char* caption)
-{
-    (void)title, (void)caption;
-    return fname2write && fname2write(path, extension);
-}
 
 ChooseSave::ChooseSave(const char* title, int w, int h, chipindi* solution_)
     : GADialogWindow(title, w, h),
@@ -261,7 +256,7 @@ bool ChooseSave::savedataset()
         return false;
     }
     std::string path = "Mydataset.csv";
-    if (!choosedatasetpath(path, "csv", "Save as csv dataset", nullptr))
+    if (!asksavetodatabase(path, "csv", "Save as csv dataset", nullptr))
         return false;
     if (!writewhole(path, text))
         return true;

@@ -51,8 +51,3 @@ private:
 // Makes ChooseSave the save dialog of the cluster window; the program calls
 // it once at start-up.
 void installpublish();
-
-// Where a data set of the selected clusters goes: the proposed name in path,
-// the chosen path out; false when the user refused. (The project database's
-// save browser takes this place once it exists.)
-bool choosedatasetpath(std::string& path, const char* extension, const char* title, const char* caption);
