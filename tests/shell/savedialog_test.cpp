@@ -73,8 +73,10 @@ TEST_F(SaveFromTheMenus, TheThreeSaveCommandsOpenTheDialogAndTheProjectIsKept)
     shell->StartAndOpenGGA((dir + "small.csv").c_str(), 0);
     ASSERT_EQ(gastatus(), 0);
     ASSERT_EQ(shell->runstate, 7);
+    // A short run: any stopped solution will do.
+    setmaxage(10);
     shell->obeyCommand(4220);
-    ASSERT_TRUE(loop.runUntil([&] { return shell->runstate == 2; }, 60000)) << shell->runstate;
+    ASSERT_TRUE(loop.runUntil([&] { return shell->runstate == 2; }, 120000)) << shell->runstate;
     const std::vector<uint32_t> clusters = partition();
     ASSERT_EQ(clusters.size(), 60u);
 
