@@ -68,6 +68,7 @@ const char usage[] =
     "  --save-markers FILE   write the class-marker run's markers\n"
     "  --save-samples FILE   write the class-marker run's experiments\n"
     "  --save-ksc FILE       write the class-marker run's classification file (\".ksc\")\n"
+    "  --save-ksp FILE       write the class-marking window as a project\n"
     "  --filter FILE         run a dataset filter scenario (\".fil\") over --data instead of clustering\n"
     "  --save-filtered FILE  write the filtered dataset (with --filter)\n"
     "exit status: 0 done, 1 failed, 2 command line refused, 130 interrupted before a solution existed\n";
@@ -217,7 +218,8 @@ std::string checkoutputs(const Options& o)
     const namedfile candidates[] = {{"--save-solution", o.savesolution}, {"--save-ksg", o.saveksg},
                                     {"-s", o.statsfile},                 {"-w", o.weightedfile},
                                     {"--log", o.logfile},                {"--save-markers", o.cm.savemarkers},
-                                    {"--save-samples", o.cm.savesamples}, {"--save-ksc", o.cm.saveksc}};
+                                    {"--save-samples", o.cm.savesamples}, {"--save-ksp", o.cm.saveksp},
+                                    {"--save-ksc", o.cm.saveksc}};
     for (const namedfile& c : candidates)
         if (!c.path.empty())
             outputs.push_back(c);
@@ -378,6 +380,8 @@ int runsteps(const Options& o, HeadlessHost& host)
                 return fail("no gene passed the filter: nothing to run");
             return runclassmarker(o.cm);
         }
+        if (!o.cm.savemarkers.empty() || !o.cm.savesamples.empty() || !o.cm.saveksp.empty() || !o.cm.saveksc.empty())
+            return saveclassmarker(o.cm);
         if (o.menu >= 0 && instcmdta) {
             // The user menu takes the item once; a menu it opens takes its
             // first item once; then each one closes.
@@ -657,6 +661,8 @@ int main(int argc, char** argv)
             file = &o.cm.savesamples;
         } else if (!strcmp(a, "--save-ksc")) {
             file = &o.cm.saveksc;
+        } else if (!strcmp(a, "--save-ksp")) {
+            file = &o.cm.saveksp;
         } else if (a[0] == '-' && a[1] == '-') {
             return refuse(std::string("unknown option '") + a + "' (see --help)");
         } else {
@@ -678,6 +684,11 @@ int main(int argc, char** argv)
         return refuse("--random and --data exclude each other");
     if (!o.filter.empty() || !o.savefiltered.empty())
         return filtermode(o);
+    // A project opens in the class-marker analysis whatever was asked.
+    const bool project = iskspname(o.data.c_str());
+    o.cm.project = project;
+    if (!o.cm.saveksp.empty() && !project && o.cm.analysis != 2)
+        return refuse("--save-ksp writes the class-marker analysis: use --analysis classmarker or a .ksp project");
     const std::string why = checkoutputs(o);
     if (!why.empty())
         return refuse(why);
@@ -686,7 +697,9 @@ int main(int argc, char** argv)
         return EXITFAILED;
     }
     cwritef(LOGBLUE, "Kestrivale engine\n");
-    if (o.cm.analysis >= 0) {
+    if (project)
+        classmarker = 1;
+    else if (o.cm.analysis >= 0) {
         // Batch use (-s) asks nothing and keeps the mode: the mode is set
         // before the data are opened. Otherwise the choice is answered.
         bool batch = false;
