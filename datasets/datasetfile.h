@@ -76,8 +76,8 @@ private:
 // Appends cells first .. end - 1 of the line (counted from 0), each followed
 // by a comma: a quoted cell in its quotes, with a suffix cell and suffix
 // together in quotes. Stops at the line's end, and at a quoted cell that is
-// never closed.
-void ExtractColumns(const char* line, int first, int end, BHString* out, const char* suffix);
+// never closed. Answers the number of cells appended.
+int ExtractColumns(const char* line, int first, int end, BHString* out, const char* suffix);
 
 // Splits a line in place: terminates the cell that starts here and returns
 // the start of the next one, or null when none follows. A quoted cell is
