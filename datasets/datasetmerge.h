@@ -11,9 +11,12 @@
 
 class DatasetInterpreter;
 
-// Merges loaded readers, in order: `names` are the file names the header's
-// experiment cells take. The readers' lines after the header are sorted by
-// gene ID (stably: a repeated ID keeps its file order). Appends to `out`.
+// Sorts a reader's lines after the header by gene ID, stably (a repeated ID
+// keeps its file order); lines without an ID, and the closing entry, last.
+void SortGeneLines(DatasetInterpreter& reader);
+
+// Merges loaded readers whose gene lines are sorted, in order: `names` are
+// the file names the header's experiment cells take. Appends to `out`.
 void MergeDatasetTexts(const std::vector<DatasetInterpreter*>& readers, const std::vector<std::string>& names,
                        BHString* out);
 

@@ -54,6 +54,26 @@ TEST_F(Merge, RepeatedIdsPairInFileOrderAndCaseMatters)
                                 "abc,,1,7,8,\n");
 }
 
+// Each file gives exactly one cell per experiment, whatever its lines hold.
+TEST_F(Merge, LinesGiveOneCellPerExperiment)
+{
+    const struct {
+        const char* line;
+        const char* merged;
+    } cases[] = {
+        {"G,d,1,2", "G,d,1,2,9"},           {"G,d,1,2,", "G,d,1,2,9"},        {"G,d,1,2,3,4", "G,d,1,2,9"},
+        {"G,d,1", "G,d,1,,9"},              {"G,d,1,", "G,d,1,,9"},           {"G,d", "G,d,,,9"},
+        {"G,", "G,e,,,9"},                  {"G,\"\",1,2", "G,e,1,2,9"},       {"G,\"d,x\",\"1,5\",2", "G,\"d,x\",\"1,5\",2,9"},
+        {"\"G\",d,1,2", "G,d,1,2,9"},       {"G,d,,2", "G,d,,2,9"},           {"G,d,\"1\",2,3", "G,d,\"1\",2,9"},
+    };
+    const std::string b = put("b.csv", "ID,D,z\nG,e,9\n");
+    for (const auto& c : cases) {
+        const std::string a = put("a.csv", std::string("ID,D,x,y\n") + c.line + "\n");
+        const std::string merged = merge({a, b});
+        EXPECT_EQ(merged.substr(merged.find('\n') + 1), std::string(c.merged) + "\n") << c.line;
+    }
+}
+
 TEST_F(Merge, AnUnreadableFileProducesNothing)
 {
     const std::string a = put("A.csv", "ID,D,x\nG1,,1\n");
