@@ -355,6 +355,30 @@ int ExtractColumns(const char* line, int first, int end, BHString* out, const ch
     return written;
 }
 
+void SplitDatasetLine(const char* line, std::vector<DatasetCell>& cells)
+{
+    cells.clear();
+    if (!line)
+        return;
+    const char* le = endofline(line);
+    for (const char* at = line < le ? line : nullptr; at;) {
+        const cellspan c = cellat(at, le);
+        if (c.quoted && !c.closed)
+            return;
+        cells.push_back({c.begin, c.end, c.quoted});
+        at = c.next;
+    }
+}
+
+void AppendDatasetCell(const DatasetCell& cell, BHString* out)
+{
+    if (cell.quoted)
+        out->append("\"", 1);
+    out->append(cell.begin, size_t(cell.end - cell.begin));
+    if (cell.quoted)
+        out->append("\"", 1);
+}
+
 char* NextCsvField(char* cell)
 {
     if (!cell)

@@ -1,5 +1,9 @@
 #include "shell/engineapps.h"
 
+#include "datasets/datasettools.h"
+#include "datasets/editattributes.h"
+#include "datasets/excludeexp.h"
+#include "datasets/expmerger.h"
 #include "datasets/explorerwindow.h"
 #include "datasets/projectdb.h"
 #include "datasets/projectnotes.h"
@@ -178,6 +182,11 @@ void installengineapplications()
     databasesavedialog = [](std::string& name, const char* extension, const char* title, const char* caption) {
         return OrganismSave(name, extension, title, caption);
     };
+    // The explorer's dataset tools.
+    DatasetTools& tools = datasettools();
+    tools.merge = RunDatasetMerger;
+    tools.editattributes = RunAttributeEditor;
+    tools.exclude = RunExperimentRemover;
 }
 
 // --- menu services ---
