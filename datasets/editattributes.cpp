@@ -201,7 +201,7 @@ EditAttributes::EditAttributes(const char* title, int w, int h, const char* p, c
     // An unreadable file (the reader told the user) gives a grid without columns that writes nothing.
     if (reader.FillFromPath(path.c_str(), 0) == 0 && reader.nbrheadercells > 0)
         cells.resize(size_t(reader.nbrheadercells - 1));
-    grid = std::make_unique<AttrSpreadSheet>(std::max(Columns(), 1), 10, 30, w, h - 54, this);
+    grid = std::make_unique<AttrSpreadSheet>(std::max(Columns(), 1), 0, 22, w, h - 54, this);
     ExtractColumnsInfo();
     if (cells.empty()) {
         savebutton.style = clipbutton.style = addbutton.style = delbutton.style = 2;
