@@ -1,10 +1,12 @@
 #include "shell/engineapps.h"
 
+#include "datasets/dataimport.h"
 #include "datasets/datasettools.h"
 #include "datasets/editattributes.h"
 #include "datasets/excludeexp.h"
 #include "datasets/expmerger.h"
 #include "datasets/explorerwindow.h"
+#include "datasets/filterwindow.h"
 #include "datasets/projectdb.h"
 #include "datasets/projectnotes.h"
 #include "datasets/savebrowser.h"
@@ -147,6 +149,7 @@ void installengineapplications()
 {
     installpreferences();
     installaddons();
+    appservices().importwizard = RunImportWizard;
     // Internet queries open only web addresses, their gene values encoded.
     openqueryurl = [](const std::vector<urlpiece>& pieces, std::string& refusal) {
         std::vector<std::pair<std::string, bool>> parts;
@@ -181,6 +184,12 @@ void installengineapplications()
     // Every file saved into the database is named in the database's save dialog.
     databasesavedialog = [](std::string& name, const char* extension, const char* title, const char* caption) {
         return OrganismSave(name, extension, title, caption);
+    };
+    datasettools().filter = [](ChipDB& explorer, const char* path, const char* name) {
+        return RunFilterDataset(explorer, path, name);
+    };
+    datasettools().importdata = [](ChipDB&, const char* file, const char* folder) {
+        return RunImportWizardInOrganism(file, folder);
     };
     // The explorer's dataset tools.
     DatasetTools& tools = datasettools();

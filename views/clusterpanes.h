@@ -12,6 +12,7 @@
 // with the real objects of the same names, the tree pane derives from its base.
 #pragma once
 
+#include "datasets/beforeloadclip.h"
 #include "datasets/projectnotes.h"
 #include "graphics/texteditor.h"
 #include "graphics/textview.h"
@@ -70,6 +71,17 @@ public:
         (void)solution, (void)ask, (void)offerfull;
         return 0;
     }
+    // The events of graph window 5. A press answers the text to show (a
+    // node's information), or null; the drags and the wheel 1 when taken;
+    // the hint the text under the mouse, or null.
+    virtual const char* ProcessClick(int x, int y) { (void)x, (void)y; return nullptr; }
+    virtual int OkDrag(int x, int y) { (void)x, (void)y; return 0; }
+    virtual int ProcessDrag(int x0, int y0, int x, int y) { (void)x0, (void)y0, (void)x, (void)y; return 0; }
+    virtual int ProcessDrop(int x0, int y0, int x, int y) { (void)x0, (void)y0, (void)x, (void)y; return 0; }
+    virtual const char* ProcessHint(int x, int y) { (void)x, (void)y; return nullptr; }
+    virtual int HandWheelDelta(int x, int y, int delta) { (void)x, (void)y, (void)delta; return 0; }
+    // Repaints the heat map alone (the contrast changed).
+    virtual void PaintHeat() {}
 
     int window;
     int treesread = 0;
@@ -79,19 +91,6 @@ public:
 // Makes the tree pane of graph window `window`: by default the base above;
 // the tree library installs its own.
 extern ExpTreePane* (*maketreepane)(int window);
-
-// The instructions shown before data are taken from the clipboard: 1 to go
-// on, 0 cancelled. Headless there is nothing to show: it goes on unless a
-// test scripts the answer.
-class BeforeLoadClip {
-public:
-    BeforeLoadClip(const char* title, int w, int h) : title(title ? title : ""), w(w), h(h) {}
-    int ShowDialog() { ++shown; return scriptedanswer; }
-    std::string title;
-    int w, h;
-    static inline int scriptedanswer = 1;
-    static inline int shown = 0;
-};
 
 // The preferences dialog of the cluster window, opened with the colour entry
 // to preselect (-1 none); 1 when closed with OK.
