@@ -70,6 +70,7 @@ const char usage[] =
     "  --save-samples FILE   write the class-marker run's experiments\n"
     "  --merge FILE          a dataset to merge (two or more, in order), joined by gene ID\n"
     "  --save-merged FILE    write the merged dataset\n"
+    "  --save-ksp FILE       write the class-marking window as a project\n"
     "  --filter FILE         run a dataset filter scenario (\".fil\") over --data instead of clustering\n"
     "  --save-filtered FILE  write the filtered dataset (with --filter)\n"
     "exit status: 0 done, 1 failed, 2 command line refused, 130 interrupted before a solution existed\n";
@@ -221,7 +222,8 @@ std::string checkoutputs(const Options& o)
     const namedfile candidates[] = {{"--save-solution", o.savesolution}, {"--save-ksg", o.saveksg},
                                     {"-s", o.statsfile},                 {"-w", o.weightedfile},
                                     {"--log", o.logfile},                {"--save-markers", o.cm.savemarkers},
-                                    {"--save-samples", o.cm.savesamples}, {"--save-merged", o.savemerged}};
+                                    {"--save-samples", o.cm.savesamples}, {"--save-merged", o.savemerged},
+                                    {"--save-ksp", o.cm.saveksp}};
     for (const namedfile& c : candidates)
         if (!c.path.empty())
             outputs.push_back(c);
@@ -385,6 +387,8 @@ int runsteps(const Options& o, HeadlessHost& host)
                 return fail("no gene passed the filter: nothing to run");
             return runclassmarker(o.cm);
         }
+        if (!o.cm.savemarkers.empty() || !o.cm.savesamples.empty() || !o.cm.saveksp.empty())
+            return saveclassmarker(o.cm);
         if (o.menu >= 0 && instcmdta) {
             // The user menu takes the item once; a menu it opens takes its
             // first item once; then each one closes.
@@ -688,6 +692,8 @@ int main(int argc, char** argv)
             file = &o.merge.back();
         } else if (!strcmp(a, "--save-merged")) {
             file = &o.savemerged;
+        } else if (!strcmp(a, "--save-ksp")) {
+            file = &o.cm.saveksp;
         } else if (a[0] == '-' && a[1] == '-') {
             return refuse(std::string("unknown option '") + a + "' (see --help)");
         } else {
@@ -716,6 +722,11 @@ int main(int argc, char** argv)
         return refuse("--merge needs --save-merged FILE");
     if (!o.filter.empty() || !o.savefiltered.empty())
         return filtermode(o);
+    // A project opens in the class-marker analysis whatever was asked.
+    const bool project = iskspname(o.data.c_str());
+    o.cm.project = project;
+    if (!o.cm.saveksp.empty() && !project && o.cm.analysis != 2)
+        return refuse("--save-ksp writes the class-marker analysis: use --analysis classmarker or a .ksp project");
     const std::string why = checkoutputs(o);
     if (!why.empty())
         return refuse(why);
@@ -724,7 +735,9 @@ int main(int argc, char** argv)
         return EXITFAILED;
     }
     cwritef(LOGBLUE, "Kestrivale engine\n");
-    if (o.cm.analysis >= 0) {
+    if (project)
+        classmarker = 1;
+    else if (o.cm.analysis >= 0) {
         // Batch use (-s) asks nothing and keeps the mode: the mode is set
         // before the data are opened. Otherwise the choice is answered.
         bool batch = false;
