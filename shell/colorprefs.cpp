@@ -8,6 +8,7 @@
 #include "model/instance/chipcore.h"
 #include "model/instance/chipinstance.h"
 #include "shell/kspreferences.h"
+#include "views/viewhooks.h"
 
 #include <cstdlib>
 
@@ -419,4 +420,12 @@ void KSClPreferenceWindow::ApplyChanges()
         p->cmprslidename = int32_t(namewidth->value);
         p->cmprslidedescr = int32_t(descriptionwidth->value);
     }
+}
+
+void installcolorpreferences()
+{
+    showcolorpreferences = [](int colour, chipinstance* inst) {
+        KSClPreferenceWindow dialog("Kestrivale Preferences", 240, 350, colour, inst);
+        return dialog.ShowDialog() ? 1 : 0;
+    };
 }

@@ -4,6 +4,7 @@
 #include "engine/ks3main.h"
 #include "model/data/dataset.h"
 #include "platform/weburl.h"
+#include "shell/colorprefs.h"
 #include "shell/kspreferences.h"
 #include "shell/vorsttextwin.h"
 #include "views/annotdb.h"
@@ -136,6 +137,8 @@ const char* ks3application::grwinhelp(int window, int x, int y, individual* solu
 void installengineapplications()
 {
     installpreferences();
+    installclassmarkerservices();
+    installcolorpreferences();
     // Internet queries open only web addresses, their gene values encoded.
     openqueryurl = [](const std::vector<urlpiece>& pieces, std::string& refusal) {
         std::vector<std::pair<std::string, bool>> parts;

@@ -364,6 +364,7 @@ public:
     void RevealFile(const char* path);
 
     // --- graphics region and pointer tracking of graph windows ---
+    void WaitingForEngine() override;
     void EnterGrCrit() override { grreqcrit.lock(); }
     void ExitGrCrit() override { grreqcrit.unlock(); }
     char GraphsLive() override { return ggaloaded; }
@@ -549,7 +550,9 @@ private:
     template <class F>
     auto OnMainTask(F f) -> decltype(f());
     void Serve(int code);
-    bool ServeRequest();
+    // Serves a waiting request; not while a press is followed unless
+    // evenwhilepressed (a worker holds the engine lock that an event waits for).
+    bool ServeRequest(bool evenwhilepressed = false);
     void IdlePass();
     bool FollowPress();
     void HoverHint();

@@ -1,10 +1,11 @@
 // Stand-ins for the panes and dialogs of the cluster window that later parts
 // of the program build: the experiment tree, the classification comparator,
 // the notes pane and the dialogs opened for the model (the clipboard
-// instructions, the preferences, the save, publish, 3-D page and heat-map
-// image dialogs). The tool bar, the bottom bar, the information panel, the
-// pre-run dialog, the raw-data pane, the search panel and the annotation
-// database are the views' own and included here for the window's users.
+// instructions, the save, publish, 3-D page and heat-map image dialogs). The
+// tool bar, the bottom bar, the information panel, the pre-run dialog, the
+// raw-data pane, the search panel and the annotation database are the views'
+// own and included here for the window's users; the preferences dialog is the
+// application's (viewhooks.h).
 //
 // Each keeps what it was made with and what it was told, so that what drives
 // it can be tested; the tree, the comparator, the dataset tools and the
@@ -97,19 +98,6 @@ public:
     int w, h;
     static inline int scriptedanswer = 1;
     static inline int shown = 0;
-};
-
-// The preferences dialog of the cluster window, opened with the colour entry
-// to preselect (-1 none); 1 when closed with OK.
-class KSClPreferenceWindow {
-public:
-    KSClPreferenceWindow(const char* title, int w, int h, int colour, chipinstance* inst)
-        : title(title ? title : ""), w(w), h(h), colour(colour), inst(inst) {}
-    int ShowDialog() { ++shown; lastcolour = colour; return 0; }
-    std::string title;
-    int w, h, colour;
-    chipinstance* inst;
-    static inline int shown = 0, lastcolour = -2;
 };
 
 // A dialog of the cluster window made, shown and deleted for one solution;

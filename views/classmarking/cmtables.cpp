@@ -3,6 +3,7 @@
 #include "views/classmarking/cmtables.h"
 
 #include "classmarker/ks3instance.h"
+#include "model/distance/chipindi.h"
 #include "engine/callbacks.h"
 #include "engine/report.h"
 #include "engine/shellhost.h"
@@ -11,7 +12,9 @@
 #include "graphics/primitives.h"
 #include "views/classmarking/display3.h"
 #include "views/classmarking/maincontrol.h"
+#include "views/clusterwindow.h"
 #include "views/contrastdialog.h"
+#include "views/viewhooks.h"
 
 #include <cstdio>
 #include <vector>
@@ -248,7 +251,46 @@ void CMGraphFooter::PaintAll()
         drawonebutton(b.right, height - 13, b.w, b.label, 1, 16, 0, 0);
 }
 
-int CMGraphFooter::HandleClick(int, int) { return 0; }
+int CMGraphFooter::HandleClick(int x, int y)
+{
+    if (!(height - 18 < y && y < height - 2))
+        return 0;
+    int pressed = -1;
+    for (int i = 0; i < 4; ++i)
+        if (kFooterButtons[i].right - kFooterButtons[i].w < x && x < kFooterButtons[i].right)
+            pressed = i;
+    if (pressed < 0)
+        return 0;
+    const FooterButton& b = kFooterButtons[pressed];
+    selectgrdevice(0);
+    drawonebutton(b.right, height - 13, b.w, b.label, 3, 16, 0, 0);
+    repaint();
+    drawonebutton(b.right, height - 13, b.w, b.label, 1, 16, 0, 0);
+    repaint();
+    switch (pressed) {
+    case 0:
+        setwinstate(9, 1, 1);
+        break;
+    case 1: {
+        auto* shown = dynamic_cast<chipindi*>(grindishown);
+        if (colorpreferences(-1, shown ? shown->chipinst() : nullptr) && page) {
+            page->PaintAll(0);
+            repaint();
+        }
+        break;
+    }
+    case 2:
+        message(0, "Sending the genes of a tab to the experiment tree\nis not available in this version.");
+        break;
+    default:
+        if (ggastate())
+            message(0, "The algorithm is currently running,\nit must be stopped before activating\nthis command.");
+        else
+            message(0, "Publishing class-marking results\nis not available in this version.");
+        break;
+    }
+    return 0;
+}
 
 const char* CMGraphFooter::ProcessHint(int x, int y)
 {
