@@ -230,6 +230,7 @@ public:
     void closeRequested() override;
     // Keys of the main and graph windows; true when used.
     bool keyDown(char key, int modifiers, int window, int x, int y) override;
+    bool commandKey(char key, int modifiers, int window) override;
     void keyUp() override;
     void mouseUp() override;
     // The typed keywords, fed one character at a time (while the graphs are live).
