@@ -502,6 +502,9 @@ void MainWindowView::addCaption(int pane)
             d->statusrow->addWidget(label, 2);
         }
     } else {
+        // A guidance line wraps at the window's edge rather than losing its end.
+        label->setWordWrap(true);
+        label->setMinimumWidth(0);
         d->guidance->addWidget(label);
     }
 }

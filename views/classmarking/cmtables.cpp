@@ -52,7 +52,7 @@ void drawcells(BHTable& t, int line, int y1, int y2, const std::vector<std::stri
         if (size_t(c) < cells.size()) {
             ClipScope clip(int(left), y1, int(left + width) - 2, y2);
             setcolor(0x000000);
-            macApp->SecDrawString(cells[size_t(c)].c_str(), int(left) + 3, y1 + 3);
+            macApp->SecDrawString(cells[size_t(c)].c_str(), int(left) + 3, textrowtop(y1, y2 - y1));
         }
         left += width;
     }
