@@ -472,7 +472,9 @@ void views::grpopupcall3D(chipindi& self, int, int, int, int choice)
         }
         break;
     case best:
-        break;  // the best point of view comes with the scatter views
+        if (cl >= 0 && uint32_t(cl) < self.groupslots)
+            views::bestpointofviewfromagrp(self, (unsigned long)cl);
+        break;
     case closest:
         if (cl >= 0)
             sendonegroup2closest(self, (unsigned long)cl, (unsigned long)(long)gene);
