@@ -12,6 +12,7 @@
 // publishing dialogs replace them with the real objects of the same names.
 #pragma once
 
+#include "engine/report.h"
 #include "graphics/texteditor.h"
 #include "graphics/textview.h"
 #include "model/hooks/windowhooks.h"
@@ -101,14 +102,20 @@ public:
 };
 
 // A dialog of the cluster window made, shown and deleted for one solution;
-// until it is built it counts its showings and reports cancel. Kind tells
-// the dialogs apart.
+// until it is built it counts its showings, says that it is not there and
+// reports cancel. Kind tells the dialogs apart.
 template <int Kind>
 class SolutionDialog {
 public:
     SolutionDialog(const char* title, int w, int h, chipindi* solution)
         : title(title ? title : ""), w(w), h(h), solution(solution) {}
-    int ShowDialog() { ++shown; return 0; }
+    int ShowDialog()
+    {
+        ++shown;
+        message(0, "%s is not available in this version.",
+                Kind == 0 ? "The save dialog of the cluster window" : "Publishing the heat map");
+        return 0;
+    }
     std::string title;
     int w, h;
     chipindi* solution;
@@ -140,7 +147,12 @@ class KSSaveHeatMap {
 public:
     KSSaveHeatMap(const char* title, int w, int h, chipindi* solution)
         : title(title ? title : ""), w(w), h(h), solution(solution) {}
-    int ShowModal() { ++shown; return 0; }
+    int ShowModal()
+    {
+        ++shown;
+        message(0, "The heat-map picture is not available in this version.");
+        return 0;
+    }
     void SaveKSPrefs() { ++saved; }
     std::string title;
     int w, h;

@@ -505,6 +505,8 @@ void views::grpopupcall3D(chipindi& self, int, int, int, int choice)
         if (got > 0 && got < long(sizeof text) - 1 && readposition3d(text, *ci, nbrmeasures)) {
             resethull3D();
             redrawall(self);
+        } else {
+            message(0, "The clipboard holds no 3D cube position\n(a line that begins with KS3DPOSITION).");
         }
         break;
     }
