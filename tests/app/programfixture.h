@@ -7,6 +7,7 @@
 #include "classmarker/cmparams.h"
 #include "engine/configfolder.h"
 #include "dialogtesthost.h"
+#include "docsupport.h"
 #include "graphics/secwin.h"
 #include "platform/qtgraphics.h"
 #include "shell/enginecalls.h"
@@ -25,8 +26,6 @@
 #include <memory>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 // The analysis choice's answers.
@@ -165,23 +164,8 @@ protected:
     {
         const std::string config = dir + "engine-config";
         std::filesystem::create_directories(config);
-        const pid_t pid = fork();
-        if (pid == 0) {
-            std::vector<char*> argv{const_cast<char*>(KV_ENGINE_BIN)};
-            for (const std::string& a : args)
-                argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-            if (!freopen((dir + "engine.out").c_str(), "w", stdout) || !freopen((dir + "engine.err").c_str(), "w", stderr))
-                _exit(126);
-            alarm(300);
-            execv(KV_ENGINE_BIN, argv.data());
-            _exit(127);
-        }
-        int status = 0;
-        if (pid < 0 || waitpid(pid, &status, 0) != pid)
-            return -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return kvdocs::runprogram(KV_ENGINE_BIN, args, dir, dir + "engine.out", dir + "engine.err", 300,
+                                  {{"XDG_CONFIG_HOME", config}});
     }
 
     std::string dir, datafile, paramfile;
