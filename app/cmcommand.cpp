@@ -8,6 +8,7 @@
 #include "engine/individual.h"
 #include "engine/safefile.h"
 #include "model/data/dataset.h"
+#include "views/classmarking/cmtables.h"
 #include "views/classmarking/maincontrol.h"
 
 #include <algorithm>
@@ -26,15 +27,6 @@ std::vector<uint32_t> classesnamed(const std::string& name)
     return found;
 }
 
-// Name of a run class: that of its first data-set class.
-std::string runclassname(const Display3& p, int32_t rc)
-{
-    for (uint32_t k = 0; k < nbrclasses; ++k)
-        if (p.classrunindex[k] == rc)
-            return cmcleancell(theclasses[k].name);
-    return "";
-}
-
 bool writefile(const std::string& path, const BHString& text)
 {
     return writefileatomically(path.c_str(), text.getText(), size_t(text.length()));
@@ -48,10 +40,8 @@ int runclassmarker(const CMOptions& o)
         fprintf(stderr, "kestrivale-engine: the data are not ready for a class-marker run\n");
         return 1;
     }
-    Display3& page = *maincontrol->pages[1];
-    const Display3& master = *maincontrol->pages[0];
-    page.CopyHeader(&master);
-    page.cmindi = dynamic_cast<ks3indi*>(currentbestindi);
+    Display3& page = *maincontrol->displays[1];
+    Display3& master = *maincontrol->displays[0];
     // Every class its own run class, then the links; every class trains
     // unless --train names those that do.
     std::vector<uint8_t> trains(nbrclasses, o.train.empty() ? 1 : 0);
@@ -107,6 +97,16 @@ int runclassmarker(const CMOptions& o)
             linkno[k] = linkof[r];
         }
     }
+    // The Master shows the links and the training classes as a user would
+    // have set them; the run's page takes its header.
+    for (uint32_t k = 0; k < nbrclasses && k < uint32_t(MAXPAGECLASSES); ++k) {
+        master.islinked[k] = linkno[k];
+        master.curstate[k] = o.code == 3 || !o.train.empty() ? int8_t(trains[k]) : 0;
+    }
+    master.noflinklines = nextlink;
+    master.SetHeadH();
+    page.CopyHeader(&master);
+    page.cmindi = dynamic_cast<ks3indi*>(currentbestindi);
     for (uint32_t s = 0; s < nbrmeasures; ++s) {
         page.runclass[s] = page.classrunindex[att2class[s]];
         page.runtrain[s] = trains[att2class[s]];
@@ -118,46 +118,18 @@ int runclassmarker(const CMOptions& o)
         fprintf(stderr, "kestrivale-engine: the class-marker run did not complete\n");
         return 1;
     }
-    if (!o.savemarkers.empty()) {
+    // The files hold the page's tables as the window copies them.
+    struct Output {
+        const std::string& path;
+        bool (*text)(Display3&, BHString&);
+    } outputs[] = {{o.savemarkers, [](Display3& p, BHString& t) { return p.markertable->CopyText(t); }},
+                   {o.savesamples, [](Display3& p, BHString& t) { return p.exptable->CopyText(t); }}};
+    for (const Output& out : outputs) {
+        if (out.path.empty())
+            continue;
         BHString t;
-        t.append("Nr.\tMarker gene\tDescription\tClass\tAdditional class\tSignal/Noise\tNegative\tMulti-class "
-                 "Separator\n");
-        for (uint32_t i = 0; i < nbrmarkers; ++i) {
-            const markertype& m = markers[i];
-            const genexptype* g = objdata[m.thegene];
-            t.appendf("%d\t%s\t%s\t%s\t%s\t%.3f\t%s", int(i), cmcleancell(g->name).c_str(), cmcleancell(g->description).c_str(),
-                      runclassname(page, m.classes[0]).c_str(),
-                      m.classes[1] >= 0 ? runclassname(page, m.classes[1]).c_str() : "", m.signoise,
-                      m.negative ? "Yes" : "");
-            t.append(m.separator ? "\tYes\n" : "\tNo\n");
-        }
-        if (!writefile(o.savemarkers, t)) {
-            fprintf(stderr, "kestrivale-engine: cannot write %s\n", o.savemarkers.c_str());
-            return 1;
-        }
-    }
-    if (!o.savesamples.empty()) {
-        BHString t;
-        t.append("Nr.\tExperiment name\tLink\tTrain\tClass\tAssigned Class\tConfidence\n");
-        for (uint32_t s = 0; s < nbrmeasures; ++s) {
-            if (!page.ispersonvisible[s] || page.runclass[s] < 0)
-                continue;
-            const uint32_t k = att2class[s];
-            t.appendf("%d\t%s", int(s + 1), cmcleancell(attribname[s]).c_str());
-            if (linkno[k] > 0)
-                t.appendf("\t%d", linkno[k]);
-            else
-                t.append("\t");
-            t.append(page.runtrain[s] ? "\tYes" : "\tNo");
-            t.appendf("\t%s", cmcleancell(theclasses[k].name).c_str());
-            if (page.assignedclass[s] >= 0)
-                t.appendf("\t%s", runclassname(page, page.assignedclass[s]).c_str());
-            else
-                t.append("\t");
-            t.appendf("\t%.3f\n", 100.0 * page.validationval[s]);
-        }
-        if (!writefile(o.savesamples, t)) {
-            fprintf(stderr, "kestrivale-engine: cannot write %s\n", o.savesamples.c_str());
+        if (!out.text(page, t) || !writefile(out.path, t)) {
+            fprintf(stderr, "kestrivale-engine: cannot write %s\n", out.path.c_str());
             return 1;
         }
     }

@@ -36,7 +36,9 @@ void freeks3info(groupinfo* info)
 
 FITTYPE* ks3fitness::newone()
 {
-    return new ks3fitness;
+    ks3fitness* c = new ks3fitness;
+    c->size = sizeof(ks3fitness);
+    return c;
 }
 
 bool ks3fitness::operator<(const FITTYPE& other) const
@@ -51,7 +53,9 @@ bool ks3fitness::operator>(const FITTYPE& other) const
 
 FITTYPE* newks3fitness()
 {
-    return new ks3fitness;
+    ks3fitness* c = new ks3fitness;
+    c->size = sizeof(ks3fitness);
+    return c;
 }
 
 ks3indi::ks3indi()

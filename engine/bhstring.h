@@ -42,13 +42,13 @@ public:
     // Allocation hook for tests of the out-of-memory path; null means malloc.
     static void* (*allocator)(size_t);
 
+    // Makes room for n more characters plus the terminator (a text built
+    // in pieces of known size then grows once); false when impossible.
+    bool reserve(size_t n);
+
     char* intbuf;
     char* intptr;
     const char* creturn;
     int32_t curlen;
     int32_t curmaxlen;
-
-private:
-    // Makes room for n more characters plus the terminator; false when impossible.
-    bool reserve(size_t n);
 };

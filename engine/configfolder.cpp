@@ -7,6 +7,7 @@
 namespace {
 std::mutex folderlock;
 std::string override;
+std::string dataoverride;
 
 std::string withslash(std::string p)
 {
@@ -14,23 +15,26 @@ std::string withslash(std::string p)
         p += '/';
     return p;
 }
-} // namespace
 
-std::string configfolder()
+// The override when one is set, else $variable/kestrivale/, else $HOME/inhome.
+std::string userfolder(const std::string& set, const char* variable, const char* inhome)
 {
     {
         std::lock_guard<std::mutex> l(folderlock);
-        if (!override.empty())
-            return override;
+        if (!set.empty())
+            return set;
     }
-    const char* xdg = getenv("XDG_CONFIG_HOME");
+    const char* xdg = getenv(variable);
     if (xdg && xdg[0] == '/')
         return withslash(xdg) + "kestrivale/";
     const char* home = getenv("HOME");
     if (home && home[0])
-        return withslash(home) + ".config/kestrivale/";
+        return withslash(home) + inhome;
     return {};
 }
+} // namespace
+
+std::string configfolder() { return userfolder(override, "XDG_CONFIG_HOME", ".config/kestrivale/"); }
 
 void setconfigfolder(const std::string& path)
 {
@@ -51,4 +55,12 @@ bool makeconfigfolder()
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     return std::filesystem::is_directory(folder, ec);
+}
+
+std::string datafolder() { return userfolder(dataoverride, "XDG_DATA_HOME", ".local/share/kestrivale/"); }
+
+void setdatafolder(const std::string& path)
+{
+    std::lock_guard<std::mutex> l(folderlock);
+    dataoverride = withslash(path);
 }

@@ -14,3 +14,10 @@ void setconfigfolder(const std::string& path);
 std::string configfile(const char* name);
 // Creates the folder when it is missing; false when it cannot be made.
 bool makeconfigfolder();
+
+// The user's data folder, where the project database lives unless the user
+// chose another: $XDG_DATA_HOME/kestrivale/, else ~/.local/share/kestrivale/
+// (ending with '/'; empty when neither variable is set).
+std::string datafolder();
+// Replaces the folder (tests); an empty path goes back to the default.
+void setdatafolder(const std::string& path);

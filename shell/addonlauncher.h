@@ -1,20 +1,29 @@
-// The launcher of add-on programs as the shell holds it: it keeps the command
-// line it was given and counts its launches. Running the program and its wait
-// window belong to the add-ons; until they exist nothing is started, so
-// nothing is ever running.
+// The launcher of add-on programs as the shell holds it: it runs one
+// command at a time while the wait window is shown, and tells whether one
+// is still running. The program is started with its argument list, never
+// through a shell (platform/externalprogram.h).
 #pragma once
+
+#include "addons/addoncommand.h"
 
 #include <atomic>
 #include <string>
 
+class CVorstTextWin;
+
 class ExtAddOnLauncher {
 public:
-    void DoStart(const std::string& commandline)
-    {
-        ++launches;
-        command = commandline;
-    }
-    std::string command;
+    explicit ExtAddOnLauncher(CVorstTextWin* owner = nullptr) : owner(owner) {}
+    // Runs the command and waits for it in the wait window.
+    AddOnEnd DoStart(const AddOnCommand& command);
+
+    std::string cmdline;             // the command being run, as shown
+    CVorstTextWin* owner;
     int launches = 0;
-    std::atomic<int> running{0};  // commands still running
+    std::atomic<int> running{0};     // 1 while a command runs
+    std::atomic<int> stopreason{1};  // 0 stopped by the button, 1 the command ended, 2 another still ran
 };
+
+// Installs the add-on registry's entries of the application services and
+// the add-ons' host (folder, wait window, starting programs).
+void installaddons();

@@ -255,11 +255,14 @@ void CVorstTextWin::ShowPopInit(unsigned done, unsigned total)
 
 // --- the add-on launcher ---
 
-void CVorstTextWin::ShowExternalProgramWaitBox(const char* commandline)
+AddOnEnd CVorstTextWin::ShowExternalProgramWaitBox(const AddOnCommand& command)
 {
     if (!extwin)
-        extwin = std::make_unique<ExtAddOnLauncher>();
-    extwin->DoStart(commandline ? commandline : "");
+        extwin = std::make_unique<ExtAddOnLauncher>(this);
+    ++modaldepth;
+    const AddOnEnd end = extwin->DoStart(command);
+    --modaldepth;
+    return end;
 }
 
 char CVorstTextWin::CanShowExternalProgramWaitBox() { return !extwin || extwin->running == 0 ? 1 : 0; }

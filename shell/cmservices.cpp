@@ -9,7 +9,7 @@ namespace {
 
 ks3instance* classmarking(instance* current) { return dynamic_cast<ks3instance*>(current); }
 
-const Display3* masterpage() { return maincontrol ? maincontrol->pages[0] : nullptr; }
+const Display3* masterpage() { return maincontrol ? maincontrol->displays[0] : nullptr; }
 
 } // namespace
 
@@ -24,7 +24,7 @@ void installclassmarkerservices()
         ks3instance* k = classmarking(current);
         return k ? k->threadcallend(code, page) : 0;
     };
-    s.classmarkerresulttab = [] { return maincontrol && maincontrol->currentpage && maincontrol->currentpage->ID > 0; };
+    s.classmarkerresulttab = [] { return maincontrol && maincontrol->curdisplay && maincontrol->curdisplay->ID > 0; };
     s.classmarkerreorder = [] {
         const Display3* m = masterpage();
         return m && m->reordermode != 0;

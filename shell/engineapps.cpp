@@ -1,8 +1,11 @@
 #include "shell/engineapps.h"
 
+#include "datasets/projectdb.h"
+#include "datasets/projectnotes.h"
 #include "engine/callbacks.h"
 #include "engine/ks3main.h"
 #include "model/data/dataset.h"
+#include "shell/addonlauncher.h"
 #include "platform/weburl.h"
 #include "shell/colorprefs.h"
 #include "shell/kspreferences.h"
@@ -139,6 +142,7 @@ void installengineapplications()
     installpreferences();
     installclassmarkerservices();
     installcolorpreferences();
+    installaddons();
     // Internet queries open only web addresses, their gene values encoded.
     openqueryurl = [](const std::vector<urlpiece>& pieces, std::string& refusal) {
         std::vector<std::pair<std::string, bool>> parts;
@@ -152,6 +156,18 @@ void installengineapplications()
         return true;
     };
     setapplicationfactory([]() -> BHapplication* { return new (std::nothrow) ks3application; });
+    // The notes pane and the project database are the datasets' own.
+    appservices().setnotestext = [](ProjectNotesWin* notes, const std::string& text) { notes->SetNotes(text.c_str()); };
+    DatabaseHooks& db = databasehooks();
+    db.savedroot = [] {
+        const AppServices& s = appservices();
+        chipapplication* app = currentchip();
+        return app && app->preferences && s.projectroot ? s.projectroot(app->preferences) : std::string();
+    };
+    db.samplefolder = [] {
+        CVorstTextWin* shell = shellApp();
+        return shell && !shell->apppath.empty() ? shell->apppath + "Data/" : std::string();
+    };
 }
 
 // --- menu services ---
@@ -200,17 +216,7 @@ bool SetNotesText(const std::string& text)
     return true;
 }
 
-std::string ProjectExplorerRoot()
-{
-    const AppServices& s = appservices();
-    chipapplication* app = currentchip();
-    std::string root = app && app->preferences && s.projectroot ? s.projectroot(app->preferences) : std::string();
-    if (root.empty()) {
-        CVorstTextWin* shell = shellApp();
-        root = (shell ? shell->apppath : std::string()) + "Data/";
-    }
-    return root;
-}
+std::string ProjectExplorerRoot() { return DatabaseRoot(); }
 
 const char* LaunchProjectExplorer()
 {

@@ -72,6 +72,7 @@ public:
     void checknewnetversionon(const datstr& today);
     virtual void handleaddons() {}
     virtual void handleaddonoutput() {}
+    void setnoteswin(ProjectNotesWin* pane) override { noteswin = pane; }
 
     KSPreferences* preferences = nullptr;
     ExtAddOns* addons = nullptr;
@@ -114,7 +115,8 @@ bool LastAddOnOutput(int* type, std::string* text);
 bool SetNotesText(const std::string& text);
 // The file chosen in the project explorer, or null.
 const char* LaunchProjectExplorer();
-// The root the project explorer starts in: the saved one, else "Data/" beside the application.
+// The root the project explorer starts in: the saved one, else "Data/" in the
+// user's data folder, made with the sample organisms on first use.
 std::string ProjectExplorerRoot();
 // Opens the address in the browser, each space as "%20".
 void OpenWebPage(const char* url);

@@ -4,6 +4,8 @@
 // files copied with the standard library: no shell ever sees a path.
 #pragma once
 
+#include "engine/makefolder.h"
+
 #include <string>
 #include <vector>
 
@@ -14,12 +16,6 @@
 // Switches other than -p, -a, -t, -r with a number and -f, -s, -w with a
 // plain file name are dropped, each named in refused.
 int readhandover(const std::string& path, std::string& commandline, std::vector<std::string>* refused);
-
-// 0 when the folder exists and can be read or was made, else 1.
-int bhmkdir(const std::string& path);
-// Makes every level of the path: 0, or minus the level that could not be made
-// (the i-th '/' ends level i; the whole path counts as the last level).
-int bhmkdirfull(const std::string& path);
 
 // 0 when the path names the host application ("GeneSpring.app"), 1 without
 // any '/', 2 when its last component is another name.

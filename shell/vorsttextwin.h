@@ -264,8 +264,8 @@ public:
     };
     ThreadProgress ShownThreadProgress();
     TimedBox initbox{180}, stopbox{180}, threadbox{240};
-    // The add-on launcher's wait box.
-    void ShowExternalProgramWaitBox(const char* commandline);
+    // Runs an add-on's command in the wait box, which can stop it.
+    AddOnEnd ShowExternalProgramWaitBox(const AddOnCommand& command);
     char CanShowExternalProgramWaitBox();
     ExtAddOnLauncher* AddOnLauncher() { return extwin.get(); }
     // The add-ons' launcher (command 6400) and what its last add-on gave back.

@@ -17,6 +17,7 @@
 #include "views/clusterwindow.h"
 #include "views/drawhelp.h"
 #include "views/graphheader.h"
+#include "views/panehooks.h"
 #include "views/solutionview.h"
 
 #include <algorithm>
@@ -163,10 +164,10 @@ int views::graphdisplay(chipindi& self, int, char)
         selectgrdevice(0);
         ci->firstdisplay = 0;
     }
-    if (!classmarker && thegraphcomperator && thegraphcomperator->repaint) {
+    if (!classmarker && thegraphcomperator) {
         selectgrdevice(4);
-        thegraphcomperator->repaint = 0;
-        repaint();
+        if (comparatorhooks().Display())
+            repaint();
         selectgrdevice(0);
     }
     if (infowin)
@@ -376,7 +377,7 @@ void views::grsetwinsize(chipindi& self, int width, int height, int device, char
         break;
     case 4:
         if (thegraphcomperator) {
-            thegraphcomperator->ResizeFrameTo(width, height, fast);
+            comparatorhooks().Resize(width, height, fast);
             repaint();
         }
         break;
@@ -424,30 +425,30 @@ void views::resizeframeto(chipindi& self, int width, int height)
         gheader->Resize(&self, width, height);
 }
 
-void views::displayvertseparator(chipindi& self)
+void views::displayvertseparator(chipindi& /*self*/)
 {
     const int h = frameheaderheight(), bottom = winsizeh - framefooterheight();
     framedbar(horzframepos, h, horzframepos + 5, bottom, 0xC0C0C0, 0xA0A0A0);
     framedbar(horzframepos + 1, h, horzframepos + 4, bottom, 0xE0E0E0, 0xE0E0E0);
 }
 
-void views::displayhorzseparator(chipindi& self)
+void views::displayhorzseparator(chipindi& /*self*/)
 {
     framedbar(horzframepos + 5, vertframepos, winsizew, vertframepos + 5, 0xC0C0C0, 0xA0A0A0);
     framedbar(horzframepos + 5, vertframepos + 1, winsizew, vertframepos + 4, 0xE0E0E0, 0xE0E0E0);
 }
 
-bool views::checkvertseparator(chipindi& self, int x, int y)
+bool views::checkvertseparator(chipindi& /*self*/, int x, int y)
 {
     return x > horzframepos && x < horzframepos + 5 && y > 60 && y < winsizeh;
 }
 
-bool views::checkhorzseparator(chipindi& self, int x, int y)
+bool views::checkhorzseparator(chipindi& /*self*/, int x, int y)
 {
     return x > horzframepos && x < winsizew && y > vertframepos && y < vertframepos + 5;
 }
 
-void views::displaytableinmain(chipindi& self)
+void views::displaytableinmain(chipindi& /*self*/)
 {
     framedbar(horzframepos + 5, vertframepos + 5, winsizew - 16, winsizeh - framefooterheight(), 0xC0C0C0,
               0xF0F0F0);
@@ -455,13 +456,13 @@ void views::displaytableinmain(chipindi& self)
         genetable->Paint();
 }
 
-void views::updaterawlist(chipindi& self, unsigned long gene, char flag)
+void views::updaterawlist(chipindi& /*self*/, unsigned long gene, char flag)
 {
     if (rawwin)
         rawwin->UpdateRawList(gene, flag);
 }
 
-void views::searchonegene(chipindi& self)
+void views::searchonegene(chipindi& /*self*/)
 {
     setwinstate(9, 1, 1);
 }

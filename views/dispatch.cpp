@@ -160,8 +160,8 @@ void views::setselectedgene(chipindi& self, unsigned long gene)
     ci->selectedgene = int32_t(gene);
     if (ci->selectedgene >= 0 && gene < self.nbrobj) {
         if (classmarker) {
-            if (maincontrol && maincontrol->currentpage)
-                maincontrol->currentpage->SetGeneSelectionFromObj(gene, 1);
+            if (maincontrol && maincontrol->curdisplay)
+                maincontrol->curdisplay->SetGeneSelectionFromObj(gene, 1);
         } else {
             group& g = self.grouptab[self.objgroup[gene]];
             grgroupshown = &g;
@@ -207,7 +207,7 @@ void views::rewindheatmode(chipindi& self)
     }
 }
 
-void views::mainrepaint(chipindi& self, int part)
+void views::mainrepaint(chipindi& /*self*/, int part)
 {
     const int H = headerheight(), F = footerheight();
     switch (part) {
@@ -505,7 +505,7 @@ bool views::grmouseok4drag(chipindi& self, int x, int y, int win)
         const int H = headerheight();
         if (ci->mode2d == 0) {
             if (classmarker && maincontrol)
-                return maincontrol->currentpage && maincontrol->currentpage->ProcessMouseOkDrag(x, y);
+                return maincontrol->curdisplay && maincontrol->curdisplay->ProcessMouseOkDrag(x, y);
             if (y > winsizeh - 22)
                 return false;
             if (typeofdrag)
@@ -656,7 +656,8 @@ void views::grmousedrag(chipindi& self, int x0, int y0, int x, int y, int win)
     case 0:
         if (ci->mode2d == 0) {
             if (classmarker && maincontrol) {
-                maincontrol->ProcessDrag(x0, y0, x, y);
+                if (maincontrol->curdisplay)
+                    maincontrol->curdisplay->ProcessMouseDrag(x0, y0, x, y);
                 return;
             }
             if (typeofdrag == 3) {
@@ -759,7 +760,8 @@ void views::grmousedrop(chipindi& self, int x0, int y0, int x, int y, int win)
         typeofdrag = 0;
         if (ci->mode2d == 0) {
             if (classmarker && maincontrol) {
-                maincontrol->ProcessDrop(x0, y0, x, y);
+                if (maincontrol->curdisplay)
+                    maincontrol->curdisplay->ProcessMouseDrop(x0, y0, x, y);
                 return;
             }
             if (gheader && gheader->ProcessDrop(&self, x0, y0, x, y)) {
@@ -829,8 +831,8 @@ void views::grmousewheel(chipindi& self, int x, int y, int win, int delta)
     switch (win) {
     case 0:
         if (ci->mode2d == 0 && classmarker && maincontrol) {
-            if (maincontrol->currentpage)
-                maincontrol->currentpage->ProcessWheel(x, y, delta);
+            if (maincontrol->curdisplay)
+                maincontrol->curdisplay->ProcessWheel(x, y, delta);
             return;
         }
         if (y < H) {

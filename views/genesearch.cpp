@@ -933,11 +933,11 @@ void BHKSTabControlSearch::recordsource(Display3*& page, std::string& name)
 {
     page = nullptr;
     name.clear();
-    if (!classmarker || !maincontrol || !maincontrol->currentpage)
+    if (!classmarker || !maincontrol || !maincontrol->curdisplay)
         return;
-    page = maincontrol->currentpage;
-    for (int t = 0; t < maincontrol->count && t < int(std::size(maincontrol->pages)); ++t)
-        if (maincontrol->pages[t] == page && size_t(t) < maincontrol->names.size())
+    page = maincontrol->curdisplay;
+    for (int t = 0; t < maincontrol->count && t < int(std::size(maincontrol->displays)); ++t)
+        if (maincontrol->displays[t] == page && size_t(t) < maincontrol->names.size())
             name = maincontrol->names[size_t(t)].substr(0, 255);
 }
 
@@ -971,8 +971,8 @@ void BHKSTabControlSearch::runsimilar()
 void BHKSTabControlSearch::selectgene(uint32_t gene)
 {
     if (classmarker) {
-        if (maincontrol && maincontrol->currentpage)
-            maincontrol->currentpage->SetGeneSelectionFromObj(gene, 1);
+        if (maincontrol && maincontrol->curdisplay)
+            maincontrol->curdisplay->SetGeneSelectionFromObj(gene, 1);
     } else if (chipindi* x = shownclustering()) {
         // The gene's cluster is shown with the gene selected in its table.
         views::setselectedgene(*x, gene);

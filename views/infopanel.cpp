@@ -169,7 +169,7 @@ void BHKSTabControl::paintgeneral(int x0, int y0, int W)
         labelbox(x0 + 210, x0 + 340, y0 + 125, "File Vers.", x0 + 216);
         valuebox(x0 + 300, x0 + W - 10, y0 + 125);
         char v[32];
-        snprintf(v, sizeof v, "%.1f", double(maincontrol ? maincontrol->fileversion : 1.0f));
+        snprintf(v, sizeof v, "%.1f", double(maincontrol ? maincontrol->personalversion : 1.0f));
         value(x0 + W - 70, y0 + 125, v);
         return;
     }

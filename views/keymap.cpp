@@ -37,8 +37,8 @@ void heatkey(chipindi& x, char key, char modifiers, int px, int py)
     chipinstance& ci = *x.chipinst();
     if (classmarker) {
         if (maincontrol) {
-            if (maincontrol->currentpage)
-                maincontrol->currentpage->cmindi = dynamic_cast<ks3indi*>(&x);
+            if (maincontrol->curdisplay)
+                maincontrol->curdisplay->cmindi = dynamic_cast<ks3indi*>(&x);
             maincontrol->HandleKeyDown(key, modifiers, px, py);
         }
         return;
@@ -142,7 +142,7 @@ bool scatterkey(chipindi& x, char key, int px, int py)
 
 }  // namespace
 
-int views::cmdgrkeydn(chipindi& self, char key, char modifiers, int, int)
+int views::cmdgrkeydn(chipindi& /*self*/, char key, char modifiers, int, int)
 {
     if (!(modifiers & (8 | 16)))
         return 0;
@@ -197,7 +197,7 @@ void views::grkeydn(chipindi& self, char key, char modifiers, int x, int y, int 
     case 'I': case 'i': invertvisible(self); break;
     case '1': case '2': case '3': case '4':
         if (classmarker) {
-            Display3* page = maincontrol ? maincontrol->currentpage : nullptr;
+            Display3* page = maincontrol ? maincontrol->curdisplay : nullptr;
             static const int kModes[4] = {0, 1, 3, 4};
             if (page && page->marks) {
                 page->SetDispMode(kModes[key - '1'], 1);

@@ -1,5 +1,6 @@
 #include "views/viewhooks.h"
 
+#include "datasets/projectnotes.h"
 #include "engine/report.h"
 #include "model/distance/chipindi.h"
 #include "views/axisdialog.h"
@@ -11,6 +12,7 @@
 #include "views/drawhelp.h"
 #include "views/genesearch.h"
 #include "views/listinspector.h"
+#include "views/panehooks.h"
 #include "views/rawpane.h"
 #include "views/solutionview.h"
 
@@ -72,6 +74,18 @@ void ClusterViewHooks::DisplayStripMove(chipindi* indi)
 {
     if (indi)
         views::displaystripmove(*indi);
+}
+
+void ClusterViewHooks::TreeFromGenes(const uint32_t* genes, uint32_t n, const uint32_t* experiments, uint32_t m)
+{
+    if (treewin)
+        treewin->CreateTreeFromObjData(int(n), int(m), genes, experiments, 1);
+}
+
+void ClusterViewHooks::TreeFromClustering(chipindi* indi, char offerfull)
+{
+    if (treewin)
+        treewin->CreateTreeFromClustering(indi, 1, offerfull);
 }
 
 void ClusterViewHooks::BestPointOfView(chipindi* indi, char flag)
@@ -196,6 +210,43 @@ void ClusterViewHooks::RawWheel(int x, int y, int delta)
         rawwin->HandWheelDelta(x, y, delta);
 }
 
+// --- window 7: the project notes ---
+
+void ClusterViewHooks::NotesMouseDown(int x, int y, char modifiers)
+{
+    if (noteswin)
+        noteswin->MouseDown(x, y, 0, modifiers);
+}
+
+int ClusterViewHooks::NotesOkDrag(int x, int y, char modifiers)
+{
+    return noteswin ? noteswin->MouseOk4Drag(x, y, modifiers) : 0;
+}
+
+void ClusterViewHooks::NotesDrag(int x0, int y0, int x, int y)
+{
+    if (noteswin)
+        noteswin->MouseDrag(x0, y0, x, y);
+}
+
+void ClusterViewHooks::NotesDrop(int x0, int y0, int x, int y)
+{
+    if (noteswin)
+        noteswin->MouseDrop(x0, y0, x, y);
+}
+
+void ClusterViewHooks::NotesWheel(int x, int y, int delta)
+{
+    if (noteswin)
+        noteswin->MouseWheel(x, y, delta);
+}
+
+void ClusterViewHooks::NotesKey(char key, char modifiers, int x, int y)
+{
+    if (noteswin)
+        noteswin->KeyDown(key, modifiers, x, y);
+}
+
 // --- window 9: the gene search panel ---
 
 int ClusterViewHooks::PanelClick(int window, int x, int y)
@@ -249,6 +300,56 @@ int colorpreferences(int colour, chipinstance* inst)
     message(0, "The preferences window is not available here.");
     return 0;
 }
+
+int colorpreferencesofshown()
+{
+    auto* shown = dynamic_cast<chipindi*>(grindishown);
+    return colorpreferences(-1, shown ? shown->chipinst() : nullptr);
+}
+
+// --- colouring schemes ---
+
+int ClusterViewHooks::SchemeClick(int x, int y, chipindi* indi) { return schemehooks().Click(x, y, indi); }
+
+int ClusterViewHooks::SchemeOkDrag(int x, int y) { return schemehooks().OkDrag(x, y); }
+
+bool ClusterViewHooks::SchemeTableDragging() { return schemehooks().TableDragging(); }
+
+void ClusterViewHooks::SchemeTableDrag(int x0, int y0, int x, int y) { schemehooks().TableDrag(x0, y0, x, y); }
+
+void ClusterViewHooks::SchemeTableDrop(int x0, int y0, int x, int y) { schemehooks().TableDrop(x0, y0, x, y); }
+
+bool ClusterViewHooks::SchemeWheel(int x, int y, int delta) { return schemehooks().Wheel(x, y, delta); }
+
+std::string ClusterViewHooks::SchemeHint(int x, int y) { return schemehooks().Hint(x, y); }
+
+bool ClusterViewHooks::SchemeIsInOut() { return schemehooks().IsInOut(); }
+
+void ClusterViewHooks::CreateSchemeFromMemory(const std::string& text, const std::string& title)
+{
+    schemehooks().CreateFromMemory(text, title);
+}
+
+void ClusterViewHooks::SetSchemeEnabled(char on) { schemehooks().SetEnabled(on); }
+
+// --- window 4: the classification comparator ---
+
+const char* ClusterViewHooks::CompareClick(chipindi* indi, int x, int y) { return comparatorhooks().Click(indi, x, y); }
+
+void ClusterViewHooks::CompareKey(char key, char modifiers, int x, int y)
+{
+    comparatorhooks().Key(key, modifiers, x, y);
+}
+
+const char* ClusterViewHooks::CompareHint(int x, int y) { return comparatorhooks().Hint(x, y); }
+
+int ClusterViewHooks::CompareOkDrag(int x, int y) { return comparatorhooks().OkDrag(x, y); }
+
+void ClusterViewHooks::CompareDrag(int x0, int y0, int x, int y) { comparatorhooks().Drag(x0, y0, x, y); }
+
+void ClusterViewHooks::CompareDrop(int x0, int y0, int x, int y) { comparatorhooks().Drop(x0, y0, x, y); }
+
+void ClusterViewHooks::CompareWheel(int x, int y, int delta) { comparatorhooks().Wheel(x, y, delta); }
 
 namespace {
 ClusterViewHooks neutral;

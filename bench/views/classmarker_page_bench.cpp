@@ -1,9 +1,13 @@
 // Redraw of the class-marking window's heat map (DisplayHeat1) on a
 // generated 20,000 genes x 72 samples set in 4 classes, in a 1000 x 800
 // graph window: the Master at cell heights 1 and 12, and a result page of
-// 500 markers at the default cell size, full and quick. Each figure is the
-// median of 21 redraws (after one warm-up), the window's command buffer
-// replayed into its image each time.
+// 500 markers at the default cell size, full and quick. Then the Master's
+// gene filter table, on the data set named on the command line (read and
+// filtered as the program does) or else on the generated set: its copy
+// text, and one paint of the table in an 800 x 600 window. Each figure is
+// the median of 21 runs (after one warm-up), the window's command buffer
+// replayed into its image after each drawing.
+#include "bench/model/benchhost.h"
 #include "classmarker/cmdata.h"
 #include "classmarker/cmrun.h"
 #include "classmarker/ks3instance.h"
@@ -11,7 +15,9 @@
 #include "engine/kvalloc.h"
 #include "engine/shellhost.h"
 #include "graphics/graphwindows.h"
+#include "engine/bhstring.h"
 #include "model/instance/chipcore.h"
+#include "views/classmarking/cmtables.h"
 #include "views/classmarking/maincontrol.h"
 
 #include <algorithm>
@@ -49,10 +55,35 @@ double median(Draw draw)
     return t[t.size() / 2];
 }
 
+// The Master's gene filter table over the loaded data set: its copy text
+// and a paint at 800 x 600.
+void genetable(BenchHost& host, ks3instance* inst)
+{
+    delete maincontrol;
+    host.window->AllocateWH(800, 600);
+    selectgrdevice(0);
+    maincontrol = new BHMainControl(0, 10, 0, 0, 800, 600, inst, nullptr);
+    Display3& m = *maincontrol->displays[0];
+    m.ExtractClassInfo(att2class);
+    BHKSGeneTable& t = *m.genestable;
+    uint32_t bytes = 0;
+    const double copy = median([&] {
+        BHString text;
+        t.CopyText(text);
+        bytes = uint32_t(text.length());
+    });
+    t.SetSimpleSelection(3);
+    const double page = median([&] { t.Paint(); });
+    printf("gene table copy %.2f ms (%u genes)\n", copy, unsigned(m.GetInstNBROBJ()));
+    printf("gene table page %.2f ms\n", page);
+    printf("  (%u bytes of text; table at y %d, %d x %d)\n", bytes, t.y, t.w, t.h);
+}
+
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    benchhost env("classmarker_page_bench");
     BenchHost host;
     macApp = &host;
     host.window->AllocateWH(kWidth, kHeight);
@@ -84,13 +115,13 @@ int main()
         for (uint32_t s = 0; s < kSamples; ++s)
             x->cmrowdata[s] = value(rng) * 0.3f;
         x->filterreason = g % 50 == 0 ? 1 : 0;
-        objdata[g] = x;
+        putgenexp(g, x);
     }
     auto* inst = new ks3instance;
     inst->setobjcount(kGenes);
     inst->heatmaxvalue = 8.0f;
     maincontrol = new BHMainControl(0, 10, 0, 0, kWidth, kHeight, inst, nullptr);
-    Display3& m = *maincontrol->pages[0];
+    Display3& m = *maincontrol->displays[0];
     m.ExtractClassInfo(att2class);
 
     m.heatsizey = 1;
@@ -109,7 +140,7 @@ int main()
         markers[i].classes[1] = i % 7 == 0 ? int32_t((i + 1) % kClasses) : -1;
         markers[i].signoise = 1.0 + double(i % 13) / 10.0;
     }
-    Display3& r = *maincontrol->pages[1];
+    Display3& r = *maincontrol->displays[1];
     r.CopyHeader(&m);
     r.PrepareDisplay();
     std::vector<uint8_t> tags(kSamples, 1);
@@ -120,8 +151,28 @@ int main()
     printf("master heatsizey 1: full %.2f ms, quick %.2f ms\n", full1, quick1);
     printf("master heatsizey 12: full %.2f ms\n", full12);
     printf("result 500 markers: full %.2f ms, quick %.2f ms\n", fullr, quickr);
+    int status = 0;
+    if (argc > 1) {
+        delete maincontrol;
+        maincontrol = nullptr;
+        classmarker = 1;
+        auto* read = new ks3instance;
+        if (read->readcsvdata(argv[1], nullptr, 0) && read->applydatafilter() && read->makeclasstables()) {
+            printf("%s:\n", argv[1]);
+            genetable(host, read);
+        } else {
+            fprintf(stderr, "cannot read %s\n", argv[1]);
+            status = 1;
+        }
+        delete maincontrol;
+        maincontrol = nullptr;
+        delete read;
+    } else {
+        printf("generated set:\n");
+        genetable(host, inst);
+    }
     delete maincontrol;
     maincontrol = nullptr;
     macApp = silentHost();
-    return 0;
+    return status;
 }

@@ -6,6 +6,7 @@
 // number of a solution against the object count and the group capacity,
 // every setting against its range. A damaged project changes nothing.
 #include "model/project/ksgproject.h"
+#include "model/project/notestext.h"
 
 #include "engine/application.h"
 #include "engine/bhstring.h"
@@ -65,32 +66,18 @@ int loadindistrascend(const void* a, const void* b)
 
 std::string encodeprojectnotes(const std::string& text)
 {
-    std::string out;
-    out.reserve(text.size() + text.size() / 8 + 2);
-    out += '>';
+    // An empty line would read as nothing: it keeps one blank.
+    std::string blanked;
+    blanked.reserve(text.size() + 8);
     for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        out += c;
-        if (c != '\n')
-            continue;
-        // An empty line would read as nothing: it keeps one blank.
-        if (i + 1 < text.size() && text[i + 1] == '\n')
-            out += '>', out += ' ';
-        else if (i + 1 < text.size())
-            out += '>';
+        blanked += text[i];
+        if (text[i] == '\n' && i + 1 < text.size() && text[i + 1] == '\n')
+            blanked += ' ';
     }
-    return out;
+    return notestext2save(blanked);
 }
 
-std::string decodeprojectnotes(const std::string& text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i)
-        if (text[i] != '>' || (i > 0 && text[i - 1] != '\n'))
-            out += text[i];
-    return out;
-}
+std::string decodeprojectnotes(const std::string& text) { return notestext2load(text); }
 
 namespace {
 
@@ -1162,6 +1149,9 @@ int chipinstance::loadKSG(const char* path, population* p)
     cwritef(LOGBLACK, "Color Schemes   [%.1f secs].\n", seconds(start));
     if (windows.haspane(ProjectPane::notes))
         kept.notes.clear();
+    // The tree pane read its sections when the panes were made, and writes them itself.
+    if (windows.haspane(ProjectPane::tree) && ksgpanes.savetree)
+        kept.tree.clear();
     kept.source = path;
     ksgkept = std::move(kept);
 

@@ -61,7 +61,7 @@ struct ksgkeptsections {
 };
 extern ksgkeptsections ksgkept;
 
-// The notes pane's encoding of its text in a project: an empty line becomes
-// a blank, every line gets a leading ">". Decoding takes the ">" off again.
+// The notes pane's text in a project: an empty line becomes a blank, then
+// the notes codec (notestext.h) marks every line. Decoding is the codec's.
 std::string encodeprojectnotes(const std::string& text);
 std::string decodeprojectnotes(const std::string& text);

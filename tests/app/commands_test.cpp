@@ -176,7 +176,7 @@ TEST_F(EveryCommand, OfTheClassMarkingWindow)
 {
     ASSERT_TRUE(open(datafile, kClassMarkers));
     ASSERT_NE(maincontrol, nullptr);
-    Display3& m = *maincontrol->pages[0];
+    Display3& m = *maincontrol->displays[0];
     const int faces = 95;  // the class row's buttons
     shows("class row: T", [&] { click(0, 88, faces); });
     shows("class row: N", [&] { click(0, 68, faces); });
@@ -213,8 +213,8 @@ TEST_F(EveryCommand, OfTheClassMarkingWindow)
     press("Cross-val", *m.crossvalbutton);
     ASSERT_TRUE(pump([&] { return maincontrol->curnbroftab == 2 && !shell->IsRunning(); }, 120));
     // The result tab.
-    Display3& r = *maincontrol->pages[1];
-    ASSERT_EQ(maincontrol->currentpage, &r);
+    Display3& r = *maincontrol->displays[1];
+    ASSERT_EQ(maincontrol->curdisplay, &r);
     for (const auto& [name, x] : std::vector<std::pair<std::string, int>>{
              {"Curves", 80}, {"3D", 130}, {"Info", 180}, {"Heat", 30}})
         shows("result view: " + name, [&] { click(0, x, faces); });

@@ -3,6 +3,7 @@
 // bundled sample; presses and keys go in through the windows' own paths.
 #include "programfixture.h"
 
+#include "engine/bhstring.h"
 #include "views/classmarking/cmtables.h"
 #include "views/classmarking/maincontrol.h"
 
@@ -11,6 +12,15 @@
 #include <sstream>
 
 namespace {
+
+// What a table's copy puts on the clipboard.
+template <class Table>
+std::string copied(Table& t)
+{
+    BHString s;
+    t.CopyText(s);
+    return s.getText() ? s.getText() : "";
+}
 
 // Tab-separated lines after the header, as cells.
 std::vector<std::vector<std::string>> rows(const std::string& text)
@@ -55,16 +65,16 @@ protected:
     void sameasthecommandline(int tab, const std::vector<std::string>& switches)
     {
         ASSERT_NE(maincontrol, nullptr);
-        Display3& page = *maincontrol->pages[tab];
+        Display3& page = *maincontrol->displays[tab];
         ASSERT_TRUE(page.iscomputed);
         std::vector<std::string> args = {"-f" + paramfile, "--analysis", "classmarker", "--data", datafile,
                                          "--save-markers", dir + "markers.txt", "--save-samples", dir + "samples.txt"};
         args.insert(args.end(), switches.begin(), switches.end());
         ASSERT_EQ(runengine(args), 0);
-        EXPECT_EQ(markerset(page.markertable->FillClipBoard()), markerset(readfile(dir + "markers.txt")));
+        EXPECT_EQ(markerset(copied(*page.markertable)), markerset(readfile(dir + "markers.txt")));
         // Per sample the class assigned and the confidence (the command line gives it as a percentage).
         std::map<std::string, std::vector<std::string>> shown;
-        for (const auto& r : rows(page.exptable->FillClipBoard()))
+        for (const auto& r : rows(copied(*page.exptable)))
             shown[cell(r, 0)] = r;
         const auto written = rows(readfile(dir + "samples.txt"));
         ASSERT_FALSE(written.empty());
@@ -85,7 +95,7 @@ protected:
     // Runs end on the main task; a run's tab is current once it shows its result.
     bool ran(int tabs)
     {
-        return pump([&] { return maincontrol && maincontrol->curnbroftab == tabs && maincontrol->pages[tabs - 1]->iscomputed && !shell->IsRunning(); }, 120);
+        return pump([&] { return maincontrol && maincontrol->curnbroftab == tabs && maincontrol->displays[tabs - 1]->iscomputed && !shell->IsRunning(); }, 120);
     }
 };
 
@@ -93,7 +103,7 @@ TEST_F(ClassMarkersInTheWindow, CrossValidationFromTheButtonAndTheKeyGiveTheComm
 {
     ASSERT_TRUE(open(datafile, kClassMarkers));
     ASSERT_NE(maincontrol, nullptr);
-    Display3& master = *maincontrol->pages[0];
+    Display3& master = *maincontrol->displays[0];
     ASSERT_TRUE(master.cancompute) << master.validgenes;
     click(0, 28, 72);  // Cross-val
     ASSERT_TRUE(ran(2));
@@ -131,7 +141,7 @@ TEST_F(ClassMarkersInTheWindow, TrainAndTestOnceTrainingClassesAreSet)
     writefile(datafile, out + text.substr(text.find('\n')));
 
     ASSERT_TRUE(open(datafile, kClassMarkers));
-    Display3& m = *maincontrol->pages[0];
+    Display3& m = *maincontrol->displays[0];
     ASSERT_EQ(m.nbrclass, 4);
     EXPECT_FALSE(m.cantrain);
     // ALL and AML train (key T on the selected class); ALLt joins ALL, AMLt joins AML.
@@ -152,7 +162,7 @@ TEST_F(ClassMarkersInTheWindow, TrainAndTestOnceTrainingClassesAreSet)
     ASSERT_TRUE(m.cantrain);
     click(0, 90, 72);  // Train/Test
     ASSERT_TRUE(ran(2));
-    EXPECT_EQ(maincontrol->pages[1]->tcTask, 3);
+    EXPECT_EQ(maincontrol->displays[1]->tcTask, 3);
     sameasthecommandline(1, {"--train-test", "--train", "ALL,AML", "--link", "ALLt=ALL", "--link", "AMLt=AML"});
 }
 

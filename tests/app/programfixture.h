@@ -85,8 +85,9 @@ protected:
     {
         // Unsaved results are given up.
         dialogs.yes = true;
-        if (shell)
+        if (shell) {
             EXPECT_TRUE(shell->Quit());
+        }
         shell.reset();
         engine.reset();
         CVorstTextWin::SetDialogPlatform(nullptr);

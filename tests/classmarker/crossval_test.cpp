@@ -202,7 +202,7 @@ TEST_F(CMCommand, CrossValidationOfTheSampleIsReproducible)
     EXPECT_EQ(std::count(markers.begin(), markers.end(), '\n'), 41);
     const std::string samples = slurp("s1.txt");
     EXPECT_EQ(std::count(samples.begin(), samples.end(), '\n'), 39);
-    EXPECT_NE(samples.find("1\tALL|S01\t\tYes\tALL\tALL\t"), std::string::npos) << samples.substr(0, 200);
+    EXPECT_NE(samples.find("\n1\tS01\t\tNo\tALL\tALL\t"), std::string::npos) << samples.substr(0, 200);
 }
 
 TEST_F(CMCommand, RefusedRunsWriteNothing)
@@ -251,10 +251,10 @@ TEST_F(CMCommand, LinksInAnyOrderMakeTheSameClasses)
     const std::string s1 = slurp("s1.txt");
     EXPECT_EQ(s1, slurp("s2.txt"));
     // A, B and C share one link; D has none.
-    EXPECT_NE(s1.find("1\tA|1\t1\tYes\tA\t"), std::string::npos) << s1;
-    EXPECT_NE(s1.find("3\tB|3\t1\tYes\tB\t"), std::string::npos) << s1;
-    EXPECT_NE(s1.find("5\tC|5\t1\tYes\tC\t"), std::string::npos) << s1;
-    EXPECT_NE(s1.find("7\tD|7\t\tYes\tD\t"), std::string::npos) << s1;
+    EXPECT_NE(s1.find("\n1\t1\t1\tNo\tA\t[*3] A\t"), std::string::npos) << s1;
+    EXPECT_NE(s1.find("\n3\t3\t1\tNo\tB\t"), std::string::npos) << s1;
+    EXPECT_NE(s1.find("\n5\t5\t1\tNo\tC\t"), std::string::npos) << s1;
+    EXPECT_NE(s1.find("\n7\t7\t\tNo\tD\t"), std::string::npos) << s1;
 }
 
 TEST_F(CMCommand, TrainAndTestJudgesTheTestSamples)
@@ -269,8 +269,8 @@ TEST_F(CMCommand, TrainAndTestJudgesTheTestSamples)
     EXPECT_NE(log.find("At|7 -> 0"), std::string::npos) << log;
     EXPECT_NE(log.find("Bt|10 -> 1"), std::string::npos);
     const std::string s = slurp("s.txt");
-    EXPECT_NE(s.find("7\tAt|7\t1\tNo\tAt\tA\t"), std::string::npos) << s;
-    EXPECT_NE(s.find("1\tA|1\t1\tYes\tA\t"), std::string::npos) << s;
+    EXPECT_NE(s.find("\n7\t7\t1\tNo\tAt\t[*2] A\t"), std::string::npos) << s;
+    EXPECT_NE(s.find("\n1\t1\t1\tYes\tA\t"), std::string::npos) << s;
     // Declined cross-validation: no score, every training sample a success.
     ASSERT_EQ(run("--no " + args, "tt2"), 0);
     EXPECT_EQ(slurp("tt2.log").find("Cross-validation precision"), std::string::npos);

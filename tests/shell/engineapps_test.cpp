@@ -1,12 +1,16 @@
 // The engine application objects as the engine sees them, and the menu
 // services beside them.
+#include "datasets/projectnotes.h"
 #include "engine/callbacks.h"
+#include "engine/configfolder.h"
 #include "engine/cinterface.h"
 #include "engine/report.h"
 #include "model/data/dataset.h"
 #include "shell/engineapps.h"
 #include "shell/kspreferences.h"
 #include "shellfixture.h"
+
+#include <filesystem>
 
 namespace {
 
@@ -117,11 +121,37 @@ TEST_F(AppObjectTest, WebPagesAndTheProjectExplorerRoot)
     ASSERT_FALSE(dialogs.asked.empty());
     EXPECT_EQ(dialogs.asked.back().kind, "url");
     EXPECT_EQ(dialogs.asked.back().text, "http://example.org/a%20b%20c");
-    EXPECT_EQ(ProjectExplorerRoot(), dir + "Data/");
+    // The database starts in the user's data folder, never beside the
+    // program; made on first use with a copy of the sample organisms.
+    setdatafolder(dir + "data/");
+    std::filesystem::create_directories(dir + "Data/Yeast");
+    writefile("Data/Yeast/YeastProject.ksg", "sample");
+    EXPECT_EQ(ProjectExplorerRoot(), dir + "data/Data/");
+    EXPECT_EQ(readfile("data/Data/Yeast/YeastProject.ksg"), "sample");
+    // Only when it is made: a sample removed by the user stays removed.
+    std::filesystem::remove(dir + "data/Data/Yeast/YeastProject.ksg");
+    EXPECT_EQ(ProjectExplorerRoot(), dir + "data/Data/");
+    EXPECT_FALSE(std::filesystem::exists(dir + "data/Data/Yeast/YeastProject.ksg"));
+    setdatafolder("");
     // Without the explorer and the wizard, nothing is chosen.
     EXPECT_EQ(LaunchProjectExplorer(), nullptr);
     EXPECT_EQ(ImportData(), nullptr);
     EXPECT_FALSE(LaunchAddOns());
+}
+
+// The notes pane an instance makes is the application object's: an add-on's
+// notes replace its text.
+TEST_F(AppObjectTest, TheNotesPaneTakesAnAddOnsNotes)
+{
+    ASSERT_EQ(::createapplication(dir.c_str()), 1);
+    EXPECT_FALSE(SetNotesText("lost"));
+    ProjectNotesWin pane(7);
+    thisapplication->setnoteswin(&pane);
+    EXPECT_EQ(GetNotesWindow(), &pane);
+    EXPECT_TRUE(SetNotesText("from the add-on\nsecond line"));
+    EXPECT_EQ(pane.text(), "from the add-on\nsecond line\n");
+    thisapplication->setnoteswin(nullptr);
+    EXPECT_EQ(GetNotesWindow(), nullptr);
 }
 
 std::vector<std::string> toolbars;

@@ -1,4 +1,4 @@
-// A fresh, empty home and configuration folder for one test process, so no test reads or writes
+// A fresh, empty home, configuration and data folder for one test process, so no test reads or writes
 // the user's own settings and each passes when run alone. Removed when the process ends.
 #pragma once
 
@@ -21,6 +21,8 @@ struct ScratchHome {
         std::filesystem::create_directories(config, ec);
         setenv("HOME", path.c_str(), 1);
         setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        // The project database's default root lies in the data folder.
+        setenv("XDG_DATA_HOME", (path + "/.local/share").c_str(), 1);
         // Nor the user's proxy: the tests set their own.
         for (const char* name : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
             unsetenv(name);

@@ -100,6 +100,12 @@ TEST_F(KeyMap, WindowCommandsAndEscape)
     ::grkeydn(0x1B, 0, 10, 10, 8);
     EXPECT_TRUE(shown("3 off"));
     EXPECT_TRUE(shown("8 off"));
+    // Window 7 holds the notes: Escape hides it, other keys write the notes.
+    ASSERT_NE(noteswin, nullptr);
+    ::grkeydn(0x1B, 0, 10, 50, 7);
+    EXPECT_TRUE(shown("7 off"));
+    ::grkeydn('!', 0, 10, 50, 7);
+    EXPECT_EQ(noteswin->text(), "!Notes\n");
     ::grkeydn('3', 0, 600, 300, 0);
     winstates.clear();
     ::grkeydn(0x1B, 0, 600, 300, 0);

@@ -3,11 +3,10 @@
 #include "views/classmarking/cmtables.h"
 
 #include "classmarker/ks3instance.h"
-#include "model/distance/chipindi.h"
+#include "engine/bhstring.h"
 #include "engine/callbacks.h"
 #include "engine/report.h"
 #include "engine/shellhost.h"
-#include "graphics/clipscope.h"
 #include "graphics/painting.h"
 #include "graphics/primitives.h"
 #include "views/classmarking/display3.h"
@@ -16,8 +15,9 @@
 #include "views/contrastdialog.h"
 #include "views/viewhooks.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <vector>
+#include <cstring>
 
 void (*cmcontrastdialog)(Display3* page) = showcmcontrastdialog;
 
@@ -30,197 +30,695 @@ std::string cmcleancell(const char* text)
     return s;
 }
 
-namespace {
-
-void setup(BHTable& t, std::initializer_list<const char*> titles)
+const char* cmrejectreason(int code)
 {
-    short c = 0;
-    for (const char* title : titles)
-        t.SetHeaderTitle(c++, title);
-}
-
-// One line of a table: its background, then each column's text clipped to it.
-void drawcells(BHTable& t, int line, int y1, int y2, const std::vector<std::string>& cells)
-{
-    const unsigned colour = line == t.selected ? 0x68E8B7 : line % 2 ? 0xE0E0E0 : 0xF0F0F0;
-    float left = float(t.x);
-    for (int c = 0; c < t.columns; ++c) {
-        const float width = float(t.w - BHTable::kBar) * t.widths[size_t(c)];
-        setcolor(colour);
-        setfillstyle(0, colour);
-        bar(int(left), y1, int(left + width), y2);
-        if (size_t(c) < cells.size()) {
-            ClipScope clip(int(left), y1, int(left + width) - 2, y2);
-            setcolor(0x000000);
-            macApp->SecDrawString(cells[size_t(c)].c_str(), int(left) + 3, textrowtop(y1, y2 - y1));
-        }
-        left += width;
+    switch (code) {
+    case 0:
+        return "";
+    case 1:
+        return "Failed to pass threshold";
+    case 2:
+        return "Failed to pass Fold Change";
+    case 3:
+        return "Failed : Missing value(s)";
+    case 4:
+        return "Failed to pass Absolute Change";
+    case 5:
+        return "Failed: can't log nonpositive values";
+    default: {
+        static char other[48];
+        snprintf(other, sizeof other, "Failed (reason %d)", code);
+        return other;
+    }
     }
 }
 
-std::string fmt(const char* format, double v)
+namespace {
+
+// --- the frame the five tables share ---
+
+constexpr unsigned kCurrent = 0xA06060, kSelected = 0xA08080, kEven = 0xF0F0F0, kOdd = 0xE0E0E0;
+constexpr unsigned kCellLine = 0xB0B0B0;
+constexpr unsigned kStripesEven[3] = {0xC0C0C0, 0xD0D0D0, 0xE0E0E0};
+constexpr unsigned kStripesOdd[3] = {0xB0B0B0, 0xC0C0C0, 0xD0D0D0};
+constexpr unsigned kStripesDark[3] = {0xA0A0A0, 0xB0B0B0, 0xC0C0C0};
+
+struct Column {
+    const char* title;
+    float width;
+    const char* hint;  // null: the base's hint
+};
+
+// Titles and width fractions of the columns below the table's count; only
+// single lines can be selected.
+template <size_t N>
+void setcolumns(BHTable& t, const Column (&columns)[N])
 {
-    char t[64];
-    snprintf(t, sizeof t, format, v);
-    return t;
+    for (short c = 0; c < t.columns && size_t(c) < N; ++c) {
+        t.SetHeaderTitle(c, columns[c].title);
+        t.widths[size_t(c)] = columns[c].width;
+    }
+    t.selectionmode = 0;
 }
 
-int classofsample(const Display3& p, int s)
+// The hint of a header cell; a column beyond the list leaves the buffer alone.
+template <size_t N>
+bool columnhint(const Column (&columns)[N], short column, char* hint)
 {
-    for (int32_t k = 0; k < p.nbrclass; ++k)
-        if (p.begclass[k] <= s && s < p.begclass[k + 1])
+    if (column < 0 || size_t(column) >= N)
+        return true;
+    if (!columns[column].hint)
+        return false;
+    snprintf(hint, BHTable::kHintSize, "%s", columns[column].hint);
+    return true;
+}
+
+struct RowLook {
+    unsigned fill, text;
+    bool plain;  // neither the current line nor a selected one
+    const unsigned* stripes;
+};
+
+// Current line, selected lines, else the given colour and column-0 stripes.
+RowLook rowlook(const BHTable& t, int line, unsigned fill, const unsigned* stripes)
+{
+    if (line == t.selected)
+        return {kCurrent, 0xFFFFFF, false, stripes};
+    if (line >= 0 && size_t(line) < t.lineflags.size() && t.lineflags[size_t(line)])
+        return {kSelected, 0xFFFFFF, false, stripes};
+    return {fill, 0x000000, true, stripes};
+}
+
+RowLook parityrow(const BHTable& t, int line)
+{
+    return rowlook(t, line, line % 2 ? kOdd : kEven, line % 2 ? kStripesOdd : kStripesEven);
+}
+
+struct Cell {
+    int left, right;
+    float width;
+};
+
+void fillrect(int x1, int y1, int x2, int y2, unsigned colour)
+{
+    setcolor(colour);
+    setfillstyle(0, colour);
+    bar(x1, y1, x2, y2);
+}
+
+void text(int x, int y, const char* t) { macApp->SecDrawString(t, x, y); }
+
+// Drawn twice, the second one pixel to the right.
+void twice(int x, int y, const char* t)
+{
+    text(x, y, t);
+    text(x + 1, y, t);
+}
+
+// x of a short number centred in the cell, `room` pixels wide.
+int centred(const Cell& c, int room) { return c.left + 3 + (c.right - 2 - (c.left + 1) - room) / 2; }
+
+// The row's cells left to right: fill, column-0 stripes, hatching when
+// asked, the left line, then content(column, cell) in the row's text colour.
+template <class Content>
+void paintrow(const BHTable& t, int x1, int y1, int x2, int y2, const RowLook& look, bool hatch, Content content)
+{
+    const float usable = float(x2 - x1 - 1);
+    float x = float(x1);
+    for (int c = 0; c < t.columns; ++c) {
+        const float width = t.widths[size_t(c)] * usable;
+        const Cell cell{int(x), int(x + width), width};
+        fillrect(cell.left, y1, cell.right, y2, look.fill);
+        if (c == 0 && look.plain) {
+            fillrect(cell.left, y1, cell.left + 2, y2, look.stripes[0]);
+            fillrect(cell.left + 2, y1, cell.left + 4, y2, look.stripes[1]);
+            fillrect(cell.left + 4, y1, cell.left + 8, y2, look.stripes[2]);
+        }
+        if (hatch) {
+            setcolor(0x202020);
+            drawPatternRect(0, cell.left, y1, cell.right, y2, 0);
+        }
+        setcolor(kCellLine);
+        line(cell.left, y1, cell.left, y2);
+        setcolor(look.text);
+        content(c, cell);
+        x += width;
+    }
+}
+
+void topline(int x1, int y1, int x2)
+{
+    setcolor(kCellLine);
+    line(x1, y1, x2, y1);
+}
+
+unsigned classcolour(int cls) { return bgipalette[unsigned(cls) % 15]; }
+
+// A class cell: the inner cell in the class colour unless bare, the name shaded.
+void classcell(const Cell& c, int y1, int y2, int cls, bool filled, const char* name, int dx = 3)
+{
+    if (filled)
+        fillrect(c.left + 1, y1 + 1, c.right - 1, y2 - 1, classcolour(cls));
+    outtextxyshaded(c.left + dx, y1 + 3, name, 0);
+}
+
+void disc(int x, int y, unsigned colour)
+{
+    setcolor(colour);
+    setfillstyle(0, colour);
+    circle(x, y, 8);
+}
+
+// The class of display position e on the page, -1 when no range holds it.
+int classat(const Display3& p, int e)
+{
+    for (int32_t k = 0; k < p.nbrclass && k < MAXPAGECLASSES; ++k)
+        if (p.begclass[k] <= e && e < p.begclass[k + 1])
             return k;
     return -1;
 }
 
-std::vector<std::string> markercells(Display3& p, int line)
-{
-    const markertype& m = p.marks[line];
-    const genexptype* g = objdata ? objdata[m.thegene] : nullptr;
-    return {std::to_string(line), cmcleancell(g ? g->name : ""), cmcleancell(g ? g->description : ""),
-            cmcleancell(p.GetCName(m.classes[0]).c_str()),
-            m.classes[1] >= 0 ? cmcleancell(p.GetCName(m.classes[1]).c_str()) : "", fmt("%.3f", m.signoise),
-            m.negative ? "Yes" : "", m.separator ? "Yes" : "No"};
-}
+// --- copy texts: one growing buffer, names cleaned on the way ---
 
-std::vector<std::string> samplecells(Display3& p, int s)
+void appendclean(BHString& out, const char* t)
 {
-    const int k = classofsample(p, s);
-    std::vector<std::string> cells{std::to_string(s + 1), cmcleancell(p.tabattribname[s])};
-    cells.push_back(k >= 0 && p.islinked[k] ? std::to_string(p.islinked[k]) : "");
-    cells.push_back(k >= 0 && p.curstate[k] == 1 ? "Yes" : "");
-    cells.push_back(k >= 0 ? cmcleancell(p.classname[k]) : "");
-    if (p.iscomputed && p.assignedclass[s] >= 0) {
-        cells.push_back(cmcleancell(p.GetCName(p.assignedclass[s]).c_str()));
-        cells.push_back(fmt("%.2f", p.validationval[s]));
+    if (!t)
+        return;
+    for (;;) {
+        const size_t n = strcspn(t, "\t\r\n");
+        out.append(t, n);
+        if (!t[n])
+            return;
+        out.append(" ", 1);
+        t += n + 1;
     }
-    return cells;
 }
 
-std::string joined(const std::vector<std::string>& cells)
+void appendnumber(BHString& out, long v)
 {
-    std::string line;
-    for (size_t i = 0; i < cells.size(); ++i)
-        line += (i ? "\t" : "") + cells[i];
-    return line + "\n";
+    char digits[24];
+    char* p = digits + sizeof digits;
+    const bool negative = v < 0;
+    unsigned long u = negative ? 0ul - (unsigned long)v : (unsigned long)v;
+    do {
+        *--p = char('0' + u % 10);
+        u /= 10;
+    } while (u);
+    if (negative)
+        *--p = '-';
+    out.append(p, size_t(digits + sizeof digits - p));
 }
+
+template <class Table>
+void toclipboard(Table& table)
+{
+    BHString text;
+    if (!table.CopyText(text))
+        return;
+    txt2clipboard(text.getText() ? text.getText() : "");
+    message(-1, "Clipboard filled.");
+}
+
+// The gene record of index g, or none beyond the data set.
+const genexptype* geneat(uint32_t g) { return objdata && g < objdataslots ? objdata[g] : nullptr; }
+
+const char* nameof(const genexptype* g) { return g && g->name ? g->name : ""; }
+const char* descriptionof(const genexptype* g) { return g && g->description ? g->description : ""; }
+
+// --- the columns of each table ---
+
+constexpr Column kMarkerColumns[] = {{"Num", 0.07f, nullptr},
+                                     {"Name", 0.2f, "Attribute name"},
+                                     {"Description", 0.2f, "Description"},
+                                     {"Class", 0.175f, "Principal class marked"},
+                                     {"Additional Class", 0.175f, "Secondary class marked"},
+                                     {"Signal / Noise", 0.13f, "Signal / Noise ratio"},
+                                     {"Multi-class Separator", 0.055f, "Check if gene is used for multi-class\nseparator"}};
+constexpr Column kGeneColumns[] = {{"Num", 0.08f, "Num"},
+                                   {"Name", 0.35f, "Name"},
+                                   {"Description", 0.35f, "Description"},
+                                   {"Reject Reason", 0.225f, "Reject Reason"}};
+constexpr Column kExpColumns[] = {{"Num", 0.05f, "Sample num"},          {"Experiment", 0.25f, "Experiment name"},
+                                  {"Link", 0.05f, "Link Value"},         {"Train", 0.05f, "Train / Test"},
+                                  {"Class", 0.25f, "Class name"},        {"Assigned Class", 0.25f, "Assigned Class"},
+                                  {"Confidence", 0.105f, "Confidence"}};
+constexpr Column kReorderColumns[] = {{"Class Name", 0.4f, "Class Name"},
+                                      {"Old Num", 0.1f, "Old Position"},
+                                      {"New Num", 0.1f, "New Position"},
+                                      {"Experiment", 0.405f, "Experiment Name"}};
+constexpr Column kInfoColumns[] = {
+    {"Num", 0.05f, "Num"}, {"Parameter Name", 0.5f, "Parameter Name"}, {"Parameter Value", 0.455f, "Parameter Value"}};
 
 } // namespace
 
-BHKSClassMarkerTable::BHKSClassMarkerTable(int columns, int x, int y, int w, int h, Display3* p)
-    : BHTable(columns, x, y, w, h), page(p)
+// --- marker table ---
+
+BHKSClassMarkerTable::BHKSClassMarkerTable(int columns, int x, int y, int w, int h, Display3* owner)
+    : BHTable(columns, x, y, w, h), page(owner)
 {
-    setup(*this, {"Nr.", "Marker gene", "Description", "Class", "Additional class", "Signal/Noise", "Negative"});
+    setcolumns(*this, kMarkerColumns);
 }
 
-void BHKSClassMarkerTable::DrawOneLine(int line, int, int y1, int, int y2)
+void BHKSClassMarkerTable::DrawOneLine(int line, int x1, int y1, int x2, int y2)
 {
-    if (line < 0 || line >= page->nbrmarks)
+    Display3& p = *page;
+    if (line < 0 || line >= p.nbrmarks || !p.marks)
         return;
-    drawcells(*this, line, y1, y2, markercells(*page, line));
+    const markertype& m = p.marks[line];
+    const genexptype* g = geneat(m.thegene);
+    const RowLook look = parityrow(*this, line);
+    const bool current = line == selected;
+    char t[64];
+    paintrow(*this, x1, y1, x2, y2, look, false, [&](int c, const Cell& cell) {
+        switch (c) {
+        case 0:
+            snprintf(t, sizeof t, "%2d", line + 1);
+            setfontstyle(1);
+            text(centred(cell, 12), y1 + 3, t);
+            setfontstyle(0);
+            break;
+        case 1:
+            text(cell.left + 3, y1 + 3, nameof(g));
+            break;
+        case 2:
+            text(cell.left + 3, y1 + 3, descriptionof(g));
+            break;
+        case 3:
+            classcell(cell, y1, y2, m.classes[0], !current, p.GetCName(m.classes[0]).c_str());
+            break;
+        case 4:
+            if (m.classes[1] != -1)
+                classcell(cell, y1, y2, m.classes[1], !current, p.GetCName(m.classes[1]).c_str());
+            break;
+        case 5:
+            snprintf(t, sizeof t, m.negative ? "%.3f -" : "%.3f", m.signoise);
+            text(cell.left + 3, y1 + 3, t);
+            break;
+        case 6:
+            if (m.separator)
+                disc(int(float(2 * cell.left) + cell.width) / 2, (y1 + y2) / 2, 0x555555);
+            break;
+        default:
+            break;
+        }
+    });
 }
 
-std::string BHKSClassMarkerTable::FillClipBoard()
+void BHKSClassMarkerTable::FillHintHead(short column, char* hint)
 {
-    std::string text = "Nr.\tMarker gene\tDescription\tClass\tAdditional class\tSignal/Noise\tNegative\t"
-                       "Multi-class Separator\n";
-    for (int m = 0; m < page->nbrmarks; ++m)
-        text += joined(markercells(*page, m));
-    txt2clipboard(text.c_str());
-    message(0, "Clipboard filled.");
-    return text;
+    if (!columnhint(kMarkerColumns, column, hint))
+        BHTable::FillHintHead(column, hint);
 }
 
-BHKSGeneTable::BHKSGeneTable(int columns, int x, int y, int w, int h, Display3* p)
-    : BHTable(columns, x, y, w, h), page(p)
+int BHKSClassMarkerTable::DoubleClick(int, int)
 {
-    setup(*this, {"Nr.", "Gene", "Description", "Filter"});
+    setwinstate(2, 1, 1);
+    return 1;
 }
 
-void BHKSGeneTable::DrawOneLine(int line, int, int y1, int, int y2)
+bool BHKSClassMarkerTable::CopyText(BHString& out)
 {
-    const genexptype* g = objdata && line >= 0 ? objdata[line] : nullptr;
-    if (!g)
+    Display3& p = *page;
+    out.append("Nr.\tMarker gene\tDescription\tClass\tAdditional class\tSignal/Noise\tNegative\t"
+               "Multi-class Separator\n");
+    char score[40];
+    for (int i = 0; i < lines && i < p.nbrmarks && p.marks; ++i) {
+        const markertype& m = p.marks[i];
+        const genexptype* g = geneat(m.thegene);
+        appendnumber(out, i);
+        out.append("\t");
+        appendclean(out, nameof(g));
+        out.append("\t");
+        appendclean(out, descriptionof(g));
+        out.append("\t");
+        appendclean(out, p.GetCName(m.classes[0]).c_str());
+        out.append("\t");
+        if (m.classes[1] != -1)
+            appendclean(out, p.GetCName(m.classes[1]).c_str());
+        snprintf(score, sizeof score, "\t%.3f\t", m.signoise);
+        out.append(score);
+        if (m.negative)
+            out.append("Yes");
+        out.append(m.separator ? "\tYes\n" : "\tNo\n");
+    }
+    return true;
+}
+
+void BHKSClassMarkerTable::FillClipBoard() { toclipboard(*this); }
+
+// --- gene filter table ---
+
+BHKSGeneTable::BHKSGeneTable(int columns, int x, int y, int w, int h, Display3* owner)
+    : BHTable(columns, x, y, w, h), page(owner)
+{
+    setcolumns(*this, kGeneColumns);
+}
+
+void BHKSGeneTable::DrawOneLine(int line, int x1, int y1, int x2, int y2)
+{
+    if (line < 0)
         return;
-    drawcells(*this, line, y1, y2,
-              {std::to_string(line + 1), cmcleancell(g->name), cmcleancell(g->description),
-               g->filterreason ? "Rejected (" + std::to_string(int(g->filterreason)) + ")" : "Valid"});
+    const genexptype* g = geneat(uint32_t(line));
+    const RowLook look = parityrow(*this, line);
+    // Three pixels further left per digit after the first.
+    int digits = 0;
+    for (int n = line + 1; n >= 10; n /= 10)
+        ++digits;
+    char t[24];
+    paintrow(*this, x1, y1, x2, y2, look, false, [&](int c, const Cell& cell) {
+        switch (c) {
+        case 0:
+            snprintf(t, sizeof t, "%2d", line + 1);
+            twice(centred(cell, 0) - 3 * digits, y1 + 3, t);
+            break;
+        case 1:
+            text(cell.left + 3, y1 + 3, nameof(g));
+            break;
+        case 2:
+            text(cell.left + 3, y1 + 3, descriptionof(g));
+            break;
+        case 3:
+            if (g && g->filterreason) {
+                setfontstyle(2);
+                setcolor(0x0000FF);
+                text(cell.left + 3, y1 + 3, cmrejectreason(g->filterreason));
+                setfontstyle(0);
+            }
+            break;
+        default:
+            break;
+        }
+    });
 }
 
-BHKSExpTable::BHKSExpTable(int columns, int x, int y, int w, int h, Display3* p)
-    : BHTable(columns, x, y, w, h), page(p)
+void BHKSGeneTable::FillHintHead(short column, char* hint) { columnhint(kGeneColumns, column, hint); }
+
+int BHKSGeneTable::DoubleClick(int, int)
 {
-    setup(*this, {"Nr.", "Experiment name", "Link", "Train", "Class", "Assigned Class", "Confidence"});
+    setwinstate(2, 1, 1);
+    return 1;
 }
 
-void BHKSExpTable::DrawOneLine(int line, int, int y1, int, int y2)
+bool BHKSGeneTable::CopyText(BHString& out)
 {
-    if (line < 0 || line >= int(nbrmeasures))
+    out.append("Num\tName\tDescription\tReject Reason\n");
+    const uint32_t genes = page->GetInstNBROBJ();
+    for (uint32_t i = 0; i < genes; ++i) {
+        const genexptype* g = geneat(i);
+        appendnumber(out, long(i) + 1);
+        out.append("\t", 1);
+        appendclean(out, nameof(g));
+        out.append("\t", 1);
+        appendclean(out, descriptionof(g));
+        out.append("\t", 1);
+        if (g && g->filterreason)
+            out.append(cmrejectreason(g->filterreason));
+        out.append("\n", 1);
+    }
+    return true;
+}
+
+void BHKSGeneTable::FillClipBoard() { toclipboard(*this); }
+
+// --- experiments table ---
+
+BHKSExpTable::BHKSExpTable(int columns, int x, int y, int w, int h, Display3* owner)
+    : BHTable(columns, x, y, w, h), page(owner)
+{
+    setcolumns(*this, kExpColumns);
+}
+
+void BHKSExpTable::DrawOneLine(int e, int x1, int y1, int x2, int y2)
+{
+    Display3& p = *page;
+    if (e < 0 || e >= MAXPAGESAMPLES)
         return;
-    drawcells(*this, line, y1, y2, samplecells(*page, line));
+    const int k = classat(p, e);
+    if (k < 0) {
+        cwritef(0x010000FF, "Table internal error (0)\n");
+        return;
+    }
+    const bool result = p.ID != 0;
+    const RowLook look = rowlook(*this, e, k % 2 ? 0xD0D0D0 : kEven, k % 2 ? kStripesDark : kStripesEven);
+    const bool hatch = !p.isused[k] || !p.ispersonvisible[e];
+    char t[48];
+    paintrow(*this, x1, y1, x2, y2, look, hatch, [&](int c, const Cell& cell) {
+        const int mid = (y1 + y2) / 2, m = int(float(2 * cell.left) + cell.width) / 2;
+        switch (c) {
+        case 0:
+            snprintf(t, sizeof t, "%2d", e + 1);
+            twice(centred(cell, 12), y1 + 3, t);
+            break;
+        case 1:
+            text(cell.left + 3, y1 + 3, p.tabattribname[e] ? p.tabattribname[e] : "");
+            break;
+        case 2:
+            if (p.islinked[k] > 0) {
+                const int own = (p.islinked[k] + 8) % 15;
+                disc(m + 1, mid, result && p.classes2c[k] != -1 ? classcolour(p.classes2c[k]) : bgipalette[own]);
+            }
+            break;
+        case 3:
+            if (p.curstate[k] == 1)
+                fillrect(m - 4, mid - 4, m + 4, mid + 4, 0xCF8080);
+            break;
+        case 4:
+            snprintf(t, sizeof t, "%.20s", p.classname[k] ? p.classname[k] : "");
+            if (!result)
+                classcell(cell, y1, y2, k, true, t);
+            else if (p.sampleused[e])
+                classcell(cell, y1, y2, p.classes2c[k], true, t);
+            break;
+        case 5:
+            if (result && p.iscomputed && p.assignedclass[e] != -1)
+                classcell(cell, y1, y2, p.assignedclass[e], true, p.GetCName(p.assignedclass[e]).c_str(), 4);
+            break;
+        case 6:
+            if (result && p.iscomputed && p.isused[k] && p.ispersonvisible[e]) {
+                const float v = float(p.validationval[e]);
+                unsigned pen = v <= 0 ? 0x0000FF : unsigned(int(255 * (1 - v)) + int(128 * v) * 256);
+                if (e == selected)
+                    pen = 0xFFFFFF;
+                setcolor(pen);
+                snprintf(t, sizeof t, "%.3f %%", double(100 * v));
+                twice(cell.left + 3, y1 + 3, t);
+            }
+            break;
+        default:
+            break;
+        }
+    });
+    topline(x1, y1, x2);
 }
 
-std::string BHKSExpTable::FillClipBoard()
+void BHKSExpTable::FillHintHead(short column, char* hint) { columnhint(kExpColumns, column, hint); }
+
+bool BHKSExpTable::CopyText(BHString& out)
 {
-    std::string text = "Nr.\tExperiment name\tLink\tTrain\tClass\tAssigned Class\tConfidence\n";
-    for (int s = 0; s < int(nbrmeasures); ++s)
-        text += joined(samplecells(*page, s));
-    txt2clipboard(text.c_str());
-    message(0, "Clipboard filled.");
-    return text;
+    Display3& p = *page;
+    out.append("Nr.\tExperiment name\tLink\tTrain\tClass\tAssigned Class\tConfidence\n");
+    const bool result = p.ID != 0 && p.iscomputed;
+    const int n = std::min(int(nbrmeasures), MAXPAGESAMPLES);
+    char value[48];
+    for (int e = 0; e < n; ++e) {
+        const int k = classat(p, e);
+        if (k < 0) {
+            cwritef(0x010000FF, "ClipBoard internal error (0)\n");
+            return false;
+        }
+        if (!p.isused[k] || !p.ispersonvisible[e])
+            continue;
+        appendnumber(out, e + 1);
+        out.append("\t");
+        appendclean(out, p.tabattribname[e]);
+        out.append("\t");
+        if (p.islinked[k] > 0)
+            appendnumber(out, p.islinked[k]);
+        out.append(p.curstate[k] == 1 ? "\tYes\t" : "\tNo\t");
+        appendclean(out, p.classname[k]);
+        out.append("\t");
+        if (result && p.assignedclass[e] != -1)
+            appendclean(out, p.GetCName(p.assignedclass[e]).c_str());
+        out.append("\t");
+        if (result) {
+            snprintf(value, sizeof value, "%.3f", 100 * p.validationval[e]);
+            out.append(value);
+        }
+        out.append("\n");
+    }
+    return true;
 }
 
-BHKSTabInfoParamTable::BHKSTabInfoParamTable(int columns, int x, int y, int w, int h, Display3* p)
-    : BHTable(columns, x, y, w, h), page(p)
+void BHKSExpTable::FillClipBoard() { toclipboard(*this); }
+
+// --- run-information table ---
+
+BHKSTabInfoParamTable::BHKSTabInfoParamTable(int columns, int x, int y, int w, int h, Display3* owner)
+    : BHTable(columns, x, y, w, h), page(owner)
 {
-    setup(*this, {"Nr.", "Parameter", "Value"});
+    setcolumns(*this, kInfoColumns);
 }
 
-void BHKSTabInfoParamTable::DrawOneLine(int line, int, int y1, int, int y2)
+const char* BHKSTabInfoParamTable::Label(int line)
+{
+    static const char* const labels[kRows] = {"Analysis",
+                                              "Fitness",
+                                              "Markers",
+                                              "Multiclass",
+                                              "Multiclass Additional Markers",
+                                              "Use KNN",
+                                              "Apply Logarithm",
+                                              "Reject Data with N/A Values",
+                                              "Upper Value Threshold",
+                                              "Lower Value Threshold",
+                                              "Minimum Absolut Variation",
+                                              "Minimum Relative Variation",
+                                              "Genes Used / Genes Total",
+                                              "Version Used for computation"};
+    return line >= 0 && line < kRows ? labels[line] : "";
+}
+
+std::string BHKSTabInfoParamTable::Value(int line) const
 {
     const Display3& p = *page;
-    auto yesno = [](int v) { return std::string(v > 0 ? "Yes" : v == 0 ? "No" : "-"); };
-    auto value = [](float v) { return v == 1e30f ? std::string("-") : fmt("%g", v); };
-    const std::pair<const char*, std::string> rows[14] = {
-        {"Analysis", p.tcTask == 2 ? "Cross-validation" : p.tcTask == 3 ? "Train-and-Test" : "-"},
-        {"Fitness", fmt("%.3f", p.quality)},
-        {"Min. markers per class", std::to_string(p.minmarks)},
-        {"Max. markers per class", std::to_string(p.maxmarks)},
-        {"Negative markers", yesno(p.allownegs)},
-        {"Multi-class markers", yesno(p.allowmultis)},
-        {"Stop refining when correct", yesno(p.stoprefineonok)},
-        {"Refined", yesno(p.didrefine)},
-        {"Log used", yesno(p.loghasbeenused)},
-        {"Reject NA data", yesno(p.rejectNAData)},
-        {"Maximum value", value(p.uppervalthres)},
-        {"Minimum value", value(p.lowervalthres)},
-        {"Minimum absolute variation", value(p.minabsolutevar)},
-        {"Minimum fold change", value(p.minrelativevar)},
+    char t[96];
+    auto yesno = [](int v) { return std::string(v ? "Yes" : "No"); };
+    auto maybe = [&](int v) { return v == -1 ? std::string("N/A") : yesno(v); };
+    auto threshold = [&](float v) {
+        if (v == 1e30f)
+            return std::string("N/A");
+        snprintf(t, sizeof t, "%.3f", double(v));
+        return std::string(t);
     };
-    if (line < 0 || line >= 14)
-        return;
-    drawcells(*this, line, y1, y2, {std::to_string(line + 1), rows[line].first, rows[line].second});
+    switch (line) {
+    case 0:
+        if (p.tcTask == 2)
+            return "Analysis Cross-val";
+        if (p.tcTask == 3)
+            return "Analysis Train / Test";
+        snprintf(t, sizeof t, "Unknown %d", int(p.tcTask));
+        return t;
+    case 1:
+        snprintf(t, sizeof t, "%.3f", p.quality);
+        return t;
+    case 2:
+        return std::to_string(int(p.maxmarks));
+    case 3:
+        return yesno(p.allowmultis);
+    case 4:
+        return std::to_string(int(p.minmarks));
+    case 5:
+        return yesno(p.usekNN);
+    case 6:
+        return maybe(p.loghasbeenused);
+    case 7:
+        return maybe(p.rejectNAData);
+    case 8:
+        return threshold(p.uppervalthres);
+    case 9:
+        return threshold(p.lowervalthres);
+    case 10:
+        return threshold(p.minabsolutevar);
+    case 11:
+        return threshold(p.minrelativevar);
+    case 12:
+        if (p.validgenes == -1)
+            snprintf(t, sizeof t, "N/A / %u", unsigned(p.GetNBROBJ()));
+        else
+            snprintf(t, sizeof t, "%d / %u", int(p.validgenes), unsigned(p.GetNBROBJ()));
+        return t;
+    case 13:
+        return p.releasecopy ? p.releasecopy : "";
+    default:
+        return "";
+    }
 }
 
-BHKSReorderTable::BHKSReorderTable(int columns, int x, int y, int w, int h, Display3* p)
-    : BHTable(columns, x, y, w, h), page(p)
+void BHKSTabInfoParamTable::DrawOneLine(int line, int x1, int y1, int x2, int y2)
 {
-    setup(*this, {"Nr.", "Experiment name", "Original position", "Class"});
+    if (line < 0 || line >= kRows)
+        return;
+    const RowLook look = parityrow(*this, line);
+    const std::string value = Value(line);
+    char t[24];
+    paintrow(*this, x1, y1, x2, y2, look, false, [&](int c, const Cell& cell) {
+        switch (c) {
+        case 0:
+            snprintf(t, sizeof t, "%2d", line + 1);
+            twice(centred(cell, 12), y1 + 3, t);
+            break;
+        case 1:
+            text(cell.left + 3, y1 + 3, Label(line));
+            break;
+        case 2:
+            if (value == "Yes")
+                setcolor(0x007F00);
+            else if (value == "No")
+                setcolor(0x0000FF);
+            text(cell.left + 3, y1 + 3, value.c_str());
+            text(cell.left + 4, y1 + 3, value.c_str());
+            break;
+        default:
+            break;
+        }
+    });
+    topline(x1, y1, x2);
 }
 
-void BHKSReorderTable::DrawOneLine(int line, int, int y1, int, int y2)
+void BHKSTabInfoParamTable::FillHintHead(short column, char* hint) { columnhint(kInfoColumns, column, hint); }
+
+// --- reorder table ---
+
+BHKSReorderTable::BHKSReorderTable(int columns, int x, int y, int w, int h, Display3* owner)
+    : BHTable(columns, x, y, w, h), page(owner)
+{
+    setcolumns(*this, kReorderColumns);
+    SetHasSizeBox(1);
+}
+
+void BHKSReorderTable::DrawOneLine(int line, int x1, int y1, int x2, int y2)
 {
     const Display3& p = *page;
-    if (p.selclass < 0 || p.selclass >= p.nbrclass)
+    if (line < 0 || p.selclass < 0 || p.selclass >= p.nbrclass)
         return;
-    const int i = p.begclass[p.selclass] + line;
-    if (line < 0 || i >= MAXPAGESAMPLES)
+    const int pos = p.begclass[p.selclass] + line;
+    if (pos >= MAXPAGESAMPLES)
         return;
-    const int s = p.sampleorder[i];
-    drawcells(*this, line, y1, y2,
-              {std::to_string(line + 1), cmcleancell(s >= 0 && s < MAXPAGESAMPLES ? p.tabattribname[s] : ""),
-               std::to_string(s + 1), cmcleancell(p.classname[p.selclass])});
+    const int e = p.sampleorder[pos];
+    const int k = classat(p, e);
+    if (k < 0 || e >= MAXPAGESAMPLES) {
+        cwritef(0x010000FF, "Table internal error (0)\n");
+        return;
+    }
+    const RowLook look = rowlook(*this, line, pos % 2 ? kOdd : kEven, pos % 2 ? kStripesDark : kStripesEven);
+    char t[64];
+    paintrow(*this, x1, y1, x2, y2, look, false, [&](int c, const Cell& cell) {
+        switch (c) {
+        case 0:
+            snprintf(t, sizeof t, "%.20s", p.classname[k] ? p.classname[k] : "");
+            classcell(cell, y1, y2, k, true, t);
+            break;
+        case 1:
+            snprintf(t, sizeof t, "%d [ %d ]", e, pos - e);
+            text(centred(cell, 42), y1 + 3, t);
+            break;
+        case 2:
+            snprintf(t, sizeof t, "%d", pos);
+            text(centred(cell, 12), y1 + 3, t);
+            break;
+        case 3:
+            text(cell.left + 3, y1 + 3, attribname[e] ? attribname[e] : "");
+            break;
+        default:
+            break;
+        }
+    });
+    topline(x1, y1, x2);
 }
+
+void BHKSReorderTable::FillHintHead(short column, char* hint) { columnhint(kReorderColumns, column, hint); }
+
+// --- bottom bar and threshold dialog ---
 
 CMGraphFooter::CMGraphFooter(int w, Display3* p) : width(w), page(p) {}
 
@@ -253,43 +751,44 @@ void CMGraphFooter::PaintAll()
 
 int CMGraphFooter::HandleClick(int x, int y)
 {
-    if (!(height - 18 < y && y < height - 2))
+    if (height <= 0)
         return 0;
     int pressed = -1;
-    for (int i = 0; i < 4; ++i)
-        if (kFooterButtons[i].right - kFooterButtons[i].w < x && x < kFooterButtons[i].right)
+    for (int i = 0; i < 4 && pressed < 0; ++i) {
+        const FooterButton& b = kFooterButtons[i];
+        if (checkonebutton(b.right, height - 13, b.w, x, y, b.label, 16, 0))
             pressed = i;
-    if (pressed < 0)
-        return 0;
-    const FooterButton& b = kFooterButtons[pressed];
-    selectgrdevice(0);
-    drawonebutton(b.right, height - 13, b.w, b.label, 3, 16, 0, 0);
-    repaint();
-    drawonebutton(b.right, height - 13, b.w, b.label, 1, 16, 0, 0);
-    repaint();
+    }
     switch (pressed) {
     case 0:
         setwinstate(9, 1, 1);
         break;
     case 1: {
-        auto* shown = dynamic_cast<chipindi*>(grindishown);
-        if (colorpreferences(-1, shown ? shown->chipinst() : nullptr) && page) {
+        if (colorpreferencesofshown() && page) {
             page->PaintAll(0);
             repaint();
         }
         break;
     }
     case 2:
-        message(0, "Sending the genes of a tab to the experiment tree\nis not available in this version.");
+        // The experiment tree of the shown tab, its distance measure asked first.
+        if (treewin) {
+            treewin->GetAllData(1);
+            setwinstate(5, 1, 1);
+        } else {
+            message(0, "There is no experiment tree window to send the genes to.");
+        }
         break;
-    default:
+    case 3:
         if (ggastate())
             message(0, "The algorithm is currently running,\nit must be stopped before activating\nthis command.");
         else
             message(0, "Publishing class-marking results\nis not available in this version.");
         break;
+    default:
+        return 0;
     }
-    return 0;
+    return 1;
 }
 
 const char* CMGraphFooter::ProcessHint(int x, int y)

@@ -322,9 +322,9 @@ void Display3::PrepareDisplay(cmdtatype*)
         for (int32_t s = 0; marksdata[m] && s < ns; ++s)
             marksdata[m][s] = g && g->cmrowdata ? g->cmrowdata[s] : MISSINGVALUE;
     }
-    if (maincontrol && maincontrol->pages[0] && maincontrol->pages[0] != this)
+    if (maincontrol && maincontrol->displays[0] && maincontrol->displays[0] != this)
         for (int32_t s = 0; s < MAXPAGESAMPLES; ++s)
-            replacename(tabattribname[s], maincontrol->pages[0]->tabattribname[s]);
+            replacename(tabattribname[s], maincontrol->displays[0]->tabattribname[s]);
 
     // Class groups by the first class slot, subgroups by all four.
     auto sameslots = [&](int32_t a, int32_t b) {
@@ -452,8 +452,8 @@ void Display3::PutCrossValidation(const uint8_t* tags, const double* values, con
         hasvalidationtag = 1;
         SetHeadH();
     }
-    if (maincontrol && maincontrol->pages[0])
-        validgenes = maincontrol->pages[0]->validgenes;
+    if (maincontrol && maincontrol->displays[0])
+        validgenes = maincontrol->displays[0]->validgenes;
     for (int32_t m = 0; m < nbrmarks; ++m)
         if (geneclass && marks[m].thegene < genecount)
             geneclass[marks[m].thegene] = marks[m].classes[0];
@@ -561,7 +561,7 @@ void Display3::UpdateSelectedColumn(int column, char redraw)
 {
     if (!maincontrol || column == maincontrol->selectedcol)
         return;
-    for (Display3* p : maincontrol->pages)
+    for (Display3* p : maincontrol->displays)
         if (p) {
             p->exptable->SetSimpleSelection(static_cast<unsigned long>(column));
             p->exptable->CenterSelection();
@@ -740,6 +740,10 @@ void Display3::DisplayInfo()
     setcolor(0xF0F0F0);
     setfillstyle(0, 0xF0F0F0);
     bar(0, 84, framew, vframepos1);
+    // The mode buttons lead back to the other views.
+    DrawViewButtons();
+    infotable->Resize(0, 110, framew, vframepos1 - 121);
+    infotable->Paint();
 }
 void Display3::DisplayReorder(char, int, int) { emptyarea(*this, vframepos0 + 5); }
 // The 3-D band's own presses come with the 3-D view; its view buttons work now.

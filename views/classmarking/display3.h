@@ -159,6 +159,7 @@ public:
     void SetSelection(int cls);
     void SetSelectionValue(int cls, char what, char value);
     // The view buttons of a result page (" Heat", and with a run the others).
+    void DrawViewButtons();
     bool PressViewButton(int x, int y);
 
     // --- lower table and frame ---
@@ -182,6 +183,10 @@ public:
     void CopyHeader(const Display3* src);
     void CopyBody(const Display3* src);
     void Copy(const Display3* src);
+
+    // Genes of the page's instance.
+    uint32_t GetNBROBJ() const;
+    uint32_t GetInstNBROBJ() const { return GetNBROBJ(); }
 
     // Height of class group g in the stacked layout.
     int GroupHeight(int g) const;

@@ -67,7 +67,7 @@ void Display3::DisplayHeader()
     setcolor(0x303030);
     setfillstyle(0, 0xB0B0B0);
     MyDrawPlacard(0, 24, framew, 84, 0);
-    const bool scheme = maincontrol && maincontrol->colorschemetab == uint8_t(ID) && ID > 0;
+    const bool scheme = maincontrol && maincontrol->coloringtab == uint8_t(ID) && ID > 0;
     if (ID == 0) {
         filterbutton->style = reordermode ? 2 : dispmode == 1 ? 0 : 1;
         reorderbutton->style = dispmode == 1 ? 2 : reordermode ? 0 : 1;
@@ -167,7 +167,7 @@ const char* Display3::ProcessMouseDown(int x, int y)
         CorrectMayBeUsedSample();
         if (maincontrol) {
             maincontrol->ChangeTab(0);
-            if (Display3* master = maincontrol->pages[0]) {
+            if (Display3* master = maincontrol->displays[0]) {
                 master->CountValidGenes();
                 master->SetViewHeight();
             }
@@ -350,20 +350,20 @@ int Display3::ProcessMouseDownHeader(int x, int y)
             markertable->SetNofLines(0);
             if (maincontrol) {
                 BHMainControl& mc = *maincontrol;
-                if (mc.colorschemetab == uint8_t(ID))
-                    mc.colorschemetab = 0;
-                else if (mc.colorschemetab > uint8_t(ID))
-                    --mc.colorschemetab;
+                if (mc.coloringtab == uint8_t(ID))
+                    mc.coloringtab = 0;
+                else if (mc.coloringtab > uint8_t(ID))
+                    --mc.coloringtab;
                 Display3* closed = this;
                 for (int t = ID; t + 1 < mc.curnbroftab && t + 1 < CMPAGES; ++t) {
-                    mc.pages[t]->Copy(mc.pages[t + 1]);
+                    mc.displays[t]->Copy(mc.displays[t + 1]);
                     mc.SetTabName(t, mc.names[size_t(t + 1)].c_str());
                 }
                 // The last page in use is now free.
                 const int last = mc.curnbroftab - 1;
-                if (last > 0 && last < CMPAGES && mc.pages[last] != closed) {
-                    mc.pages[last]->iscomputed = 0;
-                    mc.pages[last]->markertable->SetNofLines(0);
+                if (last > 0 && last < CMPAGES && mc.displays[last] != closed) {
+                    mc.displays[last]->iscomputed = 0;
+                    mc.displays[last]->markertable->SetNofLines(0);
                 }
                 if (mc.curnbroftab > 1)
                     --mc.curnbroftab;
@@ -380,8 +380,8 @@ int Display3::ProcessMouseDownHeader(int x, int y)
         }
         if (checkonebutton(127, 68, 125, x, y, "Set as coloring scheme", 16, 0)) {
             if (maincontrol) {
-                if (maincontrol->colorschemetab == uint8_t(ID))
-                    maincontrol->colorschemetab = 0;
+                if (maincontrol->coloringtab == uint8_t(ID))
+                    maincontrol->coloringtab = 0;
                 else
                     maincontrol->SetColorScheme(this);
             }

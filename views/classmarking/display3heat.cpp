@@ -42,13 +42,13 @@ const clusterprefs& prefs()
 
 bool exporting() { return maincontrol && maincontrol->exporting; }
 
-int schemetab() { return maincontrol ? maincontrol->colorschemetab : 0; }
+int schemetab() { return maincontrol ? maincontrol->coloringtab : 0; }
 
 int schemecolour(uint32_t gene)
 {
-    if (!maincontrol || !maincontrol->colorschemetab || gene >= maincontrol->schemecolour.size())
+    if (!maincontrol || !maincontrol->coloringtab || gene >= maincontrol->genecoloring.size())
         return -1;
-    return maincontrol->schemecolour[gene];
+    return maincontrol->genecoloring[gene];
 }
 
 // The left bevel of the band and the body.
@@ -266,12 +266,7 @@ void Display3::DisplayHeat0(int x, int y)
         drawonebutton(280, 95, 75, "Join Link", linked ? 1 : 2, 16, 0, 0);
         drawonebutton(360, 95, 75, "Split Class", several ? 1 : 2, 16, 0, 0);
     } else {
-        drawonebutton(50, 95, 45, " Heat", dispmode == 0 ? 0 : 1, 16, 0, 0);
-        if (iscomputed) {
-            drawonebutton(100, 95, 45, "Curves", dispmode == 1 ? 0 : 1, 16, 0, 0);
-            drawonebutton(150, 95, 45, "   3D", dispmode == 3 ? 0 : 1, 16, 0, 0);
-            drawonebutton(200, 95, 45, "  Info", dispmode == 4 ? 0 : 1, 16, 0, 0);
-        }
+        DrawViewButtons();
         showassignedcb->Paint();
         showunusedcb->Paint();
     }

@@ -45,14 +45,24 @@ void Display3::SetSelectionValue(int cls, char what, char value)
     DisplayHeat1(0);
 }
 
+namespace {
+const struct {
+    int right;
+    const char* label;
+    int mode;
+} kViewButtons[] = {{50, " Heat", 0}, {100, "Curves", 1}, {150, "   3D", 3}, {200, "  Info", 4}};
+} // namespace
+
+void Display3::DrawViewButtons()
+{
+    for (const auto& v : kViewButtons)
+        if (v.mode == 0 || iscomputed)
+            drawonebutton(v.right, 95, 45, v.label, dispmode == v.mode ? 0 : 1, 16, 0, 0);
+}
+
 bool Display3::PressViewButton(int x, int y)
 {
-    static const struct {
-        int right;
-        const char* label;
-        int mode;
-    } views[] = {{50, " Heat", 0}, {100, "Curves", 1}, {150, "   3D", 3}, {200, "  Info", 4}};
-    for (const auto& v : views)
+    for (const auto& v : kViewButtons)
         if ((v.mode == 0 || iscomputed) && checkonebutton(v.right, 95, 45, x, y, v.label, 16, 0)) {
             SetDispMode(v.mode, 1);
             repaint();

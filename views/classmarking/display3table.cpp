@@ -138,6 +138,8 @@ const char* Display3::ProcessMouseDownHeatTable(int x, int y)
     return nullptr;
 }
 
+uint32_t Display3::GetNBROBJ() const { return cminstance ? uint32_t(cminstance->objcount()) : 0u; }
+
 int Display3::SetViewHeight()
 {
     int h;
@@ -160,7 +162,7 @@ int Display3::SetViewWidth()
         for (int32_t k = 0; k < nbrclass; ++k)
             if (!isused[k])
                 w -= slidexvalue * float(begclass[k + 1] - begclass[k]);
-    if (maincontrol && maincontrol->colorschemetab)
+    if (maincontrol && maincontrol->coloringtab)
         w += 12;
     if (dispmode == 0 && heatsizey >= 10) {
         const clusterprefs* pr = kspreferences ? kspreferences() : nullptr;

@@ -26,7 +26,7 @@ public:
     void samplesfiltered() override
     {
         if (maincontrol)
-            maincontrol->pages[0]->CorrectMayBeUsedSample();
+            maincontrol->displays[0]->CorrectMayBeUsedSample();
     }
 
     void close() override
@@ -38,38 +38,54 @@ public:
     void takeclasses(const uint32_t* sampleclass) override
     {
         if (maincontrol)
-            maincontrol->pages[0]->ExtractClassInfo(sampleclass);
+            maincontrol->displays[0]->ExtractClassInfo(sampleclass);
     }
 
     int loadproject(const char* path) override { return maincontrol ? maincontrol->LoadKSP(path) : 1; }
 
     uint32_t selectedclass() override
     {
-        const Display3* page = maincontrol ? maincontrol->currentpage : nullptr;
+        const Display3* page = maincontrol ? maincontrol->curdisplay : nullptr;
         return page && page->selclass >= 0 && uint32_t(page->selclass) < nbrclasses ? uint32_t(page->selclass)
                                                                                      : NOCLASS;
     }
 
     const char* mousedown(ks3indi& x, int px, int py) override
     {
-        if (maincontrol->currentpage)
-            maincontrol->currentpage->cmindi = &x;
+        if (maincontrol->curdisplay)
+            maincontrol->curdisplay->cmindi = &x;
         return maincontrol->MouseDown(px, py);
     }
 
     const char* hint(int px, int py) override { return maincontrol->ProcessHint(px, py); }
 
-    void wheel(int px, int py, int delta) override { maincontrol->HandWheelDelta(px, py, delta); }
+    // Wheel turns and drags go to the current page, not through the strip.
+    void wheel(int px, int py, int delta) override
+    {
+        if (maincontrol->curdisplay)
+            maincontrol->curdisplay->ProcessWheel(px, py, delta);
+    }
 
-    bool okdrag(int px, int py) override { return maincontrol->OkDrag(px, py) != 0; }
+    bool okdrag(int px, int py) override
+    {
+        return maincontrol->curdisplay && maincontrol->curdisplay->ProcessMouseOkDrag(px, py);
+    }
 
-    void drag(int x0, int y0, int px, int py) override { maincontrol->ProcessDrag(x0, y0, px, py); }
+    void drag(int x0, int y0, int px, int py) override
+    {
+        if (maincontrol->curdisplay)
+            maincontrol->curdisplay->ProcessMouseDrag(x0, y0, px, py);
+    }
 
-    void drop(int x0, int y0, int px, int py) override { maincontrol->ProcessDrop(x0, y0, px, py); }
+    void drop(int x0, int y0, int px, int py) override
+    {
+        if (maincontrol->curdisplay)
+            maincontrol->curdisplay->ProcessMouseDrop(x0, y0, px, py);
+    }
 
     void keydown(ks3indi& x, char key, char modifiers, int px, int py) override
     {
-        Display3* page = maincontrol->currentpage;
+        Display3* page = maincontrol->curdisplay;
         if (page) {
             page->cmindi = &x;
             // 1 to 4 switch a result page's view, then go on like any key.
@@ -105,22 +121,16 @@ public:
                                 char(r.logused), char(r.nasallowed), r.ceiling, r.floor, r.mindiff, r.minratio,
                                 char(dokNN));
         selectgrdevice(0);
-        if (maincontrol) {
-            if (maincontrol->curnbroftab <= page.ID && maincontrol->curnbroftab < CMPAGES)
-                maincontrol->count = ++maincontrol->curnbroftab;
-            maincontrol->SelectTab(page.ID);
-            maincontrol->fullrepaint = 1;
-            maincontrol->pending = 1;
-            maincontrol->Paint(0);
-        }
+        if (maincontrol)
+            maincontrol->CommitTab(&page);
         repaint();
     }
 
     void runfailed() override
     {
         selectgrdevice(0);
-        if (maincontrol && maincontrol->currentpage)
-            maincontrol->currentpage->DisplayHeader();
+        if (maincontrol && maincontrol->curdisplay)
+            maincontrol->curdisplay->DisplayHeader();
         repaint();
     }
 };

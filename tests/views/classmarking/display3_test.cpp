@@ -142,7 +142,7 @@ TEST_F(Page, ComputedResultPagePixelsAndLabels)
     openstandard();
     setmarkers({{0, {0, -1, -1, -1}, false}, {1, {1, -1, -1, -1}, false}});
     Display3& r = result();
-    maincontrol->SelectTab(1);
+    maincontrol->ChangeTab(1);
     TextRecorder rec;
     r.PaintAll(0);
     const uint32_t expect = r.MarkerCellColour(0, 0);
@@ -296,20 +296,20 @@ TEST_F(Page, ClosingTabsAndTheColouringScheme)
         maincontrol->count = ++maincontrol->curnbroftab;
     }
     ASSERT_EQ(maincontrol->curnbroftab, 4);
-    maincontrol->colorschemetab = 3;
+    maincontrol->coloringtab = 3;
     page(2).ProcessMouseDownHeader(30, 35);
     EXPECT_EQ(maincontrol->curnbroftab, 3);
     EXPECT_EQ(page(2).tcTask, 3);
     EXPECT_EQ(maincontrol->names[2], "Result 3");
-    EXPECT_EQ(maincontrol->colorschemetab, 2);
+    EXPECT_EQ(maincontrol->coloringtab, 2);
     EXPECT_FALSE(page(3).iscomputed);
 
-    maincontrol->SelectTab(1);
+    maincontrol->ChangeTab(1);
     page(1).ProcessMouseDownHeader(60, 70);
-    EXPECT_EQ(maincontrol->colorschemetab, 1);
-    EXPECT_EQ(maincontrol->schemecolour[0], 0);
+    EXPECT_EQ(maincontrol->coloringtab, 1);
+    EXPECT_EQ(maincontrol->genecoloring[0], 0);
     page(1).ProcessMouseDownHeader(60, 70);
-    EXPECT_EQ(maincontrol->colorschemetab, 0);
+    EXPECT_EQ(maincontrol->coloringtab, 0);
 
     setmarkers({{4, {0, -1, -1, -1}, false}, {4, {1, -1, -1, -1}, false}});
     result(1);
@@ -453,8 +453,8 @@ TEST_F(Page, ClipboardTextsLoseLineBreaks)
     objdata[0]->name = strdup("a\tb\nc");
     setmarkers({{0, {0, -1, -1, -1}, false}});
     Display3& r = result();
-    const std::string text = r.markertable->FillClipBoard();
-    EXPECT_NE(text.find("\ta b c\t"), std::string::npos);
+    r.markertable->FillClipBoard();
+    EXPECT_NE(g.clipboard.find("\ta b c\t"), std::string::npos);
     EXPECT_EQ(g.messages.back(), "Clipboard filled.");
 }
 

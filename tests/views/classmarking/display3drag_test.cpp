@@ -44,7 +44,7 @@ protected:
         openstandard();
         setmarkers({{0, {0, -1, -1, -1}, false}, {1, {1, -1, -1, -1}, false}, {2, {2, -1, -1, -1}, false}});
         Display3& r = result();
-        maincontrol->SelectTab(1);
+        maincontrol->ChangeTab(1);
         r.SetDispMode(3, 0);
         return r;
     }
@@ -87,7 +87,7 @@ TEST_F(PageUse, WindowZeroEventsReachTheCurrentPage)
     indi.grkeydn('1', 0, 0, 0, 0);
     EXPECT_EQ(r.dispmode, 0);
     indi.grkeydn('m', 0, 0, 0, 0);
-    EXPECT_EQ(maincontrol->currentpage, &master());
+    EXPECT_EQ(maincontrol->curdisplay, &master());
 }
 
 TEST_F(PageUse, ThreeDDragsMoveTurnAndChangeThePerspective)
@@ -350,7 +350,7 @@ TEST_F(PageUse, KeysOfAResultPage)
     EXPECT_EQ(r.headh, headh);
     r.ProcessKeyDown('M', 0, 0, 0);
     EXPECT_EQ(maincontrol->current, 0);
-    EXPECT_EQ(maincontrol->currentpage, &master());
+    EXPECT_EQ(maincontrol->curdisplay, &master());
 }
 
 TEST_F(PageUse, RunKeysRefuseWhileAJobRuns)
@@ -650,7 +650,7 @@ TEST_F(PageRun, CancelledEditorCountsNoTab)
     master().ProcessKeyDown('c', 0, 0, 0);
     EXPECT_EQ(maincontrol->curnbroftab, 1);
     EXPECT_FALSE(page(1).iscomputed);
-    EXPECT_EQ(maincontrol->currentpage, &master());
+    EXPECT_EQ(maincontrol->curdisplay, &master());
     g.editparamsresult = 1;
     master().ProcessKeyDown('c', 0, 0, 0);
     EXPECT_EQ(maincontrol->curnbroftab, 2);

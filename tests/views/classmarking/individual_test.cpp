@@ -64,7 +64,7 @@ TEST_F(Individual, IsReadyOnceTheWindowHasTheClasses)
     EXPECT_TRUE(indi.initindi(0));
     EXPECT_EQ(value(indi.costf()), 1.0);
     EXPECT_EQ(value(indi.fitness), 1.0);
-    const Display3& master = *maincontrol->pages[0];
+    const Display3& master = *maincontrol->displays[0];
     ASSERT_EQ(master.nbrclass, 3);
     EXPECT_EQ(master.begclass[0], 0);
     EXPECT_EQ(master.begclass[1], 2);

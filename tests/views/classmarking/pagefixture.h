@@ -44,7 +44,14 @@ struct PageHost : GraphTestHost {
         answers.pop_front();
         return a;
     }
+    // The log lines with their attribute words.
+    void AppendText(uint32_t attribute, const char* text) override
+    {
+        logged.push_back({attribute, text ? text : ""});
+        GraphTestHost::AppendText(attribute, text);
+    }
     std::vector<std::string> messages, questions, prompts;
+    std::vector<std::pair<uint32_t, std::string>> logged;
     std::deque<std::string> answers;
     int yes = 1;
 };
@@ -121,8 +128,8 @@ protected:
         }
         open(rows, {0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2});
     }
-    Display3& master() { return *maincontrol->pages[0]; }
-    Display3& page(int n) { return *maincontrol->pages[n]; }
+    Display3& master() { return *maincontrol->displays[0]; }
+    Display3& page(int n) { return *maincontrol->displays[n]; }
 
     // A global marker list: gene, the four class slots, negative flag.
     void setmarkers(std::initializer_list<std::tuple<uint32_t, std::array<int32_t, 4>, bool>> list)

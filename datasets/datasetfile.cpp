@@ -1,0 +1,403 @@
+#include "datasets/datasetfile.h"
+
+#include "engine/callbacks.h"
+#include "engine/clocale.h"
+#include "engine/parallel.h"
+#include "engine/report.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr float kMissing = 1e30f;
+
+bool digit(char c) { return c >= '0' && c <= '9'; }
+bool lineend(char c) { return c == '\n' || c == '\r' || c == 0; }
+
+// One cell of a line that ends at `end`: its text, and where the next one
+// starts (null when none follows: a comma at the line's end opens no cell).
+struct cellspan {
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    bool quoted = false;
+    bool closed = true;  // a quoted cell found its closing quote
+    const char* next = nullptr;
+};
+
+cellspan cellat(const char* p, const char* end)
+{
+    cellspan c;
+    if (p < end && *p == '"') {
+        c.quoted = true;
+        c.begin = p + 1;
+        const char* q = c.begin;
+        for (;;) {
+            q = static_cast<const char*>(memchr(q, '"', size_t(end - q)));
+            if (!q || q + 1 == end || q[1] == ',')
+                break;
+            ++q;
+        }
+        if (!q) {
+            c.closed = false;
+            c.end = end;
+            return c;
+        }
+        c.end = q;
+        c.next = q + 1 < end && q + 2 < end ? q + 2 : nullptr;
+        return c;
+    }
+    c.begin = p;
+    const char* comma = static_cast<const char*>(memchr(p, ',', size_t(end - p)));
+    c.end = comma ? comma : end;
+    c.next = comma && comma + 1 < end ? comma + 1 : nullptr;
+    return c;
+}
+
+// The cells of one line, counted.
+int countcells(const char* p, const char* end)
+{
+    int n = 0;
+    for (const char* at = p < end ? p : nullptr; at;) {
+        const cellspan c = cellat(at, end);
+        ++n;
+        at = c.next;
+    }
+    return n;
+}
+
+const char* endofline(const char* p)
+{
+    while (!lineend(*p))
+        ++p;
+    return p;
+}
+
+constexpr double kPowersOfTen[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                     1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// The usual number, [-]digits[.digits] with at most 15 digits and no
+// exponent, read exactly as strtod reads it: the digits as an integer are
+// exact in a double, so is the power of ten, and one division rounds once.
+// Null for anything else; else where the number stops.
+const char* plaindecimal(const char* p, const char* end, double& d)
+{
+    const bool negative = *p == '-';
+    p += negative;
+    uint64_t mantissa = 0;
+    int digits = 0, decimals = 0;
+    bool point = false;
+    for (; p < end; ++p) {
+        if (digit(*p)) {
+            mantissa = mantissa * 10 + uint64_t(*p - '0');
+            ++digits;
+            decimals += point;
+        } else if (*p == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (digits == 0 || digits > 15 || (p < end && (*p == 'e' || *p == 'E' || *p == 'x' || *p == 'X')))
+        return nullptr;
+    d = double(mantissa) / kPowersOfTen[decimals];
+    if (negative)
+        d = -d;
+    return p;
+}
+
+// The value of a number read from a cell that begins with `first`.
+float cellvalue(char first, double d)
+{
+    if (d == 0.0)
+        return digit(first) || first == '.' ? 0.0f : kMissing;
+    if (!std::isfinite(d) || std::fabs(d) >= double(kMissing))
+        return kMissing;
+    return float(d);
+}
+
+} // namespace
+
+// --- DatasetInterpreter ---
+
+DatasetInterpreter::DatasetInterpreter() { lines.resize(1); }
+
+DatasetInterpreter::~DatasetInterpreter() = default;
+
+const char* DatasetInterpreter::LineEnd(int line) const
+{
+    if (line < 0 || line >= nbrlines)
+        return nullptr;
+    const char* start = lines[size_t(line)].start;
+    if (line + 1 == nbrlines)
+        return text.getText() + text.length();
+    // The character before the next line ends this one; a CR before that LF too.
+    const char* e = lines[size_t(line) + 1].start - 1;
+    return *e == '\n' && e > start && e[-1] == '\r' ? e - 1 : e;
+}
+
+int DatasetInterpreter::FillFromPath(const char* path, int callertag)
+{
+    tag = callertag;
+    text.reset();
+    loaded = 0;
+    nbrheadercells = 0;
+
+    std::unique_ptr<FILE, int (*)(FILE*)> f(path ? fopen(path, "rb") : nullptr, fclose);
+    struct stat st;
+    if (!f || fstat(fileno(f.get()), &st) != 0 || S_ISDIR(st.st_mode)) {
+        message(-1, "Could not open %s for reading", path ? path : "");
+        return 1;
+    }
+    // The whole file in one go when its size is known, else in large pieces.
+    bool known = S_ISREG(st.st_mode);
+    for (;;) {
+        const size_t piece = known ? size_t(st.st_size) + 1 : size_t(1) << 20;
+        if (!text.reserve(piece)) {
+            message(-1, "%s is too large to be read", path);
+            text.reset();
+            return 1;
+        }
+        const size_t got = fread(text.intptr, 1, piece, f.get());
+        text.curlen += int32_t(got);
+        text.intptr += got;
+        *text.intptr = 0;
+        if (got < piece)
+            break;
+        known = false;
+    }
+    if (ferror(f.get())) {
+        message(-1, "Could not read %s", path);
+        text.reset();
+        return 1;
+    }
+    char* const begin = text.getText() ? text.getText() : const_cast<char*>("");
+    char* const end = begin + text.length();
+    // The text is handled as C strings: a byte 0 would end it early.
+    for (char* p = begin; (p = static_cast<char*>(memchr(p, 0, size_t(end - p)))) != nullptr && p < end; ++p)
+        *p = ' ';
+
+    nbrheadercells = countcells(begin, endofline(begin));
+
+    // Line ends: an LF, or a CR that is not followed by an LF.
+    nbrlf = nbrlonecr = 0;
+    lines.clear();
+    lines.push_back({begin, nullptr});
+    if (!memchr(begin, '\r', size_t(end - begin))) {
+        for (char* p = begin; (p = static_cast<char*>(memchr(p, '\n', size_t(end - p)))) != nullptr; ++p) {
+            ++nbrlf;
+            lines.push_back({p + 1, nullptr});
+        }
+    } else {
+        for (char* p = begin; p < end; ++p) {
+            if (*p == '\n')
+                ++nbrlf;
+            else if (*p == '\r' && (p + 1 == end || p[1] != '\n'))
+                ++nbrlonecr;
+            else
+                continue;
+            lines.push_back({p + 1, nullptr});
+        }
+    }
+    nbrlines = int(lines.size());
+    lines.push_back({nullptr, nullptr});
+
+    // The gene IDs, each copied once into one pool.
+    struct range {
+        const char* b;
+        const char* e;
+    };
+    std::vector<range> ids(size_t(nbrlines), range{nullptr, nullptr});
+    size_t pool = 0;
+    for (int i = 0; i < nbrlines; ++i) {
+        const char* s = lines[size_t(i)].start;
+        const char* le = LineEnd(i);
+        const char* comma = static_cast<const char*>(memchr(s, ',', size_t(le - s)));
+        if (!comma)
+            continue;
+        range r{s, comma};
+        if (*s == '"') {
+            // A quoted ID may hold commas: it runs to its closing quote.
+            const cellspan c = cellat(s, le);
+            r = c.closed ? range{c.begin, c.end} : range{s + 1, comma};
+        }
+        ids[size_t(i)] = r;
+        pool += size_t(r.e - r.b) + 1;
+    }
+    cellpool.assign(pool, 0);
+    char* at = cellpool.data();
+    for (int i = 0; i < nbrlines; ++i) {
+        const range& r = ids[size_t(i)];
+        if (!r.b)
+            continue;
+        const size_t n = size_t(r.e - r.b);
+        memcpy(at, r.b, n);
+        at[n] = 0;
+        lines[size_t(i)].firstcell = at;
+        at += n + 1;
+    }
+    loaded = 1;
+    return 0;
+}
+
+// --- ExtDatasetInterpreter ---
+
+int ExtDatasetInterpreter::PrepareAndFillValues()
+{
+    nbremptygenes = 0;
+    int n = nbrlines;
+    while (n > 0 && (!lines[size_t(n - 1)].firstcell || !lines[size_t(n - 1)].firstcell[0]))
+        --n;
+    if (n < 2)
+        return 1;
+    nbrgenes = n - 1;
+    const int exps = Experiments();
+    const size_t block = size_t(nbrgenes) * size_t(exps);
+    values.reset(new float[2 * block + 1]);
+    genes.assign(size_t(nbrgenes), DatasetGene{});
+    // Each gene writes only its own values: the same on any number of threads.
+    parallelparts(size_t(nbrgenes), 256, [&](size_t from, size_t to, size_t) {
+        for (size_t g = from; g < to; ++g) {
+            DatasetGene& gene = genes[g];
+            gene.line = &lines[g + 1];
+            gene.readvalues = values.get() + g * size_t(exps);
+            gene.workvalues = values.get() + block + g * size_t(exps);
+            std::fill(gene.readvalues, gene.readvalues + exps, kMissing);
+            // Cells 2 on, one value each; a line that ends early leaves the rest missing.
+            const char* le = LineEnd(int(g) + 1);
+            const char* at = gene.line->start < le ? gene.line->start : nullptr;
+            for (int cell = 0; at && cell < exps + 2; ++cell) {
+                // The usual value cell in one pass: a plain number up to its comma.
+                double d;
+                const char* stop;
+                if (cell >= 2 && (digit(*at) || *at == '-') && (stop = plaindecimal(at, le, d)) != nullptr &&
+                    (stop == le || *stop == ',')) {
+                    gene.readvalues[cell - 2] = cellvalue(*at, d);
+                    at = stop < le && stop + 1 < le ? stop + 1 : nullptr;
+                    continue;
+                }
+                const cellspan c = cellat(at, le);
+                if (c.quoted && !c.closed)
+                    break;
+                if (cell >= 2)
+                    gene.readvalues[cell - 2] = c.quoted ? kMissing : DatasetCellValue(c.begin, c.end);
+                at = c.next;
+            }
+            std::copy(gene.readvalues, gene.readvalues + exps, gene.workvalues);
+            gene.valid = gene.stillvalid = ComputeIsValid(gene.readvalues, exps);
+        }
+    });
+    for (const DatasetGene& gene : genes)
+        nbremptygenes += gene.valid ? 0 : 1;
+    return 0;
+}
+
+// --- cells ---
+
+float DatasetCellValue(const char* cell, const char* end)
+{
+    if (cell >= end)
+        return kMissing;
+    const char first = *cell;
+    const bool numeric = digit(first) || first == '.' || first == '-';
+    double d = 0.0;
+    if (numeric && plaindecimal(cell, end, d))
+        return cellvalue(first, d);
+    if (numeric) {
+        const auto r = std::from_chars(cell, end, d, std::chars_format::general);
+        if (r.ec == std::errc::invalid_argument)
+            return cellvalue(first, 0.0);
+        if (r.ec == std::errc() && !(r.ptr < end && (*r.ptr == 'x' || *r.ptr == 'X')))
+            return cellvalue(first, d);
+    }
+    // Blanks, a '+', hexadecimal, out of range: the C library reads it.
+    thread_local std::string scratch;
+    scratch.assign(cell, end);
+    return cellvalue(first, c_strtod(scratch.c_str(), nullptr));
+}
+
+void ExtractColumns(const char* line, int first, int end, BHString* out, const char* suffix)
+{
+    if (!line || !out)
+        return;
+    const char* le = endofline(line);
+    const char* at = line < le ? line : nullptr;
+    for (int cell = 0; at && cell < end; ++cell) {
+        const cellspan c = cellat(at, le);
+        if (c.quoted && !c.closed)
+            return;
+        if (cell >= first) {
+            const size_t n = size_t(c.end - c.begin);
+            if (suffix) {
+                out->append("\"", 1);
+                out->append(c.begin, n);
+                out->append(suffix);
+                out->append("\",", 2);
+            } else if (c.quoted) {
+                out->append("\"", 1);
+                out->append(c.begin, n);
+                out->append("\",", 2);
+            } else {
+                out->append(c.begin, n);
+                out->append(",", 1);
+            }
+        }
+        at = c.next;
+    }
+}
+
+char* NextCsvField(char* cell)
+{
+    if (!cell)
+        return nullptr;
+    if (*cell == '"') {
+        char* close = strchr(cell + 1, '"');
+        if (!close)
+            return nullptr;
+        *close = 0;
+        char* comma = strchr(close + 1, ',');
+        return comma ? comma + 1 : nullptr;
+    }
+    char* comma = strchr(cell, ',');
+    if (!comma)
+        return nullptr;
+    *comma = 0;
+    return comma + 1;
+}
+
+uint8_t ComputeIsValid(const float* values, int n)
+{
+    for (int i = 0; i < n; ++i)
+        if (values[i] != kMissing)
+            return 1;
+    return 0;
+}
+
+// --- comparators ---
+
+int csvlinestrup(const void* a, const void* b)
+{
+    const char* x = static_cast<const DatasetLine*>(a)->firstcell;
+    const char* y = static_cast<const DatasetLine*>(b)->firstcell;
+    if (!x || !y)
+        return x ? -1 : y ? 1 : 0;
+    return strcmp(x, y);
+}
+
+namespace {
+int firsttextup(const void* a, const void* b)
+{
+    const char* x = a ? *static_cast<const char* const*>(a) : nullptr;
+    const char* y = b ? *static_cast<const char* const*>(b) : nullptr;
+    return x && y ? strcmp(x, y) : 0;
+}
+} // namespace
+
+int findnameascending(const void* a, const void* b) { return firsttextup(a, b); }
+int geneclipascending(const void* a, const void* b) { return firsttextup(a, b); }

@@ -1,0 +1,102 @@
+// The dataset file (".csv") as the dataset tools read it: the whole file as
+// one text with its lines and their gene IDs (DatasetInterpreter), and the
+// values of every gene parsed once into floats (ExtDatasetInterpreter).
+//
+// Line 1 holds the attribute names joined by '|', "Description" and one
+// cell per experiment; every further line a gene ID, a description and one
+// value per experiment. Cells are separated by commas; a cell that begins
+// with a double quote runs to the next double quote followed by a comma or
+// the line's end. A line ends at an LF or at a CR not followed by an LF.
+#pragma once
+
+#include "engine/bhstring.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// One line of the file.
+struct DatasetLine {
+    char* start = nullptr;      // its first character, in the reader's text (not terminated there)
+    char* firstcell = nullptr;  // its gene ID (cell 0, without quotes), owned by the reader; null when none
+};
+
+class DatasetInterpreter {
+public:
+    DatasetInterpreter();
+    ~DatasetInterpreter();
+    DatasetInterpreter(const DatasetInterpreter&) = delete;
+    DatasetInterpreter& operator=(const DatasetInterpreter&) = delete;
+
+    // Reads the file: 0, or 1 when it cannot be read (the user is told).
+    // The tag is the caller's own. Called once per object.
+    int FillFromPath(const char* path, int tag);
+    // The line's end: its first CR or LF, or the end of the text.
+    const char* LineEnd(int line) const;
+
+    uint8_t loaded = 0;        // 1 once a file was read completely
+    BHString text;             // the whole file
+    int nbrheadercells = 0;    // cells of line 1
+    int nbrlines = 0;          // line ends + 1
+    int nbrlf = 0;
+    int nbrlonecr = 0;         // CRs not followed by an LF
+    std::vector<DatasetLine> lines;  // nbrlines + 1 entries, the last one empty
+    int tag = 0;
+
+private:
+    std::vector<char> cellpool;  // every first cell, each terminated
+};
+
+// One gene of the numeric view.
+struct DatasetGene {
+    DatasetLine* line = nullptr;
+    float* readvalues = nullptr;   // one per experiment, 1e30 missing
+    uint8_t valid = 0;             // at least one read value present
+    float* workvalues = nullptr;   // as the filter steps leave them; the read values at first
+    uint8_t stillvalid = 0;        // not rejected by a filter step; the valid flag at first
+};
+
+class ExtDatasetInterpreter : public DatasetInterpreter {
+public:
+    ExtDatasetInterpreter() = default;
+
+    // Builds the genes from the lines read: 0, or 1 when there is no gene line.
+    int PrepareAndFillValues();
+    int Experiments() const { return nbrheadercells > 2 ? nbrheadercells - 2 : 0; }
+
+    int nbrgenes = 0;
+    std::vector<DatasetGene> genes;
+    int nbremptygenes = 0;   // genes without any present value
+    int nbrrejected = -1;    // by the last filter run, -1 when none is current
+
+private:
+    std::unique_ptr<float[]> values;  // read values, then working values, gene after gene
+};
+
+// Appends cells first .. end - 1 of the line (counted from 0), each followed
+// by a comma: a quoted cell in its quotes, with a suffix cell and suffix
+// together in quotes. Stops at the line's end, and at a quoted cell that is
+// never closed.
+void ExtractColumns(const char* line, int first, int end, BHString* out, const char* suffix);
+
+// Splits a line in place: terminates the cell that starts here and returns
+// the start of the next one, or null when none follows. A quoted cell is
+// terminated at its closing quote, the next cell starts after the comma
+// that follows it.
+char* NextCsvField(char* cell);
+
+// 1 when at least one of the n values is present.
+uint8_t ComputeIsValid(const float* values, int n);
+
+// The value of a cell (start and end of its text): a number in the C
+// notation; missing (1e30) when it reads as zero and does not begin with a
+// digit or '.', and when it is not a finite single-precision number.
+float DatasetCellValue(const char* cell, const char* end);
+
+// Comparators with the qsort contract. csvlinestrup: DatasetLine records by
+// gene ID, lines without one last. findnameascending, geneclipascending:
+// records whose first field is a text, by that text; a missing text compares
+// equal to anything, so sort with a stable merge sort (SortRecords).
+int csvlinestrup(const void* a, const void* b);
+int findnameascending(const void* a, const void* b);
+int geneclipascending(const void* a, const void* b);

@@ -1,0 +1,183 @@
+// Add-ons from the shell's command to the hand-over of their output, with
+// real programs (sh scripts) started through the platform.
+#include "addons/addons.h"
+#include "addons/addonswindow.h"
+#include "addons/inputfile.h"
+#include "engine/bhstring.h"
+#include "engine/callbacks.h"
+#include "engine/cinterface.h"
+#include "engine/individual.h"
+#include "model/data/dataset.h"
+#include "model/distance/chipindi.h"
+#include "platform/pictures.h"
+#include "shell/addonlauncher.h"
+#include "shell/engineapps.h"
+#include "shellfixture.h"
+
+#include <chrono>
+#include <filesystem>
+
+namespace {
+
+using CommandShell = RecordingShell<TestShell>;
+using Lines = std::vector<std::pair<uint32_t, std::string>>;
+
+struct AddOnShellTest : GraphShellTest {
+    std::unique_ptr<TestShell> newshell() override
+    {
+        auto s = std::make_unique<CommandShell>(&loop, &engine);
+        app = s.get();
+        return s;
+    }
+    void SetUp() override
+    {
+        GraphShellTest::SetUp();
+        saved = appservices();
+        installengineapplications();
+        // Two genes over two experiments, a quote in a name.
+        ASSERT_TRUE(allocdataset());
+        nbrmeasures = 2;
+        attribname[0] = kv_strdup("e1");
+        attribname[1] = kv_strdup("e2");
+        const char* names[2] = {"g\"one", "g2"};
+        for (uint32_t i = 0; i < 2; ++i) {
+            genexptype* g = newgenexp();
+            g->name = kv_strdup(names[i]);
+            g->description = kv_strdup("d");
+            g->origdata = static_cast<float*>(malloc(2 * sizeof(float)));
+            g->origdata[0] = float(i + 1);
+            g->origdata[1] = 0.5f;
+            putgenexp(i, g);
+        }
+        best.nbrobj = 2;
+        savedbest = currentbestindi;
+        currentbestindi = &best;
+        app->logged.clear();
+        dialogs.asked.clear();
+    }
+    void TearDown() override
+    {
+        AddOnsWindow::scriptedchoice = nullptr;
+        currentbestindi = savedbest;
+        freedataset();
+        nbrmeasures = 0;
+        ::deleteapplication();
+        setapplicationfactory(nullptr);
+        appservices() = saved;
+        setaddonhost(nullptr);
+        GraphShellTest::TearDown();
+    }
+    // A descriptor and its sh script in the add-ons folder.
+    void addon(const std::string& name, const std::string& keys, const std::string& script)
+    {
+        std::filesystem::create_directories(dir + "AddOns");
+        writefile("AddOns/" + name + ".sh", "#!/bin/sh\n" + script);
+        std::filesystem::permissions(dir + "AddOns/" + name + ".sh", std::filesystem::perms::owner_all);
+        writefile("AddOns/" + name + ".ksext",
+                  "<KestrivaleAddOn>\nExecutable=$KSEXTHOME/" + name + ".sh\n" + keys + "</KestrivaleAddOn>\n");
+    }
+    ExtAddOns& registry()
+    {
+        if (!GetAddOns()) {
+            EXPECT_EQ(::createapplication(dir.c_str()), 1);
+        }
+        return *GetAddOns();
+    }
+    // Command 6400 with the add-on of that descriptor chosen in the launcher.
+    void launch(const std::string& descriptor)
+    {
+        ExtAddOns& r = registry();
+        AddOnsWindow::scriptedchoice = [descriptor](AddOnsWindow& w) {
+            for (int i = 0; i < w.registry->count; ++i)
+                if (descriptor == w.registry->addons[i]->filename) {
+                    w.registry->addons[i]->usable = 1;  // as in the run it belongs to
+                    return i;
+                }
+            return -1;
+        };
+        (void)r;
+        shell->obeyCommand(6400);
+    }
+    std::vector<std::string> messages()
+    {
+        std::vector<std::string> out;
+        for (const auto& a : dialogs.asked)
+            if (a.kind == "message")
+                out.push_back(a.text);
+        return out;
+    }
+    CommandShell* app = nullptr;
+    AppServices saved;
+    chipindi best;
+    individual* savedbest = nullptr;
+};
+
+TEST_F(AddOnShellTest, ADataSetComesBackAsANewRun)
+{
+    addon("upper", "hasinput=1\ninputtype=0\nCLInputStr=CLCSVFILE+\nhasoutput=1\noutputtype=0\n",
+          "sed -e '/^<\\/\\{0,1\\}CSV DATA>$/d' | tr a-z A-Z\n");
+    launch("upper.ksext");
+    EXPECT_TRUE(messages().empty()) << messages()[0];
+    const std::string path = kvp::sessionFolder() + "Tmpaddon.csv";
+    EXPECT_EQ(globfile, path);
+    EXPECT_EQ(readfile(path.substr(dir.size())), "");  // not in the test folder
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "NAME,DESCRIPTION,\"E1\",\"E2\"\n\"G\"\"ONE\",\"D\",    1,  0.5\n\"G2\",\"D\",    2,  0.5\n");
+    // The launch's folder holds its input and output.
+    const std::string run = kvp::sessionFolder() + "addon1/";
+    EXPECT_TRUE(std::filesystem::exists(run + "input1.txt"));
+    EXPECT_TRUE(std::filesystem::exists(run + "output1.txt"));
+}
+
+TEST_F(AddOnShellTest, LogLinesAndNotes)
+{
+    addon("log", "hasoutput=1\noutputtype=3\n", "printf 'one\\rtwo\\n'\n");
+    launch("log.ksext");
+    EXPECT_EQ(app->logged, (Lines{{0x01FF0000, "one\n"}, {0x01FF0000, "two\n"}}));
+
+    static std::string notes;
+    notes.clear();
+    appservices().setnotestext = [](ProjectNotesWin*, const std::string& text) { notes = text; };
+    auto* chip = dynamic_cast<chipapplication*>(thisapplication);
+    ASSERT_NE(chip, nullptr);
+    chip->noteswin = reinterpret_cast<ProjectNotesWin*>(chip);  // any pane: the service stands in for it
+    addon("notes", "hasoutput=1\noutputtype=4\n", "echo 'new notes'\n");
+    registry().Scan();  // the descriptors added since the start
+    launch("notes.ksext");
+    chip->noteswin = nullptr;
+    EXPECT_EQ(notes, "new notes\n");
+}
+
+TEST_F(AddOnShellTest, FailuresAreToldAndNothingIsHandedOver)
+{
+    addon("status", "hasoutput=1\noutputtype=3\n", "echo 'half'\necho 'it broke' >&2\nexit 3\n");
+    writefile("AddOns/missing.ksext",
+              "<KestrivaleAddOn>\nExecutable=$KSEXTHOME/none.sh\nhasoutput=1\noutputtype=3\n</KestrivaleAddOn>\n");
+    addon("quiet", "", "exec >/dev/null 2>&1\nsleep 5\n");
+    launch("status.ksext");
+    EXPECT_EQ(app->logged, (Lines{{0x010000FF, "External program ended with status 3.\n"},
+                                  {0x010000FF, "it broke\n"},
+                                  {0x01FF0000, "half\n"}}));
+    app->logged.clear();
+    launch("missing.ksext");
+    EXPECT_EQ(messages(), std::vector<std::string>{"Can't start " + dir + "AddOns/none.sh."});
+    EXPECT_TRUE(app->logged.empty());
+    // Without output the program is not awaited.
+    const auto start = std::chrono::steady_clock::now();
+    launch("quiet.ksext");
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2.0);
+    EXPECT_EQ(registry().lastlaunched, registry().addons[1]);
+}
+
+TEST_F(AddOnShellTest, TheInputFileNamesThisRelease)
+{
+    ASSERT_EQ(::createapplication(dir.c_str()), 1);
+    BHString text;
+    ASSERT_EQ(FillInputStream("CMALGVERS+", &text), 0);
+    EXPECT_EQ(std::string(text.getText()), std::string("<VERSION>\nGLOBALVERSION\t") + kGlobalReleaseName + "\nBUILD\t" +
+                                               kBuildNumber + "\nSUBVERSIONS\t4.1\t2.13\t1.9\nOS\tLinux\n</VERSION>\n");
+}
+
+} // namespace
