@@ -106,8 +106,9 @@ TEST_F(TreeOfClassMarking, FooterButtonBuildsTheTreeOfTheTab)
     EXPECT_EQ(footer.HandleClick(210, 590), 1);
     EXPECT_EQ(ChooseTreeParam::shown, 1);
     EXPECT_EQ(pane.L, 12);
-    // "Preferences" is not this button's.
-    EXPECT_EQ(footer.HandleClick(100, 590), 0);
+    // "Preferences" is a button of its own: no tree asked for.
+    footer.HandleClick(100, 590);
+    EXPECT_EQ(ChooseTreeParam::shown, 1);
     treewin = nullptr;
     EXPECT_EQ(footer.HandleClick(210, 590), 1);
 }
