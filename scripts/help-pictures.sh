@@ -197,6 +197,9 @@ printf '#!/bin/sh\nsleep 30\nwc -l\n' >"$XDG_CONFIG_HOME/kestrivale/AddOns/count
 chmod 700 "$XDG_CONFIG_HOME/kestrivale/AddOns/count.sh"
 printf '<KestrivaleAddOn>\nDescription=Count the genes\nExecutable=$KSEXTHOME/count.sh\nhasinput=1\nCLInputStr=CLORF+\nhasoutput=1\noutputtype=3\n</KestrivaleAddOn>\n' \
   >"$XDG_CONFIG_HOME/kestrivale/AddOns/count.ksext"
+printf '<KestrivaleAddOn>\nDescription=Marker report\nVendor=Lab\nColor=32768\nExecutable=$KSEXTHOME/report.sh\nhasinput=1\ninputtype=1\nCMInputStr=CMSELTABMARKERS\nhasoutput=1\noutputtype=4\n</KestrivaleAddOn>\n' \
+  >"$XDG_CONFIG_HOME/kestrivale/AddOns/report.ksext"
+printf '<KestrivaleAddOn>\nDescription=Unfinished\n</KestrivaleAddOn>\n' >"$XDG_CONFIG_HOME/kestrivale/AddOns/zz-draft.ksext"
 start "$sample"
 welcome=$(waitfor "^Welcome to Kestrivale$")
 place "$welcome" 300 200
@@ -387,14 +390,28 @@ waitclosed "$dialog"
 menudialog Tools 74 GeneSpringWrappers
 keys "$dialog" Escape
 waitclosed "$dialog"
-# Tools > Add-ons...: the add-on chosen, the window that waits for it, stopped.
+# Tools > Add-ons...: the launcher, the editor's three tabs on its first add-on (closed
+# without a change), then the add-on launched and the window that waits for it, stopped.
 menu Tools 30
 launcher=$(waitfor "^External Program Launcher$")
-doubleclick "$launcher" 60 -6
+shoot "$launcher" AddOnLauncher
+click "$launcher" -185 -16
+editor=$(waitfor "^Edit Program Properties$")
+shoot "$editor" AddOnEditor
+click "$editor" 250 10
+shoot "$editor" AddOnEditorInput
+click "$editor" 350 10
+shoot "$editor" AddOnEditorOutput
+keys "$editor" Escape
+waitclosed "$editor"
+click "$launcher" -45 -16
 wait=$(waitfor "^External Program$")
 shoot "$wait" AddOnWait
 keys "$wait" Escape
 waitclosed "$wait"
+# Stopped, it gave nothing: the launcher stays open.
+keys "$launcher" Escape
+waitclosed "$launcher"
 quit
 
 # ---- The class-marking window ------------------------------------------------------------
