@@ -517,6 +517,64 @@ place "$w4" 0 0 900 600
 click "$w4" 500 73
 sleep 1
 shoot "$w4" ClassCompare
+# The experiment tree of the 38 samples: the measure, the tree, its circular view and its bitmap.
+w5=$(waitfor "^Experiment tree$")
+place "$w5" 0 0 900 700
+click "$w5" 45 12
+measure=$(waitfor "^Choose distance measure$")
+shoot "$measure" ExpTreeMeasure
+keys "$measure" Return
+waitgone "^Computing tree$"
+sleep 1
+rest
+shoot "$w5" ExpTree
+click "$w5" 45 84
+fisheye=$(waitfor "^Circular Experiment Tree$")
+place "$fisheye" 100 100
+shoot "$fisheye" ExpTreeFishEye
+keys "$fisheye" Escape
+waitgone "^Circular Experiment Tree$"
+click "$w5" 45 -10
+bitmap=$(waitfor "^Save Experiment Tree As Bitmap$")
+shoot "$bitmap" ExpTreeBitmap
+keys "$bitmap" Escape
+waitgone "^Save Experiment Tree As Bitmap$"
 quit
+
+# ---- The project explorer and the database's save dialog -------------------------------
+# A database of its own: one organism with the sample, its project and a sub-folder,
+# chosen in the explorer preferences so that the explorer opens on it.
+database=$scratch/Database/
+mkdir -p "$database/Human/run1"
+cp "$sample" "$root/data/golub-leukemia.ksg" "$database/Human/"
+printf '<OrganismComments>\nComments=Leukaemia samples\nColor=255\n</OrganismComments>\n' >"$database/Human/KSComments.txt"
+mkdir -p "$XDG_CONFIG_HOME/kestrivale"
+printf '<ProjectExplorer>\nproexppathname=%s\nproexpselectedorganism=Human\n</ProjectExplorer>\n' "$database" \
+  >"$XDG_CONFIG_HOME/kestrivale/KestrivaleExpPrefs.ini"
+start
+sleep 2
+for id in $(ids "^Welcome to Kestrivale$"); do click "$id" -40 -20; done
+main=$(waitfor "^Kestrivale$")
+menu File 117
+explorer=$(waitfor "^Project Explorer$")
+shoot "$explorer" ProjectExplorer
+# The Projects page with the clustering project (the second line) summarised.
+keys "$explorer" Tab
+click "$explorer" 200 102
+shoot "$explorer" ProjectExplorerProjects
+keys "$explorer" ctrl+percent
+save=$(waitfor "^Save Input File$")
+shoot "$save" POSaveDialog
+keys "$save" Escape
+waitclosed "$save"
+keys "$explorer" Escape
+waitclosed "$explorer"
+quit
+
+# The dataset filter's pictures (FilterDataset, FilterListInspector, FilterSaveChoice) come from its
+# offscreen window test on the bladder set with the saved scenario:
+#   KV_FILTER_DATA=../shared/data/bladder-batch.csv KV_SCREENSHOT=/tmp/f.png \
+#     build-asan/tests/platform/platform_filter_tests --gtest_filter=*Green*
+# writes /tmp/f.png (the window), /tmp/f.png.list.png and /tmp/f.png.save.png.
 
 echo "Done: $(du -sh "$out" | cut -f1) in $out"

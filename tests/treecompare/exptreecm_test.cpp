@@ -1,5 +1,6 @@
 // The tree of the class-marking window: the Master's used experiments over
 // the genes the filter passed, and a result tab's marker rows.
+#include "dialogscope.h"
 #include "exptreefixture.h"
 #include "pagefixture.h"
 #include "views/clusterwindow.h"
@@ -19,7 +20,6 @@ protected:
         throw std::runtime_error("no leaf");
     }
     ExpTreeWindow pane{5};
-    ScriptedMeasure script;
 };
 
 TEST_F(TreeOfClassMarking, MasterTakesTheUsedExperimentsOfEnabledClasses)
@@ -101,10 +101,11 @@ TEST_F(TreeOfClassMarking, FooterButtonBuildsTheTreeOfTheTab)
     CMGraphFooter& footer = *master().footer;
     footer.Resize(800, 600);
     treewin = &pane;
-    ChooseTreeParam::shown = 0;
+    DialogScope dialogs(g);
     // "Experiment Tree": the measure asked, the Master's tree built.
+    dialogs.key(13).idle(6);
     EXPECT_EQ(footer.HandleClick(210, 590), 1);
-    EXPECT_EQ(ChooseTreeParam::shown, 1);
+    EXPECT_EQ(dialogs.shown, (std::vector<std::string>{"Choose distance measure 250 120", "Computing tree 200 100"}));
     EXPECT_EQ(pane.L, 12);
     // "Preferences" is a button of its own: no tree asked for.
     footer.HandleClick(100, 590);
