@@ -1,9 +1,9 @@
 // Stand-ins for the panes and dialogs of the cluster window that later parts
 // of the program build: the base of the experiment tree pane and the dialogs
-// opened for the model (the clipboard instructions, the save, publish, 3-D
-// page and heat-map image dialogs). The tool bar, the bottom bar, the
-// information panel, the pre-run dialog, the raw-data pane, the search panel
-// and the annotation database are the views' own, the notes pane the project
+// opened for the model (the clipboard instructions, the publish, 3-D page
+// and heat-map image dialogs). The tool bar, the bottom bar, the information
+// panel, the pre-run dialog, the raw-data pane, the search panel and the
+// annotation database are the views' own, the notes pane the project
 // database's (datasets/projectnotes.h); all are included here for the
 // window's users. The preferences dialog is the application's (viewhooks.h).
 //
@@ -12,6 +12,7 @@
 // with the real objects of the same names, the tree pane derives from its base.
 #pragma once
 
+#include "datasets/beforeloadclip.h"
 #include "datasets/projectnotes.h"
 #include "engine/report.h"
 #include "graphics/texteditor.h"
@@ -92,19 +93,6 @@ public:
 // the tree library installs its own.
 extern ExpTreePane* (*maketreepane)(int window);
 
-// The instructions shown before data are taken from the clipboard: 1 to go
-// on, 0 cancelled. Headless there is nothing to show: it goes on unless a
-// test scripts the answer.
-class BeforeLoadClip {
-public:
-    BeforeLoadClip(const char* title, int w, int h) : title(title ? title : ""), w(w), h(h) {}
-    int ShowDialog() { ++shown; return scriptedanswer; }
-    std::string title;
-    int w, h;
-    static inline int scriptedanswer = 1;
-    static inline int shown = 0;
-};
-
 // A dialog of the cluster window made, shown and deleted for one solution;
 // until it is built it counts its showings, says that it is not there and
 // reports cancel. Kind tells the dialogs apart.
@@ -116,8 +104,7 @@ public:
     int ShowDialog()
     {
         ++shown;
-        message(0, "%s is not available in this version.",
-                Kind == 0 ? "The save dialog of the cluster window" : "Publishing the heat map");
+        message(0, "Publishing the heat map is not available in this version.");
         return 0;
     }
     std::string title;
@@ -125,8 +112,10 @@ public:
     chipindi* solution;
     static inline int shown = 0;
 };
-// The save dialog (the solution's start of a save).
-using ChooseSave = SolutionDialog<0>;
+// The save dialog of the shown solution ("Choose Save Option"), made,
+// shown and deleted by the publishing library (ChooseSave, installed at
+// start-up); without it a save says that it is not available.
+extern void (*showsavedialog)(chipindi& solution);
 // The publish menu of the heat-map mode.
 using ChoosePublish = SolutionDialog<1>;
 
