@@ -13,6 +13,7 @@
 #pragma once
 
 #include "datasets/projectnotes.h"
+#include "engine/report.h"
 #include "graphics/texteditor.h"
 #include "graphics/textview.h"
 #include "model/hooks/windowhooks.h"
@@ -45,9 +46,19 @@ public:
     void ProcessOpenTreeFromFile(FILE* f) { treesread += f ? 1 : 0; }
     void ResizeFrameTo(int w, int h, char, char) { width = w, height = h; }
     void PaintAll(char) { ++paints; }
+    // Builds the tree from the class-marking result: true when one was built
+    // (here: counts the requests and builds none).
+    char GetAllData(char ask)
+    {
+        ++datarequests;
+        if (ask)
+            message(0, "The experiment tree of a class-marking result\nis not available in this version.");
+        return 0;
+    }
     int window;
     int treesread = 0;
     int width = 0, height = 0, paints = 0;
+    int datarequests = 0;
 };
 
 // The classification comparator of graph window 4.
@@ -89,11 +100,12 @@ class KSClPreferenceWindow {
 public:
     KSClPreferenceWindow(const char* title, int w, int h, int colour, chipinstance* inst)
         : title(title ? title : ""), w(w), h(h), colour(colour), inst(inst) {}
-    int ShowDialog() { ++shown; lastcolour = colour; return 0; }
+    int ShowDialog() { ++shown; lastcolour = colour; return scriptedanswer; }
     std::string title;
     int w, h, colour;
     chipinstance* inst;
     static inline int shown = 0, lastcolour = -2;
+    static inline int scriptedanswer = 0;
 };
 
 // A dialog of the cluster window made, shown and deleted for one solution;
@@ -114,6 +126,25 @@ public:
 using ChooseSave = SolutionDialog<0>;
 // The publish menu of the heat-map mode.
 using ChoosePublish = SolutionDialog<1>;
+
+class Display3;
+// The publish dialog of the class-marking window, for one page; until it is
+// built it counts its showings and reports cancel.
+class ChooseCMPublish {
+public:
+    ChooseCMPublish(const char* title, int w, int h, Display3* page)
+        : title(title ? title : ""), w(w), h(h), page(page) {}
+    int ShowDialog()
+    {
+        ++shown;
+        message(0, "Publishing the class-marking results\nis not available in this version.");
+        return 0;
+    }
+    std::string title;
+    int w, h;
+    Display3* page;
+    static inline int shown = 0;
+};
 
 // The 3-D picture and web page dialog; until the web page can be made it
 // answers 1, a picture.

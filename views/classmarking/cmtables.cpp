@@ -1,5 +1,4 @@
-// The lower tables of a class-marking page, its bottom bar and the filter
-// threshold dialog.
+// The lower tables of a class-marking page.
 #include "views/classmarking/cmtables.h"
 
 #include "classmarker/ks3instance.h"
@@ -715,60 +714,3 @@ void BHKSReorderTable::DrawOneLine(int line, int x1, int y1, int x2, int y2)
 }
 
 void BHKSReorderTable::FillHintHead(short column, char* hint) { columnhint(kReorderColumns, column, hint); }
-
-// --- bottom bar and threshold dialog ---
-
-CMGraphFooter::CMGraphFooter(int w, Display3* p) : width(w), page(p) {}
-
-void CMGraphFooter::Resize(int w, int h)
-{
-    width = w;
-    height = h;
-}
-
-namespace {
-struct FooterButton {
-    int right, w;
-    const char* label;
-    const char* hint;
-};
-const FooterButton kFooterButtons[] = {{60, 55, " Find", "Find genes"},
-                                       {150, 85, "Preferences", "Preferences"},
-                                       {265, 110, "Experiment Tree", "Experiment tree"},
-                                       {330, 60, "Publish", "Publish the results"}};
-} // namespace
-
-void CMGraphFooter::PaintAll()
-{
-    if (height <= 0)
-        return;
-    MyDrawPlacard(0, height - 20, width, height, 1);
-    for (const FooterButton& b : kFooterButtons)
-        drawonebutton(b.right, height - 13, b.w, b.label, 1, 16, 0, 0);
-}
-
-int CMGraphFooter::HandleClick(int, int) { return 0; }
-
-const char* CMGraphFooter::ProcessHint(int x, int y)
-{
-    if (!(height - 18 < y && y < height - 2))
-        return nullptr;
-    for (const FooterButton& b : kFooterButtons)
-        if (b.right - b.w < x && x < b.right)
-            return b.hint;
-    return nullptr;
-}
-
-ChooseFilterParam::ChooseFilterParam(const char*, int, int, Display3*, float ceiling, float floor, float ratio,
-                                     float difference, int f)
-    : values{ceiling, floor, ratio, difference}, focus(f)
-{
-}
-
-int ChooseFilterParam::ShowDialog()
-{
-    if (scriptedanswer && scriptedvalues)
-        for (int i = 0; i < 4; ++i)
-            values[i] = scriptedvalues[i];
-    return scriptedanswer;
-}
