@@ -21,6 +21,9 @@
 #include "model/distance/chipindi.h"
 #include "model/instance/chipinstance.h"
 #include "model/instance/params.h"
+#include "treecompare/colorscheme.h"
+#include "treecompare/comparator.h"
+#include "treecompare/exptree.h"
 #include "views/solutionview.h"
 
 #include <atomic>
@@ -436,6 +439,9 @@ int runclustering(const Options& o, const char* argv0, HeadlessHost& host)
     // The views run as in the program: the class-marker run reads its result
     // pages, and the cluster window's objects go with every preparation.
     views::installclusterviews();
+    installcolorschemes();
+    installcomparator();
+    installexperimenttree();
     working = true;
     startengine(o, argv0);
     int status = runsteps(o, host);

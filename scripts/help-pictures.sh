@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 out=$(realpath -m "${1:-app/Help/Images}")
-scripts/setup.sh xvfb xdotool imagemagick openbox
+scripts/setup.sh xvfb xdotool imagemagick openbox python3
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTRIVALE_TESTS=OFF >/dev/null
 cmake --build build --target kestrivale kestrivale-engine >/dev/null
 program=$root/build/app/kestrivale
@@ -423,6 +423,75 @@ shoot "$w0" ClassMarkingMaster
 click "$w0" 112 530
 click "$w0" 300 635
 shoot "$w0" ClassMarkingExperiments
+quit
+
+# ---- Colouring schemes and the classification comparator ---------------------------------
+# A project of the sample with two classifications (runs to four and six clusters) and two
+# colouring schemes (the control probes marked, and the kind of each probe).
+engine=$root/build/app/kestrivale-engine
+(cd "$scratch" && "$engine" -p16 -a20 -r4242 --clusters 4 --data "$sample" --save-solution k4.txt \
+  --save-ksg panes.ksg && "$engine" -p16 -a20 -r4242 --clusters 6 --data "$sample" --save-solution k6.txt) \
+  >"$scratch/panes.log" 2>&1 || fail "the runs for the panes' project"
+python3 - "$scratch/panes.ksg" "$sample" "$scratch/k4.txt" "$scratch/k6.txt" <<'PYTHON'
+import csv, sys
+ksg, data, solutions = sys.argv[1], sys.argv[2], sys.argv[3:]
+with open(data, newline="") as f:
+    names = [row[0] for row in list(csv.reader(f))[1:]]
+index = {n: i for i, n in enumerate(names)}
+n = len(names)
+out = ["<ClassCompare>\ncurnbrofclass=%d\n</ClassCompare>\n" % len(solutions)]
+for c, path in enumerate(solutions):
+    group = [n] * n
+    for line in open(path):
+        gene, label = line.rstrip("\n").split("\t")
+        group[index[gene]] = int(label.split()[1])
+    cells = sorted(set(group))
+    rank = {g: k for k, g in enumerate(cells)}
+    items = sorted(range(n), key=lambda o: (rank[group[o]], o))
+    sec = "ClassComp%d" % c
+    out.append("<%s>\nthename=%d clusters\ndiskbased=1\nquality=0.00000\n  <array %stable size=%d>\n"
+               % (sec, len(cells) - (n in cells), sec, n))
+    out += ["%d=%d %d 0\n" % (k, o, n if group[o] == n else rank[group[o]]) for k, o in enumerate(items)]
+    out.append("  </array %stable>\n  <array %stabgrpy size=%d>\n" % (sec, sec, len(cells)))
+    out += ["%d=%d\n" % (k, 105 + k * (1000 // len(cells))) for k in range(len(cells))]
+    out.append("  </array %stabgrpy>\n</%s>\n" % (sec, sec))
+def kind(name):
+    for k, suffix in enumerate(("_s_at", "_x_at", "_f_at", "_at")):
+        if name.endswith(suffix):
+            return k
+    return 4
+schemes = [("Control probes", ["Other genes", "Marked genes"], [int(m.startswith("AFFX")) for m in names]),
+           ("Probe kind", ["shared (_s_at)", "cross (_x_at)", "family (_f_at)", "unique (_at)", "other"],
+            [kind(m) for m in names])]
+out.append("<ColorScheme>\nisenabled=1\nstripenabled=1\ncurnbrofschemes=2\ncurselscheme=1\n</ColorScheme>\n")
+for i, (title, groups, of) in enumerate(schemes):
+    sec = "ColorScheme%d" % i
+    out.append("<%s>\ncolschemename=%s\nnofcluster=%d\n  <array %stablename size=%d>\n"
+               % (sec, title, len(groups), sec, len(groups)))
+    out += ["%d=%s\n" % (k, g) for k, g in enumerate(groups)]
+    out.append("  </array %stablename>\n  <array %sclusterobj size=%d>\n" % (sec, sec, n))
+    out += ["%d=%d\n" % (o, g) for o, g in enumerate(of)]
+    out.append("  </array %sclusterobj>\n</%s>\n" % (sec, sec))
+text = open(ksg, encoding="latin-1").read()
+text = text[:text.index("<ClassCompare>")] + "".join(out) + text[text.index("<BHGGAParam>"):]
+open(ksg, "w", encoding="latin-1").write(text)
+PYTHON
+start "$scratch/panes.ksg"
+sleep 2
+for id in $(ids "^Welcome to Kestrivale$"); do click "$id" -40 -20; done
+w0=$(waitfor "^Main graphic window$")
+sleep 4
+place "$w0" 0 0 1000 720
+rest
+# The caption of the selected scheme opens the strip; the double click renames a group.
+click "$w0" -100 120
+sleep 1
+shoot "$w0" ColorSchemes
+w4=$(waitfor "^Classifications compare$")
+place "$w4" 0 0 900 600
+click "$w4" 500 73
+sleep 1
+shoot "$w4" ClassCompare
 quit
 
 echo "Done: $(du -sh "$out" | cut -f1) in $out"

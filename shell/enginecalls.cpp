@@ -4,6 +4,9 @@
 #include "engine/cinterface.h"
 #include "engine/ks3main.h"
 #include "model/instance/chipinstance.h"
+#include "treecompare/colorscheme.h"
+#include "treecompare/comparator.h"
+#include "treecompare/exptree.h"
 #include "views/solutionview.h"
 
 namespace {
@@ -22,6 +25,9 @@ public:
         // shown in the cluster window.
         installclassmarkerprototypes();
         views::installclusterviews();
+        installcolorschemes();
+        installcomparator();
+        installexperimenttree();
         return macrvga_main(argc, argv);
     }
     int readinstance(const std::string& source) override { return ::readinstance(source.c_str()); }

@@ -13,6 +13,7 @@
 #include "model/instance/chipinstance.h"
 #include "views/clusterwindow.h"
 #include "views/drawhelp.h"
+#include "views/panehooks.h"
 #include "views/rawpane.h"
 #include "views/solutionview.h"
 
@@ -251,13 +252,12 @@ void views::displaygroupinclosest(chipindi& self, int x, int y, int w, int h, co
     axes();
 
     // Marked genes of a marked/other colouring scheme.
-    const bool scheme = colscheme && colscheme->SchemeIsOn();
+    const bool scheme = schemehooks().IsOn();
     bool marks = false;
     unsigned marked = 0, totalmarked = 0;
-    if (scheme && colscheme->curscheme < int16_t(colscheme->owned.size()) &&
-        colscheme->owned[size_t(colscheme->curscheme)]->marked) {
+    if (scheme && schemehooks().IsInOut()) {
         marks = true;
-        const int32_t* groups = colscheme->GetCurSchemePtr();
+        const int32_t* groups = schemehooks().Groups();
         for (uint32_t g = 0; g < self.nbrobj; ++g)
             totalmarked += groups && groups[g] > 0;
         for (uint32_t i = 0; i < c->grpsize; ++i)
@@ -299,7 +299,7 @@ void views::displaygroupinclosest(chipindi& self, int x, int y, int w, int h, co
     if (!quick) {
         unsigned shade = isclosest ? 0xC00000 : 0xC0C0C0;
         const unsigned stepc = isclosest ? 0x100000 : 0x101010;
-        const int32_t* groups = scheme ? colscheme->GetCurSchemePtr() : nullptr;
+        const int32_t* groups = scheme ? schemehooks().Groups() : nullptr;
         for (uint32_t i = 0; i < c->grpsize; ++i) {
             const uint32_t gene = c->slice[i];
             if (int32_t(gene) == ci->selobjclo)

@@ -7,6 +7,7 @@
 #include "model/distance/chipindi.h"
 #include "model/distance/chipinfo.h"
 #include "views/clusterwindow.h"
+#include "views/panehooks.h"
 #include "views/solutionview.h"
 
 void views::copy2clipboard(chipinfo& info)
@@ -21,7 +22,7 @@ void views::copy2clipboard(chipinfo& info)
         message(0, "Solution changed during operation.\nPlease retry.");
         return;
     }
-    const bool scheme = colscheme && colscheme->nbrschemes > 0 && colscheme->curscheme >= 0;
+    const bool scheme = schemehooks().Count() > 0 && schemehooks().Selected() >= 0 && schemehooks().Groups();
     const auto on = [&dialog](int option) { return dialog.checked(option); };
     BHString text;
     auto endline = [&text]() {
@@ -91,8 +92,8 @@ void views::copy2clipboard(chipinfo& info)
         if (on(Copy2Clipboard::FITVALUE))
             text.appendf("%.2f\t", double(line.fit) * 100.0);
         if (on(Copy2Clipboard::COLORSCHEME) && scheme) {
-            const int32_t c = colscheme->GetCurSchemePtr()[line.gene];
-            const char* cname = c >= 0 ? colscheme->classnames[colscheme->curscheme][c] : nullptr;
+            const int32_t c = schemehooks().Groups()[line.gene];
+            const char* cname = schemehooks().GroupName(c);
             text.appendf("%s\t", cname ? cname : "");
         }
         const genexptype* gene = objdata[line.gene];

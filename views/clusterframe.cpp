@@ -17,6 +17,7 @@
 #include "views/clusterwindow.h"
 #include "views/drawhelp.h"
 #include "views/graphheader.h"
+#include "views/panehooks.h"
 #include "views/solutionview.h"
 
 #include <cfloat>
@@ -162,10 +163,10 @@ int views::graphdisplay(chipindi& self, int, char)
         selectgrdevice(0);
         ci->firstdisplay = 0;
     }
-    if (!classmarker && thegraphcomperator && thegraphcomperator->repaint) {
+    if (!classmarker && thegraphcomperator) {
         selectgrdevice(4);
-        thegraphcomperator->repaint = 0;
-        repaint();
+        if (comparatorhooks().Display())
+            repaint();
         selectgrdevice(0);
     }
     if (infowin)
@@ -362,7 +363,7 @@ void views::grsetwinsize(chipindi& self, int width, int height, int device, char
         break;
     case 4:
         if (thegraphcomperator) {
-            thegraphcomperator->ResizeFrameTo(width, height, fast);
+            comparatorhooks().Resize(width, height, fast);
             repaint();
         }
         break;

@@ -16,6 +16,7 @@
 #include "views/curvesinspector.h"
 #include "views/drawhelp.h"
 #include "views/graphheader.h"
+#include "views/panehooks.h"
 #include "views/solutionview.h"
 #include "views/viewhooks.h"
 
@@ -155,8 +156,8 @@ void GraphHeader::PaintOneGroup(chipindi* indi, const group* g, int x, char outl
         views::drawprofileline2(info->mean.mean, xs, colour, 0, x + 1, 8, w - 2, 78, ci->maxvalue, 0,
                                    fast ? 0 : 1);
     std::string size = kv_format("%d", int(g->grpsize));
-    if (colscheme && colscheme->SchemeIsOn() && viewhooks().SchemeIsInOut()) {
-        const int32_t* marks = colscheme->GetCurSchemePtr();
+    if (schemehooks().IsOn() && viewhooks().SchemeIsInOut()) {
+        const int32_t* marks = schemehooks().Groups();
         uint32_t m = 0;
         for (uint32_t k = 0; marks && k < g->grpsize; ++k)
             m += marks[g->slice[k]] > 0 ? 1 : 0;
@@ -330,7 +331,7 @@ void setcolorscheme(chipindi* indi)
         message(0, "Unable to set as coloring scheme because there are no clusters yet.");
         return;
     }
-    if (colscheme && colscheme->nbrschemes >= ColorScheme::MAXSCHEMES) {
+    if (schemehooks().Count() >= MAXCOLORSCHEMES) {
         message(0, "There are no coloring schemes left.\nRemove some before performing this command.");
         return;
     }

@@ -1,15 +1,15 @@
 // Stand-ins for the panes and dialogs of the cluster window that later parts
-// of the program build: the experiment tree, the classification comparator
-// and the dialogs opened for the model (the clipboard
-// instructions, the preferences, the save, publish, 3-D page and heat-map
-// image dialogs). The tool bar, the bottom bar, the information panel, the
-// pre-run dialog, the raw-data pane, the search panel and the annotation
-// database are the views' own, the notes pane the project database's
-// (datasets/projectnotes.h); all are included here for the window's users.
+// of the program build: the base of the experiment tree pane and the dialogs
+// opened for the model (the clipboard instructions, the preferences, the save,
+// publish, 3-D page and heat-map image dialogs). The tool bar, the bottom bar,
+// the information panel, the pre-run dialog, the raw-data pane, the search
+// panel and the annotation database are the views' own, the notes pane the
+// project database's (datasets/projectnotes.h); all are included here for the
+// window's users.
 //
 // Each keeps what it was made with and what it was told, so that what drives
-// it can be tested; the tree, the comparator, the dataset tools and the
-// publishing dialogs replace them with the real objects of the same names.
+// it can be tested; the dataset tools and the publishing dialogs replace them
+// with the real objects of the same names, the tree pane derives from its base.
 #pragma once
 
 #include "datasets/projectnotes.h"
@@ -38,48 +38,48 @@ class instance;
 class population;
 
 
-// The experiment tree pane.
-class ExpTreeWindow {
+// The experiment tree pane of graph window 5 as the cluster window, the
+// class-marking window and the project files reach it. The tree itself
+// (ExpTreeWindow, treecompare/) derives from it and is made through
+// maketreepane; this base holds no tree: it keeps what it was told, reads
+// and writes nothing and builds nothing.
+class ExpTreePane {
 public:
-    explicit ExpTreeWindow(int window) : window(window) {}
-    // Reads the experiment tree section of an open file (here: notes that it was asked).
-    void ProcessOpenTreeFromFile(FILE* f) { treesread += f ? 1 : 0; }
-    void ResizeFrameTo(int w, int h, char, char) { width = w, height = h; }
-    void PaintAll(char) { ++paints; }
-    // Builds the tree from the class-marking result: true when one was built
-    // (here: counts the requests and builds none).
-    char GetAllData(char ask)
+    explicit ExpTreePane(int window) : window(window) {}
+    virtual ~ExpTreePane() = default;
+    ExpTreePane(const ExpTreePane&) = delete;
+    ExpTreePane& operator=(const ExpTreePane&) = delete;
+
+    // The tree sections of an open file (null: one the user chooses). Reading:
+    // 0 read, 1 cancelled, 2 not openable, 3 no tree or a damaged one.
+    // Writing: 0 written, 1 not openable, 2 cancelled, 3 no tree.
+    virtual int ProcessOpenTreeFromFile(FILE* f) { treesread += f ? 1 : 0; return 3; }
+    virtual int ProcessSaveTree2File(FILE* f) { (void)f; return 3; }
+    virtual void ResizeFrameTo(int w, int h, char fast, char paint) { width = w, height = h, (void)fast, (void)paint; }
+    virtual void PaintAll(char fast) { ++paints, (void)fast; }
+    // The builders (ask: the distance measure is asked first): 0 when
+    // nothing was built (cancelled, refused), else 1.
+    virtual int GetAllData(char ask) { (void)ask; return 0; }
+    virtual int CreateTreeFromObjData(int genes, int measures, const uint32_t* geneindices,
+                                      const uint32_t* measureindices, char ask)
     {
-        ++datarequests;
-        if (ask)
-            message(0, "The experiment tree of a class-marking result\nis not available in this version.");
+        (void)genes, (void)measures, (void)geneindices, (void)measureindices, (void)ask;
         return 0;
     }
+    virtual int CreateTreeFromClustering(chipindi* solution, char ask, char offerfull)
+    {
+        (void)solution, (void)ask, (void)offerfull;
+        return 0;
+    }
+
     int window;
     int treesread = 0;
     int width = 0, height = 0, paints = 0;
-    int datarequests = 0;
 };
 
-// The classification comparator of graph window 4.
-class GraphComperator {
-public:
-    explicit GraphComperator(int genes) : genes(genes) {}
-    void ResizeFrameTo(int w, int h, char) { width = w, height = h; }
-    // Adds a classification as a new column: -1 when refused (an empty
-    // solution, or nine stored already).
-    int32_t AddOneClassification(const uint32_t* groupofgene, uint32_t unassigned, uint32_t nbrgenes, char,
-                                 const char* name, char, char, individual* solution, double quality,
-                                 const float* fit, const void* second);
-    void EvenVertSpacing(int column) { ++evenspacings, (void)column; }
-    void ManuOpt() { ++tidied; }
-    uint8_t ColumnCount() const { return uint8_t(classes.size()); }
-    int genes;
-    int width = 0, height = 0;
-    uint8_t repaint = 0;
-    int evenspacings = 0, tidied = 0;
-    std::vector<comparatorclass> classes;
-};
+// Makes the tree pane of graph window `window`: by default the base above;
+// the tree library installs its own.
+extern ExpTreePane* (*maketreepane)(int window);
 
 // The instructions shown before data are taken from the clipboard: 1 to go
 // on, 0 cancelled. Headless there is nothing to show: it goes on unless a

@@ -2,6 +2,7 @@
 
 #include "model/data/dataset.h"
 #include "model/instance/chipcore.h"
+#include "views/panehooks.h"
 #include "views/scatter.h"
 
 #include <cstring>
@@ -12,7 +13,7 @@ BHKSTable* genetable = nullptr;
 RawWindow* rawwin = nullptr;
 BHKSTabControlSearch* searchwin = nullptr;
 BHKSTabControl* infowin = nullptr;
-ExpTreeWindow* treewin = nullptr;
+ExpTreePane* treewin = nullptr;
 GraphComperator* thegraphcomperator = nullptr;
 ColorScheme* colscheme = nullptr;
 BHAnnotDB* dbptr = nullptr;
@@ -81,7 +82,7 @@ public:
     unsigned char Translucency() override { return translucent3D; }
     const int32_t* SchemeGroups() override
     {
-        return colscheme && colscheme->SchemeIsOn() ? colscheme->GetCurSchemePtr() : nullptr;
+        return schemehooks().IsOn() ? schemehooks().Groups() : nullptr;
     }
     const char* PointName(int id) override
     {

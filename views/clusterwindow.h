@@ -2,9 +2,10 @@
 // object does not exist, and the view state the views share (the shown
 // solution and cluster, the selection, the per-gene display tables, the
 // window sizes and frame dividers). The views make, reset and free them when
-// the model's window hooks say so (views/windowobjects.cpp); the colouring
-// schemes and the copy dialog are small classes of their own here, the
-// objects built elsewhere are incomplete classes behind their pointers.
+// the model's window hooks say so (views/windowobjects.cpp); the copy dialog
+// is a small class of its own here, the objects built elsewhere are
+// incomplete classes behind their pointers (the colouring schemes and the
+// comparator answer through views/panehooks.h).
 #pragma once
 
 #include "graphics/hull2d.h"
@@ -28,50 +29,13 @@ class GraphFooter;
 class RawWindow;
 class BHKSTabControl;
 class BHKSTabControlSearch;
-class ExpTreeWindow;
 class GraphComperator;
+class ColorScheme;
 class BHAnnotDB;
 class ProjectNotesWin;
 class BHTextLog;
 
 // --- small stand-ins until their own parts are built ---
-
-// The colouring-scheme manager: its schemes' class names and, per scheme,
-// one class index per gene.
-class ColorScheme {
-public:
-    ColorScheme() = default;
-    ColorScheme(chipinstance* inst, population* pop) : inst(inst), pop(pop) {}
-    ~ColorScheme();
-    ColorScheme(const ColorScheme&) = delete;
-    ColorScheme& operator=(const ColorScheme&) = delete;
-    // Adds a scheme (one group number per gene, -1 for none) with its name and
-    // group names (ended by null), and selects it; at most six schemes.
-    void AddOneColorScheme(const int32_t* groupofgene, uint32_t genes, const char* name,
-                           char* const* groupnames, char marked);
-    chipinstance* inst = nullptr;
-    population* pop = nullptr;
-    static constexpr int MAXSCHEMES = 6;
-    // Storage of the schemes added here (the pointer tables below point into it).
-    struct scheme {
-        std::string name;
-        std::vector<int32_t> classofgene;
-        std::vector<std::string> names;
-        std::vector<char*> nameptrs;
-        char marked = 0;
-    };
-    std::vector<scheme*> owned;
-    char** ownednames[MAXSCHEMES] = {};
-    int32_t* ownedtables[MAXSCHEMES] = {};
-    char enabled = 1;                 // colouring by scheme allowed
-    int16_t nbrschemes = 0;
-    int16_t curscheme = -1;           // -1 for none
-    char** const* classnames = nullptr;   // per scheme, names by class index
-    int32_t* const* classofgene = nullptr;  // per scheme, class index per gene
-    int32_t* GetCurSchemePtr() const { return classofgene[curscheme]; }
-    // Colouring by scheme is enabled and a scheme is selected.
-    bool SchemeIsOn() const { return enabled && nbrschemes > 0 && curscheme >= 0 && curscheme < nbrschemes; }
-};
 
 // The "Specify format" dialog of the cluster copy: eleven choices, kept from
 // one use to the next. Headless there is no one to ask: it reports cancel
@@ -112,7 +76,7 @@ extern BHKSTable* genetable;
 extern RawWindow* rawwin;
 extern BHKSTabControlSearch* searchwin;
 extern BHKSTabControl* infowin;
-extern ExpTreeWindow* treewin;
+extern ExpTreePane* treewin;
 extern GraphComperator* thegraphcomperator;
 extern ColorScheme* colscheme;
 extern BHAnnotDB* dbptr;

@@ -14,6 +14,7 @@
 #include "views/clusterwindow.h"
 #include "views/drawhelp.h"
 #include "views/mixtureview.h"
+#include "views/panehooks.h"
 #include "views/solutionview.h"
 
 #include <algorithm>
@@ -28,30 +29,19 @@ namespace {
 constexpr const char* kTitles[6] = {"Orf", "Description", "In", "Out", "Fit", "Closest"};
 constexpr float kWidths[6] = {0.3f, 0.3f, 0.1f, 0.1f, 0.1f, 0.105f};
 
-bool schemeison() { return colscheme && colscheme->SchemeIsOn(); }
+bool schemeison() { return schemehooks().IsOn(); }
 
 // The scheme group of a gene, -1 for none.
 int32_t schemegroup(uint32_t gene)
 {
     if (!schemeison())
         return -1;
-    const int32_t* groups = colscheme->GetCurSchemePtr();
+    const int32_t* groups = schemehooks().Groups();
     return groups ? groups[gene] : -1;
 }
 
 // The name of a scheme group, or null.
-const char* schemegroupname(int32_t group)
-{
-    if (!schemeison() || group < 0 || !colscheme->classnames)
-        return nullptr;
-    char** names = colscheme->classnames[colscheme->curscheme];
-    if (!names)
-        return nullptr;
-    for (int32_t k = 0; k < group; ++k)
-        if (!names[k])
-            return nullptr;
-    return names[group];
-}
+const char* schemegroupname(int32_t group) { return schemeison() ? schemehooks().GroupName(group) : nullptr; }
 
 int bytewise(const char* a, const char* b)
 {
@@ -124,7 +114,7 @@ void BHKSTable::HandleClickOnHeader(int column, char repaint)
     std::fill(lineflags.begin(), lineflags.end(), 0);
     const long gene = long(GetSimpleSelection());
     if (column >= 0 && column <= 5 && lines > 0) {
-        const int32_t* scheme = column == 5 && schemeison() ? colscheme->GetCurSchemePtr() : nullptr;
+        const int32_t* scheme = column == 5 && schemeison() ? schemehooks().Groups() : nullptr;
         std::sort(records.begin(), records.begin() + lines,
                   [column, scheme](const genetableline& a, const genetableline& b) {
                       return linebefore(a, b, column, scheme);

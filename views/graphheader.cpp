@@ -15,6 +15,7 @@
 #include "views/clusterframe.h"
 #include "views/clusterwindow.h"
 #include "views/drawhelp.h"
+#include "views/panehooks.h"
 #include "views/solutionview.h"
 #include "views/viewhooks.h"
 
@@ -241,7 +242,7 @@ void GraphHeader::PaintHeaderFrame2(chipindi* indi)
     bestview.Paint();
     unassigned.state = char(ci->showunass ? 1 : 0);
     unassigned.Paint();
-    const bool schemeon = colscheme && colscheme->SchemeIsOn();
+    const bool schemeon = schemehooks().IsOn();
     fitcolor2.style = !hasclusters(indi) || schemeon ? 2 : char(ci->showvalactivities ? 0 : 1);
     fitcolor2.Paint();
     if (hasclusters(indi)) {

@@ -14,6 +14,7 @@
 #include "views/clusterwindow.h"
 #include "views/drawhelp.h"
 #include "views/mixtureview.h"
+#include "views/panehooks.h"
 #include "views/rawpane.h"
 #include "views/solutionview.h"
 
@@ -112,7 +113,7 @@ void views::displayheatmap(chipindi& self, int x0, int y0, char mode)
     ClipScope clip(0, y0, xr, y0 + v.height);
     const auto screen = [&v](long p) { return int(v.top - v.offset + p); };
     const long selected = ci->selectedgene;
-    const int32_t* scheme = colscheme && colscheme->SchemeIsOn() ? colscheme->GetCurSchemePtr() : nullptr;
+    const int32_t* scheme = schemehooks().IsOn() ? schemehooks().Groups() : nullptr;
     const unsigned char* separators = rawwin ? rawwin->separatorflags() : nullptr;
     const uint32_t shownnumber = grgroupshown ? grgroupshown->grpnumber : ~0u;
     long selectedp = -1;
@@ -228,7 +229,8 @@ void views::fillmousebanner(chipindi& self, char* out, unsigned long gene, chipi
     const char* name = objdata[gene]->name ? objdata[gene]->name : "";
     const group& c = self.grouptab[self.objgroup[gene]];
     // Colouring schemes add no text while they are off.
-    const char* scheme = "";
+    const std::string schemetext = schemehooks().ObjectInfo(int(gene));
+    const char* scheme = schemetext.c_str();
     if (!other) {
         snprintf(out, size, " ORF %s \n Grp %u (size %u) %s", name, c.grpnumber, c.grpsize, scheme);
         return;

@@ -11,6 +11,7 @@
 #include "views/clusterpanes.h"
 #include "views/clusterwindow.h"
 #include "views/graphfooter.h"
+#include "views/panehooks.h"
 #include "views/solutionview.h"
 
 #include <algorithm>
@@ -25,7 +26,7 @@ constexpr unsigned kClosestWidth = 3050, kClosestHeight = 2050;
 // colouring scheme's strip, put back when an export ends; the strip is left
 // out of every picture.
 struct keptlayout {
-    explicit keptlayout(chipindi& x) : x(x), strip(x.colourstrip)
+    explicit keptlayout(chipindi& x) : x(x), strip(x.colourstrip), schemestrip(schemehooks().SetStripActive(0))
     {
         x.colourstrip = 0;
         if (const chipinstance* ci = x.chipinst())
@@ -36,11 +37,13 @@ struct keptlayout {
         winsizew = w, winsizeh = h;
         horzframepos = horz, vertframepos = vert;
         x.colourstrip = strip;
+        schemehooks().SetStripActive(schemestrip);
         if (chipinstance* ci = x.chipinst())
             ci->dscreen = dscreen, ci->deltax = deltax, ci->deltay = deltay;
     }
     chipindi& x;
     uint8_t strip;
+    char schemestrip;
     int16_t w = winsizew, h = winsizeh;
     int32_t horz = horzframepos, vert = vertframepos;
     float dscreen = 0, deltax = 0, deltay = 0;

@@ -18,6 +18,7 @@
 #include "views/genetable.h"
 #include "views/graphheader.h"
 #include "views/imageexport.h"
+#include "views/panehooks.h"
 #include "views/rawpane.h"
 #include "views/solutionview.h"
 
@@ -159,6 +160,13 @@ int views::grpopup(chipindi& self, int x, int y, int window, char** items)
         // The tool bar's menu: the cluster list's.
         if (!gheader || !gheader->grpopupfill(&self, x, y, window, const_cast<const char**>(items)))
             return 0;
+        return count(items);
+    }
+    // The colouring scheme's strip (drawn only for a clustering).
+    if (const int part = classmarker ? 0 : schemehooks().Part(x, y)) {
+        stripmenu = true;
+        if (part == 2 || part == 5 || part == 6)
+            fill(items, {"Rename coloring scheme", "Save coloring scheme"});
         return count(items);
     }
     if (ci->mode2d == 1 || ci->mode2d == 2)
@@ -311,8 +319,13 @@ void views::grpopupoptcall(chipindi& self, int x, int y, int window, int choice)
             gheader->grpopupoptcall(&self, x, y, window, choice);
         return;
     }
-    if (stripmenu)
-        return;  // the colouring scheme's strip menu comes with the scheme strip
+    if (stripmenu) {
+        if (choice == 0)
+            schemehooks().RenameSelected();
+        else if (choice == 1)
+            schemehooks().SaveSelected();
+        return;
+    }
     if (ci->mode2d == 1 || ci->mode2d == 2) {
         grpopupcall3D(self, x, y, window, choice);
         return;

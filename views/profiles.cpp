@@ -14,6 +14,7 @@
 #include "views/clusterframe.h"
 #include "views/clusterwindow.h"
 #include "views/drawhelp.h"
+#include "views/panehooks.h"
 #include "views/rawpane.h"
 #include "views/solutionview.h"
 
@@ -252,6 +253,7 @@ void views::displayprofilesinmain(chipindi& self, int, int y, char fast)
         drawcaption(p, 0x00007F, "Click on a group to draw profiles", p.L);
         MyDrawPlacard(p.R - 42, p.B - 20, p.R, p.B, 1);
         drawmaximisebuttons(*ci);
+        schemehooks().Paint();
         return;
     }
 
@@ -298,7 +300,7 @@ void views::displayprofilesinmain(chipindi& self, int, int y, char fast)
                 const long* fitcolours = ci->showvalactivities && valcol ? static_cast<const long*>(valcol) : nullptr;
                 if (fitcolours)
                     setvalcolor(self, static_cast<long*>(valcol), static_cast<int*>(valcol2));
-                const int32_t* scheme = colscheme && colscheme->SchemeIsOn() ? colscheme->GetCurSchemePtr() : nullptr;
+                const int32_t* scheme = schemehooks().IsOn() ? schemehooks().Groups() : nullptr;
                 const char smooth = g->grpsize < 20;
                 unsigned grey = 0xC0C0C0;
                 auto curve = [&](uint32_t gene) {
@@ -365,6 +367,7 @@ void views::displayprofilesinmain(chipindi& self, int, int y, char fast)
         setcolor(0x000000);
         line(int(xs[j]), p.yz + 3, int(xs[j]), p.yz - 3);
     }
+    schemehooks().Paint();
 }
 
 const char* views::checkprofilesinmain(chipindi& self, int, int y0, int x, int y)

@@ -14,6 +14,7 @@
 #include "views/clusterframe.h"
 #include "views/clusterwindow.h"
 #include "views/mixtureview.h"
+#include "views/panehooks.h"
 #include "views/solutionview.h"
 
 #include <algorithm>
@@ -208,7 +209,7 @@ int views::CoolClear(chipindi& /*self*/, int w, int h, int window)
 void views::displaystripmove(chipindi& self)
 {
     const chipinstance* ci = self.chipinst();
-    if (!ci || !self.colourstrip)
+    if (!ci || !(self.colourstrip || schemehooks().StripOpen()))
         return;
     const int H = frameheaderheight();
     if (!ci->stripmovevisible) {

@@ -2,6 +2,7 @@
 // experiments (or principal axes), with the grid, the zero lines, the axes,
 // cluster-coloured markers, unassigned genes, spreads, hulls, centres with
 // their labels and the selection mark.
+#include "views/panehooks.h"
 #include "views/scatter.h"
 
 #include "engine/callbacks.h"
@@ -42,11 +43,11 @@ void views::display2Dgroup(chipindi& self, short xaxis, short yaxis, char fast)
     if (!ci || !self.nbrobj || !objdata)
         return;
     const uint32_t started = grapplink().TickCount();
-    const int32_t* scheme = colscheme && colscheme->SchemeIsOn() ? colscheme->GetCurSchemePtr() : nullptr;
+    const int32_t* scheme = schemehooks().IsOn() ? schemehooks().Groups() : nullptr;
     const short ax = xaxis >= 0 && uint32_t(xaxis) < nbrmeasures ? xaxis : 0;
     const short ay = yaxis >= 0 && uint32_t(yaxis) < nbrmeasures ? yaxis : 0;
     const int H = frameheaderheight(), W = winsizew;
-    const unsigned background = self.colourstrip ? 0xF0F0F0 : 0xFFFFFF;
+    const unsigned background = self.colourstrip || schemehooks().StripOpen() ? 0xF0F0F0 : 0xFFFFFF;
 
     setcolor(0xB0B0B0);
     setfillstyle(0, background);
@@ -289,6 +290,7 @@ void views::display2Dgroup(chipindi& self, short xaxis, short yaxis, char fast)
             line(cx, cy - 7, cx, cy + 8);
         }
 
+    schemehooks().Paint();
     setgrclipping(0, 0, 0, 0);
     if (gfooter)
         gfooter->PaintAll(&self);

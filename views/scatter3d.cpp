@@ -3,6 +3,7 @@
 // drawn back to front with the cube's far walls, the axes, cluster centres,
 // names, spreads, lines to the centres, unassigned genes and hulls. In scene
 // mode the same pass writes the 3-D viewer page's scene text.
+#include "views/panehooks.h"
 #include "views/scatter.h"
 
 #include "engine/bhstring.h"
@@ -198,7 +199,7 @@ void views::display3Dgroup(chipindi& self, short xaxis, short yaxis, short zaxis
     if (!ci || !self.nbrobj || !objdata)
         return;
     const uint32_t started = grapplink().TickCount();
-    const int32_t* scheme = colscheme && colscheme->SchemeIsOn() ? colscheme->GetCurSchemePtr() : nullptr;
+    const int32_t* scheme = schemehooks().IsOn() ? schemehooks().Groups() : nullptr;
     if (!scene)
         out = nullptr;
     if (fast && macApp && macApp->GetModificator(0) == 5)
@@ -236,7 +237,7 @@ void views::display3Dgroup(chipindi& self, short xaxis, short yaxis, short zaxis
     setcolor(0xFFFFFF);
     setfillstyle(0, 0xFFFFFF);
     bar(0, H, W, winsizeh);
-    if (self.colourstrip) {
+    if (self.colourstrip || schemehooks().StripOpen()) {
         setcolor(0xB0B0B0);
         setfillstyle(0, 0xF0F0F0);
         bar(0, H, W, H + 2000);
@@ -595,6 +596,7 @@ void views::display3Dgroup(chipindi& self, short xaxis, short yaxis, short zaxis
     // The renderer stays for the hit tests until the next drawing.
     lastrenderer = std::move(made);
     setgrclipping(0, 0, 0, 0);
+    schemehooks().Paint();
     displaystripmove(self);
     self.lastdrawticks = grapplink().TickCount() - started;
 }

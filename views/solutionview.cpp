@@ -94,20 +94,6 @@ ClusterDisplay display;
 
 } // namespace
 
-int32_t views::add2classcompare(chipindi& self, GraphComperator* pane)
-{
-    if (!pane)
-        return 0;
-    const std::string name = kv_format("%u clusters (srv)", nbrofkmeans);
-    if (pane->AddOneClassification(self.objgroup, self.groupslots, self.nbrobj, 0, name.c_str(), 1, -1, &self,
-                                   -3.4028234663852886e+38, nullptr, nullptr) != -1) {
-        for (int c = 0; c < pane->ColumnCount(); ++c)
-            pane->EvenVertSpacing(c);
-        pane->ManuOpt();
-    }
-    return 0;
-}
-
 void views::installclusterviews()
 {
     setdisplayhooks(&display);

@@ -9,7 +9,6 @@
 
 class BHKSTable;
 class BHString;
-class GraphComperator;
 class chipindi;
 class chipinfo;
 class group;
@@ -158,9 +157,5 @@ int checkprofileline2(const float* values, const float* xpos, int x, int y, int 
 
 // --- a cluster's genes to the clipboard, as the gene table lists them (views/clustercopy.cpp) ---
 void copy2clipboard(chipinfo& info);
-
-// --- the classification comparator ---
-// Adds the solution's classification as a column of the comparator; 0.
-int32_t add2classcompare(chipindi& self, GraphComperator* pane);
 
 } // namespace views

@@ -11,6 +11,7 @@
 #include "views/drawhelp.h"
 #include "views/genesearch.h"
 #include "views/listinspector.h"
+#include "views/panehooks.h"
 #include "views/rawpane.h"
 #include "views/solutionview.h"
 
@@ -72,6 +73,18 @@ void ClusterViewHooks::DisplayStripMove(chipindi* indi)
 {
     if (indi)
         views::displaystripmove(*indi);
+}
+
+void ClusterViewHooks::TreeFromGenes(const uint32_t* genes, uint32_t n, const uint32_t* experiments, uint32_t m)
+{
+    if (treewin)
+        treewin->CreateTreeFromObjData(int(n), int(m), genes, experiments, 1);
+}
+
+void ClusterViewHooks::TreeFromClustering(chipindi* indi, char offerfull)
+{
+    if (treewin)
+        treewin->CreateTreeFromClustering(indi, 1, offerfull);
 }
 
 void ClusterViewHooks::BestPointOfView(chipindi* indi, char flag)
@@ -276,6 +289,50 @@ int ClusterViewHooks::SearchIdle(int* x1, int* y1, int* x2, int* y2)
 {
     return searchwin ? searchwin->blinkcaret(x1, y1, x2, y2) : 0;
 }
+
+// --- colouring schemes ---
+
+int ClusterViewHooks::SchemeClick(int x, int y, chipindi* indi) { return schemehooks().Click(x, y, indi); }
+
+int ClusterViewHooks::SchemeOkDrag(int x, int y) { return schemehooks().OkDrag(x, y); }
+
+bool ClusterViewHooks::SchemeTableDragging() { return schemehooks().TableDragging(); }
+
+void ClusterViewHooks::SchemeTableDrag(int x0, int y0, int x, int y) { schemehooks().TableDrag(x0, y0, x, y); }
+
+void ClusterViewHooks::SchemeTableDrop(int x0, int y0, int x, int y) { schemehooks().TableDrop(x0, y0, x, y); }
+
+bool ClusterViewHooks::SchemeWheel(int x, int y, int delta) { return schemehooks().Wheel(x, y, delta); }
+
+std::string ClusterViewHooks::SchemeHint(int x, int y) { return schemehooks().Hint(x, y); }
+
+bool ClusterViewHooks::SchemeIsInOut() { return schemehooks().IsInOut(); }
+
+void ClusterViewHooks::CreateSchemeFromMemory(const std::string& text, const std::string& title)
+{
+    schemehooks().CreateFromMemory(text, title);
+}
+
+void ClusterViewHooks::SetSchemeEnabled(char on) { schemehooks().SetEnabled(on); }
+
+// --- window 4: the classification comparator ---
+
+const char* ClusterViewHooks::CompareClick(chipindi* indi, int x, int y) { return comparatorhooks().Click(indi, x, y); }
+
+void ClusterViewHooks::CompareKey(char key, char modifiers, int x, int y)
+{
+    comparatorhooks().Key(key, modifiers, x, y);
+}
+
+const char* ClusterViewHooks::CompareHint(int x, int y) { return comparatorhooks().Hint(x, y); }
+
+int ClusterViewHooks::CompareOkDrag(int x, int y) { return comparatorhooks().OkDrag(x, y); }
+
+void ClusterViewHooks::CompareDrag(int x0, int y0, int x, int y) { comparatorhooks().Drag(x0, y0, x, y); }
+
+void ClusterViewHooks::CompareDrop(int x0, int y0, int x, int y) { comparatorhooks().Drop(x0, y0, x, y); }
+
+void ClusterViewHooks::CompareWheel(int x, int y, int delta) { comparatorhooks().Wheel(x, y, delta); }
 
 namespace {
 ClusterViewHooks neutral;

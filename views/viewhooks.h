@@ -3,7 +3,8 @@
 // closest-clusters viewer, the raw-data pane, the colouring schemes, the
 // experiment tree, the comparator, the notes and the side panels. The
 // default answers as if the object were absent (nothing taken, cancelled);
-// the objects install their own through setviewhooks, and tests script them.
+// the objects install their own through setviewhooks (the colouring schemes
+// and the comparator through views/panehooks.h), and tests script them.
 #pragma once
 
 #include <cstdint>
@@ -69,33 +70,29 @@ public:
     virtual void RawDrop(int x0, int y0, int x, int y);
     virtual void RawWheel(int x, int y, int delta);
 
-    // --- colouring schemes ---
+    // --- colouring schemes (by default the manager installed in views/panehooks.h) ---
     // A press: 0 not taken, 1 taken, 2 taken and the gene table must move.
-    virtual int SchemeClick(int x, int y, chipindi* indi) { (void)x, (void)y, (void)indi; return 0; }
+    virtual int SchemeClick(int x, int y, chipindi* indi);
     // 0 a drag of the scheme's strip starts, 1 and 2 none.
-    virtual int SchemeOkDrag(int x, int y) { (void)x, (void)y; return 1; }
+    virtual int SchemeOkDrag(int x, int y);
     // A drag of the scheme's group table is going (it is dropped while the scheme is hidden).
-    virtual bool SchemeTableDragging() { return false; }
-    virtual void SchemeTableDrag(int x0, int y0, int x, int y) { (void)x0, (void)y0, (void)x, (void)y; }
-    virtual void SchemeTableDrop(int x0, int y0, int x, int y) { (void)x0, (void)y0, (void)x, (void)y; }
+    virtual bool SchemeTableDragging();
+    virtual void SchemeTableDrag(int x0, int y0, int x, int y);
+    virtual void SchemeTableDrop(int x0, int y0, int x, int y);
     // A wheel turn over the scheme's strip; whether it moved.
-    virtual bool SchemeWheel(int x, int y, int delta) { (void)x, (void)y, (void)delta; return false; }
+    virtual bool SchemeWheel(int x, int y, int delta);
     // The scheme's hint, empty for none.
-    virtual std::string SchemeHint(int x, int y) { (void)x, (void)y; return {}; }
+    virtual std::string SchemeHint(int x, int y);
     // The current scheme marks genes (in) against the others.
-    virtual bool SchemeIsInOut() { return false; }
-    virtual void CreateSchemeFromMemory(const std::string& text, const std::string& title)
-    {
-        (void)text, (void)title;
-    }
-    virtual void SetSchemeEnabled(char on) { (void)on; }
+    virtual bool SchemeIsInOut();
+    virtual void CreateSchemeFromMemory(const std::string& text, const std::string& title);
+    virtual void SetSchemeEnabled(char on);
 
     // --- experiment tree (window 5) ---
-    virtual void TreeFromGenes(const uint32_t* genes, uint32_t n, const uint32_t* experiments, uint32_t m)
-    {
-        (void)genes, (void)n, (void)experiments, (void)m;
-    }
-    virtual void TreeFromClustering(chipindi* indi, char flag) { (void)indi, (void)flag; }
+    // By default the pane `treewin` builds the tree, asking the measure first.
+    virtual void TreeFromGenes(const uint32_t* genes, uint32_t n, const uint32_t* experiments, uint32_t m);
+    // offerfull: the tree of every gene is offered besides that of the clusters.
+    virtual void TreeFromClustering(chipindi* indi, char offerfull);
     virtual void TreeClick(int x, int y) { (void)x, (void)y; }
     virtual const char* TreeHint(int x, int y) { (void)x, (void)y; return nullptr; }
     virtual int TreeOkDrag(int x, int y) { (void)x, (void)y; return 0; }
@@ -105,14 +102,14 @@ public:
     // Repaints the tree's heat view after a contrast change.
     virtual void TreePaintHeat() {}
 
-    // --- classification comparator (window 4) ---
-    virtual const char* CompareClick(chipindi* indi, int x, int y) { (void)indi, (void)x, (void)y; return nullptr; }
-    virtual void CompareKey(char key, char modifiers, int x, int y) { (void)key, (void)modifiers, (void)x, (void)y; }
-    virtual const char* CompareHint(int x, int y) { (void)x, (void)y; return nullptr; }
-    virtual int CompareOkDrag(int x, int y) { (void)x, (void)y; return 0; }
-    virtual void CompareDrag(int x0, int y0, int x, int y) { (void)x0, (void)y0, (void)x, (void)y; }
-    virtual void CompareDrop(int x0, int y0, int x, int y) { (void)x0, (void)y0, (void)x, (void)y; }
-    virtual void CompareWheel(int x, int y, int delta) { (void)x, (void)y, (void)delta; }
+    // --- classification comparator (window 4; by default the one installed in views/panehooks.h) ---
+    virtual const char* CompareClick(chipindi* indi, int x, int y);
+    virtual void CompareKey(char key, char modifiers, int x, int y);
+    virtual const char* CompareHint(int x, int y);
+    virtual int CompareOkDrag(int x, int y);
+    virtual void CompareDrag(int x0, int y0, int x, int y);
+    virtual void CompareDrop(int x0, int y0, int x, int y);
+    virtual void CompareWheel(int x, int y, int delta);
 
     // --- project notes (window 7) ---
     // By default the notes pane `noteswin`, when there is one.

@@ -15,6 +15,7 @@
 #include "model/hooks/windowhooks.h"
 #include "model/instance/chipinstance.h"
 #include "views/clusterwindow.h"
+#include "views/panehooks.h"
 #include "views/solutionview.h"
 
 #include <algorithm>
@@ -133,22 +134,13 @@ public:
         replace(thehull3D, new ConvexHull3D(int(genes), int(std::max(gspnofclasses + 3, nbrofkmeans)), nullptr, 0));
         replace(thehull, new ConvexHull);
 
-        replace(colscheme, new ColorScheme(&ci, pop));
-        if (nbrgsp > 0) {
-            std::vector<int32_t> classes(genes ? genes : 1, -1);
-            for (uint32_t r = 0; r < nbrgsp && r < MAXOBJDATA; ++r) {
-                const gspclasstype& c = gspclassif[r];
-                if (c.geneindex >= 0 && uint32_t(c.geneindex) < genes)
-                    classes[uint32_t(c.geneindex)] = c.classnr;
-            }
-            colscheme->AddOneColorScheme(classes.data(), genes, "GeneSpring", gspgnames, 0);
-        }
+        // The colouring schemes (with the host program's classification).
+        schemehooks().Make(ci, pop);
     }
 
     void makecomparator(uint32_t genes) override
     {
-        if (!thegraphcomperator)
-            thegraphcomperator = new GraphComperator(int(genes));
+        comparatorhooks().Make(genes);
     }
 
     void makeframe(chipinstance& ci) override
@@ -200,7 +192,7 @@ public:
             logtext->SetCanPaint(1);
         rawwin->table.CalcSeparator(1);
         replace(dbptr, new BHAnnotDB(exefilename.c_str(), int(ci.NBROBJ)));
-        replace(treewin, new ExpTreeWindow(5));
+        replace(treewin, maketreepane(5));
         replace(noteswin, new ProjectNotesWin(7));
         if (thisapplication)
             thisapplication->setnoteswin(noteswin);
@@ -224,10 +216,7 @@ public:
             views::CoolClear(*best, 2000, 2000, w);
 
         selectgrdevice(4);
-        if (thegraphcomperator) {
-            thegraphcomperator->ResizeFrameTo(winsizewclcmp, winsizehclcmp, 0);
-            thegraphcomperator->repaint = 1;
-        }
+        comparatorhooks().ResetDisplay(winsizewclcmp, winsizehclcmp);
         int w = 0, h = 0;
         getwinhw(2, &w, &h);
         if (rawwin)
@@ -281,11 +270,11 @@ public:
     // Pointers are cleared before their objects are released.
     void freewindows() override
     {
-        release(colscheme);
+        schemehooks().Free();
         release(thehull3D);
         release(thehull);
         releaseblock(pts);
-        release(thegraphcomperator);
+        comparatorhooks().Free();
         release(scrollbarleft);
         release(genetable);
         release(rawwin);
@@ -456,9 +445,7 @@ public:
 
     const comparatorclass* comparedclass(int i) override
     {
-        if (!thegraphcomperator || i < 0 || size_t(i) >= thegraphcomperator->classes.size())
-            return nullptr;
-        return &thegraphcomperator->classes[size_t(i)];
+        return thegraphcomperator ? comparatorhooks().StoredClass(i) : nullptr;
     }
 };
 

@@ -113,7 +113,8 @@ bool within(const void* p, const void* base, size_t bytes)
     return base && c >= b && c < b + bytes;
 }
 
-// The free memory of the machine, in bytes (0 when unknown).
+} // namespace
+
 size_t freememory()
 {
     if (genestorememorylimit)
@@ -129,8 +130,6 @@ size_t freememory()
     fclose(f);
     return size_t(kb) * 1024;
 }
-
-} // namespace
 
 namespace {
 uint32_t rowsper(bool working, bool asread)

@@ -180,6 +180,8 @@ bool ingenestore(const void* p);
 void releasegenepart(void* p);
 // Test seam: when non-zero, the free memory the store assumes, in bytes.
 extern size_t genestorememorylimit;
+// The free memory of the machine, in bytes (0 when unknown; the seam above when set).
+size_t freememory();
 // The memory a data set of that size is expected to need while it is
 // clustered (store, distance copy, cache lines), in bytes.
 size_t genestoreneed(uint32_t genes, uint32_t measures, size_t textbytes, bool working, bool asread = false);

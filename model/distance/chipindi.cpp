@@ -566,7 +566,7 @@ chipindi& chipindi::operator=(const classstr& c)
 {
     acquirethreaddata();
     resetindi();
-    if (!c.items)
+    if (!c.items || c.nbritems != nbrobj)
         return *this;
     gidobjtype* pairs = lentorown<gidobjtype, 1>(threaddata ? threaddata->sizid : nullptr, threaddata, nbrobj, 0);
     for (uint32_t o = 0; o < nbrobj; ++o)
@@ -590,7 +590,7 @@ chipindi& chipindi::operator=(const classstr& c)
         for (uint32_t i = 0; i < nbrobj; ++i)
             if (c.items[i].gene == first) {
                 const uint32_t k = c.items[i].cluster;
-                if (c.names && k < c.nbrgroups && c.names[k]) {
+                if (k < c.nbrgroups && k < MAXCLASSCELLS && c.names[k]) {
                     chipinfo& info = infoat(p);
                     info.dropname();
                     info.name = kv_strdup(c.names[k]);

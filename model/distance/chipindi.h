@@ -15,6 +15,7 @@
 #include "engine/groupoide.h"
 #include "engine/parallel.h"
 #include "model/distance/chipinfo.h"
+#include "model/distance/classstr.h"
 #include "model/distance/g2obuff.h"
 #include "model/distance/sortkeys.h"
 
@@ -27,22 +28,6 @@
 class BHString;
 class chipinstance;
 struct chipthreaddata;
-
-// A stored classification (the comparator's, an imported one): one item per
-// gene, its number of groups, whether one of them is the outlier group, and
-// group names.
-struct classitem {
-    uint32_t gene;
-    uint32_t cluster;
-    float fit;
-    uint8_t outlier;
-};
-struct classstr {
-    classitem* items = nullptr;   // one per gene
-    uint16_t nbrgroups = 0;
-    uint8_t hasoutliergroup = 0;
-    char** names = nullptr;       // per cluster number: name or null; or null
-};
 
 // One gene of a clustering as the exports read it: its identity, its
 // distance to its own cluster and to the closest other one, and the fit

@@ -1149,6 +1149,9 @@ int chipinstance::loadKSG(const char* path, population* p)
     cwritef(LOGBLACK, "Color Schemes   [%.1f secs].\n", seconds(start));
     if (windows.haspane(ProjectPane::notes))
         kept.notes.clear();
+    // The tree pane read its sections when the panes were made, and writes them itself.
+    if (windows.haspane(ProjectPane::tree) && ksgpanes.savetree)
+        kept.tree.clear();
     kept.source = path;
     ksgkept = std::move(kept);
 

@@ -33,7 +33,7 @@ protected:
 
 TEST_F(CMInput, TheMasterSelected)
 {
-    maincontrol->current = 0;
+    maincontrol->ChangeTab(0);
     const std::string none = "No Result Tab selected...\n";
     EXPECT_EQ(fill(kTabs), "<SELECTED TAB NAME>\nMaster\n</SELECTED TAB NAME>\n<SELECTED TAB ATTRIBUTES>\n" + none +
                                "</SELECTED TAB ATTRIBUTES>\n<SELECTED TAB MARKERS>\n" + none +
@@ -50,7 +50,7 @@ TEST_F(CMInput, AResultTabSelected)
 {
     result(1);
     maincontrol->names[1] = "Result 1";
-    maincontrol->current = 1;
+    maincontrol->ChangeTab(1);
     const std::string text = fill(kTabs);
     EXPECT_TRUE(inorder(text, {"<SELECTED TAB NAME>\nResult 1\n</SELECTED TAB NAME>\n",
                                "<SELECTED TAB ATTRIBUTES>\nExperiment\tUsed\tLink\tTrain\tClass\tAssigned Class\t"

@@ -11,13 +11,12 @@ TEST_F(Clustering, PopulationRebuiltFromAClassification)
     std::vector<classitem> items;
     for (uint32_t o = 0; o < 24; ++o)
         items.push_back({o, o % 4, 1.0f, uint8_t(o % 4 == 3)});
-    char name0[] = "zero";
-    char* names[4] = {name0, nullptr, nullptr, nullptr};
     classstr c;
     c.items = items.data();
+    c.nbritems = 24;
     c.nbrgroups = 4;
     c.hasoutliergroup = 1;
-    c.names = names;
+    c.setname(0, "zero");
     ASSERT_TRUE(best().prepare4createnewpop(&c, 0));
     EXPECT_EQ(inst().pendingnbrgroups, 3);
     EXPECT_EQ(inst().maxnbrgroups(), 3u);

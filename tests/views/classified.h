@@ -20,12 +20,11 @@ inline chipindi& classifiedmember(uint32_t genes, uint16_t groups, bool outliers
         const uint32_t c = clusterof(o);
         items.push_back({o, c, 1.0f, uint8_t(outliers && c + 1 == groups)});
     }
-    std::vector<char*> names(groups, nullptr);
     classstr c;
     c.items = items.data();
+    c.nbritems = genes;
     c.nbrgroups = groups;
     c.hasoutliergroup = outliers ? 1 : 0;
-    c.names = names.data();
     EXPECT_TRUE(static_cast<chipindi*>(currentpopulation->bestcopy)->prepare4createnewpop(&c, 0));
     chipindi& y = *static_cast<chipindi*>(currentpopulation->indis[0]);
     y.acquirethreaddata();

@@ -148,11 +148,11 @@ TEST_F(ClusterList, MenuEntriesAndColouringSchemeRefusals)
     gheader->grpopupoptcall(&x, 0, 0, 0, 7);
     EXPECT_TRUE(message("Algorithm is running\nStop before performing this operation."));
     ggastate = [] { return 0; };
-    ASSERT_NE(colscheme, nullptr);
-    colscheme->nbrschemes = 6;
+    ScriptedSchemes schemes;
+    schemes.count = 6;
     gheader->grpopupoptcall(&x, 0, 0, 0, 7);
     EXPECT_TRUE(message("There are no coloring schemes left.\nRemove some before performing this command."));
-    colscheme->nbrschemes = 0;
+    schemes.count = 0;
     gheader->grpopupoptcall(&x, 0, 0, 0, 7);
     EXPECT_EQ(hooks.schemetext.rfind(">>Grp " + std::to_string(x.groupat(0).grpnumber) + " Size 6\n", 0), 0u)
         << hooks.schemetext;
@@ -195,9 +195,9 @@ TEST_F(ClusterList, CellShowsSizeMarkedGenesAndName)
     int32_t marks[24] = {};
     for (uint32_t k = 0; k < 3; ++k)
         marks[x.groupat(0).slice[k]] = 1;
-    int32_t* tables[1] = {marks};
-    colscheme->classofgene = tables;
-    colscheme->nbrschemes = 1, colscheme->curscheme = 0, colscheme->enabled = 1;
+    ScriptedSchemes schemes;
+    schemes.groups = marks;
+    schemes.count = 1, schemes.on = true;
     hooks.inout = true;
     gheader->PaintTable(&x, 0);
     EXPECT_GE(text.find("6  (3)"), 0);
@@ -207,8 +207,6 @@ TEST_F(ClusterList, CellShowsSizeMarkedGenesAndName)
     text.clear();
     gheader->PaintTable(&x, 0);
     EXPECT_LT(text.find("  ("), 0);
-    colscheme->nbrschemes = 0, colscheme->curscheme = -1;
-    colscheme->classofgene = nullptr;
 }
 
 }  // namespace

@@ -2,11 +2,39 @@
 #include "engine/callbacks.h"
 #include "preparefixture.h"
 #include "views/clusterwindow.h"
+#include "views/panehooks.h"
+
+#include <string>
+#include <vector>
 
 namespace {
 
+// The colouring schemes and the comparator, built above the views: what the
+// preparation asks of them.
+struct RecordedPanes : SchemeHooks, ComparatorHooks {
+    RecordedPanes()
+    {
+        setschemehooks(this);
+        setcomparatorhooks(this);
+    }
+    ~RecordedPanes() override
+    {
+        setschemehooks(nullptr);
+        setcomparatorhooks(nullptr);
+    }
+    void Make(chipinstance& inst, population*) override { calls.push_back("schemes " + std::to_string(inst.NBROBJ)); }
+    void Make(uint32_t genes) override { calls.push_back("comparator " + std::to_string(genes)); }
+    void ResetDisplay(int w, int h) override { calls.push_back("reset " + std::to_string(w) + "x" + std::to_string(h)); }
+    bool IsOn() override { return on; }
+    const int32_t* Groups() override { return groups; }
+    std::vector<std::string> calls;
+    bool on = false;
+    const int32_t* groups = nullptr;
+};
+
 TEST_F(Preparation, WindowObjectsAndTheirLayout)
 {
+    RecordedPanes panes;
     load(clustereddata(20, 4, 2, 1), 3);
     // Without windows: the default sizes and dividers.
     EXPECT_EQ(winsizew, 600);
@@ -42,8 +70,8 @@ TEST_F(Preparation, WindowObjectsAndTheirLayout)
     EXPECT_EQ(thetaskgraph[2]->fixedmin, 1);
     ASSERT_NE(thehull3D, nullptr);
     EXPECT_EQ(thehull3D->maxgroups, 3);
-    EXPECT_NE(colscheme, nullptr);
-    EXPECT_NE(thegraphcomperator, nullptr);
+    // Both preparations ask for the schemes and the comparator.
+    EXPECT_EQ(panes.calls, (std::vector<std::string>{"schemes 20", "comparator 20", "schemes 20", "comparator 20"}));
     EXPECT_NE(dbptr, nullptr);
     EXPECT_NE(treewin, nullptr);
     ASSERT_NE(noteswin, nullptr);
@@ -55,10 +83,6 @@ TEST_F(Preparation, WindowObjectsAndTheirLayout)
     EXPECT_EQ(bgipalette[0], 0x0080FFu);
     EXPECT_EQ(bgipalette[4], 0x00007Fu);
     EXPECT_EQ(logtext->canpaint, 1);
-    // A second preparation replaces the objects and keeps the comparator.
-    GraphComperator* comparator = thegraphcomperator;
-    inst().prepareinstance(pop(), 2);
-    EXPECT_EQ(thegraphcomperator, comparator);
 }
 
 TEST_F(Preparation, DividersFromThePreferences)
@@ -98,39 +122,18 @@ TEST_F(Preparation, WithoutItsDisplayTablesThePreparationIsRefused)
     EXPECT_EQ(graphgidsizeclo, nullptr);
 }
 
-TEST_F(Preparation, ImportedClassificationBecomesAColouringScheme)
+TEST_F(Preparation, HullsColourByTheSchemeWhileItIsOn)
 {
+    RecordedPanes panes;
     load(clustereddata(6, 3, 2, 1), 2);
-    nbrgsp = 3;
-    const char* classnames[] = {"left", "right"};
-    gspgnames = static_cast<char**>(calloc(3, sizeof(char*)));
-    for (int i = 0; i < 2; ++i)
-        gspgnames[i] = kv_strdup(classnames[i]);
-    const int32_t classes[] = {1, 0, -1};
-    for (int i = 0; i < 3; ++i) {
-        gspclassif[i].geneindex = 2 * i;
-        gspclassif[i].classnr = classes[i];
-    }
-    inst().prepareinstance(pop(), 2);
-    ASSERT_EQ(colscheme->nbrschemes, 1);
-    EXPECT_EQ(colscheme->owned[0]->name, "GeneSpring");
-    const int32_t* table = colscheme->GetCurSchemePtr();
-    EXPECT_EQ(table[0], 1);
-    EXPECT_EQ(table[2], 0);
-    EXPECT_EQ(table[4], 2);  // unclassified: the extra group
-    EXPECT_STREQ(colscheme->classnames[0][2], "Unclassified");
-    nbrgsp = 0;
-
+    const int32_t table[6] = {1, 0, 0, 2, 2, 1};
+    panes.groups = table;
     // The 3-D hulls colour points by the scheme while it is on, and name them by their genes.
-    EXPECT_TRUE(colscheme->SchemeIsOn());
+    panes.on = true;
     EXPECT_EQ(hull3dview().SchemeGroups(), table);
     EXPECT_STREQ(hull3dview().PointName(2), objdata[2]->name);
     EXPECT_EQ(hull3dview().PointName(-1), nullptr);
-    colscheme->enabled = 0;
-    EXPECT_FALSE(colscheme->SchemeIsOn());
-    EXPECT_EQ(hull3dview().SchemeGroups(), nullptr);
-    colscheme->enabled = 1;
-    colscheme->curscheme = -1;
+    panes.on = false;
     EXPECT_EQ(hull3dview().SchemeGroups(), nullptr);
     translucent3D = 3;
     EXPECT_EQ(hull3dview().Translucency(), 3);
@@ -139,6 +142,7 @@ TEST_F(Preparation, ImportedClassificationBecomesAColouringScheme)
 
 TEST_F(Preparation, DisplayReset)
 {
+    RecordedPanes panes;
     load(clustereddata(20, 4, 2, 1), 3);
     EXPECT_EQ(inst().MMIreset(0, pop()), true);
     EXPECT_EQ(infowin, nullptr);
@@ -157,8 +161,7 @@ TEST_F(Preparation, DisplayReset)
         EXPECT_EQ(t->metersbottom, t->y + 33 - 29) << "laid out at the new place";
     }
     EXPECT_EQ(rawwin->width, 640);
-    EXPECT_EQ(thegraphcomperator->width, 800);
-    EXPECT_EQ(thegraphcomperator->repaint, 1);
+    EXPECT_EQ(panes.calls.back(), "reset 800x800");
     EXPECT_EQ(inst().nbrinit, 0u);
     ASSERT_NE(infowin, nullptr);
     EXPECT_EQ(infowin->device, 8);

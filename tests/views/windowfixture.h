@@ -17,6 +17,7 @@
 #include "views/clusterwindow.h"
 #include "views/dispatch.h"
 #include "views/graphheader.h"
+#include "views/panehooks.h"
 #include "views/solutionview.h"
 #include "views/viewhooks.h"
 
@@ -82,6 +83,19 @@ struct ScriptedHooks : ClusterViewHooks {
     int chosen[3] = {0, 0, 0};
     bool inout = false;
     std::string schemetext;
+};
+
+// A colouring-scheme manager scripted by the test.
+struct ScriptedSchemes : SchemeHooks {
+    ScriptedSchemes() { setschemehooks(this); }
+    ~ScriptedSchemes() override { setschemehooks(nullptr); }
+    bool IsOn() override { return on && groups; }
+    int Count() override { return count; }
+    int Selected() override { return groups ? 0 : -1; }
+    const int32_t* Groups() override { return groups; }
+    int count = 0;
+    bool on = false;
+    const int32_t* groups = nullptr;
 };
 
 // Keeps the texts drawn, with their positions and colours.

@@ -10,6 +10,7 @@
 #include "graphics/primitives.h"
 #include "views/classmarking/display3.h"
 #include "views/classmarking/maincontrol.h"
+#include "views/clusterwindow.h"
 #include "views/contrastdialog.h"
 
 #include <algorithm>

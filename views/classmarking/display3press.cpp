@@ -283,7 +283,7 @@ const char* Display3::ProcessMouseDownHeat1(int x, int y)
     vscroll->GetViewProperties(&vstart, &voffset, &vvis);
     const int p = voffset + y - vstart;
     int cls = -1, sample = -1;
-    if (ID == 0 && dispmode == 0) {
+    if (ID == 0 && dispmode != 1) {  // every mode but the filter view shows the heat map
         if (p < 3)
             return nullptr;
         const uint32_t r = uint32_t((p - 2) / heatsizey);

@@ -31,13 +31,14 @@ void fillrect(int x1, int y1, int x2, int y2, unsigned pen, unsigned fill)
 
 unsigned palette(int cls) { return bgipalette[unsigned(cls) % 15]; }
 
-// A class box: its colour, a black frame, a raised bevel and, when wider
-// than 30 pixels, the name clipped to the box.
-void classbox(int x1, int y1, int x2, int y2, unsigned colour, const char* name, int tx, int ty)
+// A class box: its colour, a black frame, a raised bevel and, when its room
+// (the box's width unless told) is wider than 30 pixels, the name clipped to
+// the box.
+void classbox(int x1, int y1, int x2, int y2, unsigned colour, const char* name, int tx, int ty, int room = -1)
 {
     fillrect(x1, y1, x2, y2, 0x000000, colour);
     bar3d(x1, y1, x2, y2);
-    if (x2 - x1 > 30 && name) {
+    if ((room < 0 ? x2 - x1 : room) > 30 && name) {
         ClipScope clip(x1 + 2, y1, x2 - 3, y2);
         outtextxyshaded(tx, ty, name, 0);
     }
@@ -182,7 +183,8 @@ void Display3::DisplayReorder(char dragging, int dx, int dy)
         setcolor(0x000000);
         line(a, t + 5, a + 3, t + 8);
         line(b, t + 5, b - 3, t + 8);
-        classbox(a + 3, t + 8, b - 3, t + 24, palette(i), classname[i], a + 6, t + 12);
+        // The old row names a class by the width of its columns.
+        classbox(a + 3, t + 8, b - 3, t + 24, palette(i), classname[i], a + 6, t + 12, b - a);
     }
 
     // The new order, each class linked to its old place.

@@ -6,6 +6,7 @@
 
 #include "classmarker/cmparams.h"
 #include "graphics/grpixels.h"
+#include "graphics/painting.h"
 
 #include <cstdio>
 #include <fstream>
@@ -176,10 +177,12 @@ TEST_F(Views, FilterViewCaptionsAndReasons)
         ViewRecorder rec;
         m.DisplayFilter(0);
         g.win(0).FlushBuffer();
-        if (c.before)
+        if (c.before) {
             EXPECT_TRUE(rec.drawn(c.before)) << c.before;
-        if (c.shown)
+        }
+        if (c.shown) {
             EXPECT_TRUE(rec.drawn(c.shown)) << c.reason;
+        }
         EXPECT_EQ(rec.drawn("Data invalid after filtering"), c.reason != 0) << c.reason;
         EXPECT_EQ(rec.drawn("G3"), true);
     }
@@ -471,7 +474,7 @@ TEST_F(Curves, PressesPickACurveOrAColumn)
     ASSERT_NE(hint, nullptr);
     EXPECT_STREQ(hint, "G1\nsecond");
     EXPECT_EQ(inst.selectedgene, 1);
-    hint = r.ProcessMouseDown(x, mid + 2);
+    hint = r.ProcessMouseDown(x + 1, mid + 2);  // inside column 7, not on its edge
     ASSERT_NE(hint, nullptr);
     EXPECT_STREQ(hint, "Sample (8) S8\n  Confidence 25.00%");
     EXPECT_EQ(maincontrol->selectedcol, 7);
@@ -519,6 +522,14 @@ TEST_F(Views, ApplyReorderRewritesTheDataSetInTheNewOrder)
             x->origdata[s] = x->cmcolumndata[s] + 100, x->count[s] = uint32_t(s);
         x->data = x->origdata;  // the gene store shares the rows
     }
+    // Shared rows are freed once, as the gene store's are.
+    struct Unshare {
+        ~Unshare()
+        {
+            for (uint32_t gi = 0; gi < 2; ++gi)
+                objdata[gi]->data = nullptr;
+        }
+    } unshare;
     inst.applydatafilter();
     Display3& m = master();
     m.CorrectMayBeUsedSample();
@@ -604,12 +615,13 @@ TEST_F(Views, DraggingAClassRightOfTheLastPutsItLast)
     m.ProcessMouseDrop(x, y, int(m.samplepos[6]) + 20, y);
     EXPECT_EQ(std::vector<int>(m.classorder, m.classorder + 3), (std::vector<int>{1, 2, 0}));
     EXPECT_TRUE(m.canapplyreorder);
-    // Over the class right after it: nothing changes.
+    // Over the class right after it (the dragged class leaves the row, so
+    // C1 starts at the row's left): nothing changes.
     m.InitReorder();
     ASSERT_EQ(m.ProcessMouseOkDrag(x, y), 1);
-    m.ProcessMouseDrag(x, y, int(m.samplepos[3]), y);
+    m.ProcessMouseDrag(x, y, int(m.samplepos[1]), y);
     EXPECT_EQ(m.reorderslot, 1);
-    m.ProcessMouseDrop(x, y, int(m.samplepos[3]), y);
+    m.ProcessMouseDrop(x, y, int(m.samplepos[1]), y);
     EXPECT_EQ(std::vector<int>(m.classorder, m.classorder + 3), (std::vector<int>{0, 1, 2}));
     EXPECT_FALSE(m.canapplyreorder);
 }

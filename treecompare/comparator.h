@@ -1,0 +1,210 @@
+// The classification comparator of graph window 4: up to nine
+// classifications of the loaded genes side by side, each a column of cells
+// (one cell a cluster), every cell linked to each cell of the next column it
+// shares genes with. It orders its columns by their number of clusters,
+// colours a cell after the cell of the previous column it shares most genes
+// with, arranges the cells so that the links cross little (the layout),
+// scores a classification under the current clustering criterion, lists the
+// genes in a table with one coloured column per classification and keeps
+// its classifications in the project's "ClassCompare" sections. It is made
+// and freed with the clustering instance (global `thegraphcomperator`).
+#pragma once
+
+#include "engine/bhstring.h"
+#include "graphics/buttons.h"
+#include "graphics/slider.h"
+#include "graphics/table.h"
+#include "model/distance/classstr.h"
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+class GraphComperator;
+class chipindi;
+
+// The spreadsheet mode: one line per gene with its name, its description and,
+// for each classification, a bar in the colour of the gene's cell.
+class BHKSCompTable : public BHTable {
+public:
+    BHKSCompTable(int columns, int x, int y, int w, int h, GraphComperator* owner, unsigned long genecount);
+    ~BHKSCompTable() override = default;
+    void HandleClickOnHeader(int column, char redraw) override;
+    void DrawOneLine(int line, int x1, int y1, int x2, int y2) override;
+
+    GraphComperator* owner;
+    std::vector<uint32_t> lineorder;  // the gene on each line
+    char flag = 0;
+};
+
+// The table being sorted and the classification whose column is the key.
+extern BHKSCompTable* tabptr;
+extern classstr* curclassind;
+// Sort keys (less-than): by gene name, by description (both never equal:
+// the gene decides), by the gene's cell in curclassind.
+bool complineorfascend(uint32_t a, uint32_t b);
+bool complinenameascend(uint32_t a, uint32_t b);
+bool complineclassascend(uint32_t a, uint32_t b);
+
+// Sort keys of the layout (less-than, strict): items by group then gene;
+// cells by y then position in the column; (cell, y) pairs by y then cell.
+struct grpytype {
+    uint32_t cell;
+    int16_t y;
+};
+bool clcmpgroupascend(const classitem& a, const classitem& b);
+bool ycellascend(const classcell* a, const classcell* b);
+bool grpytypeyup(const grpytype& a, const grpytype& b);
+
+class GraphComperator {
+public:
+    static constexpr int MAXCLASSIF = 9;
+    static constexpr int HEADERHEIGHT = 64;
+
+    explicit GraphComperator(int genes);
+    ~GraphComperator();
+    GraphComperator(const GraphComperator&) = delete;
+    GraphComperator& operator=(const GraphComperator&) = delete;
+
+    // Adds a classification: the group of every gene, the outlier group, the
+    // gene count, the disk-based flag, the name (kept after its last '/' or
+    // ':'), whether the cells are placed afresh, the slot (-1 a new column,
+    // else the slot replaced in place), the solution it came from (scored
+    // under the current criterion) or null, the quality, fits (ignored) and
+    // one y per cell or null. The slot used, or -1 when refused.
+    int32_t AddOneClassification(const uint32_t* groups, uint32_t outliergroup, uint32_t genes, char diskbased,
+                                 const char* name, char resetpositions, int slot, chipindi* solution, double quality,
+                                 const float* fits, const uint32_t* yvalues);
+    // Places the cells of one column at x, gives them their colours and
+    // links the previous column's cells to them.
+    void PrepareOneClassif(short x, char column, char reset);
+    void RecalcLinks(char reset);
+    // The whole layout: columns placed afresh, straight paths at the top,
+    // then swaps and moves until none lowers the effect.
+    void InitClassif();
+    // Genes in both cells (with the filter only those fitting above it).
+    uint32_t CountCommon(const classstr* a, short ga, const classstr* b, short gb, char usefilter) const;
+    // The k-th (from 0) gene in both cells, its item position in b in
+    // *position; -1 (after a log line) when there is none.
+    long FindXCommon(const classstr* a, short ga, const classstr* b, short gb, int k, int* position) const;
+    void CaclCELLW();
+    void ResetTable();
+    void SetCellName(int slot, int cell, const char* name);
+    void AddCurrentSolNames(chipindi* solution, int slot);
+
+    // --- the layout ---
+    // |dy| of the cell's links to the next column, 5 times for links of 3
+    // genes or more, none for links of an outlier cell.
+    int64_t CalcEffect(char column, unsigned long cell) const;
+    // Of one column, or of all for -1.
+    int64_t CalcCompEffect(char column) const;
+    // One pass of swaps and moves over column c (local: over column c + 1
+    // against column c only); whether anything changed.
+    bool SwapEffect(char column, char local);
+    void AlignPath(int slot, int cell);
+    void TidyOnRight(int slot, char local);
+    void EvenVertSpacing(int slot);
+    void ManuOpt();
+
+    // --- the project ---
+    int SaveClassCompare(FILE* stream);
+    // 0, or 1 after "Missing classification parameters".
+    int OpenClassCompare(FILE* stream, BHString* section);
+
+    // --- the pane ---
+    // A press: the text to show at it, or null.
+    const char* CheckClickOnClassification(int x, int y, chipindi* shown);
+    // 0 after a classification was removed, else 1.
+    int HandleKeyDown(char key, char modifiers, int x, int y);
+    // The hint at a point (size bytes), empty for none.
+    void HandleHintinComperator(int x, int y, char* hint, size_t size);
+    int OkTableDrag(int x, int y);
+    int ProcessTableDrag(int x0, int y0, int x, int y);
+    int ProcessTableDrop(int x0, int y0, int x, int y);
+    int HandWheelTableDelta(int delta);
+    void ResizeFrameTo(int w, int h, char fast);
+    void PaintBody(char fast);
+    void PaintHeader();
+    // Body, header and window, on window 4; the repaint flag cleared.
+    void Redraw(char fast);
+
+    // The column of a slot, -1 when it is not shown.
+    int ColumnOf(int slot) const;
+    // The classification of column c.
+    classstr& Column(int c) { return slots[order[size_t(c)]]; }
+    const classstr& Column(int c) const { return slots[order[size_t(c)]]; }
+
+    char imagemode = 0;
+    classstr slots[MAXCLASSIF];
+    signed char nbrclass = 0;
+    std::array<uint8_t, MAXCLASSIF> order{};
+    char layoutvalid = 1;
+    char repaint = 1;
+    signed char selslot = -1;
+    int32_t selcell = -1;
+    char cellhit = 0;
+    BHString infotext;
+    BHKSCompTable table;
+    char spreadsheet = 0;
+    uint32_t genecount;
+    BHSlider slider;
+    float lowfit = 0.0f;
+    std::vector<uint32_t> groupwork;
+    std::vector<std::array<uint32_t, 4>> genework;
+    BHCheckBox outliercheck;
+    BHButton buttons[13];
+    char showoutliers = 0;
+    int32_t CELLW = 60;
+    struct {
+        classstr* source = nullptr;
+        classstr* target = nullptr;
+        int sourcecell = -1, targetcell = -1, link = -1;
+    } selectedlink;
+
+    // Off: a trial swap or move of the layout recomputes the whole effect,
+    // as the comparison with the change computed from the moved cells' links
+    // needs (the tests compare; the cells end at the same places).
+    static inline bool movedlinksonly = true;
+
+private:
+    int columnstep() const;
+    void freeslot(classstr& c);
+    // The change of the effect when some cells of a column take new y values.
+    struct neighbour {
+        uint32_t cell;
+        int16_t y;
+        int32_t weight;
+    };
+    void collectneighbours(int column, bool local);
+    // costs[g * n + p]: the effect of cell g's counted links were it at the
+    // p-th lowest y of its column (trials only permute a column's y values).
+    void costtable(const std::vector<grpytype>& sorted);
+    std::vector<uint32_t> neighbourstart;
+    std::vector<neighbour> neighbours;
+    std::vector<int64_t> costs;
+    // Each slot's items change with its version; the links its cells hold
+    // were counted against a slot at the two versions of that time.
+    struct linkstate {
+        int to = -1;
+        uint32_t fromversion = 0, toversion = 0;
+        bool matches(int slot, uint32_t from, uint32_t tov) const
+        {
+            return to == slot && fromversion == from && toversion == tov;
+        }
+    };
+    std::array<uint32_t, MAXCLASSIF> version{};
+    std::array<linkstate, MAXCLASSIF> linkedto{};
+};
+
+// Adds a solution's clustering as a new column ("%u clusters (srv)"),
+// spreads the columns and tidies them; 0.
+int32_t add2classcompare(chipindi& self, GraphComperator* pane);
+
+// The project sections of the comparator `thegraphcomperator` (none without it).
+void saveclasscomparesections(FILE* stream);
+void openclasscomparesections(FILE* stream, BHString& section);
+
+// Makes the cluster window's comparator that of graph window 4 (its pane
+// and its project sections); the program calls it once at start-up.
+void installcomparator();

@@ -1,0 +1,127 @@
+// The experiment tree: the columns of the loaded data set (or the clusters
+// of a solution, or its genes) arranged in an agglomerative tree, laid out
+// for drawing, and stored in tree files and project files. It lives in the
+// tree pane ExpTreeWindow of graph window 5 (the global `treewin`).
+#pragma once
+
+#include "treecompare/exptreemerge.h"
+#include "views/clusterpanes.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+class chipindi;
+class ExpTreeUnderway;
+
+// One node. Leaves come first in the node array; after the layout the
+// leaves stand in display order and each node's display index is its
+// position in the array.
+struct ExpTreeNode {
+    ExpTreeNode* children[2] = {nullptr, nullptr};  // both null for a leaf
+    ExpTreeNode* parent = nullptr;                  // null for a root
+    // A leaf's input position, an internal node's array index when it was
+    // made: the key of the layout's order; never changes.
+    int32_t identity = 0;
+    std::vector<float> profile;  // one value per gene, 1e30 missing
+    uint8_t leaf = 0;
+    int32_t merge = 0;           // 0 while a root
+    float height = 0.0f;         // merge distance plus the larger child height
+    int32_t x = -1, y = -1;      // position in the tree views, -1 not placed
+    uint8_t side = 0;            // work flag of the leaf order
+    std::string name;            // empty for none
+    std::string cls;             // class text, empty for none
+    uint32_t colour = 0xB0B0B0;  // 0x00BBGGRR
+    int32_t classgroup = 0;      // linked classes of the class-marking window, 0 none
+    int32_t displayindex = 0;
+};
+
+// A tree and its heat map's row labels, apart from the pane.
+struct ExpTree {
+    int32_t N = 0;          // nodes in use
+    int32_t capacity = 0;   // node records allocated: 2L
+    int32_t G = 0;          // genes (values per profile)
+    int32_t L = 0;          // leaves
+    std::vector<std::unique_ptr<ExpTreeNode>> nodes;
+    std::vector<std::string> genenames, genedescriptions;  // G each, empty for none
+};
+
+class ExpTreeWindow : public ExpTreePane, public ExpTree {
+public:
+    explicit ExpTreeWindow(int device);
+    ~ExpTreeWindow() override;
+
+    // --- the pane as the cluster window and the project files reach it ---
+    int ProcessOpenTreeFromFile(FILE* f) override;
+    int ProcessSaveTree2File(FILE* f) override;
+    void ResizeFrameTo(int w, int h, char fast, char paint) override;
+    void PaintAll(char fast) override;
+    int GetAllData(char ask) override;
+    int CreateTreeFromObjData(int genes, int measures, const uint32_t* geneindices, const uint32_t* measureindices,
+                              char ask) override;
+    int CreateTreeFromClustering(chipindi* solution, char ask, char offerfull) override;
+
+    // --- builders ---
+    // The current result tab of the class-marking window.
+    int CreateTreeFromCMResult(char ask);
+
+    // --- computation ---
+    // The merge loop, with the progress dialog or directly; a cancelled or
+    // failed computation leaves no tree.
+    void ComputeTree(char withdialog);
+    void RealComputeTree();
+    // One merge: 1, or 0 when no pair was found or the node array is full.
+    char AddOneNode();
+    // The distance of two nodes under the current measure.
+    float CalcNodeDist(const ExpTreeNode* a, const ExpTreeNode* b);
+    void FillNodeValues(const ExpTreeNode* a, const ExpTreeNode* b, ExpTreeNode* merged) const;
+    // The records of the tree (capacity nodes, G gene texts); false when out of memory.
+    bool AllocateTree();
+    void DesallocateTree();
+    void UpdateProgress();
+
+    // --- layout ---
+    void ComputeTreePositions(char withorder);
+    void SeparateThisNode(ExpTreeNode* node, int first, int end);
+    void MarkAllChildrensRight(ExpTreeNode* node);
+    // The views' sizes after a computation or a loading.
+    void CalcAllViewSize();
+
+    // --- tree file ---
+    int LoadOrfsFromFile(FILE* f);
+
+    // --- state ---
+    int32_t roots = 0;
+    int32_t mergecounter = 1;
+    uint8_t distancemeasure = 0;   // TREEEUCLIDEAN, TREEPEARSON, TREECORRELATION
+    uint64_t cachehits = 0, cachemisses = 0;
+    uint32_t lastprogress = 0;     // ticks (1/60 s)
+    uint32_t elapsed = 0;
+    uint8_t abortflag = 0;
+    uint8_t computing = 0;
+    int32_t heatcellwidth = 24;    // pixels per leaf column
+    float treeheight = 200.0f;     // pixels of the dendrogram
+    int32_t fishselected = -1, fishroot = -1;  // the circular view's selection and root
+    ExpTreeUnderway* underway = nullptr;       // the progress dialog while it is shown
+
+private:
+    // Asks the measure when ask is set: false when the dialog was cancelled.
+    bool askmeasure(char ask);
+    // Frees the tree and makes room for L leaves of G values: false (no
+    // tree, the user told) when out of memory.
+    bool newtree(int32_t leaves, int32_t genes);
+    // The row labels of gene slot `slot`: the name and description of a gene of the data set.
+    void genetexts(int32_t slot, uint32_t gene);
+    // Whether a tree of that size can be computed; else a message.
+    bool roomfor(uint32_t leaves, uint32_t genes);
+    std::unique_ptr<treemerger> merger;
+};
+
+// The pane, when the tree pane of the cluster window is one.
+ExpTreeWindow* exptreewindow();
+
+// The experiment tree's parts of the program: the pane the cluster window
+// makes and its sections of a clustering project.
+void installexperimenttree();
