@@ -83,6 +83,9 @@ public:
     void PrepareMultiClassGroups();
     void CorrectMayBeUsedSample();
     void CountValidGenes();
+    // After a change of a filter setting: filters again, then the gene count,
+    // the gene table and the filter view.
+    void Refilter();
     int GetRealHeaderHeight() const;
     void ResetComponents();
     // Writes the page's layout to the log (classes, groups, markers).
@@ -393,7 +396,6 @@ private:
     void DropSeparator(bool left);
     // The formatted entry of the sample menu.
     std::string sampleentry;
-    void Refilter();
     bool Busy() const;
 };
 
