@@ -110,8 +110,12 @@ struct workpool {
 
     unsigned wanted() const
     {
-        const unsigned cores = std::thread::hardware_concurrency();
-        const unsigned all = cores ? cores : 1;
+        // The library reads the core count from the system's files on every
+        // call: once is enough, as loops are many and short.
+        static const unsigned all = [] {
+            const unsigned cores = std::thread::hardware_concurrency();
+            return cores ? cores : 1u;
+        }();
         return cap ? cap : all;
     }
 

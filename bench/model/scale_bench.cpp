@@ -10,6 +10,8 @@
 //
 // Options:
 //   --first N       only the first N genes of the file
+//   --widen N       each gene's experiments repeated, with small fixed noise
+//                   (normal, 0.1), to N experiments: a real set of that shape
 //   --generations N generations timed (5)
 //   --distance D    the distance type ("Euclidean distance")
 //   --gauss         the Gaussian mixture instead of the distance criterion
@@ -19,7 +21,7 @@
 //                   (one thread, Lloyd's passes to convergence) is the
 //                   reference; the run goes on until its best cost reaches it
 //   --seconds S     the most the run goes on for --quality (600)
-//   --save PATH     also keep the generated set at PATH
+//   --save PATH     also keep the generated (or cut, or widened) set at PATH
 //   -tN             the engine's thread switch (-t10: one thread)
 //   -pN             the population size (16)
 #include "bench/model/benchhost.h"
@@ -227,6 +229,64 @@ uint64_t preparedfingerprint(uint32_t genes, uint32_t measures)
     return h;
 }
 
+// The cells of one line of the data file (quotes kept, commas inside quotes
+// kept in their cell).
+std::vector<std::string> cellsof(const std::string& line)
+{
+    std::vector<std::string> cells(1);
+    bool quoted = false;
+    for (char c : line) {
+        if (c == '"')
+            quoted = !quoted;
+        if (c == ',' && !quoted)
+            cells.emplace_back();
+        else if (c != '\r')
+            cells.back() += c;
+    }
+    return cells;
+}
+
+// The data set with every gene's experiments repeated to `measures`
+// columns, the repeats with normal noise of deviation 0.1 (fixed seed).
+std::string widened(const std::string& path, unsigned measures, const std::filesystem::path& dir)
+{
+    const std::string out = (dir / "widened.csv").string();
+    std::ifstream in(path);
+    std::ofstream o(out);
+    std::mt19937 rng(57128);
+    std::normal_distribution<double> noise(0.0, 0.1);
+    std::string line;
+    for (bool header = true; std::getline(in, line); header = false) {
+        const std::vector<std::string> cells = cellsof(line);
+        if (cells.size() < 3)
+            continue;
+        const size_t given = cells.size() - 2;
+        o << cells[0] << ',' << cells[1];
+        for (unsigned j = 0; j < measures; ++j) {
+            const std::string& c = cells[2 + j % given];
+            const unsigned copy = unsigned(j / given);
+            if (header) {
+                std::string name = c;
+                if (copy) {
+                    const bool q = name.size() > 1 && name.back() == '"';
+                    if (q)
+                        name.pop_back();
+                    name += "_r" + std::to_string(copy + 1) + (q ? "\"" : "");
+                }
+                o << ',' << name;
+            } else if (copy == 0) {
+                o << ',' << c;
+            } else {
+                char cell[32];
+                snprintf(cell, sizeof cell, ",%.5f", atof(c.c_str()) + noise(rng));
+                o << cell;
+            }
+        }
+        o << '\n';
+    }
+    return out;
+}
+
 std::string firstgenes(const std::string& path, unsigned genes, const std::filesystem::path& dir)
 {
     const std::string out = (dir / "first.csv").string();
@@ -244,12 +304,12 @@ int main(int argc, char** argv)
 {
     if (argc < 3) {
         fprintf(stderr, "usage: scale_bench FILE|gen:GENESxEXPERIMENTS K [--first N] [--generations N] "
-                        "[--distance D] [--gauss] [--open] [--save PATH] [--quality N] [--seconds S] [-tN] [-pN]\n");
+                        "[--widen N] [--distance D] [--gauss] [--open] [--save PATH] [--quality N] [--seconds S] [-tN] [-pN]\n");
         return 2;
     }
     std::string path = argv[1];
     const uint32_t k = uint32_t(atoi(argv[2]));
-    unsigned first = 0, generations = 5, restarts = 0;
+    unsigned first = 0, generations = 5, restarts = 0, widen = 0;
     double limit = 600.0;
     std::string distance = "Euclidean distance", threads, popsize = "-p16", save;
     bool gauss = false, openonly = false;
@@ -257,6 +317,8 @@ int main(int argc, char** argv)
         const std::string a = argv[i];
         if (a == "--first" && i + 1 < argc)
             first = unsigned(atoi(argv[++i]));
+        else if (a == "--widen" && i + 1 < argc)
+            widen = unsigned(atoi(argv[++i]));
         else if (a == "--generations" && i + 1 < argc)
             generations = unsigned(std::max(1, atoi(argv[++i])));
         else if (a == "--distance" && i + 1 < argc)
@@ -294,8 +356,13 @@ int main(int argc, char** argv)
         if (!save.empty())
             std::filesystem::copy_file(out, save, std::filesystem::copy_options::overwrite_existing);
         path = out;
-    } else if (first) {
-        path = firstgenes(path, first, bench.dir);
+    } else {
+        if (first)
+            path = firstgenes(path, first, bench.dir);
+        if (widen)
+            path = widened(path, widen, bench.dir);
+        if (!save.empty() && (first || widen))
+            std::filesystem::copy_file(path, save, std::filesystem::copy_options::overwrite_existing);
     }
     std::ofstream(bench.dir / "bchipprm.txt")
         << "PARdisttype " << distance << "\n"

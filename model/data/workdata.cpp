@@ -13,6 +13,7 @@
 float** instwrkdata = nullptr;
 float** instwrkdata4mean = nullptr;
 meantype* globalmean = nullptr;
+uint32_t workdataversion = 0;
 
 namespace {
 
@@ -66,6 +67,7 @@ void makecolumns(uint32_t genes)
 bool makeinstwrkdata(uint32_t genes)
 {
     freeinstwrkdata();
+    ++workdataversion;
     instwrkdata = kv_alloc_array<float*>(genes);
     if (!instwrkdata) {
         message(0, "Can't allocate instwrkdata.");
@@ -86,6 +88,7 @@ bool makeinstwrkdata(uint32_t genes)
 
 void refreshworkcolumns(uint32_t genes)
 {
+    ++workdataversion;
     free(columns);
     columns = nullptr;
     columnsource = nullptr;
@@ -96,6 +99,7 @@ void refreshworkcolumns(uint32_t genes)
 
 void freeinstwrkdata()
 {
+    ++workdataversion;
     free(columns);
     columns = nullptr;
     columnsource = nullptr;

@@ -36,6 +36,9 @@ inline uint32_t runinpanel(uint32_t stride, size_t o0, size_t most)
 // when no data set is prepared.
 extern float** instwrkdata;
 extern float** instwrkdata4mean;
+// Bumped whenever the tables or the column copy are made or dropped, so that
+// values kept from them can tell they are out of date.
+extern uint32_t workdataversion;
 // Mean profile of all genes (null in class-marker mode or before preparation).
 extern meantype* globalmean;
 

@@ -464,6 +464,34 @@ void chipindi::startbatch()
 void chipindi::finishbatch(bool recompute, char noasin)
 {
     batching = 0;
+    // The exact sums of the batch's moves, cluster by cluster and a few
+    // measures at a time, shared out (each part writes its own sums).
+    thread_local std::vector<chipinfo*> waitingbuffer;
+    std::vector<chipinfo*>& waiting = waitingbuffer;
+    waiting.clear();
+    size_t work = 0;
+    for (uint32_t p = 0; p < nbrgroups; ++p)
+        if (!infoat(p).pending.empty()) {
+            waiting.push_back(&infoat(p));
+            work += std::min<size_t>(infoat(p).pending.size(), groupat(p).grpsize);
+        }
+    if (!waiting.empty()) {
+        const uint32_t d = nbrmeasures, step = 16, blocks = (d + step - 1) / step;
+        // Small batches stay on this thread.
+        const size_t grain = work * d < (size_t(1) << 14) ? waiting.size() * blocks : 1;
+        parallelparts(waiting.size() * blocks, grain, [&](size_t b, size_t e, size_t) {
+            for (size_t i = b; i < e; ++i) {
+                const uint32_t from = uint32_t(i % blocks) * step;
+                waiting[i / blocks]->pendingrange(from, std::min(d, from + step));
+            }
+        });
+        // (Lists of a large batch give their memory back.)
+        for (chipinfo* c : waiting)
+            if (c->pending.capacity() > 4096)
+                std::vector<uint32_t>().swap(c->pending);
+            else
+                c->pending.clear();
+    }
     // The moves kept the exact sums: each changed cluster's mean comes from
     // them, bit for bit the mean of its members.
     for (uint32_t p = 0; p < nbrgroups; ++p) {

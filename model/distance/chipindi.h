@@ -19,6 +19,7 @@
 #include "model/distance/g2obuff.h"
 #include "model/distance/sortkeys.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -326,6 +327,9 @@ public:
     static inline bool keepcleanlines = true;
     // Off: the assignment passes move genes one put at a time (the tests compare).
     static inline bool bulkassign = true;
+    // Off: every assignment pass reads full cache lines instead of settling
+    // genes from bounds on the kept lines (the tests compare).
+    static inline bool boundedsearch = true;
 };
 
 // For every used cluster g of 2 or more members and every gene o marked in
@@ -338,6 +342,35 @@ public:
 template <class F>
 void visitothergroups(chipindi& x, const uint8_t* todo, bool densities, F&& visit)
 {
+    if (!densities && !x.gmixfast) {
+        // Distances only: the lines to be filled are filled together, then
+        // the genes are shared out, each meeting the clusters in list order.
+        thread_local std::vector<uint32_t> groupsbuffer;
+        thread_local std::vector<const float*> linesbuffer;
+        std::vector<uint32_t>& groups = groupsbuffer;
+        std::vector<const float*>& lines = linesbuffer;
+        groups.clear();
+        lines.clear();
+        for (uint32_t p = 0; p < x.nbrgroups; ++p)
+            if (x.groupat(p).grpsize >= 2)
+                groups.push_back(x.groupat(p).grpnumber);
+        if (x.g2obuff && x.g2obuff->size >= x.nbrobj)
+            x.g2obuff->CG2Onicelines(groups.data(), uint32_t(groups.size()), &x);
+        for (uint32_t g : groups)
+            lines.push_back(x.clusterline(g, false));
+        const size_t k = groups.size();
+        parallelparts(x.nbrobj, std::max<size_t>(256, (size_t(1) << 15) / (k + 1)), [&](size_t b, size_t e, size_t) {
+            for (size_t i = b; i < e; ++i) {
+                const uint32_t o = uint32_t(i);
+                if (!todo[o])
+                    continue;
+                for (size_t c = 0; c < k; ++c)
+                    if (x.objgroup[o] != groups[c])
+                        visit(o, groups[c], lines[c] ? double(lines[c][o]) : x.g2ovalue(groups[c], o));
+            }
+        });
+        return;
+    }
     for (uint32_t p = 0; p < x.nbrgroups; ++p) {
         const group& grp = x.groupat(p);
         if (grp.grpsize < 2)

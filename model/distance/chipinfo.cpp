@@ -74,6 +74,7 @@ const float* chipinfo::meanprofile(uint32_t obj) const
 
 void chipinfo::meanfromlone(uint32_t obj)
 {
+    pending.clear();
     // The exact sums of the one member give its profile back, as a fresh
     // computation from the members would.
     if (const float* v = meanprofile(obj); v && mean.mean) {
@@ -87,6 +88,7 @@ void chipinfo::meanfromlone(uint32_t obj)
 
 void chipinfo::meanfrommembers(char noasin)
 {
+    pending.clear();
     const group& g = grp();
     const chipindi& x = indi();
     if (mean.mean && x.wrkdata4mean && g.grpsize)
@@ -95,14 +97,51 @@ void chipinfo::meanfrommembers(char noasin)
 
 void chipinfo::meanfromsums(char noasin, bool fresh)
 {
+    applypending();
     if (mean.mean)
         meanfinish(&mean, noasin, fresh ? 0.0f : MISSINGVALUE);
 }
 
 void chipinfo::meanmove(uint32_t obj, int sign)
 {
+    // The sums are exact, so they may be taken in any order: a batch's
+    // moves wait and are taken together at its end. (The mixture's
+    // statistics keep their own ways.)
+    const chipindi& x = indi();
+    if (x.batching && !x.gmixcost) {
+        pending.push_back(obj << 1 | (sign < 0 ? 1u : 0u));
+        return;
+    }
     if (const float* v = meanprofile(obj); v && mean.mean)
         meanaccumulate(&mean, v, sign);
+}
+
+void chipinfo::pendingrange(uint32_t from, uint32_t to) const
+{
+    const chipindi& x = indi();
+    if (!mean.mean || !x.wrkdata4mean)
+        return;
+    meantype& m = const_cast<meantype&>(mean);
+    const group& g = grp();
+    if (pending.size() > g.grpsize) {
+        for (uint32_t d = from; d < to; ++d) {
+            m.exact[d] = 0;
+            m.counts[d] = 0;
+        }
+        for (uint32_t k = 0; k < g.grpsize; ++k)
+            meanaccumulaterange(&m, x.wrkdata4mean[g.slice[k]], 1, from, to);
+        return;
+    }
+    for (uint32_t e : pending)
+        meanaccumulaterange(&m, x.wrkdata4mean[e >> 1], e & 1 ? -1 : 1, from, to);
+}
+
+void chipinfo::applypending()
+{
+    if (pending.empty())
+        return;
+    pendingrange(0, nbrmeasures);
+    pending.clear();
 }
 
 void chipinfo::putupdate(uint32_t obj, groupcontents* from)
@@ -155,6 +194,7 @@ void chipinfo::putupdate(uint32_t obj, groupcontents* from)
 
 void chipinfo::emptyupdate()
 {
+    pending.clear();
     dropname();
     varvalid = pcavalid = linevalid = 0;
     chipindi& x = indi();
@@ -196,6 +236,10 @@ groupinfo& chipinfo::operator=(const groupinfo& other)
 {
     if (&other == this)
         return *this;
+    pending.clear();
+    // (A copy takes sums whole: a batch still open on the other side is
+    // closed there first.)
+    const_cast<chipinfo&>(static_cast<const chipinfo&>(other)).applypending();
     groupinfo::operator=(other);
     const chipinfo& o = static_cast<const chipinfo&>(other);
     dropname();
@@ -304,6 +348,9 @@ bool chipinfo::loadfmdisk(int fd)
 void chipinfo::add(const uint32_t* objs, unsigned long k, char nomean, chipinfo* source)
 {
     chipindi& x = indi();
+    applypending();
+    if (source)
+        source->applypending();
     const uint32_t me = number();
     linevalid = 0;
     contents->grphash = 0;

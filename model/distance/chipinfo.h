@@ -10,6 +10,7 @@
 #include "model/distance/means.h"
 
 #include <cstdint>
+#include <vector>
 
 class chipindi;
 
@@ -54,8 +55,15 @@ public:
     // the members): `fresh` marks a dimension without members with a sum
     // of 0 as a fresh computation does, else with 1e30.
     void meanfromsums(char noasin, bool fresh);
-    // One member's profile into (sign 1) or out of (-1) the exact sums.
+    // One member's profile into (sign 1) or out of (-1) the exact sums;
+    // within a batch of moves (the individual's `batching`) it waits in
+    // `pending` for the batch's end.
     void meanmove(uint32_t obj, int sign);
+    // Takes the waiting moves into the exact sums (the measures [from, to)
+    // of every one), or, when the members are fewer, sums the members
+    // afresh; applypending does all measures and empties the list.
+    void pendingrange(uint32_t from, uint32_t to) const;
+    void applypending();
     // The profile a member adds to the mean, or null.
     const float* meanprofile(uint32_t obj) const;
 
@@ -71,6 +79,9 @@ public:
     uint8_t visible = 0;
     uint32_t htmlcolor = 0;
     uint32_t changed = 0;
+    // Moves of a batch not yet in the exact sums: gene << 1, | 1 for one
+    // that left. Whatever sets the sums wholesale drops them.
+    std::vector<uint32_t> pending;
 };
 
 // Creators of the statistics prototype for the engine's bootstrap.

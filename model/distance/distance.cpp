@@ -67,6 +67,66 @@ float corrfromr(double c)
     return d < 0.0 ? 0.0f : float(d);
 }
 
+typedef double fourdoubles __attribute__((vector_size(32)));
+typedef long long fourlongs __attribute__((vector_size(32)));
+
+// asin(s) = s + s t P(t) / Q(t), t = s^2, on [0, 1/2]: the part t P(t) / Q(t).
+inline void asinpart(const fourdoubles& t, fourdoubles& part)
+{
+    const fourdoubles p =
+        t * (1.66666666666666657415e-01 +
+             t * (-3.25565818622400915405e-01 +
+                  t * (2.01212532134862925881e-01 +
+                       t * (-4.00555345006794114027e-02 +
+                            t * (7.91534994289814532176e-04 + t * 3.47933107596021167570e-05)))));
+    const fourdoubles q =
+        1.0 + t * (-2.40339491173441421878e+00 +
+                   t * (2.02094576023350569471e+00 + t * (-6.88283971605453293030e-01 + t * 7.70381505559019352791e-02)));
+    part = p / q;
+}
+
+// corrfromr for four dot products at once, to the same bits. Under the arc
+// cosine, a rational approximation (within 3e-16 of the library's arc
+// cosine over pi for every single-precision input) gives the value; where
+// that lies within 1e-13 of a point halfway between two floats, where the
+// rounding could go either way, or outside (-1, 1), the value comes from
+// corrfromr itself.
+KV_WIDEVECTORS void corrfromfour(const float* r, float* out)
+{
+    if (!arccospearson) {
+        for (int i = 0; i < 4; ++i)
+            out[i] = corrfromr(double(r[i]));
+        return;
+    }
+    const fourdoubles x = {r[0], r[1], r[2], r[3]};
+    const fourdoubles one = fourdoubles{} + 1.0, half = fourdoubles{} + 0.5;
+    const fourlongs high = x > half, low = x < -half;
+    const fourdoubles ax = high ? x : -x;
+    const fourdoubles z = (one - ax) * half;
+    fourdoubles sq;
+    for (int i = 0; i < 4; ++i)
+        sq[i] = std::sqrt(z[i] > 0.0 ? z[i] : 0.0);
+    fourdoubles pz, px;
+    asinpart(z, pz);
+    asinpart(x * x, px);
+    const fourdoubles outer = 2.0 * (sq + sq * pz);
+    const fourdoubles inner = PI / 2.0 - (x + x * px);
+    const fourdoubles a = high ? outer : (low ? PI - outer : inner);
+    const fourdoubles y = a / PI;
+    for (int i = 0; i < 4; ++i) {
+        const float f = float(y[i]);
+        uint32_t bits;
+        memcpy(&bits, &f, sizeof bits);
+        float below, above;
+        const uint32_t down = bits - 1, up = bits + 1;
+        memcpy(&below, &down, sizeof below);
+        memcpy(&above, &up, sizeof above);
+        const double from = (double(below) + double(f)) * 0.5, to = (double(f) + double(above)) * 0.5;
+        const bool inside = x[i] > -1.0 && x[i] < 1.0 && f > 0.0f && y[i] - from > 1e-13 && to - y[i] > 1e-13;
+        out[i] = inside ? f : corrfromr(x[i]);
+    }
+}
+
 // The correlation distance from the sums over present values: r over the
 // pairs, qa and qb the squares of the values that have no partner.
 float corrmissing(float r, float qa, float qb)
@@ -88,25 +148,22 @@ float corrmissing(float r, float qa, float qb)
 
 } // namespace
 
-void getdistbody(float& result, const float* a, const float* b)
+namespace {
+
+float distnocount(const float* a, const float* b)
 {
-    nbrgetdist.store(nbrgetdist.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     const uint32_t n = nbrmeasures;
     if (!NORMALIZEDATA) {
-        if (nounknownvalues) {
-            result = float(std::sqrt(double(euclidsum(a, b, n))));
-            return;
-        }
+        if (nounknownvalues)
+            return float(std::sqrt(double(euclidsum(a, b, n))));
         uint32_t shared;
         const float s = euclidsummissing(a, b, n, shared);
-        result = shared ? float(std::sqrt(double(s))) : MISSINGVALUE;
-        return;
+        return shared ? float(std::sqrt(double(s))) : MISSINGVALUE;
     }
     if (nounknownvalues) {
         const float r = dotsum(a, b, n);
         const float d = corrfromr(double(r));
-        result = d < 0.0f ? 0.0f : d;
-        return;
+        return d < 0.0f ? 0.0f : d;
     }
     float r = 0.0f, qa = 0.0f, qb = 0.0f;
     for (uint32_t i = 0; i < n; ++i) {
@@ -116,7 +173,15 @@ void getdistbody(float& result, const float* a, const float* b)
         qa += (pa && !pb) ? x * x : 0.0f;
         qb += (pb && !pa) ? y * y : 0.0f;
     }
-    result = corrmissing(r, qa, qb);
+    return corrmissing(r, qa, qb);
+}
+
+} // namespace
+
+void getdistbody(float& result, const float* a, const float* b)
+{
+    nbrgetdist.store(nbrgetdist.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    result = distnocount(a, b);
 }
 
 namespace {
@@ -197,18 +262,18 @@ KV_WIDEVECTORS void distblock(float* const* outs, const float* const* means, uin
     }
 }
 
-// The plain Euclidean case, the common one, tile by tile: TILE genes and L
-// lines whose sums stay in registers over all the measures, so the only
-// memory traffic is the columns and the means. Each gene's sum still runs
-// in measure order with the same operations, so the values are the same bits
-// as distblock's.
+// The cases without missing values, the common ones, tile by tile: TILE
+// genes and L lines whose sums stay in registers over all the measures, so
+// the only memory traffic is the columns and the means. Each gene's sum
+// still runs in measure order with the same operations, so the values are
+// the same bits as distblock's.
 constexpr uint32_t TILE = 16;
 constexpr uint32_t TILELINES = 5;
 typedef float eightfloats __attribute__((vector_size(32)));
 
-template <uint32_t L>
-KV_WIDEVECTORS void euclidtile(float* const* outs, const float* const* means, const float* columns, uint32_t stride,
-                               uint32_t o0)
+template <distmode MODE, uint32_t L>
+KV_WIDEVECTORS void tile(float* const* outs, const float* const* means, const float* columns, uint32_t stride,
+                         uint32_t o0)
 {
     const uint32_t d = nbrmeasures;
     const float* m[L];
@@ -226,40 +291,57 @@ KV_WIDEVECTORS void euclidtile(float* const* outs, const float* const* means, co
         for (uint32_t l = 0; l < L; ++l) {
             const float x = m[l][j];
             const eightfloats mj = {x, x, x, x, x, x, x, x};
-            const eightfloats t0 = mj - c0, t1 = mj - c1;
-            lo[l] += t0 * t0;
-            hi[l] += t1 * t1;
+            if constexpr (MODE == EUCLID) {
+                const eightfloats t0 = mj - c0, t1 = mj - c1;
+                lo[l] += t0 * t0;
+                hi[l] += t1 * t1;
+            } else {
+                lo[l] += mj * c0;
+                hi[l] += mj * c1;
+            }
         }
     }
-    for (uint32_t l = 0; l < L; ++l)
-        for (uint32_t i = 0; i < 8; ++i) {
-            outs[l][o0 + i] = float(std::sqrt(double(lo[l][i])));
-            outs[l][o0 + 8 + i] = float(std::sqrt(double(hi[l][i])));
+    if constexpr (MODE == EUCLID)
+        for (uint32_t l = 0; l < L; ++l)
+            for (uint32_t i = 0; i < 8; ++i) {
+                outs[l][o0 + i] = float(std::sqrt(double(lo[l][i])));
+                outs[l][o0 + 8 + i] = float(std::sqrt(double(hi[l][i])));
+            }
+    else
+        for (uint32_t l = 0; l < L; ++l) {
+            float r[16], v[16];
+            memcpy(r, &lo[l], sizeof lo[l]);
+            memcpy(r + 8, &hi[l], sizeof hi[l]);
+            for (int q = 0; q < 16; q += 4)
+                corrfromfour(r + q, v + q);
+            for (int i = 0; i < 16; ++i)
+                outs[l][o0 + i] = v[i] < 0.0f ? 0.0f : v[i];
         }
 }
 
 // Lines at most TILELINES at a time over whole tiles of [b, e) inside one
 // panel of the column copy; the genes past the last whole tile go through
 // distblock.
-void euclidtiles(float* const* outs, const float* const* means, uint32_t lines, const float* columns, uint32_t stride,
-                 size_t b, size_t e)
+template <distmode MODE>
+void tiles(float* const* outs, const float* const* means, uint32_t lines, const float* columns, uint32_t stride,
+           size_t b, size_t e)
 {
     const size_t whole = b + (e - b) / TILE * TILE;
     for (uint32_t l0 = 0; l0 < lines; l0 += TILELINES) {
         const uint32_t nl = lines - l0 < TILELINES ? lines - l0 : TILELINES;
         for (size_t o = b; o < whole; o += TILE) {
             switch (nl) {
-            case 1: euclidtile<1>(outs + l0, means + l0, columns, stride, uint32_t(o)); break;
-            case 2: euclidtile<2>(outs + l0, means + l0, columns, stride, uint32_t(o)); break;
-            case 3: euclidtile<3>(outs + l0, means + l0, columns, stride, uint32_t(o)); break;
-            case 4: euclidtile<4>(outs + l0, means + l0, columns, stride, uint32_t(o)); break;
-            default: euclidtile<5>(outs + l0, means + l0, columns, stride, uint32_t(o)); break;
+            case 1: tile<MODE, 1>(outs + l0, means + l0, columns, stride, uint32_t(o)); break;
+            case 2: tile<MODE, 2>(outs + l0, means + l0, columns, stride, uint32_t(o)); break;
+            case 3: tile<MODE, 3>(outs + l0, means + l0, columns, stride, uint32_t(o)); break;
+            case 4: tile<MODE, 4>(outs + l0, means + l0, columns, stride, uint32_t(o)); break;
+            default: tile<MODE, 5>(outs + l0, means + l0, columns, stride, uint32_t(o)); break;
             }
         }
     }
     for (uint32_t l0 = 0; whole < e && l0 < lines; l0 += MAXLINES) {
         const uint32_t nl = lines - l0 < MAXLINES ? lines - l0 : MAXLINES;
-        distblock<EUCLID>(outs + l0, means + l0, nl, columns, stride, uint32_t(whole), uint32_t(e - whole));
+        distblock<MODE>(outs + l0, means + l0, nl, columns, stride, uint32_t(whole), uint32_t(e - whole));
     }
 }
 
@@ -288,10 +370,13 @@ void getdistlines(float* const* outs, const float* const* means, uint32_t lines,
     // entries are computed whole by one thread, so the split changes nothing.
     const size_t blocks = std::max<size_t>(1, (size_t(1) << 16) / (size_t(d) * lines * BLOCK));
     parallelparts(n, blocks * BLOCK, [&](size_t b, size_t e, size_t) {
-        if (!NORMALIZEDATA && nounknownvalues) {
+        if (nounknownvalues) {
             for (size_t o0 = b; o0 < e;) {
                 const size_t o1 = o0 + runinpanel(stride, o0, e - o0);
-                euclidtiles(outs, means, lines, columns, stride, o0, o1);
+                if (NORMALIZEDATA)
+                    tiles<CORR>(outs, means, lines, columns, stride, o0, o1);
+                else
+                    tiles<EUCLID>(outs, means, lines, columns, stride, o0, o1);
                 o0 = o1;
             }
             return;
@@ -305,6 +390,90 @@ void getdistlines(float* const* outs, const float* const* means, uint32_t lines,
             }
         }
     });
+}
+
+namespace {
+
+// Eight plain Euclidean pairs side by side: each sum still runs over the
+// measures in order, as in getdistbody, but the eight chains do not wait
+// for one another.
+KV_WIDEVECTORS void euclidpairs8(float* out, const float* const* m, const float* const* x)
+{
+    const uint32_t d = nbrmeasures;
+    float acc[8] = {};
+    for (uint32_t j = 0; j < d; ++j)
+        for (int l = 0; l < 8; ++l) {
+            const float t = m[l][j] - x[l][j];
+            acc[l] += t * t;
+        }
+    for (int l = 0; l < 8; ++l)
+        out[l] = float(std::sqrt(double(acc[l])));
+}
+
+} // namespace
+
+void getdistpairs(float* out, const float* const* means, const uint32_t* meanof, const uint32_t* genes, size_t count,
+                  float* const* profiles)
+{
+    if (!count)
+        return;
+    nbrgetdist.store(nbrgetdist.load(std::memory_order_relaxed) + uint32_t(count), std::memory_order_relaxed);
+    const uint32_t d = nbrmeasures ? nbrmeasures : 1;
+    const bool plain = !NORMALIZEDATA && nounknownvalues;
+    parallelparts(count, std::max<size_t>(16, (size_t(1) << 14) / d), [&](size_t b, size_t e, size_t) {
+        size_t i = b;
+        if (plain)
+            for (; i + 8 <= e; i += 8) {
+                const float* m[8];
+                const float* x[8];
+                for (int l = 0; l < 8; ++l) {
+                    m[l] = means[meanof[i + l]];
+                    x[l] = profiles[genes[i + l]];
+                }
+                euclidpairs8(out + i, m, x);
+            }
+        for (; i < e; ++i)
+            out[i] = distnocount(means[meanof[i]], profiles[genes[i]]);
+    });
+}
+
+void getdistpairsfrom(float* out, const float* const* means, const uint32_t* genes, size_t count,
+                      float* const* profiles)
+{
+    size_t i = 0;
+    if (!NORMALIZEDATA && nounknownvalues)
+        for (; i + 8 <= count; i += 8) {
+            const float* x[8];
+            for (int l = 0; l < 8; ++l)
+                x[l] = profiles[genes[i + l]];
+            euclidpairs8(out + i, means + i, x);
+        }
+    for (; i < count; ++i)
+        out[i] = distnocount(means[i], profiles[genes[i]]);
+}
+
+distanceerror distanceerrors()
+{
+    distanceerror e;
+    if (!nounknownvalues || (NORMALIZEDATA && !arccospearson))
+        return e;
+    const double u = std::ldexp(1.0, -24), d = nbrmeasures;
+    if (NORMALIZEDATA) {
+        // d products and d - 1 sums, each rounding once: (d + 1) unit
+        // roundoffs of the sum of the products' sizes, at most |a| |b|;
+        // twice that is kept.
+        e.kind = distanceerror::ANGULAR;
+        e.relative = 2.0 * (d + 2.0) * u;
+        return e;
+    }
+    // Each difference, square and addition rounds once (at most (d + 2)
+    // unit roundoffs on the sum of squares, half that on its root), then the
+    // root rounds to single precision; twice that is kept. Squares that fall
+    // below the normal range lose at most 2^-126 each.
+    e.kind = distanceerror::EUCLIDEAN;
+    e.relative = 2.0 * (d / 2.0 + 3.0) * u;
+    e.absolute = std::sqrt(d * std::ldexp(1.0, -126)) * 2.0;
+    return e;
 }
 
 void getdistline(float* out, const float* m, float* const* profiles, uint32_t n, const float* columns, uint32_t stride)

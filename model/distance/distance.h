@@ -42,3 +42,25 @@ void getdistline(float* out, const float* m, float* const* profiles, uint32_t n,
 // column copy once for all of them.
 void getdistlines(float* const* outs, const float* const* means, uint32_t lines, float* const* profiles, uint32_t n,
                   const float* columns = nullptr, uint32_t stride = 0);
+
+// The distances of single pairs: out[i] = getdistbody(means[meanof[i]],
+// profiles[genes[i]]), bit for bit, shared out over the work threads.
+void getdistpairs(float* out, const float* const* means, const uint32_t* meanof, const uint32_t* genes, size_t count,
+                  float* const* profiles);
+
+// The same on the calling thread, not counted in nbrgetdist: out[i] =
+// getdistbody(means[i], profiles[genes[i]]).
+void getdistpairsfrom(float* out, const float* const* means, const uint32_t* genes, size_t count,
+                      float* const* profiles);
+
+// How far computed distances without missing values may lie from exact ones.
+// Euclidean (getdistbody, no missing values): within D * (1 +- relative) +-
+// absolute of the exact distance D. Angular (a correlation distance taken as
+// arccos(r) / pi, no missing values): the dot product r within relative x
+// |a| |b| of the exact one, then the value rounded from arccos(r) / pi.
+struct distanceerror {
+    enum { NONE, EUCLIDEAN, ANGULAR } kind = NONE;
+    double relative = 0.0;
+    double absolute = 0.0;
+};
+distanceerror distanceerrors();

@@ -125,19 +125,80 @@ void meanclear(meantype* m)
     memset(m->counts, 0, n * sizeof(uint32_t));
 }
 
+namespace {
+
+typedef unsigned long long fouru64 __attribute__((vector_size(32)));
+typedef long long fouri64 __attribute__((vector_size(32)));
+// The halves of the exact sums, read through a type that may alias them.
+typedef uint64_t sumhalf __attribute__((may_alias));
+
+// tofixed and the 128-bit additions for four measures side by side: the
+// same integers, each in two 64-bit halves.
+KV_WIDEVECTORS void accumulatefour(exactsum* s, uint32_t* c, const float* v, uint32_t n, int sign, int shift)
+{
+    uint32_t bits[4];
+    const fouru64 missingbits = fouru64{} + [] {
+        uint32_t b;
+        memcpy(&b, &MISSINGVALUE, sizeof b);
+        return uint64_t(b);
+    }();
+    const unsigned long long flip = sign < 0 ? 1u : 0u;
+    for (uint32_t d = 0; d + 4 <= n; d += 4) {
+        memcpy(bits, v + d, sizeof bits);
+        const fouru64 b = {bits[0], bits[1], bits[2], bits[3]};
+        const fouri64 present = b != missingbits;
+        const fouri64 e = fouri64((b >> 23) & 0xFF);
+        const fouru64 m = (b & 0x7FFFFF) | (fouru64(e != 0) & 0x800000);
+        const fouri64 sh = (e == 0 ? fouri64{} + 1 : e) - 150 + shift;
+        // sh >= 0: m << min(sh, 102); else m >> -sh below 32, 0 beyond.
+        const fouri64 up = sh < 102 ? sh : fouri64{} + 102;
+        const fouru64 uup = fouru64(up);
+        const fouru64 uplo = up < 64 ? m << (uup & 63) : fouru64{};
+        const fouru64 uphi = up == 0 ? fouru64{} : (up < 64 ? m >> ((64 - uup) & 63) : m << ((uup - 64) & 63));
+        const fouri64 down = -sh;
+        const fouru64 downlo = down < 32 ? m >> (fouru64(down) & 63) : fouru64{};
+        const fouri64 usable = present & (e != 0xFF);
+        fouru64 lo = fouru64(usable) & (sh >= 0 ? uplo : downlo);
+        fouru64 hi = fouru64(usable) & (sh >= 0 ? uphi : fouru64{});
+        // A negative value, or one taken away: the two's complement.
+        const fouri64 negate = fouri64(((b >> 31) & 1) ^ flip) != 0;
+        const fouru64 neglo = -lo, neghi = ~hi + fouru64(-(lo == 0));
+        lo = negate ? neglo : lo;
+        hi = negate ? neghi : hi;
+        sumhalf* h = reinterpret_cast<sumhalf*>(s + d);
+        const fouru64 slo = {h[0], h[2], h[4], h[6]}, shi = {h[1], h[3], h[5], h[7]};
+        const fouru64 nlo = slo + lo;
+        const fouru64 nhi = shi + hi + fouru64(-(nlo < slo));
+        for (int i = 0; i < 4; ++i) {
+            h[2 * i] = nlo[i];
+            h[2 * i + 1] = nhi[i];
+            c[d + i] += uint32_t(present[i] ? sign : 0);
+        }
+    }
+}
+
+} // namespace
+
 void meanaccumulate(meantype* m, const float* v, int sign)
 {
-    const uint32_t n = nbrmeasures;
+    meanaccumulaterange(m, v, sign, 0, nbrmeasures);
+}
+
+void meanaccumulaterange(meantype* m, const float* v, int sign, uint32_t from, uint32_t to)
+{
     exactsum* s = m->exact;
     uint32_t* c = m->counts;
+    // Four measures at a time, the rest one by one.
+    accumulatefour(s + from, c + from, v + from, to - from, sign, meanfixshift);
+    const uint32_t rest = from + (to - from) / 4 * 4;
     if (sign > 0) {
-        for (uint32_t d = 0; d < n; ++d)
+        for (uint32_t d = rest; d < to; ++d)
             if (v[d] != MISSINGVALUE) {
                 s[d] += tofixed(v[d]);
                 ++c[d];
             }
     } else {
-        for (uint32_t d = 0; d < n; ++d)
+        for (uint32_t d = rest; d < to; ++d)
             if (v[d] != MISSINGVALUE) {
                 s[d] -= tofixed(v[d]);
                 --c[d];

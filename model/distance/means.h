@@ -73,6 +73,8 @@ void submean(meantype* m, unsigned long obj, float* const* profiles, char noasin
 // from the exact sums and counts (a dimension without members gets the sum
 // `emptysum`); no member at all.
 void meanaccumulate(meantype* m, const float* profile, int sign);
+// The same for the measures [from, to) alone.
+void meanaccumulaterange(meantype* m, const float* profile, int sign, uint32_t from, uint32_t to);
 void meanfinish(meantype* m, char noasin, float emptysum);
 void meanclear(meantype* m);
 // Adds (sign 1) or takes away (sign -1) another record's exact sums and counts.

@@ -167,7 +167,7 @@ protected:
         GUIenabled = 0;
         kv_failalloc_countdown = 0;
         optavailable = 0;
-        chipindi::batchmeans = chipindi::keepcleanlines = chipindi::bulkassign = true;
+        chipindi::batchmeans = chipindi::keepcleanlines = chipindi::bulkassign = chipindi::boundedsearch = true;
         windowhooks().forget(windowhooks().shown());
     }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -59,5 +60,47 @@ INSTANTIATE_TEST_SUITE_P(
         DistCase{"renormalised to the shared dimensions", 1, 0, 1, {0.6f, 0.8f, M}, {0.6f, M, 0.8f}, 0.0f},
         DistCase{"missing only in b", 1, 0, 0, {0.6f, 0.8f}, {1.0f, M}, 0.0f},
         DistCase{"orthogonal with a missing value", 1, 0, 1, {1, 0, M}, {0, 1, M}, 0.5f}));
+
+// Whole lines of correlation distances take a faster arc cosine: over a
+// sweep of the dot products a single-precision sum can give (one measure,
+// the mean 1, so the dot product is the profile's value), and around -1, 0
+// and 1, every value equals the one computed alone.
+TEST(DistanceLines, CorrelationValuesAsOneByOne)
+{
+    std::vector<float> values;
+    for (uint32_t bits = 0; bits <= 0x3F800000u; bits += 1021)
+        for (float sign : {1.0f, -1.0f}) {
+            float v;
+            memcpy(&v, &bits, sizeof v);
+            values.push_back(sign * v);
+        }
+    for (float edge : {-1.0f, 0.0f, 1.0f, 0.5f, -0.5f})
+        for (float toward : {-2.0f, 2.0f}) {
+            float v = edge;
+            for (int step = 0; step < 300; ++step, v = std::nextafter(v, toward))
+                values.push_back(v);
+        }
+    constexpr uint32_t panel = 256;
+    values.resize((values.size() + panel - 1) / panel * panel, 0.25f);
+    std::vector<float*> rows(values.size());
+    for (size_t o = 0; o < values.size(); ++o)
+        rows[o] = &values[o];
+    nbrmeasures = 1;
+    NORMALIZEDATA = 1;
+    nounknownvalues = 1;
+    const float mean = 1.0f;
+    for (unsigned char arccos : {1, 0}) {
+        arccospearson = arccos;
+        std::vector<float> line(values.size(), -1.0f);
+        getdistline(line.data(), &mean, rows.data(), uint32_t(values.size()), values.data(), panel);
+        for (size_t o = 0; o < values.size(); ++o) {
+            float one;
+            getdistbody(one, &mean, rows[o]);
+            ASSERT_EQ(line[o], one) << "dot product " << values[o] << (arccos ? " (arc cosine)" : " (linear)");
+        }
+    }
+    arccospearson = 1;
+    NORMALIZEDATA = 0;
+}
 
 } // namespace

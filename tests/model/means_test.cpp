@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -209,6 +210,51 @@ TEST_F(MeanFixture, ExactSumsMakeIncrementalMeansEqualFreshOnes)
     const unsigned long all[] = {0, 1, 2};
     getmean(&m, all, 3, table.data(), 0);
     EXPECT_EQ(m.mean[0], 1.0f / 3.0f);
+}
+
+// The measures are summed four at a time and the last few one by one: a
+// value gives the same exact sum in either place, whatever its size or sign,
+// and taking back what was added leaves nothing.
+TEST_F(MeanFixture, EveryMeasureSumsAlike)
+{
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> exponent(-140, 40);
+    std::vector<std::vector<float>> p(300, std::vector<float>(11));
+    for (auto& row : p) {
+        for (int j = 0; j < 4; ++j) {
+            const int kind = int(rng() % 12);
+            float v = std::ldexp(float(rng() % 16777216) / 16777216.0f, exponent(rng));
+            if (kind == 0)
+                v = M;
+            else if (kind == 1)
+                v = 0.0f;
+            else if (kind == 2)
+                v = -0.0f;
+            else if (kind == 3)
+                v = std::numeric_limits<float>::denorm_min() * float(rng() % 100);
+            if (rng() % 2)
+                v = -v;
+            // Measures 0-3 go through the four-at-a-time sums, 7-10 one by one.
+            row[j] = row[j + 7] = v;
+        }
+        for (int j = 4; j < 7; ++j)
+            row[j] = float(rng() % 100) - 50.0f;
+    }
+    profiles(p);
+    setmeanscale(table.data(), nullptr, uint32_t(table.size()));
+    meanclear(&m);
+    for (const auto& row : rows)
+        meanaccumulate(&m, row.data(), 1);
+    for (int j = 0; j < 4; ++j) {
+        EXPECT_EQ(m.exact[j], m.exact[j + 7]) << j;
+        EXPECT_EQ(m.counts[j], m.counts[j + 7]) << j;
+    }
+    for (size_t i = rows.size(); i-- > 0;)
+        meanaccumulate(&m, rows[i].data(), -1);
+    for (uint32_t j = 0; j < nbrmeasures; ++j) {
+        EXPECT_EQ(m.exact[j], 0) << j;
+        EXPECT_EQ(m.counts[j], 0u) << j;
+    }
 }
 
 } // namespace
