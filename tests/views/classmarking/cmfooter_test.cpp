@@ -7,6 +7,7 @@
 #include "views/classmarking/cmfooter.h"
 #include "views/clusterpanes.h"
 #include "views/clusterwindow.h"
+#include "views/solutionview.h"
 
 namespace {
 
@@ -101,6 +102,29 @@ TEST_F(CMFooter, LampsBlinkWhileRunningAndTheLabelFollowsTheState)
     EXPECT_EQ(red[0], red[2]);
     EXPECT_TRUE(red[0] == grpixel(0x0000FFu) || red[1] == grpixel(0x0000FFu));
     EXPECT_TRUE(red[0] == grpixel(0x00007Fu) || red[1] == grpixel(0x00007Fu));
+}
+
+TEST_F(CMFooter, TheIdlePassAnimatesTheCurrentPagesLamps)
+{
+    running(false);
+    CMGraphFooter& f = painted();
+    maincontrol->curdisplay = &master();
+    chipindi shown;
+    const int32_t ticks = f.idlecount;
+    views::spendtime(shown);
+    EXPECT_EQ(f.idlecount, ticks + 1);
+    running(true);
+    std::vector<uint16_t> red;
+    for (int i = 0; i < 2; ++i) {
+        views::spendtime(shown);
+        red.push_back(pixel(800 - 32, 590));
+    }
+    EXPECT_EQ(f.laststate, 2);
+    EXPECT_NE(red[0], red[1]) << "the red lamp blinks";
+    // Another page's footer is left alone.
+    maincontrol->curdisplay = nullptr;
+    views::spendtime(shown);
+    EXPECT_EQ(f.idlecount, ticks + 3);
 }
 
 TEST_F(CMFooter, PublishIsRefusedWhileTheWorkerRuns)
