@@ -378,6 +378,22 @@ TEST_F(Curves, LargeSubGroupsDrawPlainLines)
     }
 }
 
+TEST_F(Curves, AShallowPlotShowsOnlyItsAxesAndLabels)
+{
+    Display3& r = curves(3);
+    inst.selectedgene = -1;
+    // 21 pixels draw the profiles; 20 draw the axes and labels only.
+    for (const auto& [height, profiles] : {std::pair{21, true}, std::pair{20, false}}) {
+        r.vframepos1 = r.CurvesTop() + 130 + height;
+        ASSERT_EQ(r.CurvesBottom() - r.CurvesTop(), height);
+        ViewRecorder rec;
+        r.DisplayCurves(0);
+        g.win(0).FlushBuffer();
+        EXPECT_EQ(!rec.lines.empty(), profiles) << height;
+        EXPECT_TRUE(rec.drawn("0.0")) << height;
+    }
+}
+
 TEST_F(Curves, TheSelectedGeneIsDrawnOnceOnItsLaterRow)
 {
     Display3& r = curves(3);
