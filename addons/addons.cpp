@@ -393,10 +393,16 @@ int ExtAddOns::ShowAddOnsWindow()
         addons[i]->ComputeIsOk4Context(context.getText());
     AddOnsWindow dialog("External Program Launcher", 600, 400, this);
     lastlaunched = nullptr;
-    dialog.SetSelection(rememberedrow);
+    dialog.SetMinSize(400, 200);
+    dialog.SetCanResize(1);
+    // The remembered row, or the last one when the list has become shorter since.
+    if (rememberedrow >= count)
+        rememberedrow = count - 1;
+    if (rememberedrow >= 0)
+        dialog.table->SetSimpleSelection((unsigned long)rememberedrow);
     dialog.SetOKButton();
-    dialog.ShowModal();
-    rememberedrow = dialog.selected;
+    dialog.ShowDialog();
+    rememberedrow = dialog.table->selected;
     return 0;
 }
 

@@ -283,3 +283,15 @@ std::string DatabaseRoot()
     }
     return root;
 }
+
+DirExpPrefs* ExplorerPreferences()
+{
+    const DatabaseHooks& h = databasehooks();
+    return h.preferences ? h.preferences() : nullptr;
+}
+
+std::string ExplorerRoot()
+{
+    const DirExpPrefs* prefs = ExplorerPreferences();
+    return prefs && !prefs->proexppathname.empty() ? prefs->proexppathname : DatabaseRoot();
+}

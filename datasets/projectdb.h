@@ -98,6 +98,24 @@ int projectextup(const void* a, const void* b);
 int projectsizeup(const void* a, const void* b);
 int projectnoteup(const void* a, const void* b);
 
+// The explorer's preferences as the program keeps them: the root and the
+// organism chosen last (the explorer preferences file, written on its own)
+// and the size of the in-database save dialog (kept with the main
+// preferences). The program's preferences object derives from it.
+class DirExpPrefs {
+public:
+    virtual ~DirExpPrefs() = default;
+    // Reads the explorer preferences file: 1 when read, 0 when it cannot be
+    // opened (the fields unchanged; a missing key leaves its field).
+    virtual int LoadDirExpPreferences() = 0;
+    // Writes the root and the organism: 0, or 1 when it cannot be written.
+    virtual int SaveDirExpPreferences() = 0;
+
+    std::string proexppathname;          // at most 1,023 characters, ends with '/'; empty: none chosen
+    std::string proexpselectedorganism;  // at most 255 characters; empty: none
+    int32_t siosizex = 600, siosizey = 300;
+};
+
 // What the database asks of the program above it, installed at start-up.
 struct DatabaseHooks {
     // The root the user chose (the preferences), empty for none.
@@ -105,6 +123,10 @@ struct DatabaseHooks {
     // The folder holding the sample organisms shipped with the program
     // (ending with '/'), empty for none.
     std::string (*samplefolder)() = nullptr;
+    // The program's preferences, or null while it has none.
+    DirExpPrefs* (*preferences)() = nullptr;
+    // Shows a file or a folder (a path ending with '/') in the file manager.
+    void (*reveal)(const char* path) = nullptr;
 };
 DatabaseHooks& databasehooks();
 
@@ -112,3 +134,8 @@ DatabaseHooks& databasehooks();
 // in the user's data folder, made on first use and then given a copy of
 // the sample organisms.
 std::string DatabaseRoot();
+// The program's explorer preferences (databasehooks().preferences), or null.
+DirExpPrefs* ExplorerPreferences();
+// The root the explorer and the save dialog open on: the one in the
+// preferences when they hold one, else DatabaseRoot().
+std::string ExplorerRoot();

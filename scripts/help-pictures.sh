@@ -197,6 +197,9 @@ printf '#!/bin/sh\nsleep 30\nwc -l\n' >"$XDG_CONFIG_HOME/kestrivale/AddOns/count
 chmod 700 "$XDG_CONFIG_HOME/kestrivale/AddOns/count.sh"
 printf '<KestrivaleAddOn>\nDescription=Count the genes\nExecutable=$KSEXTHOME/count.sh\nhasinput=1\nCLInputStr=CLORF+\nhasoutput=1\noutputtype=3\n</KestrivaleAddOn>\n' \
   >"$XDG_CONFIG_HOME/kestrivale/AddOns/count.ksext"
+printf '<KestrivaleAddOn>\nDescription=Marker report\nVendor=Lab\nColor=32768\nExecutable=$KSEXTHOME/report.sh\nhasinput=1\ninputtype=1\nCMInputStr=CMSELTABMARKERS\nhasoutput=1\noutputtype=4\n</KestrivaleAddOn>\n' \
+  >"$XDG_CONFIG_HOME/kestrivale/AddOns/report.ksext"
+printf '<KestrivaleAddOn>\nDescription=Unfinished\n</KestrivaleAddOn>\n' >"$XDG_CONFIG_HOME/kestrivale/AddOns/zz-draft.ksext"
 start "$sample"
 welcome=$(waitfor "^Welcome to Kestrivale$")
 place "$welcome" 300 200
@@ -387,14 +390,28 @@ waitclosed "$dialog"
 menudialog Tools 74 GeneSpringWrappers
 keys "$dialog" Escape
 waitclosed "$dialog"
-# Tools > Add-ons...: the add-on chosen, the window that waits for it, stopped.
+# Tools > Add-ons...: the launcher, the editor's three tabs on its first add-on (closed
+# without a change), then the add-on launched and the window that waits for it, stopped.
 menu Tools 30
 launcher=$(waitfor "^External Program Launcher$")
-doubleclick "$launcher" 60 -6
+shoot "$launcher" AddOnLauncher
+click "$launcher" -185 -16
+editor=$(waitfor "^Edit Program Properties$")
+shoot "$editor" AddOnEditor
+click "$editor" 250 10
+shoot "$editor" AddOnEditorInput
+click "$editor" 350 10
+shoot "$editor" AddOnEditorOutput
+keys "$editor" Escape
+waitclosed "$editor"
+click "$launcher" -45 -16
 wait=$(waitfor "^External Program$")
 shoot "$wait" AddOnWait
 keys "$wait" Escape
 waitclosed "$wait"
+# Stopped, it gave nothing: the launcher stays open.
+keys "$launcher" Escape
+waitclosed "$launcher"
 quit
 
 # ---- The class-marking window ------------------------------------------------------------
@@ -514,6 +531,36 @@ place "$w4" 0 0 900 600
 click "$w4" 500 73
 sleep 1
 shoot "$w4" ClassCompare
+quit
+
+# ---- The project explorer and the database's save dialog -------------------------------
+# A database of its own: one organism with the sample, its project and a sub-folder,
+# chosen in the explorer preferences so that the explorer opens on it.
+database=$scratch/Database/
+mkdir -p "$database/Human/run1"
+cp "$sample" "$root/data/golub-leukemia.ksg" "$database/Human/"
+printf '<OrganismComments>\nComments=Leukaemia samples\nColor=255\n</OrganismComments>\n' >"$database/Human/KSComments.txt"
+mkdir -p "$XDG_CONFIG_HOME/kestrivale"
+printf '<ProjectExplorer>\nproexppathname=%s\nproexpselectedorganism=Human\n</ProjectExplorer>\n' "$database" \
+  >"$XDG_CONFIG_HOME/kestrivale/KestrivaleExpPrefs.ini"
+start
+sleep 2
+for id in $(ids "^Welcome to Kestrivale$"); do click "$id" -40 -20; done
+main=$(waitfor "^Kestrivale$")
+menu File 117
+explorer=$(waitfor "^Project Explorer$")
+shoot "$explorer" ProjectExplorer
+# The Projects page with the clustering project (the second line) summarised.
+keys "$explorer" Tab
+click "$explorer" 200 102
+shoot "$explorer" ProjectExplorerProjects
+keys "$explorer" ctrl+percent
+save=$(waitfor "^Save Input File$")
+shoot "$save" POSaveDialog
+keys "$save" Escape
+waitclosed "$save"
+keys "$explorer" Escape
+waitclosed "$explorer"
 quit
 
 echo "Done: $(du -sh "$out" | cut -f1) in $out"

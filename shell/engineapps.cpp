@@ -1,10 +1,13 @@
 #include "shell/engineapps.h"
 
+#include "datasets/explorerwindow.h"
 #include "datasets/projectdb.h"
 #include "datasets/projectnotes.h"
+#include "datasets/savebrowser.h"
 #include "engine/callbacks.h"
 #include "engine/ks3main.h"
 #include "model/data/dataset.h"
+#include "model/hooks/windowhooks.h"
 #include "shell/addonlauncher.h"
 #include "platform/weburl.h"
 #include "shell/kspreferences.h"
@@ -164,6 +167,16 @@ void installengineapplications()
     db.samplefolder = [] {
         CVorstTextWin* shell = shellApp();
         return shell && !shell->apppath.empty() ? shell->apppath + "Data/" : std::string();
+    };
+    db.preferences = []() -> DirExpPrefs* { return currentpreferences(); };
+    db.reveal = [](const char* path) {
+        if (CVorstTextWin* shell = shellApp())
+            shell->RevealFile(path);
+    };
+    appservices().projectexplorer = RunProjectExplorer;
+    // Every file saved into the database is named in the database's save dialog.
+    databasesavedialog = [](std::string& name, const char* extension, const char* title, const char* caption) {
+        return OrganismSave(name, extension, title, caption);
     };
 }
 

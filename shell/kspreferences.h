@@ -11,6 +11,7 @@
 // is how the model reaches them.
 #pragma once
 
+#include "datasets/projectdb.h"
 #include "model/instance/chipinstance.h"
 
 #include <array>
@@ -18,7 +19,7 @@
 #include <string>
 #include <vector>
 
-class KSPreferences : public clusterprefs {
+class KSPreferences : public clusterprefs, public DirExpPrefs {
 public:
     // folder: where both files live, ending in '/'. Reads nothing.
     explicit KSPreferences(const std::string& folder);
@@ -32,9 +33,9 @@ public:
     int LoadKSPreferences(char force);
     // 0 when written, 1 when the file could not be written (the old one stays).
     int SaveKSPreferences();
-    int SaveDirExpPreferences();
+    int SaveDirExpPreferences() override;
     // 1 when the file was opened, 0 when it cannot be.
-    int LoadDirExpPreferences();
+    int LoadDirExpPreferences() override;
 
     // Saves of the main file by this object.
     int Saves() const { return saves; }
@@ -58,9 +59,7 @@ public:
     std::string sh3ddatafilename = "dataname";
     int32_t sh3dappletsize = 600;
     int8_t sh3dincludegeneID = 0, sh3dincludeannot = 0, sh3dautorotate = 1;
-    int32_t siosizex = 600, siosizey = 300;
-    std::string proexppathname;          // at most 1,023 characters, ends with '/'
-    std::string proexpselectedorganism;  // at most 255 characters
+    // siosizex, siosizey, proexppathname and proexpselectedorganism: DirExpPrefs.
 
     int8_t prclshow3dclustersize = 1, prclshowcenters = 1;
     // prclnbrofkmeans, prclhorzsep, prclvertsep, prclnonoiseallowed and the

@@ -5,6 +5,7 @@
 // sixth each .csv .ksg .ksp .kst .ksc .txt, every project with a one-line
 // notes section). Each figure is the best of five runs. anchor.py does the
 // same work in Python, for comparison on the same machine.
+#include "benchfolder.h"
 #include "datasets/datasetfile.h"
 #include "datasets/projectdb.h"
 #include "engine/headless.h"
@@ -25,23 +26,8 @@ double seconds(std::chrono::steady_clock::time_point t0)
 
 std::string generatefolder()
 {
-    std::string dir = (std::filesystem::temp_directory_path() / "kv-dataset-bench-XXXXXX").string();
-    if (!mkdtemp(dir.data()))
-        return {};
-    const char* exts[6] = {"csv", "ksg", "ksp", "kst", "ksc", "txt"};
-    for (int i = 0; i < 10000; ++i) {
-        const std::string ext = exts[i % 6];
-        const std::string path = dir + "/file" + std::to_string(i) + "." + ext;
-        FILE* f = fopen(path.c_str(), "w");
-        if (!f)
-            return {};
-        if (ext == "ksg" || ext == "ksp")
-            fprintf(f, "<ProjectNotes>\n>Notes of project %d\n</ProjectNotes>\n<FileParam>\n</FileParam>\n", i);
-        else
-            fprintf(f, "ID,Description,a\ng%d,d,1\n", i);
-        fclose(f);
-    }
-    return dir + "/";
+    const std::string dir = benchtempfolder("kv-dataset-bench");
+    return !dir.empty() && fillbenchfolder(dir) ? dir : std::string();
 }
 
 } // namespace

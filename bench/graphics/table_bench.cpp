@@ -5,6 +5,7 @@
 #include "engine/callbacks.h"
 #include "engine/shellhost.h"
 #include "graphics/dialoghost.h"
+#include "support/nulldialogs.h"
 #include "graphics/gadialog.h"
 #include "graphics/grids.h"
 #include "graphics/table.h"
@@ -14,27 +15,6 @@
 #include <functional>
 
 namespace {
-
-struct NullFrame : DialogFrame {
-    void SetTitle(const std::string&) override {}
-    void ShowCentred(int, int) override {}
-    void HideFrame() override {}
-    void Invalidate() override {}
-    void SetResizable(bool, int, int) override {}
-    void SetCursorShape(int) override {}
-    bool LocalMouse(int* x, int* y) override
-    {
-        *x = *y = 0;
-        return true;
-    }
-};
-
-struct NullPlatform : DialogPlatform {
-    DialogFrame* CreateFrame(DialogHost&, int) override { return new NullFrame; }
-    bool WaitEvent(int) override { return false; }
-    uint32_t Ticks() override { return 0; }
-    bool ButtonDown() override { return false; }
-};
 
 struct BenchHost : ShellHost {
     BenchHost() { dialoghost = &dialogs; }

@@ -13,6 +13,15 @@ WindowHooks none;
 WindowHooks* installed = &none;
 } // namespace
 
+bool (*databasesavedialog)(std::string&, const char*, const char*, const char*) = nullptr;
+
+bool asksavetodatabase(std::string& name, const char* extension, const char* title, const char* caption)
+{
+    if (databasesavedialog)
+        return databasesavedialog(name, extension, title, caption);
+    return fname2write(name, title) != 0;
+}
+
 WindowHooks& windowhooks() { return *installed; }
 
 void setwindowhooks(WindowHooks* hooks) { installed = hooks ? hooks : &none; }

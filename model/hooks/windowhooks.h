@@ -110,6 +110,14 @@ public:
     virtual const comparatorclass* comparedclass(int i) { (void)i; return nullptr; }
 };
 
+// The save dialog of a file written into the project database: name holds
+// the default file name on entry and the chosen full path when it returns
+// true; extension (without its dot) is added to a typed name that lacks it.
+// Installed by the program; while null the system's save dialog asks.
+extern bool (*databasesavedialog)(std::string& name, const char* extension, const char* title, const char* caption);
+// Asks through databasesavedialog, else through fname2write with the title.
+bool asksavetodatabase(std::string& name, const char* extension, const char* title, const char* caption);
+
 // Never null; null puts the defaults back.
 WindowHooks& windowhooks();
 void setwindowhooks(WindowHooks* hooks);

@@ -824,7 +824,7 @@ int chipindi::saveksgsolution(const char* path, FILE* stream)
     FILE* f = stream;
     if (!f) {
         target = path ? path : "Project.ksg";
-        if (!path && !fname2write(target, "Save Project"))
+        if (!path && !asksavetodatabase(target, "ksg", "Save Project", "Project Name"))
             return 1;
         f = file.open(target.c_str());
         if (!f) {

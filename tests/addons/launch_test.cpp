@@ -1,39 +1,14 @@
 // The command of an add-on (program, arguments, streams, folder) and the
 // course of a launch, against a host that records what it is asked to run.
 #include "addons/addons.h"
-#include "addons/addonswindow.h"
 #include "modelfixture.h"
+#include "recordinghost.h"
 
 #include <filesystem>
 #include <functional>
 #include <sys/stat.h>
 
 namespace {
-
-struct RecordingHost : AddOnHost {
-    RecordingHost() { setaddonhost(this); }
-    ~RecordingHost() override { setaddonhost(nullptr); }
-    std::string privatefolder() override { return folder; }
-    bool canwait() override { return idle; }
-    AddOnEnd runandwait(const AddOnCommand& c) override
-    {
-        ran.push_back(c);
-        if (program)
-            return program(c);
-        return end;
-    }
-    bool startdetached(const AddOnCommand& c, std::string& why) override
-    {
-        detached.push_back(c);
-        why = "missing";
-        return startable;
-    }
-    std::string folder;
-    bool idle = true, startable = true;
-    AddOnEnd end{AddOnEnd::How::ended, 0, ""};
-    std::function<AddOnEnd(const AddOnCommand&)> program;
-    std::vector<AddOnCommand> ran, detached;
-};
 
 class Launch : public ModelTest {
 protected:
@@ -235,40 +210,6 @@ TEST_F(Launch, InputThatCannotBeMade)
     host2.folder.clear();
     EXPECT_EQ(registry->LaunchAddOn(&a), 3);
     EXPECT_TRUE(host2.ran.empty());
-}
-
-TEST_F(Launch, TheLaunchersLeastForm)
-{
-    add("Executable=/bin/tool\nhasoutput=1\noutputtype=4\n");
-    add("Description=nothing\n");
-    host2.program = [](const AddOnCommand& c) {
-        std::ofstream(c.output) << "new notes";
-        return AddOnEnd{AddOnEnd::How::ended, 0, ""};
-    };
-    int shown = 0;
-    AddOnsWindow::scriptedchoice = [&shown](AddOnsWindow& w) {
-        ++shown;
-        EXPECT_EQ(w.title, "External Program Launcher");
-        return shown == 1 ? 0 : 1;
-    };
-    // Notes output needs a loaded run: without data nothing is launched.
-    registry->ShowAddOnsWindow();
-    EXPECT_STREQ(registry->context.getText(), "NODATA");
-    EXPECT_EQ(registry->lastlaunched, nullptr);
-    EXPECT_TRUE(host2.ran.empty());
-    EXPECT_TRUE(asked("message", "can't be launched with the data now loaded."));
-    registry->addons[0]->hasoutput = 1;
-    registry->addons[0]->outputtype = 3;
-    shown = 0;
-    registry->ShowAddOnsWindow();
-    EXPECT_EQ(registry->lastlaunched, registry->addons[0]);
-    EXPECT_STREQ(registry->output.getText(), "new notes");
-    EXPECT_EQ(registry->rememberedrow, 0);
-    // The invalid one is listed but not launched.
-    registry->ShowAddOnsWindow();
-    EXPECT_EQ(registry->lastlaunched, nullptr);
-    EXPECT_TRUE(asked("message", "is not a valid external program."));
-    AddOnsWindow::scriptedchoice = nullptr;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // A scratch folder of files for the dataset and database tests, and the
-// messages the code under test showed.
+// messages the code under test showed (through a headless host, or a host
+// that runs dialogs too).
 #pragma once
 
 #include "support/testhost.h"
@@ -13,15 +14,16 @@
 #include <string>
 #include <vector>
 
-class DbTest : public ::testing::Test {
+template <class Host>
+class DbTestT : public ::testing::Test {
 protected:
-    DbTest()
+    DbTestT()
     {
         std::string t = (std::filesystem::temp_directory_path() / "kv-datasets-XXXXXX").string();
         if (mkdtemp(t.data()))
             dir = t + "/";
     }
-    ~DbTest() override
+    ~DbTestT() override
     {
         std::error_code ec;
         if (!dir.empty())
@@ -57,6 +59,7 @@ protected:
         return m;
     }
 
-    ScopedTestHost host;
+    Host host;
     std::string dir;  // ends with '/'
 };
+using DbTest = DbTestT<ScopedTestHost>;

@@ -1,7 +1,8 @@
-// Add-ons from the shell's command to the hand-over of their output, with
-// real programs (sh scripts) started through the platform.
+// Add-ons from the shell's command through the launcher to the hand-over of
+// their output, with real programs (sh scripts) started through the platform.
 #include "addons/addons.h"
 #include "addons/addonswindow.h"
+#include "graphics/dialogtesthost.h"
 #include "addons/inputfile.h"
 #include "engine/bhstring.h"
 #include "engine/callbacks.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-using CommandShell = RecordingShell<TestShell>;
+using CommandShell = RecordingShell<DialogShell>;
 using Lines = std::vector<std::pair<uint32_t, std::string>>;
 
 struct AddOnShellTest : GraphShellTest {
@@ -31,7 +32,9 @@ struct AddOnShellTest : GraphShellTest {
     }
     void SetUp() override
     {
+        CVorstTextWin::SetDialogPlatform(&platform);
         GraphShellTest::SetUp();
+        platform.host = &shell->DialogWindows();
         saved = appservices();
         installengineapplications();
         // Two genes over two experiments, a quote in a name.
@@ -57,7 +60,6 @@ struct AddOnShellTest : GraphShellTest {
     }
     void TearDown() override
     {
-        AddOnsWindow::scriptedchoice = nullptr;
         currentbestindi = savedbest;
         freedataset();
         nbrmeasures = 0;
@@ -66,6 +68,7 @@ struct AddOnShellTest : GraphShellTest {
         appservices() = saved;
         setaddonhost(nullptr);
         GraphShellTest::TearDown();
+        CVorstTextWin::SetDialogPlatform(nullptr);
     }
     // A descriptor and its sh script in the add-ons folder.
     void addon(const std::string& name, const std::string& keys, const std::string& script)
@@ -83,20 +86,28 @@ struct AddOnShellTest : GraphShellTest {
         }
         return *GetAddOns();
     }
-    // Command 6400 with the add-on of that descriptor chosen in the launcher.
-    void launch(const std::string& descriptor)
+    // Command 6400: in the launcher, the add-on of that descriptor is
+    // selected and launched; the launcher closes by itself when the add-on
+    // gave output, else Escape closes it.
+    void launch(const std::string& descriptor, bool closes)
     {
         ExtAddOns& r = registry();
-        AddOnsWindow::scriptedchoice = [descriptor](AddOnsWindow& w) {
-            for (int i = 0; i < w.registry->count; ++i)
-                if (descriptor == w.registry->addons[i]->filename) {
-                    w.registry->addons[i]->usable = 1;  // as in the run it belongs to
-                    return i;
-                }
-            return -1;
-        };
-        (void)r;
+        int row = -1;
+        for (int i = 0; i < r.count; ++i)
+            if (descriptor == r.addons[i]->filename)
+                row = i;
+        ASSERT_GE(row, 0) << descriptor;
+        // Usable as in the run it belongs to; the press on its line sets the buttons.
+        platform.then([&r, row] { r.addons[row]->usable = 1; });
+        // Never at the place of the last press, of this test or another: no double click.
+        static int presses = 0;
+        const int x = 100 + 5 * (presses++ % 50), y = 43 + 14 * row;
+        platform.press(x, y).release(x, y).press(555, 380);
+        if (!closes)
+            platform.key(27);
         shell->obeyCommand(6400);
+        EXPECT_TRUE(platform.script.empty()) << descriptor;
+        platform.script.clear();
     }
     std::vector<std::string> messages()
     {
@@ -106,6 +117,7 @@ struct AddOnShellTest : GraphShellTest {
                 out.push_back(a.text);
         return out;
     }
+    ScriptedDialogPlatform platform;
     CommandShell* app = nullptr;
     AppServices saved;
     chipindi best;
@@ -116,7 +128,7 @@ TEST_F(AddOnShellTest, ADataSetComesBackAsANewRun)
 {
     addon("upper", "hasinput=1\ninputtype=0\nCLInputStr=CLCSVFILE+\nhasoutput=1\noutputtype=0\n",
           "sed -e '/^<\\/\\{0,1\\}CSV DATA>$/d' | tr a-z A-Z\n");
-    launch("upper.ksext");
+    launch("upper.ksext", true);
     EXPECT_TRUE(messages().empty()) << messages()[0];
     const std::string path = kvp::sessionFolder() + "Tmpaddon.csv";
     EXPECT_EQ(globfile, path);
@@ -134,7 +146,7 @@ TEST_F(AddOnShellTest, ADataSetComesBackAsANewRun)
 TEST_F(AddOnShellTest, LogLinesAndNotes)
 {
     addon("log", "hasoutput=1\noutputtype=3\n", "printf 'one\\rtwo\\n'\n");
-    launch("log.ksext");
+    launch("log.ksext", true);
     EXPECT_EQ(app->logged, (Lines{{0x01FF0000, "one\n"}, {0x01FF0000, "two\n"}}));
 
     static std::string notes;
@@ -145,7 +157,7 @@ TEST_F(AddOnShellTest, LogLinesAndNotes)
     chip->noteswin = reinterpret_cast<ProjectNotesWin*>(chip);  // any pane: the service stands in for it
     addon("notes", "hasoutput=1\noutputtype=4\n", "echo 'new notes'\n");
     registry().Scan();  // the descriptors added since the start
-    launch("notes.ksext");
+    launch("notes.ksext", true);
     chip->noteswin = nullptr;
     EXPECT_EQ(notes, "new notes\n");
 }
@@ -156,17 +168,17 @@ TEST_F(AddOnShellTest, FailuresAreToldAndNothingIsHandedOver)
     writefile("AddOns/missing.ksext",
               "<KestrivaleAddOn>\nExecutable=$KSEXTHOME/none.sh\nhasoutput=1\noutputtype=3\n</KestrivaleAddOn>\n");
     addon("quiet", "", "exec >/dev/null 2>&1\nsleep 5\n");
-    launch("status.ksext");
+    launch("status.ksext", true);
     EXPECT_EQ(app->logged, (Lines{{0x010000FF, "External program ended with status 3.\n"},
                                   {0x010000FF, "it broke\n"},
                                   {0x01FF0000, "half\n"}}));
     app->logged.clear();
-    launch("missing.ksext");
+    launch("missing.ksext", false);
     EXPECT_EQ(messages(), std::vector<std::string>{"Can't start " + dir + "AddOns/none.sh."});
     EXPECT_TRUE(app->logged.empty());
     // Without output the program is not awaited.
     const auto start = std::chrono::steady_clock::now();
-    launch("quiet.ksext");
+    launch("quiet.ksext", false);
     EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2.0);
     EXPECT_EQ(registry().lastlaunched, registry().addons[1]);
 }

@@ -8,14 +8,6 @@
 
 namespace {
 
-// The application object with the real dialog host on a scripted platform.
-struct DialogShell : TestShell {
-    using TestShell::TestShell;
-    int CreateDialogWindow(void* d) override { return CVorstTextWin::CreateDialogWindow(d); }
-    int ShowDialogWindow(void* d) override { return CVorstTextWin::ShowDialogWindow(d); }
-    void FreeDialogWindow(void* d) override { CVorstTextWin::FreeDialogWindow(d); }
-};
-
 struct DialogShellTest : ShellTest {
     void SetUp() override
     {

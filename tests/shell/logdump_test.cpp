@@ -22,8 +22,12 @@ struct RecorderView : LogTextView {
     void ScrollToEnd() override { record("end"); }
     void Paint(char level) override { record("paint " + std::to_string(level)); }
 
+    // The shell's worker tasks report idle once as they start; only the calls
+    // this test makes are recorded, so a slow start cannot add to them.
     void record(const std::string& what)
     {
+        if (std::this_thread::get_id() != owner)
+            return;
         bool free = false;
         std::thread probe([&] {
             if (store && store->LogLock().try_lock()) {
@@ -43,6 +47,7 @@ struct RecorderView : LogTextView {
         return c;
     }
     LogTextStore* store = nullptr;
+    std::thread::id owner = std::this_thread::get_id();
     std::vector<std::string> calls;
     bool unlocked = false;
 };

@@ -1,4 +1,6 @@
 // The preferences object and its two files.
+#include "datasets/savebrowser.h"
+#include "graphics/dialogtesthost.h"
 #include "model/instance/chipcore.h"
 #include "shell/kspreferences.h"
 #include "shellfixture.h"
@@ -192,6 +194,40 @@ TEST_F(PrefsTest, KeptClusterIsCopiedAndReleased)
     prefs.ReleaseKeptCluster();
     EXPECT_EQ(prefs.keptcount, 0);
     EXPECT_TRUE(prefs.keptmax.empty());
+}
+
+} // namespace
+
+namespace {
+
+KSPreferences* installedprefs = nullptr;
+
+// The database's save dialog keeps its root and organism in the explorer file.
+TEST_F(PrefsTest, TheDatabasesSaveDialogRemembersAConfirmedChoiceOnly)
+{
+    DialogTestHost host;
+    std::filesystem::create_directories(dir + "db/Mouse");
+    std::filesystem::create_directories(dir + "db/Rat");
+    KSPreferences prefs(dir);
+    const std::string before =
+        "<ProjectExplorer>\nproexppathname=" + dir + "db/\nproexpselectedorganism=Mouse\n</ProjectExplorer>\n";
+    write("KestrivaleExpPrefs.ini", before);
+    installedprefs = &prefs;
+    const DatabaseHooks kept = databasehooks();
+    databasehooks().preferences = []() -> DirExpPrefs* { return installedprefs; };
+    std::string name = "Project";
+    // Another organism chosen with the arrows, then Escape: the file is as it was.
+    host.platform.key(9).key(31).key(27);
+    EXPECT_FALSE(OrganismSave(name, "ksp", "Save as project", nullptr));
+    EXPECT_EQ(read("KestrivaleExpPrefs.ini"), before);
+    EXPECT_EQ(name, "Project");
+    host.platform.key(9).key(31).key(9).key(9).key(13);
+    EXPECT_TRUE(OrganismSave(name, "ksp", "Save as project", nullptr));
+    EXPECT_EQ(name, dir + "db/Rat/Project.ksp");
+    EXPECT_EQ(read("KestrivaleExpPrefs.ini"),
+              "<ProjectExplorer>\nproexppathname=" + dir + "db/\nproexpselectedorganism=Rat\n</ProjectExplorer>\n");
+    databasehooks() = kept;
+    installedprefs = nullptr;
 }
 
 } // namespace

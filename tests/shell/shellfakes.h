@@ -559,6 +559,15 @@ struct TestShell : CVorstTextWin {
     int initboxstops = 0, algoendboxes = 0;
 };
 
+// The application object with the real dialog host (on the platform the
+// test installs with CVorstTextWin::SetDialogPlatform).
+struct DialogShell : TestShell {
+    using TestShell::TestShell;
+    int CreateDialogWindow(void* d) override { return CVorstTextWin::CreateDialogWindow(d); }
+    int ShowDialogWindow(void* d) override { return CVorstTextWin::ShowDialogWindow(d); }
+    void FreeDialogWindow(void* d) override { CVorstTextWin::FreeDialogWindow(d); }
+};
+
 // An application object that records the log with its colours and answers
 // the save dialog from a script (empty answer: cancelled).
 template <class Shell>

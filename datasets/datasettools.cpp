@@ -1,0 +1,7 @@
+#include "datasets/datasettools.h"
+
+DatasetTools& datasettools()
+{
+    static DatasetTools tools;
+    return tools;
+}

@@ -1,0 +1,362 @@
+// The summaries of the explorer's selected file and the whole-file viewer.
+// A summary is text, one row per line: "label#!#value", where either part
+// may begin with a colour "#decimal#"; a row without "#!#" is a heading.
+// Every problem of a file is told inside its summary in red (255).
+#include "datasets/chipdb.h"
+
+#include "engine/lineio.h"
+#include "engine/report.h"
+#include "engine/tagtext.h"
+#include "graphics/gadialog.h"
+#include "graphics/stddialogs.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr unsigned kRed = 255, kValue = 127;
+// A class-marking project holds the master tab and nine result tabs at most.
+constexpr int kMostResultTabs = 9;
+
+using fileptr = std::unique_ptr<FILE, int (*)(FILE*)>;
+
+fileptr openforreading(const char* path) { return fileptr(fopen(path, "r"), fclose); }
+
+// The value of a key up to its line end; false when the key is missing.
+bool value(BHString& section, const char* key, std::string& out)
+{
+    const char* v = GetSectionValue(key, section);
+    if (!v)
+        return false;
+    out.assign(v, strcspn(v, "\r\n"));
+    return true;
+}
+
+bool number(BHString& section, const char* key, int& out)
+{
+    const char* v = GetSectionValue(key, section);
+    if (!v)
+        return false;
+    out = atoi(v);
+    return true;
+}
+
+// "label#!##127#n", or "label#!##255#N/A" when the key is missing.
+void numberrow(BHString* out, BHString& section, const char* key, const char* label)
+{
+    int n = 0;
+    if (number(section, key, n))
+        out->appendf("%s#!##%d#%d\n", label, kValue, n);
+    else
+        out->appendf("%s#!##%d#N/A\n", label, kRed);
+}
+
+void cantextractvalue(BHString* out, const char* key) { out->appendf("#255#Can't extract %s value.\n", key); }
+void cantextractsection(BHString* out, const char* name) { out->appendf("#255#Can't extract %s section.\n", name); }
+void cantopen(BHString* out, const char* path) { out->appendf("#255#Can't open %s for reading.\n", path); }
+
+// A project's heading, then the file opened and its FileParam section read:
+// null (the reason told) when either fails.
+fileptr openprojectfile(const char* path, BHString* out, const char* heading, unsigned colour, BHString& section)
+{
+    out->appendf("#%d#%s\n", int(colour), heading);
+    fileptr f = openforreading(path);
+    if (!f) {
+        cantopen(out, path);
+        return f;
+    }
+    if (OpenSectionTag(f.get(), "FileParam", section, 0, 0) != 0) {
+        cantextractsection(out, "FileParam");
+        return fileptr(nullptr, fclose);
+    }
+    return f;
+}
+
+void notesrows(BHString* out, const DirProjectMember* file, unsigned colour)
+{
+    if (!file || !file->notes || !file->notes->getText())
+        return;
+    out->appendf("#%d#Project Notes\n", int(colour));
+    out->append(file->notes->getText());
+    out->append("\n");
+}
+
+// The result tab t as the next tab section behind the ones read: earlier tab
+// sections are passed over, a later one ends the search (the tabs must follow
+// each other in order), as does the data, which runs to the end of the file.
+bool nexttabsection(FILE* f, int t, BHString& section)
+{
+    section.reset();
+    const std::string start = "<Tab" + std::to_string(t) + ">";
+    const std::string end = "</Tab" + std::to_string(t) + ">";
+    std::string line;
+    bool found = false;
+    while (!found && rvgets(line, f)) {
+        const char* p = line.c_str() + strspn(line.c_str(), " ");
+        if (!strncmp(p, start.c_str(), start.size())) {
+            found = true;
+        } else if (!strncmp(p, "<RawData>", 9)) {
+            return false;
+        } else if (!strncmp(p, "<Tab", 4) && p[4] >= '0' && p[4] <= '9') {
+            if (atoi(p + 4) > t)
+                return false;
+        }
+    }
+    if (!found)
+        return false;
+    while (rvgets(line, f)) {
+        const char* p = line.c_str() + strspn(line.c_str(), " ");
+        if (!strncmp(p, end.c_str(), end.size()))
+            return true;
+        section.append(line.data(), line.size());
+        section.append("\n", 1);
+    }
+    return false;
+}
+
+} // namespace
+
+void ChipDB::FillProjectInfo(const DirProjectMember* file)
+{
+    info.reset();
+    infotable->background = 0xE0E0E0;
+    for (BHButton* b : {&openproject, &filter, &editattributes, &exclude})
+        b->style = 2;
+    std::string path;
+    if (file && ListedPath(file, path)) {
+        const char* code = file->typecode;
+        if (!strcmp(code, "BKST")) {
+            ExtractInfoFromKST(path.c_str(), &info);
+            infotable->background = 0xC0C0FF;
+        } else if (!strcmp(code, "BCSV")) {
+            for (BHButton* b : {&openproject, &filter, &editattributes, &exclude})
+                b->style = 1;
+            openproject.label = "Open Dataset";
+            openproject.measured = 0;
+            ExtractInfoFromCSV(path.c_str(), &info);
+            infotable->background = 0xC0FFFF;
+        } else if (!strcmp(code, "BKSP") || !strcmp(code, "BKSG")) {
+            openproject.style = 1;
+            openproject.label = "Open Project";
+            openproject.measured = 0;
+            const bool ksp = code[2] == 'S' && code[3] == 'P';
+            if (ksp)
+                ExtractInfoFromKSP(path.c_str(), &info, file);
+            else
+                ExtractInfoFromKSG(path.c_str(), &info, file);
+            infotable->background = ksp ? 0xE0FFE0 : 0xFFE0E0;
+        } else {
+            info.appendf("%s\n", file->name.c_str());
+        }
+    }
+    infotable->PrepareInfoDisplay();
+}
+
+void ChipDB::ExtractInfoFromKST(const char* path, BHString* out)
+{
+    out->appendf("#%d#Tree File\n", kRed);
+    fileptr f = openforreading(path);
+    if (!f) {
+        cantopen(out, path);
+        return;
+    }
+    BHString section;
+    if (OpenSectionTag(f.get(), "ExperimentTree", section, 0, 0) != 0) {
+        cantextractsection(out, "ExperimentTree");
+        return;
+    }
+    numberrow(out, section, "tnofgenes", "Genes");
+    numberrow(out, section, "tnofmeasures", "Number of nodes");
+    static const char* const distances[3] = {"Euclidean", "Pearson", "Correlation"};
+    int d = 0;
+    if (!number(section, "distancemeasure", d))
+        out->appendf("Distance measure#!##%d#N/A\n", kRed);
+    else if (d >= 0 && d <= 2)
+        out->appendf("Distance measure#!##%d#%s\n", kValue, distances[d]);
+    out->appendf("File Path#!#%s\n", path);
+}
+
+void ChipDB::ExtractInfoFromKSG(const char* path, BHString* out, const DirProjectMember* file)
+{
+    BHString section;
+    fileptr f = openprojectfile(path, out, "Clustering Project", 0x800000, section);
+    if (!f)
+        return;
+    numberrow(out, section, "NBROBJ", "Genes");
+    numberrow(out, section, "rejecttotal", "Rejected genes");
+    numberrow(out, section, "nbrmeasures", "Experiments");
+    std::string text;
+    int n = 0;
+    if (value(section, "algversion", text))
+        out->appendf("Algorithm version#!#%s\n", text.c_str());
+    else
+        cantextractvalue(out, "algversion");
+    if (number(section, "generation", n))
+        out->appendf("Generation#!#%d\n", n);
+    else
+        cantextractvalue(out, "generation");
+    if (number(section, "bestcopyage", n))
+        out->appendf("Solution age#!#%d\n", n);
+    else
+        cantextractvalue(out, "bestcopyage");
+
+    if (OpenSectionTag(f.get(), "BHGGAParam", section, 0, 0) != 0) {
+        cantextractsection(out, "BHGGAParam");
+        return;
+    }
+    static const char* const types[3] = {"Classic clustering", "Gaussian clustering", "Corelated Gaussian clustering"};
+    if (!number(section, "clusteringtype", n))
+        cantextractvalue(out, "clusteringtype");
+    else if (n >= 0 && n <= 2)
+        out->appendf("Clustering type#!#%s\n", types[n]);
+    else
+        out->appendf("#255#Clustering type unknown (%d)\n", n);
+    if (number(section, "nbrofkmeans", n))
+        out->appendf("Number of clusters#!#%d\n", n);
+    else
+        cantextractvalue(out, "nbrofkmeans");
+    // A clustering project's distance codes are not a tree file's.
+    static const char* const distances[3] = {"Pearson", "Correlation", "Euclidean"};
+    if (!number(section, "disttype", n))
+        cantextractvalue(out, "disttype");
+    else if (n >= 0 && n <= 2)
+        out->appendf("Distance Type#!#%s\n", distances[n]);
+    else
+        out->appendf("Distance Type#!#%d\n", n);
+    if (!number(section, "logfirst", n))
+        cantextractvalue(out, "logfirst");
+    else if (n)
+        out->appendf("Apply log#!##%d#%s\n", 0x8000, "Yes");
+    else
+        out->appendf("Apply log#!##%d#%s\n", 128, "No");
+    out->appendf("File Path#!#%s\n", path);
+    notesrows(out, file, 0x800000);
+}
+
+void ChipDB::ExtractInfoFromKSP(const char* path, BHString* out, const DirProjectMember* file)
+{
+    BHString section;
+    fileptr f = openprojectfile(path, out, "ClassMarking Project", 0x8000, section);
+    if (!f)
+        return;
+    numberrow(out, section, "NBROBJ", "Genes");
+    numberrow(out, section, "nbrmeasures", "Experiments");
+    // The value counts the master tab; a damaged one cannot ask for more tabs than a project holds.
+    int tabs = 0;
+    if (number(section, "curnbroftab", tabs)) {
+        tabs = std::clamp(tabs - 1, 0, kMostResultTabs);
+        out->appendf("Number of result tabs#!#%d\n", tabs);
+    } else {
+        cantextractvalue(out, "curnbroftab");
+        tabs = 0;
+    }
+    for (int i = 1; i <= tabs; ++i) {
+        if (const char* name = GetArrayMember("TabName", i, section, nullptr, nullptr, 0))
+            out->appendf("Result %d name #!#%s\n", i, name);
+        else
+            out->appendf("#255#Can't extract %s %d value.\n", "TabName", i);
+    }
+    BHString tab;
+    for (int i = 1; i <= tabs; ++i) {
+        out->appendf("#%d#RESULT TAB %d\n", 0x007F00, i);
+        if (!nexttabsection(f.get(), i, tab)) {
+            out->appendf("#%d#N/A\n", kRed);
+            continue;
+        }
+        std::string text;
+        int n = 0;
+        if (value(tab, "algversion", text))
+            out->appendf("Algorithm version#!#%s\n", text.c_str());
+        numberrow(out, tab, "validgenes", "Valid Genes");
+        if (number(tab, "tcTask", n))
+            out->appendf("Analysis#!##%d#%s\n", kValue, n ? "Train and Test" : "Cross-Validation");
+        else
+            out->appendf("Analysis#!##%d#N/A\n", kRed);
+        numberrow(out, tab, "maxmarks", "Markers per class");
+        numberrow(out, tab, "minmarks", "Additional markers per class");
+    }
+    out->appendf("File Path#!#%s\n", path);
+    notesrows(out, file, 0x8000);
+}
+
+void ChipDB::ExtractInfoFromCSV(const char* path, BHString* out)
+{
+    out->appendf("#%d#Input File\n", 0x4080);
+    fileptr f = openforreading(path);
+    if (!f) {
+        cantopen(out, path);
+        return;
+    }
+    // The first line alone: the attribute names, the description and the experiments.
+    std::string first;
+    for (int c; (c = fgetc(f.get())) != EOF && c != '\r' && c != '\n';)
+        first += char(c);
+    std::vector<std::string> cells;
+    for (size_t p = 0; p < first.size();) {
+        std::string cell;
+        if (first[p] == '"') {
+            size_t q = p + 1;
+            for (; q < first.size(); ++q)
+                if (first[q] == '"' && (q + 1 == first.size() || first[q + 1] == ','))
+                    break;
+            cell = first.substr(p + 1, q - p - 1);
+            p = q + 1;
+        } else {
+            const size_t q = std::min(first.find(',', p), first.size());
+            cell = first.substr(p, q - p);
+            p = q;
+        }
+        cells.push_back(cell);
+        if (p < first.size() && first[p] == ',')
+            ++p;
+    }
+    out->appendf("Experiments #!##%d#%d\n", kValue, int(cells.size()) - 2);
+    for (size_t k = 0; k < cells.size(); ++k) {
+        const bool empty = cells[k].empty();
+        if (k == 0 && empty)
+            out->appendf("Attributes #!##%d#N/A\n", kRed);
+        else if (k == 0)
+            out->appendf("Attributes #!#%s\n", cells[k].c_str());
+        else if (k == 1 && empty)
+            out->appendf("Description #!##%d#N/A\n", kRed);
+        else if (k == 1)
+            out->appendf("Description #!#%s\n", cells[k].c_str());
+        else if (empty)
+            out->appendf("Exp Name (%d)#!##%d#N/A\n", int(k - 1), kRed);
+        else
+            out->appendf("Exp Name (%d)#!#%s\n", int(k - 1), cells[k].c_str());
+    }
+    out->appendf("File Path#!#%s\n", path);
+}
+
+void ChipDB::ViewProjectASCII(const char* path)
+{
+    SetLogLineColor(0x7F7F00);
+    log.appendf("View project ASCII %s\n", path);
+    fileptr f = openforreading(path);
+    if (!f) {
+        message(-1, "Could not open %s for reading", path);
+        return;
+    }
+    BHString text;
+    char piece[1024];
+    size_t got;
+    while ((got = fread(piece, 1, 1023, f.get())) > 0)
+        text.append(piece, got);
+    text.append("\n");
+    Outside([&] {
+        auto* viewer = new BHStringViewer("View file as Text", width - 100, height - 100, &text);
+        viewer->SetCanCopy(1);
+        viewer->SetCanResize(1);
+        viewer->SetMinSize(200, 200);
+        viewer->ShowDialog();
+        delete viewer;
+        return 0;
+    });
+}
