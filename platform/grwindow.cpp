@@ -231,9 +231,8 @@ char kvkeycode(const QKeyEvent* event)
     static const struct {
         int qt;
         char code;
-    // Shift-Tab comes as its own key: a tab with the shift modifier.
     } keys[] = {{Qt::Key_Home, 1},     {Qt::Key_End, 4},     {Qt::Key_Backspace, 8}, {Qt::Key_Tab, 9},
-                {Qt::Key_Backtab, 9},
+                {Qt::Key_Backtab, 9},  // Shift-Tab comes as a key of its own, with the shift held
                 {Qt::Key_PageUp, 11},  {Qt::Key_PageDown, 12}, {Qt::Key_Return, 13}, {Qt::Key_Enter, 13},
                 {Qt::Key_Escape, 27},  {Qt::Key_Left, 28},   {Qt::Key_Right, 29},   {Qt::Key_Up, 30},
                 {Qt::Key_Down, 31},    {Qt::Key_Delete, 127}};
