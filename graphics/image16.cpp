@@ -1,4 +1,5 @@
 #include "graphics/image16.h"
+#include "graphics/clipline.h"
 
 #include <algorithm>
 #include <cmath>
@@ -62,23 +63,9 @@ void Image16::drawLine(int x1, int y1, int x2, int y2, const GrRect& clip, uint1
     if (std::llabs(bx - ax) > span_ || std::llabs(by - ay) > span_) {
         // A very long line: cut it to the clip (one pixel of margin) first, so
         // the walk below stays proportional to what can be seen.
-        double t0 = 0, t1 = 1;
         const double dx = double(bx - ax), dy = double(by - ay);
-        const double pq[4][2] = {{-dx, double(ax) - (clip.x1 - 1)}, {dx, double(clip.x2) - double(ax)},
-                                 {-dy, double(ay) - (clip.y1 - 1)}, {dy, double(clip.y2) - double(ay)}};
-        for (const auto& e : pq) {
-            if (e[0] == 0) {
-                if (e[1] < 0)
-                    return;
-                continue;
-            }
-            const double t = e[1] / e[0];
-            if (e[0] < 0)
-                t0 = std::max(t0, t);
-            else
-                t1 = std::min(t1, t);
-        }
-        if (t0 > t1)
+        double t0, t1;
+        if (!clipfractions(double(ax), double(ay), dx, dy, clip.x1 - 1, clip.y1 - 1, clip.x2, clip.y2, t0, t1))
             return;
         const long long nax = std::llround(double(ax) + t0 * dx), nay = std::llround(double(ay) + t0 * dy);
         const long long nbx = std::llround(double(ax) + t1 * dx), nby = std::llround(double(ay) + t1 * dy);

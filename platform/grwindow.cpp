@@ -226,14 +226,14 @@ void GraphWindowFrame::adjustCursor()
 
 char kvkeycode(const QKeyEvent* event)
 {
-    // 1 home, 4 end, 8 backspace, 9 tab, 11 page up, 12 page down, 13 return,
-    // 27 escape, 28-31 arrows, 127 delete; printable characters as they are.
+    // 1 home, 4 end, 8 backspace, 9 tab (shift-tab too: the shift comes with
+    // the modifiers), 11 page up, 12 page down, 13 return, 27 escape, 28-31
+    // arrows, 127 delete; printable characters as they are.
     static const struct {
         int qt;
         char code;
     } keys[] = {{Qt::Key_Home, 1},     {Qt::Key_End, 4},     {Qt::Key_Backspace, 8}, {Qt::Key_Tab, 9},
-                {Qt::Key_Backtab, 9},  // Shift-Tab comes as a key of its own, with the shift held
-                {Qt::Key_PageUp, 11},  {Qt::Key_PageDown, 12}, {Qt::Key_Return, 13}, {Qt::Key_Enter, 13},
+                {Qt::Key_Backtab, 9},  {Qt::Key_PageUp, 11},  {Qt::Key_PageDown, 12}, {Qt::Key_Return, 13}, {Qt::Key_Enter, 13},
                 {Qt::Key_Escape, 27},  {Qt::Key_Left, 28},   {Qt::Key_Right, 29},   {Qt::Key_Up, 30},
                 {Qt::Key_Down, 31},    {Qt::Key_Delete, 127}};
     for (const auto& k : keys)

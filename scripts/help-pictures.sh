@@ -531,6 +531,28 @@ place "$w4" 0 0 900 600
 click "$w4" 500 73
 sleep 1
 shoot "$w4" ClassCompare
+# The experiment tree of the 38 samples: the measure, the tree, its circular view and its bitmap.
+w5=$(waitfor "^Experiment tree$")
+place "$w5" 0 0 900 700
+click "$w5" 45 12
+measure=$(waitfor "^Choose distance measure$")
+shoot "$measure" ExpTreeMeasure
+keys "$measure" Return
+waitgone "^Computing tree$"
+sleep 1
+rest
+shoot "$w5" ExpTree
+click "$w5" 45 84
+fisheye=$(waitfor "^Circular Experiment Tree$")
+place "$fisheye" 100 100
+shoot "$fisheye" ExpTreeFishEye
+keys "$fisheye" Escape
+waitgone "^Circular Experiment Tree$"
+click "$w5" 45 -10
+bitmap=$(waitfor "^Save Experiment Tree As Bitmap$")
+shoot "$bitmap" ExpTreeBitmap
+keys "$bitmap" Escape
+waitgone "^Save Experiment Tree As Bitmap$"
 quit
 
 # ---- The project explorer and the database's save dialog -------------------------------

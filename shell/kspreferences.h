@@ -8,18 +8,19 @@
 // the program read the public fields when they open and write them back when
 // they close or apply. No lock: each field is used by the task that shows its
 // window. The clustering fields come from the model's `clusterprefs`, which
-// is how the model reaches them.
+// is how the model reaches them, the experiment tree's from `exptreeprefs`.
 #pragma once
 
 #include "datasets/projectdb.h"
 #include "model/instance/chipinstance.h"
+#include "treecompare/exptreeprefs.h"
 
 #include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-class KSPreferences : public clusterprefs, public DirExpPrefs {
+class KSPreferences : public clusterprefs, public exptreeprefs, public DirExpPrefs {
 public:
     // folder: where both files live, ending in '/'. Reads nothing.
     explicit KSPreferences(const std::string& folder);
@@ -72,14 +73,8 @@ public:
     std::array<int8_t, 11> CC2CCB{1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0};
     int8_t scdusecomma = 0, scdusetab = 1, scdunasscb = 1, scdcbresults = 1, scdcbraw = 1, scdcbused = 0;
     int8_t scmdcsvincludeused = 0, scmdcsvincluderejected = 0, scmdcsvusenormalized = 1, scmdincludeaddmarkers = 0;
-    int8_t ccmtreecb = 1, ccmheatcb = 1, ccmnamecb = 1;
-    int8_t treeshowname = 1, treeshowclassname = 1, treeshowgrid = 1, treeshoworfname = 1, treeshoworfdesc = 1;
-    int32_t TreeSliderArray[7] = {16, 16, 100, 100, 100, 100, 100};
-    float treehorzbar1 = 0.33f, treehorzbar2 = 0.33f;
-    int8_t treedistancemeasure = 1;
-    int32_t fishslideglobalangle = 0, fishslideglobdistance = 200, fishslidesizename = 50, fishslidesizeclass = 50;
-    int8_t fishshownamecb = 1, fishshowclasscb = 1;
-    int32_t fishwinsizex = 750, fishwinsizey = 550;  // in memory only
+    // The experiment tree's sections ("ExperimentTree", "ChooseCMPublish",
+    // "FishPreferences"): exptreeprefs.
     // The profile and gene-list inspectors' boxes, sizes and kept cluster,
     // and the PCA window's boxes: clusterprefs.
 

@@ -4,6 +4,9 @@
 // tree pane ExpTreeWindow of graph window 5 (the global `treewin`).
 #pragma once
 
+#include "graphics/buttons.h"
+#include "graphics/slider.h"
+#include "graphics/view.h"
 #include "treecompare/exptreemerge.h"
 #include "views/clusterpanes.h"
 
@@ -48,10 +51,62 @@ struct ExpTree {
     std::vector<std::string> genenames, genedescriptions;  // G each, empty for none
 };
 
+class ExpTreeWindow;
+
+// The three views of the pane, stacked under its header band: the
+// dendrogram, the heat map of the leaf profiles with the gene names and
+// descriptions, and the leaf labels. Their content scrolls; the label
+// view's horizontal bar moves the other two along.
+class ExpTreeHeaderView : public BHView {
+public:
+    ExpTreeHeaderView(ExpTreeWindow* pane, int x, int y, int w, int h) : BHView(x, y, w, h), pane(pane) {}
+    void PaintComponent(int x, int y, int w, int h, int scrollX, int scrollY, char fast) override;
+    ExpTreeWindow* pane;
+};
+
+class ExpTreeHeatView : public BHView {
+public:
+    ExpTreeHeatView(ExpTreeWindow* pane, int x, int y, int w, int h) : BHView(x, y, w, h), pane(pane) {}
+    void PaintComponent(int x, int y, int w, int h, int scrollX, int scrollY, char fast) override;
+    ExpTreeWindow* pane;
+};
+
+class ExpTreeNameView : public BHView {
+public:
+    ExpTreeNameView(ExpTreeWindow* pane, int x, int y, int w, int h) : BHView(x, y, w, h), pane(pane) {}
+    void PaintComponent(int x, int y, int w, int h, int scrollX, int scrollY, char fast) override;
+    ExpTreeWindow* pane;
+};
+
+// The colour entry (0 to 14 of genexpcolor) of a heat-map value under the
+// contrast in force, or -1 for a missing value.
+int treeheatentry(float value);
+uint32_t treeheatcolour(float value);
+
 class ExpTreeWindow : public ExpTreePane, public ExpTree {
 public:
     explicit ExpTreeWindow(int device);
     ~ExpTreeWindow() override;
+
+    // --- the pane in graph window 5 ---
+    // Stores the boxes, the measure, the sliders and the separators in the preferences.
+    void FillPreferences();
+    const char* ProcessClick(int x, int y) override;
+    int OkDrag(int x, int y) override;
+    int ProcessDrag(int x0, int y0, int x, int y) override;
+    int ProcessDrop(int x0, int y0, int x, int y) override;
+    const char* ProcessHint(int x, int y) override;
+    int HandWheelDelta(int x, int y, int delta) override;
+    void PaintHeat() override;
+    // Applies the separator limits; the number of corrections (the third counts 2).
+    int CheckOverHang();
+    // Places the widgets of the header band for the pane's width.
+    void ResizeComponents();
+    void PaintHeader(char fast);
+    void PaintFooter(char fast);
+    void DisplayHorzSeparator(int y);
+    // The width of the views' content: the heat map and its gene columns.
+    int ContentWidth() const;
 
     // --- the pane as the cluster window and the project files reach it ---
     int ProcessOpenTreeFromFile(FILE* f) override;
@@ -106,7 +161,45 @@ public:
     int32_t fishselected = -1, fishroot = -1;  // the circular view's selection and root
     ExpTreeUnderway* underway = nullptr;       // the progress dialog while it is shown
 
+    // --- the pane's layout and settings ---
+    int firstsep = 200;         // height of the dendrogram view
+    int secondsep = 200;        // height of the label band, from the bottom edge
+    int heatcellheight = 8;     // pixels per gene row
+    uint8_t showgrid = 1, showexpnames = 1, showclassnames = 1, showgenenames = 1, showgenedescs = 1;
+    int genenamewidth = 100, genedescwidth = 200;
+    int expnameheight = 200, classheight = 100;
+    int columnx[3] = {200, 450, 700};
+    int dragmode = 0;           // 0 none, 1 first separator, 2 second separator
+    int dragslider = -1;        // the slider being dragged, or -1
+    int dragview = -1;          // the view whose bar is dragged: 0 labels, 1 dendrogram, 2 heat map
+    char whiteframes = 0;       // the bitmap dialog is open: the views' frames are white
+
+    ExpTreeHeaderView headerview;
+    ExpTreeHeatView heatview;
+    ExpTreeNameView nameview;
+    BHButton getalldata, savetree, loadtree, fisheye, publishtree;
+    // Heat X, Heat Y, Tree H., experiment height, class height, gene name width, description width.
+    BHSlider heatx, heaty, treeh, expheight, classheightslider, genenameslider, genedescslider;
+    BHSlider* sliders[7];
+    // Class Names, Experiments, Show grid, Gene Names, Gene Descriptions.
+    BHCheckBox classnamesbox, experimentsbox, gridbox, genenamesbox, genedescsbox;
+    BHCheckBox* boxes[5];
+
 private:
+    // A typed value for slider s (a press on its value box).
+    void askslidervalue(int s);
+    // A press on the dendrogram: the node text, or null.
+    const char* nodeinfo(int x, int y);
+    // The dendrogram and heat views follow the label view's horizontal position.
+    void followlabels();
+    // The views' frames in the colour the bitmap dialog wants.
+    void setframes();
+    // One slider moved (drag, drop or wheel): what follows it.
+    void slidermoved(int s, char fast, bool drop);
+    // Separator `mode` (1 or 2) dragged to y: the limits, the views placed and repainted.
+    void separatorsmoved(int mode, int y, char fast, bool drop);
+    std::string clicktext;
+
     // Asks the measure when ask is set: false when the dialog was cancelled.
     bool askmeasure(char ask);
     // Frees the tree and makes room for L leaves of G values: false (no

@@ -47,7 +47,10 @@ void ExpTreeWindow::ComputeTree(char withdialog)
         fishselected = fishroot = -1;
         underway = new ExpTreeUnderway("Computing tree", 200, 100, this);
         computing = 1;
-        underway->ShowDialog();
+        // Without a window (headless) the computation runs at once.
+        if (underway->device >= 0)
+            underway->ShowDialog();
+        underway->RunWithoutWindow();
         computing = 0;
         delete underway;
         underway = nullptr;

@@ -71,6 +71,17 @@ public:
         (void)solution, (void)ask, (void)offerfull;
         return 0;
     }
+    // The events of graph window 5. A press answers the text to show (a
+    // node's information), or null; the drags and the wheel 1 when taken;
+    // the hint the text under the mouse, or null.
+    virtual const char* ProcessClick(int x, int y) { (void)x, (void)y; return nullptr; }
+    virtual int OkDrag(int x, int y) { (void)x, (void)y; return 0; }
+    virtual int ProcessDrag(int x0, int y0, int x, int y) { (void)x0, (void)y0, (void)x, (void)y; return 0; }
+    virtual int ProcessDrop(int x0, int y0, int x, int y) { (void)x0, (void)y0, (void)x, (void)y; return 0; }
+    virtual const char* ProcessHint(int x, int y) { (void)x, (void)y; return nullptr; }
+    virtual int HandWheelDelta(int x, int y, int delta) { (void)x, (void)y, (void)delta; return 0; }
+    // Repaints the heat map alone (the contrast changed).
+    virtual void PaintHeat() {}
 
     int window;
     int treesread = 0;

@@ -465,10 +465,7 @@ const char* views::grmousedn(chipindi& self, int x, int y, int win)
     case 1: return viewhooks().ClosestClick(&self, x, y);
     case 2: return viewhooks().RawClick(x, y);
     case 4: return viewhooks().CompareClick(&self, x, y);
-    case 5:
-        if (treewin)
-            viewhooks().TreeClick(x, y);
-        return nullptr;
+    case 5: return treewin ? viewhooks().TreeClick(x, y) : nullptr;
     case 6:
         if (logtext && logtext->ProcessClick(x, y, currentinstance))
             repaint();

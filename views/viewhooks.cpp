@@ -87,6 +87,34 @@ void ClusterViewHooks::TreeFromClustering(chipindi* indi, char offerfull)
         treewin->CreateTreeFromClustering(indi, 1, offerfull);
 }
 
+const char* ClusterViewHooks::TreeClick(int x, int y) { return treewin ? treewin->ProcessClick(x, y) : nullptr; }
+const char* ClusterViewHooks::TreeHint(int x, int y) { return treewin ? treewin->ProcessHint(x, y) : nullptr; }
+int ClusterViewHooks::TreeOkDrag(int x, int y) { return treewin ? treewin->OkDrag(x, y) : 0; }
+
+void ClusterViewHooks::TreeDrag(int x0, int y0, int x, int y)
+{
+    if (treewin)
+        treewin->ProcessDrag(x0, y0, x, y);
+}
+
+void ClusterViewHooks::TreeDrop(int x0, int y0, int x, int y)
+{
+    if (treewin)
+        treewin->ProcessDrop(x0, y0, x, y);
+}
+
+void ClusterViewHooks::TreeWheel(int x, int y, int delta)
+{
+    if (treewin)
+        treewin->HandWheelDelta(x, y, delta);
+}
+
+void ClusterViewHooks::TreePaintHeat()
+{
+    if (treewin)
+        treewin->PaintHeat();
+}
+
 void ClusterViewHooks::BestPointOfView(chipindi* indi, char flag)
 {
     if (indi)

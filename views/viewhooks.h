@@ -93,14 +93,15 @@ public:
     virtual void TreeFromGenes(const uint32_t* genes, uint32_t n, const uint32_t* experiments, uint32_t m);
     // offerfull: the tree of every gene is offered besides that of the clusters.
     virtual void TreeFromClustering(chipindi* indi, char offerfull);
-    virtual void TreeClick(int x, int y) { (void)x, (void)y; }
-    virtual const char* TreeHint(int x, int y) { (void)x, (void)y; return nullptr; }
-    virtual int TreeOkDrag(int x, int y) { (void)x, (void)y; return 0; }
-    virtual void TreeDrag(int x0, int y0, int x, int y) { (void)x0, (void)y0, (void)x, (void)y; }
-    virtual void TreeDrop(int x0, int y0, int x, int y) { (void)x0, (void)y0, (void)x, (void)y; }
-    virtual void TreeWheel(int x, int y, int delta) { (void)x, (void)y, (void)delta; }
+    // By default the pane `treewin`: a press answers the node text to show, or null.
+    virtual const char* TreeClick(int x, int y);
+    virtual const char* TreeHint(int x, int y);
+    virtual int TreeOkDrag(int x, int y);
+    virtual void TreeDrag(int x0, int y0, int x, int y);
+    virtual void TreeDrop(int x0, int y0, int x, int y);
+    virtual void TreeWheel(int x, int y, int delta);
     // Repaints the tree's heat view after a contrast change.
-    virtual void TreePaintHeat() {}
+    virtual void TreePaintHeat();
 
     // --- classification comparator (window 4; by default the one installed in views/panehooks.h) ---
     virtual const char* CompareClick(chipindi* indi, int x, int y);

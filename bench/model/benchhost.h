@@ -10,6 +10,7 @@
 #include "engine/ks3main.h"
 #include "model/instance/chipinstance.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -23,6 +24,20 @@ using benchclock = std::chrono::steady_clock;
 inline double seconds(benchclock::time_point a, benchclock::time_point b)
 {
     return std::chrono::duration<double>(b - a).count();
+}
+
+// The median time in ms of `rounds` runs of `draw`.
+template <class F>
+double medianms(F draw, int rounds = 25)
+{
+    std::vector<double> t;
+    for (int r = 0; r < rounds; ++r) {
+        const auto t0 = benchclock::now();
+        draw();
+        t.push_back(seconds(t0, benchclock::now()) * 1000.0);
+    }
+    std::sort(t.begin(), t.end());
+    return t[t.size() / 2];
 }
 
 // A clustering run from the engine switches (the program's folder first)

@@ -394,6 +394,9 @@ TEST_F(Project, TheShippedSampleOpens)
               0)
         << out;
     EXPECT_NE(out.find("KSG Headers     ["), std::string::npos) << out;
+    // It holds every section a project is read with: nothing to complain about.
+    EXPECT_EQ(out.find("Can't find"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Missing"), std::string::npos) << out;
     std::istringstream lines(slurp(sol));
     std::set<std::string> clusters;
     size_t genes = 0;

@@ -1,6 +1,7 @@
 // The tree's builders on a loaded data set: the experiments over every gene
 // (coloured by the attribute chosen in the raw-data pane), a cluster's genes,
 // the clusters of a solution, and a project that keeps its tree.
+#include "dialogscope.h"
 #include "exptreefixture.h"
 #include "projectfixture.h"
 #include "views/clusterwindow.h"
@@ -49,7 +50,6 @@ protected:
                 return tree().nodes[size_t(p)].get();
         return nullptr;
     }
-    ScriptedMeasure script;
 };
 
 TEST_F(TreeBuilders, ExperimentsOfTheSampleColouredByTheirClass)
@@ -105,22 +105,26 @@ TEST_F(TreeBuilders, MeasureAskedFirstAndKeptWhenCancelled)
     load(clustereddata(30, 5, 3, 4), 3);
     ExpTreeWindow& t = tree();
     t.distancemeasure = TREEEUCLIDEAN;
-    // A cluster's genes from the tool bar: the measure asked, the tree built.
+    DialogScope dialogs(host);
+    // A cluster's genes from the tool bar: Pearson clicked, Compute; the
+    // progress dialog then computes at its first idle call.
     const uint32_t genes[] = {2, 5, 7, 11}, experiments[] = {0, 1, 2, 3, 4};
-    ChooseTreeParam::shown = 0;
-    ChooseTreeParam::scriptedmeasure = TREEPEARSON;
+    dialogs.click(15, 34).key(13).idle(6);
     viewhooks().TreeFromGenes(genes, 4, experiments, 5);
-    EXPECT_EQ(ChooseTreeParam::shown, 1);
+    EXPECT_EQ(dialogs.shown, (std::vector<std::string>{"Choose distance measure 250 120", "Computing tree 200 100"}));
+    EXPECT_TRUE(dialogs.script.empty());
     EXPECT_EQ(t.distancemeasure, TREEPEARSON);
     ASSERT_EQ(t.G, 4);
     ASSERT_EQ(t.L, 5);
+    EXPECT_EQ(t.N, 9);
     EXPECT_EQ(t.genenames[1], "g5");
     EXPECT_EQ(leaf(3).profile[2], objdata[7]->data[3]);
 
     // Cancelled after clicking Correlation: nothing built, the measure taken.
-    ChooseTreeParam::scriptedanswer = 0;
-    ChooseTreeParam::scriptedmeasure = TREECORRELATION;
+    dialogs.shown.clear();
+    dialogs.click(15, 58).key(27);
     EXPECT_EQ(t.GetAllData(1), 0);
+    EXPECT_EQ(dialogs.shown, (std::vector<std::string>{"Choose distance measure 250 120"}));
     EXPECT_EQ(t.G, 4);
     EXPECT_EQ(t.distancemeasure, TREECORRELATION);
 }

@@ -1,5 +1,6 @@
 // The tree of the class-marking window: the Master's used experiments over
 // the genes the filter passed, and a result tab's marker rows.
+#include "dialogscope.h"
 #include "exptreefixture.h"
 #include "pagefixture.h"
 #include "views/clusterwindow.h"
@@ -19,7 +20,6 @@ protected:
         throw std::runtime_error("no leaf");
     }
     ExpTreeWindow pane{5};
-    ScriptedMeasure script;
 };
 
 TEST_F(TreeOfClassMarking, MasterTakesTheUsedExperimentsOfEnabledClasses)
@@ -102,15 +102,17 @@ TEST_F(TreeOfClassMarking, FooterButtonBuildsTheTreeOfTheTab)
     footer.Resize(800, 600);
     footer.PaintAll();  // the buttons take their places when painted
     treewin = &pane;
-    ChooseTreeParam::shown = 0;
+    DialogScope dialogs(g);
     // "Experiment Tree": the measure asked, the Master's tree built.
     // The footer always lets the page go on with the press.
+    dialogs.key(13).idle(6);
     EXPECT_EQ(footer.HandleClick(210, 590), 0);
-    EXPECT_EQ(ChooseTreeParam::shown, 1);
+    EXPECT_EQ(dialogs.shown, (std::vector<std::string>{"Choose distance measure 250 120", "Computing tree 200 100"}));
     EXPECT_EQ(pane.L, 12);
+    // Without a tree window nothing more is asked.
     treewin = nullptr;
     EXPECT_EQ(footer.HandleClick(210, 590), 0);
-    EXPECT_EQ(ChooseTreeParam::shown, 1);
+    EXPECT_EQ(dialogs.shown.size(), 2u);
 }
 
 } // namespace

@@ -128,12 +128,3 @@ inline std::vector<int32_t> leaforder(const ExpTreeWindow& pane)
         order.push_back(pane.nodes[size_t(k)]->identity);
     return order;
 }
-
-// The measure dialog's script back to its default at the end of a test.
-struct ScriptedMeasure {
-    ~ScriptedMeasure()
-    {
-        ChooseTreeParam::scriptedanswer = 1;
-        ChooseTreeParam::scriptedmeasure = -2;
-    }
-};
