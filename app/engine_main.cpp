@@ -6,6 +6,7 @@
 // it cannot honour (nothing read or written), 130 interrupted before a
 // solution existed (nothing written) or interrupted twice.
 #include "app/cmcommand.h"
+#include "app/filtercommand.h"
 #include "classmarker/cmdata.h"
 #include "classmarker/cmparams.h"
 #include "classmarker/ks3instance.h"
@@ -66,6 +67,8 @@ const char usage[] =
     "  --link X=Y            class X joins class Y in the run (repeatable)\n"
     "  --save-markers FILE   write the class-marker run's markers\n"
     "  --save-samples FILE   write the class-marker run's experiments\n"
+    "  --filter FILE         run a dataset filter scenario (\".fil\") over --data instead of clustering\n"
+    "  --save-filtered FILE  write the filtered dataset (with --filter)\n"
     "exit status: 0 done, 1 failed, 2 command line refused, 130 interrupted before a solution existed\n";
 
 constexpr int EXITFAILED = 1;
@@ -75,6 +78,7 @@ constexpr int EXITINTERRUPTED = 130;
 struct Options {
     std::vector<std::string> engineargs;
     std::string data, savesolution, saveksg, logfile;
+    std::string filter, savefiltered;
     std::string paramfile, statsfile, weightedfile;
     bool random = false, norun = false;
     int clusters = 0;
@@ -521,6 +525,27 @@ void abortedwithoutmemory(int)
     std::abort();
 }
 
+// The dataset filter: a scenario over --data, and nothing of a run.
+int filtermode(const Options& o)
+{
+    if (o.filter.empty())
+        return refuse("--save-filtered needs --filter SCENARIO");
+    if (o.data.empty())
+        return refuse("--filter needs --data FILE");
+    if (o.random || o.norun || o.clusters || o.menu >= 0 || o.cm.analysis >= 0 || o.cm.code || !o.cm.train.empty() ||
+        !o.cm.links.empty() || !o.engineargs.empty() || !o.savesolution.empty() || !o.saveksg.empty() ||
+        !o.cm.savemarkers.empty() || !o.cm.savesamples.empty() || !o.logfile.empty())
+        return refuse("--filter takes only --data and --save-filtered");
+    if (!o.savefiltered.empty()) {
+        const std::string out = fileidentity(o.savefiltered);
+        if (out == fileidentity(o.data))
+            return refuse("--save-filtered '" + o.savefiltered + "' names the data file; choose another file");
+        if (out == fileidentity(o.filter))
+            return refuse("--save-filtered '" + o.savefiltered + "' names the scenario; choose another file");
+    }
+    return runfiltercommand(o.filter, o.data, o.savefiltered);
+}
+
 // The value of an option that takes one, or null after a refusal.
 const char* optionvalue(int& i, int argc, char** argv)
 {
@@ -621,6 +646,10 @@ int main(int argc, char** argv)
             if (eq == std::string::npos || eq == 0 || eq + 1 == link.size())
                 return refuse("--link needs X=Y");
             o.cm.links.emplace_back(link.substr(0, eq), link.substr(eq + 1));
+        } else if (!strcmp(a, "--filter")) {
+            file = &o.filter;
+        } else if (!strcmp(a, "--save-filtered")) {
+            file = &o.savefiltered;
         } else if (!strcmp(a, "--save-markers")) {
             file = &o.cm.savemarkers;
         } else if (!strcmp(a, "--save-samples")) {
@@ -644,6 +673,8 @@ int main(int argc, char** argv)
     }
     if (o.random && !o.data.empty())
         return refuse("--random and --data exclude each other");
+    if (!o.filter.empty() || !o.savefiltered.empty())
+        return filtermode(o);
     const std::string why = checkoutputs(o);
     if (!why.empty())
         return refuse(why);

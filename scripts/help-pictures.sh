@@ -585,4 +585,10 @@ keys "$explorer" Escape
 waitclosed "$explorer"
 quit
 
+# The dataset filter's pictures (FilterDataset, FilterListInspector, FilterSaveChoice) come from its
+# offscreen window test on the bladder set with the saved scenario:
+#   KV_FILTER_DATA=../shared/data/bladder-batch.csv KV_SCREENSHOT=/tmp/f.png \
+#     build-asan/tests/platform/platform_filter_tests --gtest_filter=*Green*
+# writes /tmp/f.png (the window), /tmp/f.png.list.png and /tmp/f.png.save.png.
+
 echo "Done: $(du -sh "$out" | cut -f1) in $out"

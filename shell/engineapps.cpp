@@ -1,6 +1,8 @@
 #include "shell/engineapps.h"
 
+#include "datasets/datasettools.h"
 #include "datasets/explorerwindow.h"
+#include "datasets/filterwindow.h"
 #include "datasets/projectdb.h"
 #include "datasets/projectnotes.h"
 #include "datasets/savebrowser.h"
@@ -177,6 +179,9 @@ void installengineapplications()
     // Every file saved into the database is named in the database's save dialog.
     databasesavedialog = [](std::string& name, const char* extension, const char* title, const char* caption) {
         return OrganismSave(name, extension, title, caption);
+    };
+    datasettools().filter = [](ChipDB& explorer, const char* path, const char* name) {
+        return RunFilterDataset(explorer, path, name);
     };
 }
 

@@ -1,0 +1,53 @@
+#include "app/filtercommand.h"
+
+#include "datasets/filterpipeline.h"
+#include "engine/report.h"
+#include "engine/safefile.h"
+
+#include <cstdio>
+
+int runfiltercommand(const std::string& scenario, const std::string& data, const std::string& out)
+{
+    FilterDirProjectMember header;
+    if (!ReadFilterHeader(scenario.c_str(), header)) {
+        message(-1, "Can't open %s for reading.", scenario.c_str());
+        return 1;
+    }
+    FilterPipeline pipeline;
+    pipeline.datasetpath = data;
+    const size_t slash = data.rfind('/');
+    pipeline.datasetname = slash == std::string::npos ? data : data.substr(slash + 1);
+    bool whole = false;
+    if (pipeline.AddOneFilterUser(scenario.c_str(), header, nullptr, &whole) != 0 || !whole) {
+        fprintf(stderr, "kestrivale-engine: the scenario %s was not loaded whole\n", scenario.c_str());
+        return 1;
+    }
+    if (pipeline.ReadDataset() != 0)
+        return 1;
+    const ExtDatasetInterpreter& view = *pipeline.view;
+    printf("%s: %d genes, %d experiments, %d without any value\n", pipeline.datasetname.c_str(), view.nbrgenes,
+           view.Experiments(), view.nbremptygenes);
+    if (pipeline.Preview() != 0) {
+        fprintf(stderr, "kestrivale-engine: %s holds fewer than two genes\n", data.c_str());
+        return 1;
+    }
+    for (int i = 0; i < pipeline.nbrsteps; ++i) {
+        const FilterStep& s = *pipeline.steps[i];
+        printf("%s\t%g\t%d rejected genes\n", s.kind->IdText(), double(s.kind->param0), s.rejected);
+    }
+    printf("Genes left %d (-%d)\n", pipeline.Kept(), view.nbrrejected);
+    fflush(stdout);
+    if (!pipeline.CanSave()) {
+        fprintf(stderr, "kestrivale-engine: no gene left; nothing written\n");
+        return 1;
+    }
+    if (out.empty())
+        return 0;
+    BHString text;
+    pipeline.FilteredText(text);
+    if (!writefileatomically(out.c_str(), text.getText(), size_t(text.length()))) {
+        message(-1, "Can't open %s for writing.", out.c_str());
+        return 1;
+    }
+    return 0;
+}

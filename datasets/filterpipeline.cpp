@@ -1,0 +1,532 @@
+#include "datasets/filterpipeline.h"
+
+#include "engine/clocale.h"
+#include "engine/configfolder.h"
+#include "engine/report.h"
+#include "engine/safefile.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace {
+
+constexpr float kMissing = 1e30f;
+
+bool readwhole(const char* path, std::string& text)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::stringstream s;
+    s << in.rdbuf();
+    if (in.bad())
+        return false;
+    text = s.str();
+    return true;
+}
+
+const char* skipblanks(const char* p)
+{
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    return p;
+}
+
+// The text of section `name` (its lines, each ended by LF), found by its
+// opening tag from the file's start; false when it is missing or never closed.
+// With comments, lines beginning with ';' are left out.
+bool findsection(const std::string& file, const std::string& name, std::string& section, bool comments)
+{
+    const std::string open = "<" + name + ">", close = "</" + name + ">";
+    size_t at = 0;
+    bool inside = false;
+    section.clear();
+    while (at < file.size()) {
+        size_t end = file.find('\n', at);
+        if (end == std::string::npos)
+            end = file.size();
+        std::string line = file.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        at = end + 1;
+        const char* text = skipblanks(line.c_str());
+        if (!inside) {
+            inside = strncmp(text, open.c_str(), open.size()) == 0;
+            continue;
+        }
+        if (strncmp(text, close.c_str(), close.size()) == 0)
+            return true;
+        if (comments && line[0] == ';')
+            continue;
+        section += line;
+        section += '\n';
+    }
+    return false;
+}
+
+// The value of a line "key=value" of a section, up to its line end.
+bool sectionvalue(const std::string& section, const char* key, std::string& value)
+{
+    const size_t n = strlen(key);
+    for (size_t at = 0; at < section.size();) {
+        size_t end = section.find('\n', at);
+        if (end == std::string::npos)
+            end = section.size();
+        const char* line = skipblanks(section.c_str() + at);
+        if (strncmp(line, key, n) == 0 && line[n] == '=') {
+            value.assign(line + n + 1, section.c_str() + end);
+            return true;
+        }
+        at = end + 1;
+    }
+    return false;
+}
+
+// A parameter as the scenario keeps it: three decimals when they read back as the same float.
+std::string parametertext(float p)
+{
+    char b[64];
+    snprintf(b, sizeof b, "%.3f", double(p));
+    if (c_strtof(b, nullptr) != p)
+        snprintf(b, sizeof b, "%.9g", double(p));
+    return b;
+}
+
+void appendheader(std::string& out, const char* name, const char* description, uint32_t colour, int steps)
+{
+    out += "<FilterParameter>\n";
+    out += std::string("Name=") + name + "\n";
+    out += std::string("Description=") + description + "\n";
+    out += "Color=" + std::to_string(int32_t(colour)) + "\n";
+    out += "Steps=" + std::to_string(steps) + "\n";
+    out += "</FilterParameter>\n";
+}
+
+} // namespace
+
+std::string FilterScenarioFolder() { return configfolder() + "Filter/"; }
+
+// --- the scenario lister ---
+
+FilterBHDirProjectExplorer::FilterBHDirProjectExplorer(const char* folder, BHString* textlog)
+    : BHDirExplorer(folder, textlog)
+{
+    FinalizeStructure();
+}
+
+void FilterBHDirProjectExplorer::AllocateAndCompute()
+{
+    AllocateStructure();
+    FillDirStructure();
+    // Listed by name, so that the table's order does not depend on the file system.
+    SortMembers([](const void* a, const void* b) {
+        const DirMember* x = *static_cast<DirMember* const*>(a);
+        const DirMember* y = *static_cast<DirMember* const*>(b);
+        return x->name.compare(y->name);
+    });
+    FinalizeStructure();
+}
+
+void FilterBHDirProjectExplorer::DesallocateStructure() { BHDirExplorer::DesallocateStructure(); }
+void FilterBHDirProjectExplorer::AllocateStructure() { BHDirExplorer::AllocateStructure(); }
+
+void FilterBHDirProjectExplorer::FinalizeStructure()
+{
+    for (int i = 0; i < nbrfilled && i < int(members.size()); ++i) {
+        auto* m = static_cast<FilterDirProjectMember*>(members[size_t(i)]);
+        if (m->isdir || !m->visible)
+            continue;
+        const char* ext = m->GetExtension();
+        std::string p;
+        const bool scenario = ext && !strcmp(ext, "fil") && MemberPath(path, m->name.c_str(), p) == PathJoin::ok &&
+                              ReadFilterHeader(p.c_str(), *m);
+        if (!scenario) {
+            m->visible = 0;
+            --nbrvisiblefiles;
+        }
+    }
+}
+
+bool ReadFilterHeader(const char* path, FilterDirProjectMember& m)
+{
+    std::string file, section, v;
+    if (!readwhole(path, file) || !findsection(file, "FilterParameter", section, true))
+        return false;
+    if ((m.hasname = sectionvalue(section, "Name", v)))
+        m.filtername = v;
+    if ((m.hasdescription = sectionvalue(section, "Description", v)))
+        m.description = v;
+    if (sectionvalue(section, "Steps", v))
+        m.steps = int(strtol(v.c_str(), nullptr, 10));
+    if (sectionvalue(section, "Color", v))
+        m.colour = uint32_t(strtoll(v.c_str(), nullptr, 10));
+    return true;
+}
+
+// --- the pipeline ---
+
+FilterPipeline::FilterPipeline() { nbrkinds = MakeFilterKinds(kinds); }
+FilterPipeline::~FilterPipeline() = default;
+
+FilterStep* FilterPipeline::AppendStep(const FilterClass& kind)
+{
+    if (nbrsteps >= kMaxSteps) {
+        InvalidateSteps();
+        message(-1, "Too many filtering steps");
+        return nullptr;
+    }
+    auto step = std::make_unique<FilterStep>(this);
+    step->kind = std::make_unique<FilterClass>();
+    *step->kind = kind;
+    steps[nbrsteps++] = std::move(step);
+    InvalidateSteps();
+    return steps[nbrsteps - 1].get();
+}
+
+int FilterPipeline::AddOneFilterStep(int k)
+{
+    if (k < 0 || k >= nbrkinds || !kinds[k])
+        return 1;
+    return AppendStep(*kinds[k]) ? 0 : 1;
+}
+
+void FilterPipeline::RemoveStep(int i)
+{
+    if (i < 0 || i >= nbrsteps)
+        return;
+    for (int j = i; j + 1 < nbrsteps; ++j)
+        steps[j] = std::move(steps[j + 1]);
+    steps[--nbrsteps].reset();
+    InvalidateSteps();
+}
+
+void FilterPipeline::SwapSteps(int i, int j)
+{
+    if (i < 0 || j < 0 || i >= nbrsteps || j >= nbrsteps)
+        return;
+    std::swap(steps[i]->kind, steps[j]->kind);
+    InvalidateSteps();
+}
+
+void FilterPipeline::InvalidateSteps()
+{
+    if (view)
+        view->nbrrejected = -1;
+    for (int i = 0; i < nbrsteps; ++i)
+        steps[i]->rejected = -1;
+}
+
+int FilterPipeline::ReadDataset()
+{
+    if (view)
+        return readfailed ? 1 : 0;
+    view = std::make_unique<ExtDatasetInterpreter>();
+    readfailed = view->FillFromPath(datasetpath.c_str(), 0) != 0;
+    if (!readfailed)
+        view->PrepareAndFillValues();
+    return readfailed ? 1 : 0;
+}
+
+int FilterPipeline::Preview(const std::function<void(int)>& progress)
+{
+    if (!view && ReadDataset() != 0)
+        return 1;
+    InvalidateSteps();
+    if (view->nbrgenes < 2)
+        return 1;
+    // The read and working values are each one block, gene after gene.
+    const size_t n = size_t(view->Experiments());
+    const DatasetGene& first = view->genes[0];
+    std::copy(first.readvalues, first.readvalues + n * size_t(view->nbrgenes), first.workvalues);
+    for (DatasetGene& g : view->genes)
+        g.stillvalid = g.valid;
+    int rejected = view->nbremptygenes;
+    for (int i = 0; i < nbrsteps; ++i) {
+        if (progress)
+            progress(i);
+        steps[i]->ExecuteFilter(*view);
+        rejected += steps[i]->rejected;
+    }
+    view->nbrrejected = rejected;
+    return 0;
+}
+
+int FormatFilterValue(float v, char* out)
+{
+    const double x = double(v);
+    if (std::fabs(x) < 1e11) {
+        const double scaled = x * 10000.0;
+        const double whole = std::floor(scaled);
+        const double frac = scaled - whole;
+        // Near a tie the product's rounding may decide: printf rounds the exact value.
+        if (std::fabs(frac - 0.5) > 1e-6) {
+            long long r = (long long)(frac > 0.5 ? whole + 1 : whole);
+            char* p = out;
+            if (r < 0) {
+                *p++ = '-';
+                r = -r;
+            }
+            char digits[24];
+            int k = 0;
+            for (long long q = r; k < 5 || q; q /= 10)
+                digits[k++] = char('0' + q % 10);
+            while (k > 4)
+                *p++ = digits[--k];
+            *p++ = '.';
+            while (k > 0)
+                *p++ = digits[--k];
+            *p = 0;
+            // A value that rounds to zero has no sign: r is 0, not negative.
+            return int(p - out);
+        }
+    }
+    int len = snprintf(out, 64, "%.4f", x);
+    if (!strcmp(out, "-0.0000")) {
+        memmove(out, out + 1, 7);
+        --len;
+    }
+    return len;
+}
+
+void FilterPipeline::FilteredText(BHString& out) const
+{
+    if (!view || view->nbrlines == 0)
+        return;
+    const int exps = view->Experiments();
+    const int kept = Kept();
+    out.reserve(size_t(view->LineEnd(0) - view->lines[0].start) + 2 +
+                size_t(kept) * (size_t(exps) * 12 + 64));
+    ExtractColumns(view->lines[0].start, 0, view->nbrheadercells, &out, nullptr);
+    if (out.length() > 0 && out.getText()[out.length() - 1] == ',')
+        out.truncate(out.length() - 1);
+    out.append("\n", 1);
+    std::string line;
+    char number[72];
+    for (const DatasetGene& g : view->genes) {
+        if (!g.stillvalid)
+            continue;
+        line.clear();
+        const char* id = g.line->firstcell ? g.line->firstcell : "";
+        // An ID holding a comma keeps its quotes, else the line would gain a cell.
+        if (strchr(id, ','))
+            line.append("\"").append(id).append("\",");
+        else
+            line.append(id).append(",");
+        out.append(line.data(), line.size());
+        ExtractColumns(g.line->start, 1, 2, &out, nullptr);
+        line.clear();
+        for (int i = 0; i < exps; ++i) {
+            if (i)
+                line += ',';
+            const float v = g.workvalues[i];
+            if (v == kMissing)
+                line.append("NA", 2);
+            else
+                line.append(number, size_t(FormatFilterValue(v, number)));
+        }
+        line += '\n';
+        out.append(line.data(), line.size());
+    }
+}
+
+std::vector<int> FilterPipeline::GeneIndexes(char rejected) const
+{
+    std::vector<int> list;
+    if (!view)
+        return list;
+    for (int g = 0; g < view->nbrgenes; ++g)
+        if ((view->genes[size_t(g)].stillvalid != 0) != (rejected != 0))
+            list.push_back(g);
+    return list;
+}
+
+std::string FilterPipeline::ListDescription(int g) const
+{
+    if (!view || g < 0 || g >= view->nbrgenes)
+        return {};
+    BHString cell;
+    ExtractColumns(view->genes[size_t(g)].line->start, 1, 2, &cell, nullptr);
+    if (cell.length() <= 1)
+        return {};
+    std::string d(cell.getText(), size_t(cell.length() - 1));
+    if (d.size() >= 2 && d.front() == '"' && d.back() == '"')
+        d = d.substr(1, d.size() - 2);
+    return d;
+}
+
+void FilterPipeline::ListText(const std::vector<int>& genes, BHString& out) const
+{
+    for (int g : genes) {
+        const DatasetLine* l = view->genes[size_t(g)].line;
+        out.append(l->firstcell ? l->firstcell : "");
+        out.append("\t", 1);
+        out.append(ListDescription(g).c_str());
+        out.append("\n", 1);
+    }
+}
+
+// --- scenarios ---
+
+int FilterPipeline::SaveFilter(const std::string& folder, const char* name, const char* description, uint32_t colour)
+{
+    std::string text;
+    appendheader(text, name, description, colour, nbrsteps);
+    for (int i = 0; i < nbrsteps; ++i) {
+        const FilterClass& k = *steps[i]->kind;
+        const std::string tag = "FilterStep" + std::to_string(i);
+        text += "<" + tag + ">\n";
+        text += "filterID=" + std::to_string(int32_t(k.id)) + "\n";
+        text += "Param0=" + parametertext(k.param0) + "\n";
+        text += "Param1=" + parametertext(k.param1) + "\n";
+        text += "</" + tag + ">\n";
+        if ((k.IsGeneList() || k.IsText()) && k.text) {
+            text += "<" + tag + "BHStr>\n";
+            text.append(k.text->getText() ? k.text->getText() : "", size_t(k.text->length()));
+            text += "\n</" + tag + "BHStr>\n";
+        }
+    }
+    // The first free number; an existing file, readable or not, is never written over.
+    for (int n = 0; n < 1000; ++n) {
+        const std::string path = folder + "Filter" + std::to_string(n) + ".fil";
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd < 0) {
+            message(-1, "Can't open %s for writing.", path.c_str());
+            return 1;
+        }
+        bool ok = true;
+        for (size_t done = 0; ok && done < text.size();) {
+            const ssize_t w = write(fd, text.data() + done, text.size() - done);
+            if (w < 0 && errno == EINTR)
+                continue;
+            ok = w > 0;
+            done += ok ? size_t(w) : 0;
+        }
+        ok = close(fd) == 0 && ok;
+        if (!ok) {
+            unlink(path.c_str());
+            message(-1, "Can't open %s for writing.", path.c_str());
+            return 1;
+        }
+        return 0;
+    }
+    message(-1, "No more filters available");
+    return 1;
+}
+
+int FilterPipeline::AddOneFilterUser(const char* path, const FilterDirProjectMember& m, int* added, bool* complete)
+{
+    int count = 0;
+    bool whole = true;
+    std::string file;
+    if (!readwhole(path, file)) {
+        message(-1, "Can't open %s for reading.", path);
+        if (added)
+            *added = 0;
+        if (complete)
+            *complete = false;
+        return 1;
+    }
+    std::string section, v;
+    for (int i = 0; i < m.steps; ++i) {
+        const std::string tag = "FilterStep" + std::to_string(i);
+        if (!findsection(file, tag, section, true)) {
+            message(-1, "Can't open section %s.", tag.c_str());
+            whole = false;
+            break;
+        }
+        const FilterClass* kind = nullptr;
+        if (sectionvalue(section, "filterID", v)) {
+            const long long id = strtoll(v.c_str(), nullptr, 10);
+            for (int k = 0; k < nbrkinds && !kind; ++k)
+                if (kinds[k] && int32_t(kinds[k]->id) == id)
+                    kind = kinds[k].get();
+        }
+        if (!kind) {
+            message(-1, "Can't decode section %s.", tag.c_str());
+            whole = false;
+            break;
+        }
+        FilterStep* step = AppendStep(*kind);
+        if (!step) {
+            whole = false;
+            continue;
+        }
+        ++count;
+        FilterClass& k = *step->kind;
+        k.colour = m.colour;
+        if (sectionvalue(section, "Param0", v))
+            k.param0 = float(c_strtod(v.c_str(), nullptr));
+        if (sectionvalue(section, "Param1", v))
+            k.param1 = float(c_strtod(v.c_str(), nullptr));
+        // A list line may begin with ';': the text is read without the comment rule.
+        if ((k.IsGeneList() || k.IsText()) && findsection(file, tag + "BHStr", section, false)) {
+            if (!k.text)
+                k.text = std::make_unique<BHString>();
+            k.text->reset();
+            k.text->append(section.data(), section.empty() ? 0 : section.size() - 1);
+        }
+    }
+    InvalidateSteps();
+    if (added)
+        *added = count;
+    if (complete)
+        *complete = whole;
+    return 0;
+}
+
+int FilterPipeline::RewriteFilterHeader(const char* path, const char* name, const char* description, uint32_t colour,
+                                        int steps)
+{
+    std::string old;
+    if (!readwhole(path, old)) {
+        message(-1, "Can't open %s for reading.", path);
+        return 0;
+    }
+    const std::string searched = old + "\n";
+    size_t close = std::string::npos;
+    for (size_t at = 0; at < searched.size();) {
+        size_t end = searched.find('\n', at);
+        if (end == std::string::npos)
+            end = searched.size();
+        if (strncmp(skipblanks(searched.c_str() + at), "</FilterParameter>", 18) == 0) {
+            close = at;
+            break;
+        }
+        at = end + 1;
+    }
+    // A damaged header leaves the file as it is: rewriting it would lose every step.
+    if (close == std::string::npos) {
+        message(-1, "Internal Error (FD-AC0)");
+        return 0;
+    }
+    size_t rest = close;
+    while (rest < old.size() && old[rest] != '\n' && old[rest] != '\r')
+        ++rest;
+    if (rest >= old.size()) {
+        message(-1, "Internal Error (FD-AC1)");
+        return 0;
+    }
+    while (rest < old.size() && (old[rest] == '\n' || old[rest] == '\r'))
+        ++rest;
+    if (rest >= old.size()) {
+        message(-1, "Internal Error (FD-AC2)");
+        return 0;
+    }
+    std::string text;
+    appendheader(text, name, description, colour, steps);
+    text.append(old, rest, std::string::npos);
+    if (!writefileatomically(path, text.data(), text.size())) {
+        message(-1, "Can't open %s for writing.", path);
+        return 0;
+    }
+    return 1;
+}
