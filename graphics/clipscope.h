@@ -18,3 +18,21 @@ public:
 private:
     int kept[4] = {0, 0, 0, 0};
 };
+
+// The same for a part of a widget drawn inside the caller's clip rectangle:
+// it clips to where both rectangles meet.
+class ClipWithin {
+public:
+    ClipWithin(int x1, int y1, int x2, int y2)
+    {
+        getgrclipping(&kept[0], &kept[1], &kept[2], &kept[3]);
+        setgrclipping(x1 > kept[0] ? x1 : kept[0], y1 > kept[1] ? y1 : kept[1], x2 < kept[2] ? x2 : kept[2],
+                      y2 < kept[3] ? y2 : kept[3]);
+    }
+    ~ClipWithin() { setgrclipping(kept[0], kept[1], kept[2], kept[3]); }
+    ClipWithin(const ClipWithin&) = delete;
+    ClipWithin& operator=(const ClipWithin&) = delete;
+
+private:
+    int kept[4] = {0, 0, 0, 0};
+};

@@ -1,5 +1,6 @@
 #include "shell/engineapps.h"
 
+#include "datasets/dataimport.h"
 #include "datasets/datasettools.h"
 #include "datasets/explorerwindow.h"
 #include "datasets/filterwindow.h"
@@ -145,6 +146,7 @@ void installengineapplications()
 {
     installpreferences();
     installaddons();
+    appservices().importwizard = RunImportWizard;
     // Internet queries open only web addresses, their gene values encoded.
     openqueryurl = [](const std::vector<urlpiece>& pieces, std::string& refusal) {
         std::vector<std::pair<std::string, bool>> parts;
@@ -182,6 +184,9 @@ void installengineapplications()
     };
     datasettools().filter = [](ChipDB& explorer, const char* path, const char* name) {
         return RunFilterDataset(explorer, path, name);
+    };
+    datasettools().importdata = [](ChipDB&, const char* file, const char* folder) {
+        return RunImportWizardInOrganism(file, folder);
     };
 }
 

@@ -12,6 +12,7 @@
 // with the real objects of the same names, the tree pane derives from its base.
 #pragma once
 
+#include "datasets/beforeloadclip.h"
 #include "datasets/projectnotes.h"
 #include "engine/report.h"
 #include "graphics/texteditor.h"
@@ -91,19 +92,6 @@ public:
 // Makes the tree pane of graph window `window`: by default the base above;
 // the tree library installs its own.
 extern ExpTreePane* (*maketreepane)(int window);
-
-// The instructions shown before data are taken from the clipboard: 1 to go
-// on, 0 cancelled. Headless there is nothing to show: it goes on unless a
-// test scripts the answer.
-class BeforeLoadClip {
-public:
-    BeforeLoadClip(const char* title, int w, int h) : title(title ? title : ""), w(w), h(h) {}
-    int ShowDialog() { ++shown; return scriptedanswer; }
-    std::string title;
-    int w, h;
-    static inline int scriptedanswer = 1;
-    static inline int shown = 0;
-};
 
 // The preferences dialog of the cluster window, opened with the colour entry
 // to preselect (-1 none); 1 when closed with OK.

@@ -262,17 +262,22 @@ int BHOpenFile::ComputeColumnOk()
 
 const char* BHOpenFile::Simplify(const char* cell, char d)
 {
-    simplified.clear();
-    if (strlen(cell) > 1000)
-        return simplified.c_str();
+    Simplify(cell, strlen(cell), d, simplified);
+    return simplified.c_str();
+}
+
+void BHOpenFile::Simplify(const char* cell, size_t n, char d, std::string& out)
+{
+    out.clear();
+    if (n > 1000)
+        return;
     const char thousands = d == '.' ? ',' : '.';
-    for (const char* p = cell; *p; ++p) {
+    for (const char* p = cell; p < cell + n; ++p) {
         const char c = *p;
         if (c == '\'' || c == ' ' || c == thousands)
             continue;
-        simplified.push_back(c == ',' ? '.' : c);
+        out.push_back(c == ',' ? '.' : c);
     }
-    return simplified.c_str();
 }
 
 void BHOpenFile::quotedcell(const OneLine& line, int32_t column)

@@ -50,10 +50,12 @@ public:
     char* GetNextCell(char* cell);
     char IsColumnOk(int32_t column);
     // '.' or ',' when the cell decides the decimal separator, else 0.
-    char IsDecimalSeparatorGuessPossible(const char* cell);
+    static char IsDecimalSeparatorGuessPossible(const char* cell);
     static bool IsCellNumeric(const char* cell);
     static bool IsCellNumericAndNotEmpty(const char* cell);
     const char* Simplify(const char* cell, char decimalseparator);
+    // The same for the n characters at cell, into out (replaced).
+    static void Simplify(const char* cell, size_t n, char decimalseparator, std::string& out);
 
     unsigned char* columnok = nullptr;
     char* text = nullptr;

@@ -7,6 +7,7 @@
 #include "engine/report.h"
 #include "engine/rvrandom.h"
 #include "engine/shellhost.h"
+#include "model/data/clipboardtext.h"
 #include "model/data/dataset.h"
 #include "model/data/normaliser.h"
 #include "model/data/randpoints.h"
@@ -103,33 +104,10 @@ const char* chipinstance::getdatafromclipboard()
     thread_local std::string path;
     if (windowhooks().beforeloadclip() == 0)
         return nullptr;
-    if (clipboardtextlength() <= 0) {
-        message(0, "The clipboard holds no text.\nCopy a table of genes first.");
-        return nullptr;
-    }
-
-    constexpr long MB = 1048576;
-    long size = MB;
-    char* text = nullptr;
     long length = 0;
-    for (;;) {
-        char* grown = static_cast<char*>(realloc(text, size_t(size)));
-        if (!grown) {
-            free(text);
-            message(0, "Out of memory.");
-            return nullptr;
-        }
-        text = grown;
-        length = clipboard2txt(text, size);
-        if (length != size - 1 || size >= 9 * MB)
-            break;
-        size += MB;
-    }
-    if (length == size - 1) {
-        free(text);
-        message(0, "Data exceeds max size of 10MB.");
+    char* text = readclipboardtext(&length);
+    if (!text)
         return nullptr;
-    }
     cwritef(LOGBLACK, "Reading %u bytes from clipboard...\n", unsigned(length));
 
     // A file of our own in the temporary folder; the previous one goes.

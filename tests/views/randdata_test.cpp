@@ -1,5 +1,6 @@
 // A table taken from the clipboard, after the instructions shown first.
 #include "clusterfixture.h"
+#include "dialogtesthost.h"
 #include "engine/callbacks.h"
 #include "views/clusterwindow.h"
 
@@ -12,12 +13,28 @@ namespace {
 
 class Clipboard : public ClusterTest {
 protected:
-    Clipboard() { setenv("TMPDIR", dir.c_str(), 1); }
+    // The instructions dialog is answered from a script: Return goes on.
+    Clipboard()
+    {
+        setenv("TMPDIR", dir.c_str(), 1);
+        platform.host = &dialogs;
+        host.dialoghost = &dialogs;
+        selectgrdevice(0);
+    }
     ~Clipboard() override
     {
         unsetenv("TMPDIR");
-        BeforeLoadClip::scriptedanswer = 1;
+        host.dialoghost = nullptr;
     }
+    const char* getdatafromclipboard(int key = 13)
+    {
+        platform.key(key);
+        return ::getdatafromclipboard();
+    }
+
+    ScriptedDialogPlatform platform;
+    DialogHost dialogs{platform};
+    DialogLink link;
 };
 
 TEST_F(Clipboard, ATableBecomesADataFileInTheTemporaryFolder)
@@ -63,8 +80,7 @@ TEST_F(Clipboard, FailuresGiveTheirOwnMessages)
         SCOPED_TRACE(c.what);
         host.asked.clear();
         host.clipboard = c.clipboard;
-        BeforeLoadClip::scriptedanswer = c.dialog;
-        EXPECT_EQ(getdatafromclipboard(), nullptr);
+        EXPECT_EQ(getdatafromclipboard(c.dialog ? 13 : 27), nullptr);
         if (c.message)
             EXPECT_TRUE(asked("message", c.message));
         else

@@ -1,0 +1,644 @@
+#include "datasets/importparser.h"
+
+#include "engine/callbacks.h"
+#include "engine/report.h"
+#include "model/data/clipboardtext.h"
+#include "model/data/normaliser.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace {
+
+// The test of Auto guess: digits, '-' and '.' only, not empty.
+bool guessnumeric(const char* s, const char* e)
+{
+    if (s >= e)
+        return false;
+    for (; s < e; ++s)
+        if (!((*s >= '0' && *s <= '9') || *s == '-' || *s == '.'))
+            return false;
+    return true;
+}
+
+// The test of the experiments' values: a first character that can begin a number.
+bool valuelike(const char* s, const char* e)
+{
+    return s < e && ((*s >= '0' && *s <= '9') || *s == '-' || *s == '.');
+}
+
+// "-0", "-0.000", "-.0": a zero that the dataset reader would take for a missing value.
+bool signedzero(const std::string& v)
+{
+    if (v.size() < 2 || v[0] != '-')
+        return false;
+    bool digit = false;
+    for (size_t i = 1; i < v.size(); ++i) {
+        if (v[i] == '0')
+            digit = true;
+        else if (v[i] != '.')
+            return false;
+    }
+    return digit;
+}
+
+} // namespace
+
+char ColumnBoxChar(int box, char other)
+{
+    static const char chars[] = {',', ' ', ';', '\t'};
+    return box >= 0 && box < 4 ? chars[box] : other;
+}
+
+char TextBoxChar(int box, char other) { return box == 0 ? 0 : box == 1 ? '"' : other; }
+
+ImportParser::ImportParser() = default;
+
+ImportParser::~ImportParser() { free(text); }
+
+void ImportParser::FreeText()
+{
+    lineinfo.clear();
+    cellpool.reset();
+    linetable.clear();
+    nbrlines = 0;
+    free(text);
+    text = nullptr;
+    textlength = 0;
+}
+
+void ImportParser::TakeText(char* t)
+{
+    FreeText();
+    text = t;
+    PrepareLines();
+}
+
+int ImportParser::ExtractDataFromClipboard()
+{
+    FreeText();
+    long length = 0;
+    char* t = readclipboardtext(&length);
+    if (!t) {
+        PrepareLines();
+        return 1;
+    }
+    TakeText(t);
+    return 0;
+}
+
+int ImportParser::ExtractDataFromFile(const char* path)
+{
+    std::string chosen = path ? path : "";
+    if (!path) {
+        std::vector<std::string> paths{"*.*"};
+        if (!fname2readmul || !fname2readmul(paths, 0, "Load a your data file") || paths.empty() || paths[0].empty())
+            return 1;
+        chosen = paths[0];
+    }
+    FILE* f = fopen(chosen.c_str(), "rb");
+    if (!f) {
+        message(0, "Could not open %s for reading", chosen.c_str());
+        return 2;
+    }
+    // One read of the file's size; a file that grows meanwhile is read on.
+    fseek(f, 0, SEEK_END);
+    const long known = ftell(f);
+    fseek(f, 0, SEEK_SET);
+    size_t capacity = known > 0 ? size_t(known) + 1 : size_t(1) << 20, size = 0;
+    char* t = static_cast<char*>(malloc(capacity + 1));
+    for (; t;) {
+        size += fread(t + size, 1, capacity - size, f);
+        if (size < capacity)
+            break;
+        capacity *= 2;
+        char* grown = static_cast<char*>(realloc(t, capacity + 1));
+        if (!grown)
+            free(t);
+        t = grown;
+    }
+    const bool failed = ferror(f) != 0;
+    fclose(f);
+    if (!t || failed) {
+        free(t);
+        message(0, t ? "Could not open %s for reading" : "Out of memory.", chosen.c_str());
+        return 2;
+    }
+    t[size] = 0;  // a NUL inside the file ends the text there
+    TakeText(t);
+    return 0;
+}
+
+int ImportParser::PrepareLines()
+{
+    linetable.clear();
+    lineinfo.clear();
+    cellpool.reset();
+    nbrlines = 0;
+    lineendcount = 0;
+    widest = 0;
+    firstcol = lastcol = firstline = lastline = -1;
+    namecol = desccol = -1;
+    if (!text) {
+        nextenabled = 0;
+        LinesChanged();
+        return 1;
+    }
+    const size_t length = textlength = strlen(text);
+    // Counted over the known length so that the loop vectorises.
+    size_t tabs = 0, commas = 0, ends = 0;
+    const unsigned char* u = reinterpret_cast<const unsigned char*>(text);
+    for (size_t i = 0; i < length; ++i) {
+        ends += (u[i] == '\r') | (u[i] == '\n');
+        tabs += u[i] == '\t';
+        commas += u[i] == ',';
+    }
+    lineendcount = int(ends);
+    linetable.reserve(ends + 1);
+    char* const end = text + length;
+    for (char* p = text; p < end;) {
+        while (p < end && (*p == '\r' || *p == '\n'))
+            ++p;
+        if (p == end)
+            break;
+        linetable.push_back(p);
+        p += strcspn(p, "\r\n");
+        if (p < end)
+            *p++ = 0;
+    }
+    nbrlines = int(linetable.size());
+    nextenabled = nbrlines >= 1;
+    if (commas > tabs)
+        columndelimiter = ',', columnbox = 0;
+    else
+        columndelimiter = '\t', columnbox = 3;
+    LinesChanged();
+    return 0;
+}
+
+int ImportParser::ExtractCellsInfo(char c, char q, const char*)
+{
+    columndelimiter = c;
+    textdelimiter = q;
+    firstcol = lastcol = firstline = lastline = -1;
+    namecol = desccol = -1;
+    nextenabled = 0;
+    widest = 0;
+    lineinfo.assign(size_t(nbrlines), LineInfo());
+    // At most one cell per delimiter plus one per line: the pool is sized once.
+    size_t most = size_t(nbrlines);
+    for (size_t i = 0; i < textlength; ++i)
+        most += text[i] == c;
+    // Left uninitialised: every entry used is written below.
+    cellpool.reset(new (std::nothrow) const char*[2 * most]);
+    if (!cellpool) {
+        message(0, "Out of memory.");
+        lineinfo.clear();
+        nbrlines = 0;
+        CellsChanged();
+        return 0;
+    }
+    const char** pool = cellpool.get();
+    size_t used = 0;
+    std::vector<size_t> offsets(static_cast<size_t>(nbrlines));
+    for (int i = 0; i < nbrlines; ++i) {
+        offsets[size_t(i)] = used;
+        const char* p = linetable[size_t(i)];
+        int cells = 0;
+        for (;;) {
+            const char* start = p;
+            if (q && *p == q) {
+                // A quoted part ends at a q followed by c or the line's end.
+                const char* r = p + 1;
+                while (*r && !(*r == q && (r[1] == c || r[1] == 0)))
+                    ++r;
+                p = *r ? r + 1 : r;
+            }
+            p = strchrnul(p, c);
+            const char* s = start;
+            const char* e = p;
+            if (q && s < e && *s == q)
+                ++s;
+            if (q && e > s && e[-1] == q)
+                --e;
+            pool[used++] = s;
+            pool[used++] = e;
+            ++cells;
+            if (!*p)
+                break;
+            ++p;
+        }
+        lineinfo[size_t(i)].cellcount = cells;
+        if (cells > widest)
+            widest = cells;
+    }
+    // The pool has stopped growing: the lines can point into it now.
+    for (int i = 0; i < nbrlines; ++i) {
+        LineInfo& l = lineinfo[size_t(i)];
+        const char** base = pool + offsets[size_t(i)];
+        l.starts = base;
+        l.ends = base + 1;
+    }
+    nextenabled = widest > 2 && nbrlines > 2;
+    CellsChanged();
+    return 0;
+}
+
+int ImportParser::SelectColumnBox(int box)
+{
+    const char c = ColumnBoxChar(box, othercolumn);
+    columnbox = box;
+    if (c == columndelimiter)
+        return 0;
+    ExtractCellsInfo(c, textdelimiter);
+    return 1;
+}
+
+int ImportParser::SelectTextBox(int box)
+{
+    const char q = TextBoxChar(box, othertext);
+    textbox = box;
+    if (q == textdelimiter)
+        return 0;
+    ExtractCellsInfo(columndelimiter, q);
+    return 1;
+}
+
+// Starts and ends alternate in the pool: cell k of a line is at 2k.
+void ImportParser::GetCellString(int cell, int line, BHString* out) const
+{
+    if (line < 0 || line >= int(lineinfo.size()) || cell < 0 || cell >= lineinfo[size_t(line)].cellcount)
+        return;
+    const LineInfo& l = lineinfo[size_t(line)];
+    out->append(l.starts[2 * cell], size_t(l.ends[2 * cell] - l.starts[2 * cell]));
+}
+
+const char* ImportParser::GetCellStart(int cell, int line) const
+{
+    if (line < 0 || line >= int(lineinfo.size()) || cell < 0 || cell >= lineinfo[size_t(line)].cellcount)
+        return nullptr;
+    const LineInfo& l = lineinfo[size_t(line)];
+    return l.starts[2 * cell] < l.ends[2 * cell] ? l.starts[2 * cell] : nullptr;
+}
+
+const char* ImportParser::ValueEnd(const char* start) const
+{
+    const char* p = start;
+    while (*p && *p != columndelimiter)
+        ++p;
+    return p;
+}
+
+int ImportParser::CountColValidGenes(int cell, int from, int to) const
+{
+    int n = 0;
+    for (int i = std::max(from, 0); i < to && i < nbrlines; ++i) {
+        const LineInfo& l = lineinfo[size_t(i)];
+        n += cell >= 0 && cell < l.cellcount && guessnumeric(l.starts[2 * cell], l.ends[2 * cell]);
+    }
+    return n;
+}
+
+int ImportParser::CountLineValidGenes(int line, int from, int to) const
+{
+    if (line < 0 || line >= nbrlines)
+        return 0;
+    const LineInfo& l = lineinfo[size_t(line)];
+    int n = 0;
+    for (int k = std::max(from, 0); k < to && k < l.cellcount; ++k)
+        n += guessnumeric(l.starts[2 * k], l.ends[2 * k]);
+    return n;
+}
+
+int ImportParser::AutoGuess()
+{
+    const auto fail = [this] {
+        message(0, "Unable to locate numerical part");
+        firstcol = lastcol = firstline = lastline = -1;
+        return 0;
+    };
+    if (nbrlines == 0 || int(lineinfo.size()) != nbrlines)
+        return fail();
+    // Runs of lines with equal cell counts.
+    std::vector<int> runstart{0};
+    for (int i = 0; i < nbrlines; ++i) {
+        if (i > 0 && lineinfo[size_t(i)].cellcount != lineinfo[size_t(i - 1)].cellcount)
+            runstart.push_back(i);
+        lineinfo[size_t(i)].group = int(runstart.size()) - 1;
+    }
+    const int groups = int(runstart.size());
+    runstart.push_back(nbrlines);
+    int best = -1;
+    long bestweight = 0;
+    for (int g = 0; g < groups; ++g) {
+        const long count = runstart[size_t(g) + 1] - runstart[size_t(g)];
+        const int cells = lineinfo[size_t(runstart[size_t(g)])].cellcount;
+        const long weight = groups == 1 ? 1 : cells > 2 ? count * cells : 0;
+        if (weight > bestweight)
+            best = g, bestweight = weight;
+    }
+    if (best < 0)
+        return fail();
+    const int groupfirst = runstart[size_t(best)];
+    const int grouplast = runstart[size_t(best) + 1] - 1;
+    firstline = groupfirst, lastline = grouplast;
+    firstcol = 1, lastcol = widest;
+    while (firstcol <= lastcol) {
+        if (CountColValidGenes(firstcol - 1, firstline, lastline) > (lastline - firstline) / 4)
+            break;
+        ++firstcol;
+    }
+    lastcol = widest;
+    while (lastcol >= firstcol) {
+        if (CountColValidGenes(lastcol - 1, firstline, lastline) > (lastline - firstline) / 4)
+            break;
+        --lastcol;
+    }
+    if (lastcol - firstcol > 0) {
+        while (firstline <= lastline) {
+            if (CountLineValidGenes(firstline, firstcol - 1, lastcol) > (lastcol - firstcol) / 4)
+                break;
+            ++firstline;
+        }
+        lastline = grouplast;
+        while (lastline >= firstline) {
+            if (CountLineValidGenes(lastline, firstcol - 1, lastcol) > (lastcol - firstcol) / 4)
+                break;
+            --lastline;
+        }
+    }
+    if (lastcol - firstcol <= 0 || lastline - firstline <= 0)
+        return fail();
+    return 1;
+}
+
+void ImportParser::ResetHeaders()
+{
+    for (LineInfo& l : lineinfo)
+        l.header = 0;
+}
+
+void ImportParser::CheckHeaders(char withmessage)
+{
+    if (firstline < 0)
+        return;
+    for (int i = firstline; i <= lastline && i < int(lineinfo.size()); ++i)
+        if (lineinfo[size_t(i)].header) {
+            lineinfo[size_t(i)].header = 0;
+            if (withmessage)
+                message(0, "The experiment header row should not overlap the numerical part of your data.");
+        }
+}
+
+int ImportParser::HeaderCount() const
+{
+    int n = 0;
+    for (const LineInfo& l : lineinfo)
+        n += l.header;
+    return n;
+}
+
+void ImportParser::AllocateExperiments()
+{
+    nbrexperiments = firstcol >= 1 && lastcol >= firstcol ? lastcol - firstcol + 1 : 0;
+    experiments.assign(size_t(nbrexperiments), ExperimentInfo());
+}
+
+void ImportParser::DesallocateExperiments()
+{
+    experiments.clear();
+    nbrexperiments = 0;
+}
+
+void ImportParser::PrepareExperiments()
+{
+    AllocateExperiments();
+    std::vector<int> headers;
+    for (int i = 0; i < nbrlines; ++i)
+        if (lineinfo[size_t(i)].header)
+            headers.push_back(i);
+    BHString name;
+    for (int k = 0; k < nbrexperiments; ++k) {
+        ExperimentInfo& x = experiments[size_t(k)];
+        const int cell = firstcol - 1 + k;
+        if (!headers.empty()) {
+            name.reset();
+            for (size_t h = 0; h < headers.size(); ++h) {
+                if (h)
+                    name.append("|");
+                GetCellString(cell, headers[h], &name);
+            }
+            if (name.length() > 0)
+                x.name = name.getText();
+        } else {
+            x.name = "Untitled experiment " + std::to_string(k + 1);
+        }
+    }
+    // Line after line: the cells of a line lie together in the pool.
+    for (int i = std::max(firstline, 0); i <= lastline && i < nbrlines; ++i) {
+        const LineInfo& l = lineinfo[size_t(i)];
+        const int end = std::min(l.cellcount, lastcol) - (firstcol - 1);
+        for (int k = 0; k < end; ++k) {
+            const int cell = firstcol - 1 + k;
+            experiments[size_t(k)].validcount += valuelike(l.starts[2 * cell], l.ends[2 * cell]);
+        }
+    }
+    for (ExperimentInfo& x : experiments)
+        x.hasdata = x.enabled = x.validcount > 0;
+    nextenabled = CountValidExperiments() >= 2;
+}
+
+int ImportParser::CountValidExperiments() const
+{
+    int n = 0;
+    for (const ExperimentInfo& x : experiments)
+        n += x.enabled != 0;
+    return n;
+}
+
+int ImportParser::IsDecimalSeparatorGuessPossible(const char* cell)
+{
+    const char d = BHOpenFile::IsDecimalSeparatorGuessPossible(cell);
+    if (!d)
+        return 0;
+    decimalseparator = d;
+    return 1;
+}
+
+void ImportParser::GuessDecimalSeparator()
+{
+    decimalseparator = 0;
+    std::vector<int> cells;
+    for (int k = 0; k < nbrexperiments; ++k)
+        if (experiments[size_t(k)].enabled)
+            cells.push_back(firstcol - 1 + k);
+    bool decided = false;
+    for (int i = std::max(firstline, 0); i <= lastline && i < nbrlines && !decided; ++i)
+        for (int cell : cells) {
+            const char* start = GetCellStart(cell, i);
+            if (!start)
+                continue;
+            scratch.assign(start, ValueEnd(start));
+            if (IsDecimalSeparatorGuessPossible(scratch.c_str())) {
+                decided = true;
+                break;
+            }
+        }
+    if (!decided) {
+        cwritef(0x010000FF, "Unable to guess decimal separator assuming '.'\n");
+        decimalseparator = '.';
+    } else {
+        cwritef(0x0100007F, "Decimal separator %c\n", decimalseparator);
+    }
+}
+
+// A text in double quotes. A quote followed by the cell separator would end
+// the cell early when the file is read again: it is written as an apostrophe.
+void ImportParser::QuotedText(BHString* out, const char* s, const char* e, char d) const
+{
+    out->append("\"");
+    const char* run = s;
+    for (const char* p = s; p < e; ++p)
+        if (*p == '"' && p + 1 < e && (p[1] == ',' || p[1] == d)) {
+            out->append(run, size_t(p - run));
+            out->append("'");
+            run = p + 1;
+        }
+    out->append(run, size_t(e - run));
+    out->append("\"");
+}
+
+void ImportParser::AppendValue(std::string& out, const char* start, char d)
+{
+    out.push_back(d);
+    if (!start)
+        return;
+    // Most values need no rewriting: digits, '.', signs and exponents.
+    const char* end = start;
+    bool plain = true;
+    for (; *end && *end != columndelimiter; ++end)
+        plain &= *end != ',' && *end != ' ' && *end != '\'';
+    if (plain && decimalseparator == '.' && *start != '-' && end - start <= 1000) {
+        out.append(start, size_t(end - start));
+        return;
+    }
+    BHOpenFile::Simplify(start, size_t(end - start), decimalseparator, simplified);
+    // A signed zero reads back as missing: the sign goes.
+    const size_t skip = signedzero(simplified) ? 1 : 0;
+    out.append(simplified, skip);
+}
+
+int ImportParser::GenerateResults(BHString* out, char d, bool pearsonify)
+{
+    GuessDecimalSeparator();
+    // About the source's size: the text grows once instead of doubling its way there.
+    out->reserve(textlength + size_t(BlockLines()) * 32);
+    std::vector<int> cells;
+    for (int k = 0; k < nbrexperiments; ++k)
+        if (experiments[size_t(k)].enabled)
+            cells.push_back(firstcol - 1 + k);
+    const auto cellof = [this](int line, int cell, const char** s, const char** e) {
+        const LineInfo& l = lineinfo[size_t(line)];
+        if (cell < 0 || cell >= l.cellcount) {
+            *s = *e = nullptr;
+            return false;
+        }
+        *s = l.starts[2 * cell], *e = l.ends[2 * cell];
+        return true;
+    };
+
+    // The header line.
+    const int headers = HeaderCount();
+    BHString attributes;
+    int parts = 0;
+    for (int i = 0; i < nbrlines && headers > 0; ++i)
+        if (lineinfo[size_t(i)].header) {
+            if (parts++)
+                attributes.append("|");
+            if (namecol >= 1)
+                GetCellString(namecol - 1, i, &attributes);
+            else
+                attributes.appendf("Attribute %d", parts);
+        }
+    if (headers == 0)
+        attributes.append("Attribute 1");
+    const char* a = attributes.getText() ? attributes.getText() : "";
+    QuotedText(out, a, a + strlen(a), d);
+    out->appendf("%c\"Description\"", d);
+    int rank = 0;
+    for (int k = 0; k < nbrexperiments; ++k) {
+        const ExperimentInfo& x = experiments[size_t(k)];
+        if (!x.enabled)
+            continue;
+        ++rank;
+        out->append(&d, 1);
+        if (x.name.empty()) {
+            out->appendf("\"Untitled experiment %d\"", rank);
+        } else {
+            const char* n = x.name.c_str();
+            QuotedText(out, n, n + x.name.size(), d);
+        }
+    }
+    out->append("\n");
+
+    std::vector<float> values(cells.size());
+    std::vector<char> present(cells.size());
+    char number[32];
+    for (int i = firstline; i <= lastline; ++i) {
+        const int n = i - firstline + 1;
+        const char *s, *e;
+        if (namecol < 1)
+            out->appendf("\"Gene %d\"", n);
+        else if (cellof(i, namecol - 1, &s, &e))
+            QuotedText(out, s, e, d);
+        else
+            out->append("\"\"");
+        if (desccol < 1)
+            out->appendf("%c\"Description %d\"", d, n);
+        else {
+            out->append(&d, 1);
+            if (cellof(i, desccol - 1, &s, &e))
+                QuotedText(out, s, e, d);
+            else
+                out->append("\"\"");
+        }
+        if (!pearsonify) {
+            // A gene's values gathered first, appended at once.
+            linebuf.clear();
+            for (int cell : cells)
+                AppendValue(linebuf, GetCellStart(cell, i), d);
+            out->append(linebuf.data(), linebuf.size());
+        } else {
+            int count = 0;
+            float sum = 0;
+            for (size_t k = 0; k < cells.size(); ++k) {
+                present[k] = cellof(i, cells[k], &s, &e) && valuelike(s, e);
+                if (present[k]) {
+                    values[k] = float(strtod(std::string(s, e).c_str(), nullptr));
+                    sum += values[k], ++count;
+                }
+            }
+            float mean = 0, norm = 0;
+            if (count > 0) {
+                mean = sum / float(count);
+                for (size_t k = 0; k < cells.size(); ++k)
+                    if (present[k])
+                        norm += (values[k] - mean) * (values[k] - mean);
+                norm = std::sqrt(norm);
+            }
+            for (size_t k = 0; k < cells.size(); ++k) {
+                out->append(&d, 1);
+                if (!present[k] || norm == 0)
+                    continue;
+                snprintf(number, sizeof number, "%.3f", double((values[k] - mean) / norm));
+                // A tiny negative value rounds to "-0.000", read back as missing.
+                out->append(strcmp(number, "-0.000") == 0 ? number + 1 : number);
+            }
+        }
+        out->append("\n");
+    }
+    return 0;
+}

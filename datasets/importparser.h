@@ -1,0 +1,120 @@
+// The text side of the import wizard: one text, read from the clipboard or a
+// file, split into lines in place (line ends overwritten with NUL), each line
+// cut into cells kept as start and end pointers into the text, the guesses
+// (column delimiter, block of numbers, decimal separator), the experiments
+// of the block and the dataset text written from all of it. Nothing here
+// draws; the wizard window derives from it.
+//
+// Grid columns count from 1 for cell 0 (column 0 is the line number);
+// lines count from 0.
+#pragma once
+
+#include "engine/bhstring.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+struct LineInfo {
+    int group = 0;       // run of lines with equal cell counts (Auto guess)
+    int cellcount = 0;
+    char header = 0;     // the user marked it as a header row
+    const char** starts = nullptr;  // cell k: starts[2k] .. ends[2k], into the parser's pool
+    const char** ends = nullptr;
+};
+
+struct ExperimentInfo {
+    char hasdata = 0;
+    char enabled = 0;
+    int validcount = 0;
+    std::string name;    // empty: none
+};
+
+class ImportParser {
+public:
+    ImportParser();
+    virtual ~ImportParser();
+    ImportParser(const ImportParser&) = delete;
+    ImportParser& operator=(const ImportParser&) = delete;
+
+    // 0 when a text was taken, 1 when not (the user is told why).
+    int ExtractDataFromClipboard();
+    // 0 read, 1 chooser cancelled, 2 the file cannot be opened (the earlier text stays).
+    int ExtractDataFromFile(const char* path);
+    // Takes a text (malloc'd, owned from now on) as a load does.
+    void TakeText(char* text);
+    // Splits the text into lines and guesses the column delimiter: 1 without text.
+    int PrepareLines();
+    // Cuts every line into cells; forgets the block, name and description column.
+    int ExtractCellsInfo(char columndelimiter, char textdelimiter, const char* unused = nullptr);
+    // Column boxes 0..4: ',', ' ', ';', tab, other; text boxes 0..2: none, '"', other.
+    // 1 when the delimiter changed (the lines were cut again).
+    int SelectColumnBox(int box);
+    int SelectTextBox(int box);
+
+    // 1 when a numeric block was found and set.
+    int AutoGuess();
+    int CountColValidGenes(int cell, int fromline, int toline) const;
+    int CountLineValidGenes(int line, int fromcell, int tocell) const;
+    void ResetHeaders();
+    void CheckHeaders(char withmessage);
+    int HeaderCount() const;
+
+    void AllocateExperiments();
+    void DesallocateExperiments();
+    void PrepareExperiments();
+    int CountValidExperiments() const;
+
+    void GuessDecimalSeparator();
+    int IsDecimalSeparatorGuessPossible(const char* cell);
+
+    // The cell's text appended; nothing when the line has no such cell.
+    void GetCellString(int cell, int line, BHString* out) const;
+    // The cell's start when it exists and is not empty (runs on to the line's end), else null.
+    const char* GetCellStart(int cell, int line) const;
+    // The end of the value that starts at `start`: the next column delimiter or the line's end.
+    const char* ValueEnd(const char* start) const;
+
+    // The whole dataset text with d between cells; pearsonify as answered.
+    int GenerateResults(BHString* out, char d, bool pearsonify);
+
+    // Next-button conditions of the steps.
+    bool BlockOk() const { return lastcol - firstcol >= 1 && lastline - firstline >= 1 && firstcol >= 1; }
+    int BlockLines() const { return firstline < 0 ? 0 : lastline - firstline + 1; }
+
+    char* text = nullptr;                  // owned (malloc), NUL-terminated
+    std::vector<char*> linetable;
+    int lineendcount = 0;
+    int nbrlines = 0;
+    std::vector<LineInfo> lineinfo;
+    std::vector<ExperimentInfo> experiments;
+    int nbrexperiments = 0;
+    int widest = 0;
+    int firstcol = -1, lastcol = -1, firstline = -1, lastline = -1;
+    int namecol = -1, desccol = -1;        // -1 not chosen, -2 none
+    char columndelimiter = ',';
+    char othercolumn = '|';
+    char textdelimiter = '"';
+    char othertext = '\'';
+    char decimalseparator = '.';
+    int columnbox = 0, textbox = 1;        // the checked delimiter boxes
+    char nextenabled = 0;                  // the step's Next state as the text sets it
+
+protected:
+    // The wizard repaints its tables after a load and a cut.
+    virtual void LinesChanged() {}
+    virtual void CellsChanged() {}
+
+private:
+    void FreeText();
+    void QuotedText(BHString* out, const char* s, const char* e, char d) const;
+    void AppendValue(std::string& out, const char* start, char d);
+
+    std::unique_ptr<const char*[]> cellpool;  // starts and ends of every cell, line after line
+    std::string scratch, simplified, linebuf;
+    size_t textlength = 0;                 // of the text as loaded
+};
+
+// The character of a delimiter box (see SelectColumnBox / SelectTextBox).
+char ColumnBoxChar(int box, char other);
+char TextBoxChar(int box, char other);

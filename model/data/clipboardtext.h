@@ -1,0 +1,9 @@
+// The clipboard's text as the data readers take it: read into a buffer that
+// grows by 1 MiB while the text does not fit, up to 9 MiB, so a small
+// clipboard costs one small buffer and a huge one is refused.
+#pragma once
+
+// The text (malloc'd, NUL-terminated, the caller frees it) and its length,
+// or null after telling the user why: no text on the clipboard, too much
+// text ("Data exceeds max size of 10MB."), or no memory.
+char* readclipboardtext(long* length);

@@ -1,0 +1,360 @@
+#include "datasets/datasetfile.h"
+#include "datasets/importparser.h"
+#include "support/testhost.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+const char* const kT1 = "Probe\tDesc\tA\tB\tC\np1\tfoo\t1.5\t2\t-3\r\np2\tbar\t4\t5.25\t6\n\np3\tbaz\t7\t8\t9\r"
+                        "p4\tqux\tNA\t1\t2\n";
+const char* const kT2 = "# exported\nID,Name,S1,S2,S3\n\"g1\",\"kinase, alpha\",1.234,2,3\ng2,beta,\"4\",5,6\n"
+                        "g3,gamma,7,8,9\ng4,delta,10,11,12\n";
+
+class Import : public ::testing::Test {
+protected:
+    void load(const std::string& t)
+    {
+        char* copy = static_cast<char*>(malloc(t.size() + 1));
+        memcpy(copy, t.c_str(), t.size() + 1);
+        p.TakeText(copy);
+    }
+    void cut() { p.ExtractCellsInfo(p.columndelimiter, p.textdelimiter); }
+    Strings cells(int line)
+    {
+        Strings out;
+        for (int k = 0; k < p.lineinfo[size_t(line)].cellcount; ++k) {
+            BHString s;
+            p.GetCellString(k, line, &s);
+            out.emplace_back(s.getText() ? s.getText() : "");
+        }
+        return out;
+    }
+    Strings messages()
+    {
+        Strings out;
+        for (const auto& a : host.asked)
+            if (a.kind == "message")
+                out.push_back(a.text);
+        return out;
+    }
+    std::string output(char d = ',', bool pearsonify = false)
+    {
+        BHString s;
+        p.GenerateResults(&s, d, pearsonify);
+        return s.getText() ? s.getText() : "";
+    }
+    // Block, name 1, description 2, header row 0 as the steps leave them.
+    void choose(int name, int desc, std::vector<int> headers)
+    {
+        p.namecol = name, p.desccol = desc;
+        for (int h : headers)
+            p.lineinfo[size_t(h)].header = 1;
+        p.PrepareExperiments();
+    }
+    std::vector<int> bounds() const { return {p.firstcol, p.lastcol, p.firstline, p.lastline}; }
+
+    ScopedTestHost host;
+    ImportParser p;
+};
+
+TEST_F(Import, TabTableWithMixedLineEnds)
+{
+    load(kT1);
+    EXPECT_EQ(p.nbrlines, 5);
+    EXPECT_EQ(p.columndelimiter, '\t');
+    cut();
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(p.lineinfo[size_t(i)].cellcount, 5);
+    EXPECT_EQ(cells(4), (Strings{"p4", "qux", "NA", "1", "2"}));
+    ASSERT_EQ(p.AutoGuess(), 1);
+    EXPECT_EQ(bounds(), (std::vector<int>{3, 5, 1, 4}));
+    choose(1, 2, {0});
+    Strings valid;
+    for (const auto& x : p.experiments)
+        valid.push_back(std::to_string(x.validcount) + " / " + std::to_string(p.BlockLines()));
+    EXPECT_EQ(valid, (Strings{"3 / 4", "4 / 4", "4 / 4"}));
+    host.log.clear();
+    EXPECT_EQ(output(), "\"Probe\",\"Description\",\"A\",\"B\",\"C\"\n\"p1\",\"foo\",1.5,2,-3\n"
+                        "\"p2\",\"bar\",4,5.25,6\n\"p3\",\"baz\",7,8,9\n\"p4\",\"qux\",NA,1,2\n");
+    EXPECT_EQ(host.log, "Decimal separator .\n");
+    std::string tabs = output();
+    for (char& c : tabs)
+        c = c == ',' ? '\t' : c;
+    EXPECT_EQ(output('\t'), tabs);
+}
+
+TEST_F(Import, CommaTableWithQuotesAndAComment)
+{
+    load(kT2);
+    EXPECT_EQ(p.columndelimiter, ',');
+    cut();
+    std::vector<int> counts;
+    for (const LineInfo& l : p.lineinfo)
+        counts.push_back(l.cellcount);
+    EXPECT_EQ(counts, (std::vector<int>{1, 5, 5, 5, 5, 5}));
+    EXPECT_EQ(cells(2), (Strings{"g1", "kinase, alpha", "1.234", "2", "3"}));
+    p.SelectTextBox(0);
+    EXPECT_EQ(p.lineinfo[2].cellcount, 6);
+    p.SelectTextBox(1);
+    ASSERT_EQ(p.AutoGuess(), 1);
+    EXPECT_EQ(bounds(), (std::vector<int>{3, 5, 2, 5}));
+    choose(1, 2, {1});
+    host.log.clear();
+    const std::string text = output();
+    EXPECT_EQ(host.log, "Unable to guess decimal separator assuming '.'\n");
+    EXPECT_NE(text.find("\"g2\",\"beta\",4\",5,6\n"), std::string::npos) << text;
+
+    const std::string path = std::string(getenv("HOME")) + "/t2.csv";
+    std::ofstream(path) << text;
+    ExtDatasetInterpreter r;
+    ASSERT_EQ(r.FillFromPath(path.c_str(), 0), 0);
+    ASSERT_EQ(r.PrepareAndFillValues(), 0);
+    ASSERT_EQ(r.nbrgenes, 4);
+    EXPECT_EQ(r.Experiments(), 3);
+    EXPECT_STREQ(r.genes[0].line->firstcell, "g1");
+    EXPECT_NE(std::string(static_cast<const char*>(r.genes[0].line->start), r.LineEnd(1)).find("\"kinase, alpha\""), std::string::npos);
+    EXPECT_EQ(r.genes[1].readvalues[0], 4.0f);
+    EXPECT_EQ(r.genes[1].readvalues[1], 5.0f);
+    EXPECT_EQ(r.genes[1].readvalues[2], 6.0f);
+}
+
+TEST_F(Import, CellsAndQuotes)
+{
+    struct Case {
+        const char* line;
+        char q;
+        Strings cells;
+    } cases[] = {
+        {"\"a,b\",1,2", '"', {"a,b", "1", "2"}},
+        {"\"a,b\",1,2", 0, {"\"a", "b\"", "1", "2"}},
+        {"\"a\"b,1", '"', {"a\"b,1"}},
+        {"a,b,", '"', {"a", "b", ""}},
+        {"x,y\"", '"', {"x", "y"}},
+        {"\"", '"', {""}},
+    };
+    for (const Case& c : cases) {
+        load(std::string(c.line) + "\n");
+        p.ExtractCellsInfo(',', c.q);
+        EXPECT_EQ(cells(0), c.cells) << c.line;
+    }
+}
+
+TEST_F(Import, LineEndsAndTheDelimiterGuess)
+{
+    for (const char* t : {"a,b\nc,d\n", "a,b\r\nc,d\r\n", "a,b\rc,d\r", "\n\na,b\n\r\n\rc,d"}) {
+        load(t);
+        EXPECT_EQ(p.nbrlines, 2) << t;
+        EXPECT_STREQ(p.linetable[1], "c,d");
+    }
+    struct Case {
+        const char* text;
+        char delimiter;
+    } cases[] = {{"a\tb,c\n", '\t'}, {"a b\n", '\t'}, {"a,b\tc,d\n", ','}};
+    for (const Case& c : cases) {
+        load(c.text);
+        EXPECT_EQ(p.columndelimiter, c.delimiter) << c.text;
+    }
+    load("");
+    EXPECT_EQ(p.nbrlines, 0);
+    EXPECT_EQ(p.nextenabled, 0);
+}
+
+TEST_F(Import, AutoGuessFailures)
+{
+    for (const char* t : {"a,b,c\n1,2,3\nd,e,f\n", "a,b,c\nd,\"1,5\",\"2,5\"\ne,\"3,5\",\"4,5\"\n", "x,y,z\n1,2,3\n"}) {
+        host.asked.clear();
+        load(t);
+        cut();
+        EXPECT_EQ(p.AutoGuess(), 0) << t;
+        EXPECT_EQ(bounds(), (std::vector<int>{-1, -1, -1, -1}));
+        EXPECT_EQ(messages(), (Strings{"Unable to locate numerical part"})) << t;
+    }
+}
+
+TEST_F(Import, DecimalSeparatorCells)
+{
+    struct Case {
+        const char* cell;
+        int decides;
+        char separator;
+    } cases[] = {
+        {"1,234.5", 1, '.'}, {"1.234,5", 1, ','}, {"1.234", 0, 0},      {"1,234", 0, 0},     {"1,25", 1, ','},
+        {"12.3456", 1, '.'}, {"1,234,567", 1, '.'}, {"1.234.567", 1, ','}, {"abc", 0, 0},
+    };
+    for (const Case& c : cases) {
+        p.decimalseparator = 0;
+        EXPECT_EQ(p.IsDecimalSeparatorGuessPossible(c.cell), c.decides) << c.cell;
+        EXPECT_EQ(p.decimalseparator, c.separator) << c.cell;
+    }
+}
+
+TEST_F(Import, ValuesWithDecimalCommas)
+{
+    load("ID;D;X;Y\ng1;d;1,5;1.234,5\ng2;e;1 234;-0,00\ng3;f;2;3\n");
+    p.ExtractCellsInfo(';', '"');
+    p.firstcol = 3, p.lastcol = 4, p.firstline = 1, p.lastline = 3;
+    choose(1, 2, {0});
+    EXPECT_EQ(output(), "\"ID\",\"Description\",\"X\",\"Y\"\n\"g1\",\"d\",1.5,1234.5\n\"g2\",\"e\",1234,0.00\n"
+                        "\"g3\",\"f\",2,3\n");
+}
+
+TEST_F(Import, Pearsonify)
+{
+    load("a,1,2,3\nb,5,5,5\nc,-1,x,0.0000001\nd,-0.0001,1000,-1000\n");
+    cut();
+    p.firstcol = 2, p.lastcol = 4, p.firstline = 0, p.lastline = 3;
+    choose(-2, -2, {});
+    const std::string text = output(',', true);
+    EXPECT_NE(text.find("\"Gene 1\",\"Description 1\",-0.707,0.000,0.707\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"Gene 2\",\"Description 2\",,,\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"Gene 3\",\"Description 3\",-0.707,,0.707\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"Gene 4\",\"Description 4\",0.000,0.707,-0.707\n"), std::string::npos) << text;
+}
+
+TEST_F(Import, NamesWithoutAndWithHeaders)
+{
+    load("n,d,1,2,3\nm,e,4,x,6\n");
+    cut();
+    p.firstcol = 3, p.lastcol = 5, p.firstline = 0, p.lastline = 1;
+    choose(-2, -2, {});
+    p.experiments[1].enabled = 0;
+    EXPECT_EQ(output().substr(0, output().find('\n')),
+              "\"Attribute 1\",\"Description\",\"Untitled experiment 1\",\"Untitled experiment 3\"");
+    EXPECT_NE(output().find("\n\"Gene 1\",\"Description 1\",1,3\n"), std::string::npos);
+
+    load("ID,x,Tissue,,Liver\nType,y,Donor,,\ng1,d,1,2,3\ng2,e,4,5,6\n");
+    cut();
+    p.firstcol = 3, p.lastcol = 5, p.firstline = 2, p.lastline = 3;
+    choose(-2, -2, {0, 1});
+    EXPECT_EQ(p.experiments[0].name, "Tissue|Donor");
+    EXPECT_EQ(p.experiments[1].name, "|");
+    EXPECT_EQ(output().substr(0, output().find('\n')),
+              "\"Attribute 1|Attribute 2\",\"Description\",\"Tissue|Donor\",\"|\",\"Liver|\"");
+    p.namecol = 1;
+    EXPECT_EQ(output().substr(0, output().find('\n')),
+              "\"ID|Type\",\"Description\",\"Tissue|Donor\",\"|\",\"Liver|\"");
+
+    // Empty header cells over an enabled experiment: named by rank.
+    load("a,b,X,,Z\ng1,d,1,2,3\ng2,e,4,5,6\n");
+    cut();
+    p.firstcol = 3, p.lastcol = 5, p.firstline = 1, p.lastline = 2;
+    choose(1, 2, {0});
+    p.experiments[0].enabled = 0;
+    EXPECT_EQ(output().substr(0, output().find('\n')), "\"a\",\"Description\",\"Untitled experiment 1\",\"Z\"");
+}
+
+TEST_F(Import, AQuoteBeforeAnOutputDelimiterBecomesAnApostrophe)
+{
+    load("ID\tDesc\tA\tB\ng1\tsays \"hi\", ok\t1\t2\ng2\t\"q\"\t3\t4\n");
+    p.ExtractCellsInfo('\t', 0);
+    p.firstcol = 3, p.lastcol = 4, p.firstline = 1, p.lastline = 2;
+    choose(1, 2, {0});
+    const std::string text = output();
+    EXPECT_NE(text.find("\"g1\",\"says \"hi', ok\",1,2\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"g2\",\"\"q\"\",3,4\n"), std::string::npos) << text;
+}
+
+TEST_F(Import, ExperimentsWithoutDataAndHeaderChecks)
+{
+    load("n,a,b,c\ng1,x,1,2\ng2,y,3,4\n");
+    cut();
+    p.firstcol = 2, p.lastcol = 4, p.firstline = 1, p.lastline = 2;
+    p.lineinfo[1].header = 1;
+    p.CheckHeaders(1);
+    EXPECT_EQ(p.lineinfo[1].header, 0);
+    EXPECT_EQ(messages(), (Strings{"The experiment header row should not overlap the numerical part of your data."}));
+    choose(1, -2, {0});
+    EXPECT_EQ(p.experiments[0].hasdata, 0);
+    EXPECT_EQ(p.experiments[0].enabled, 0);
+    EXPECT_EQ(p.CountValidExperiments(), 2);
+    EXPECT_EQ(p.nextenabled, 1);
+}
+
+TEST_F(Import, ClipboardSizesAndFiles)
+{
+    constexpr long kLongest = 9437182;
+    struct Case {
+        std::string clip;
+        int result;
+        const char* message;
+    } cases[] = {
+        {std::string(kLongest - 4, 'x') + "\n1,2", 0, nullptr},
+        {std::string(kLongest - 3, 'x') + "\n1,2", 1, "Data exceeds max size of 10MB."},
+        {"", 1, "The clipboard holds no text.\nCopy a table of genes first."},
+    };
+    for (const Case& c : cases) {
+        host.asked.clear();
+        host.clipboard = c.clip;
+        EXPECT_EQ(p.ExtractDataFromClipboard(), c.result);
+        EXPECT_EQ(p.nbrlines, c.result ? 0 : 2);
+        EXPECT_EQ(messages(), c.message ? Strings{c.message} : Strings{});
+        cut();  // nothing left to cut after a refused text
+        EXPECT_EQ(p.widest, c.result ? 0 : 2);
+    }
+    load("a,b\n");
+    host.asked.clear();
+    EXPECT_EQ(p.ExtractDataFromFile("/nonexistent/x.csv"), 2);
+    EXPECT_EQ(messages(), (Strings{"Could not open /nonexistent/x.csv for reading"}));
+    EXPECT_EQ(p.nbrlines, 1);
+    EXPECT_EQ(p.ExtractDataFromFile(nullptr), 1);  // the chooser cancelled
+    EXPECT_EQ(p.nbrlines, 1);
+    const std::string path = std::string(KV_SOURCE_DIR) + "/data/golub-leukemia.csv";
+    host.fileanswers.push_back(path);
+    ASSERT_EQ(p.ExtractDataFromFile(nullptr), 0);
+    EXPECT_EQ(p.nbrlines, 3052);
+    // The same table pasted.
+    std::ifstream in(path, std::ios::binary);
+    host.clipboard.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    ASSERT_EQ(p.ExtractDataFromClipboard(), 0);
+    cut();
+    ASSERT_EQ(p.AutoGuess(), 1);
+    EXPECT_EQ(p.nbrlines, 3052);
+    EXPECT_EQ(bounds(), (std::vector<int>{3, 40, 1, 3051}));
+}
+
+// The large real table: loaded from its file, written and read back whole.
+TEST_F(Import, BladderRoundTrip)
+{
+    const std::string path = std::string(KV_SOURCE_DIR) + "/../shared/data/bladder-batch.csv";
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        GTEST_SKIP() << "no " << path;
+    host.clipboard.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    EXPECT_EQ(p.ExtractDataFromClipboard(), 1);
+    EXPECT_EQ(messages(), (Strings{"Data exceeds max size of 10MB."}));
+    ASSERT_EQ(p.ExtractDataFromFile(path.c_str()), 0);
+    cut();
+    ASSERT_EQ(p.AutoGuess(), 1);
+    EXPECT_EQ(bounds(), (std::vector<int>{3, 59, 1, 22283}));
+    choose(1, 2, {0});
+    ASSERT_EQ(p.nbrexperiments, 57);
+    for (const ExperimentInfo& x : p.experiments)
+        EXPECT_EQ(x.validcount, 22283);
+    const std::string out = std::string(getenv("HOME")) + "/bladder.csv";
+    std::ofstream(out, std::ios::binary) << output();
+    ExtDatasetInterpreter r;
+    ASSERT_EQ(r.FillFromPath(out.c_str(), 0), 0);
+    ASSERT_EQ(r.PrepareAndFillValues(), 0);
+    ASSERT_EQ(r.nbrgenes, 22283);
+    int differ = 0;
+    for (int g = 0; g < r.nbrgenes; ++g) {
+        const LineInfo& l = p.lineinfo[size_t(g + 1)];
+        differ += std::string(r.genes[size_t(g)].line->firstcell) != std::string(l.starts[0], l.ends[0]);
+        for (int k = 0; k < 57; ++k)
+            differ += r.genes[size_t(g)].readvalues[k] != strtof(std::string(l.starts[2 * (k + 2)], l.ends[2 * (k + 2)]).c_str(), nullptr);
+    }
+    EXPECT_EQ(differ, 0);
+}
+
+} // namespace
