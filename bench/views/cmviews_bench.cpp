@@ -110,11 +110,12 @@ int main(int argc, char** argv)
     printf("reorder apply %.1f ms\n", reorder);
 
     exportpath = (std::filesystem::temp_directory_path() / "cmviews_bench_export.csv").string();
+    const auto keptfname2write = fname2write;
     setfname2writefunc(&answerpath);
     const double exported = median([&] { m.GenerateData4Clustering(); });
     printf("export %.1f ms (%u genes)\n", exported, unsigned(m.validgenes));
     std::filesystem::remove(exportpath);
-    setfname2writefunc(nullptr);
+    setfname2writefunc(keptfname2write);
 
     // A result tab with the data's own markers.
     ks3indi indi;

@@ -57,8 +57,9 @@ struct WinStates {
 
 class Views : public Page {
 protected:
-    Views() { WinStates::calls.clear(); }
-    ~Views() override { setfname2writefunc(nullptr); }
+    Views() : keptfname2write(fname2write) { WinStates::calls.clear(); }
+    ~Views() override { setfname2writefunc(keptfname2write); }
+    decltype(fname2write) keptfname2write;
 
     // Gene g's values as read.
     void setraw(uint32_t g, const std::vector<float>& v)
