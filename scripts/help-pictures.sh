@@ -480,6 +480,15 @@ sleep 0.8
 click "$w0" 140 346
 rest
 shoot "$w0" ClassMarkingReorder
+# Back to the Master's heat map, then a cross-validation from the window (key C): its result tab.
+click "$w0" 28 52
+keys "$w0" c
+dialog=$(waitfor "^ClassMarker parameters$")
+click "$dialog" -50 -20
+waitgone "^ClassMarker parameters$"
+sleep 10
+rest
+shoot "$w0" ClassMarkingResult
 quit
 
 # ---- Colouring schemes and the classification comparator ---------------------------------

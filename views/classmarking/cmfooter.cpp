@@ -9,6 +9,7 @@
 #include "graphics/primitives.h"
 #include "model/distance/chipindi.h"
 #include "views/classmarking/display3.h"
+#include "views/viewhooks.h"
 #include "views/classmarking/maincontrol.h"
 #include "views/clusterpanes.h"
 #include "views/clusterwindow.h"
@@ -84,12 +85,7 @@ char CMGraphFooter::HandleClick(int x, int y)
         return 0;
     }
     if (took(prefbutton, x, y)) {
-        chipindi* shown = dynamic_cast<chipindi*>(grindishown);
-        KSClPreferenceWindow* prefs =
-            new KSClPreferenceWindow("Kestrivale Preferences", 240, 350, -1, shown ? shown->chipinst() : nullptr);
-        const int accepted = prefs->ShowDialog();
-        delete prefs;
-        if (accepted) {
+        if (colorpreferencesofshown()) {
             if (maincontrol) {
                 maincontrol->ResetAllHulls();
                 if (maincontrol->curdisplay)

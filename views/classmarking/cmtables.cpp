@@ -12,6 +12,7 @@
 #include "views/classmarking/maincontrol.h"
 #include "views/clusterwindow.h"
 #include "views/contrastdialog.h"
+#include "views/viewhooks.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -687,5 +687,10 @@ void Display3::DisplayHeat03D()
     bar(0, 84, framew, vframepos0 + 5);
 }
 void Display3::DisplayHeat13D(char) { emptyarea(*this, vframepos0 + 5); }
-const char* Display3::ProcessMouseDownHeat03D(int, int) { return nullptr; }
+// The 3-D band's own presses come with the 3-D view; its view buttons work now.
+const char* Display3::ProcessMouseDownHeat03D(int x, int y)
+{
+    PressViewButton(x, y);
+    return nullptr;
+}
 const char* Display3::ProcessMouseDownHeat13D(int, int) { return nullptr; }

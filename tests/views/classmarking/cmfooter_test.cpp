@@ -8,6 +8,7 @@
 #include "views/clusterpanes.h"
 #include "views/clusterwindow.h"
 #include "views/solutionview.h"
+#include "views/viewhooks.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ protected:
     {
         ggastate = savedstate;
         algoisstopping = 0;
-        KSClPreferenceWindow::scriptedanswer = 0;
+        showcolorpreferences = nullptr;
     }
     static void running(bool on) { ggastate = on ? [] { return 1; } : [] { return 0; }; }
     // The footer of the Master, laid out and painted at 800 x 600.
@@ -146,12 +147,17 @@ TEST_F(CMFooter, PreferencesRepaintOnlyWhenAccepted)
     running(false);
     CMGraphFooter& f = painted();
     maincontrol->curdisplay = &master();
-    for (int answer : {0, 1}) {
-        KSClPreferenceWindow::scriptedanswer = answer;
-        const int shown = KSClPreferenceWindow::shown;
+    static int answer = 0, shown = 0;
+    showcolorpreferences = [](int, chipinstance*) {
+        ++shown;
+        return answer;
+    };
+    for (int a : {0, 1}) {
+        answer = a;
+        const int before = shown;
         TextRecorder text;
         EXPECT_EQ(f.HandleClick(80, 590), 0);
-        EXPECT_EQ(KSClPreferenceWindow::shown, shown + 1);
+        EXPECT_EQ(shown, before + 1);
         // An accepted dialog repaints the page, its footer's label with it.
         EXPECT_EQ(text.drawn("Waiting"), answer == 1) << answer;
     }
