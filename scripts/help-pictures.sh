@@ -458,7 +458,30 @@ shoot "$w0" ClassMarkingMaster
 click "$w0" 112 530
 click "$w0" 300 635
 shoot "$w0" ClassMarkingExperiments
-# Cross-validation from the window (key C): its result tab.
+# The filter view of the selected gene; the threshold dialog opened on the minimum absolute change.
+click "$w0" 28 52
+shoot "$w0" ClassMarkingFilter
+before=$(ids ".")
+click "$w0" 490 302
+dialog=$(waitnew "." "$before")
+keys "$dialog" 3
+shoot "$dialog" CMFilterDialog
+keys "$dialog" Escape
+waitclosed "$dialog"
+# The reorder mode: the first class dragged behind the last, the first sample of that class moved down.
+click "$w0" 28 52
+click "$w0" 95 52
+at "$w0" 50 273
+xdotool mousedown 1
+sleep 0.3
+for x in 100 300 600 950; do at "$w0" "$x" 250; sleep 0.3; done
+xdotool mouseup 1
+sleep 0.8
+click "$w0" 140 346
+rest
+shoot "$w0" ClassMarkingReorder
+# Back to the Master's heat map, then a cross-validation from the window (key C): its result tab.
+click "$w0" 28 52
 keys "$w0" c
 dialog=$(waitfor "^ClassMarker parameters$")
 click "$dialog" -50 -20
