@@ -261,17 +261,20 @@ void AddOneGeneLine(std::string& page, const TableCell& cell, unsigned long uncl
         page += "&nbsp;";
     page += "</td>";
     std::snprintf(number, sizeof number, "%.3g", double(cell.in));
-    page += td + number + "</td>";
+    page += td + (cell.noin ? "&nbsp;" : number) + "</td>";
     std::snprintf(number, sizeof number, "%.3g", double(cell.out));
-    page += td + number + "</td>";
-    if (cell.fit < 0) {
+    page += td + (cell.noout ? "&nbsp;" : number) + "</td>";
+    if (cell.noin && !cell.noout) {
+        page += td + "&nbsp;</td>";
+    } else if (cell.fit < 0 || cell.noout) {
         page += td + "&nbsp;</td>" + td + "&nbsp;</td></tr>\n";
         return;
+    } else {
+        const double fit = double(cell.fit);
+        const int k = fit > 0.9 ? 9 : fit < 0.1 ? 0 : int(10 * fit);
+        std::snprintf(number, sizeof number, "%.2f %%", 100 * fit);
+        page += "<td id=\"p" + std::to_string(k) + "\">" + number + "</td>";
     }
-    const double fit = double(cell.fit);
-    const int k = fit > 0.9 ? 9 : fit < 0.1 ? 0 : int(10 * fit);
-    std::snprintf(number, sizeof number, "%.2f %%", 100 * fit);
-    page += "<td id=\"p" + std::to_string(k) + "\">" + number + "</td>";
     if (cell.closestnumber == unclassifiednumber)
         page += "<td id=\"UN\">";
     else

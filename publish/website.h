@@ -20,6 +20,8 @@ struct TableCell {
     float in = 0, out = 0, fit = 0;
     int position = 0;
     unsigned long closestnumber = 0;
+    bool noin = false;   // no own cluster: In and Fit blank
+    bool noout = false;  // no other cluster: Out, Fit and Closest blank
 };
 
 void FillTableCell(TableCell* cell, int position, const char* name, const char* description, float in, float out,
