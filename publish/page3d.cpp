@@ -4,6 +4,7 @@
 #include "engine/makefolder.h"
 #include "engine/report.h"
 #include "engine/safefile.h"
+#include "publish/website.h"
 #include "publish/websitetext.h"
 
 #include <cstdio>
@@ -12,25 +13,6 @@
 namespace publish {
 
 namespace {
-
-const char* const rolloverscript =
-    "<script language=\"JavaScript\" type=\"text/JavaScript\">\n<!--\n"
-    "function MM_swapImgRestore() { //v3.0\n"
-    "  var i,x,a=document.MM_sr; for(i=0;a&&i<a.length&&(x=a[i])&&x.oSrc;i++) x.src=x.oSrc;\n}\n"
-    "function MM_preloadImages() { //v3.0\n"
-    "  var d=document; if(d.images){ if(!d.MM_p) d.MM_p=new Array();\n"
-    "    var i,j=d.MM_p.length,a=MM_preloadImages.arguments; for(i=0; i<a.length; i++)\n"
-    "    if (a[i].indexOf(\"#\")!=0){ d.MM_p[j]=new Image; d.MM_p[j++].src=a[i];}}\n}\n"
-    "function MM_findObj(n, d) { //v4.01\n"
-    "  var p,i,x;  if(!d) d=document; if((p=n.indexOf(\"?\"))>0&&parent.frames.length) {\n"
-    "    d=parent.frames[n.substring(p+1)].document; n=n.substring(0,p);}\n"
-    "  if(!(x=d[n])&&d.all) x=d.all[n]; for (i=0;!x&&i<d.forms.length;i++) x=d.forms[i][n];\n"
-    "  for(i=0;!x&&d.layers&&i<d.layers.length;i++) x=MM_findObj(n,d.layers[i].document);\n"
-    "  if(!x && d.getElementById) x=d.getElementById(n); return x;\n}\n"
-    "function MM_swapImage() { //v3.0\n"
-    "  var i,j=0,x,a=MM_swapImage.arguments; document.MM_sr=new Array; for(i=0;i<(a.length-2);i+=3)\n"
-    "   if ((x=MM_findObj(a[i]))!=null){document.MM_sr[j++]=x; if(!x.oSrc) x.oSrc=x.src; x.src=a[i+2];}\n}\n"
-    "//-->\n</script>\n";
 
 std::string fixed2(float v)
 {
@@ -85,15 +67,9 @@ std::string page3dhtml(const Page3DFields& f, const Page3DView& view, const std:
     appendhtml(page, f.pagetitle);
     page += "</TITLE>\n";
     if (website)
-        page += rolloverscript;
+        page += rolloverscript();
     page += "</HEAD>\n<BODY bgcolor=\"#FFFFFF\" background=\"Java%20Classes/KSJava3DViewer/background.gif\">\n";
-    page += "<table width=\"100%\" border=\"2\" cellspacing=\"0\" cellpadding=\"0\" bordercolor=\"#330066\">\n"
-            "  <tr>\n    <td width=\"60\" bgcolor=\"#330066\"><div align=\"center\"><img "
-            "src=\"Java%20Classes/KSJava3DViewer/KS5.gif\" width=\"48\" height=\"48\"></div></td>\n"
-            "    <td><p><font size=\"+1\">&nbsp;Generated with <a href=\"https://www.kestrivale.org/Kestrivale/"
-            "Kestrivale.htm\">Kestrivale</a></font>&reg;<br>\n"
-            "      &nbsp;&nbsp;<a href=\"https://www.kestrivale.org/\">www.kestrivale.org</a></p></td>\n"
-            "  </tr>\n</table>\n";
+    appendbanner(page, "Java%20Classes/KSJava3DViewer/KS5.gif", false);
     if (website)
         page += "<br>\n<a href=\"index.html\" onMouseOut=\"MM_swapImgRestore()\" "
                 "onMouseOver=\"MM_swapImage('Image3','','Images/ButBackDown.gif',1)\"><img "

@@ -14,7 +14,7 @@ namespace publish {
 
 namespace {
 
-const char* const rollover =
+const char* const rolloverjs =
     "<script language=\"JavaScript\" type=\"text/JavaScript\">\n"
     "<!--\n"
     "function MM_swapImgRestore() { //v3.0\n"
@@ -52,7 +52,7 @@ void rolloverbutton(std::string& page, const char* name, const char* link, const
             "\" width=\"98\" height=\"22\" border=\"0\"></a>\n";
 }
 
-void banner(std::string& page, const char* logo, bool help)
+void bannertable(std::string& page, const char* logo, bool help)
 {
     page += "<table width=\"100%\" border=\"2\" cellspacing=\"0\" cellpadding=\"0\" bordercolor=\"#330066\">\n"
             "  <tr>\n"
@@ -93,6 +93,10 @@ const char* closestof(const TableCell& c) { return c.hasclosest ? c.closest.c_st
 
 } // namespace
 
+const char* rolloverscript() { return rolloverjs; }
+
+void appendbanner(std::string& page, const char* logo, bool help) { bannertable(page, logo, help); }
+
 void FillTableCell(TableCell* cell, int position, const char* name, const char* description, float in, float out,
                    float fit, const char* closest, unsigned long closestNumber)
 {
@@ -128,7 +132,7 @@ void GenerateHeader(std::string& page, const std::string& title, bool fullStyle,
     appendhtml(page, title);
     page += "</title>\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-1\">\n";
     if (scriptMode == 1 || scriptMode == 2)
-        page += rollover;
+        page += rolloverjs;
     page += "<STYLE TYPE=\"text/css\">\n";
     if (fullStyle) {
         page += "TD#odd {font-size: x-small;background-color: #" + BHColor2Html(PastelizeColor(colour, 232, 255)) +
@@ -206,7 +210,7 @@ void GenerateIndex(std::string& page, const SiteData& data, const SiteOptions& o
     GenerateHeader(page, "Kestrivale clustering results", false, 1, 255);
     page += "<body bgcolor=\"#FFFFFF\" background=\"Images/background.gif\" "
             "onLoad=\"MM_preloadImages('Images/ButHelpDown.gif')\">\n";
-    banner(page, "Images/KS5.gif", true);
+    bannertable(page, "Images/KS5.gif", true);
     page += "<br>\n";
     page += "<table width=\"500\" border=\"1\" align=\"center\" cellpadding=\"0\" cellspacing=\"0\" "
             "bordercolor=\"#000000\">\n  <tr bgcolor=\"#666666\">\n"
@@ -288,9 +292,9 @@ std::string notespage(const std::string& notes)
 {
     std::string page = "<HTML>\n<HEAD>\n<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=iso-8859-1\">\n"
                        "<TITLE>Project Notes</TITLE>\n";
-    page += rollover;
+    page += rolloverjs;
     page += "</HEAD>\n<BODY bgcolor=\"#FFFFFF\" background=\"Java%20Classes/KSJava3DViewer/background.gif\">\n";
-    banner(page, "Java%20Classes/KSJava3DViewer/KS5.gif", false);
+    bannertable(page, "Java%20Classes/KSJava3DViewer/KS5.gif", false);
     page += "<br>\n";
     rolloverbutton(page, "Image3", "index.html", "Images/ButBackUp.gif", "Images/ButBackDown.gif", "Back to index");
     page += "<br>\n<br>\n";

@@ -79,6 +79,12 @@ struct SiteServices {
     std::function<void(const std::string& path)> open;
 };
 
+// The image rollover helpers' script element, shared by every page with buttons.
+const char* rolloverscript();
+// The banner table: the logo, the program's name and the maker's site; the
+// help button on the index.
+void appendbanner(std::string& page, const char* logo, bool help);
+
 // Page pieces (appended to page).
 void GenerateHeader(std::string& page, const std::string& title, bool fullStyle, int scriptMode, uint32_t colour);
 void AddOneInfoLine(std::string& page, const char* label, const std::string& value);

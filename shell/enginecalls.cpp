@@ -1,4 +1,5 @@
 #include "shell/enginecalls.h"
+#include "shell/publishwiring.h"
 
 #include "classmarker/ks3instance.h"
 #include "engine/cinterface.h"
@@ -28,6 +29,7 @@ public:
         installcolorschemes();
         installcomparator();
         installexperimenttree();
+        installpublishhooks();
         return macrvga_main(argc, argv);
     }
     int readinstance(const std::string& source) override { return ::readinstance(source.c_str()); }
