@@ -115,6 +115,10 @@
     model.points.forEach(function (p) {
       r = Math.max(r, Math.abs(p.x - cx), Math.abs(p.y - cy), Math.abs(p.z - cz));
     });
+    // Room for the cluster labels, which stand out from their centres.
+    model.labels.forEach(function (l) {
+      r = Math.max(r, 0.8 * Math.abs(l.a[0] - cx), 0.8 * Math.abs(l.a[1] - cy), 0.8 * Math.abs(l.a[2] - cz));
+    });
     var proj = [];
 
     function project(x, y, z) {
