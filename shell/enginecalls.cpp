@@ -5,6 +5,7 @@
 #include "engine/cinterface.h"
 #include "engine/ks3main.h"
 #include "model/instance/chipinstance.h"
+#include "publish/choosesave.h"
 #include "treecompare/colorscheme.h"
 #include "treecompare/comparator.h"
 #include "treecompare/exptree.h"
@@ -29,6 +30,7 @@ public:
         installcolorschemes();
         installcomparator();
         installexperimenttree();
+        installpublish();
         installpublishhooks();
         return macrvga_main(argc, argv);
     }

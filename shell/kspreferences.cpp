@@ -498,6 +498,7 @@ void installpreferences()
     s.deletepreferences = KSPreferences::Release;
     s.projectroot = [](KSPreferences* p) { return p->proexppathname; };
     kspreferences = []() -> clusterprefs* { return currentpreferences(); };
+    publishpreferences = []() -> publishprefs* { return currentpreferences(); };
     treepreferences = []() -> exptreeprefs* { return currentpreferences(); };
     loadkspreferences = [](char force) {
         if (KSPreferences* p = currentpreferences())

@@ -8,11 +8,13 @@
 // the program read the public fields when they open and write them back when
 // they close or apply. No lock: each field is used by the task that shows its
 // window. The clustering fields come from the model's `clusterprefs`, which
-// is how the model reaches them, the experiment tree's from `exptreeprefs`.
+// is how the model reaches them, the experiment tree's from `exptreeprefs`,
+// the publishing dialogs' from `publishprefs`.
 #pragma once
 
 #include "datasets/projectdb.h"
 #include "model/instance/chipinstance.h"
+#include "publish/publishprefs.h"
 #include "treecompare/exptreeprefs.h"
 
 #include <array>
@@ -20,7 +22,7 @@
 #include <string>
 #include <vector>
 
-class KSPreferences : public clusterprefs, public exptreeprefs, public DirExpPrefs {
+class KSPreferences : public clusterprefs, public exptreeprefs, public DirExpPrefs, public publishprefs {
 public:
     // folder: where both files live, ending in '/'. Reads nothing.
     explicit KSPreferences(const std::string& folder);
@@ -71,7 +73,7 @@ public:
            shmshowcolschemelegend = 1;
     int32_t shmruns = 0;
     std::array<int8_t, 11> CC2CCB{1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0};
-    int8_t scdusecomma = 0, scdusetab = 1, scdunasscb = 1, scdcbresults = 1, scdcbraw = 1, scdcbused = 0;
+    // scdusecomma, scdusetab, scdunasscb, scdcbresults, scdcbraw and scdcbused: publishprefs.
     int8_t scmdcsvincludeused = 0, scmdcsvincluderejected = 0, scmdcsvusenormalized = 1, scmdincludeaddmarkers = 0;
     // The experiment tree's sections ("ExperimentTree", "ChooseCMPublish",
     // "FishPreferences"): exptreeprefs.

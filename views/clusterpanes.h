@@ -1,6 +1,6 @@
 // Stand-ins for the panes and dialogs of the cluster window that later parts
 // of the program build: the base of the experiment tree pane and the dialogs
-// opened for the model (the clipboard instructions, the preferences, the save,
+// opened for the model (the clipboard instructions, the preferences, the
 // publish, 3-D page and heat-map image dialogs). The tool bar, the bottom bar,
 // the information panel, the pre-run dialog, the raw-data pane, the search
 // panel and the annotation database are the views' own, the notes pane the
@@ -119,8 +119,10 @@ public:
     chipindi* solution;
     static inline int shown = 0;
 };
-// The save dialog (the solution's start of a save).
-using ChooseSave = SolutionDialog<0>;
+// The save dialog of the shown solution ("Choose Save Option"), made,
+// shown and deleted by the publishing library (ChooseSave, installed at
+// start-up); without it a save says that it is not available.
+extern void (*showsavedialog)(chipindi& solution);
 // The publish menu of the heat-map mode.
 using ChoosePublish = SolutionDialog<1>;
 
