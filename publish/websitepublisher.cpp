@@ -137,7 +137,9 @@ bool publishwebsite(chipindi* solution, const char* folder, char saveMode)
             return false;
         with3d = true;
     }
-    const int column = genetable ? genetable->sortcolumn : -1;
+    // Column 5 titled "Col. Scheme" sorts by the scheme: the pages keep the member order.
+    const int column = !genetable ? -1 : genetable->sortcolumn == 5 && genetable->schemecolumn ? -1
+                                                                                              : genetable->sortcolumn;
     const bool inverted = genetable && genetable->inverted;
     publishwebsite(*solution, options, site, with3d ? &fields : nullptr, windowservices(*solution, options),
                    column, inverted);
