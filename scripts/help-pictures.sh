@@ -319,8 +319,12 @@ hulls=$(waitfor "^Hull opacity$")
 shoot "$hulls" HullOpacity
 keys "$hulls" Escape
 waitgone "^Hull opacity$"
-# A picture of the 3-D view: Publish asks its size, its format and its file.
+# A picture of the 3-D view: Publish offers a picture or a web page, then asks the
+# picture's size, its format and its file.
 click "$w0" 219 -10
+generate=$(waitfor "^Generate 3D$")
+shoot "$generate" Save3D
+click "$generate" 365 54
 size=$(waitfor "^Image size$")
 typein "$size" "600"
 shoot "$size" ImageSize
@@ -406,6 +410,12 @@ menu File 185
 save=$(waitfor "^Choose Save Option$")
 place "$save" 300 150
 shoot "$save" ChooseSave
+# Save HTML: the web-site options, cancelled.
+click "$save" 315 113
+site=$(waitfor "^Save as website$")
+shoot "$site" SaveClustersInHTML
+click "$site" 225 216
+waitgone "^Save as website$"
 click "$save" 180 -16
 waitgone "^Choose Save Option$"
 # Tools > Add-ons...: the launcher, the editor's three tabs on its first add-on (closed

@@ -387,3 +387,11 @@ ClusterViewHooks* installed = &neutral;
 ClusterViewHooks& viewhooks() { return *installed; }
 
 void setviewhooks(ClusterViewHooks* hooks) { installed = hooks ? hooks : &neutral; }
+
+namespace {
+publish3dhook publish3dinstalled = nullptr;
+}  // namespace
+
+void setpublish3dhook(publish3dhook hook) { publish3dinstalled = hook; }
+
+publish3dhook getpublish3dhook() { return publish3dinstalled; }

@@ -149,3 +149,10 @@ int colorpreferencesofshown();
 // Never null; null puts the defaults back.
 ClusterViewHooks& viewhooks();
 void setviewhooks(ClusterViewHooks* hooks);
+
+// The 3-D view's publish dialog (picture or web page), installed by the
+// publishing library: 1 when the caller saves the picture, 0 cancelled or
+// 2 page written. Null until installed (the window's own stand-in answers).
+using publish3dhook = int (*)(chipindi& solution);
+void setpublish3dhook(publish3dhook hook);
+publish3dhook getpublish3dhook();
