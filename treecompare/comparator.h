@@ -150,6 +150,33 @@ public:
     int HandWheelTableDelta(int delta);
     void ResizeFrameTo(int w, int h, char fast);
     void PaintBody(char fast);
+    // The band of the body below y 80 as 0 to 1000, and back; sizes
+    // against the whole frame height.
+    int LocalY2VirtualY(int y) const;
+    int VirtualY2LocalY(int v) const;
+    int LocalSize2VirtualSize(int s) const;
+    void DrawOneCell(int x, int y, const char* label, unsigned colour, char outlier, char selected);
+    void PaintOneClassification(char column, char fast);
+    void PaintOneClassificationLinks(char column, char fast);
+    void DrawLinkArrow(short x1, short y1, short x2, short y2, short count, unsigned colour, char outlier, char major,
+                       char selected, int fullcount, char fast);
+    // The cell under a point: the info text of the cell selected, or null;
+    // keep selects nothing (the hint asks it).
+    const char* FindClick(int x, int y, char keep);
+    // Moves the selected cell to the mouse height.
+    void SetSelectedGrpPos(int y, char fast);
+    // The link under a point: its gene list, one gene's text or null.
+    const char* CheckClickOnLinks(int x, int y);
+    // Colours the cells of a slot after the solution's clusters; FinishAdapt
+    // gives the unmatched ones colours of their own.
+    void AdaptColor(chipindi* solution, int slot);
+    void FinishAdapt(chipindi* solution);
+    // Match Colors: every shown column, then FinishAdapt.
+    void MatchColors(chipindi* solution);
+    // The column under x, -1 right of the last.
+    int ColumnAt(int x) const;
+    // The random colours of unmatched cells.
+    uint32_t randomseed = 1;
     void PaintHeader();
     // Body, header and window, on window 4; the repaint flag cleared.
     void Redraw(char fast);
