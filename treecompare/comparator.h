@@ -236,6 +236,9 @@ private:
     const classstr* selectedclassification();
 
     int columnstep() const;
+    // The first 32 genes common to two cells as the info text ("%2d %s",
+    // with fits their fit in s in percent); null when one is not found.
+    const char* genelist(const classstr& s, short g, const classstr& next, short t, int count, bool fits);
     void freeslot(classstr& c);
     // The change of the effect when some cells of a column take new y values.
     struct neighbour {

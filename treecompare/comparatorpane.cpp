@@ -447,6 +447,37 @@ void GraphComperator::SetSelectedGrpPos(int y, char fast)
     repaint = 0;
 }
 
+const char* GraphComperator::genelist(const classstr& s, short g, const classstr& next, short t, int count,
+                                      bool fits)
+{
+    char line[400];
+    std::string text;
+    const int shown = std::min(count, 32);
+    for (int i = 0; i < shown; ++i) {
+        int position = 0;
+        const long gene = FindXCommon(&next, t, &s, g, i, &position);
+        if (gene < 0) {
+            cwritef(0xFF, "Internal error \n");
+            return nullptr;
+        }
+        const float f = s.items[position].fit;
+        if (!fits)
+            snprintf(line, sizeof line, "%2d %s", i + 1, genename(gene));
+        else if (f == CLASSNOFIT)
+            snprintf(line, sizeof line, "%2d %s ", i + 1, genename(gene));
+        else
+            snprintf(line, sizeof line, "%2d %s    %.2f", i + 1, genename(gene), 100.0 * f);
+        text += line;
+        if (i + 1 < shown)
+            text += "\n";
+    }
+    if (count > 32)
+        text += "\n...";
+    infotext.reset();
+    infotext.append(text.c_str());
+    return infotext.getText();
+}
+
 const char* GraphComperator::CheckClickOnLinks(int x, int y)
 {
     const int vy = LocalY2VirtualY(y), h = LocalSize2VirtualSize(20), h8 = LocalSize2VirtualSize(8);
@@ -474,29 +505,7 @@ const char* GraphComperator::CheckClickOnLinks(int x, int y)
                     selectedlink.sourcecell = int(g);
                     selectedlink.targetcell = int(t);
                     selectedlink.link = int(k);
-                    std::string text;
-                    const int shown = std::min(count, 32);
-                    for (int i = 0; i < shown; ++i) {
-                        int position = 0;
-                        const long gene = FindXCommon(&next, short(t), &s, short(g), i, &position);
-                        if (gene < 0) {
-                            cwritef(0xFF, "Internal error \n");
-                            return nullptr;
-                        }
-                        const float f = s.items[position].fit;
-                        if (f == CLASSNOFIT)
-                            snprintf(line, sizeof line, "%2d %s ", i + 1, genename(gene));
-                        else
-                            snprintf(line, sizeof line, "%2d %s    %.2f", i + 1, genename(gene), 100.0 * f);
-                        text += line;
-                        if (i + 1 < shown)
-                            text += "\n";
-                    }
-                    if (count > 32)
-                        text += "\n...";
-                    infotext.reset();
-                    infotext.append(text.c_str());
-                    return infotext.getText();
+                    return genelist(s, short(g), next, short(t), count, true);
                 }
                 int q1x = (tx + 3 * sx) / 4, q1y = (ty + 3 * sy) / 4;
                 int q2x = (sx + 3 * tx) / 4, q2y = (sy + 3 * ty) / 4;
@@ -505,24 +514,7 @@ const char* GraphComperator::CheckClickOnLinks(int x, int y)
                         continue;
                     if (!showoutliers)
                         return nullptr;
-                    std::string text;
-                    const int shown = std::min(count, 32);
-                    for (int i = 0; i < shown; ++i) {
-                        const long gene = FindXCommon(&next, short(t), &s, short(g), i, nullptr);
-                        if (gene < 0) {
-                            cwritef(0xFF, "Internal error \n");
-                            return nullptr;
-                        }
-                        snprintf(line, sizeof line, "%2d %s", i + 1, genename(gene));
-                        text += line;
-                        if (i + 1 < shown)
-                            text += "\n";
-                    }
-                    if (count > 32)
-                        text += "\n...";
-                    infotext.reset();
-                    infotext.append(text.c_str());
-                    return infotext.getText();
+                    return genelist(s, short(g), next, short(t), count, false);
                 }
                 q1y -= (count / 2) * 5;
                 q2y -= (count / 2) * 5;

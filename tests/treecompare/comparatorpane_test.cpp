@@ -15,6 +15,7 @@ namespace {
 
 class ComparePane : public ClusterWindow {
 protected:
+    ~ComparePane() override { winsizewclcmp = winsizehclcmp = 800; }
     // genes genes in four clusters (o % 4), the pane at 900 x 500.
     chipindi& start(uint32_t genes = 24)
     {
