@@ -173,6 +173,13 @@ public:
     void FinishAdapt(chipindi* solution);
     // Match Colors: every shown column, then FinishAdapt.
     void MatchColors(chipindi* solution);
+    // The right-click menu below the header (items null-ended; 1 when a
+    // menu is offered) and its commands, counted from 0 with separators.
+    int grpopupgraph(int x, int y, char** items, chipindi* current);
+    void grpopupgraphcall(int item, chipindi* current);
+    int32_t popuptarget = 0;  // 0 none, 1 cell, 2 classification, 3 empty space, 4 link
+    // The whole pane as a picture of a size the user asks.
+    void SaveGrWinArea(chipindi* current);
     // The column under x, -1 right of the last.
     int ColumnAt(int x) const;
     // The random colours of unmatched cells.

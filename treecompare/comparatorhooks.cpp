@@ -113,6 +113,17 @@ public:
         if (thegraphcomperator && thegraphcomperator->spreadsheet)
             thegraphcomperator->HandWheelTableDelta(delta);
     }
+    int PopupFill(int x, int y, char** items, chipindi* shown) override
+    {
+        if (items)
+            items[0] = nullptr;
+        return thegraphcomperator ? thegraphcomperator->grpopupgraph(x, y, items, shown) : 0;
+    }
+    void PopupCall(int item, chipindi* shown) override
+    {
+        if (thegraphcomperator)
+            thegraphcomperator->grpopupgraphcall(item, shown);
+    }
     // The items of stored classification i, by cell then gene, with their
     // cell as class number; the outlier cell's are excluded.
     const comparatorclass* StoredClass(int i) override

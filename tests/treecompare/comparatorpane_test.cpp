@@ -288,3 +288,163 @@ TEST_F(ComparePane, MatchColors)
 }
 
 }  // namespace
+
+namespace {
+
+// The inspectors recorded instead of shown.
+struct InspectorHooks : ScriptedHooks {
+    void ListInspector(const char* title, int w, int h, const uint32_t* genes, uint32_t n, const char* name,
+                       uint32_t colour, chipinfo*, const float* fits) override
+    {
+        calls.push_back(std::string(title) + " " + std::to_string(w) + "x" + std::to_string(h) + " " +
+                        (name ? name : "-"));
+        listed.assign(genes, genes + n);
+        listedfits = fits ? std::vector<float>(fits, fits + n) : std::vector<float>{};
+        listcolour = colour;
+    }
+    std::vector<uint32_t> listed;
+    std::vector<float> listedfits;
+    uint32_t listcolour = 0;
+};
+
+class CompareMenu : public ComparePane {
+protected:
+    CompareMenu() { setviewhooks(&inspect); }
+    ~CompareMenu() override { setviewhooks(nullptr); }
+    int items(int x, int y)
+    {
+        char* list[40];
+        const int offered = pane().grpopupgraph(x, y, list, nullptr);
+        int n = 0;
+        while (list[n])
+            ++n;
+        return offered ? n : -1;
+    }
+    InspectorHooks inspect;
+};
+
+TEST_F(CompareMenu, MenusByWhatIsUnderTheMouse)
+{
+    start();
+    three();
+    GraphComperator& p = pane();
+    EXPECT_EQ(items(300, 30), -1) << "none on the header";
+    EXPECT_EQ(items(300, 490), 1) << "empty space";
+    EXPECT_EQ(p.popuptarget, 3);
+    EXPECT_EQ(items(xof(1) + 10, 490), 11) << "a classification";
+    EXPECT_EQ(items(xof(1) + 10, top(1, 0) + 10), 16) << "a cell";
+    const classcell& a = p.Column(0).cells[0];
+    const classcell& b = p.Column(1).cells[a.linkcells[0]];
+    const int h = p.LocalSize2VirtualSize(20);
+    const int my = p.VirtualY2LocalY((a.y + h / 2 + b.y + h / 2) / 2);
+    EXPECT_EQ(items((a.x + p.CELLW + b.x) / 2, my), 4) << "a link label";
+}
+
+TEST_F(CompareMenu, InspectGeneListsAndRename)
+{
+    chipindi& x = start();
+    three();
+    GraphComperator& p = pane();
+    // a file classification, never evaluated: no fits, the cell's colour
+    items(xof(2) + 10, top(2, 1) + 10);
+    p.grpopupgraphcall(10, &x);
+    ASSERT_TRUE(inspect.has("Inspect Gene List 500x260 -"));
+    EXPECT_EQ(inspect.listed.size(), 6u);
+    EXPECT_TRUE(inspect.listedfits.empty());
+    EXPECT_EQ(inspect.listcolour, p.Column(2).cells[1].colour);
+    // the outlier cell lists in red
+    const int o = p.Column(1).nbrgroups - 1;
+    items(xof(1) + 10, top(1, o) + 10);
+    p.grpopupgraphcall(10, &x);
+    EXPECT_EQ(inspect.listcolour, 0x0000FFu);
+    // a link's list
+    const classcell& a = p.Column(0).cells[0];
+    const classcell& b = p.Column(1).cells[a.linkcells[0]];
+    const int h = p.LocalSize2VirtualSize(20);
+    ASSERT_EQ(items((a.x + p.CELLW + b.x) / 2, p.VirtualY2LocalY((a.y + h / 2 + b.y + h / 2) / 2)), 4);
+    p.grpopupgraphcall(0, &x);
+    EXPECT_TRUE(inspect.has("Inspect Gene List 500x260 List created from a classification link"));
+    EXPECT_EQ(inspect.listed.size(), a.linkcounts[0]);
+    // renaming: an empty cell name removes it, an empty classification name keeps the old one
+    items(xof(0) + 10, top(0, 0) + 10);
+    g.textanswers = {"named"};
+    p.grpopupgraphcall(0, &x);
+    EXPECT_STREQ(p.Column(0).names[0], "named");
+    items(xof(0) + 10, top(0, 0) + 10);
+    g.textanswers = {""};
+    p.grpopupgraphcall(0, &x);
+    EXPECT_EQ(p.Column(0).names[0], nullptr);
+    items(xof(0) + 10, top(0, 0) + 10);
+    g.textanswers = {""};
+    p.grpopupgraphcall(1, &x);
+    EXPECT_STREQ(p.Column(0).name, "two");
+}
+
+TEST_F(CompareMenu, EvaluateRefusedUnderStandardGaussians)
+{
+    chipindi& x = start();
+    three();
+    GraphComperator& p = pane();
+    instgmixcost = 1;
+    instgmixfast = 0;
+    items(xof(0) + 10, top(0, 0) + 10);
+    p.grpopupgraphcall(7, &x);
+    EXPECT_EQ(g.lastmessage, "Sorry, cannot evaluate in standard Gaussians.");
+    instgmixcost = 0;
+}
+
+struct SavedArea {
+    int x1, y1, x2, y2, w, h;
+    uint16_t body;
+};
+std::vector<SavedArea> savedareas;
+GraphTestHost* areahost = nullptr;
+
+TEST_F(CompareMenu, PictureOfTheAskedSize)
+{
+    start();
+    three();
+    GraphComperator& p = pane();
+    const auto keptask = getsavegrwinareadata;
+    const auto keptsave = savegrwinarea;
+    static bool accept;
+    static std::string help;
+    areahost = &g;
+    savedareas.clear();
+    getsavegrwinareadata = [](int minx, int maxx, int miny, int maxy, int* w, int* h, const char* text) -> char {
+        help = text ? text : "";
+        EXPECT_EQ(minx, 800);
+        EXPECT_EQ(maxx, 2000);
+        EXPECT_EQ(miny, 400);
+        EXPECT_EQ(maxy, 2000);
+        EXPECT_EQ(*w, 900);
+        EXPECT_EQ(*h, 500);
+        return accept;
+    };
+    savegrwinarea = [](char w, int x1, int y1, int x2, int y2) {
+        SecWin& win = areahost->win(w);
+        win.FlushBuffer();
+        auto lock = win.LockImage();
+        savedareas.push_back({x1, y1, x2, y2, x2 - x1, y2 - y1, lock.image().pixel(x1 + 3, y2 - 3)});
+        return 1;
+    };
+    accept = false;
+    p.grpopupgraph(300, 490, nullptr, nullptr);
+    p.popuptarget = 3;
+    p.grpopupgraphcall(0, nullptr);
+    EXPECT_TRUE(savedareas.empty());
+    EXPECT_EQ(help, "HowTo/HowToSaveImagesMac.htm");
+    accept = true;
+    p.grpopupgraphcall(0, nullptr);
+    ASSERT_EQ(savedareas.size(), 1u);
+    EXPECT_EQ(savedareas[0].w, 900);
+    EXPECT_EQ(savedareas[0].h, 500);
+    EXPECT_EQ(savedareas[0].body, grpixel(0xFFFFFFu));
+    EXPECT_EQ(winsizewclcmp, 900);
+    EXPECT_EQ(winsizehclcmp, 500);
+    EXPECT_EQ(p.imagemode, 0);
+    getsavegrwinareadata = keptask;
+    savegrwinarea = keptsave;
+}
+
+}  // namespace
