@@ -537,6 +537,25 @@ const char* GraphComperator::CheckClickOnLinks(int x, int y)
     return nullptr;
 }
 
+void GraphComperator::removeselected()
+{
+    const int column = ColumnOf(selslot);
+    if (column < 0)
+        return;
+    const uint8_t gone = order[size_t(column)];
+    for (int c = column; c + 1 < nbrclass; ++c)
+        order[size_t(c)] = order[size_t(c + 1)];
+    order[size_t(nbrclass - 1)] = gone;
+    --nbrclass;
+    selslot = -1;
+    selcell = -1;
+    RecalcLinks(0);
+    ResetTable();
+    selectgrdevice(4);
+    CaclCELLW();
+    Redraw(0);
+}
+
 int GraphComperator::HandleKeyDown(char key, char modifiers, int x, int y)
 {
     if (y < HEADERHEIGHT) {
@@ -566,21 +585,7 @@ int GraphComperator::HandleKeyDown(char key, char modifiers, int x, int y)
             EvenVertSpacing(order[size_t(c)]);
         Redraw(0);
     } else if (key == 8 && selslot >= 0) {
-        const int column = ColumnOf(selslot);
-        if (column < 0)
-            return 1;
-        const uint8_t gone = order[size_t(column)];
-        for (int c = column; c + 1 < nbrclass; ++c)
-            order[size_t(c)] = order[size_t(c + 1)];
-        order[size_t(nbrclass - 1)] = gone;
-        --nbrclass;
-        selslot = -1;
-        selcell = -1;
-        RecalcLinks(0);
-        ResetTable();
-        selectgrdevice(4);
-        CaclCELLW();
-        Redraw(0);
+        removeselected();
         return 0;
     }
     return 1;
@@ -860,7 +865,7 @@ const char* GraphComperator::CheckClickOnClassification(int x, int y, chipindi* 
         return nullptr;
     }
     if (selslot >= 0 && buttons[kRemoveSel].ProcessClick(x, y)) {
-        HandleKeyDown(8, 0, x, HEADERHEIGHT);
+        removeselected();
         return nullptr;
     }
     if (buttons[kRemoveAll].ProcessClick(x, y)) {

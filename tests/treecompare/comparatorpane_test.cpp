@@ -267,6 +267,12 @@ TEST_F(ComparePane, HeaderPresses)
     // Add current
     p.CheckClickOnClassification(p.buttons[0].x + 5, p.buttons[0].y + 5, &x);
     EXPECT_EQ(p.nbrclass, 4);
+    // Remove Selected, in either mode
+    p.spreadsheet = 1;
+    p.selslot = static_cast<signed char>(p.order[0]);
+    p.CheckClickOnClassification(p.buttons[7].x + 5, p.buttons[7].y + 5, &x);
+    EXPECT_EQ(p.nbrclass, 3);
+    EXPECT_EQ(p.selslot, -1);
 }
 
 TEST_F(ComparePane, MatchColors)
