@@ -2,6 +2,9 @@
 
 #include "datasets/dataimport.h"
 #include "datasets/datasettools.h"
+#include "datasets/editattributes.h"
+#include "datasets/excludeexp.h"
+#include "datasets/expmerger.h"
 #include "datasets/explorerwindow.h"
 #include "datasets/filterwindow.h"
 #include "datasets/projectdb.h"
@@ -188,6 +191,11 @@ void installengineapplications()
     datasettools().importdata = [](ChipDB&, const char* file, const char* folder) {
         return RunImportWizardInOrganism(file, folder);
     };
+    // The explorer's dataset tools.
+    DatasetTools& tools = datasettools();
+    tools.merge = RunDatasetMerger;
+    tools.editattributes = RunAttributeEditor;
+    tools.exclude = RunExperimentRemover;
 }
 
 // --- menu services ---
