@@ -16,6 +16,7 @@
 #include "model/hooks/windowhooks.h"
 #include "shell/addonlauncher.h"
 #include "platform/weburl.h"
+#include "shell/colorprefs.h"
 #include "shell/kspreferences.h"
 #include "shell/vorsttextwin.h"
 #include "views/annotdb.h"
@@ -148,6 +149,8 @@ const char* ks3application::grwinhelp(int window, int x, int y, individual* solu
 void installengineapplications()
 {
     installpreferences();
+    installclassmarkerservices();
+    installcolorpreferences();
     installaddons();
     appservices().importwizard = RunImportWizard;
     // Internet queries open only web addresses, their gene values encoded.

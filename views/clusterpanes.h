@@ -1,11 +1,11 @@
 // Stand-ins for the panes and dialogs of the cluster window that later parts
 // of the program build: the base of the experiment tree pane and the dialogs
-// opened for the model (the clipboard instructions, the preferences, the
-// publish, 3-D page and heat-map image dialogs). The tool bar, the bottom bar,
-// the information panel, the pre-run dialog, the raw-data pane, the search
-// panel and the annotation database are the views' own, the notes pane the
-// project database's (datasets/projectnotes.h); all are included here for the
-// window's users.
+// opened for the model (the clipboard instructions, the publish, 3-D page
+// and heat-map image dialogs). The tool bar, the bottom bar, the information
+// panel, the pre-run dialog, the raw-data pane, the search panel and the
+// annotation database are the views' own, the notes pane the project
+// database's (datasets/projectnotes.h); all are included here for the
+// window's users. The preferences dialog is the application's (viewhooks.h).
 //
 // Each keeps what it was made with and what it was told, so that what drives
 // it can be tested; the dataset tools and the publishing dialogs replace them
@@ -14,6 +14,7 @@
 
 #include "datasets/beforeloadclip.h"
 #include "datasets/projectnotes.h"
+#include "engine/report.h"
 #include "graphics/texteditor.h"
 #include "graphics/textview.h"
 #include "model/hooks/windowhooks.h"
@@ -92,28 +93,20 @@ public:
 // the tree library installs its own.
 extern ExpTreePane* (*maketreepane)(int window);
 
-// The preferences dialog of the cluster window, opened with the colour entry
-// to preselect (-1 none); 1 when closed with OK.
-class KSClPreferenceWindow {
-public:
-    KSClPreferenceWindow(const char* title, int w, int h, int colour, chipinstance* inst)
-        : title(title ? title : ""), w(w), h(h), colour(colour), inst(inst) {}
-    int ShowDialog() { ++shown; lastcolour = colour; return 0; }
-    std::string title;
-    int w, h, colour;
-    chipinstance* inst;
-    static inline int shown = 0, lastcolour = -2;
-};
-
 // A dialog of the cluster window made, shown and deleted for one solution;
-// until it is built it counts its showings and reports cancel. Kind tells
-// the dialogs apart.
+// until it is built it counts its showings, says that it is not there and
+// reports cancel. Kind tells the dialogs apart.
 template <int Kind>
 class SolutionDialog {
 public:
     SolutionDialog(const char* title, int w, int h, chipindi* solution)
         : title(title ? title : ""), w(w), h(h), solution(solution) {}
-    int ShowDialog() { ++shown; return 0; }
+    int ShowDialog()
+    {
+        ++shown;
+        message(0, "Publishing the heat map is not available in this version.");
+        return 0;
+    }
     std::string title;
     int w, h;
     chipindi* solution;
@@ -147,7 +140,12 @@ class KSSaveHeatMap {
 public:
     KSSaveHeatMap(const char* title, int w, int h, chipindi* solution)
         : title(title ? title : ""), w(w), h(h), solution(solution) {}
-    int ShowModal() { ++shown; return 0; }
+    int ShowModal()
+    {
+        ++shown;
+        message(0, "The heat-map picture is not available in this version.");
+        return 0;
+    }
     void SaveKSPrefs() { ++saved; }
     std::string title;
     int w, h;

@@ -55,8 +55,9 @@ public:
 
     unsigned char choice[NBROPTIONS];
     static inline unsigned char lastchoice[NBROPTIONS] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0};
-    // What ShowDialog answers (and the choices it leaves) until the dialog is built.
-    static inline int scriptedanswer = 0;
+    // What ShowDialog answers (and the choices it leaves) until the dialog is
+    // built: a copy with the last choices.
+    static inline int scriptedanswer = 1;
     static inline const unsigned char* scriptedchoice = nullptr;
 };
 

@@ -17,6 +17,7 @@
 #include "views/clusterwindow.h"
 #include "views/drawhelp.h"
 #include "views/solutionview.h"
+#include "views/viewhooks.h"
 
 #include <cstdio>
 
@@ -152,8 +153,7 @@ int GraphFooter::HandleClick(chipindi* solution, int x, int y)
         if (grgroupshown && !ggastate())
             colour = grgroupshown->isphantom() ? -1 : int(grgroupshown->grpnumber % 15);
         chipinstance* ci = solution ? solution->chipinst() : nullptr;
-        KSClPreferenceWindow prefs("Kestrivale Preferences", 240, 350, colour, ci);
-        if (prefs.ShowDialog()) {
+        if (colorpreferences(colour, ci)) {
             resethull3D();
             graphdisplayrequest(solution, 0, 0);
         }

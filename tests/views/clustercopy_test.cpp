@@ -37,6 +37,7 @@ TEST_F(Statistics, CopyToTheClipboard)
     views::copy2clipboard(info(0));
     EXPECT_EQ(host.clipboard, "");
     Copy2Clipboard::scriptedchoice = nullptr;
+    Copy2Clipboard::scriptedanswer = 1;
     genetable = prepared;
 }
 
