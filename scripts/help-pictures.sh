@@ -565,8 +565,13 @@ sleep 1
 shoot "$w0" ColorSchemes
 w4=$(waitfor "^Classifications compare$")
 place "$w4" 0 0 900 600
-click "$w4" 500 73
+# The current clustering added as a third column, the colours matched to it and a cell selected.
+click "$w4" 45 12
 sleep 1
+click "$w4" 476 52
+click "$w4" 60 -60
+sleep 1
+rest
 shoot "$w4" ClassCompare
 # The experiment tree of the 38 samples: the measure, the tree, its circular view and its bitmap.
 w5=$(waitfor "^Experiment tree$")
