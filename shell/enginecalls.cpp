@@ -1,4 +1,5 @@
 #include "shell/enginecalls.h"
+#include "shell/publishwiring.h"
 
 #include "classmarker/ks3instance.h"
 #include "engine/cinterface.h"
@@ -30,6 +31,7 @@ public:
         installcomparator();
         installexperimenttree();
         installpublish();
+        installpublishhooks();
         return macrvga_main(argc, argv);
     }
     int readinstance(const std::string& source) override { return ::readinstance(source.c_str()); }
