@@ -4,6 +4,7 @@
 #include "engine/cinterface.h"
 #include "engine/ks3main.h"
 #include "model/instance/chipinstance.h"
+#include "publish/heatmappublish.h"
 #include "treecompare/colorscheme.h"
 #include "treecompare/comparator.h"
 #include "treecompare/exptree.h"
@@ -28,6 +29,7 @@ public:
         installcolorschemes();
         installcomparator();
         installexperimenttree();
+        installpublish();
         return macrvga_main(argc, argv);
     }
     int readinstance(const std::string& source) override { return ::readinstance(source.c_str()); }

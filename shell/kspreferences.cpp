@@ -7,7 +7,9 @@
 #include "engine/safefile.h"
 #include "engine/tagtext.h"
 #include "model/instance/chipcore.h"
+#include "shell/colorprefs.h"
 #include "shell/engineapps.h"
+#include "views/clusterpanes.h"
 
 #include <cerrno>
 #include <cfloat>
@@ -499,6 +501,11 @@ void installpreferences()
     s.projectroot = [](KSPreferences* p) { return p->proexppathname; };
     kspreferences = []() -> clusterprefs* { return currentpreferences(); };
     treepreferences = []() -> exptreeprefs* { return currentpreferences(); };
+    publishpreferences = []() -> publishprefs* { return currentpreferences(); };
+    colourpreferences = [](int colour, chipinstance* inst) {
+        KSClPreferenceWindow window("Kestrivale Preferences", 240, 350, colour, inst);
+        return window.ShowDialog();
+    };
     loadkspreferences = [](char force) {
         if (KSPreferences* p = currentpreferences())
             p->LoadKSPreferences(force);

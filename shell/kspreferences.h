@@ -13,6 +13,7 @@
 
 #include "datasets/projectdb.h"
 #include "model/instance/chipinstance.h"
+#include "publish/publishprefs.h"
 #include "treecompare/exptreeprefs.h"
 
 #include <array>
@@ -20,7 +21,7 @@
 #include <string>
 #include <vector>
 
-class KSPreferences : public clusterprefs, public exptreeprefs, public DirExpPrefs {
+class KSPreferences : public clusterprefs, public exptreeprefs, public publishprefs, public DirExpPrefs {
 public:
     // folder: where both files live, ending in '/'. Reads nothing.
     explicit KSPreferences(const std::string& folder);
@@ -65,10 +66,7 @@ public:
     int8_t prclshow3dclustersize = 1, prclshowcenters = 1;
     // prclnbrofkmeans, prclhorzsep, prclvertsep, prclnonoiseallowed and the
     // cmpr* label columns of the class-marking window: clusterprefs.
-    int32_t shmslidex = 12, shmslidey = 12, shmslidesep = 5, shmslidename = 80, shmslidedescr = 200,
-            smhslidelegend = 200;
-    int8_t shmusegrid = 1, shmshowoutliers = 1, shmshowdescription = 1, shmshowname = 1, shmusecolscheme = 0,
-           shmshowcolschemelegend = 1;
+    // The heat-map publisher's sliders and boxes: publishprefs.
     int32_t shmruns = 0;
     std::array<int8_t, 11> CC2CCB{1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0};
     int8_t scdusecomma = 0, scdusetab = 1, scdunasscb = 1, scdcbresults = 1, scdcbraw = 1, scdcbused = 0;

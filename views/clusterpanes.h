@@ -92,18 +92,10 @@ public:
 // the tree library installs its own.
 extern ExpTreePane* (*maketreepane)(int window);
 
-// The preferences dialog of the cluster window, opened with the colour entry
-// to preselect (-1 none); 1 when closed with OK.
-class KSClPreferenceWindow {
-public:
-    KSClPreferenceWindow(const char* title, int w, int h, int colour, chipinstance* inst)
-        : title(title ? title : ""), w(w), h(h), colour(colour), inst(inst) {}
-    int ShowDialog() { ++shown; lastcolour = colour; return 0; }
-    std::string title;
-    int w, h, colour;
-    chipinstance* inst;
-    static inline int shown = 0, lastcolour = -2;
-};
+// The preferences dialog of the cluster window ("Kestrivale Preferences",
+// 240 x 350), opened with the colour entry to preselect (-1 none); 1 when
+// closed with OK. The shell installs it; without it nothing changes (0).
+extern int (*colourpreferences)(int colour, chipinstance* inst);
 
 // A dialog of the cluster window made, shown and deleted for one solution;
 // until it is built it counts its showings and reports cancel. Kind tells
@@ -140,17 +132,4 @@ public:
     static inline int shown = 0;
 };
 
-// The heat-map image dialog; until it is built the display never changes.
-class KSSaveHeatMap {
-public:
-    KSSaveHeatMap(const char* title, int w, int h, chipindi* solution)
-        : title(title ? title : ""), w(w), h(h), solution(solution) {}
-    int ShowModal() { ++shown; return 0; }
-    void SaveKSPrefs() { ++saved; }
-    std::string title;
-    int w, h;
-    chipindi* solution;
-    char displaychanged = 0;
-    static inline int shown = 0, saved = 0;
-};
 

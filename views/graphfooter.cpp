@@ -152,8 +152,7 @@ int GraphFooter::HandleClick(chipindi* solution, int x, int y)
         if (grgroupshown && !ggastate())
             colour = grgroupshown->isphantom() ? -1 : int(grgroupshown->grpnumber % 15);
         chipinstance* ci = solution ? solution->chipinst() : nullptr;
-        KSClPreferenceWindow prefs("Kestrivale Preferences", 240, 350, colour, ci);
-        if (prefs.ShowDialog()) {
+        if (colourpreferences && colourpreferences(colour, ci)) {
             resethull3D();
             graphdisplayrequest(solution, 0, 0);
         }
