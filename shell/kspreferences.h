@@ -68,7 +68,7 @@ public:
     // cmpr* label columns of the class-marking window: clusterprefs.
     // The heat-map publisher's sliders and boxes: publishprefs.
     int32_t shmruns = 0;
-    std::array<int8_t, 11> CC2CCB{1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0};
+    // CC2CCB (the copy's column boxes): clusterprefs.
     int8_t scdusecomma = 0, scdusetab = 1, scdunasscb = 1, scdcbresults = 1, scdcbraw = 1, scdcbused = 0;
     int8_t scmdcsvincludeused = 0, scmdcsvincluderejected = 0, scmdcsvusenormalized = 1, scmdincludeaddmarkers = 0;
     // The experiment tree's sections ("ExperimentTree", "ChooseCMPublish",

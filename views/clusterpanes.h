@@ -113,8 +113,6 @@ public:
 };
 // The save dialog (the solution's start of a save).
 using ChooseSave = SolutionDialog<0>;
-// The publish menu of the heat-map mode.
-using ChoosePublish = SolutionDialog<1>;
 
 // The 3-D picture and web page dialog; until the web page can be made it
 // answers 1, a picture.
