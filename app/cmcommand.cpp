@@ -3,6 +3,7 @@
 #include "classmarker/cmdata.h"
 #include "classmarker/cmrun.h"
 #include "classmarker/ks3indi.h"
+#include "classmarker/ks3instance.h"
 #include "engine/bhstring.h"
 #include "engine/callbacks.h"
 #include "engine/individual.h"
@@ -32,7 +33,52 @@ bool writefile(const std::string& path, const BHString& text)
     return writefileatomically(path.c_str(), text.getText(), size_t(text.length()));
 }
 
+// A project that was asked for and not restored is not written over.
+bool projectrestored(const CMOptions& o)
+{
+    const ks3instance* inst = maincontrol ? maincontrol->cminstance : nullptr;
+    if (!o.project || (inst && !inst->ksppath.empty()))
+        return true;
+    fprintf(stderr, "kestrivale-engine: the project could not be opened\n");
+    return false;
+}
+
+// The files hold the page's tables as the window copies them, then the window.
+int writeoutputs(const CMOptions& o, Display3& page)
+{
+    struct Output {
+        const std::string& path;
+        bool (*text)(Display3&, BHString&);
+    } outputs[] = {{o.savemarkers, [](Display3& p, BHString& t) { return p.markertable->CopyText(t); }},
+                   {o.savesamples, [](Display3& p, BHString& t) { return p.exptable->CopyText(t); }}};
+    for (const Output& out : outputs) {
+        if (out.path.empty())
+            continue;
+        BHString t;
+        if (!out.text(page, t) || !writefile(out.path, t)) {
+            fprintf(stderr, "kestrivale-engine: cannot write %s\n", out.path.c_str());
+            return 1;
+        }
+    }
+    if (!o.saveksp.empty() && !maincontrol->SaveProject(o.saveksp.c_str())) {
+        fprintf(stderr, "kestrivale-engine: cannot write %s\n", o.saveksp.c_str());
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
+
+int saveclassmarker(const CMOptions& o)
+{
+    if (!classmarker || !maincontrol || !maincontrol->curdisplay) {
+        fprintf(stderr, "kestrivale-engine: the class-marking window is not open\n");
+        return 1;
+    }
+    if (!projectrestored(o))
+        return 1;
+    return writeoutputs(o, *maincontrol->curdisplay);
+}
 
 int runclassmarker(const CMOptions& o)
 {
@@ -40,7 +86,15 @@ int runclassmarker(const CMOptions& o)
         fprintf(stderr, "kestrivale-engine: the data are not ready for a class-marker run\n");
         return 1;
     }
-    Display3& page = *maincontrol->displays[1];
+    if (!projectrestored(o))
+        return 1;
+    // The run takes the next free tab, as the window's Cross-val does.
+    Display3* free = maincontrol->GetNextFreeTab();
+    if (!free) {
+        fprintf(stderr, "kestrivale-engine: every tab of the window is in use\n");
+        return 1;
+    }
+    Display3& page = *free;
     Display3& master = *maincontrol->displays[0];
     // Every class its own run class, then the links; every class trains
     // unless --train names those that do.
@@ -118,20 +172,5 @@ int runclassmarker(const CMOptions& o)
         fprintf(stderr, "kestrivale-engine: the class-marker run did not complete\n");
         return 1;
     }
-    // The files hold the page's tables as the window copies them.
-    struct Output {
-        const std::string& path;
-        bool (*text)(Display3&, BHString&);
-    } outputs[] = {{o.savemarkers, [](Display3& p, BHString& t) { return p.markertable->CopyText(t); }},
-                   {o.savesamples, [](Display3& p, BHString& t) { return p.exptable->CopyText(t); }}};
-    for (const Output& out : outputs) {
-        if (out.path.empty())
-            continue;
-        BHString t;
-        if (!out.text(page, t) || !writefile(out.path, t)) {
-            fprintf(stderr, "kestrivale-engine: cannot write %s\n", out.path.c_str());
-            return 1;
-        }
-    }
-    return 0;
+    return writeoutputs(o, page);
 }

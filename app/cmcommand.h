@@ -11,7 +11,11 @@ struct CMOptions {
     std::vector<std::string> train;                            // classes that train
     std::vector<std::pair<std::string, std::string>> links;    // X joins Y's run class
     std::string savemarkers, savesamples;
+    std::string saveksp;  // the window as a project, after the run or as opened
+    bool project = false; // the data are a class-marking project
 };
 
 // Runs the class-marker analysis on the prepared data; the exit status.
 int runclassmarker(const CMOptions& o);
+// Without a run: the tables of the selected tab and the project; the exit status.
+int saveclassmarker(const CMOptions& o);

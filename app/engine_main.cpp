@@ -67,6 +67,7 @@ const char usage[] =
     "  --link X=Y            class X joins class Y in the run (repeatable)\n"
     "  --save-markers FILE   write the class-marker run's markers\n"
     "  --save-samples FILE   write the class-marker run's experiments\n"
+    "  --save-ksp FILE       write the class-marking window as a project\n"
     "  --filter FILE         run a dataset filter scenario (\".fil\") over --data instead of clustering\n"
     "  --save-filtered FILE  write the filtered dataset (with --filter)\n"
     "exit status: 0 done, 1 failed, 2 command line refused, 130 interrupted before a solution existed\n";
@@ -216,7 +217,7 @@ std::string checkoutputs(const Options& o)
     const namedfile candidates[] = {{"--save-solution", o.savesolution}, {"--save-ksg", o.saveksg},
                                     {"-s", o.statsfile},                 {"-w", o.weightedfile},
                                     {"--log", o.logfile},                {"--save-markers", o.cm.savemarkers},
-                                    {"--save-samples", o.cm.savesamples}};
+                                    {"--save-samples", o.cm.savesamples}, {"--save-ksp", o.cm.saveksp}};
     for (const namedfile& c : candidates)
         if (!c.path.empty())
             outputs.push_back(c);
@@ -377,6 +378,8 @@ int runsteps(const Options& o, HeadlessHost& host)
                 return fail("no gene passed the filter: nothing to run");
             return runclassmarker(o.cm);
         }
+        if (!o.cm.savemarkers.empty() || !o.cm.savesamples.empty() || !o.cm.saveksp.empty())
+            return saveclassmarker(o.cm);
         if (o.menu >= 0 && instcmdta) {
             // The user menu takes the item once; a menu it opens takes its
             // first item once; then each one closes.
@@ -654,6 +657,8 @@ int main(int argc, char** argv)
             file = &o.cm.savemarkers;
         } else if (!strcmp(a, "--save-samples")) {
             file = &o.cm.savesamples;
+        } else if (!strcmp(a, "--save-ksp")) {
+            file = &o.cm.saveksp;
         } else if (a[0] == '-' && a[1] == '-') {
             return refuse(std::string("unknown option '") + a + "' (see --help)");
         } else {
@@ -675,6 +680,11 @@ int main(int argc, char** argv)
         return refuse("--random and --data exclude each other");
     if (!o.filter.empty() || !o.savefiltered.empty())
         return filtermode(o);
+    // A project opens in the class-marker analysis whatever was asked.
+    const bool project = iskspname(o.data.c_str());
+    o.cm.project = project;
+    if (!o.cm.saveksp.empty() && !project && o.cm.analysis != 2)
+        return refuse("--save-ksp writes the class-marker analysis: use --analysis classmarker or a .ksp project");
     const std::string why = checkoutputs(o);
     if (!why.empty())
         return refuse(why);
@@ -683,7 +693,9 @@ int main(int argc, char** argv)
         return EXITFAILED;
     }
     cwritef(LOGBLUE, "Kestrivale engine\n");
-    if (o.cm.analysis >= 0) {
+    if (project)
+        classmarker = 1;
+    else if (o.cm.analysis >= 0) {
         // Batch use (-s) asks nothing and keeps the mode: the mode is set
         // before the data are opened. Otherwise the choice is answered.
         bool batch = false;

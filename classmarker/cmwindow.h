@@ -43,6 +43,9 @@ public:
     virtual void takeclasses(const uint32_t* sampleclass) { (void)sampleclass; }
     // Reads a class-marking project into the window; 0 when it was loaded.
     virtual int loadproject(const char* path) { (void)path; return 1; }
+    // Writes the window as a project (asked for a place without a path):
+    // 1 when written, 0 when cancelled or not written.
+    virtual char saveproject(const char* path) { (void)path; return 0; }
     // The data-set class of the sample selected in the current page, or NOCLASS.
     virtual uint32_t selectedclass();
 

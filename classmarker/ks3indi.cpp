@@ -1,6 +1,11 @@
 #include "classmarker/ks3indi.h"
 
+#include "classmarker/cmwindow.h"
+#include "engine/report.h"
 #include "model/data/dataset.h"
+#include "model/instance/chipinstance.h"
+
+#include <string>
 
 namespace {
 double valueof(const FITTYPE& f)
@@ -94,6 +99,19 @@ void ks3indi::localassign(const individual& source)
 
 bool ks3indi::savesolutiondirect()
 {
-    return ks2indi::savesolutiondirect();
+    if (!classmarker)
+        return ks2indi::savesolutiondirect();
+    const chipinstance* ci = chipinst();
+    if (!ci || ci->ksppath.empty()) {
+        // Until the class-marking save dialog exists, the project is asked for directly.
+        cmwindow().saveproject(nullptr);
+        return true;
+    }
+    const std::string path = ci->ksppath;
+    if (cmwindow().saveproject(path.c_str()))
+        message(0, "Project %s saved", path.c_str());
+    else
+        message(0, "Error while saving %s", path.c_str());
+    return true;
 }
 

@@ -13,6 +13,10 @@ public:
     ~ks3instance() override;
     instance* newone() override;
     void cleanit() override;
+    // A class-marking project (".ksp") is read as its "RawData" and keeps
+    // its path, so that the window is restored from it; anything else as
+    // the clustering reads it.
+    bool readinstance(const char* name, unsigned char statmode, population* pop, char flag) override;
 
     // --- parameters (classmarker/cminstance.cpp) ---
     // Reads the parameter file (the clustering's rows and the class-marker

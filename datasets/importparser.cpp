@@ -1,10 +1,12 @@
 #include "datasets/importparser.h"
 
 #include "engine/callbacks.h"
+#include "engine/parallel.h"
 #include "engine/report.h"
 #include "model/data/clipboardtext.h"
 #include "model/data/normaliser.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -188,25 +190,10 @@ int ImportParser::ExtractCellsInfo(char c, char q, const char*)
     nextenabled = 0;
     widest = 0;
     lineinfo.assign(size_t(nbrlines), LineInfo());
-    // At most one cell per delimiter plus one per line: the pool is sized once.
-    size_t most = size_t(nbrlines);
-    for (size_t i = 0; i < textlength; ++i)
-        most += text[i] == c;
-    // Left uninitialised: every entry used is written below.
-    cellpool.reset(new (std::nothrow) const char*[2 * most]);
-    if (!cellpool) {
-        message(0, "Out of memory.");
-        lineinfo.clear();
-        nbrlines = 0;
-        CellsChanged();
-        return 0;
-    }
-    const char** pool = cellpool.get();
-    size_t used = 0;
-    std::vector<size_t> offsets(static_cast<size_t>(nbrlines));
-    for (int i = 0; i < nbrlines; ++i) {
-        offsets[size_t(i)] = used;
-        const char* p = linetable[size_t(i)];
+    // Each line's cells, counted then written in parallel: a line's cells
+    // depend on that line alone, so the split cannot change them.
+    std::vector<size_t> offsets(size_t(nbrlines) + 1, 0);
+    auto walk = [c, q](const char* p, auto&& cell) {
         int cells = 0;
         for (;;) {
             const char* start = p;
@@ -218,30 +205,47 @@ int ImportParser::ExtractCellsInfo(char c, char q, const char*)
                 p = *r ? r + 1 : r;
             }
             p = strchrnul(p, c);
-            const char* s = start;
-            const char* e = p;
-            if (q && s < e && *s == q)
-                ++s;
-            if (q && e > s && e[-1] == q)
-                --e;
-            pool[used++] = s;
-            pool[used++] = e;
+            cell(start, p);
             ++cells;
             if (!*p)
-                break;
+                return cells;
             ++p;
         }
-        lineinfo[size_t(i)].cellcount = cells;
-        if (cells > widest)
-            widest = cells;
+    };
+    parallelparts(size_t(nbrlines), 512, [&](size_t from, size_t to, size_t) {
+        for (size_t i = from; i < to; ++i)
+            offsets[i + 1] = size_t(walk(linetable[i], [](const char*, const char*) {}));
+    });
+    for (size_t i = 0; i < size_t(nbrlines); ++i)
+        offsets[i + 1] += offsets[i];
+    // Left uninitialised: every entry used is written below.
+    cellpool.reset(new (std::nothrow) const char*[2 * offsets.back() + 1]);
+    if (!cellpool) {
+        message(0, "Out of memory.");
+        lineinfo.clear();
+        nbrlines = 0;
+        CellsChanged();
+        return 0;
     }
-    // The pool has stopped growing: the lines can point into it now.
-    for (int i = 0; i < nbrlines; ++i) {
-        LineInfo& l = lineinfo[size_t(i)];
-        const char** base = pool + offsets[size_t(i)];
-        l.starts = base;
-        l.ends = base + 1;
-    }
+    const char** pool = cellpool.get();
+    parallelparts(size_t(nbrlines), 512, [&](size_t from, size_t to, size_t) {
+        for (size_t i = from; i < to; ++i) {
+            const char** at = pool + 2 * offsets[i];
+            LineInfo& l = lineinfo[i];
+            l.starts = at;
+            l.ends = at + 1;
+            l.cellcount = walk(linetable[i], [&at, q](const char* s, const char* e) {
+                if (q && s < e && *s == q)
+                    ++s;
+                if (q && e > s && e[-1] == q)
+                    --e;
+                *at++ = s;
+                *at++ = e;
+            });
+        }
+    });
+    for (const LineInfo& l : lineinfo)
+        widest = std::max(widest, l.cellcount);
     nextenabled = widest > 2 && nbrlines > 2;
     CellsChanged();
     return 0;

@@ -64,6 +64,18 @@ void outtextxyshaded(int x, int y, const char* text, char dark)
     setfontstyle(0);
 }
 
+void drawoptionsection(int y, const char* title, const char* const* lines, int count)
+{
+    setcolor(0x000000);
+    setfillstyle(0, 0x000000);
+    circle(10, y + 4, 5);
+    outtextxyshaded(20, y, title, 1);
+    setcolor(0x000000);
+    for (int i = 0; i < count; ++i)
+        if (lines[i])
+            macApp->SecDrawString(lines[i], 30, y + 16 * (i + 1));
+}
+
 void barcyl(int x1, int y1, int x2, int y2)
 {
     for (int i = 0; i <= 8; ++i) {

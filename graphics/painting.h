@@ -16,6 +16,10 @@ void MyFillButton(int x1, int y, int x2, int unused, char pressed);
 // Bold text with a one-pixel halo: a light halo and black text when dark is
 // set, a dark halo and white text otherwise. Plain style afterwards.
 void outtextxyshaded(int x, int y, const char* text, char dark);
+// One option of a dialog's page of choices: a black disc of diameter 5
+// centred at (10, y + 4), the title in shaded bold at (20, y) and the
+// explanation lines from (30, y + 16) down, 16 pixels apart.
+void drawoptionsection(int y, const char* title, const char* const* lines, int count);
 // Cylinder shading: nine rows from each of the top and bottom edges inwards.
 void barcyl(int x1, int y1, int x2, int y2);
 // A one-pixel bevel one pixel inside the rectangle: left and bottom dark,

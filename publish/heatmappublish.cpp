@@ -26,8 +26,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-publishprefs* (*publishpreferences)() = nullptr;
-
 using views::drawbold;
 using views::drawtext;
 using views::fillbar;
@@ -301,14 +299,6 @@ void KSHeatMapView::PaintComponent(int x0, int y0, int w, int h, int sx, int sy,
 
 namespace {
 
-publishprefs defaults;
-
-publishprefs& prefs()
-{
-    publishprefs* p = publishpreferences ? publishpreferences() : nullptr;
-    return p ? *p : defaults;
-}
-
 BHSlider makeslider(int y, float lo, float hi, int value, const char* hint, int W)
 {
     BHSlider s(W - 160, y, 80, 16, lo, hi, float(value), hint);
@@ -327,19 +317,19 @@ KSSaveHeatMap::KSSaveHeatMap(const char* title, int W, int H, chipindi* solution
       editbutton(W - 120, 350, 40, 16, 1, "Edit the coloring schemes to use", "Edit"),
       helpbutton(W - 200, H - 24, 40, 16, 1, "Show Help", " Help"),
       view(10, 10, W - 250, H - 36, this),
-      slidex(makeslider(80, 1, 50, prefs().shmslidex, "Define heat map cell width in pixels", W)),
-      slidey(makeslider(104, 1, 50, prefs().shmslidey, "Define heat map cell height in pixels", W)),
-      slidesep(makeslider(128, 0, 50, prefs().shmslidesep, "Define heat map class separator width in pixels", W)),
-      slidename(makeslider(152, 20, 300, prefs().shmslidename, "Define the width of the gene name in pixels", W)),
+      slidex(makeslider(80, 1, 50, publishoptions().shmslidex, "Define heat map cell width in pixels", W)),
+      slidey(makeslider(104, 1, 50, publishoptions().shmslidey, "Define heat map cell height in pixels", W)),
+      slidesep(makeslider(128, 0, 50, publishoptions().shmslidesep, "Define heat map class separator width in pixels", W)),
+      slidename(makeslider(152, 20, 300, publishoptions().shmslidename, "Define the width of the gene name in pixels", W)),
       slidedescr(
-          makeslider(176, 20, 500, prefs().shmslidedescr, "Define the width of the gene description in pixels", W)),
-      slidelegend(makeslider(200, 50, 900, prefs().smhslidelegend,
+          makeslider(176, 20, 500, publishoptions().shmslidedescr, "Define the width of the gene description in pixels", W)),
+      slidelegend(makeslider(200, 50, 900, publishoptions().smhslidelegend,
                              "Define the width of each coloring scheme legend in pixels", W)),
-      cbgrid(W - 220, 250, 16, 16, prefs().shmusegrid ? 1 : 0, "Draw a grid for each heat map cell", "Draw grid"),
-      cboutliers(W - 120, 250, 16, 16, prefs().shmshowoutliers ? 1 : 0, "Show /  Hide unassigned genes",
+      cbgrid(W - 220, 250, 16, 16, publishoptions().shmusegrid ? 1 : 0, "Draw a grid for each heat map cell", "Draw grid"),
+      cboutliers(W - 120, 250, 16, 16, publishoptions().shmshowoutliers ? 1 : 0, "Show /  Hide unassigned genes",
                  "Show Outliers"),
-      cbname(W - 220, 270, 16, 16, prefs().shmshowname ? 1 : 0, "Draw Names", "Draw Names"),
-      cbdescr(W - 120, 270, 16, 16, prefs().shmshowdescription ? 1 : 0, "Draw Description", "Draw Description"),
+      cbname(W - 220, 270, 16, 16, publishoptions().shmshowname ? 1 : 0, "Draw Names", "Draw Names"),
+      cbdescr(W - 120, 270, 16, 16, publishoptions().shmshowdescription ? 1 : 0, "Draw Description", "Draw Description"),
       cbschemes(W - 220, 310, 16, 16, 0, "Show /  Hide coloring schemes", "Show coloring schemes"),
       cblegends(W - 220, 330, 16, 16, 0, "Show /  Hide coloring scheme legends", "Show coloring schemes legends"),
       sliders{&slidex, &slidey, &slidesep, &slidename, &slidedescr, &slidelegend}
@@ -356,8 +346,8 @@ KSSaveHeatMap::KSSaveHeatMap(const char* title, int W, int H, chipindi* solution
     }
     cboutliers.enabled = solution && solution->phantom().grpsize > 0;
     cbschemes.enabled = cblegends.enabled = schemes;
-    cbschemes.state = schemes && prefs().shmusecolscheme ? 1 : 0;
-    cblegends.state = schemes && prefs().shmshowcolschemelegend ? 1 : 0;
+    cbschemes.state = schemes && publishoptions().shmusecolscheme ? 1 : 0;
+    cblegends.state = schemes && publishoptions().shmshowcolschemelegend ? 1 : 0;
     editbutton.style = schemes && cbschemes.state ? 1 : 2;
     if (solution)
         view.CalcViewSize();
@@ -367,7 +357,7 @@ int KSSaveHeatMap::schemecount() const { return view.nbrschemes; }
 
 void KSSaveHeatMap::SaveKSPrefs()
 {
-    publishprefs& p = prefs();
+    publishprefs& p = publishoptions();
     p.shmslidex = cellx(), p.shmslidey = celly(), p.shmslidesep = sepwidth();
     p.shmslidename = namewidth(), p.shmslidedescr = descrwidth(), p.smhslidelegend = legendwidth();
     p.shmusegrid = cbgrid.state, p.shmshowoutliers = cboutliers.state, p.shmshowdescription = cbdescr.state;
@@ -768,5 +758,3 @@ int publishheatmap(chipindi* solution)
     }
     return result;
 }
-
-void installpublish() { heatmappublisher = publishheatmap; }

@@ -116,5 +116,3 @@ private:
 // The publisher run for one solution as the publish menu and the popup run
 // it: shown, its settings stored, the window redrawn after a change.
 int publishheatmap(chipindi* solution);
-// Installs publishheatmap as the views' heat-map image hook.
-void installpublish();

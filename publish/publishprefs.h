@@ -1,17 +1,21 @@
-// What the heat-map publisher remembers from one run to the next. The
-// application's preferences object holds it (section "SaveHeatMapSection");
-// the publisher reaches it through publishpreferences, which the shell
-// installs.
+// The options the publishing dialogs remember from one run to the next. The
+// shell's preferences object holds them (and keeps them in its file); the
+// dialogs reach them here.
 #pragma once
 
 #include <cstdint>
 
 struct publishprefs {
+    // The save dialog of the cluster window (section "SaveClusterDialog").
+    int8_t scdusecomma = 0, scdusetab = 1, scdunasscb = 1, scdcbresults = 1, scdcbraw = 1, scdcbused = 0;
+    // The heat-map publisher's sliders and boxes (section "SaveHeatMapSection").
     int32_t shmslidex = 12, shmslidey = 12, shmslidesep = 5, shmslidename = 80, shmslidedescr = 200,
             smhslidelegend = 200;
     int8_t shmusegrid = 1, shmshowoutliers = 1, shmshowdescription = 1, shmshowname = 1, shmusecolscheme = 0,
            shmshowcolschemelegend = 1;
 };
 
-// The application's options, or null when there are none (headless).
+// The shell installs the preferences object's; null when there is none.
 extern publishprefs* (*publishpreferences)();
+// The options in force: the preferences object's, else defaults kept for the run.
+publishprefs& publishoptions();

@@ -285,6 +285,17 @@ shoot "$question" ClusterNameQuestion
 keys "$question" Return
 waitgone "^In order"
 sleep 1
+# Paste on the strip of the colouring schemes first asks what kind of gene list the clipboard holds.
+place "$w0" 0 0 1000 720
+click "$w0" -11 120
+sleep 1
+click "$w0" -95 142
+format=$(waitfor "^Choose clipboard format$")
+shoot "$format" ClipboardFormat
+click "$format" -38 -17
+waitgone "^Choose clipboard format$"
+click "$w0" -100 120
+sleep 1
 # The 2-D view and its axis chooser.
 click "$w0" 115 13
 sleep 2
@@ -390,6 +401,13 @@ waitclosed "$dialog"
 menudialog Tools 74 GeneSpringWrappers
 keys "$dialog" Escape
 waitclosed "$dialog"
+# File > Save Solution As...: the save dialog of the cluster window, cancelled.
+menu File 185
+save=$(waitfor "^Choose Save Option$")
+place "$save" 300 150
+shoot "$save" ChooseSave
+click "$save" 180 -16
+waitgone "^Choose Save Option$"
 # Tools > Add-ons...: the launcher, the editor's three tabs on its first add-on (closed
 # without a change), then the add-on launched and the window that waits for it, stopped.
 menu Tools 30

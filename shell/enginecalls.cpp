@@ -4,6 +4,7 @@
 #include "engine/cinterface.h"
 #include "engine/ks3main.h"
 #include "model/instance/chipinstance.h"
+#include "publish/choosesave.h"
 #include "publish/heatmappublish.h"
 #include "treecompare/colorscheme.h"
 #include "treecompare/comparator.h"

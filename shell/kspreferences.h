@@ -8,7 +8,8 @@
 // the program read the public fields when they open and write them back when
 // they close or apply. No lock: each field is used by the task that shows its
 // window. The clustering fields come from the model's `clusterprefs`, which
-// is how the model reaches them, the experiment tree's from `exptreeprefs`.
+// is how the model reaches them, the experiment tree's from `exptreeprefs`,
+// the publishing dialogs' from `publishprefs`.
 #pragma once
 
 #include "datasets/projectdb.h"
@@ -21,7 +22,7 @@
 #include <string>
 #include <vector>
 
-class KSPreferences : public clusterprefs, public exptreeprefs, public publishprefs, public DirExpPrefs {
+class KSPreferences : public clusterprefs, public exptreeprefs, public DirExpPrefs, public publishprefs {
 public:
     // folder: where both files live, ending in '/'. Reads nothing.
     explicit KSPreferences(const std::string& folder);
@@ -69,7 +70,7 @@ public:
     // The heat-map publisher's sliders and boxes: publishprefs.
     int32_t shmruns = 0;
     // CC2CCB (the copy's column boxes): clusterprefs.
-    int8_t scdusecomma = 0, scdusetab = 1, scdunasscb = 1, scdcbresults = 1, scdcbraw = 1, scdcbused = 0;
+    // scdusecomma, scdusetab, scdunasscb, scdcbresults, scdcbraw and scdcbused: publishprefs.
     int8_t scmdcsvincludeused = 0, scmdcsvincluderejected = 0, scmdcsvusenormalized = 1, scmdincludeaddmarkers = 0;
     // The experiment tree's sections ("ExperimentTree", "ChooseCMPublish",
     // "FishPreferences"): exptreeprefs.

@@ -104,6 +104,9 @@ public:
     // --- the schemes' files and the clipboard ---
     void HandleClipboard();
     char CreateColorSchemeFromMemory(const char* text, const char* name, char ask);
+    // A plain gene list as a scheme of marked and other genes, its name
+    // asked; 1 when the text was taken, 0 after its message.
+    char CreateMarkedSchemeFromMemory(const char* text);
     void HandleOpen();
     void HandleSave(int scheme);
     void HandleCopy2Clipboard(int scheme);

@@ -19,6 +19,8 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <string>
 #include <vector>
 
 class GraphComperator;
@@ -107,6 +109,29 @@ public:
     void EvenVertSpacing(int slot);
     void ManuOpt();
 
+    // --- classification files and the clipboard (comparatorexchange.cpp) ---
+    // A grouped gene list (">>NAME" lines head the groups) as a new
+    // classification; with ask the name is asked ("Clipboard" proposed) and
+    // comes back in name. 1 when the text was taken, 0 after its message.
+    char CreateClassificationFromMemory(const char* text, std::string& name, char ask, chipindi* current);
+    // A plain gene list: the listed genes ("Marked genes") against the
+    // others ("Other genes"), the name asked ("Clipboard" proposed) and
+    // given back. 1 when the text was taken, 0 after its message.
+    char CreateMarkedClassificationFromMemory(const char* text, std::string& name, chipindi* current);
+    // The header's Open Scheme: classification files (".ksc") and the host
+    // program's classification XML chosen by the user, then the layout and
+    // the redraw.
+    void OpenSchemeFiles(chipindi* current);
+    // Save Scheme: the selected classification as a ".ksc" file.
+    void SaveSelectedScheme();
+    // Copy: the selected classification as a grouped gene list.
+    void CopySelected2Clipboard();
+    // The selected classification as a host-program list (".gsc").
+    void SaveCurrent4Genespring();
+    // Paste: asks the kind of list, then reads the clipboard; nonzero when
+    // the text was handed to the comparator (whether it took it or not).
+    char HandlePaste(chipindi* current);
+
     // --- the project ---
     int SaveClassCompare(FILE* stream);
     // 0, or 1 after "Missing classification parameters".
@@ -168,6 +193,21 @@ public:
     static inline bool movedlinksonly = true;
 
 private:
+    // The group array of a reader as a new classification: genes not named
+    // (NOGROUP) and flagged (OUTLIERGROUP) take the outlier marker, above
+    // every group of the input and at least the current solution's cluster
+    // count; each cell is named by nameof(its group number, is the marker).
+    // The slot, or -1.
+    int32_t addread(std::vector<uint32_t>& groups, const std::string& name, char diskbased, chipindi* current,
+                    const std::function<const char*(uint32_t group, bool marker)>& nameof);
+    // The grouped list reader: the slot, -1 when the comparator refused, -2 after a message.
+    int32_t addgroupedlist(const char* text, std::string& name, char ask, chipindi* current);
+    // One file of Open Scheme; false when no further file is to be read.
+    bool readkscfile(FILE* f, const std::string& path, chipindi* current);
+    bool readxmlfile(FILE* f, const std::string& path, chipindi* current);
+    // The selected classification, or null after "Select a classification first.".
+    const classstr* selectedclassification();
+
     int columnstep() const;
     void freeslot(classstr& c);
     // The change of the effect when some cells of a column take new y values.

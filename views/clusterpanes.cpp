@@ -1,5 +1,6 @@
 #include "views/clusterpanes.h"
 
+#include "engine/report.h"
 #include "views/clusterwindow.h"
 
 int16_t winsizew = 600, winsizeh = 730;
@@ -11,3 +12,7 @@ uint32_t nbrattribtypes = 0;
 unsigned char drawtaskcurves = 0;
 
 ExpTreePane* (*maketreepane)(int window) = [](int window) { return new ExpTreePane(window); };
+
+void (*showsavedialog)(chipindi& solution) = [](chipindi&) {
+    message(-1, "Saving from the cluster window is not available in this version.");
+};

@@ -1,6 +1,6 @@
 // Stand-ins for the panes and dialogs of the cluster window that later parts
 // of the program build: the base of the experiment tree pane and the dialogs
-// opened for the model (the clipboard instructions, the preferences, the save,
+// opened for the model (the clipboard instructions, the preferences, the
 // publish, 3-D page and heat-map image dialogs). The tool bar, the bottom bar,
 // the information panel, the pre-run dialog, the raw-data pane, the search
 // panel and the annotation database are the views' own, the notes pane the
@@ -97,22 +97,10 @@ extern ExpTreePane* (*maketreepane)(int window);
 // closed with OK. The shell installs it; without it nothing changes (0).
 extern int (*colourpreferences)(int colour, chipinstance* inst);
 
-// A dialog of the cluster window made, shown and deleted for one solution;
-// until it is built it counts its showings and reports cancel. Kind tells
-// the dialogs apart.
-template <int Kind>
-class SolutionDialog {
-public:
-    SolutionDialog(const char* title, int w, int h, chipindi* solution)
-        : title(title ? title : ""), w(w), h(h), solution(solution) {}
-    int ShowDialog() { ++shown; return 0; }
-    std::string title;
-    int w, h;
-    chipindi* solution;
-    static inline int shown = 0;
-};
-// The save dialog (the solution's start of a save).
-using ChooseSave = SolutionDialog<0>;
+// The save dialog of the shown solution ("Choose Save Option"), made,
+// shown and deleted by the publishing library (ChooseSave, installed at
+// start-up); without it a save says that it is not available.
+extern void (*showsavedialog)(chipindi& solution);
 
 // The 3-D picture and web page dialog; until the web page can be made it
 // answers 1, a picture.

@@ -398,9 +398,7 @@ public:
 
     void choosesave(chipindi& x) override
     {
-        ChooseSave* dialog = new ChooseSave("Choose Save Option", 360, 485, &x);
-        dialog->ShowDialog();
-        delete dialog;
+        showsavedialog(x);
     }
 
     int beforeloadclip() override

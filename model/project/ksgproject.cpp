@@ -734,9 +734,9 @@ void writeclusternames(FILE* f, const chipindi& x)
     CloseTag(f, "ClustersVisible");
 }
 
-// The data set as the comma-separated reader reads it. The first cell names
-// the attributes, so that they come back with the experiments.
-void writerawdata(FILE* f, uint32_t genes)
+} // namespace
+
+void writerawdata(FILE* f, uint32_t genes, bool attribrows)
 {
     std::string out;
     std::string first;
@@ -745,7 +745,7 @@ void writerawdata(FILE* f, uint32_t genes)
             first += '|';
         first += attribtype[i];
     }
-    if (first.empty() || first.find_first_of(",\"\n\r") != std::string::npos)
+    if (!attribrows || first.empty() || first.find_first_of(",\"\n\r") != std::string::npos)
         out += "Name";
     else
         out += first;
@@ -774,6 +774,8 @@ void writerawdata(FILE* f, uint32_t genes)
     }
     fwrite(out.data(), 1, out.size(), f);
 }
+
+namespace {
 
 // Sections of the project last read, for the panes that cannot write their own.
 const ksgkeptsections* keptfor(const chipinstance* ci)
@@ -886,7 +888,7 @@ int chipindi::saveksgsolution(const char* path, FILE* stream)
     writekept(f, kept, &ksgkeptsections::other);
     // 10. The data, to the end of the file.
     OpenTag(f, "RawData");
-    writerawdata(f, ci ? ci->NBROBJ : nbrobj);
+    writerawdata(f, ci ? ci->NBROBJ : nbrobj, true);
 
     if (!stream && !file.commit()) {
         message(0, "Can't write %s.\nThe previous file, if any, is unchanged.", target.c_str());

@@ -274,3 +274,102 @@ TEST_F(CMCommand, TrainAndTestJudgesTheTestSamples)
 }
 
 } // namespace
+
+// ---- The class-marking project on the command line ---------------------------------------
+
+namespace {
+std::string keyline(const std::string& text, const std::string& key)
+{
+    const size_t at = text.find("\n" + key + "=");
+    return at == std::string::npos ? std::string() : text.substr(at + 1, text.find('\n', at + 1) - at - 1);
+}
+} // namespace
+
+TEST_F(CMCommand, AProjectReopensAsItWasSaved)
+{
+    ASSERT_EQ(run("-fopen.txt --analysis classmarker --data " + sample() +
+                      " --cv --save-ksp p.ksp --save-markers m1 --save-samples s1", "save"), 0)
+        << slurp("save.err");
+    // A fresh process without the filter file: the project brings its own.
+    ASSERT_EQ(run("--data p.ksp --save-markers m2 --save-samples s2 --save-ksp p2.ksp", "open"), 0)
+        << slurp("open.err");
+    const std::string log = slurp("open.log");
+    for (const char* line : {"KSP information extracted", "Valceiling...........1000000.000", "3051 valid genes found."})
+        EXPECT_NE(log.find(line), std::string::npos) << line;
+    EXPECT_EQ(slurp("m1"), slurp("m2"));
+    EXPECT_EQ(slurp("s1"), slurp("s2"));
+
+    const std::string p = slurp("p.ksp");
+    EXPECT_EQ(p.rfind("<ProjectNotes>\n>Notes\n</ProjectNotes>\n<FileParam>\n", 0), 0u) << p.substr(0, 80);
+    size_t at = 0;
+    for (const char* section : {"<FileParam>", "<Tab0>", "<Tab1>", "\n<RawData>\n"}) {
+        const size_t next = p.find(section, at);
+        ASSERT_NE(next, std::string::npos) << section;
+        at = next;
+    }
+    for (const char* kv : {"computecounter=1", "curnbroftab=2", "seltab=1", "fileversion=1.27", "personalversion=1.10",
+                           "NBROBJ=3051", "nbrmeasures=38", "0=Master", "1=Result 1"})
+        EXPECT_NE(p.find(std::string("\n") + kv + "\n"), std::string::npos) << kv;
+    const std::string tab1 = p.substr(p.find("<Tab1>"));
+    EXPECT_EQ(keyline(tab1, "tcTask"), "tcTask=2");
+    EXPECT_EQ(keyline(tab1, "iscomputed"), "iscomputed=1");
+    const std::string m1 = slurp("m1");
+    EXPECT_EQ(keyline(tab1, "nbrmarks"), "nbrmarks=" + std::to_string(std::count(m1.begin(), m1.end(), '\n') - 1));
+    const std::string raw = p.substr(p.find("\n<RawData>\n") + 11);
+    EXPECT_EQ(std::count(raw.begin(), raw.end(), '\n'), 3052) << "the header and 3,051 genes";
+
+    // The second save differs in its version and in what is not read back.
+    std::istringstream a(p), b(slurp("p2.ksp"));
+    std::string la, lb;
+    std::vector<std::string> differ;
+    while (std::getline(a, la) && std::getline(b, lb))
+        if (la != lb)
+            differ.push_back(lb.substr(0, lb.find('=')));
+    for (const std::string& key : differ)
+        EXPECT_TRUE(key == "personalversion" || key == "selax" || key == "avgvalidation" ||
+                    key == "minvalidation" || key == "draglink" || key == "droptarget" || key == "popupparam0")
+            << key;
+    EXPECT_NE(slurp("p2.ksp").find("\npersonalversion=1.20\n"), std::string::npos);
+
+    // A run on the reopened project takes the next tab with the same markers.
+    ASSERT_EQ(run("--data p.ksp --cv --save-ksp p3.ksp --save-markers m3", "again"), 0) << slurp("again.err");
+    const std::string p3 = slurp("p3.ksp");
+    EXPECT_NE(p3.find("\ncurnbroftab=3\n"), std::string::npos);
+    EXPECT_NE(p3.find("\ncomputecounter=2\n"), std::string::npos);
+    EXPECT_NE(p3.find("\n2=Result 2\n"), std::string::npos);
+    EXPECT_EQ(slurp("m3"), m1);
+}
+
+TEST_F(CMCommand, ARefusedProjectWritesNothing)
+{
+    ASSERT_EQ(run("-fopen.txt --analysis classmarker --data " + sample() + " --cv --save-ksp good.ksp", "good"), 0)
+        << slurp("good.err");
+    const std::string good = slurp("good.ksp");
+    const auto variant = [&](const std::string& name, const std::string& from, const std::string& to) {
+        std::string text = good;
+        const size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+        std::ofstream(dir + "/" + name) << text;
+    };
+    variant("tabs.ksp", "\ncurnbroftab=2\n", "\ncurnbroftab=2000000000\n");
+    variant("teta.ksp", "\nteta2=", "\nnoteta2=");
+    variant("marks.ksp", "<Tab1>\n", "<Tab1>\nnbrmarks=2147483647\n");
+    variant("groups.ksp", "<Tab1>\n", "<Tab1>\nmaxnbrsubgroups=2000000000\n");
+    variant("gene.ksp", "  <array Tab1marks size=40>\n0=", "  <array Tab1marks size=40>\n0=999999");
+    variant("count.ksp", "\nNBROBJ=3051\n", "\nNBROBJ=3050\n");
+    std::ofstream(dir + "/cut.ksp") << good.substr(0, good.size() - 7);
+    for (const char* name : {"tabs", "teta", "marks", "groups", "gene", "count", "cut"}) {
+        SCOPED_TRACE(name);
+        const std::string ksp = std::string(name) + ".ksp";
+        const std::string before = slurp(ksp);
+        EXPECT_EQ(run("--data " + ksp + " --save-ksp out.ksp --save-markers m", name), 1);
+        EXPECT_NE(slurp(std::string(name) + ".err").find("Unable to open Project"), std::string::npos);
+        EXPECT_FALSE(exists("out.ksp"));
+        EXPECT_FALSE(exists("m"));
+        EXPECT_EQ(slurp(ksp), before);
+    }
+    // The project file is written by the class-marker analysis only.
+    EXPECT_EQ(run("-fopen.txt --data " + sample() + " --save-ksp out.ksp", "cluster"), 2);
+    EXPECT_FALSE(exists("out.ksp"));
+}

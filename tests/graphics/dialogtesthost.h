@@ -142,6 +142,25 @@ struct ScriptedDialogPlatform : DialogPlatform {
     int waits = 0;
 };
 
+// Scripted dialogs beside another test host (one with graph windows): the
+// dialogs opened while it lives run on this platform.
+struct ScriptedDialogsBeside : ScriptedDialogPlatform {
+    explicit ScriptedDialogsBeside(ShellHost& shell) : shell(shell)
+    {
+        host = &dialogs;
+        shell.dialoghost = &dialogs;
+    }
+    ~ScriptedDialogsBeside() { shell.dialoghost = nullptr; }
+    // A press and release inside a widget at (x, y).
+    ScriptedDialogsBeside& click(int x, int y)
+    {
+        press(x + 10, y + 8).release(x + 10, y + 8);
+        return *this;
+    }
+    ShellHost& shell;
+    DialogHost dialogs{*this};
+};
+
 // The hooks of the application object that the dialog host calls.
 struct DialogLink : GrAppLink {
     DialogLink() { setgrapplink(this); }

@@ -253,7 +253,7 @@ TEST_F(Schemes, TheStripsMenuRenamesAndSaves)
     EXPECT_TRUE(asked("text", "New name for this coloring scheme :"));
     EXPECT_EQ(colscheme->schemes[0].name, "renamed");
     x.grpopupoptcall(W - 100, H + 10, 0, 1);
-    EXPECT_TRUE(asked("message", "Saving a coloring scheme is not available in this version."));
+    EXPECT_TRUE(asked("save", "")) << "the file chooser, refused";
     // The open panel's table: the panel's part, no menu.
     colscheme->SetEnabled(1);
     EXPECT_EQ(x.grpopup(W - 100, H + 100, 0, items), 2) << "part 6";

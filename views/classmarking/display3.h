@@ -9,6 +9,7 @@
 #include "model/data/dataset.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 class ks3instance;
@@ -27,6 +28,7 @@ class BHKSExpTable;
 class BHKSTabInfoParamTable;
 class BHKSReorderTable;
 class CMGraphFooter;
+struct ksptab;
 
 constexpr int MAXPAGECLASSES = 128;
 constexpr int MAXPAGESAMPLES = int(MAXMEASURES);
@@ -183,6 +185,12 @@ public:
     void CopyHeader(const Display3* src);
     void CopyBody(const Display3* src);
     void Copy(const Display3* src);
+
+    // --- the page in a class-marking project (kspfile.cpp) ---
+    // Writes section "Tab<ID>".
+    void SaveTab(FILE* stream);
+    // Takes a section read and checked whole.
+    void TakeTab(const ksptab& tab);
 
     // Genes of the page's instance.
     uint32_t GetNBROBJ() const;

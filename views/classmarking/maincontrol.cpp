@@ -212,8 +212,3 @@ void BHMainControl::ResizeFrameTo(int w_, int h_, char full)
     Paint(full);
     repaint();
 }
-
-int BHMainControl::LoadKSP(const char*)
-{
-    return 1;
-}

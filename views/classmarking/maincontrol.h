@@ -8,6 +8,7 @@
 #include "views/classmarking/display3.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class ks3instance;
@@ -57,8 +58,14 @@ public:
     // pages in use.
     void ResetAllHulls();
     void ResizeFrameTo(int w, int h, char full);
-    // Reads a class-marking project; 0 when it was loaded.
+    // Reads a class-marking project into a container freshly built for its
+    // data; 0 when it was loaded. A refused file changes nothing and the
+    // instance forgets its project path.
     int LoadKSP(const char* path);
+    // Writes the window as a project; without a path the user is asked for
+    // one. 1 when written, 0 when cancelled or it could not be written (the
+    // previous file then stays).
+    char SaveProject(const char* path);
 
     int32_t computecounter = 0;
     ks3instance* cminstance = nullptr;
@@ -73,7 +80,16 @@ public:
     uint32_t OSused = 0;
     bool exporting = false;               // a page is being drawn into an image
     uint8_t fullrepaint = 0;
+    // The experiment tree's section of the project last read, written back
+    // unchanged until the tree window writes its own.
+    std::string keptprojecttree;
 };
+
+// Parses one marker line "gene c0 c1 c2 c3 score separator negative": 0
+// when all eight fields were there, 1 when the text ended earlier (later
+// fields keep their values). `gene`, when given, gets the gene index as
+// written (-1 when negative).
+char LoadOneMarker(markertype* marker, const char* text, long* gene = nullptr);
 
 // The class-marking window's tab container, null while none is open.
 extern BHMainControl* maincontrol;

@@ -42,6 +42,7 @@ public:
     }
 
     int loadproject(const char* path) override { return maincontrol ? maincontrol->LoadKSP(path) : 1; }
+    char saveproject(const char* path) override { return maincontrol ? maincontrol->SaveProject(path) : 0; }
 
     uint32_t selectedclass() override
     {

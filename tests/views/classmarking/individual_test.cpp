@@ -91,7 +91,7 @@ TEST_F(Individual, AProjectThatCannotBeReadIsReported)
     inst.ksppath = "work.ksp";
     indi.inst = &inst;
     EXPECT_TRUE(indi.initindi(0));
-    EXPECT_EQ(shown(), "Error while decoding project\n");
+    EXPECT_EQ(shown(), "Can't open work.ksp for reading.\nUnable to open Project\nError while decoding project\n");
     indi.inst = nullptr;
     // Without a window neither request can be served.
     delete maincontrol;

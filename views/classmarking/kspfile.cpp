@@ -1,0 +1,1055 @@
+// The class-marking project file (".ksp"): the notes, the container's state,
+// one section per tab and the data set. A project is read whole and checked
+// before any page changes, so a refused file leaves the window as its data
+// alone build it.
+#include "views/classmarking/maincontrol.h"
+
+#include "classmarker/cmmethod.h"
+#include "classmarker/cmparams.h"
+#include "classmarker/ks3instance.h"
+#include "engine/callbacks.h"
+#include "engine/report.h"
+#include "engine/safefile.h"
+#include "engine/tagtext.h"
+#include "graphics/buttons.h"
+#include "graphics/render3d.h"
+#include "graphics/slider.h"
+#include "model/data/dataset.h"
+#include "model/hooks/windowhooks.h"
+#include "model/project/ksgproject.h"
+#include "views/classmarking/cmtables.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr float KSPFILEVERSION = 1.27f;
+
+// A name put on one line: CR and LF would start a new key.
+std::string oneline(const char* text)
+{
+    std::string s = text ? text : "";
+    for (char& c : s)
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    return s;
+}
+
+void putarrayint(FILE* f, const char* name, int n, const auto& value)
+{
+    BHOpenArray(f, name, n);
+    for (int i = 0; i < n; ++i)
+        PutOneArrayValue(f, i, "%d", int(value(i)));
+    CloseArray(f, name);
+}
+
+void putarraytext(FILE* f, const char* name, int n, const auto& value)
+{
+    BHOpenArray(f, name, n);
+    for (int i = 0; i < n; ++i)
+        PutOneArrayValueString(f, i, oneline(value(i)).c_str());
+    CloseArray(f, name);
+}
+
+} // namespace
+
+// One page as its section holds it; the page takes it only when every tab
+// of the file was read and checked.
+struct ksptab {
+    std::string algversion;
+    bool hasalgversion = false;
+    float maxvalidation = 0;
+    int32_t validgenes = -1;
+    int32_t maxnbrsubgroups = 0, hasvalidationtag = 0, curvemode = 0, tablemode = 0, cantrain = 0, cancompute = 0,
+            iscomputed = 0, dispmode = 0, curshownclagrp = 0, curshownsubgroup = -1, maxminstate = 0, oldvertpos = 0,
+            noflinklines = 0, vframepos0 = 0, vframepos1 = 0, nbrmarks = 0, nbrclass = 0, selclass = -1,
+            nbrclassifs = 0, tcTask = 0, allownegs = 0, allowmultis = 0, usekNN = -1, stoprefineonok = 0,
+            didrefine = 0, selectx = 0, selecty = 1, selectz = 2, pcastate = 0, pointsstate = 1, hullsstate = 0,
+            legendstate = 1, showassigned = -1, showunused = -1;
+    float slidex = 12, slidey = 12;
+    double quality = 0;
+    uint32_t minmarks = 0, maxmarks = 0;
+    int32_t loghasbeenused = -1, rejectNAData = -1;
+    float uppervalthres = 1e30f, lowervalthres = 1e30f, minabsolutevar = 1e30f, minrelativevar = 1e30f;
+    float dscreen = 600, teta[3] = {}, nor[4] = {};
+    std::vector<int32_t> validationtag, assignedclass, ispersonvisible, begclass, islinked, curstate, isused,
+        classes2c;
+    std::vector<double> validationval;
+    std::vector<float> clagrpmax;
+    std::vector<std::string> classname, tabattribname;
+    struct group {
+        int32_t first, last;
+        std::vector<std::pair<int32_t, int32_t>> subs;
+    };
+    std::vector<group> groups;
+    std::vector<markertype> marks;
+    std::vector<float> marksdata;  // nbrmarks rows of M, empty when the file lacks them
+};
+
+namespace {
+
+// Reads one page's section; false (with the reason logged) when the file
+// cannot make a page of the loaded data.
+class tabreader {
+public:
+    tabreader(BHString& s, int tab, int M, uint32_t genes) : section(s), t(tab), M(M), genes(genes)
+    {
+        GetArrayIndex(index, section);
+    }
+    ~tabreader()
+    {
+        freetagindex(index);
+        freearraycache(cache);
+    }
+    tabreader(const tabreader&) = delete;
+    tabreader& operator=(const tabreader&) = delete;
+
+    const char* value(const char* key) { return GetSectionValue(key, section); }
+    bool integer(const char* key, int32_t& out, long lo, long hi)
+    {
+        const char* v = value(key);
+        if (!v)
+            return bad("missing %s", key);
+        char* end = nullptr;
+        const long n = strtol(v, &end, 10);
+        if (end == v || n < lo || n > hi)
+            return bad("%s out of range", key);
+        out = int32_t(n);
+        return true;
+    }
+    bool real(const char* key, double& out)
+    {
+        const char* v = value(key);
+        if (!v)
+            return bad("missing %s", key);
+        char* end = nullptr;
+        out = strtod(v, &end);
+        return end != v || bad("%s is not a number", key);
+    }
+    bool real(const char* key, float& out)
+    {
+        double d = 0;
+        if (!real(key, d))
+            return false;
+        out = float(d);
+        return true;
+    }
+    std::string arrayname(const char* suffix) const { return "Tab" + std::to_string(t) + suffix; }
+    const char* member(const std::string& name, int i)
+    {
+        return GetArrayMember(name.c_str(), i, section, &index, &cache, 0);
+    }
+    // Every member of an array in one pass, whatever its declared size: the
+    // class-group array declares its groups, not its lines.
+    std::vector<std::string> allmembers(const std::string& name) const
+    {
+        std::vector<std::string> out;
+        const char* text = section.getText();
+        const std::string head = "  <array " + name + " size=";
+        const char* p = text ? strstr(text, head.c_str()) : nullptr;
+        while (p && p != text && p[-1] != '\n')
+            p = strstr(p + 1, head.c_str());
+        if (!p || !(p = strchr(p, '\n')))
+            return out;
+        for (++p; *p && strncmp(p, "  </array", 9) != 0;) {
+            const char* end = strchr(p, '\n');
+            const size_t n = end ? size_t(end - p) : strlen(p);
+            const std::string line(p, n);
+            const size_t eq = line.find('=');
+            if (eq == std::string::npos || line.substr(0, eq) != std::to_string(out.size()))
+                break;
+            out.push_back(line.substr(eq + 1));
+            if (!end)
+                break;
+            p = end + 1;
+        }
+        return out;
+    }
+    bool ints(const char* suffix, int n, std::vector<int32_t>& out, long lo, long hi)
+    {
+        const std::string name = arrayname(suffix);
+        out.assign(size_t(n), 0);
+        for (int i = 0; i < n; ++i) {
+            const char* v = member(name, i);
+            if (!v)
+                return bad("%s lacks member %d", name.c_str(), i);
+            const long x = strtol(v, nullptr, 10);
+            if (x < lo || x > hi)
+                return bad("%s member %d out of range", name.c_str(), i);
+            out[size_t(i)] = int32_t(x);
+        }
+        return true;
+    }
+    template <class T>
+    bool reals(const char* suffix, int n, std::vector<T>& out)
+    {
+        const std::string name = arrayname(suffix);
+        out.assign(size_t(n), T(0));
+        for (int i = 0; i < n; ++i) {
+            const char* v = member(name, i);
+            if (!v)
+                return bad("%s lacks member %d", name.c_str(), i);
+            out[size_t(i)] = T(strtod(v, nullptr));
+        }
+        return true;
+    }
+    bool bad(const char* format, ...) __attribute__((format(printf, 2, 3)))
+    {
+        char text[256];
+        va_list ap;
+        va_start(ap, format);
+        vsnprintf(text, sizeof text, format, ap);
+        va_end(ap);
+        cwritef(0x010000FF, "*** Error : Tab %d: %s\n", t, text);
+        return false;
+    }
+    bool read(ksptab& k);
+
+private:
+    BHString& section;
+    int t, M;
+    uint32_t genes;
+    tagindextype index;
+    arraymenberentrystr cache;
+};
+
+bool tabreader::read(ksptab& k)
+{
+    if (const char* v = value("algversion")) {
+        k.hasalgversion = true;
+        k.algversion.assign(v, strcspn(v, "\r\n"));
+    }
+    if (!real("maxvalidation", k.maxvalidation))
+        return false;
+    if (!integer("validgenes", k.validgenes, -1, INT32_MAX)) {
+        k.validgenes = -1;
+        cwritef(0, "*** Warning : validgenes not accessible Tab %d\n", t);
+    }
+    struct req {
+        const char* key;
+        int32_t* field;
+        long lo, hi;
+    } const required[] = {
+        {"nbrmarks", &k.nbrmarks, 0, INT32_MAX},
+        {"hasvalidationtag", &k.hasvalidationtag, INT32_MIN, INT32_MAX},
+        {"curvemode", &k.curvemode, 0, 127},
+        {"tablemode", &k.tablemode, 0, 127},
+        {"cantrain", &k.cantrain, 0, 127},
+        {"cancompute", &k.cancompute, 0, 127},
+        {"iscomputed", &k.iscomputed, 0, 127},
+        {"dispmode", &k.dispmode, 0, 127},
+        {"curshownclagrp", &k.curshownclagrp, INT32_MIN, INT32_MAX},
+        {"curshownsubgroup", &k.curshownsubgroup, INT32_MIN, INT32_MAX},
+        {"maxminstate", &k.maxminstate, 0, 127},
+        {"oldvertpos", &k.oldvertpos, INT32_MIN, INT32_MAX},
+        {"noflinklines", &k.noflinklines, 0, MAXRUNCLASSES},
+        {"vframepos0", &k.vframepos0, INT32_MIN, INT32_MAX},
+        {"vframepos1", &k.vframepos1, INT32_MIN, INT32_MAX},
+        {"nbrclass", &k.nbrclass, 1, MAXPAGECLASSES},
+        {"nbrclassifs", &k.nbrclassifs, 0, MAXPAGECLASSES},
+        {"tcTask", &k.tcTask, INT32_MIN, INT32_MAX},
+        {"allownegs", &k.allownegs, 0, 127},
+        {"allowmultis", &k.allowmultis, 0, 127},
+        {"stoprefineonok", &k.stoprefineonok, 0, 127},
+        {"didrefine", &k.didrefine, 0, 127},
+        {"selectx", &k.selectx, INT32_MIN, INT32_MAX},
+        {"selecty", &k.selecty, INT32_MIN, INT32_MAX},
+        {"selectz", &k.selectz, INT32_MIN, INT32_MAX},
+        {"showpcaaxiscb", &k.pcastate, 0, 1},
+        {"showpointscb", &k.pointsstate, 0, 1},
+        {"showhullscb", &k.hullsstate, 0, 1},
+        {"showlegendcb", &k.legendstate, 0, 1},
+    };
+    for (const req& r : required)
+        if (!integer(r.key, *r.field, r.lo, r.hi))
+            return false;
+    const int C = k.nbrclass;
+    if (!integer("maxnbrsubgroups", k.maxnbrsubgroups, 0, std::max(k.nbrmarks, 0)))
+        return false;
+    if (!integer("selclass", k.selclass, -1, C - 1))
+        return false;
+    if (!real("slidex", k.slidex) || !real("slidey", k.slidey) || !real("quality", k.quality))
+        return false;
+    int32_t lo = 0, hi = 0;
+    if (!integer("minmarks", lo, 0, INT32_MAX) || !integer("maxmarks", hi, 0, INT32_MAX))
+        return false;
+    k.minmarks = uint32_t(lo), k.maxmarks = uint32_t(hi);
+    if (!integer("usekNN", k.usekNN, 0, 127))
+        cwritef(0, "*** Warning : Missing use KNN value for tab %d\n", t), k.usekNN = -1;
+    // The filter of the run (the Master's is the window's).
+    if (!value("loghasbeenused")) {
+        if (t == 0) {
+            k.uppervalthres = 16000, k.lowervalthres = -16000, k.minabsolutevar = k.minrelativevar = 0;
+            k.rejectNAData = k.loghasbeenused = 0;
+            cwritef(0, "*** Warning : Master Filter Parameters not accessible\n");
+        } else {
+            cwritef(0, "*** Warning : Additional Run Parameters not accessible for tab %d\n", t);
+        }
+    } else {
+        if (!integer("loghasbeenused", k.loghasbeenused, -1, 1))
+            return false;
+        if (!integer("rejectNAData", k.rejectNAData, -1, 1)) {
+            k.rejectNAData = 0;
+            if (t == 0)
+                cwritef(0, "Warning : Misssing rejectNA for master\n");
+            else
+                cwritef(0, "Warning : Misssing rejectNA for slave %d\n", t);
+        }
+        if (!real("uppervalthres", k.uppervalthres) || !real("lowervalthres", k.lowervalthres) ||
+            !real("minabsolutevar", k.minabsolutevar) || !real("minrelativevar", k.minrelativevar))
+            return false;
+    }
+    if (!real("dscreen", k.dscreen) || !real("teta1", k.teta[0]) || !real("teta2", k.teta[1]) ||
+        !real("teta3", k.teta[2]) || !real("normaxintensity", k.nor[0]) || !real("norminintensity", k.nor[1]) ||
+        !real("norhomot", k.nor[2]) || !real("norabsmaxintensity", k.nor[3]))
+        return false;
+    if (!integer("showassigned", k.showassigned, 0, 1))
+        cwritef(0, "*** Warning : missing assigned check value\n"), k.showassigned = -1;
+    if (!integer("showunusedcb", k.showunused, 0, 1))
+        cwritef(0, "*** Warning : missing show unused check value Tab %d\n", t), k.showunused = -1;
+
+    // Per-sample and per-class arrays.
+    if (k.hasvalidationtag && !ints("validationtag", M, k.validationtag, -128, 127))
+        return false;
+    if (!ints("begclass", C + 1, k.begclass, 0, M) || !ints("islinked", C, k.islinked, INT32_MIN, INT32_MAX) ||
+        !ints("curstate", C, k.curstate, -128, 127) || !ints("isused", C, k.isused, -128, 127) ||
+        !ints("ispersonvisible", M, k.ispersonvisible, -128, 127) || !reals("validationval", M, k.validationval) ||
+        !ints("assignedclass", M, k.assignedclass, -1, C - 1) || !ints("classes2c", C, k.classes2c, -1, C - 1))
+        return false;
+    if (k.begclass[0] != 0 || k.begclass[size_t(C)] != M)
+        return bad("begclass does not run from 0 to %d", M);
+    for (int c = 0; c < C; ++c)
+        if (k.begclass[size_t(c)] > k.begclass[size_t(c) + 1])
+            return bad("begclass falls at class %d", c);
+    const std::string names = arrayname("classname");
+    for (int c = 0; c < C; ++c) {
+        const char* v = member(names, c);
+        if (!v)
+            return bad("%s lacks member %d", names.c_str(), c);
+        k.classname.emplace_back(v);
+    }
+
+    // Class groups: members run on through the array.
+    const int K = k.nbrmarks;
+    const std::string grp = arrayname("clagrp");
+    const std::vector<std::string> lines = allmembers(grp);
+    size_t at = 0;
+    const auto next = [&]() { return at < lines.size() ? lines[at++].c_str() : nullptr; };
+    for (int g = 0; g < k.nbrclassifs; ++g) {
+        int32_t v[3];
+        const char* line = next();
+        if (!line || LoadXInt(line, v, 3) < 0)
+            return bad("%s lacks group %d", grp.c_str(), g);
+        if (v[2] < 0 || v[2] > k.maxnbrsubgroups + 1)
+            return bad("group %d holds %d sub-groups", g, v[2]);
+        ksptab::group gr{v[0], v[1], {}};
+        const int32_t floor = g == 0 ? 0 : k.groups.back().last + 1;
+        if (v[0] < floor || v[1] < v[0] - 1 || v[1] >= K)
+            return bad("group %d rows out of order", g);
+        for (int s = 0; s < v[2]; ++s) {
+            int32_t r[2];
+            const char* sl = next();
+            if (!sl || LoadXInt(sl, r, 2) < 0)
+                return bad("%s lacks a sub-group of group %d", grp.c_str(), g);
+            if (r[0] < v[0] || r[1] > v[1] || r[1] < r[0] - 1)
+                return bad("sub-group of group %d out of its rows", g);
+            gr.subs.emplace_back(r[0], r[1]);
+        }
+        k.groups.push_back(std::move(gr));
+    }
+    if (!reals("clagrpmax", k.nbrclassifs, k.clagrpmax))
+        return false;
+
+    // Markers, their rows and the page's experiment names.
+    if (K > 0) {
+        const std::string mk = arrayname("marks");
+        if (K > GetArraySize(mk.c_str(), section))
+            return bad("more markers than %s holds", mk.c_str());
+        k.marks.resize(size_t(K));
+        for (int m = 0; m < K; ++m) {
+            const char* line = member(mk, m);
+            if (!line)
+                return bad("%s lacks member %d", mk.c_str(), m);
+            markertype& x = k.marks[size_t(m)];
+            long gene = -1;
+            if (LoadOneMarker(&x, line, &gene) != 0)
+                return bad("marker %d has fewer than eight fields", m);
+            if (gene < 0 || gene >= long(genes))
+                return bad("marker %d names gene %ld", m, gene);
+            for (int32_t c : x.classes)
+                if (c < -1 || c >= C)
+                    return bad("marker %d names class %d", m, c);
+        }
+        const std::string rows = arrayname("marksdata");
+        k.marksdata.assign(size_t(K) * size_t(M), MISSINGVALUE);
+        int read = 0;
+        for (; read < K; ++read) {
+            const char* line = member(rows, read);
+            if (!line)
+                break;
+            LoadXFloat(line, &k.marksdata[size_t(read) * size_t(M)], M);
+        }
+        if (read < K) {
+            cwritef(0, "*** Warning : Old File Version for Tab %d will be fixed on next save\n", t);
+            k.marksdata.clear();
+        }
+        const std::string attr = arrayname("tabattribname");
+        for (int s = 0; s < M; ++s) {
+            const char* v = member(attr, s);
+            if (!v)
+                break;
+            k.tabattribname.emplace_back(v);
+        }
+        if (int(k.tabattribname.size()) < M) {
+            cwritef(0, "*** Warning : Old File Version for Tab %d [2] will be fixed on next save\n", t);
+            k.tabattribname.clear();
+        }
+    }
+    return true;
+}
+
+void setname(char*& slot, const char* text)
+{
+    free(slot);
+    slot = strdup(text ? text : "");
+}
+
+} // namespace
+
+char LoadOneMarker(markertype* marker, const char* text, long* gene)
+{
+    const char* p = text;
+    char* end = nullptr;
+    long n[5];
+    for (int i = 0; i < 5; ++i) {
+        n[i] = strtol(p, &end, 10);
+        if (end == p)
+            return 1;
+        p = end;
+        if (i == 0) {
+            if (gene)
+                *gene = n[0] < 0 ? -1 : n[0];
+            marker->thegene = n[0] < 0 ? 0 : uint32_t(n[0]);
+        } else {
+            marker->classes[i - 1] = n[i] < 0 || n[i] > INT32_MAX ? -1 : int32_t(n[i]);
+        }
+    }
+    const double score = strtod(p, &end);
+    if (end == p)
+        return 1;
+    marker->signoise = double(float(score));
+    p = end;
+    marker->separator = 0;
+    long f = strtol(p, &end, 10);
+    if (end == p)
+        return 1;
+    marker->separator = int16_t(f);
+    p = end;
+    marker->negative = 0;
+    f = strtol(p, &end, 10);
+    if (end == p)
+        return 1;
+    marker->negative = uint8_t(f);
+    return 0;
+}
+
+void Display3::SaveTab(FILE* f)
+{
+    const int t = ID;
+    const int M = int(nbrmeasures);
+    const std::string sec = "Tab" + std::to_string(t);
+    OpenTag(f, sec.c_str());
+    PutOneValue(f, "algversion", "%s", oneline(releasecopy).c_str());
+    PutOneValue(f, "maxvalidation", "%f", double(maxvalidation));
+    PutOneValue(f, "validgenes", "%d", validgenes);
+    PutOneValue(f, "minvalidation", "%.3f", double(minvalidation));
+    PutOneValue(f, "avgvalidation", "%.3f", double(avgvalidation));
+    PutOneValue(f, "maxnbrsubgroups", "%d", maxnbrsubgroups);
+    PutOneValue(f, "hasvalidationtag", "%d", int(hasvalidationtag));
+    PutOneValue(f, "groupmagnifier", "%.2f", double(groupmagnifier));
+    PutOneValue(f, "curvemode", "%d", int(curvemode));
+    PutOneValue(f, "tablemode", "%d", int(tablemode));
+    PutOneValue(f, "cantrain", "%d", int(cantrain));
+    PutOneValue(f, "cancompute", "%d", int(cancompute));
+    PutOneValue(f, "iscomputed", "%d", int(iscomputed));
+    PutOneValue(f, "dispmode", "%d", int(dispmode));
+    PutOneValue(f, "curshownclagrp", "%d", curshownclagrp);
+    PutOneValue(f, "curshownsubgroup", "%d", curshownsubgroup);
+    PutOneValue(f, "maxminstate", "%d", int(maxminstate));
+    PutOneValue(f, "oldvertpos", "%d", oldvertpos);
+    PutOneValue(f, "heatsizey", "%d", heatsizey);
+    PutOneValue(f, "ID", "%d", int(ID));
+    PutOneValue(f, "noflinklines", "%d", noflinklines);
+    PutOneValue(f, "draglink", "%d", draglink);
+    PutOneValue(f, "selax", "%d", selax);
+    PutOneValue(f, "droptarget", "%d", droptarget);
+    PutOneValue(f, "popupparam0", "%d", popupparam0);
+    PutOneValue(f, "headh", "%d", headh);
+    PutOneValue(f, "vframepos0", "%d", vframepos0);
+    PutOneValue(f, "vframepos1", "%d", vframepos1);
+    const int K = marks ? nbrmarks : 0;
+    PutOneValue(f, "nbrmarks", "%d", K);
+    PutOneValue(f, "nbrclass", "%d", nbrclass);
+    PutOneValue(f, "selclass", "%d", selclass);
+    PutOneValue(f, "nofc2class", "%d", nofc2class);
+    PutOneValue(f, "slidex", "%f", double(slidex ? slidex->value : slidexvalue));
+    PutOneValue(f, "slidey", "%f", double(slidey ? slidey->value : float(heatsizey)));
+    const int G = clagrp ? nbrclassifs : 0;
+    PutOneValue(f, "nbrclassifs", "%d", G);
+    PutOneValue(f, "newmarkersok", "%d", int(newmarkersok));
+    PutOneValue(f, "tcTask", "%d", tcTask);
+    // Enough digits that a reopened run shows what it showed.
+    PutOneValue(f, "quality", "%.17g", quality);
+    PutOneValue(f, "allownegs", "%d", int(allownegs));
+    PutOneValue(f, "allowmultis", "%d", int(allowmultis));
+    PutOneValue(f, "usekNN", "%d", int(usekNN));
+    PutOneValue(f, "stoprefineonok", "%d", int(stoprefineonok));
+    PutOneValue(f, "didrefine", "%d", int(didrefine));
+    if (t == 0) {
+        // The Master carries the window's current settings.
+        PutOneValue(f, "minmarks", "%u", uint32_t(minmarkersperclass));
+        PutOneValue(f, "maxmarks", "%u", uint32_t(markersperclass));
+        PutOneValue(f, "loghasbeenused", "%d", int(cmlogfirst));
+        PutOneValue(f, "rejectNAData", "%d", cmallownas ? 0 : 1);
+        PutOneValue(f, "uppervalthres", "%f", double(valceiling));
+        PutOneValue(f, "lowervalthres", "%f", double(valfloor));
+        PutOneValue(f, "minabsolutevar", "%f", double(valmindiff));
+        PutOneValue(f, "minrelativevar", "%f", double(valminratio));
+    } else {
+        PutOneValue(f, "minmarks", "%u", minmarks);
+        PutOneValue(f, "maxmarks", "%u", maxmarks);
+        PutOneValue(f, "loghasbeenused", "%d", int(loghasbeenused));
+        PutOneValue(f, "rejectNAData", "%d", int(rejectNAData));
+        PutOneValue(f, "uppervalthres", "%f", double(uppervalthres));
+        PutOneValue(f, "lowervalthres", "%f", double(lowervalthres));
+        PutOneValue(f, "minabsolutevar", "%f", double(minabsolutevar));
+        PutOneValue(f, "minrelativevar", "%f", double(minrelativevar));
+    }
+    PutOneValue(f, "dscreen", "%.3f", double(dscreen));
+    PutOneValue(f, "teta1", "%.3f", double(teta1));
+    PutOneValue(f, "teta2", "%.3f", double(teta2));
+    PutOneValue(f, "teta3", "%.3f", double(teta3));
+    PutOneValue(f, "normaxintensity", "%.3f", double(normaxintensity));
+    PutOneValue(f, "norminintensity", "%.3f", double(norminintensity));
+    PutOneValue(f, "norhomot", "%.3f", double(norhomot));
+    PutOneValue(f, "norabsmaxintensity", "%.3f", double(norabsmaxintensity));
+    PutOneValue(f, "selectx", "%d", selectx);
+    PutOneValue(f, "selecty", "%d", selecty);
+    PutOneValue(f, "selectz", "%d", selectz);
+    PutOneValue(f, "showpcaaxiscb", "%d", showpcaaxiscb ? int(showpcaaxiscb->state) : int(pcastate));
+    PutOneValue(f, "showpointscb", "%d", showpointscb ? int(showpointscb->state) : int(pointsstate));
+    PutOneValue(f, "showhullscb", "%d", showhullscb ? int(showhullscb->state) : int(hullsstate));
+    PutOneValue(f, "showlegendcb", "%d", showlegendcb ? int(showlegendcb->state) : int(legendstate));
+    PutOneValue(f, "showassigned", "%d", showassignedcb ? int(showassignedcb->state) : 0);
+    PutOneValue(f, "showunusedcb", "%d", showunusedcb ? int(showunusedcb->state) : 1);
+
+    const auto name = [&](const char* suffix) { return sec + suffix; };
+    putarrayint(f, name("validationtag").c_str(), M, [&](int i) { return validationtag[i]; });
+    BHOpenArray(f, name("validationval").c_str(), M);
+    for (int i = 0; i < M; ++i)
+        PutOneArrayValue(f, i, "%.17g", validationval[i]);
+    CloseArray(f, name("validationval").c_str());
+    putarrayint(f, name("assignedclass").c_str(), M, [&](int i) { return assignedclass[i]; });
+    putarrayint(f, name("classes2c").c_str(), nbrclass, [&](int i) { return classes2c[i]; });
+    BHOpenArray(f, name("clagrpmax").c_str(), G);
+    for (int g = 0; g < G; ++g)
+        PutOneArrayValue(f, g, "%.9g", double(clagrpmax[g]));
+    CloseArray(f, name("clagrpmax").c_str());
+    putarraytext(f, name("classname").c_str(), nbrclass, [&](int i) { return classname[i]; });
+    putarrayint(f, name("islinked").c_str(), nbrclass, [&](int i) { return islinked[i]; });
+    putarrayint(f, name("curstate").c_str(), nbrclass, [&](int i) { return curstate[i]; });
+    putarrayint(f, name("isused").c_str(), nbrclass, [&](int i) { return isused[i]; });
+    putarrayint(f, name("begclass").c_str(), nbrclass + 1, [&](int i) { return begclass[i]; });
+    putarrayint(f, name("ispersonvisible").c_str(), M, [&](int i) { return ispersonvisible[i]; });
+    if (marks) {
+        BHOpenArray(f, name("marks").c_str(), K);
+        for (int m = 0; m < K; ++m) {
+            const markertype& x = marks[m];
+            PutOneArrayValue(f, m, "%d %d %d %d %d %f %d %d", int(x.thegene), x.classes[0], x.classes[1],
+                             x.classes[2], x.classes[3], x.signoise, int(x.separator), int(x.negative));
+        }
+        CloseArray(f, name("marks").c_str());
+        BHOpenArray(f, name("marksdata").c_str(), K);
+        std::string row;
+        char cell[64];
+        for (int m = 0; m < K; ++m) {
+            row.clear();
+            const float* own = marksdata ? marksdata[m] : nullptr;
+            const genexptype* g = objdata && marks[m].thegene < genecount ? objdata[marks[m].thegene] : nullptr;
+            for (int s = 0; s < M; ++s) {
+                const float v = own ? own[s] : g && g->cmrowdata ? g->cmrowdata[s] : MISSINGVALUE;
+                if (v == MISSINGVALUE)
+                    row += "N ";
+                else {
+                    snprintf(cell, sizeof cell, "%.9g ", double(v));
+                    row += cell;
+                }
+            }
+            PutOneArrayValueString(f, m, row.c_str());
+        }
+        CloseArray(f, name("marksdata").c_str());
+        putarraytext(f, name("tabattribname").c_str(), M, [&](int i) { return tabattribname[i]; });
+    }
+    if (clagrp) {
+        BHOpenArray(f, name("clagrp").c_str(), G);
+        int at = 0;
+        for (int g = 0; g < G; ++g) {
+            const cmclassgroup& gr = clagrp[g];
+            PutOneArrayValue(f, at++, "%d %d %d", gr.first, gr.last, gr.nbrsubgroups);
+            for (int s = 0; s < gr.nbrsubgroups; ++s)
+                PutOneArrayValue(f, at++, "%d %d", gr.subgroups[s].first, gr.subgroups[s].last);
+        }
+        CloseArray(f, name("clagrp").c_str());
+    }
+    CloseTag(f, sec.c_str());
+}
+
+char BHMainControl::SaveProject(const char* path)
+{
+    std::string target = path ? path : "Project.ksp";
+    if (!path) {
+        if (!asksavetodatabase(target, "ksp", "Save as project", "Project Name"))
+            return 0;
+    } else {
+        cwritef(0x1007F00, "Saving project %s\n", target.c_str());
+    }
+    SafeFile file;
+    FILE* f = file.open(target.c_str());
+    if (!f)
+        return 0;
+    if (std::string notes; windowhooks().projectnotes(notes) && !notes.empty()) {
+        if (notes.back() != '\n')
+            notes += '\n';
+        OpenTag(f, "ProjectNotes");
+        const std::string encoded = encodeprojectnotes(notes);
+        fwrite(encoded.data(), 1, encoded.size(), f);
+        CloseTag(f, "ProjectNotes");
+    }
+    const uint32_t genes = cminstance ? cminstance->objcount() : 0;
+    OpenTag(f, "FileParam");
+    PutOneValue(f, "fileversion", "%.2f", double(KSPFILEVERSION));
+    PutOneValue(f, "hasclasspredictordata", "%d", 1);
+    PutOneValue(f, "computecounter", "%d", computecounter);
+    PutOneValue(f, "curnbroftab", "%d", curnbroftab);
+    PutOneValue(f, "seltab", "%d", current);
+    PutOneValue(f, "hascoloringtab", "%d", 0);
+    PutOneValue(f, "grminval", "%f", double(grminval));
+    PutOneValue(f, "grmaxval", "%f", double(grmaxval));
+    PutOneValue(f, "selectedcol", "%d", selectedcol);
+    PutOneValue(f, "selectedgene", "%u", cminstance ? uint32_t(cminstance->selectedgene) : 0u);
+    PutOneValue(f, "NBROBJ", "%d", int(genes));
+    PutOneValue(f, "nbrmeasures", "%d", int(nbrmeasures));
+    PutOneValue(f, "personalversion", "%.2f", double(personalversion) + 0.1);
+    PutOneValue(f, "OSused", "%u", OSused);
+    putarraytext(f, "TabName", curnbroftab,
+                 [&](int i) { return size_t(i) < names.size() ? names[size_t(i)].c_str() : ""; });
+    CloseTag(f, "FileParam");
+    fputc('\n', f);
+    for (int t = 0; t < curnbroftab && t < CMPAGES; ++t) {
+        displays[t]->SaveTab(f);
+        fputc('\n', f);
+    }
+    if (windowhooks().haspane(ProjectPane::tree) && ksgpanes.savetree)
+        ksgpanes.savetree(f);
+    else if (!keptprojecttree.empty())
+        fwrite(keptprojecttree.data(), 1, keptprojecttree.size(), f);
+    OpenTag(f, "RawData");
+    writerawdata(f, genes, false);
+    if (!file.commit()) {
+        message(0, "Can't write %s.\nThe previous file, if any, is unchanged.", target.c_str());
+        return 0;
+    }
+    cwritef(0x17F0000, "Project saved to '%s'.\n", target.c_str());
+    if (cminstance)
+        cminstance->ksppath = target;
+    addonerecentmenu(target.c_str());
+    return 1;
+}
+
+namespace {
+
+// The experiment tree's section as the file held it, written back unchanged
+// until the tree window saves its own.
+std::string readtreesection(FILE* f)
+{
+    BHString s;
+    if (OpenSectionTag(f, "ExperimentTree", s, 0, 0) != 0)
+        return {};
+    std::string out = "<ExperimentTree>\n";
+    out.append(s.getText() ? s.getText() : "", size_t(s.length()));
+    out += "</ExperimentTree>\n";
+    return out;
+}
+
+// The file read whole; `head` is what stands before "<RawData>", which the
+// tagged-text reader then scans instead of the whole data set.
+struct kspfiletext {
+    std::string text;
+    size_t raw = std::string::npos;  // first character after the "<RawData>" line
+    bool read(const char* path)
+    {
+        std::unique_ptr<FILE, int (*)(FILE*)> f(fopen(path, "rb"), fclose);
+        if (!f)
+            return false;
+        char buf[1 << 16];
+        for (size_t n; (n = fread(buf, 1, sizeof buf, f.get())) > 0;)
+            text.append(buf, n);
+        for (size_t at = 0; at < text.size();) {
+            const size_t end = text.find('\n', at);
+            const size_t stop = end == std::string::npos ? text.size() : end;
+            size_t len = stop - at;
+            if (len && text[at + len - 1] == '\r')
+                --len;
+            if (text.compare(at, len, "<RawData>") == 0) {
+                raw = end == std::string::npos ? text.size() : end + 1;
+                break;
+            }
+            at = stop + 1;
+        }
+        return true;
+    }
+    size_t headsize() const { return raw == std::string::npos ? text.size() : raw; }
+    // Genes and values per gene of "RawData"; false when it is missing or
+    // its last line lacks its line feed (a cut file).
+    bool shape(long& genes, long& measures) const
+    {
+        genes = measures = 0;
+        if (raw == std::string::npos || raw >= text.size() || text.back() != '\n')
+            return false;
+        const size_t headerend = text.find('\n', raw);
+        long cells = 1;
+        bool quoted = false;
+        for (size_t i = raw; i < headerend; ++i) {
+            if (text[i] == '"')
+                quoted = !quoted;
+            else if (text[i] == ',' && !quoted)
+                ++cells;
+        }
+        measures = cells - 2;
+        const char* p = text.data() + headerend + 1;
+        const char* end = text.data() + text.size();
+        while (p < end) {
+            const char* lf = static_cast<const char*>(memchr(p, '\n', size_t(end - p)));
+            if (lf > p && !(lf == p + 1 && *p == '\r'))
+                ++genes;
+            p = lf + 1;
+        }
+        return true;
+    }
+};
+
+} // namespace
+
+int BHMainControl::LoadKSP(const char* path)
+{
+    const auto started = std::chrono::steady_clock::now();
+    const auto refuse = [&](const char* why) {
+        if (why)
+            cwritef(0x010000FF, "*** Error : %s\n", why);
+        message(0, "Unable to open Project");
+        if (cminstance)
+            cminstance->ksppath.clear();
+        return 1;
+    };
+    kspfiletext whole;
+    if (!whole.read(path)) {
+        message(0, "Can't open %s for reading.", path);
+        return refuse(nullptr);
+    }
+    std::unique_ptr<FILE, int (*)(FILE*)> file(fmemopen(whole.text.data(), std::max<size_t>(whole.headsize(), 1), "r"),
+                                               fclose);
+    if (!file)
+        return refuse("out of memory");
+    FILE* f = file.get();
+    const int M = int(nbrmeasures);
+    const uint32_t genes = cminstance ? cminstance->objcount() : 0;
+
+    BHString section;
+    std::string notes;
+    bool hasnotes = false;
+    if (OpenSectionTagDirect(f, "ProjectNotes", section, 0, 0) == 0) {
+        std::string text(section.getText() ? section.getText() : "", size_t(section.length()));
+        // The section holds its closing line: it goes, with the notes' last line feed.
+        notes = decodeprojectnotes(text);
+        static const std::string close = "</ProjectNotes>\n";
+        if (notes.size() >= close.size() && notes.compare(notes.size() - close.size(), close.size(), close) == 0)
+            notes.resize(notes.size() - close.size());
+        if (!notes.empty() && notes.back() == '\n')
+            notes.pop_back();
+        hasnotes = true;
+    } else {
+        cwritef(0xB0B0B0, "Project Notes not found...\n");
+    }
+
+    if (OpenSectionTag(f, "FileParam", section, 1, 0) != 0)
+        return refuse(nullptr);
+    cwritef(0, "\n");
+    if (const char* v = GetSectionValue("fileversion", section))
+        cwritef(0x1FF0000, "File version %.2f\n", strtod(v, nullptr));
+    else {
+        cwritef(0, "*** Warning : File version not accessible\n");
+        cwritef(0, "*** Warning : KSFileVersion not accessible\n");
+    }
+    const auto key = [&](const char* k, long lo, long hi, long& out) {
+        const char* v = GetSectionValue(k, section);
+        if (!v)
+            return false;
+        char* end = nullptr;
+        out = strtol(v, &end, 10);
+        return end != v && out >= lo && out <= hi;
+    };
+    long counter = 0, tabs = 0, seltab = 0, selcol = 0, nbrobj = 0, nmeas = 0;
+    if (!key("computecounter", 0, INT32_MAX, counter))
+        return refuse("computecounter missing or out of range");
+    if (!key("curnbroftab", 1, CMPAGES, tabs))
+        return refuse("curnbroftab missing or out of range");
+    if (!key("seltab", 0, tabs - 1, seltab))
+        return refuse("seltab missing or out of range");
+    if (!key("selectedcol", -1, M - 1, selcol))
+        return refuse("selectedcol missing or out of range");
+    const char* gmin = GetSectionValue("grminval", section);
+    const char* gmax = GetSectionValue("grmaxval", section);
+    if (!gmin || !gmax)
+        return refuse("grminval or grmaxval missing");
+    const float minval = strtof(gmin, nullptr), maxval = strtof(gmax, nullptr);
+    // The counts the file claims must be those of the data read from it.
+    if (key("NBROBJ", 0, INT32_MAX, nbrobj) && nbrobj != long(genes))
+        return refuse("NBROBJ unlike the data");
+    if (key("nbrmeasures", 0, INT32_MAX, nmeas) && nmeas != M)
+        return refuse("nbrmeasures unlike the data");
+    float version = personalversion;
+    if (const char* v = GetSectionValue("personalversion", section))
+        version = strtof(v, nullptr);
+    else
+        cwritef(0, "*** Warning : personalversion not accessible\n");
+    std::vector<std::string> tabnames;
+    {
+        tagindextype index;
+        arraymenberentrystr cache;
+        GetArrayIndex(index, section);
+        for (long t = 0; t < tabs; ++t) {
+            const char* v = GetArrayMember("TabName", int(t), section, &index, &cache, 0);
+            if (!v)
+                break;
+            tabnames.emplace_back(v);
+        }
+        freetagindex(index);
+        freearraycache(cache);
+    }
+    if (long(tabnames.size()) < tabs)
+        return refuse("TabName lacks a tab");
+    long rawgenes = 0, rawmeasures = 0;
+    const bool rawok = whole.shape(rawgenes, rawmeasures);
+    if (!rawok)
+        return refuse("the data of the project end early");
+    if (rawgenes != long(genes) || rawmeasures != M)
+        return refuse("the counts of the project are unlike its data");
+
+    std::vector<ksptab> read(static_cast<size_t>(tabs));
+    for (long t = 0; t < tabs; ++t) {
+        const std::string name = "Tab" + std::to_string(t);
+        if (OpenSectionTag(f, name.c_str(), section, 1, 0) != 0)
+            return refuse(nullptr);
+        tabreader r(section, int(t), M, genes);
+        if (!r.read(read[size_t(t)]))
+            return refuse(nullptr);
+    }
+    const std::string tree = readtreesection(f);
+
+    // Everything was read and checked: the window takes it.
+    if (hasnotes)
+        windowhooks().setprojectnotes(notes);
+    keptprojecttree = tree;
+    computecounter = int32_t(counter);
+    curnbroftab = int32_t(tabs);
+    count = curnbroftab;
+    grminval = minval, grmaxval = maxval;
+    selectedcol = int32_t(selcol);
+    personalversion = version;
+    for (long t = 0; t < tabs; ++t)
+        SetTabName(int(t), tabnames[size_t(t)].c_str());
+    for (long t = 0; t < tabs; ++t)
+        displays[t]->TakeTab(read[size_t(t)]);
+    Display3& master = *displays[0];
+    valceiling = master.uppervalthres;
+    valfloor = master.lowervalthres;
+    valmindiff = master.minabsolutevar;
+    valminratio = master.minrelativevar;
+    cmlogfirst = uint8_t(master.loghasbeenused > 0);
+    cmallownas = master.rejectNAData == 0 ? 1 : 0;
+    ::allowmultis = uint8_t(master.allowmultis);
+    markersperclass = master.maxmarks;
+    minmarkersperclass = master.minmarks;
+    cwritef(0x1FF0000, "Valceiling...........%.3f\n", double(valceiling));
+    cwritef(0x1FF0000, "Valfloor.............%.3f\n", double(valfloor));
+    cwritef(0x1FF0000, "Min abs var..........%.3f\n", double(valmindiff));
+    cwritef(0x1FF0000, "Min rel var..........%.3f\n", double(valminratio));
+    cwritef(0x1FF0000, "Log..................%d\n", int(cmlogfirst));
+    cwritef(0x1FF0000, "Allow NAs............%d\n", int(cmallownas));
+    cwritef(0x1FF0000, "MultiClass...........%d\n", int(::allowmultis));
+    cwritef(0x1FF0000, "Max marks............%d\n", int(markersperclass));
+    cwritef(0x1FF0000, "Min marks............%d\n", int(minmarkersperclass));
+    const auto secs = [](std::chrono::steady_clock::time_point from) {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+    };
+    cwritef(0x7F7F00, "KSP information extracted [%.1f secs].\n", secs(started));
+    const auto filtering = std::chrono::steady_clock::now();
+    if (cminstance)
+        cminstance->applydatafilter();
+    master.CorrectMayBeUsedSample();
+    master.CountValidGenes();
+    master.UpdateCanTrainCanCompute(0);
+    cwritef(0x7F7F00, "Data normalized [%.1f secs].\n", secs(filtering));
+    SelectTab(int(seltab));
+    ChangeTab(int(seltab));
+    fullrepaint = 1;
+    offsetsvalid = 0;
+    pending = 1;
+    Paint(1);
+    repaint();
+    return 0;
+}
+
+void Display3::TakeTab(const ksptab& k)
+{
+    const int M = std::min(int(nbrmeasures), MAXPAGESAMPLES);
+    const int C = k.nbrclass;
+    if (k.hasalgversion)
+        setname(releasecopy, k.algversion.c_str());
+    maxvalidation = k.maxvalidation;
+    validgenes = k.validgenes;
+    maxnbrsubgroups = k.maxnbrsubgroups;
+    hasvalidationtag = int8_t(k.hasvalidationtag != 0);
+    curvemode = int8_t(k.curvemode), tablemode = int8_t(k.tablemode);
+    cantrain = int8_t(k.cantrain), cancompute = int8_t(k.cancompute), iscomputed = int8_t(k.iscomputed);
+    curshownclagrp = k.curshownclagrp, curshownsubgroup = k.curshownsubgroup;
+    maxminstate = int8_t(k.maxminstate), oldvertpos = k.oldvertpos;
+    noflinklines = k.noflinklines;
+    vframepos0 = k.vframepos0, vframepos1 = k.vframepos1;
+    nbrclass = C;
+    selclass = k.selclass;
+    if (slidex)
+        slidex->value = k.slidex;
+    if (slidey)
+        slidey->value = k.slidey;
+    slidexvalue = k.slidex;
+    heatsizey = int32_t(k.slidey);
+    tcTask = k.tcTask, quality = k.quality;
+    allownegs = int8_t(k.allownegs), allowmultis = int8_t(k.allowmultis);
+    if (k.usekNN >= 0)
+        usekNN = int8_t(k.usekNN);
+    stoprefineonok = int8_t(k.stoprefineonok), didrefine = int8_t(k.didrefine);
+    minmarks = k.minmarks, maxmarks = k.maxmarks;
+    loghasbeenused = int8_t(k.loghasbeenused), rejectNAData = int8_t(k.rejectNAData);
+    uppervalthres = k.uppervalthres, lowervalthres = k.lowervalthres;
+    minabsolutevar = k.minabsolutevar, minrelativevar = k.minrelativevar;
+    dscreen = k.dscreen;
+    if (slidezoom)
+        slidezoom->value = k.dscreen;
+    teta1 = k.teta[0], teta2 = k.teta[1], teta3 = k.teta[2];
+    normaxintensity = k.nor[0], norminintensity = k.nor[1], norhomot = k.nor[2], norabsmaxintensity = k.nor[3];
+    selectx = k.selectx, selecty = k.selecty, selectz = k.selectz;
+    pcastate = int8_t(k.pcastate), pointsstate = int8_t(k.pointsstate);
+    hullsstate = int8_t(k.hullsstate), legendstate = int8_t(k.legendstate);
+    if (showpcaaxiscb)
+        showpcaaxiscb->state = char(pcastate);
+    if (showpointscb)
+        showpointscb->state = char(pointsstate);
+    if (showhullscb)
+        showhullscb->state = char(hullsstate);
+    if (showlegendcb)
+        showlegendcb->state = char(legendstate);
+    if (k.showassigned >= 0 && showassignedcb)
+        showassignedcb->state = char(k.showassigned);
+    if (k.showunused >= 0 && showunusedcb)
+        showunusedcb->state = char(k.showunused);
+    ReaimRenderer();
+    prepared3d = 0;
+
+    if (k.hasvalidationtag)
+        for (int s = 0; s < M; ++s)
+            validationtag[s] = int8_t(k.validationtag[size_t(s)]);
+    for (int c = 0; c <= C; ++c)
+        begclass[c] = k.begclass[size_t(c)];
+    for (int c = 0; c < C; ++c) {
+        islinked[c] = k.islinked[size_t(c)];
+        curstate[c] = int8_t(k.curstate[size_t(c)]);
+        isused[c] = int8_t(k.isused[size_t(c)]);
+        classes2c[c] = k.classes2c[size_t(c)];
+    }
+    for (int s = 0; s < M; ++s) {
+        ispersonvisible[s] = int8_t(k.ispersonvisible[size_t(s)]);
+        validationval[s] = k.validationval[size_t(s)];
+        assignedclass[s] = k.assignedclass[size_t(s)];
+    }
+    for (int c = 0; c < MAXPAGECLASSES; ++c)
+        setname(classname[c], c < C ? k.classname[size_t(c)].c_str() : "");
+
+    freeclassgroups();
+    nbrclassifs = int32_t(k.groups.size());
+    maxnbrsubgroups = k.maxnbrsubgroups;
+    if (nbrclassifs) {
+        clagrp = new cmclassgroup[size_t(nbrclassifs)];
+        for (int g = 0; g < nbrclassifs; ++g) {
+            const ksptab::group& src = k.groups[size_t(g)];
+            cmclassgroup& to = clagrp[g];
+            to.first = src.first, to.last = src.last;
+            to.subgroups = new cmsubgroup[size_t(maxnbrsubgroups) + 1];
+            to.nbrsubgroups = int32_t(src.subs.size());
+            for (size_t s = 0; s < src.subs.size(); ++s)
+                to.subgroups[s].first = src.subs[s].first, to.subgroups[s].last = src.subs[s].second;
+        }
+    }
+    for (int g = 0; g < nbrclassifs && g < MAXPAGESAMPLES; ++g)
+        clagrpmax[g] = k.clagrpmax[size_t(g)];
+
+    freemarkers();
+    nbrmarks = int32_t(k.marks.size());
+    if (nbrmarks) {
+        marks = new markertype[size_t(nbrmarks)];
+        for (int m = 0; m < nbrmarks; ++m)
+            marks[m] = k.marks[size_t(m)];
+        const int ns = std::max(M, 1);
+        marksdata = static_cast<float**>(calloc(size_t(nbrmarks), sizeof(float*)));
+        for (int m = 0; marksdata && m < nbrmarks; ++m) {
+            marksdata[m] = static_cast<float*>(malloc(sizeof(float) * size_t(ns)));
+            const genexptype* g = objdata ? objdata[marks[m].thegene] : nullptr;
+            for (int s = 0; marksdata[m] && s < M; ++s)
+                marksdata[m][s] = !k.marksdata.empty() ? k.marksdata[size_t(m) * size_t(M) + size_t(s)]
+                                  : g && g->cmrowdata ? g->cmrowdata[s]
+                                                      : MISSINGVALUE;
+        }
+        for (int s = 0; s < M; ++s)
+            setname(tabattribname[s], !k.tabattribname.empty() ? k.tabattribname[size_t(s)].c_str()
+                                      : attribname[s]                ? attribname[s]
+                                                                     : "");
+        for (int m = 0; m < nbrmarks; ++m)
+            if (geneclass && marks[m].thegene < genecount)
+                geneclass[marks[m].thegene] = marks[m].classes[0];
+    }
+    markertable->SetNofLines(nbrmarks);
+
+    for (int c = 0; c < C; ++c)
+        for (int s = begclass[c]; s < begclass[c + 1] && s < M; ++s)
+            sampleused[s] = isused[c];
+    for (int s = 0; s < M; ++s)
+        if (!ispersonvisible[s])
+            sampleused[s] = 0;
+    SetDispMode(k.dispmode, 0);
+    CalcClassGrpMax();
+    CheckLinks();
+    PrepareMultiClassGroups();
+    CheckFrame();
+    ResetComponents();
+    SetViewHeight();
+    SetViewWidth();
+    CalcPosition();
+    if (ID == 0)
+        InitReorder();
+}
