@@ -10,6 +10,7 @@
 #include "classmarker/cmdata.h"
 #include "classmarker/cmparams.h"
 #include "classmarker/ks3instance.h"
+#include "datasets/datasetmerge.h"
 #include "engine/cinterface.h"
 #include "engine/clocale.h"
 #include "engine/headless.h"
@@ -67,6 +68,8 @@ const char usage[] =
     "  --link X=Y            class X joins class Y in the run (repeatable)\n"
     "  --save-markers FILE   write the class-marker run's markers\n"
     "  --save-samples FILE   write the class-marker run's experiments\n"
+    "  --merge FILE          a dataset to merge (two or more, in order), joined by gene ID\n"
+    "  --save-merged FILE    write the merged dataset\n"
     "  --save-ksp FILE       write the class-marking window as a project\n"
     "  --filter FILE         run a dataset filter scenario (\".fil\") over --data instead of clustering\n"
     "  --save-filtered FILE  write the filtered dataset (with --filter)\n"
@@ -85,6 +88,8 @@ struct Options {
     int clusters = 0;
     int menu = -1;  // --menu given
     CMOptions cm;
+    std::vector<std::string> merge;
+    std::string savemerged;
 };
 
 // The folder of the program, ending with '/': argument 0 of the engine.
@@ -217,11 +222,15 @@ std::string checkoutputs(const Options& o)
     const namedfile candidates[] = {{"--save-solution", o.savesolution}, {"--save-ksg", o.saveksg},
                                     {"-s", o.statsfile},                 {"-w", o.weightedfile},
                                     {"--log", o.logfile},                {"--save-markers", o.cm.savemarkers},
-                                    {"--save-samples", o.cm.savesamples}, {"--save-ksp", o.cm.saveksp}};
+                                    {"--save-samples", o.cm.savesamples}, {"--save-merged", o.savemerged},
+                                    {"--save-ksp", o.cm.saveksp}};
     for (const namedfile& c : candidates)
         if (!c.path.empty())
             outputs.push_back(c);
     const std::string dataid = o.data.empty() ? std::string() : fileidentity(o.data);
+    for (const std::string& in : o.merge)
+        if (!o.savemerged.empty() && fileidentity(in) == fileidentity(o.savemerged))
+            return "--save-merged '" + o.savemerged + "' names a file to merge; choose another file";
     if (!o.paramfile.empty()) {
         const std::string id = fileidentity(o.paramfile);
         if (id == dataid)
@@ -575,6 +584,27 @@ bool numberoption(int& i, int argc, char** argv, int lo, int hi, int& value)
     return true;
 }
 
+// Joins the --merge files by gene ID into --save-merged.
+int runmerge(const Options& o)
+{
+    BHString merged, log;
+    working = true;
+    const int status = MergeDatasetFiles(o.merge, &merged, &log);
+    working = false;
+    cwritef(0, "%s", WithoutColourMarks(log.getText()).c_str());
+    if (status != 0)
+        return EXITFAILED;
+    SafeFile out;
+    FILE* f = out.open(o.savemerged.c_str(), true);
+    const size_t n = size_t(merged.length());
+    if (!f || (n && fwrite(merged.getText(), 1, n, f) != n) || !out.commit()) {
+        fprintf(stderr, "kestrivale-engine: cannot write %s\n", o.savemerged.c_str());
+        return EXITFAILED;
+    }
+    cwritef(0, "Merged dataset written to %s.\n", o.savemerged.c_str());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -657,6 +687,11 @@ int main(int argc, char** argv)
             file = &o.cm.savemarkers;
         } else if (!strcmp(a, "--save-samples")) {
             file = &o.cm.savesamples;
+        } else if (!strcmp(a, "--merge")) {
+            o.merge.emplace_back();
+            file = &o.merge.back();
+        } else if (!strcmp(a, "--save-merged")) {
+            file = &o.savemerged;
         } else if (!strcmp(a, "--save-ksp")) {
             file = &o.cm.saveksp;
         } else if (a[0] == '-' && a[1] == '-') {
@@ -678,6 +713,13 @@ int main(int argc, char** argv)
     }
     if (o.random && !o.data.empty())
         return refuse("--random and --data exclude each other");
+    const bool merging = !o.merge.empty() || !o.savemerged.empty();
+    if (merging && (o.random || !o.data.empty() || !o.filter.empty() || !o.savefiltered.empty()))
+        return refuse("--merge excludes --data, --random and --filter");
+    if (merging && o.merge.size() < 2)
+        return refuse("--merge needs two or more datasets");
+    if (merging && o.savemerged.empty())
+        return refuse("--merge needs --save-merged FILE");
     if (!o.filter.empty() || !o.savefiltered.empty())
         return filtermode(o);
     // A project opens in the class-marker analysis whatever was asked.
@@ -708,6 +750,8 @@ int main(int argc, char** argv)
             host.choiceanswers.push_back(o.cm.analysis);
         }
     }
+    if (merging)
+        return runmerge(o);
     paramfileheadless = true;
     if (o.random || !o.data.empty())
         return runclustering(o, argv[0], host);

@@ -108,6 +108,11 @@ char ks3instance::loadsaveparams(char ask)
                                           char(ask || gspcalling), true);
                 if (r == 2)
                     continue;
+                if (r == 0) {
+                    // Cancel: the data are not opened.
+                    timerclock::resumealltimers();
+                    return 2;
+                }
                 break;
             }
             if (choice == 2)

@@ -111,7 +111,12 @@ int ks3instance::applydatafilter()
                 g->cmcolumndata[m] = g->cmrowdata[m] = MISSINGVALUE;
     }
     if (accepted == 0) {
-        message(0, "Warning: No genes passed the filter.\nPlease edit filter values.");
+        // The way out that the program has: the filter's lines of the parameter file.
+        message("HowTo/HowToRunClassMarkers.htm",
+                "Warning: No genes passed the filter.\nIts thresholds are the lines PARcmlogfirst, PARvalceiling, "
+                "PARvalfloor,\nPARvalmindiff and PARvalminratio of the parameter file\n%s.\nEdit them (for values "
+                "that are logarithms already:\nPARcmlogfirst No) and open the data again.",
+                paramfilepath().c_str());
         delete instcmdta;
         instcmdta = nullptr;
         return 1;

@@ -167,7 +167,8 @@ int ks3instance::threadcall(int code, void* pagev)
     const uint32_t ns = nbrmeasures;
     setbusystate("Running...", "Please wait...", "", "", "", "");
     runthreadprogress(0, int(ns), code == 3 ? 0 : 1, code == 3 ? "Train-and-Test" : "Cross-validation");
-    if (editmethod() == 2) {
+    // Back, or Cancel where it is offered: no run.
+    if (const char answer = editmethod(); answer == 2 || answer == 0) {
         thtaskcancelled = 1;
         ready();
         return 0;

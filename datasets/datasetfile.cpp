@@ -322,17 +322,19 @@ float DatasetCellValue(const char* cell, const char* end)
     return cellvalue(first, c_strtod(scratch.c_str(), nullptr));
 }
 
-void ExtractColumns(const char* line, int first, int end, BHString* out, const char* suffix)
+int ExtractColumns(const char* line, int first, int end, BHString* out, const char* suffix)
 {
     if (!line || !out)
-        return;
+        return 0;
     const char* le = endofline(line);
     const char* at = line < le ? line : nullptr;
+    int written = 0;
     for (int cell = 0; at && cell < end; ++cell) {
         const cellspan c = cellat(at, le);
         if (c.quoted && !c.closed)
-            return;
+            return written;
         if (cell >= first) {
+            ++written;
             const size_t n = size_t(c.end - c.begin);
             if (suffix) {
                 out->append("\"", 1);
@@ -350,6 +352,31 @@ void ExtractColumns(const char* line, int first, int end, BHString* out, const c
         }
         at = c.next;
     }
+    return written;
+}
+
+void SplitDatasetLine(const char* line, std::vector<DatasetCell>& cells)
+{
+    cells.clear();
+    if (!line)
+        return;
+    const char* le = endofline(line);
+    for (const char* at = line < le ? line : nullptr; at;) {
+        const cellspan c = cellat(at, le);
+        if (c.quoted && !c.closed)
+            return;
+        cells.push_back({c.begin, c.end, c.quoted});
+        at = c.next;
+    }
+}
+
+void AppendDatasetCell(const DatasetCell& cell, BHString* out)
+{
+    if (cell.quoted)
+        out->append("\"", 1);
+    out->append(cell.begin, size_t(cell.end - cell.begin));
+    if (cell.quoted)
+        out->append("\"", 1);
 }
 
 char* NextCsvField(char* cell)

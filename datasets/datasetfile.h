@@ -76,8 +76,20 @@ private:
 // Appends cells first .. end - 1 of the line (counted from 0), each followed
 // by a comma: a quoted cell in its quotes, with a suffix cell and suffix
 // together in quotes. Stops at the line's end, and at a quoted cell that is
-// never closed.
-void ExtractColumns(const char* line, int first, int end, BHString* out, const char* suffix);
+// never closed. Answers the number of cells appended.
+int ExtractColumns(const char* line, int first, int end, BHString* out, const char* suffix);
+
+// One cell of a line: its text (without the quotes of a quoted cell).
+struct DatasetCell {
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    bool quoted = false;
+};
+// The cells of a line, as ExtractColumns reads them, into `cells` (cleared
+// first): up to the line's end, or up to a quoted cell that is never closed.
+void SplitDatasetLine(const char* line, std::vector<DatasetCell>& cells);
+// Appends a cell as ExtractColumns copies it, without the comma.
+void AppendDatasetCell(const DatasetCell& cell, BHString* out);
 
 // Splits a line in place: terminates the cell that starts here and returns
 // the start of the next one, or null when none follows. A quoted cell is

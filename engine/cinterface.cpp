@@ -6,6 +6,7 @@
 #include "engine/population.h"
 #include "engine/report.h"
 #include "engine/safefile.h"
+#include "engine/shellhost.h"
 #include "engine/stopwatch.h"
 
 #include <cstdio>
@@ -41,7 +42,22 @@ bool gui()
     return GUIenabled && currentbestindi;
 }
 
-using guilock = std::lock_guard<std::recursive_mutex>;
+
+// The engine lock for an event of the interface. A worker holding it may be
+// waiting for the main task (a redraw of the graphs while data load, a
+// question): blocking here would hang both, so the shell serves the worker
+// while the event waits.
+class eventlock {
+public:
+    eventlock() : held(MMIlock, std::defer_lock)
+    {
+        while (!held.try_lock())
+            macApp->WaitingForEngine();
+    }
+
+private:
+    std::unique_lock<std::recursive_mutex> held;
+};
 
 // The member of the fitness order that n names (1 the best member), or null
 // after a log line when there is no such member.
@@ -443,7 +459,7 @@ const char* grmousedn(int x, int y, int w)
 {
     if (!gui())
         return nullptr;
-    guilock lock(MMIlock);
+    eventlock lock;
     selectgrdevice(static_cast<signed char>(w));
     individual* best = currentbestindi;
     best->mousedown = 1;
@@ -456,7 +472,10 @@ const char* grmousehint(int x, int y, int w)
 {
     if (!gui())
         return nullptr;
-    guilock lock(MMIlock);
+    // A hover hint is not worth a wait: none while a worker holds the engine.
+    std::unique_lock<std::recursive_mutex> lock(MMIlock, std::try_to_lock);
+    if (!lock.owns_lock())
+        return nullptr;
     return currentbestindi->grmousehint(x, y, w);
 }
 
@@ -464,7 +483,7 @@ void grmouseup(int x, int y, int w)
 {
     if (!gui())
         return;
-    guilock lock(MMIlock);
+    eventlock lock;
     selectgrdevice(static_cast<signed char>(w));
     currentbestindi->grmouseup(x, y, w);
 }
@@ -473,7 +492,7 @@ unsigned char grmouseok4drag(int x, int y, int w)
 {
     if (!gui())
         return 0;
-    guilock lock(MMIlock);
+    eventlock lock;
     return currentbestindi->grmouseok4drag(x, y, w);
 }
 
@@ -481,7 +500,7 @@ void grmousedrag(int x0, int y0, int x, int y, int w)
 {
     if (!gui())
         return;
-    guilock lock(MMIlock);
+    eventlock lock;
     selectgrdevice(static_cast<signed char>(w));
     currentbestindi->grmousedrag(x0, y0, x, y, w);
 }
@@ -490,7 +509,7 @@ void grmousedrop(int x0, int y0, int x, int y, int w)
 {
     if (!gui())
         return;
-    guilock lock(MMIlock);
+    eventlock lock;
     selectgrdevice(static_cast<signed char>(w));
     currentbestindi->grmousedrop(x0, y0, x, y, w);
 }
@@ -499,7 +518,7 @@ void grmousewheel(int x, int y, int w, int delta)
 {
     if (!gui())
         return;
-    guilock lock(MMIlock);
+    eventlock lock;
     selectgrdevice(static_cast<signed char>(w));
     currentbestindi->grmousewheel(x, y, w, delta);
 }
@@ -508,7 +527,7 @@ void grkeydn(char key, char modifiers, int x, int y, int w)
 {
     if (!gui())
         return;
-    guilock lock(MMIlock);
+    eventlock lock;
     selectgrdevice(static_cast<signed char>(w));
     currentbestindi->grkeydn(key, modifiers, x, y, w);
 }
@@ -524,14 +543,14 @@ int grpopup(int x, int y, int w, menulist list)
 {
     if (!gui())
         return 0;
-    guilock lock(MMIlock);
+    eventlock lock;
     selectgrdevice(static_cast<signed char>(w));
     return currentbestindi->grpopup(x, y, w, list);
 }
 
 void grpopupoptcall(int x, int y, int w, int choice)
 {
-    guilock lock(MMIlock);
+    eventlock lock;
     if (currentbestindi)
         currentbestindi->grpopupoptcall(x, y, w, choice);
 }
@@ -540,14 +559,17 @@ void grsetwinsize(int width, int height, int w, char flag)
 {
     if (!currentbestindi)
         return;
-    guilock lock(MMIlock);
+    eventlock lock;
     selectgrdevice(static_cast<signed char>(w));
     currentbestindi->grsetwinsize(width, height, w, flag);
 }
 
 void spendtime()
 {
-    guilock lock(MMIlock);
+    // Idle work waits for the next pass while a worker holds the engine.
+    std::unique_lock<std::recursive_mutex> lock(MMIlock, std::try_to_lock);
+    if (!lock.owns_lock())
+        return;
     if (gui())
         currentbestindi->spendtime();
 }

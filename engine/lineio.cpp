@@ -17,16 +17,22 @@ thread_local int lasteol = 0;
 template <typename Put>
 bool readline(FILE* stream, Put put)
 {
-    int c = getc(stream);
+    // One lock for the whole line: readers go through long files character
+    // by character.
+    flockfile(stream);
+    int c = getc_unlocked(stream);
     if ((c == '\r' || c == '\n') && c != lasteol)
-        c = getc(stream);
+        c = getc_unlocked(stream);
     bool any = false;
     while (c != EOF && c != '\r' && c != '\n') {
         any = true;
-        if (!put(char(c)))
+        if (!put(char(c))) {
+            funlockfile(stream);
             return true;
-        c = getc(stream);
+        }
+        c = getc_unlocked(stream);
     }
+    funlockfile(stream);
     if (c == EOF) {
         lasteol = 0;
         return any;

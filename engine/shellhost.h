@@ -7,6 +7,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
@@ -189,6 +190,10 @@ public:
     // Presses in graph windows (main task): the graphics region around the
     // engine's mouse, key and resize calls; a press the shell then follows
     // (drags, drop, repeats, release); the hints a window's view draws.
+    // The main task waits for the engine lock that a worker task holds: the
+    // worker may itself be waiting for the main task (a graph display or a
+    // question through the request slot), so the shell serves that meanwhile.
+    virtual void WaitingForEngine() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
     virtual void EnterGrCrit() {}
     virtual void ExitGrCrit() {}
     virtual char GraphsLive() { return 0; }

@@ -335,7 +335,8 @@ void drawartwork(Image16& img)
 {
     const uint32_t surround = 0xE8E8E8;
     buttonparts(img, 2, 3, 4, FaceLook{0xA8CCF4, 0x5C96DC, 0x2E5C9E, surround});  // default
-    buttonparts(img, 5, 6, 7, FaceLook{0xFCFCFC, 0xDCDCDC, 0x8C8C8C, surround});  // normal
+    // The current choice, an option that is on: pressed in (dark at the top).
+    buttonparts(img, 5, 6, 7, FaceLook{0x4F7CBA, 0xA4C6EE, 0x1E3C6E, surround});  // on
     buttonparts(img, 8, 9, 10, FaceLook{0xF6F6F6, 0xEEEEEE, 0xC4C4C4, surround}); // disabled
     buttonparts(img, 11, 12, 13, FaceLook{0xC4C4C4, 0xB0B0B0, 0x6C6C6C, surround}); // pressed
     tabparts(img, 14, true);

@@ -7,6 +7,14 @@
 
 #include <cstdint>
 
+// A line of text drawn at y (its top) covers y to y + 10, descenders
+// included. The top that keeps it inside a row of that height: a little below
+// the row's top when there is room, at most 3 pixels.
+constexpr int textrowtop(int top, int height)
+{
+    return top + (height < 12 ? 0 : height > 15 ? 3 : (height - 10) / 2);
+}
+
 // Colours are 0x00BBGGRR.
 void setcolor(unsigned colour);
 // Style 0 filled and framed, 1-14 framed, 15-17 translucent (1/2, 1/4, 1/8), 18+ nothing.

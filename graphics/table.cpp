@@ -205,7 +205,7 @@ void BHTable::DrawOneLine(int dataline, int x1, int y1, int x2, int y2)
             snprintf(text, sizeof text, "Num %d", dataline);
         else
             snprintf(text, sizeof text, "Hello");
-        macApp->SecDrawString(text, int(left) + 3, y1 + 3);
+        macApp->SecDrawString(text, int(left) + 3, textrowtop(y1, y2 - y1));
         left += width;
     }
 }

@@ -87,6 +87,7 @@ void GraphWindowFrame::ResizeContent(int w, int h)
             setMaximumSize(w, h);
         }
         resize(w, h);
+        keepOnScreen();
         // A hidden window gets its resize event only when shown: tell the device now.
         reportSize(false);
     });
@@ -119,8 +120,27 @@ void GraphWindowFrame::SetGlobalBounds(int left, int top, int right, int bottom)
                 t -= (t - s.bottom()) + 100;
         }
         setGeometry(l, t, std::max(right - left, 1), std::max(bottom - top, 1));
+        keepOnScreen();
         reportSize(false);
     });
+}
+
+void GraphWindowFrame::keepOnScreen()
+{
+    // The bottom bar stays on the screen: a window that reaches below it moves
+    // up, and one taller than the screen becomes as tall as it.
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen || !isWindow())
+        return;
+    const QRect s = screen->availableGeometry();
+    QRect g = geometry();
+    if (g.bottom() <= s.bottom())
+        return;
+    const int title = frameGeometry().height() > g.height() ? g.y() - frameGeometry().y() : 28;
+    g.moveTop(std::max(s.top() + title, s.bottom() - g.height()));
+    if (g.bottom() > s.bottom())
+        g.setBottom(s.bottom());
+    setGeometry(g);
 }
 
 void GraphWindowFrame::reportSize(bool buttondown)

@@ -56,6 +56,7 @@ private:
     template <class F>
     void onMainTask(F f);
     void reportSize(bool buttondown);
+    void keepOnScreen();
     void adjustCursor();
     void drawHints(QPainter& p);
 

@@ -59,7 +59,11 @@ int graphwindowof(QWidget* top)
 // release, go to the handler before the widgets see them.
 class EventFilter : public QObject {
 public:
-    EventFilter(QWidget* main, MainWindowHandler* h) : mainwindow(main), handler(h) { qApp->installEventFilter(this); }
+    EventFilter(QWidget* main, MainWindowHandler* h, const std::vector<QAction*>* shortcuts)
+        : mainwindow(main), handler(h), shortcuts(shortcuts)
+    {
+        qApp->installEventFilter(this);
+    }
     ~EventFilter() override
     {
         if (qApp)
@@ -70,10 +74,35 @@ protected:
     bool eventFilter(QObject* object, QEvent* event) override
     {
         switch (event->type()) {
+        case QEvent::Show:
+            // The menus' shortcuts live on in the graph windows while the
+            // main window is hidden.
+            if (object->isWidgetType() && graphwindowof(static_cast<QWidget*>(object)) >= 0)
+                static_cast<QWidget*>(object)->addActions(QList<QAction*>(shortcuts->begin(), shortcuts->end()));
+            return false;
+        case QEvent::ShortcutOverride: {
+            // A graph window's own command keys come before the menus'.
+            QWidget* w = target(object);
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (!w || !(key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)))
+                return false;
+            const int window = graphwindowof(w->window());
+            const char code = kvkeycode(key);
+            if (window < 0 || !code || !handler->commandKey(code, kvmodifiers(key->modifiers()), window))
+                return false;
+            // Used: the key press that follows goes no further.
+            swallow = key->key();
+            event->accept();
+            return true;
+        }
         case QEvent::KeyPress: {
             QWidget* w = target(object);
             if (!w)
                 return false;
+            if (swallow && static_cast<QKeyEvent*>(event)->key() == swallow) {
+                swallow = 0;
+                return true;
+            }
             auto* key = static_cast<QKeyEvent*>(event);
             QWidget* top = w->window();
             const int window = graphwindowof(top);
@@ -114,7 +143,9 @@ private:
 
     QPointer<QWidget> mainwindow;
     MainWindowHandler* handler;
+    const std::vector<QAction*>* shortcuts;
     const QEvent* lastrelease = nullptr;
+    int swallow = 0;
 };
 
 QTextCharFormat formatof(uint32_t attribute)
@@ -171,6 +202,8 @@ struct MainWindowView::Impl {
     QPlainTextEdit* log = nullptr;
     QProgressBar* busy = nullptr;
     std::map<long, QAction*> actions;
+    // The items with a shortcut, and the hiding of the front graph window.
+    std::vector<QAction*> shortcuts;
     // A list: a sub-menu of its own, or (no title) a run of items of the menu
     // it was added to, after an anchor.
     struct List {
@@ -229,7 +262,7 @@ MainWindowView::MainWindowView(MainWindowHandler* handler) : d(new Impl(handler)
     w.resize(640, 420);
 
     QObject::connect(w.menuBar(), &QMenuBar::hovered, [this](QAction*) { updateCommandStatus(); });
-    d->filter = std::make_unique<EventFilter>(&w, handler);
+    d->filter = std::make_unique<EventFilter>(&w, handler, &d->shortcuts);
     // Hiding the front graph window works from every window of the program.
     auto* hide = new QAction(&w);
     hide->setShortcut(QKeySequence(QStringLiteral("Ctrl+W")));
@@ -241,6 +274,7 @@ MainWindowView::MainWindowView(MainWindowHandler* handler) : d(new Impl(handler)
         d->handler->keyDown('w', 8, window, p.x(), p.y());
     });
     w.addAction(hide);
+    d->shortcuts.push_back(hide);
 }
 
 MainWindowView::~MainWindowView()
@@ -265,6 +299,10 @@ void MainWindowView::addMenuItem(const std::string& text, long command, const st
         a->setShortcut(QKeySequence(qs(shortcut)));
         // From graph windows too, and never handed to them as a key.
         a->setShortcutContext(Qt::ApplicationShortcut);
+        d->shortcuts.push_back(a);
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (graphwindowof(top) >= 0)
+                top->addAction(a);
     }
     if (command == 10)
         a->setMenuRole(QAction::QuitRole);
@@ -464,6 +502,9 @@ void MainWindowView::addCaption(int pane)
             d->statusrow->addWidget(label, 2);
         }
     } else {
+        // A guidance line wraps at the window's edge rather than losing its end.
+        label->setWordWrap(true);
+        label->setMinimumWidth(0);
         d->guidance->addWidget(label);
     }
 }

@@ -39,6 +39,14 @@ public:
         (void)key, (void)modifiers, (void)window, (void)x, (void)y;
         return false;
     }
+    // A key with control or command held in graph window `window`, offered
+    // before the menu shortcuts: the window's own commands (Ctrl+L the log,
+    // Ctrl+F the search) win over the menus. True when it was used.
+    virtual bool commandKey(char key, int modifiers, int window)
+    {
+        (void)key, (void)modifiers, (void)window;
+        return false;
+    }
     virtual void keyUp() {}
     virtual void mouseUp() {}
 };

@@ -20,6 +20,7 @@
 #include "views/drawhelp.h"
 #include "views/imageexport.h"
 #include "views/rawpane.h"
+#include "views/viewhooks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -537,7 +538,7 @@ void KSSaveHeatMap::MouseDown(int x, int y, int, int)
         CloseDialog(0);
     } else if (colorbutton.ProcessClick(x, y)) {
         EndDraw();
-        const bool ok = colourpreferences && colourpreferences(-1, solution ? solution->chipinst() : nullptr);
+        const bool ok = colorpreferences(-1, solution ? solution->chipinst() : nullptr) != 0;
         BeginDraw();
         if (ok) {
             changed = 1;

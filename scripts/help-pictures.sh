@@ -458,6 +458,14 @@ shoot "$w0" ClassMarkingMaster
 click "$w0" 112 530
 click "$w0" 300 635
 shoot "$w0" ClassMarkingExperiments
+# Cross-validation from the window (key C): its result tab.
+keys "$w0" c
+dialog=$(waitfor "^ClassMarker parameters$")
+click "$dialog" -50 -20
+waitgone "^ClassMarker parameters$"
+sleep 10
+rest
+shoot "$w0" ClassMarkingResult
 quit
 
 # ---- Colouring schemes and the classification comparator ---------------------------------

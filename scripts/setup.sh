@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, when they are missing.
 set -euo pipefail
-packages=(build-essential cmake ninja-build libgtest-dev qt6-base-dev qt6-image-formats-plugins qt6-speech-dev)
+packages=(build-essential cmake ninja-build lld libgtest-dev qt6-base-dev qt6-image-formats-plugins qt6-speech-dev)
 for extra in "$@"; do packages+=("$extra"); done
 missing=()
 for p in "${packages[@]}"; do

@@ -8,6 +8,7 @@
 #include "model/instance/chipcore.h"
 #include "model/instance/chipinstance.h"
 #include "shell/kspreferences.h"
+#include "views/viewhooks.h"
 
 #include <cstdlib>
 
@@ -48,11 +49,11 @@ void swatch(int x, int y, int size, uint32_t colour)
 
 KSClPreferenceWindow::KSClPreferenceWindow(const char* title, int w, int h, int selected, chipinstance* inst)
     : GADialogWindow(title, w, h), instance(inst), newclustercolors{},
-      okbutton(180, h - 25, 50, 16, 0, "Apply changes", "    Ok"),
-      cancelbutton(120, h - 25, 50, 16, 0, "Reset changes", "Cancel"),
-      resetpalette(80, 285, 80, 16, 0, "Reset Palette To Default Values", " Reset Palette"),
-      resetcolors(80, 173, 80, 16, 0, "Reset Colors To Default Values", " Reset Colors"),
-      helpbutton(10, h - 25, 40, 16, 0, "Show Help", " Help"), selectedcolor(selected), threecolors{}, newpalette{}
+      okbutton(180, h - 25, 50, 16, 1, "Apply changes", "    Ok"),
+      cancelbutton(120, h - 25, 50, 16, 1, "Reset changes", "Cancel"),
+      resetpalette(80, 285, 80, 16, 1, "Reset Palette To Default Values", " Reset Palette"),
+      resetcolors(80, 173, 80, 16, 1, "Reset Colors To Default Values", " Reset Colors"),
+      helpbutton(10, h - 25, 40, 16, 1, "Show Help", " Help"), selectedcolor(selected), threecolors{}, newpalette{}
 {
     tabs = std::make_unique<BHPrefControl>(char(device), instance ? 2 : 1, 0, 0, w, 30);
     tabs->tabwidth = 70;
@@ -419,4 +420,12 @@ void KSClPreferenceWindow::ApplyChanges()
         p->cmprslidename = int32_t(namewidth->value);
         p->cmprslidedescr = int32_t(descriptionwidth->value);
     }
+}
+
+void installcolorpreferences()
+{
+    showcolorpreferences = [](int colour, chipinstance* inst) {
+        KSClPreferenceWindow dialog("Kestrivale Preferences", 240, 350, colour, inst);
+        return dialog.ShowDialog() ? 1 : 0;
+    };
 }

@@ -67,3 +67,7 @@ private:
     void PaintOthers();
     bool onothers() const { return tabs->current == 1; }
 };
+
+// The bottom bars of the cluster and class-marking windows open this dialog
+// from now on (views/viewhooks.h).
+void installcolorpreferences();

@@ -2,6 +2,9 @@
 
 #include "datasets/dataimport.h"
 #include "datasets/datasettools.h"
+#include "datasets/editattributes.h"
+#include "datasets/excludeexp.h"
+#include "datasets/expmerger.h"
 #include "datasets/explorerwindow.h"
 #include "datasets/filterwindow.h"
 #include "datasets/projectdb.h"
@@ -13,6 +16,7 @@
 #include "model/hooks/windowhooks.h"
 #include "shell/addonlauncher.h"
 #include "platform/weburl.h"
+#include "shell/colorprefs.h"
 #include "shell/kspreferences.h"
 #include "shell/vorsttextwin.h"
 #include "views/annotdb.h"
@@ -145,6 +149,8 @@ const char* ks3application::grwinhelp(int window, int x, int y, individual* solu
 void installengineapplications()
 {
     installpreferences();
+    installclassmarkerservices();
+    installcolorpreferences();
     installaddons();
     appservices().importwizard = RunImportWizard;
     // Internet queries open only web addresses, their gene values encoded.
@@ -188,6 +194,11 @@ void installengineapplications()
     datasettools().importdata = [](ChipDB&, const char* file, const char* folder) {
         return RunImportWizardInOrganism(file, folder);
     };
+    // The explorer's dataset tools.
+    DatasetTools& tools = datasettools();
+    tools.merge = RunDatasetMerger;
+    tools.editattributes = RunAttributeEditor;
+    tools.exclude = RunExperimentRemover;
 }
 
 // --- menu services ---

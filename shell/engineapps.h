@@ -99,6 +99,8 @@ public:
 
 // The engine makes a ks3application from now on.
 void installengineapplications();
+// The class-marker analysis' jobs and window state (installed by installengineapplications).
+void installclassmarkerservices();
 
 // Menu services around the engine application object (main task).
 // The data file the import wizard wrote, or null.

@@ -17,17 +17,22 @@ const char* const kKeywords[8] = {"plomek", "vortu", "brasm", "quintelor", "mira
 
 } // namespace
 
-bool CVorstTextWin::keyDown(char key, int modifiers, int window, int x, int y)
+bool CVorstTextWin::commandKey(char key, int modifiers, int window)
 {
-    modificators = modifiers;
-    // The loop polls fast while a key is down.
-    SetSleep(2);
     if ((key == 'w' || key == 'W') && (modifiers & (8 | 16)) && window >= 0) {
         if (SecWinBase* w = SecWindow(window))
             w->WSetVisible(0);
         return true;
     }
-    if (modifiers && ggaloaded && engine->cmdgrkeydn(key, char(modifiers), 0, 0))
+    return modifiers && ggaloaded && engine->cmdgrkeydn(key, char(modifiers), 0, 0);
+}
+
+bool CVorstTextWin::keyDown(char key, int modifiers, int window, int x, int y)
+{
+    modificators = modifiers;
+    // The loop polls fast while a key is down.
+    SetSleep(2);
+    if (commandKey(key, modifiers, window))
         return true;
     if (ggaloaded)
         TypeKeyword(key);

@@ -7,9 +7,7 @@
 #include "engine/safefile.h"
 #include "engine/tagtext.h"
 #include "model/instance/chipcore.h"
-#include "shell/colorprefs.h"
 #include "shell/engineapps.h"
-#include "views/clusterpanes.h"
 
 #include <cerrno>
 #include <cfloat>
@@ -502,10 +500,6 @@ void installpreferences()
     kspreferences = []() -> clusterprefs* { return currentpreferences(); };
     treepreferences = []() -> exptreeprefs* { return currentpreferences(); };
     publishpreferences = []() -> publishprefs* { return currentpreferences(); };
-    colourpreferences = [](int colour, chipinstance* inst) {
-        KSClPreferenceWindow window("Kestrivale Preferences", 240, 350, colour, inst);
-        return window.ShowDialog();
-    };
     loadkspreferences = [](char force) {
         if (KSPreferences* p = currentpreferences())
             p->LoadKSPreferences(force);

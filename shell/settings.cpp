@@ -6,6 +6,7 @@
 
 #include "platform/eventloop.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -202,12 +203,38 @@ int CVorstTextWin::SaveLog()
 
 void CVorstTextWin::GenerateDefaultValue()
 {
-    for (int k = 0; k < 11; ++k) {
-        prefr[k][0] = prefr[k][1] = int16_t(50 + 30 * k);
-        prefr[k][2] = int16_t(450 + 30 * k);
-        prefr[k][3] = int16_t(650 + 30 * k);
-        prefs[k] = 1;
-    }
+    // A first start tiles the screen: the main window at the top left, the
+    // main graph below it, the windows with something to show from the start
+    // (closest clusters, raw data, progress, log) in a grid on the right. The
+    // others open hidden, where the grid is, when asked for (Windows menu).
+    int sl, st, sr, sb;
+    kvp::GuiApp::screenBounds(&sl, &st, &sr, &sb);
+    constexpr int title = 28, gap = 6;
+    auto place = [this](int k, int left, int top, int width, int height, bool shown) {
+        prefr[k][0] = int16_t(top), prefr[k][1] = int16_t(left);
+        prefr[k][2] = int16_t(top + height), prefr[k][3] = int16_t(left + width);
+        prefs[k] = shown ? 1 : 0;
+    };
+    // The main window's rectangle leaves out its menu bar.
+    const int width = sr - sl, mainh = 180, maintop = st + title + 24;
+    place(0, sl + gap, maintop, std::min(520, width - 2 * gap), mainh, true);
+    const int graphtop = maintop + mainh + title + gap;
+    const int graphw = std::clamp(width / 2, 600, std::max(600, width - 2 * gap));
+    place(1, sl + gap, graphtop, graphw, std::max(450, sb - gap - graphtop), true);
+    // The grid: two columns of two, beside the main graph (over its right part on a narrow screen).
+    const int gridleft = std::min(sl + gap + graphw + gap, std::max(sl, sr - 2 * (350 + gap)));
+    const int cellw = std::max(350, (sr - gridleft) / 2 - gap);
+    const int cellh = std::max(260, (sb - st) / 2 - title - gap);
+    const int rows[2] = {st + title, st + title + cellh + title + gap};
+    const int cols[2] = {gridleft, gridleft + cellw + gap};
+    place(2, cols[0], rows[0], cellw, cellh, true);  // 1 closest clusters
+    place(3, cols[1], rows[0], cellw, cellh, true);  // 2 raw data
+    place(4, cols[0], rows[1], cellw, cellh, true);  // 3 progress
+    place(7, cols[1], rows[1], cellw, cellh, true);  // 6 log
+    // Comparison, tree, notes, information and search: cascaded over the grid.
+    const int later[] = {5, 6, 8, 9, 10};
+    for (int i = 0; i < 5; ++i)
+        place(later[i], cols[0] + 30 * i, rows[0] + 30 * i, std::max(350, sr - gap - cols[0] - 30 * i), cellh, false);
     lasttriangleval = 1;
     runonload = 0;
     updatespeed = 120;

@@ -62,16 +62,24 @@ void CVorstTextWin::WakeUpMain()
     });
 }
 
-bool CVorstTextWin::ServeRequest()
+bool CVorstTextWin::ServeRequest(bool evenwhilepressed)
 {
     const int code = synccallparam.load(std::memory_order_acquire);
-    if (code == 0 || idletype || code > 20)
+    if (code == 0 || (idletype && !evenwhilepressed) || code > 20)
         return false;
     synccallparam.store(0);
     Serve(code);
     if (requestfamily(code) >= 0)
         semaphore(code).release();
     return code == 1;
+}
+
+void CVorstTextWin::WaitingForEngine()
+{
+    if (IsMainTask() && synccallparam.load() != 0)
+        ServeRequest(true);
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 void CVorstTextWin::Serve(int code)

@@ -230,6 +230,7 @@ public:
     void closeRequested() override;
     // Keys of the main and graph windows; true when used.
     bool keyDown(char key, int modifiers, int window, int x, int y) override;
+    bool commandKey(char key, int modifiers, int window) override;
     void keyUp() override;
     void mouseUp() override;
     // The typed keywords, fed one character at a time (while the graphs are live).
@@ -364,6 +365,7 @@ public:
     void RevealFile(const char* path);
 
     // --- graphics region and pointer tracking of graph windows ---
+    void WaitingForEngine() override;
     void EnterGrCrit() override { grreqcrit.lock(); }
     void ExitGrCrit() override { grreqcrit.unlock(); }
     char GraphsLive() override { return ggaloaded; }
@@ -549,7 +551,9 @@ private:
     template <class F>
     auto OnMainTask(F f) -> decltype(f());
     void Serve(int code);
-    bool ServeRequest();
+    // Serves a waiting request; not while a press is followed unless
+    // evenwhilepressed (a worker holds the engine lock that an event waits for).
+    bool ServeRequest(bool evenwhilepressed = false);
     void IdlePass();
     bool FollowPress();
     void HoverHint();

@@ -1,9 +1,14 @@
-// The internet query list of the data set and the genes' GenBank
-// accessions, held in memory: each query is a URL template made of a
-// prefix, a gene field between '<' and '>' and a suffix that may hold more
-// '<field>' marks. Running a query hands the pieces of its URL to the
-// platform, which encodes the gene values and opens only web addresses.
+// The internet query list of the data set and the genes' annotations: each
+// query is a URL template made of a prefix, a gene field between '<' and '>'
+// and a suffix that may hold more '<field>' marks. Built with each prepared
+// data set from the files in "Bin/" of the settings folder (after applying
+// an update file found there): the annotation file replaces the loaded
+// genes' descriptions and gives their GenBank accessions. Running a query
+// hands the pieces of its URL to the platform, which encodes the gene
+// values and opens only web addresses.
 #pragma once
+
+#include "datasets/annotfiles.h"
 
 #include <cstdint>
 #include <string>
@@ -21,16 +26,17 @@ struct urlpiece {
 // desktop shell; null headless (nothing opens).
 extern bool (*openqueryurl)(const std::vector<urlpiece>& pieces, std::string& refusal);
 
-struct QueryEngine {
-    std::string name, field, prefix, suffix;
-    bool complete = false;  // a template was accepted: field, prefix and suffix hold it
-};
-
 class BHAnnotDB {
 public:
     static constexpr int kMaxEngines = 20;  // the search panel adds no more
 
+    // Reads the query list, applies an update file, reads the annotations
+    // into the first `genes` loaded genes.
     BHAnnotDB(const char* exepath, int genes);
+    // Offers to save a changed query list.
+    ~BHAnnotDB();
+    BHAnnotDB(const BHAnnotDB&) = delete;
+    BHAnnotDB& operator=(const BHAnnotDB&) = delete;
 
     // Appends a query (its template checked as by UpdateEngine); 0.
     int AddAnEngine(const char* name, const char* urltemplate);
@@ -45,6 +51,13 @@ public:
     // The URL pieces of query `engine` for a gene: false with a message text when it cannot be run.
     bool ComposeQuery(int engine, int gene, std::vector<urlpiece>& pieces, std::string& problem) const;
 
+    // Writes the query list: 0 (a failure is logged and keeps the modified flag).
+    int SaveWWWDB(const char* path);
+    void OpenEnginesDatabase(const char* path);
+    void Check4Update(const char* updatepath, const char* annotpath, const char* querypath);
+    void GenerateEngineDB(int lines, const char* querypath, const std::string& section);
+    void OpenDatabase(const char* annotpath);
+
     // The gene's GenBank accession, or null.
     const char* accession(uint32_t gene) const;
     int enginecount() const { return int(engines.size()); }
@@ -52,7 +65,9 @@ public:
     std::string templatetext(int index) const;
 
     std::string exepath;
+    std::string querypath;  // "Bin/KSSearchDB.tsv" of the settings folder
     int genes;
+    int annotlines = 0, annotmatches = 0;
     int current = 0;
     char modified = 0;
     std::vector<QueryEngine> engines;

@@ -183,6 +183,10 @@ void views::displayclosestgroupbody(chipindi& self, char quick)
         displaygroupinclosest(self, 0, 22, cw, H - 21, nullptr, 0, 0.0f, 0, quick);
         displaygroupinclosest(self, cw, 22, W - cw, H - 21, nullptr, 1, 0.0f, 0, quick);
         separator(cw);
+        // Say what will come here.
+        setcolor(0x000000);
+        drawtext(16, H / 3, "A cluster selected in the main graph window");
+        drawtext(16, H / 3 + 14, "shows here, beside the clusters closest to it.");
         return;
     }
     const group* s = closestlist[0].cluster;

@@ -20,6 +20,7 @@
 #include "views/panehooks.h"
 #include "views/solutionview.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -301,6 +302,18 @@ void curvesafterageandredraw(individual* x)
     selectgrdevice(0);
 }
 
+void views::keepseparatorshares(int width, int height)
+{
+    // A window made small keeps its gene table, a maximised one widens its heat map.
+    if (winsizew <= 0 || winsizeh <= 0 || width <= 0 || height <= 0)
+        return;
+    if (width != winsizew)
+        horzframepos = std::clamp(int32_t(std::lround(double(horzframepos) * width / winsizew)), int32_t(100),
+                                  std::max(int32_t(100), int32_t(width - 200)));
+    if (height != winsizeh)
+        vertframepos = int32_t(std::lround(double(vertframepos) * height / winsizeh));
+}
+
 void views::grsetwinsize(chipindi& self, int width, int height, int device, char fast)
 {
     if (Fastabortrequested || faststoprequested || !GUIenabled || !self.nbrobj)
@@ -321,6 +334,7 @@ void views::grsetwinsize(chipindi& self, int width, int height, int device, char
                 maincontrol->ResizeFrameTo(width, height, fast);
             break;
         }
+        keepseparatorshares(width, height);
         resizeframeto(self, width, height);
         if (ci->mode2d == 0 && grgroupshown) {
             if (gheader)

@@ -7,7 +7,6 @@ int16_t winsizew = 600, winsizeh = 730;
 int16_t winsizewclo = 300, winsizehclo = 300;
 int16_t winsizewclcmp = 800, winsizehclcmp = 800;
 int32_t horzframepos = 136, vertframepos = 425;
-int (*colourpreferences)(int colour, chipinstance* inst) = nullptr;
 uint32_t nbrattribtypes = 0;
 unsigned char drawtaskcurves = 0;
 

@@ -1,11 +1,11 @@
 // Stand-ins for the panes and dialogs of the cluster window that later parts
 // of the program build: the base of the experiment tree pane and the dialogs
-// opened for the model (the clipboard instructions, the preferences, the
-// publish, 3-D page and heat-map image dialogs). The tool bar, the bottom bar,
-// the information panel, the pre-run dialog, the raw-data pane, the search
-// panel and the annotation database are the views' own, the notes pane the
-// project database's (datasets/projectnotes.h); all are included here for the
-// window's users.
+// opened for the model (the clipboard instructions, the publish, 3-D page
+// and heat-map image dialogs). The tool bar, the bottom bar, the information
+// panel, the pre-run dialog, the raw-data pane, the search panel and the
+// annotation database are the views' own, the notes pane the project
+// database's (datasets/projectnotes.h); all are included here for the
+// window's users. The preferences dialog is the application's (viewhooks.h).
 //
 // Each keeps what it was made with and what it was told, so that what drives
 // it can be tested; the dataset tools and the publishing dialogs replace them
@@ -14,6 +14,7 @@
 
 #include "datasets/beforeloadclip.h"
 #include "datasets/projectnotes.h"
+#include "engine/report.h"
 #include "graphics/texteditor.h"
 #include "graphics/textview.h"
 #include "model/hooks/windowhooks.h"
@@ -91,11 +92,6 @@ public:
 // Makes the tree pane of graph window `window`: by default the base above;
 // the tree library installs its own.
 extern ExpTreePane* (*maketreepane)(int window);
-
-// The preferences dialog of the cluster window ("Kestrivale Preferences",
-// 240 x 350), opened with the colour entry to preselect (-1 none); 1 when
-// closed with OK. The shell installs it; without it nothing changes (0).
-extern int (*colourpreferences)(int colour, chipinstance* inst);
 
 // The save dialog of the shown solution ("Choose Save Option"), made,
 // shown and deleted by the publishing library (ChooseSave, installed at

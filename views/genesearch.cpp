@@ -450,7 +450,7 @@ void BHKSSearchResults::drawcluster(uint32_t gene, int left, int y1, int cw, int
             line(left + 1 + d, y1 + 1, left + cw - 2 - 2 + d, y2 - 1);
             line(left + 1 + d, y2 - 1, left + cw - 2 - 2 + d, y1 + 1);
         }
-        outtextxyshaded(left + std::max(0, (cw - 21) / 2), y1 + 3, "Unc.", 0);
+        outtextxyshaded(left + std::max(0, (cw - 21) / 2), textrowtop(y1, y2 - y1), "Unc.", 0);
         return;
     }
     fillbar(left + 1, y1 + 1, left + cw - 2, y2 - 1, bgipalette[r.colourentry]);
@@ -458,10 +458,10 @@ void BHKSSearchResults::drawcluster(uint32_t gene, int left, int y1, int cw, int
     char text[300];
     if (!r.name.empty()) {
         snprintf(text, sizeof text, "%s", r.name.c_str());
-        outtextxyshaded(left + 2, y1 + 3, text, 0);
+        outtextxyshaded(left + 2, textrowtop(y1, y2 - y1), text, 0);
     } else {
         snprintf(text, sizeof text, "%3d", r.index);
-        outtextxyshaded(left + std::max(0, (cw - 21) / 2), y1 + 3, text, 0);
+        outtextxyshaded(left + std::max(0, (cw - 21) / 2), textrowtop(y1, y2 - y1), text, 0);
     }
 }
 
@@ -536,13 +536,13 @@ void BHKSSearchTableTab0::drawcell(int i, uint32_t gene, int c, int left, int cw
     switch (c) {
     case 0:
         snprintf(text, sizeof text, "%2d", i + 1);
-        centredbold(left, cw, y1 + 3, text);
+        centredbold(left, cw, textrowtop(y1, y2 - y1), text);
         break;
     case 1:
-        drawtext(left + 3, y1 + 3, nameof(gene));
+        drawtext(left + 3, textrowtop(y1, y2 - y1), nameof(gene));
         break;
     case 2:
-        drawtext(left + 3, y1 + 3, descof(gene));
+        drawtext(left + 3, textrowtop(y1, y2 - y1), descof(gene));
         break;
     case 3:
         drawcluster(gene, left, y1, cw, y2);
@@ -604,15 +604,15 @@ void BHKSSearchTableTab1::drawcell(int i, uint32_t gene, int c, int left, int cw
             snprintf(text, sizeof text, "Org");
         else
             snprintf(text, sizeof text, "%2d", i);
-        centredbold(left, cw, y1 + 3, text);
+        centredbold(left, cw, textrowtop(y1, y2 - y1), text);
         break;
     case 1:
     case 2: {
         const char* s = c == 1 ? nameof(gene) : descof(gene);
         if (i == 0)
-            drawbold(left + 3, y1 + 3, s);
+            drawbold(left + 3, textrowtop(y1, y2 - y1), s);
         else
-            drawtext(left + 3, y1 + 3, s);
+            drawtext(left + 3, textrowtop(y1, y2 - y1), s);
         break;
     }
     case 3:
@@ -620,7 +620,7 @@ void BHKSSearchTableTab1::drawcell(int i, uint32_t gene, int c, int left, int cw
         break;
     case 4:
         snprintf(text, sizeof text, "%.3f", size_t(i) < distances.size() ? double(distances[size_t(i)]) : 0.0);
-        centredbold(left, cw, y1 + 3, text);
+        centredbold(left, cw, textrowtop(y1, y2 - y1), text);
         break;
     default:
         break;
@@ -730,11 +730,11 @@ void BHKSSearchTableWWW::DrawOneLine(int i, int x1, int y1, int x2, int y2)
         ClipScope clip(left, y1, left + cw, y2);
         if (c == 0) {
             snprintf(text, sizeof text, "%2d", i + 1);
-            centredbold(left, cw, y1 + 3, text);
+            centredbold(left, cw, textrowtop(y1, y2 - y1), text);
         } else if (c == 1) {
-            drawbold(left + 3, y1 + 3, dbptr->engines[size_t(i)].name.c_str());
+            drawbold(left + 3, textrowtop(y1, y2 - y1), dbptr->engines[size_t(i)].name.c_str());
         } else if (c == 2) {
-            drawtext(left + 3, y1 + 3, dbptr->templatetext(i).c_str());
+            drawtext(left + 3, textrowtop(y1, y2 - y1), dbptr->templatetext(i).c_str());
         }
     });
 }

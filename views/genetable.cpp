@@ -195,16 +195,16 @@ void BHKSTable::DrawOneLine(int i, int x1, int y1, int x2, int y2)
         switch (c) {
         case 0:
             setfontstyle(1);
-            views::drawtext(left + 3, y1 + 3, l.name);
+            views::drawtext(left + 3, textrowtop(y1, y2 - y1), l.name);
             setfontstyle(0);
             break;
         case 1:
-            views::drawtext(left + 3, y1 + 3, l.description);
+            views::drawtext(left + 3, textrowtop(y1, y2 - y1), l.description);
             break;
         case 2:
         case 3:
             snprintf(cell, sizeof cell, "%.3g", c == 2 ? l.in : l.out);
-            views::drawtext(left + 3, y1 + 3, cell);
+            views::drawtext(left + 3, textrowtop(y1, y2 - y1), cell);
             break;
         case 4: {
             // Fits below 0 or above 1 take the ends of the ramp.
@@ -212,7 +212,7 @@ void BHKSTable::DrawOneLine(int i, int x1, int y1, int x2, int y2)
             const unsigned t = unsigned(f);
             fillbar(left + 1, y1 + 1, left + w - 1, y2 - 1, t * 256 + (255 - t));
             snprintf(cell, sizeof cell, "%3.2f %%", double(100.0f * l.fit));
-            outtextxyshaded(left + std::max(0, (w - 39) / 2 + 1), y1 + 3, cell, 1);
+            outtextxyshaded(left + std::max(0, (w - 39) / 2 + 1), textrowtop(y1, y2 - y1), cell, 1);
             break;
         }
         case 5:
@@ -220,7 +220,7 @@ void BHKSTable::DrawOneLine(int i, int x1, int y1, int x2, int y2)
                 const int32_t g = schemegroup(l.gene);
                 fillbar(left + 1, y1 + 1, left + w - 2, y2 - 1, bgipalette[uint32_t(g) % 16]);
                 if (const char* name = schemegroupname(g))
-                    outtextxyshaded(left + 4, y1 + 3, name, 1);
+                    outtextxyshaded(left + 4, textrowtop(y1, y2 - y1), name, 1);
             } else if (l.closest < 0) {
                 fillbar(left + 1, y1 + 1, left + w - 2, y2 - 1, 0x0000FF);
                 setcolor(0x000000);
@@ -228,7 +228,7 @@ void BHKSTable::DrawOneLine(int i, int x1, int y1, int x2, int y2)
                 line(left + 2, y1 + 1, left + w - 1, y2 - 1);
                 line(left + 1, y2 - 1, left + w - 2, y1 + 1);
                 line(left + 2, y2 - 1, left + w - 1, y1 + 1);
-                outtextxyshaded(left + std::max(0, (w - 21) / 2), y1 + 3, "Unc.", 0);
+                outtextxyshaded(left + std::max(0, (w - 21) / 2), textrowtop(y1, y2 - y1), "Unc.", 0);
             } else {
                 fillbar(left + 1, y1 + 1, left + w - 2, y2 - 1, l.colour);
                 const char* name = nullptr;
@@ -240,11 +240,11 @@ void BHKSTable::DrawOneLine(int i, int x1, int y1, int x2, int y2)
                 }
                 if (name) {
                     ClipScope clip(left, y1, left + w - 4, y2);
-                    outtextxyshaded(left + 2, y1 + 3, name, 1);
+                    outtextxyshaded(left + 2, textrowtop(y1, y2 - y1), name, 1);
                 } else {
+                    // Haloed like a name: readable on the darkest cluster colours.
                     snprintf(cell, sizeof cell, "%3d", int(l.closest));
-                    setcolor(0x000000);
-                    views::drawtext(left + std::max(0, (w - 21) / 2), y1 + 3, cell);
+                    outtextxyshaded(left + std::max(0, (w - 21) / 2), textrowtop(y1, y2 - y1), cell, 1);
                 }
             }
             break;

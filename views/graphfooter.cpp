@@ -18,6 +18,7 @@
 #include "views/drawhelp.h"
 #include "views/publishmenu.h"
 #include "views/solutionview.h"
+#include "views/viewhooks.h"
 
 #include <cstdio>
 
@@ -153,7 +154,7 @@ int GraphFooter::HandleClick(chipindi* solution, int x, int y)
         if (grgroupshown && !ggastate())
             colour = grgroupshown->isphantom() ? -1 : int(grgroupshown->grpnumber % 15);
         chipinstance* ci = solution ? solution->chipinst() : nullptr;
-        if (colourpreferences && colourpreferences(colour, ci)) {
+        if (colorpreferences(colour, ci)) {
             resethull3D();
             graphdisplayrequest(solution, 0, 0);
         }

@@ -69,15 +69,15 @@ void BHGeneListTable::DrawOneLine(int line, int x1, int y1, int x2, int y2)
         case 0:
             views::fillbar(cx, y1, cr - 1, y2 - 1, owner->colour);
             snprintf(text, sizeof text, "%3d", line + 1);
-            outtextxyshaded(centred(text), y1 + 3, text, 0);
+            outtextxyshaded(centred(text), textrowtop(y1, y2 - y1), text, 0);
             break;
         case 1:
         case 2: {
             const char* s = g ? (c == 1 ? g->name : g->description) : nullptr;
             snprintf(text, sizeof text, "%s", s ? s : "");
             setcolor(ink);
-            views::drawtext(cx + 2, y1 + 3, text);
-            views::drawtext(cx + 3, y1 + 3, text);
+            views::drawtext(cx + 2, textrowtop(y1, y2 - y1), text);
+            views::drawtext(cx + 3, textrowtop(y1, y2 - y1), text);
             break;
         }
         case 3: {
@@ -89,10 +89,10 @@ void BHGeneListTable::DrawOneLine(int line, int x1, int y1, int x2, int y2)
             snprintf(text, sizeof text, "%.2f %%", 100.0 * double(fit));
             if (fit >= 0.0f && fit <= 100.0f) {
                 views::fillbar(cx + 1, y1 + 1, cr - 1, y2 - 1, fitcolour(fit));
-                outtextxyshaded(centred(text), y1 + 3, text, 0);
+                outtextxyshaded(centred(text), textrowtop(y1, y2 - y1), text, 0);
             } else {
                 setcolor(0);
-                views::drawtext(centred(text), y1 + 3, text);
+                views::drawtext(centred(text), textrowtop(y1, y2 - y1), text);
             }
             break;
         }

@@ -485,7 +485,9 @@ void views::grpopupcall3D(chipindi& self, int, int, int, int choice)
         }
         break;
     case best:
-        break;  // the best point of view comes with the scatter views
+        if (cl >= 0 && uint32_t(cl) < self.groupslots)
+            views::bestpointofviewfromagrp(self, (unsigned long)cl);
+        break;
     case closest:
         if (cl >= 0)
             sendonegroup2closest(self, (unsigned long)cl, (unsigned long)(long)gene);
@@ -516,6 +518,8 @@ void views::grpopupcall3D(chipindi& self, int, int, int, int choice)
         if (got > 0 && got < long(sizeof text) - 1 && readposition3d(text, *ci, nbrmeasures)) {
             resethull3D();
             redrawall(self);
+        } else {
+            message(0, "The clipboard holds no 3D cube position\n(a line that begins with KS3DPOSITION).");
         }
         break;
     }

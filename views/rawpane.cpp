@@ -180,12 +180,12 @@ void BHKSRawTable::DrawOneLine(int e, int x1, int y1, int x2, int y2)
         if (c == 0) {
             snprintf(cell, sizeof cell, "%2d", e + 1);
             const int x = left + (cw - 15) / 2;
-            drawtext(x + 3, y1 + 3, cell);
-            drawtext(x + 4, y1 + 3, cell);
+            drawtext(x + 3, textrowtop(y1, y2 - y1), cell);
+            drawtext(x + 4, textrowtop(y1, y2 - y1), cell);
             continue;
         }
         if (c <= nattrib) {
-            drawbold(left + 3, y1 + 3, attribvalue(c - 1, e));
+            drawbold(left + 3, textrowtop(y1, y2 - y1), attribvalue(c - 1, e));
             continue;
         }
         if (!g || e >= int(nbrmeasures))
@@ -214,11 +214,11 @@ void BHKSRawTable::DrawOneLine(int e, int x1, int y1, int x2, int y2)
         }
         if (v == MISSINGVALUE) {
             setcolor(0x0000FF);
-            drawtext(left + 4, y1 + 3, "N/A");
-            drawtext(left + 3, y1 + 3, "N/A");
+            drawtext(left + 4, textrowtop(y1, y2 - y1), "N/A");
+            drawtext(left + 3, textrowtop(y1, y2 - y1), "N/A");
         } else {
             snprintf(cell, sizeof cell, "%.3f", double(v));
-            drawtext(left + 3, y1 + 3, cell);
+            drawtext(left + 3, textrowtop(y1, y2 - y1), cell);
         }
     }
 }

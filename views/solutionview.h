@@ -50,6 +50,9 @@ void spendtime(chipindi& self);
 // --- the cluster window's frame (views/clusterframe.cpp) ---
 // Lays out window 0 for a new size without drawing.
 void resizeframeto(chipindi& self, int width, int height);
+// Before a resize of window 0 by the user: the separators keep their share of it
+// (the heat map from 100 pixels to 200 short of the right edge).
+void keepseparatorshares(int width, int height);
 void displayvertseparator(chipindi& self);
 void displayhorzseparator(chipindi& self);
 bool checkvertseparator(chipindi& self, int x, int y);

@@ -1,6 +1,7 @@
 #include "views/viewhooks.h"
 
 #include "datasets/projectnotes.h"
+#include "engine/report.h"
 #include "model/distance/chipindi.h"
 #include "views/axisdialog.h"
 #include "views/clusterframe.h"
@@ -316,6 +317,22 @@ int ClusterViewHooks::PanelWheel(int window, int x, int y, int delta)
 int ClusterViewHooks::SearchIdle(int* x1, int* y1, int* x2, int* y2)
 {
     return searchwin ? searchwin->blinkcaret(x1, y1, x2, y2) : 0;
+}
+
+int (*showcolorpreferences)(int colour, chipinstance* inst) = nullptr;
+
+int colorpreferences(int colour, chipinstance* inst)
+{
+    if (showcolorpreferences)
+        return showcolorpreferences(colour, inst);
+    message(0, "The preferences window is not available here.");
+    return 0;
+}
+
+int colorpreferencesofshown()
+{
+    auto* shown = dynamic_cast<chipindi*>(grindishown);
+    return colorpreferences(-1, shown ? shown->chipinst() : nullptr);
 }
 
 // --- colouring schemes ---

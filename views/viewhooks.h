@@ -135,6 +135,17 @@ public:
     virtual int SearchIdle(int* x1, int* y1, int* x2, int* y2);
 };
 
+// The preferences dialog of the analysis windows ("Kestrivale Preferences",
+// its colours and display options), which the application installs: shown
+// modally with the cluster colour to preselect (-1 none) and the problem
+// instance (null: the colours only); 1 when the changes were applied. Without
+// it the bottom bars say that the preferences cannot be shown.
+extern int (*showcolorpreferences)(int colour, chipinstance* inst);
+// Shows the dialog, or the message that it is not there; 1 when applied.
+int colorpreferences(int colour, chipinstance* inst);
+// The same for the instance of the solution the windows show (none without one).
+int colorpreferencesofshown();
+
 // Never null; null puts the defaults back.
 ClusterViewHooks& viewhooks();
 void setviewhooks(ClusterViewHooks* hooks);

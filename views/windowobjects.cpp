@@ -214,6 +214,13 @@ public:
         chipindi* best = pop ? dynamic_cast<chipindi*>(pop->bestcopy) : nullptr;
         for (int w = 0; w <= 4 && best; ++w)
             views::CoolClear(*best, 2000, 2000, w);
+        // The closest-clusters viewer says what it will show (it is drawn in full at a selection).
+        if (best && !classmarker) {
+            selectgrdevice(1);
+            views::displayclosestgroupheader(*best);
+            views::displayclosestgroupbody(*best, 0);
+            repaint();
+        }
 
         selectgrdevice(4);
         comparatorhooks().ResetDisplay(winsizewclcmp, winsizehclcmp);

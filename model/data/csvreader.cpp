@@ -558,7 +558,9 @@ char chipcore::readcsvdata(const char* path, brenchipdatatype** ext, char mode)
         } else {
             loadsaveparams(0);
         }
-    } else if (loadsaveparams(1) == 2) {
+    } else if (const char asked = loadsaveparams(1); asked == 0 || asked == 2) {
+        // The user cancelled the opening: nothing more to say.
+        readfailureshown = true;
         return 0;
     }
     allowNAs = instgmixcorr ? 0 : 1;

@@ -5,12 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <map>
 #include <regex>
 #include <set>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -41,26 +38,8 @@ Outcome engine(const std::vector<std::string>& args)
     } scratch;
     const std::string& folder = scratch.path;
     const std::string out = folder + "/out.txt", err = folder + "/err.txt";
-    const pid_t pid = fork();
-    if (pid == 0) {
-        std::vector<char*> argv{const_cast<char*>(KV_ENGINE_BIN)};
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (o < 0 || e < 0 || chdir(folder.c_str()) != 0)
-            _exit(127);
-        dup2(o, 1);
-        dup2(e, 2);
-        alarm(60);
-        execv(KV_ENGINE_BIN, argv.data());
-        _exit(127);
-    }
     Outcome r;
-    int status = 0;
-    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-        r.status = WEXITSTATUS(status);
+    r.status = runprogram(KV_ENGINE_BIN, args, folder, out, err, 60);
     r.out = readtext(out);
     r.err = readtext(err);
     return r;

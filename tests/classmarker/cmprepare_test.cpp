@@ -125,6 +125,19 @@ TEST_F(CMPrepare, CancelledAnalysisChoiceCancelsTheOpen)
     setgetmainchoicefunc([](char) { return 2; });
     EXPECT_EQ(inst.loadsaveparams(0), 1);
     EXPECT_EQ(classmarker, 1);
+    // Cancel in the run parameters of a clustering cancels the open too;
+    // Back asks the choice again.
+    static int choices;
+    choices = 0;
+    setgetmainchoicefunc([](char) { return ++choices == 1 ? 0 : 255; });
+    host.editparamsresult = 0;
+    EXPECT_EQ(inst.loadsaveparams(0), 2);
+    EXPECT_EQ(choices, 1);
+    choices = 0;
+    host.editparamsresult = 2;
+    EXPECT_EQ(inst.loadsaveparams(0), 2);
+    EXPECT_EQ(choices, 2);
+    host.editparamsresult = 1;
     setgetmainchoicefunc(before);
     cmaskanalysis = asked;
     classmarker = 0;

@@ -216,6 +216,9 @@ TEST_F(CMCommand, RefusedRunsWriteNothing)
     // The default filter lets no gene of the sample pass.
     EXPECT_EQ(run("--analysis classmarker --data " + sample() + " --cv --save-markers m.txt", "none"), 1);
     EXPECT_NE(slurp("none.err").find("Warning: No genes passed the filter."), std::string::npos);
+    // The message names the way out: the filter's lines and the file that holds them.
+    EXPECT_NE(slurp("none.err").find("PARvalfloor"), std::string::npos);
+    EXPECT_NE(slurp("none.err").find("bchipprm.txt"), std::string::npos) << slurp("none.err");
     EXPECT_NE(slurp("none.err").find("no gene passed the filter: nothing to run"), std::string::npos);
     EXPECT_EQ(slurp("none.err").find("Can't compute on a single class."), std::string::npos) << slurp("none.err");
     EXPECT_FALSE(exists("m.txt"));

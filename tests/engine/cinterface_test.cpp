@@ -3,6 +3,7 @@
 #include "engine/toyproblem.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -259,6 +260,33 @@ TEST_F(CInterface, GraphEntriesActOnlyWhileEnabledAndHoldTheLock)
     EXPECT_EQ(grmousedn(1, 2, 3), nullptr);
     EXPECT_EQ(abortrequested, 1);
     EXPECT_EQ(Fastabortrequested, 1);
+}
+
+// A worker holding the engine lock may wait for the main task (a redraw
+// while data load): an event waiting for the lock serves it meanwhile, and a
+// hover hint does not wait at all.
+TEST_F(CInterface, EventsWaitingForTheEngineServeTheWorkerThatHoldsIt)
+{
+    struct ServingHost : ScopedTestHost {
+        void WaitingForEngine() override { served = true; }
+        std::atomic<bool> served{false};
+    } serving;
+    boot({"-p4"});
+    ASSERT_EQ(randinstance(), -1);
+    std::atomic<bool> holding{false};
+    std::thread worker([&] {
+        std::lock_guard<std::recursive_mutex> lock(MMIlock);
+        holding = true;
+        for (int i = 0; i < 5000 && !serving.served; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    while (!holding)
+        std::this_thread::yield();
+    EXPECT_EQ(grmousehint(1, 2, 0), nullptr);
+    EXPECT_FALSE(serving.served);
+    grkeydn('a', 0, 1, 2, 0);
+    EXPECT_TRUE(serving.served);
+    worker.join();
 }
 
 TEST_F(CInterface, AbortIsCooperativeAndResumable)

@@ -45,6 +45,21 @@ TEST_F(Instance, ReadFailureIsReported)
     EXPECT_FALSE(asked("message", "Invalid data format."));
 }
 
+// Cancel or Back in the run parameters ends the opening without a word.
+TEST_F(Instance, ACancelledRunParameterEditorOpensNothingAndSaysNothing)
+{
+    for (const char answer : {0, 2}) {
+        boot("", {"-p8", "-a20"});
+        host.asked.clear();
+        host.editparamsresult = answer;
+        const std::string data = writefile("good.csv", clustereddata(10, 3, 2, 1));
+        EXPECT_EQ(readinstance(data.c_str()), 0) << int(answer);
+        EXPECT_TRUE(asked("params")) << int(answer);
+        EXPECT_FALSE(asked("message")) << int(answer);
+        EXPECT_EQ(objdata[0], nullptr) << int(answer);
+    }
+}
+
 TEST_F(Instance, GroupLimits)
 {
     load(clustereddata(3, 3, 1, 1), 0);

@@ -1,5 +1,7 @@
 // The application object on the real Qt event loop (offscreen platform).
 #include "engine/configfolder.h"
+#include "platform/grwindow.h"
+#include "platform/qtgraphics.h"
 #include "shellfakes.h"
 #include "support/guiapp.h"
 
@@ -7,8 +9,10 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QTest>
 #include <QTextBrowser>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -120,6 +124,40 @@ TEST_F(GuiShellTest, QuitEndsTheLoopWithTasksEnded)
     EXPECT_TRUE(quitran);
     EXPECT_FALSE(shell.TasksAvailable());
     EXPECT_TRUE(std::filesystem::exists(dir + "KestrivaleInterface.ini"));
+}
+
+// A control key in a graph window: the window's own command (Ctrl+L, the
+// log) comes before the menus' (Load GeneSpring File), and the menus'
+// shortcuts still work once the close box has hidden the main window.
+TEST_F(GuiShellTest, GraphWindowKeysComeBeforeTheMenusAndCtrlMBringsTheMainWindowBack)
+{
+    kv_install_qt_graphics();
+    CVorstTextWin shell(&app(), &engine);
+    shell.StartUp();
+    shell.ggaloaded = 1;
+    engine.cmdkeyused = 1;
+    shell.SecWindow(0)->SetMinMaxWH(200, 200, 2000, 2000, 0, 0, "");
+    shell.SecWindow(0)->WSetVisible(1);
+    GraphWindowFrame* graph = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* g = dynamic_cast<GraphWindowFrame*>(top); g && g->Number() == 0)
+            graph = g;
+    ASSERT_NE(graph, nullptr);
+    ASSERT_TRUE(rununtil([&] { return graph->isVisible(); }));
+    graph->activateWindow();
+    QApplication::setActiveWindow(graph);
+    QTest::keyClick(graph, Qt::Key_L, Qt::ControlModifier);
+    const std::vector<std::string> calls = engine.takecalls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "cmdgrkeydn l 8"), calls.end());
+    for (const FakeDialogs::Asked& a : dialogs.asked)
+        EXPECT_NE(a.kind, "open") << a.text;
+
+    shell.closeRequested();
+    ASSERT_FALSE(shell.MainWindow()->isVisible());
+    engine.cmdkeyused = 0;
+    QTest::keyClick(graph, Qt::Key_M, Qt::ControlModifier);
+    EXPECT_TRUE(shell.MainWindow()->isVisible());
+    EXPECT_TRUE(shell.Quit());
 }
 
 } // namespace

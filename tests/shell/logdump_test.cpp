@@ -234,7 +234,7 @@ TEST_F(DumpTest, TheDumpListsSettingsWindowsAndProcess)
     EXPECT_EQ(count("WIN CUR "), 11);
     EXPECT_EQ(count("WIN OFF "), 10);
     EXPECT_EQ(count("Lock semaphore "), 10);
-    EXPECT_GE(find("WIN ORG 0 [l  50,t  50,r 650,b 450] VISIBLE Yes"), 0);
+    EXPECT_GE(find("WIN ORG 0 [l   6,t  52,r 526,b 232] VISIBLE Yes"), 0);
     const int off = find("WIN OFF 3 ");
     ASSERT_GE(off, 0);
     EXPECT_EQ(lines[size_t(off)].first, "WIN OFF 3 [w 100,h  50] SIZE 10 K");

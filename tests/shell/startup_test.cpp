@@ -135,7 +135,7 @@ TEST_F(ShellTest, SettingsSurviveAQuitAndAStart)
     EXPECT_TRUE(shell->Quit());
     shell.reset();
     const std::string file = readfile(kSettings);
-    EXPECT_EQ(file.rfind(";[Main Window]\n50\n50\n650\n450\n1\n;[Sec Window 0]\n", 0), 0u);
+    EXPECT_EQ(file.rfind(";[Main Window]\n6\n52\n526\n232\n1\n;[Sec Window 0]\n", 0), 0u);
     EXPECT_NE(file.find(";[Show welcome,UseOnlineHelp]\n1,0\n;[No recent menus]\n2\n/data/b.ksg\n/data/a.csv\n"),
               std::string::npos);
     start();
@@ -153,18 +153,53 @@ TEST_F(ShellTest, InvalidSettingsFallBackToTheDefaults)
     ASSERT_NE(file.find(speed), std::string::npos);
     file.replace(file.find(speed), speed.size(), ";[Update Speed (ms)]\n200000\n");
     // A graph window saved with its top above 40 comes back at 40 with its height.
-    file.replace(file.find(";[Sec Window 1]\n110\n110\n"), 24, ";[Sec Window 1]\n110\n10\n");
+    const std::string closest = ";[Sec Window 1]\n568\n28\n";
+    ASSERT_NE(file.find(closest), std::string::npos) << file;
+    file.replace(file.find(closest), closest.size(), ";[Sec Window 1]\n568\n10\n");
     writefile(kSettings, file);
     EXPECT_EQ(shell->OpenInitFile(), 1);
     shell->GenerateDefaultValue();
-    EXPECT_EQ(shell->prefr[2][1], 110);  // cascade 50, 80, 110 ...
-    EXPECT_EQ(shell->prefr[2][3] - shell->prefr[2][1], 600);
+    EXPECT_EQ(shell->prefr[2][1], 568);  // the first cell of the grid
+    EXPECT_EQ(shell->prefr[2][3] - shell->prefr[2][1], 350);
 
     file.replace(file.find(";[Update Speed (ms)]\n200000\n"), speed.size() + 3, speed);
     writefile(kSettings, file);
     EXPECT_EQ(shell->OpenInitFile(), 0);
     EXPECT_EQ(shell->prefr[2][0], 40);
-    EXPECT_EQ(shell->prefr[2][2], 540);
+    EXPECT_EQ(shell->prefr[2][2], 40 + 506 - 10);
+}
+
+// A first start tiles the screen (1280 x 1024 without one): every window on
+// it, none inside another, the windows with nothing to show yet hidden.
+TEST_F(ShellTest, AFirstStartTilesTheScreen)
+{
+    start();
+    shell->GenerateDefaultValue();
+    struct Rect {
+        int top, left, bottom, right;
+    };
+    std::vector<Rect> shown;
+    for (int k = 0; k < 11; ++k) {
+        const Rect r{shell->prefr[k][0], shell->prefr[k][1], shell->prefr[k][2], shell->prefr[k][3]};
+        EXPECT_GE(r.left, 0) << k;
+        EXPECT_GE(r.top, 28) << k;  // room for the title bar
+        EXPECT_LE(r.right, 1280) << k;
+        EXPECT_LE(r.bottom, 1024) << k;
+        // The main window, the main graph, closest clusters, raw data, progress and log show.
+        const bool show = k <= 4 || k == 7;
+        EXPECT_EQ(shell->prefs[k], show ? 1 : 0) << k;
+        if (show)
+            shown.push_back(r);
+    }
+    for (size_t a = 0; a < shown.size(); ++a)
+        for (size_t b = 0; b < shown.size(); ++b)
+            if (a != b)
+                EXPECT_FALSE(shown[a].left <= shown[b].left && shown[b].right <= shown[a].right &&
+                             shown[a].top <= shown[b].top && shown[b].bottom <= shown[a].bottom)
+                    << a << " hides " << b;
+    // The main graph is the largest, under the main window.
+    EXPECT_GE(shell->prefr[1][0], shell->prefr[0][2]);
+    EXPECT_GE(shell->prefr[1][3] - shell->prefr[1][1], 600);
 }
 
 TEST_F(ShellTest, RecentFilesMoveToTheTopAndKeepEight)

@@ -5,6 +5,7 @@
 #include "pagefixture.h"
 #include "views/clusterwindow.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -107,8 +108,9 @@ TEST_F(TreeOfClassMarking, FooterButtonBuildsTheTreeOfTheTab)
     EXPECT_EQ(footer.HandleClick(210, 590), 1);
     EXPECT_EQ(dialogs.shown, (std::vector<std::string>{"Choose distance measure 250 120", "Computing tree 200 100"}));
     EXPECT_EQ(pane.L, 12);
-    // "Preferences" is not this button's.
-    EXPECT_EQ(footer.HandleClick(100, 590), 0);
+    // "Preferences" is a button of its own: no tree asked for.
+    footer.HandleClick(100, 590);
+    EXPECT_EQ(std::count(dialogs.shown.begin(), dialogs.shown.end(), "Choose distance measure 250 120"), 1);
     treewin = nullptr;
     EXPECT_EQ(footer.HandleClick(210, 590), 1);
 }

@@ -89,6 +89,29 @@ TEST_F(ClusterFrame, LayoutKeepsTheTableBelowAMovableSeparator)
     }
 }
 
+// The user's new size keeps the separators' share of the window, within the limits.
+TEST_F(ClusterFrame, SeparatorsKeepTheirShareOfAResizedWindow)
+{
+    chipindi& x = clustered();
+    views::resizeframeto(x, 800, 600);
+    horzframepos = 200, vertframepos = 300;
+    views::grsetwinsize(x, 1600, 1200, 0, 0);
+    EXPECT_EQ(horzframepos, 400);
+    EXPECT_EQ(vertframepos, 600);
+    EXPECT_EQ(scrollbarleft->x2, 400);
+    views::grsetwinsize(x, 800, 600, 0, 0);
+    EXPECT_EQ(horzframepos, 200);
+    EXPECT_EQ(vertframepos, 300);
+    // Made small: the gene table keeps its rows, the heat map its minimum.
+    views::grsetwinsize(x, 300, 330, 0, 0);
+    EXPECT_EQ(horzframepos, 100);
+    EXPECT_EQ(vertframepos, 165);
+    EXPECT_EQ(genetable->h, 330 - 170 - 20);
+    views::grsetwinsize(x, 300, 270, 0, 0);
+    EXPECT_EQ(vertframepos, 160);  // 135 raised to the minimum
+    EXPECT_EQ(genetable->h, 270 - 165 - 20);
+}
+
 TEST_F(ClusterFrame, SeparatorHitTestsAreStrict)
 {
     chipindi& x = clustered();

@@ -101,6 +101,16 @@ TEST_F(Popups, AGeneDrawnInTheScatterViewHasItsMenu)
     ASSERT_EQ(y.grpopup(px, py, 0, items), 7);
     EXPECT_EQ(entries(items)[1], "Hide group (X)");
     EXPECT_EQ(inst().popup3dgene, 0);
+    // "Best point of view from this cluster": the axes where it stands farthest from the others.
+    inst().selectx = inst().selecty = inst().selectz = 3;
+    y.grpopupoptcall(px, py, 0, 2);
+    const int chosen[3] = {inst().selectx, inst().selecty, inst().selectz};
+    inst().selectx = inst().selecty = inst().selectz = 3;
+    views::bestpointofviewfromagrp(y, y.objgroup[0]);
+    EXPECT_EQ(chosen[0], inst().selectx);
+    EXPECT_EQ(chosen[1], inst().selecty);
+    EXPECT_EQ(chosen[2], inst().selectz);
+    EXPECT_NE(chosen[0], chosen[1]);
 }
 
 TEST_F(Popups, HeatMapGeneMenuAndItsRefusals)

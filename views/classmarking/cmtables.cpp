@@ -13,6 +13,7 @@
 #include "views/classmarking/maincontrol.h"
 #include "views/clusterwindow.h"
 #include "views/contrastdialog.h"
+#include "views/viewhooks.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -750,13 +751,42 @@ void CMGraphFooter::PaintAll()
 
 int CMGraphFooter::HandleClick(int x, int y)
 {
-    // The experiment tree of the shown tab, its distance measure asked first.
-    const FooterButton& tree = kFooterButtons[2];
-    if (height <= 0 || !checkonebutton(tree.right, height - 13, tree.w, x, y, tree.label, 16, 0))
+    if (height <= 0)
         return 0;
-    if (treewin) {
-        treewin->GetAllData(1);
-        setwinstate(5, 1, 1);
+    int pressed = -1;
+    for (int i = 0; i < 4 && pressed < 0; ++i) {
+        const FooterButton& b = kFooterButtons[i];
+        if (checkonebutton(b.right, height - 13, b.w, x, y, b.label, 16, 0))
+            pressed = i;
+    }
+    switch (pressed) {
+    case 0:
+        setwinstate(9, 1, 1);
+        break;
+    case 1: {
+        if (colorpreferencesofshown() && page) {
+            page->PaintAll(0);
+            repaint();
+        }
+        break;
+    }
+    case 2:
+        // The experiment tree of the shown tab, its distance measure asked first.
+        if (treewin) {
+            treewin->GetAllData(1);
+            setwinstate(5, 1, 1);
+        } else {
+            message(0, "There is no experiment tree window to send the genes to.");
+        }
+        break;
+    case 3:
+        if (ggastate())
+            message(0, "The algorithm is currently running,\nit must be stopped before activating\nthis command.");
+        else
+            message(0, "Publishing class-marking results\nis not available in this version.");
+        break;
+    default:
+        return 0;
     }
     return 1;
 }

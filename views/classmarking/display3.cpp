@@ -746,7 +746,12 @@ void Display3::DisplayInfo()
     infotable->Paint();
 }
 void Display3::DisplayReorder(char, int, int) { emptyarea(*this, vframepos0 + 5); }
-const char* Display3::ProcessMouseDownHeat03D(int, int) { return nullptr; }
+// The 3-D band's own presses come with the 3-D view; its view buttons work now.
+const char* Display3::ProcessMouseDownHeat03D(int x, int y)
+{
+    PressViewButton(x, y);
+    return nullptr;
+}
 const char* Display3::ProcessMouseDownHeat13D(int, int) { return nullptr; }
 const char* Display3::ProcessMouseDownCurves(int, int) { return nullptr; }
 

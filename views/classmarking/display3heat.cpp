@@ -444,7 +444,8 @@ void Display3::DrawRowMarks(uint32_t gene, int top, int m)
     if (L >= framew - 16)
         return;
     const bool selected = cminstance && int32_t(gene) == cminstance->selectedgene && !exporting();
-    const int ty = top + 1 + (heatsizey - 10) / 2;
+    // Centred in the row with its descenders (the name "AB000115_at" keeps its underscore).
+    const int ty = textrowtop(top, heatsizey);
     const clusterprefs& pr = prefs();
     int namex = L;
     if (m >= 0) {

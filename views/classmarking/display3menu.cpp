@@ -5,6 +5,8 @@
 #include "classmarker/cmrun.h"
 #include "engine/callbacks.h"
 #include "engine/clocale.h"
+#include "engine/report.h"
+#include "model/data/dataset.h"
 #include "graphics/buttons.h"
 #include "graphics/hull3d.h"
 #include "graphics/table.h"
@@ -109,6 +111,13 @@ void Display3::HandleRightClickCall(int, int, int, int choice)
             if (line < 0 || line >= nbrmarks)
                 break;
             (choice == 2 ? selectx : choice == 3 ? selecty : selectz) = line;
+            // Outside the 3-D view the new axis shows only there: the log says so.
+            if (dispmode != 3)
+                cwritef(0x007F00, "%s is now the %s axis of the 3D view.\n",
+                        objdata && marks[line].thegene < genecount && objdata[marks[line].thegene]->name
+                            ? objdata[marks[line].thegene]->name
+                            : "The marker",
+                        choice == 2 ? "green" : choice == 3 ? "blue" : "red");
             if (dispmode == 3) {
                 if (hull3d)
                     hull3d->ResetOk();
@@ -130,8 +139,8 @@ void Display3::HandleRightClickCall(int, int, int, int choice)
                 char buffer[kPasteBytes] = {};
                 const long n = clipboard2txt(buffer, kPasteBytes);
                 // A text that does not fit is not copied into the buffer.
-                if (n > 0 && n < kPasteBytes && buffer[0])
-                    ApplyPositionText(buffer);
+                if (!(n > 0 && n < kPasteBytes && buffer[0] && ApplyPositionText(buffer)))
+                    message(0, "The clipboard holds no 3D cube position\n(a line that begins with KS3DPOSITION).");
             } else if (choice == 2) {
                 teta1 = 3.1415927f;
                 teta2 = teta3 = 0.0f;
@@ -196,7 +205,8 @@ bool Display3::ApplyPositionText(const char* text)
     return true;
 }
 
-// The off-screen images of the result views come with those views.
-void Display3::SaveResultHeatMap() {}
-void Display3::SaveResultCurves() {}
-void Display3::SaveResult3D() {}
+// The off-screen images of the result views come with those views; until
+// then each says so.
+void Display3::SaveResultHeatMap() { message(0, "The picture of a result's heat map is not available in this version."); }
+void Display3::SaveResultCurves() { message(0, "The picture of a result's curves is not available in this version."); }
+void Display3::SaveResult3D() { message(0, "The picture of a result's 3D view is not available in this version."); }

@@ -466,7 +466,8 @@ const char* Display3::ProcessHintHeat0(int x, int y)
         if (60 <= x && x < 75)
             return "Set Class to normal state";
         if (80 <= x && x < 95)
-            return "Set Class to test state";
+            // T makes a training class (the key "T" too): the hint says so.
+            return "Set Class to training state";
         if (126 <= x && x < 200)
             return "Remove Class Link";
         if (286 <= x && x < 360)

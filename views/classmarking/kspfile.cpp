@@ -1016,7 +1016,7 @@ void Display3::TakeTab(const ksptab& k)
         for (int m = 0; m < nbrmarks; ++m)
             marks[m] = k.marks[size_t(m)];
         const int ns = std::max(M, 1);
-        marksdata = static_cast<float**>(calloc(size_t(nbrmarks), sizeof(float*)));
+        marksdata = static_cast<float**>(calloc(k.marks.size(), sizeof(float*)));
         for (int m = 0; marksdata && m < nbrmarks; ++m) {
             marksdata[m] = static_cast<float*>(malloc(sizeof(float) * size_t(ns)));
             const genexptype* g = objdata ? objdata[marks[m].thegene] : nullptr;

@@ -410,6 +410,42 @@ TEST_F(Page, RunClassNames)
     EXPECT_EQ(r.GetCName(5), "") << "no class carries run class 5";
 }
 
+// In the reorder mode the table's last, half-shown line stays above the
+// bottom bar: a cell clips within the table, never beyond it.
+TEST_F(Page, ReorderTableLinesStayAboveTheBottomBar)
+{
+    std::vector<std::vector<float>> rows(4, std::vector<float>(45));
+    for (int g = 0; g < 4; ++g)
+        for (int s = 0; s < 45; ++s)
+            rows[size_t(g)][size_t(s)] = float((g * 5 + s * 3) % 7) / 10.0f;
+    std::vector<uint32_t> classes(45, 0);
+    for (int s = 40; s < 45; ++s)
+        classes[size_t(s)] = 1;
+    open(rows, classes);
+    struct Clips : GrServices {
+        Clips() { setgrservices(this); }
+        ~Clips() override { setgrservices(nullptr); }
+        void DrawString(Image16&, const GrRect& clip, const char* text, int, int, GrColor, char) override
+        {
+            if (std::string(text) == "C0")
+                bottoms.push_back(clip.y2);
+        }
+        std::vector<int> bottoms;
+    } clips;
+    Display3& m = master();
+    for (int height : {600, 607, 611}) {
+        maincontrol->ResizeFrameTo(800, height, 0);
+        if (m.reordermode)
+            m.ProcessMouseDown(90, 52);  // out of the reorder mode
+        clips.bottoms.clear();
+        m.ProcessMouseDown(90, 52);  // "Reorder"
+        ASSERT_TRUE(m.reordermode);
+        ASSERT_FALSE(clips.bottoms.empty());
+        for (int bottom : clips.bottoms)
+            EXPECT_LE(bottom, height - m.footerh) << height;
+    }
+}
+
 TEST_F(Page, ClipboardTextsLoseLineBreaks)
 {
     openstandard();

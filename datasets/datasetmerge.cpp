@@ -1,0 +1,277 @@
+#include "datasets/datasetmerge.h"
+
+#include "datasets/datasetfile.h"
+#include "engine/report.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr int kRed = 255;
+constexpr int kGreen = 0x007F00;
+
+// Where the cell at p ends (its comma, or the line's end) and the next one
+// starts (null when none follows), by the reader's rule: a quoted cell runs
+// to a quote followed by a comma or the line's end. False for a quoted cell
+// never closed.
+bool skipcell(const char* p, const char* le, const char*& cellend, const char*& next)
+{
+    if (p < le && *p == '"') {
+        for (const char* q = p + 1;; ++q) {
+            q = static_cast<const char*>(memchr(q, '"', size_t(le - q)));
+            if (!q)
+                return false;
+            if (q + 1 == le || q[1] == ',') {
+                cellend = q + 1;
+                next = q + 2 < le ? q + 2 : nullptr;
+                return true;
+            }
+        }
+    }
+    const char* comma = static_cast<const char*>(memchr(p, ',', size_t(le - p)));
+    cellend = comma ? comma : le;
+    next = comma && comma + 1 < le ? comma + 1 : nullptr;
+    return true;
+}
+
+const char* lineend(const char* p) { return p + strcspn(p, "\n\r"); }
+
+// A gene line cut at its description and its values.
+struct geneline {
+    const char* start = nullptr;
+    const char* end = nullptr;
+    const char* description = nullptr;  // cell 1 as written, quotes kept; null when none
+    const char* descriptionend = nullptr;
+    const char* values = nullptr;       // cell 2 on; null when none
+    bool plain = false;                 // cells 1 on read the reader's way without ExtractColumns
+};
+
+geneline cutline(const char* start)
+{
+    geneline g;
+    g.start = start;
+    g.end = lineend(start);
+    const char *e0, *n0, *e1, *n1;
+    if (!skipcell(start, g.end, e0, n0))
+        return g;
+    g.plain = true;
+    if (!n0)
+        return g;
+    if (!skipcell(n0, g.end, e1, n1)) {
+        g.plain = false;
+        return g;
+    }
+    g.description = n0;
+    g.descriptionend = e1;
+    g.values = n1;
+    return g;
+}
+
+// Whether a description cell holds anything, its quotes aside.
+bool describes(const geneline& g)
+{
+    const size_t n = g.description ? size_t(g.descriptionend - g.description) : 0;
+    return n > 0 && !(n == 2 && g.description[0] == '"' && g.description[1] == '"');
+}
+
+// Appends the first `experiments` value cells of the line, each followed by a
+// comma; answers how many. Quoted values go through ExtractColumns.
+int appendvalues(const geneline& g, int experiments, BHString* out)
+{
+    if (!g.values || experiments <= 0)
+        return 0;
+    const size_t length = size_t(g.end - g.values);
+    if (memchr(g.values, '"', length))
+        return ExtractColumns(g.start, 2, experiments + 2, out, nullptr);
+    const char* stop = g.end;
+    int commas = int(std::count(g.values, g.end, ','));
+    if (commas >= experiments) {
+        // More cells than experiments: the rest is not the file's.
+        commas = 0;
+        for (const char* p = g.values;; ++p)
+            if (*p == ',' && ++commas == experiments) {
+                stop = p + 1;
+                break;
+            }
+        out->append(g.values, size_t(stop - g.values));
+        return experiments;
+    }
+    out->append(g.values, length);
+    // A comma at the line's end opens no cell.
+    if (g.end[-1] == ',')
+        return commas;
+    out->append(",", 1);
+    return commas + 1;
+}
+
+void appendid(const char* id, BHString* out)
+{
+    // An ID holding a comma would split the line: it is written in quotes.
+    if (strchr(id, ',')) {
+        out->append("\"", 1);
+        out->append(id);
+        out->append("\",", 2);
+    } else {
+        out->append(id);
+        out->append(",", 1);
+    }
+}
+
+void appendempty(int n, BHString* out)
+{
+    static const char commas[64] = {
+        ',', ',', ',', ',', ',', ',', ',', ',', ',', ',', ',', ',', ',', ',', ',', ',',
+        ',', ',', ',', ',', ',', ',', ',', ',', ',', ',', ',', ',', ',', ',', ',', ',',
+        ',', ',', ',', ',', ',', ',', ',', ',', ',', ',', ',', ',', ',', ',', ',', ',',
+        ',', ',', ',', ',', ',', ',', ',', ',', ',', ',', ',', ',', ',', ',', ',', ','};
+    for (; n > 0; n -= 64)
+        out->append(commas, size_t(std::min(n, 64)));
+}
+
+// Replaces the last comma by a line feed.
+void endline(BHString* out)
+{
+    if (out->length() > 0 && out->getText()[out->length() - 1] == ',')
+        out->truncate(out->length() - 1);
+    out->append("\n", 1);
+}
+
+} // namespace
+
+void SortGeneLines(DatasetInterpreter& r)
+{
+    if (r.lines.size() < 2)
+        return;
+    std::stable_sort(r.lines.begin() + 1, r.lines.end(), [](const DatasetLine& a, const DatasetLine& b) {
+        return csvlinestrup(&a, &b) < 0;
+    });
+}
+
+void MergeDatasetTexts(const std::vector<DatasetInterpreter*>& readers, const std::vector<std::string>& names,
+                       BHString* out)
+{
+    const size_t n = readers.size();
+    if (n == 0 || names.size() != n)
+        return;
+    size_t total = 0;
+    for (DatasetInterpreter* r : readers) {
+        total += size_t(r->text.length()) + size_t(r->nbrlines) * 8;
+    }
+    out->reserve(size_t(out->length()) + total + 1024);
+
+    // Header: the first file's attribute names and description header, then
+    // every file's experiments named after their file.
+    ExtractColumns(readers[0]->lines[0].start, 0, 1, out, "|Experiment");
+    ExtractColumns(readers[0]->lines[0].start, 1, 2, out, nullptr);
+    for (size_t f = 0; f < n; ++f) {
+        const std::string suffix = "|" + names[f];
+        ExtractColumns(readers[f]->lines[0].start, 2, readers[f]->nbrheadercells, out, suffix.c_str());
+    }
+    endline(out);
+
+    // One cursor per file, one pass over all of them.
+    std::vector<size_t> cursor(n, 1);
+    std::vector<geneline> current(n);
+    BHString description;
+    for (;;) {
+        const char* id = nullptr;
+        for (size_t f = 0; f < n; ++f) {
+            const char* c = readers[f]->lines[cursor[f]].firstcell;
+            if (c && (!id || strcmp(c, id) < 0))
+                id = c;
+        }
+        if (!id)
+            break;
+        appendid(id, out);
+        // The ID's text lives in a file's line: compare before moving the cursors.
+        const std::string key = id;
+        for (size_t f = 0; f < n; ++f) {
+            const DatasetLine& line = readers[f]->lines[cursor[f]];
+            current[f] = line.firstcell && key == line.firstcell ? cutline(line.start) : geneline{};
+        }
+        bool described = false;
+        for (size_t f = 0; f < n && !described; ++f) {
+            if (!current[f].start)
+                continue;
+            if (!current[f].plain) {
+                description.truncate(0);
+                ExtractColumns(current[f].start, 1, 2, &description, nullptr);
+                const char* t = description.getText();
+                const int len = description.length();
+                if (len > 1 && !(len == 3 && t[0] == '"' && t[1] == '"')) {
+                    out->append(t, size_t(len));
+                    described = true;
+                }
+            } else if (describes(current[f])) {
+                out->append(current[f].description, size_t(current[f].descriptionend - current[f].description));
+                out->append(",", 1);
+                described = true;
+            }
+        }
+        if (!described)
+            out->append(",", 1);
+        for (size_t f = 0; f < n; ++f) {
+            DatasetInterpreter& r = *readers[f];
+            const int experiments = std::max(r.nbrheadercells - 2, 0);
+            if (current[f].start) {
+                // A short line still gives one cell per experiment.
+                const int got = current[f].plain ? appendvalues(current[f], experiments, out)
+                                                 : ExtractColumns(current[f].start, 2, r.nbrheadercells, out, nullptr);
+                appendempty(experiments - got, out);
+                ++cursor[f];
+            } else {
+                appendempty(experiments, out);
+            }
+        }
+        endline(out);
+    }
+}
+
+int MergeDatasetFiles(const std::vector<std::string>& paths, BHString* out, BHString* log)
+{
+    std::vector<std::unique_ptr<DatasetInterpreter>> owned;
+    std::vector<DatasetInterpreter*> readers;
+    std::vector<std::string> names;
+    for (size_t k = 0; k < paths.size(); ++k) {
+        const std::string& path = paths[k];
+        log->appendf("#%d# %d -> %s\n", kRed, int(k), path.c_str());
+        owned.push_back(std::make_unique<DatasetInterpreter>());
+        DatasetInterpreter& r = *owned.back();
+        if (r.FillFromPath(path.c_str(), int(k)) != 0) {
+            message(-1, "Error while decoding %s", path.c_str());
+            return 1;
+        }
+        log->appendf("#%d# size  %d\n", kGreen, r.text.length());
+        log->appendf("#%d# cols  %d\n", kGreen, r.nbrheadercells);
+        log->appendf("#%d# lines %d\n", kGreen, r.nbrlines);
+        SortGeneLines(r);
+        readers.push_back(&r);
+        const size_t slash = path.rfind('/');
+        names.push_back(slash == std::string::npos ? path : path.substr(slash + 1));
+    }
+    log->appendf("#%d#***** GENERATING OUTPUT *****\n", kRed);
+    MergeDatasetTexts(readers, names, out);
+    return 0;
+}
+
+std::string WithoutColourMarks(const char* log)
+{
+    std::string plain;
+    for (const char* p = log ? log : ""; *p;) {
+        // "#digits#" opening a line is a colour mark.
+        if (*p == '#') {
+            const char* q = p + 1;
+            while (*q >= '0' && *q <= '9')
+                ++q;
+            if (q > p + 1 && *q == '#')
+                p = q + 1;
+        }
+        const char* nl = strchr(p, '\n');
+        const char* end = nl ? nl + 1 : p + strlen(p);
+        plain.append(p, size_t(end - p));
+        p = end;
+    }
+    return plain;
+}

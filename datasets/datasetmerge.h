@@ -1,0 +1,29 @@
+// Joining dataset files by gene ID: the experiments of every file side by
+// side, each named after its file ("liver|A.csv"), the genes in ascending
+// byte order of their IDs. The dataset merger dialog and the command line's
+// --merge both run this.
+#pragma once
+
+#include "engine/bhstring.h"
+
+#include <string>
+#include <vector>
+
+class DatasetInterpreter;
+
+// Sorts a reader's lines after the header by gene ID, stably (a repeated ID
+// keeps its file order); lines without an ID, and the closing entry, last.
+void SortGeneLines(DatasetInterpreter& reader);
+
+// Merges loaded readers whose gene lines are sorted, in order: `names` are
+// the file names the header's experiment cells take. Appends to `out`.
+void MergeDatasetTexts(const std::vector<DatasetInterpreter*>& readers, const std::vector<std::string>& names,
+                       BHString* out);
+
+// Reads the files and merges them, logging each step on `log` in the
+// explorer's colour markup ("#255# 0 -> path"). 0 done; 1 when a file could
+// not be read ("Error while decoding %s" told, nothing in `out`).
+int MergeDatasetFiles(const std::vector<std::string>& paths, BHString* out, BHString* log);
+
+// A log of MergeDatasetFiles without its colour marks.
+std::string WithoutColourMarks(const char* log);

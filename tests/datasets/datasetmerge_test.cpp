@@ -1,0 +1,186 @@
+// The dataset merger's join: header, ID order, descriptions, short lines,
+// repeated IDs, the log, an unreadable file, and the bladder set split by
+// class and merged back, checked cell by cell with a plain reading of its own.
+#include "datasets/datasetmerge.h"
+#include "dbfixture.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <unordered_map>
+
+namespace {
+
+class Merge : public DbTest {
+protected:
+    std::string merge(const std::vector<std::string>& paths)
+    {
+        BHString out, log;
+        EXPECT_EQ(MergeDatasetFiles(paths, &out, &log), 0);
+        lastlog = WithoutColourMarks(log.getText());
+        return out.getText() ? std::string(out.getText(), size_t(out.length())) : std::string();
+    }
+    std::string lastlog;
+};
+
+TEST_F(Merge, TwoFilesJoinByIdInByteOrder)
+{
+    const std::string a = put("A.csv", "\"Tissue\",\"Description\",\"liver\",\"brain\"\n"
+                                       "G2,\"beta\",1,2\nG10,\"\",3,4\nG1,alpha,5,6\nG5,five,9\nG1,alpha2,7,8\n");
+    const std::string b = put("B.csv", "Tissue,Description,heart\r\nG10,ten,9\r\nG3,\"gamma\",10\r\nG1,,11\r\n"
+                                       "junk line\r\nG2,x,12\r\n");
+    EXPECT_EQ(merge({a, b}), "\"Tissue|Experiment\",\"Description\",\"liver|A.csv\",\"brain|A.csv\",\"heart|B.csv\"\n"
+                             "G1,alpha,5,6,11\n"
+                             "G1,alpha2,7,8,\n"
+                             "G10,ten,3,4,9\n"
+                             "G2,\"beta\",1,2,12\n"
+                             "G3,\"gamma\",,,10\n"
+                             "G5,five,9,,\n");
+    EXPECT_EQ(lastlog, " 0 -> " + a + "\n size  " + std::to_string(slurp(a).size()) + "\n cols  4\n lines 7\n" +
+                           " 1 -> " + b + "\n size  " + std::to_string(slurp(b).size()) + "\n cols  3\n lines 7\n" +
+                           "***** GENERATING OUTPUT *****\n");
+}
+
+TEST_F(Merge, RepeatedIdsPairInFileOrderAndCaseMatters)
+{
+    const std::string a = put("a.csv", "ID,D,x\nabc,,1\nK,first,2\nK,second,3\nABC,,4\n");
+    const std::string b = put("b.csv", "ID,D,y,z\nK,k1,5,6\nabc,,7,8\nK,k2,9,10\nK,k3,11,12\n");
+    const std::string c = put("c.csv", "ID,D,w\nK,,13\n\"a,b\",quoted,14\n");
+    EXPECT_EQ(merge({a, b, c}), "\"ID|Experiment\",D,\"x|a.csv\",\"y|b.csv\",\"z|b.csv\",\"w|c.csv\"\n"
+                                "ABC,,4,,,\n"
+                                "K,first,2,5,6,13\n"
+                                "K,second,3,9,10,\n"
+                                "K,k3,,11,12,\n"
+                                "\"a,b\",quoted,,,,14\n"
+                                "abc,,1,7,8,\n");
+}
+
+// Each file gives exactly one cell per experiment, whatever its lines hold.
+TEST_F(Merge, LinesGiveOneCellPerExperiment)
+{
+    const struct {
+        const char* line;
+        const char* merged;
+    } cases[] = {
+        {"G,d,1,2", "G,d,1,2,9"},           {"G,d,1,2,", "G,d,1,2,9"},        {"G,d,1,2,3,4", "G,d,1,2,9"},
+        {"G,d,1", "G,d,1,,9"},              {"G,d,1,", "G,d,1,,9"},           {"G,d", "G,d,,,9"},
+        {"G,", "G,e,,,9"},                  {"G,\"\",1,2", "G,e,1,2,9"},       {"G,\"d,x\",\"1,5\",2", "G,\"d,x\",\"1,5\",2,9"},
+        {"\"G\",d,1,2", "G,d,1,2,9"},       {"G,d,,2", "G,d,,2,9"},           {"G,d,\"1\",2,3", "G,d,\"1\",2,9"},
+    };
+    const std::string b = put("b.csv", "ID,D,z\nG,e,9\n");
+    for (const auto& c : cases) {
+        const std::string a = put("a.csv", std::string("ID,D,x,y\n") + c.line + "\n");
+        const std::string merged = merge({a, b});
+        EXPECT_EQ(merged.substr(merged.find('\n') + 1), std::string(c.merged) + "\n") << c.line;
+    }
+}
+
+TEST_F(Merge, AnUnreadableFileProducesNothing)
+{
+    const std::string a = put("A.csv", "ID,D,x\nG1,,1\n");
+    BHString out, log;
+    EXPECT_EQ(MergeDatasetFiles({a, dir + "missing.csv"}, &out, &log), 1);
+    EXPECT_EQ(out.length(), 0);
+    const auto m = messages();
+    ASSERT_FALSE(m.empty());
+    EXPECT_EQ(m.back(), "Error while decoding " + dir + "missing.csv");
+}
+
+// Plain cells of a line: quotes kept, commas inside quotes kept.
+std::vector<std::string> cells(const std::string& line)
+{
+    std::vector<std::string> out(1);
+    bool quoted = false;
+    for (char ch : line) {
+        if (ch == '"')
+            quoted = !quoted;
+        if (ch == ',' && !quoted)
+            out.emplace_back();
+        else
+            out.back() += ch;
+    }
+    return out;
+}
+
+std::vector<std::string> linesof(const std::string& text)
+{
+    std::vector<std::string> out;
+    size_t from = 0;
+    for (size_t nl; (nl = text.find('\n', from)) != std::string::npos; from = nl + 1)
+        out.push_back(text.substr(from, nl - from));
+    if (from < text.size())
+        out.push_back(text.substr(from));
+    return out;
+}
+
+TEST_F(Merge, TheBladderSetSplitByClassComesBackWhole)
+{
+    const std::string path = std::string(KV_SOURCE_DIR) + "/../shared/data/bladder-batch.csv";
+    if (!std::filesystem::exists(path))
+        GTEST_SKIP() << path << " is not here";
+    const std::vector<std::string> lines = linesof(slurp(path));
+    std::vector<std::vector<std::string>> source;
+    std::unordered_map<std::string, size_t> row;
+    for (const std::string& l : lines) {
+        source.push_back(cells(l));
+        row.emplace(source.back()[0], source.size() - 1);
+    }
+    const std::vector<std::string>& header = source[0];
+    const char* const classes[] = {"Cancer", "Biopsy", "Normal"};
+    std::vector<std::vector<size_t>> columns(3);
+    for (size_t c = 2; c < header.size(); ++c)
+        for (size_t k = 0; k < 3; ++k)
+            if (header[c].rfind(std::string("\"") + classes[k] + "|", 0) == 0)
+                columns[k].push_back(c);
+    ASSERT_EQ(columns[0].size() + columns[1].size() + columns[2].size(), 57u);
+    ASSERT_EQ(columns[0].size(), 40u);
+
+    // cancer.csv whole, biopsy.csv without its first 100 genes, normal.csv reversed.
+    const char* const names[] = {"cancer.csv", "biopsy.csv", "normal.csv"};
+    std::vector<std::string> paths;
+    for (size_t k = 0; k < 3; ++k) {
+        std::vector<size_t> genes;
+        for (size_t g = 1; g < source.size(); ++g)
+            if (k != 1 || g > 100)
+                genes.push_back(g);
+        if (k == 2)
+            std::reverse(genes.begin(), genes.end());
+        genes.insert(genes.begin(), 0);
+        std::string text;
+        for (size_t g : genes) {
+            text += source[g][0] + "," + source[g][1];
+            for (size_t c : columns[k])
+                text += "," + source[g][c];
+            text += "\n";
+        }
+        paths.push_back(put(names[k], text));
+    }
+
+    const std::vector<std::string> merged = linesof(merge(paths));
+    ASSERT_EQ(merged.size(), 22284u);
+    const std::vector<std::string> mh = cells(merged[0]);
+    EXPECT_EQ(mh[0], "\"Class|Sample|Batch|Experiment\"");
+    EXPECT_EQ(mh[2], "\"Cancer|GSM71028.CEL|batch5|cancer.csv\"");
+    EXPECT_EQ(merged[1].rfind("1007_s_at,,9.80327,", 0), 0u);
+    size_t empty = 0;
+    std::string previous;
+    for (size_t i = 1; i < merged.size(); ++i) {
+        const std::vector<std::string> cs = cells(merged[i]);
+        ASSERT_EQ(cs.size(), 59u) << merged[i];
+        EXPECT_LT(previous, cs[0]);
+        previous = cs[0];
+        EXPECT_EQ(cs[1], "");
+        const size_t g = row.at(cs[0]);
+        size_t at = 2;
+        for (size_t k = 0; k < 3; ++k)
+            for (size_t c : columns[k]) {
+                const std::string& want = k == 1 && g <= 100 ? std::string() : source[g][c];
+                if (cs[at] != want)
+                    ADD_FAILURE() << cs[0] << " cell " << at << ": " << cs[at] << " != " << want;
+                empty += cs[at].empty();
+                ++at;
+            }
+    }
+    EXPECT_EQ(empty, 900u);
+}
+
+} // namespace
