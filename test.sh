@@ -2,7 +2,8 @@
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/setup.sh
+# chromium: the browser checks of the published pages (they skip without it).
+scripts/setup.sh chromium
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTRIVALE_SANITIZE=ON >/dev/null
 cmake --build build-asan
 # intercept_tls_get_addr=0: the leak checker of g++ 12 misreads the thread-local blocks of

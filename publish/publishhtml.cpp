@@ -1,9 +1,9 @@
 #include "publish/publishhtml.h"
 
-#include "engine/report.h"
+#include "publish/websitepublisher.h"
 
-PublishHTMLclusters::PublishHTMLclusters(chipindi* solution_, const char*, char savemode_)
+PublishHTMLclusters::PublishHTMLclusters(chipindi* solution_, const char* folder, char savemode_)
     : solution(solution_), savemode(savemode_)
 {
-    message(-1, "Saving the clusters as a web site is not available in this version.");
+    lastwaspreview = publish::publishwebsite(solution, folder, savemode) ? 1 : 0;
 }

@@ -319,8 +319,12 @@ hulls=$(waitfor "^Hull opacity$")
 shoot "$hulls" HullOpacity
 keys "$hulls" Escape
 waitgone "^Hull opacity$"
-# A picture of the 3-D view: Publish asks its size, its format and its file.
+# A picture of the 3-D view: Publish offers a picture or a web page, then asks the
+# picture's size, its format and its file.
 click "$w0" 219 -10
+generate=$(waitfor "^Generate 3D$")
+shoot "$generate" Save3D
+click "$generate" 365 54
 size=$(waitfor "^Image size$")
 typein "$size" "600"
 shoot "$size" ImageSize
@@ -406,6 +410,12 @@ menu File 185
 save=$(waitfor "^Choose Save Option$")
 place "$save" 300 150
 shoot "$save" ChooseSave
+# Save HTML: the web-site options, cancelled.
+click "$save" 315 113
+site=$(waitfor "^Save as website$")
+shoot "$site" SaveClustersInHTML
+click "$site" 225 216
+waitgone "^Save as website$"
 click "$save" 180 -16
 waitgone "^Choose Save Option$"
 # Tools > Add-ons...: the launcher, the editor's three tabs on its first add-on (closed
@@ -458,7 +468,30 @@ shoot "$w0" ClassMarkingMaster
 click "$w0" 112 530
 click "$w0" 300 635
 shoot "$w0" ClassMarkingExperiments
-# Cross-validation from the window (key C): its result tab.
+# The filter view of the selected gene; the threshold dialog opened on the minimum absolute change.
+click "$w0" 28 52
+shoot "$w0" ClassMarkingFilter
+before=$(ids ".")
+click "$w0" 490 302
+dialog=$(waitnew "." "$before")
+keys "$dialog" 3
+shoot "$dialog" CMFilterDialog
+keys "$dialog" Escape
+waitclosed "$dialog"
+# The reorder mode: the first class dragged behind the last, the first sample of that class moved down.
+click "$w0" 28 52
+click "$w0" 95 52
+at "$w0" 50 273
+xdotool mousedown 1
+sleep 0.3
+for x in 100 300 600 950; do at "$w0" "$x" 250; sleep 0.3; done
+xdotool mouseup 1
+sleep 0.8
+click "$w0" 140 346
+rest
+shoot "$w0" ClassMarkingReorder
+# Back to the Master's heat map, then a cross-validation from the window (key C): its result tab.
+click "$w0" 28 52
 keys "$w0" c
 dialog=$(waitfor "^ClassMarker parameters$")
 click "$dialog" -50 -20
@@ -532,8 +565,13 @@ sleep 1
 shoot "$w0" ColorSchemes
 w4=$(waitfor "^Classifications compare$")
 place "$w4" 0 0 900 600
-click "$w4" 500 73
+# The current clustering added as a third column, the colours matched to it and a cell selected.
+click "$w4" 45 12
 sleep 1
+click "$w4" 476 52
+click "$w4" 60 -60
+sleep 1
+rest
 shoot "$w4" ClassCompare
 # The experiment tree of the 38 samples: the measure, the tree, its circular view and its bitmap.
 w5=$(waitfor "^Experiment tree$")

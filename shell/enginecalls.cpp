@@ -1,4 +1,5 @@
 #include "shell/enginecalls.h"
+#include "shell/publishwiring.h"
 
 #include "classmarker/ks3instance.h"
 #include "engine/cinterface.h"
@@ -31,6 +32,7 @@ public:
         installcomparator();
         installexperimenttree();
         installpublish();
+        installpublishhooks();
         return macrvga_main(argc, argv);
     }
     int readinstance(const std::string& source) override { return ::readinstance(source.c_str()); }

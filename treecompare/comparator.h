@@ -150,6 +150,40 @@ public:
     int HandWheelTableDelta(int delta);
     void ResizeFrameTo(int w, int h, char fast);
     void PaintBody(char fast);
+    // The band of the body below y 80 as 0 to 1000, and back; sizes
+    // against the whole frame height.
+    int LocalY2VirtualY(int y) const;
+    int VirtualY2LocalY(int v) const;
+    int LocalSize2VirtualSize(int s) const;
+    void DrawOneCell(int x, int y, const char* label, unsigned colour, char outlier, char selected);
+    void PaintOneClassification(char column, char fast);
+    void PaintOneClassificationLinks(char column, char fast);
+    void DrawLinkArrow(short x1, short y1, short x2, short y2, short count, unsigned colour, char outlier, char major,
+                       char selected, int fullcount, char fast);
+    // The cell under a point: the info text of the cell selected, or null;
+    // keep selects nothing (the hint asks it).
+    const char* FindClick(int x, int y, char keep);
+    // Moves the selected cell to the mouse height.
+    void SetSelectedGrpPos(int y, char fast);
+    // The link under a point: its gene list, one gene's text or null.
+    const char* CheckClickOnLinks(int x, int y);
+    // Colours the cells of a slot after the solution's clusters; FinishAdapt
+    // gives the unmatched ones colours of their own.
+    void AdaptColor(chipindi* solution, int slot);
+    void FinishAdapt(chipindi* solution);
+    // Match Colors: every shown column, then FinishAdapt.
+    void MatchColors(chipindi* solution);
+    // The right-click menu below the header (items null-ended; 1 when a
+    // menu is offered) and its commands, counted from 0 with separators.
+    int grpopupgraph(int x, int y, char** items, chipindi* current);
+    void grpopupgraphcall(int item, chipindi* current);
+    int32_t popuptarget = 0;  // 0 none, 1 cell, 2 classification, 3 empty space, 4 link
+    // The whole pane as a picture of a size the user asks.
+    void SaveGrWinArea(chipindi* current);
+    // The column under x, -1 right of the last.
+    int ColumnAt(int x) const;
+    // The random colours of unmatched cells.
+    uint32_t randomseed = 1;
     void PaintHeader();
     // Body, header and window, on window 4; the repaint flag cleared.
     void Redraw(char fast);
@@ -209,6 +243,11 @@ private:
     const classstr* selectedclassification();
 
     int columnstep() const;
+    // The selected classification's column taken away (its slot kept until reused).
+    void removeselected();
+    // The first 32 genes common to two cells as the info text ("%2d %s",
+    // with fits their fit in s in percent); null when one is not found.
+    const char* genelist(const classstr& s, short g, const classstr& next, short t, int count, bool fits);
     void freeslot(classstr& c);
     // The change of the effect when some cells of a column take new y values.
     struct neighbour {

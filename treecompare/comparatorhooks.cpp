@@ -2,6 +2,7 @@
 // at start-up: the comparator made once a data set is prepared and freed
 // with its release, graph window 4's events, the stored classifications the
 // host program's return file reads and the project's sections and settings.
+#include "engine/callbacks.h"
 #include "model/hooks/windowhooks.h"
 #include "model/project/ksgproject.h"
 #include "treecompare/comparator.h"
@@ -62,21 +63,66 @@ public:
             thegraphcomperator->HandleHintinComperator(x, y, hint, sizeof hint);
         return hint[0] ? hint : nullptr;
     }
-    int OkDrag(int x, int y) override { return thegraphcomperator ? thegraphcomperator->OkTableDrag(x, y) : 0; }
+    // The slider's thumb in the header; a cell pressed in graphical mode;
+    // the table's drags in spreadsheet mode.
+    int OkDrag(int x, int y) override
+    {
+        GraphComperator* c = thegraphcomperator;
+        if (!c)
+            return 0;
+        if (y < GraphComperator::HEADERHEIGHT)
+            return c->slider.OkDrag(x, y);
+        if (c->spreadsheet)
+            return c->OkTableDrag(x, y);
+        return c->cellhit && c->selslot >= 0 && c->selcell >= 0;
+    }
     void Drag(int x0, int y0, int x, int y) override
     {
-        if (thegraphcomperator)
-            thegraphcomperator->ProcessTableDrag(x0, y0, x, y);
+        GraphComperator* c = thegraphcomperator;
+        if (!c)
+            return;
+        if (c->slider.dragging) {
+            if (c->slider.ProcessDrag(x0, y0, x, y)) {
+                selectgrdevice(4);
+                c->slider.PaintBody();
+                repaint();
+            }
+        } else if (c->spreadsheet) {
+            c->ProcessTableDrag(x0, y0, x, y);
+        } else {
+            c->SetSelectedGrpPos(y, 1);
+        }
     }
     void Drop(int x0, int y0, int x, int y) override
     {
-        if (thegraphcomperator)
-            thegraphcomperator->ProcessTableDrop(x0, y0, x, y);
+        GraphComperator* c = thegraphcomperator;
+        if (!c)
+            return;
+        if (c->slider.dragging) {
+            c->slider.ProcessDrop(x0, y0, x, y);
+            c->lowfit = c->slider.value;
+            c->Redraw(0);
+        } else if (c->spreadsheet) {
+            c->ProcessTableDrop(x0, y0, x, y);
+        } else {
+            c->SetSelectedGrpPos(y, 0);
+        }
     }
     void Wheel(int, int, int delta) override
     {
-        if (thegraphcomperator)
+        if (thegraphcomperator && thegraphcomperator->spreadsheet)
             thegraphcomperator->HandWheelTableDelta(delta);
+    }
+    int PopupFill(int x, int y, char** items, chipindi* shown) override
+    {
+        if (items)
+            items[0] = nullptr;
+        return thegraphcomperator ? thegraphcomperator->grpopupgraph(x, y, items, shown) : 0;
+    }
+    void PopupCall(int item, chipindi* shown) override
+    {
+        if (thegraphcomperator)
+            thegraphcomperator->grpopupgraphcall(item, shown);
     }
     // The items of stored classification i, by cell then gene, with their
     // cell as class number; the outlier cell's are excluded.

@@ -98,6 +98,25 @@ extern ExpTreePane* (*maketreepane)(int window);
 // start-up); without it a save says that it is not available.
 extern void (*showsavedialog)(chipindi& solution);
 
+class Display3;
+// The publish dialog of the class-marking window, for one page; until it is
+// built it counts its showings and reports cancel.
+class ChooseCMPublish {
+public:
+    ChooseCMPublish(const char* title, int w, int h, Display3* page)
+        : title(title ? title : ""), w(w), h(h), page(page) {}
+    int ShowDialog()
+    {
+        ++shown;
+        message(0, "Publishing the class-marking results\nis not available in this version.");
+        return 0;
+    }
+    std::string title;
+    int w, h;
+    Display3* page;
+    static inline int shown = 0;
+};
+
 // The 3-D picture and web page dialog; until the web page can be made it
 // answers 1, a picture.
 class PublishHTML3D {

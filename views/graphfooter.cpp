@@ -26,13 +26,6 @@ namespace {
 
 enum { kWaiting = 0, kStopping = 1, kRunning = 2 };
 
-int runstate()
-{
-    if (!ggastate())
-        return kWaiting;
-    return algoisstopping ? kStopping : kRunning;
-}
-
 struct lampcolours {
     unsigned outer, innerpen, innerfill, dimpen, dimfill;
 };
@@ -50,6 +43,34 @@ void disc(int x, int y, int d, unsigned pen, unsigned fill)
 }
 
 }  // namespace
+
+int views::runstate()
+{
+    if (!ggastate())
+        return kWaiting;
+    return algoisstopping ? kStopping : kRunning;
+}
+
+void views::paintrunlamps(int W, int H, int s, int idlecount, bool ringfill)
+{
+    for (int k = 0; k < 3; ++k) {
+        const bool lit = k == s && (s == kWaiting || (idlecount & 1));
+        const lampcolours& c = kLamps[k];
+        const int x = W - 72 + 20 * k, y = H - 10;
+        const unsigned back = lit ? c.outer : 0x000000;
+        disc(x, y, 10, 0x404040, back);
+        disc(x, y, 8, 0xB0B0B0, ringfill ? back : 0xB0B0B0);
+        disc(x, y, 5, lit ? c.innerpen : c.dimpen, lit ? c.innerfill : c.dimfill);
+    }
+}
+
+void views::paintrunlabel(int W, int H, int s)
+{
+    static const char* const labels[3] = {"Waiting", "Stopping", "Running"};
+    static const unsigned colours[3] = {0x007F00, 0x2080FF, 0x0000FF};
+    views::framedbar(W - 160, H - 18, W - 90, H - 2, 0x000000, colours[s]);
+    outtextxyshaded(W - 150, H - 14, labels[s], 0);
+}
 
 GraphFooter::GraphFooter(int w)
     : width(w),
@@ -77,25 +98,15 @@ void GraphFooter::PaintAll(chipindi* solution)
 char GraphFooter::PaintIdler(chipindi* solution, char idle)
 {
     const int W = winsizew, H = winsizeh;
-    const int s = runstate();
+    const int s = views::runstate();
     const bool changed = s != laststate;
     char drawn = 0;
     if (!idle || changed || s != kWaiting) {
-        for (int k = 0; k < 3; ++k) {
-            const bool lit = k == s && (s == kWaiting || (idlecounter & 1));
-            const lampcolours& c = kLamps[k];
-            const int x = W - 72 + 20 * k, y = H - 10;
-            disc(x, y, 10, 0x404040, lit ? c.outer : 0x000000);
-            disc(x, y, 8, 0xB0B0B0, 0xB0B0B0);
-            disc(x, y, 5, lit ? c.innerpen : c.dimpen, lit ? c.innerfill : c.dimfill);
-        }
+        views::paintrunlamps(W, H, s, idlecounter, false);
         drawn = 1;
     }
     if (!idle || changed) {
-        static const char* const labels[3] = {"Waiting", "Stopping", "Running"};
-        static const unsigned colours[3] = {0x007F00, 0x2080FF, 0x0000FF};
-        views::framedbar(W - 160, H - 18, W - 90, H - 2, 0x000000, colours[s]);
-        outtextxyshaded(W - 150, H - 14, labels[s], 0);
+        views::paintrunlabel(W, H, s);
         laststate = s;
     }
     if (idle || !solution)

@@ -9,6 +9,18 @@
 
 class chipindi;
 
+namespace views {
+// The run state a bottom bar shows: 0 waiting, 1 stopping, 2 running.
+int runstate();
+// The three lamps of the run state at the right end of a bar (right, bottom
+// the bar's bottom-right corner); the lit one blinks with the idle count
+// while stopping or running. ringfill: the middle ring takes the lamp's
+// colour instead of grey.
+void paintrunlamps(int right, int bottom, int state, int idlecount, bool ringfill);
+// The labelled box of the run state left of the lamps.
+void paintrunlabel(int right, int bottom, int state);
+} // namespace views
+
 class GraphFooter {
 public:
     explicit GraphFooter(int width);

@@ -14,6 +14,7 @@
 #include "views/graphfooter.h"
 #include "views/panehooks.h"
 #include "views/solutionview.h"
+#include "views/viewhooks.h"
 
 #include <algorithm>
 
@@ -108,6 +109,11 @@ void views::publish2D(chipindi& self)
 
 void views::publish3DorHtml(chipindi& self)
 {
+    if (const publish3dhook hook = getpublish3dhook()) {
+        if (hook(self) == 1)
+            publish3D(self);
+        return;
+    }
     PublishHTML3D dialog("Generate 3D", 400, 250, &self, nullptr, 0);
     if (dialog.ShowDialog() == 1)
         publish3D(self);

@@ -7,6 +7,7 @@
 #include "graphics/textview.h"
 #include "model/distance/chipindi.h"
 #include "model/instance/chipinstance.h"
+#include "views/classmarking/cmfooter.h"
 #include "views/classmarking/maincontrol.h"
 #include "views/clusterframe.h"
 #include "views/clusterlist.h"
@@ -298,7 +299,20 @@ void views::spendtime(chipindi& self)
         if (viewhooks().SearchIdle(&x1, &y1, &x2, &y2))
             views::repaintrect(x1, y1, x2, y2);
     }
-    if (classmarker || !gfooter) {
+    if (classmarker) {
+        // The lamps of the current class-marking page.
+        selectgrdevice(0);
+        Display3* page = maincontrol ? maincontrol->curdisplay : nullptr;
+        if (page && page->footer) {
+            CMGraphFooter& f = *page->footer;
+            f.PerformIdle();
+            if (f.PaintIdler(1))
+                views::repaintrect(f.footerwidth - 300, f.footerbottom - f.GetHeight(), f.footerwidth,
+                                   f.footerbottom);
+        }
+        return;
+    }
+    if (!gfooter) {
         selectgrdevice(0);
         return;
     }

@@ -90,6 +90,16 @@ public:
     virtual void Drag(int x0, int y0, int x, int y) { (void)x0, (void)y0, (void)x, (void)y; }
     virtual void Drop(int x0, int y0, int x, int y) { (void)x0, (void)y0, (void)x, (void)y; }
     virtual void Wheel(int x, int y, int delta) { (void)x, (void)y, (void)delta; }
+    // The right-click menu below the header: fills items (null-ended), 1
+    // when a menu is offered; then the item chosen, counted from 0.
+    virtual int PopupFill(int x, int y, char** items, chipindi* shown)
+    {
+        (void)x, (void)y, (void)shown;
+        if (items)
+            items[0] = nullptr;
+        return 0;
+    }
+    virtual void PopupCall(int item, chipindi* shown) { (void)item, (void)shown; }
 
     // --- the stored classifications, as the host program's return file reads them ---
     virtual const comparatorclass* StoredClass(int i) { (void)i; return nullptr; }

@@ -11,6 +11,7 @@
 #include "views/annotdb.h"
 #include "views/classmarking/display3.h"
 #include "views/classmarking/maincontrol.h"
+#include "views/panehooks.h"
 #include "views/clusterframe.h"
 #include "views/clusterwindow.h"
 #include "views/dispatch.h"
@@ -18,7 +19,6 @@
 #include "views/genetable.h"
 #include "views/graphheader.h"
 #include "views/imageexport.h"
-#include "views/panehooks.h"
 #include "views/rawpane.h"
 #include "views/solutionview.h"
 
@@ -144,8 +144,7 @@ int views::grpopup(chipindi& self, int x, int y, int window, char** items)
             fill(items, {"Copy data to clipboard"});
         return count(items);
     case 4:
-        // The comparator's table mode has no menu; its own menu comes with it.
-        return 0;
+        return comparatorhooks().PopupFill(x, y, items, &self);
     case 9:
         return searchwin ? searchwin->FillOpts(x, y, window, items) : 0;
     default:
@@ -304,6 +303,10 @@ void views::grpopupoptcall(chipindi& self, int x, int y, int window, int choice)
             if (!text.empty())
                 txt2clipboard(text.c_str());
         }
+        return;
+    case 4:
+        if (y >= 64)
+            comparatorhooks().PopupCall(choice, &self);
         return;
     case 9:
         if (searchwin)

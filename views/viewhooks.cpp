@@ -150,10 +150,13 @@ int ClusterViewHooks::ChooseHullMode(viewchoice& c)
 }
 
 void ClusterViewHooks::ListInspector(const char* title, int w, int h, const uint32_t* genes, uint32_t n,
-                                     const char* name, uint32_t colour, chipinfo* info)
+                                     const char* name, uint32_t colour, chipinfo* info, const float* fits)
 {
     std::vector<unsigned long> list = genelist(genes, n);
-    ::ListInspector d(title, w, h, list.data(), int(list.size()), name, colour, nullptr);
+    std::vector<float> fitlist;
+    if (fits)
+        fitlist.assign(fits, fits + n);
+    ::ListInspector d(title, w, h, list.data(), int(list.size()), name, colour, fits ? fitlist.data() : nullptr);
     d.copyhandler = info;
     d.ShowDialog();
 }
@@ -387,3 +390,11 @@ ClusterViewHooks* installed = &neutral;
 ClusterViewHooks& viewhooks() { return *installed; }
 
 void setviewhooks(ClusterViewHooks* hooks) { installed = hooks ? hooks : &neutral; }
+
+namespace {
+publish3dhook publish3dinstalled = nullptr;
+}  // namespace
+
+void setpublish3dhook(publish3dhook hook) { publish3dinstalled = hook; }
+
+publish3dhook getpublish3dhook() { return publish3dinstalled; }

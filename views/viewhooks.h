@@ -46,9 +46,10 @@ public:
     // By default the axis chooser; the hull opacity's adds the edges box.
     virtual int ChooseAxis(viewchoice& choice);
     virtual int ChooseHullMode(viewchoice& choice);
-    // By default the gene-list inspector, info (may be null) copying its list.
+    // By default the gene-list inspector, info (may be null) copying its list;
+    // fits (n of them, 1e30 for none) shown beside the genes, or null.
     virtual void ListInspector(const char* title, int w, int h, const uint32_t* genes, uint32_t n, const char* name,
-                               uint32_t colour, chipinfo* info);
+                               uint32_t colour, chipinfo* info, const float* fits = nullptr);
     // By default the profile inspector.
     virtual void CurvesInspector(const char* title, int w, int h, const uint32_t* genes, uint32_t n, const char* name);
 
@@ -149,3 +150,10 @@ int colorpreferencesofshown();
 // Never null; null puts the defaults back.
 ClusterViewHooks& viewhooks();
 void setviewhooks(ClusterViewHooks* hooks);
+
+// The 3-D view's publish dialog (picture or web page), installed by the
+// publishing library: 1 when the caller saves the picture, 0 cancelled or
+// 2 page written. Null until installed (the window's own stand-in answers).
+using publish3dhook = int (*)(chipindi& solution);
+void setpublish3dhook(publish3dhook hook);
+publish3dhook getpublish3dhook();

@@ -6,6 +6,7 @@
 // with the filter open (no logarithm, no thresholds), and a generated
 // 20,000 genes x 100 samples set in 2 and in 4 classes. The sample's times
 // are the fastest of three runs, the generated sets' of one.
+#include "bench/classmarker/openfilter.h"
 #include "bench/model/benchhost.h"
 #include "classmarker/cmdata.h"
 #include "classmarker/cmmethod.h"
@@ -22,15 +23,6 @@
 #include <vector>
 
 namespace {
-
-void openfilter()
-{
-    cmlogfirst = 0;
-    valceiling = 1e6f;
-    valfloor = -1e6f;
-    valmindiff = 1e-10f;
-    valminratio = 0.0f;
-}
 
 void timeset(ks3instance& inst, ks3indi& indi, const char* label, int rounds)
 {

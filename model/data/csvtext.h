@@ -11,3 +11,10 @@
 void appendcsvtext(std::string& out, const char* text);
 // Appends a finite value: 1.5 as "1.5", 2 as "2", 0.000001 as "1e-06".
 void appendcsvnumber(std::string& out, float v);
+
+// A value of an expression export: five decimals, then trailing zeros and a
+// trailing point dropped (2.5 as "2.5", 3 as "3"). A value that rounds to
+// zero is "0", never "-0", which the dataset reader would take as missing.
+std::string TransformRawData2String(float value);
+// The same appended to out.
+void appendrawdata(std::string& out, float value);

@@ -57,6 +57,32 @@ TEST(CsvText, NumbersAreShortAndExact)
     }
 }
 
+// Export values: "%.5f" with trailing zeros and point dropped, never "-0".
+TEST(CsvText, RawDataHasFiveDecimalsAtMost)
+{
+    const struct {
+        float v;
+        const char* text;
+    } cases[] = {{2.5f, "2.5"},      {3.0f, "3"},         {0.0f, "0"},          {-0.0f, "0"},
+                 {-0.000004f, "0"},  {-0.000006f, "-0.00001"}, {0.000004f, "0"}, {1.234567f, "1.23457"},
+                 {-12.5f, "-12.5"},  {100.0f, "100"},     {16000.0f, "16000"},  {0.1f, "0.1"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(TransformRawData2String(c.v), c.text) << c.v;
+    // The same digits as printf over a sweep of magnitudes.
+    char want[64];
+    for (float v = -3000.0f; v < 3000.0f; v += 0.37731f) {
+        int n = snprintf(want, sizeof want, "%.5f", double(v));
+        while (n > 0 && want[n - 1] == '0')
+            --n;
+        if (n > 0 && want[n - 1] == '.')
+            --n;
+        std::string w(want, size_t(n));
+        if (w == "-0")
+            w = "0";
+        ASSERT_EQ(TransformRawData2String(v), w);
+    }
+}
+
 class CsvQuotes : public ModelTest {
 protected:
     ~CsvQuotes() override { freedataset(); }

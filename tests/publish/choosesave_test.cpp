@@ -3,6 +3,7 @@
 #include "dialogtesthost.h"
 #include "model/data/dataset.h"
 #include "publish/choosesave.h"
+#include "publish/websitepublisher.h"
 #include "publish/clusterexports.h"
 #include "publish/publishprefs.h"
 #include "projectfixture.h"
@@ -350,13 +351,18 @@ TEST_F(SaveDialog, ProjectWebSiteAndAFileThatCannotBeWritten)
 {
     ScriptedDialogsBeside dialogs(g);
     ChooseSave d("Choose Save Option", 360, 485, x);
-    // Save HTML says that it cannot yet and keeps the dialog; the project closes it.
+    // Save HTML opens the web-site options (cancelled here: nothing written) and keeps the dialog; the
+    // project closes it.
+    static int optionsshown = 0;
+    optionsshown = 0;
+    publish::publishdialogs().websiteoptions = [](publish::SiteOptions&, bool) { return ++optionsshown, 0; };
     dialogs.click(d.htmlbutton.x, d.htmlbutton.y);
     g.fileanswers = {path("p.ksg")};
     x->pop->generation = 7;
     dialogs.click(d.ksgbutton.x, d.ksgbutton.y);
     EXPECT_EQ(run(d), ChooseSave::kProject);
-    EXPECT_TRUE(asked("message", "Saving the clusters as a web site is not available in this version."));
+    publish::publishdialogs().websiteoptions = nullptr;
+    EXPECT_EQ(optionsshown, 1);
     EXPECT_TRUE(inlog("Data saved as Kestrivale Clustering Project.\n"));
     EXPECT_NE(slurp(path("p.ksg")).find("<IndiCluster0>"), std::string::npos);
     EXPECT_EQ(x->pop->savedatgeneration, 7u) << "quitting asks nothing";

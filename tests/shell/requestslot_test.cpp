@@ -129,6 +129,8 @@ TEST_F(SlotTest, ARequestWaitsWhileAGraphWindowPressIsFollowed)
         shell->SetState(7);
         done = true;
     });
+    // However slow the worker is to post, the loop keeps its request waiting.
+    loop.runUntil([&] { return shell->synccallparam != 0; }, 5000);
     loop.runUntil([] { return false; }, 60);
     EXPECT_FALSE(done);
     EXPECT_EQ(shell->synccallparam, 6);

@@ -193,10 +193,11 @@ TEST_F(ShellTest, AFirstStartTilesTheScreen)
     }
     for (size_t a = 0; a < shown.size(); ++a)
         for (size_t b = 0; b < shown.size(); ++b)
-            if (a != b)
+            if (a != b) {
                 EXPECT_FALSE(shown[a].left <= shown[b].left && shown[b].right <= shown[a].right &&
                              shown[a].top <= shown[b].top && shown[b].bottom <= shown[a].bottom)
                     << a << " hides " << b;
+            }
     // The main graph is the largest, under the main window.
     EXPECT_GE(shell->prefr[1][0], shell->prefr[0][2]);
     EXPECT_GE(shell->prefr[1][3] - shell->prefr[1][1], 600);

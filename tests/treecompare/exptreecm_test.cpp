@@ -101,18 +101,22 @@ TEST_F(TreeOfClassMarking, FooterButtonBuildsTheTreeOfTheTab)
     openstandard();
     CMGraphFooter& footer = *master().footer;
     footer.Resize(800, 600);
+    footer.PaintAll();  // the buttons take their places when painted
     treewin = &pane;
     DialogScope dialogs(g);
     // "Experiment Tree": the measure asked, the Master's tree built.
+    // The footer always lets the page go on with the press.
     dialogs.key(13).idle(6);
-    EXPECT_EQ(footer.HandleClick(210, 590), 1);
+    EXPECT_EQ(footer.HandleClick(210, 590), 0);
     EXPECT_EQ(dialogs.shown, (std::vector<std::string>{"Choose distance measure 250 120", "Computing tree 200 100"}));
     EXPECT_EQ(pane.L, 12);
     // "Preferences" is a button of its own: no tree asked for.
     footer.HandleClick(100, 590);
     EXPECT_EQ(std::count(dialogs.shown.begin(), dialogs.shown.end(), "Choose distance measure 250 120"), 1);
+    // Without a tree window nothing more is asked.
     treewin = nullptr;
-    EXPECT_EQ(footer.HandleClick(210, 590), 1);
+    EXPECT_EQ(footer.HandleClick(210, 590), 0);
+    EXPECT_EQ(dialogs.shown.size(), 2u);
 }
 
 } // namespace

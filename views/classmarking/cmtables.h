@@ -1,12 +1,14 @@
 // The lower tables of a class-marking page (markers of a result, every gene
 // with the filter's reject reason, the experiments, the reorder list, the
-// run information), its bottom bar and the filter threshold dialog. The
-// tables keep no data: each paint and each copy reads the page they belong
-// to. A copy's text is built by CopyText, which the clipboard copy and the
-// command line's result files share.
+// run information); the page's bottom bar and the filter threshold dialog
+// come with them. The tables keep no data: each paint and each copy reads
+// the page they belong to. A copy's text is built by CopyText, which the
+// clipboard copy and the command line's result files share.
 #pragma once
 
 #include "graphics/table.h"
+#include "views/classmarking/cmfilterdialog.h"
+#include "views/classmarking/cmfooter.h"
 
 #include <string>
 
@@ -73,33 +75,6 @@ public:
 // The reject-reason text of a gene filter code, empty for 0. The text of an
 // unknown code lives in a buffer the next call reuses.
 const char* cmrejectreason(int code);
-
-// The page's bottom bar: its buttons are drawn and take no action yet.
-class CMGraphFooter {
-public:
-    CMGraphFooter(int width, Display3* page);
-    void Resize(int width, int height);
-    void PaintAll();
-    int HandleClick(int x, int y);
-    const char* ProcessHint(int x, int y);
-    void PerformIdle() {}
-    bool PaintIdler(char) { return false; }
-    int width, height = 0;
-    Display3* page;
-};
-
-// The four filter thresholds. Headless there is no one to ask: it answers
-// what a test scripts (cancel by default).
-class ChooseFilterParam {
-public:
-    ChooseFilterParam(const char* title, int w, int h, Display3* page, float ceiling, float floor, float ratio,
-                      float difference, int focus);
-    int ShowDialog();
-    float values[4];
-    int focus;
-    static inline int scriptedanswer = 0;
-    static inline const float* scriptedvalues = nullptr;
-};
 
 // The contrast dialog of the heat map (views' own by default; tests replace
 // it): shows it for the instance; the page repaints afterwards.

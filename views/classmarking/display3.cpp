@@ -512,12 +512,15 @@ void Display3::SetDispMode(int mode, char redraw)
 {
     dispmode = int8_t(mode);
     SetViewWidth();
-    const bool heat = mode == 0 || mode == 2;
-    slidex->visible = heat || mode == 1;
-    slidey->visible = heat;
-    vscroll->visible = heat;
-    hscroll->visible = heat || mode == 1;
-    slidezoom->visible = mode == 3;
+    // A mode of another version keeps the widgets as they are.
+    if (mode >= 0 && mode <= 4) {
+        const bool heat = mode == 0 || mode == 2;
+        slidex->visible = heat || mode == 1;
+        slidey->visible = heat;
+        vscroll->visible = heat;
+        hscroll->visible = heat || mode == 1;
+        slidezoom->visible = mode == 3;
+    }
     if (redraw) {
         DisplayHeat0(-1, -1);
         DisplayHeat1(0);
@@ -530,29 +533,29 @@ void Display3::UpdateCanTrainCanCompute(char redraw)
     const int8_t oldc = cancompute, oldt = cantrain;
     if (validgenes < 10 || reordermode || (ID == 0 && dispmode == 1)) {
         cancompute = cantrain = 0;
-        return;
-    }
-    // Run classes: used classes, the used classes of a link counting once.
-    int32_t runclasses = 0, trainclasses = 0;
-    bool linkseen[MAXPAGECLASSES + 1] = {};
-    bool linktrain[MAXPAGECLASSES + 1] = {};
-    for (int32_t k = 0; k < nbrclass; ++k) {
-        if (!isused[k])
-            continue;
-        const int32_t l = islinked[k];
-        if (l > 0 && l <= MAXPAGECLASSES) {
-            if (!linkseen[l])
-                linkseen[l] = true, ++runclasses;
-            if (curstate[k] == 1 && !linktrain[l])
-                linktrain[l] = true, ++trainclasses;
-        } else {
-            ++runclasses;
-            if (curstate[k] == 1)
-                ++trainclasses;
+    } else {
+        // Run classes: used classes, the used classes of a link counting once.
+        int32_t runclasses = 0, trainclasses = 0;
+        bool linkseen[MAXPAGECLASSES + 1] = {};
+        bool linktrain[MAXPAGECLASSES + 1] = {};
+        for (int32_t k = 0; k < nbrclass; ++k) {
+            if (!isused[k])
+                continue;
+            const int32_t l = islinked[k];
+            if (l > 0 && l <= MAXPAGECLASSES) {
+                if (!linkseen[l])
+                    linkseen[l] = true, ++runclasses;
+                if (curstate[k] == 1 && !linktrain[l])
+                    linktrain[l] = true, ++trainclasses;
+            } else {
+                ++runclasses;
+                if (curstate[k] == 1)
+                    ++trainclasses;
+            }
         }
+        cancompute = runclasses >= 2;
+        cantrain = trainclasses >= 2;
     }
-    cancompute = runclasses >= 2;
-    cantrain = trainclasses >= 2;
     if (redraw && (oldc != cancompute || oldt != cantrain))
         DisplayHeader();
 }
@@ -589,7 +592,8 @@ void Display3::CalcClassGrpMax()
             for (int32_t s = 0; marksdata[m] && s < int32_t(nbrmeasures); ++s)
                 if (marksdata[m][s] != MISSINGVALUE)
                     top = std::max(top, std::fabs(marksdata[m][s]));
-        clagrpmax[g] = top;
+        // A group of zeros is drawn on a scale of 1, like the whole tab.
+        clagrpmax[g] = top > 0.0f ? top : 1.0f;
         all = std::max(all, top);
     }
     marksabsmax = all;
@@ -626,7 +630,7 @@ void Display3::CorrectMayBeUsedSample()
     for (uint32_t s = 0; s < nbrmeasures && s < uint32_t(MAXPAGESAMPLES); ++s)
         if (!maybeused[s]) {
             ispersonvisible[s] = 0;
-            cwritef(0, "Rejecting %s -> No variance toward genes\n", attribname[s] ? attribname[s] : "");
+            cwritef(0x010000FF, "Rejecting %s -> No variance toward genes\n", attribname[s] ? attribname[s] : "");
         }
 }
 
@@ -651,63 +655,14 @@ void Display3::ResetComponents()
     vscroll->SetPosition(framew - 16, vframepos0 + 5, framew, vframepos1);
     hscroll->SetPosition(42, vframepos1, framew - 16, vframepos1 + 16);
     const int ty = vframepos1 + 41, th = frameh - (vframepos1 + 41) - footerh;
-    for (BHTable* t : std::initializer_list<BHTable*>{markertable, genestable, exptable, reordertable, infotable})
+    for (BHTable* t : std::initializer_list<BHTable*>{markertable, genestable, exptable, reordertable})
         if (t)
             t->Resize(0, ty, framew, th);
+    // The run-information table fills the view area of its mode.
+    if (infotable)
+        infotable->Resize(0, 110, framew, vframepos1 - 121);
     if (footer)
         footer->Resize(framew, frameh);
-}
-
-void Display3::InitReorder()
-{
-    for (int k = 0; k < MAXPAGECLASSES; ++k)
-        classorder[k] = k;
-    for (int s = 0; s < MAXPAGESAMPLES; ++s)
-        sampleorder[s] = s;
-}
-
-void Display3::SetCanApplyReorder()
-{
-    bool identity = true;
-    for (int32_t k = 0; k < nbrclass && identity; ++k)
-        identity = classorder[k] == k;
-    for (int32_t s = 0; s < int32_t(nbrmeasures) && identity; ++s)
-        identity = sampleorder[s] == s;
-    canapplyreorder = canreinitreorder = identity ? 0 : 1;
-}
-
-int Display3::SwapExperiment(char up)
-{
-    const long s = long(reordertable->GetSimpleSelection());
-    if (reordertable->selected < 0) {
-        cwritef(0x010000FF, "Internal Error : Exp. Reordering\n");
-        return 0;
-    }
-    const int32_t i = begclass[selclass] + int32_t(s);
-    if (up && i > 0) {
-        std::swap(sampleorder[i - 1], sampleorder[i]);
-        reordertable->SetSimpleSelection(static_cast<unsigned long>(s - 1));
-    } else if (!up && i + 1 < MAXPAGESAMPLES) {
-        std::swap(sampleorder[i], sampleorder[i + 1]);
-        reordertable->SetSimpleSelection(static_cast<unsigned long>(s + 1));
-    }
-    return 1;
-}
-
-void Display3::DisplayDragRect()
-{
-    MyDrawPlacard(framew - 16, vframepos1, framew, vframepos1 + 16, 0);
-    setcolor(0x404040);
-    for (int i = 4; i < 14; i += 3)
-        line(framew - i, vframepos1 + 14, framew - 2, vframepos1 + i - 2 + 2);
-}
-
-void Display3::PaintYesNo(int x, int y, char yes)
-{
-    setcolor(yes ? 0x003F00 : 0x00007F);
-    setfillstyle(0, yes ? 0x007F00 : 0x0000FF);
-    bar(x, y + 1, x + 40, y + 15);
-    outtextxyshaded(x + 12, y + 4, yes ? "YES" : "NO", 0);
 }
 
 bool Display3::FocusRectedString(int x1, int y1, int w, int x, int y)
@@ -715,7 +670,7 @@ bool Display3::FocusRectedString(int x1, int y1, int w, int x, int y)
     return x1 < x && x < x1 + w && y1 < y && y < y1 + 16;
 }
 
-// The views of these modes come later: their area stays empty.
+// The 3-D view comes later: its area stays empty.
 namespace {
 void emptyarea(const Display3& p, int top)
 {
@@ -725,9 +680,6 @@ void emptyarea(const Display3& p, int top)
 }
 } // namespace
 
-void Display3::DisplayCurves(char) { emptyarea(*this, vframepos0 + 5); }
-void Display3::DisplayCurves2(char) {}
-void Display3::DisplayFilter(char) { emptyarea(*this, vframepos0 + 5); }
 void Display3::DisplayHeat03D()
 {
     setcolor(0xF0F0F0);
@@ -735,17 +687,6 @@ void Display3::DisplayHeat03D()
     bar(0, 84, framew, vframepos0 + 5);
 }
 void Display3::DisplayHeat13D(char) { emptyarea(*this, vframepos0 + 5); }
-void Display3::DisplayInfo()
-{
-    setcolor(0xF0F0F0);
-    setfillstyle(0, 0xF0F0F0);
-    bar(0, 84, framew, vframepos1);
-    // The mode buttons lead back to the other views.
-    DrawViewButtons();
-    infotable->Resize(0, 110, framew, vframepos1 - 121);
-    infotable->Paint();
-}
-void Display3::DisplayReorder(char, int, int) { emptyarea(*this, vframepos0 + 5); }
 // The 3-D band's own presses come with the 3-D view; its view buttons work now.
 const char* Display3::ProcessMouseDownHeat03D(int x, int y)
 {
@@ -753,24 +694,3 @@ const char* Display3::ProcessMouseDownHeat03D(int x, int y)
     return nullptr;
 }
 const char* Display3::ProcessMouseDownHeat13D(int, int) { return nullptr; }
-const char* Display3::ProcessMouseDownCurves(int, int) { return nullptr; }
-
-int Display3::ReturnReorderClass(int x, int y, int* index, char* isclass)
-{
-    if (!reordermode || ID != 0)
-        return 0;
-    if (vframepos0 + 8 < y && y < vframepos0 + 24)
-        for (int32_t k = 0; k < nbrclass; ++k)
-            if (classpos[k] + 3 < x && x < classpos[k + 1] - 3) {
-                *index = k;
-                *isclass = 1;
-                return 1;
-            }
-    return 0;
-}
-
-void Display3::ApplyReorder()
-{
-    InitReorder();
-    CalcPosition();
-}

@@ -54,6 +54,9 @@ int markersascend(const void* a, const void* b);
 int zexpascend(const void* a, const void* b);
 int zexpbufferascend(const void* a, const void* b);
 
+// row[j] becomes the old row[source[j]] for every j below n (n at most 513).
+void ReorderData(float* row, const int32_t* source, int n);
+
 class Display3 : public CMRunPage {
 public:
     Display3(ks3instance* instance, population* pop, char id);
@@ -82,26 +85,68 @@ public:
     void PrepareMultiClassGroups();
     void CorrectMayBeUsedSample();
     void CountValidGenes();
+    // After a change of a filter setting: filters again, then the gene count,
+    // the gene table and the filter view.
+    void Refilter();
     int GetRealHeaderHeight() const;
     void ResetComponents();
-    void InitReorder();
-    void SetCanApplyReorder();
-    int SwapExperiment(char up);
+    // Writes the page's layout to the log (classes, groups, markers).
+    void PrintDisplay3D(unsigned attribute);
     void DisplayDragRect();
     void PaintYesNo(int x, int y, char yes);
+    // A white value box with its text, and its hit test (all bounds strict).
+    void PaintRectedString(int x, int y, int w, const char* text);
     static bool FocusRectedString(int x1, int y1, int w, int x, int y);
-    // The modes whose views come later draw an empty area.
-    void DisplayCurves(char quick);
-    void DisplayCurves2(char quick);
-    void DisplayFilter(char quick);
+    // The two split buttons at the left end of the separator bar, with the
+    // placards at both of its ends.
+    void DisplaySplitButtons();
+    // The grey panel behind the curves and the filter view, with bevel
+    // stripes at both edges, from y1 to y2.
+    void DrawPanel(int y1, int y2) const;
     void DisplayHeat03D();
     void DisplayHeat13D(char quick);
     void DisplayInfo();
-    void DisplayReorder(char dragging, int x, int y);
     const char* ProcessMouseDownHeat03D(int x, int y);
     const char* ProcessMouseDownHeat13D(int x, int y);
+
+    // --- profile curves of a result page (mode 1) ---
+    // plain: every profile in plain lines (the picture export).
+    void DisplayCurves(char plain);
+    // The validation strip and the control bar under the curves.
+    void DisplayCurves2(char unused);
+    void DrawOneProfile(unsigned long row, float scale, int top, int bottom, unsigned colour, char plain, char negate,
+                        char highlight);
+    // The marker row whose drawn profile passes under (x, y), or -1.
+    long CheckAllProfiles(int x, int y);
+    long CheckOneProfile(unsigned long row, float scale, int top, int bottom, unsigned colour, char negate, int x,
+                         int y);
     const char* ProcessMouseDownCurves(int x, int y);
+    // The largest value the plot shows (the shown group's in Full mode, the
+    // tab's in Normal mode), its vertical scale and its band.
+    float CurvesMax() const;
+    float CurvesScale() const;
+    int CurvesTop() const { return vframepos0 + 25; }
+    int CurvesBottom() const { return vframepos1 - 130; }
+
+    // --- filter view of the Master (mode 1) ---
+    void DisplayFilter(char unused);
+    void DrawOneProfileFilter(const float* values, float min, float max, int top, int bottom, unsigned colour,
+                              char showthresholds);
+    // Writes the filtered data of the used classes and experiments as a
+    // data set, to a file the user names.
+    void GenerateData4Clustering();
+    // The same text, for a file or a benchmark; the number of genes written.
+    uint32_t Data4ClusteringText(std::string& out) const;
+
+    // --- reorder mode of the Master ---
+    void InitReorder();
+    void SetCanApplyReorder();
+    int IsReordered(int cls) const;
+    int SwapExperiment(char up);
+    void DisplayReorder(char dragging, int x, int y);
     int ReturnReorderClass(int x, int y, int* index, char* isclass);
+    // The drop of a dragged class before place reorderslot.
+    void DropReorderClass();
     void ApplyReorder();
 
     // --- drags and keys ---
@@ -359,7 +404,6 @@ private:
     void DropSeparator(bool left);
     // The formatted entry of the sample menu.
     std::string sampleentry;
-    void Refilter();
     bool Busy() const;
 };
 

@@ -76,14 +76,14 @@ char Display3::ProcessMouseOkDrag(int x, int y)
             dragkind = 12;
         return dragkind != 0;
     }
-    if (dispmode == 4) {
+    if (ID > 0 && dispmode == 4) {
         if (infotable->OkDrag(x, y))
             dragkind = 13;
         else if (hscroll->OkDrag(x, y))
             dragkind = 3;
         if (dragkind)
             return 1;
-    } else if (dispmode <= 3) {
+    } else {
         const bool valid = selclass >= 0 && selclass < nbrclass;
         if (84 < y && y < vframepos0 + 5) {
             if (ID > 0)
@@ -119,7 +119,11 @@ char Display3::ProcessMouseOkDrag(int x, int y)
             int index = -1;
             char isclass = 0;
             if (ReturnReorderClass(x, y, &index, &isclass) && index >= 0) {
+                // The drop moves the selected class: the one dragged.
+                if (index != selclass)
+                    SetSelection(index);
                 reordergrab = index;
+                reorderslot = -1;
                 dragkind = 11;
                 return 1;
             }
@@ -233,9 +237,9 @@ void Display3::ProcessMouseDrag(int x0, int y0, int x, int y)
         maxminstate = 0;
         CheckFrame();
         ResetComponents();
-        if (dispmode == 3)
+        if (ID > 0 && dispmode == 3)
             DisplayHeat03D();
-        else if (dispmode == 4)
+        else if (ID > 0 && dispmode == 4)
             DisplayInfo();
         DisplayHeat1(1);
         DisplayHorzSeparator1();
@@ -349,24 +353,8 @@ void Display3::ProcessMouseDrop(int x0, int y0, int x, int y)
         repaint();
         break;
     case 11:
-        if (reorderslot != -1 && selclass >= 0) {
-            int32_t p = 0;
-            while (p < nbrclass && classorder[p] != selclass)
-                ++p;
-            const int32_t t = reorderslot;
-            if (p < nbrclass && t >= 0 && t <= nbrclass) {
-                if (t < p) {
-                    for (int32_t i = p; i > t; --i)
-                        classorder[i] = classorder[i - 1];
-                    classorder[t] = selclass;
-                } else if (t > p + 1) {
-                    for (int32_t i = p; i < t - 1; ++i)
-                        classorder[i] = classorder[i + 1];
-                    classorder[t - 1] = selclass;
-                }
-            }
-            SetCanApplyReorder();
-        }
+        DropReorderClass();
+        reordergrab = -1;
         DisplayReorder(0, -1, -1);
         repaint();
         break;

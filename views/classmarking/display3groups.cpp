@@ -233,7 +233,9 @@ void Display3::CopyBody(const Display3* src)
         }
     }
     iscomputed = src->iscomputed;
+    curshownclagrp = src->curshownclagrp;
     curshownsubgroup = src->curshownsubgroup;
+    curvemode = src->curvemode;
     avgvalidation = src->avgvalidation;
     memcpy(clagrpmax, src->clagrpmax, sizeof clagrpmax);
     hasvalidationtag = src->hasvalidationtag;

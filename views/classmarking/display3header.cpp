@@ -112,11 +112,11 @@ void Display3::DisplayHeader()
     for (BHSlider* sl : {slidex, slidey, slidezoom})
         sl->ResetSlide();
     setcolor(0x000000);
-    if (dispmode != 3 && dispmode != 4)
+    if (slidex->visible)
         boldtext(185, 67, "X");
-    if (dispmode == 3)
+    if (slidezoom->visible)
         boldtext(165, 67, "Zoom");
-    if ((dispmode == 0 || dispmode == 2) && (ID > 0 || !reordermode))
+    if (slidey->visible && (ID > 0 || !reordermode))
         boldtext(s + 200, 67, "Y");
     for (BHSlider* sl : {slidey, slidex, slidezoom}) {
         if (sl == slidey && ID == 0 && reordermode)
@@ -135,7 +135,8 @@ const char* Display3::ProcessMouseDown(int x, int y)
     ProcessMouseDownHeader(x, y);
     if (footer->HandleClick(x, y))
         return nullptr;
-    if (dispmode <= 3) {
+    // The run information is a result page's; the Master shows its heat map.
+    if (ID == 0 || dispmode != 4) {
         if (const char* t = ProcessMouseDownHeat0(x, y))
             return t;
         if (const char* t = ProcessMouseDownHeat1(x, y))
@@ -417,7 +418,7 @@ const char* Display3::ProcessHint(int x, int y)
     if (framew - 13 < x && x < framew + 1 && vframepos1 + 3 < y && y < vframepos1 + 19)
         return "Drag to resize frames";
     static char tablehint[BHTable::kHintSize];
-    if (dispmode == 4) {
+    if (ID > 0 && dispmode == 4) {
         if (const char* t = ProcessHintHeader(x, y))
             return t;
         infotable->FillHint(x, y, tablehint);
@@ -503,7 +504,7 @@ int Display3::ProcessWheel(int x, int y, int delta)
 {
     if (ProcessWheelHeader(x, y, delta))
         return 1;
-    if (dispmode == 4) {
+    if (ID > 0 && dispmode == 4) {
         if (infotable->HasFocus(x, y)) {
             infotable->HandWheelDelta(delta);
             repaint();

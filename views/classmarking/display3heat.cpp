@@ -390,13 +390,7 @@ void Display3::DisplayHeat1(char quick)
     else if (iscomputed)
         DrawStacked(quick, true);
     vscroll->Paint();
-    hscroll->Paint();
-    MyDrawPlacard(framew - 16, vframepos1, framew, vframepos1 + 16, 0);
-    MyDrawPlacard(0, vframepos1, 42, vframepos1 + 16, 0);
-    drawonebutton(16, vframepos1 + 5, 16, nullptr, maxminstate == 1 ? 0 : 1, 16, 0, 0);
-    drawonebutton(31, vframepos1 + 5, 16, nullptr, maxminstate == 2 ? 0 : 1, 16, 0, 0);
-    drawvertarrow(8, vframepos1 + 12, 8, vframepos1 + 4, 9, 0x202020);
-    drawvertarrow(23, vframepos1 + 3, 23, vframepos1 + 11, 9, 0x202020);
+    DisplaySplitButtons();
     hscroll->Paint();
     DisplayDragRect();
     setgrclipping(0, 0, 0, 0);

@@ -11,6 +11,8 @@
 #include "graphics/scrollbar.h"
 #include "views/classmarking/cmtables.h"
 #include "views/classmarking/maincontrol.h"
+#include "views/clusterwindow.h"
+#include "views/rawpane.h"
 
 #include <cstdio>
 #include <cstring>
@@ -187,10 +189,12 @@ const char* Display3::ProcessMouseDownHeat0(int x, int y)
 
 void Display3::Refilter()
 {
+    selectgrdevice(0);
     if (cminstance)
         cminstance->applydatafilter();
     CorrectMayBeUsedSample();
     CountValidGenes();
+    selectgrdevice(0);
     DisplayHeatTable();
     DisplayFilter(0);
     repaint();
@@ -214,7 +218,7 @@ const char* Display3::ProcessMouseDownHeat1(int x, int y)
         return nullptr;
     }
     if (ID == 0 && reordermode) {
-        if (canapplyreorder && checkonebutton(210, vframepos1 - 13, 90, x, y, "Reset Position", 16, 0)) {
+        if (canreinitreorder && checkonebutton(210, vframepos1 - 13, 90, x, y, "Reset Position", 16, 0)) {
             InitReorder();
             SetCanApplyReorder();
             DisplayHeatTable();
@@ -279,7 +283,7 @@ const char* Display3::ProcessMouseDownHeat1(int x, int y)
     vscroll->GetViewProperties(&vstart, &voffset, &vvis);
     const int p = voffset + y - vstart;
     int cls = -1, sample = -1;
-    if (ID == 0 && dispmode == 0) {
+    if (ID == 0 && dispmode != 1) {  // every mode but the filter view shows the heat map
         if (p < 3)
             return nullptr;
         const uint32_t r = uint32_t((p - 2) / heatsizey);
@@ -311,14 +315,20 @@ const char* Display3::ProcessMouseDownHeat1(int x, int y)
                     message(0, "%s", kCMBusyMessage);
                     return nullptr;
                 }
-                ChooseFilterParam dialog("Filtering parameters", 260, 140, this, valceiling, valfloor, valminratio,
-                                         valmindiff, b.focus);
-                if (dialog.ShowDialog()) {
-                    valceiling = dialog.values[0];
-                    valfloor = dialog.values[1];
-                    valminratio = dialog.values[2];
-                    valmindiff = dialog.values[3];
+                auto* dialog = new ChooseFilterParam("Filtering parameters", 260, 140, this, valceiling, valfloor,
+                                                     valminratio, valmindiff, b.focus);
+                if (dialog->ShowDialog()) {
+                    valceiling = dialog->values[0];
+                    valfloor = dialog->values[1];
+                    valminratio = dialog->values[2];
+                    valmindiff = dialog->values[3];
                     Refilter();
+                }
+                delete dialog;
+                if (rawwin) {
+                    selectgrdevice(2);
+                    rawwin->PaintAll();
+                    selectgrdevice(0);
                 }
                 repaint();
                 return nullptr;

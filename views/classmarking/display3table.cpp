@@ -236,10 +236,15 @@ void Display3::SetGeneSelection(long row, char follow)
         if (ID == 0) {
             DisplayFilter(0);
         } else {
-            if (tablemode == 0 && follow) {
-                curshownsubgroup = -1;
-                curshownclagrp = marks[row].classes[0];
-            }
+            // The curves turn to the class group that holds the row.
+            if (tablemode == 0 && follow)
+                for (int32_t g = 0; g < nbrclassifs; ++g)
+                    if (clagrp[g].first <= row && row <= clagrp[g].last) {
+                        if (g != curshownclagrp)
+                            curshownsubgroup = -1;
+                        curshownclagrp = g;
+                        break;
+                    }
             DisplayCurves(0);
             DisplayCurves2(0);
         }

@@ -50,6 +50,23 @@ struct PageHost : GraphTestHost {
         logged.push_back({attribute, text ? text : ""});
         GraphTestHost::AppendText(attribute, text);
     }
+    // Button faces: the stock picture of each, with its rectangle.
+    void InterDrawPicture(int device, int picture, int x1, int y1, int x2, int y2) override
+    {
+        pictures.push_back({device, picture, x1, y1, x2, y2});
+    }
+    struct Picture {
+        int device, number, x1, y1, x2, y2;
+    };
+    // The face drawn last over (left, top)-(right, ...), -1 when none.
+    int face(int left, int top, int right) const
+    {
+        for (auto p = pictures.rbegin(); p != pictures.rend(); ++p)
+            if (p->x1 == left && p->y1 == top && p->x2 == right)
+                return p->number;
+        return -1;
+    }
+    std::vector<Picture> pictures;
     std::vector<std::string> messages, questions, prompts;
     std::vector<std::pair<uint32_t, std::string>> logged;
     std::deque<std::string> answers;

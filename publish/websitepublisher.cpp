@@ -1,0 +1,177 @@
+#include "publish/websitepublisher.h"
+
+#include "datasets/direxplorer.h"
+#include "engine/callbacks.h"
+#include "engine/makefolder.h"
+#include "engine/report.h"
+#include "model/distance/chipindi.h"
+#include "publish/page3dscene.h"
+#include "publish/websitedata.h"
+#include "publish/websitepreview.h"
+#include "views/clusterwindow.h"
+#include "views/genetable.h"
+#include "views/graphheader.h"
+#include "views/solutionview.h"
+
+#include <cstring>
+
+namespace publish {
+
+PublishDialogs& publishdialogs()
+{
+    static PublishDialogs dialogs;
+    return dialogs;
+}
+
+namespace {
+
+const group* groupatposition(chipindi& self, int position)
+{
+    if (position < int(self.nbrgroups))
+        return &self.groupat(uint32_t(position));
+    return &self.phantom();
+}
+
+} // namespace
+
+SiteServices windowservices(chipindi& self, const SiteOptions& options)
+{
+    SiteServices s;
+    group* const shown = grgroupshown;
+    chipindi* const solution = &self;
+    s.profilepicture = [solution, options](int position, const std::string& path) {
+        views::selectnewgroup(*solution, const_cast<group*>(groupatposition(*solution, position)));
+        views::publishcurveshtml(*solution, path.c_str(), options.width, options.height, options.quality);
+    };
+    s.thumbnail = [solution](int position, const std::string& path) {
+        if (!gheader)
+            return;
+        selectgrdevice(0);
+        const bool unclassified = position >= int(solution->nbrgroups);
+        gheader->PaintOneGroup(solution, groupatposition(*solution, position), 0, unclassified ? 1 : 0, 0, 1);
+        savegrwinarea2jpeg(0, 0, 7, 75, 87, path.c_str(), 2);
+    };
+    s.afterpictures = [solution, shown]() {
+        if (shown && grgroupshown != shown)
+            views::selectnewgroup(*solution, shown);
+        if (gheader)
+            gheader->PaintHeaderFrame(solution);
+    };
+    if (publishdialogs().openpage)
+        s.open = publishdialogs().openpage;
+    return s;
+}
+
+bool publishwebsite(chipindi& self, const SiteOptions& options, const std::string& site, const Page3DFields* page3d,
+                    const SiteServices& services, int sortcolumn, bool inverted)
+{
+    const std::string preview = options.save ? previewfolder() : site;
+    if (preview.empty())
+        return false;
+    if (options.save) {
+        const std::string images = site + "Images/";
+        if (bhmkdirfull(images) != 0) {
+            message(0, "Can't create %s", images.c_str());
+            return false;
+        }
+        if (copyfolder(images.c_str(), (preview + "Images/").c_str()) != 0) {
+            message(0, "Can't create %s", images.c_str());
+            return false;
+        }
+    }
+    SiteOptions written = options;
+    if (options.view3d && page3d) {
+        const std::string model = page3dscene(self, *page3d);
+        const std::string viewer = options.save ? preview + "Java Classes/KSJava3DViewer/" : std::string();
+        // Without its page the site does not link one.
+        if (!savepage3d(site + "index3D.html", *page3d, page3dview(self), model, true, viewer))
+            written.view3d = false;
+    }
+    SiteData data = websitedata(self, sortcolumn, inverted);
+    if (publishdialogs().notes)
+        data.notes = publishdialogs().notes();
+    return writesite(data, written, site, services);
+}
+
+bool publishwebsite(chipindi* solution, const char* folder, char saveMode)
+{
+    PublishDialogs& d = publishdialogs();
+    if (!solution || !d.websiteoptions)
+        return false;
+    SiteOptions options;
+    const std::string notes = d.notes ? d.notes() : std::string();
+    const int action = d.websiteoptions(options, notes.size() >= 2);
+    if (action == 0)
+        return false;
+    bool preview = false;
+    std::string site;
+    if (action == 2) {
+        preview = true;
+        options.save = false;
+        site = previewfolder();
+        if (site.empty())
+            return false;
+    } else if (action == 1) {
+        char chosen[4096] = "";
+        if (browsefolder(chosen, sizeof chosen, "Select html file folder", "Select html file folder") != 0 ||
+            !*chosen)
+            return false;
+        options.save = true;
+        site = std::string(chosen) + "/";
+    } else {
+        options.save = saveMode != 0;
+        site = folder ? std::string(folder) + "/" : previewfolder();
+    }
+    if (notes.size() < 2)
+        options.notes = false;
+    Page3DFields fields;
+    bool with3d = false;
+    if (options.view3d) {
+        if (!d.page3d)
+            return false;
+        // The dialog only collects the fields: the page is written with the site.
+        const int code = d.page3d(
+            solution, true, fields, [&](const Page3DFields& f) { return page3dvalid(f) && (fields = f, true); },
+            [](const Page3DFields&) {});
+        if (code == 0)
+            return false;
+        with3d = true;
+    }
+    // Column 5 titled "Col. Scheme" sorts by the scheme: the pages keep the member order.
+    const int column = !genetable ? -1 : genetable->sortcolumn == 5 && genetable->schemecolumn ? -1
+                                                                                              : genetable->sortcolumn;
+    const bool inverted = genetable && genetable->inverted;
+    publishwebsite(*solution, options, site, with3d ? &fields : nullptr, windowservices(*solution, options),
+                   column, inverted);
+    return preview;
+}
+
+int publish3dpage(chipindi& self)
+{
+    PublishDialogs& d = publishdialogs();
+    if (!d.page3d)
+        return 1;
+    Page3DFields fields;
+    const auto save = [&](const Page3DFields& f) {
+        std::string path = "index.htm";
+        if (!fname2write || !fname2write(path, "htm") || path.empty())
+            return false;
+        const std::string model = page3dscene(self, f);
+        if (!savepage3d(path, f, page3dview(self), model, false, previewfolder() + "Java Classes/KSJava3DViewer/"))
+            return false;
+        if (d.openpage && yesno(0, "Display html in the default browser ?"))
+            d.openpage(path);
+        return true;
+    };
+    const auto preview = [&](const Page3DFields& f) {
+        const std::string folder = previewfolder();
+        if (folder.empty())
+            return;
+        const std::string page = previewpage3d(folder, f, page3dview(self), page3dscene(self, f), false);
+        if (!page.empty() && d.openpage)
+            d.openpage(page);
+    };
+    return d.page3d(&self, false, fields, save, preview);
+}
+
+} // namespace publish

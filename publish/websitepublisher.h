@@ -1,0 +1,50 @@
+#pragma once
+// Publishing a clustering as a web site: the options, the folder, the 3-D
+// page, then the pictures and pages. The dialogs are reached through hooks
+// the windows install; without them a publication is cancelled.
+#include "publish/page3d.h"
+#include "publish/website.h"
+
+#include <functional>
+#include <string>
+
+class chipindi;
+
+namespace publish {
+
+struct PublishDialogs {
+    // The web-site options: 0 cancelled, 1 save, 2 preview; options in and out.
+    int (*websiteoptions)(SiteOptions& options, bool hasnotes) = nullptr;
+    // The 3-D page dialog. website: the site's page (buttons Ok, Cancel,
+    // Help); save is called on Ok and keeps the dialog open while it
+    // answers false; preview writes a preview page. 0 cancelled, 1 picture, 2 page.
+    int (*page3d)(chipindi* solution, bool website, Page3DFields& fields,
+                  const std::function<bool(const Page3DFields&)>& save,
+                  const std::function<void(const Page3DFields&)>& preview) = nullptr;
+    // Shows a page written on disk in the browser.
+    void (*openpage)(const std::string& path) = nullptr;
+    // The project notes' text.
+    std::string (*notes)() = nullptr;
+};
+PublishDialogs& publishdialogs();
+
+// The pictures of the cluster window for the site.
+SiteServices windowservices(chipindi& self, const SiteOptions& options);
+
+// Writes the site of a solution into site (ending with '/'): in save mode
+// the Images/ folder first ("Can't create %s" ends it), the 3-D page when
+// page3d is given (its model from the window's 3-D view), then pictures and
+// pages. False when nothing or not all could be written.
+bool publishwebsite(chipindi& self, const SiteOptions& options, const std::string& site, const Page3DFields* page3d,
+                    const SiteServices& services, int sortcolumn, bool inverted);
+
+// The whole publication as the save dialog's "Save HTML" runs it: options,
+// folder, 3-D page, site. True when the user asked for a preview (the
+// caller then asks again).
+bool publishwebsite(chipindi* solution, const char* folder, char saveMode);
+
+// The cluster window's 3-D publish command: 1 when the caller saves the
+// picture, 2 page written, 0 cancelled.
+int publish3dpage(chipindi& self);
+
+} // namespace publish

@@ -1,0 +1,107 @@
+// The publishing dialogs: which sizes allow a page or a site, the notes
+// box without notes, Return, the web-site mode's buttons, and what Cancel
+// leaves of the remembered choices.
+#include "publish/page3ddialog.h"
+#include "publish/websiteoptions.h"
+#include "publish/websiteprefs.h"
+
+#include "dialogtesthost.h"
+
+#include <gtest/gtest.h>
+
+using namespace publish;
+
+namespace {
+
+PublishPrefs stored;
+int stores = 0;
+bool prefs(PublishPrefs& p, bool store)
+{
+    if (store)
+        stored = p, ++stores;
+    else
+        p = stored;
+    return true;
+}
+
+struct PublishDialogs : ::testing::Test {
+    PublishDialogs()
+    {
+        stored = PublishPrefs();
+        stores = 0;
+        setpublishprefshook(prefs);
+    }
+    ~PublishDialogs() override { setpublishprefshook(nullptr); }
+    DialogTestHost host;
+};
+
+} // namespace
+
+TEST_F(PublishDialogs, PageSizeAndFieldsDecideSaveAndPreview)
+{
+    PublishHTML3D dialog("Generate 3D", 400, 250, false, nullptr, nullptr);
+    struct Case {
+        const char* size;
+        const char* file;
+        char style;
+    } cases[] = {{"349", "mydata", 2}, {"2001", "mydata", 2}, {"", "mydata", 2},
+                 {"350", "mydata", 1}, {"2000", "mydata", 1}, {"600", "my/data", 2}};
+    for (const Case& c : cases) {
+        dialog.fields[3].SetText(c.size);
+        dialog.fields[2].SetText(c.file);
+        dialog.CheckValidity();
+        EXPECT_EQ(dialog.htmlsave.style, c.style) << c.size << " " << c.file;
+        EXPECT_EQ(dialog.previewbutton.style, c.style);
+    }
+    // The annotations only count with the gene IDs.
+    dialog.geneids.state = 0;
+    dialog.annotations.state = 1;
+    EXPECT_FALSE(dialog.Fields().annotations);
+}
+
+TEST_F(PublishDialogs, WebsiteModeAndClassMarkingVariant)
+{
+    PublishHTML3D site("Generate 3D", 400, 180, true, nullptr, nullptr);
+    EXPECT_EQ(site.party, 0);
+    EXPECT_EQ(site.htmlsave.label, "Ok");
+    EXPECT_FALSE(site.previewbutton.visible);
+    EXPECT_FALSE(site.picturesave.visible);
+    EXPECT_EQ(site.cancel.x, 400 - 120);
+
+    PublishHTML3D cm("Generate 3D", 400, 250, false, nullptr, nullptr);
+    cm.MakeClassMarking();
+    EXPECT_EQ(cm.geneids.label, "Include experiment name");
+    EXPECT_FALSE(cm.annotations.visible);
+    cm.geneids.state = cm.annotations.state = 1;
+    EXPECT_FALSE(cm.Fields().annotations);
+}
+
+TEST_F(PublishDialogs, OptionsSizesNotesAndCancel)
+{
+    stored.sfhtmlincludenotes = 1;
+    PublishHTMLFull dialog("Save as website", 400, 232, false);
+    EXPECT_EQ(std::string(dialog.widthfield.text), "800");
+    // Notes of fewer than 2 characters: the box cleared and disabled.
+    EXPECT_EQ(dialog.notes.state, 0);
+    EXPECT_EQ(dialog.notes.enabled, 0);
+    struct Case {
+        const char* width;
+        bool pictures;
+        char style;
+    } cases[] = {{"150", true, 2}, {"1200", true, 1}, {"1201", true, 2}, {"1201", false, 2}, {"200", false, 1}};
+    for (const Case& c : cases) {
+        dialog.widthfield.SetText(c.width);
+        dialog.pictures.state = c.pictures;
+        dialog.CheckValidity();
+        EXPECT_EQ(dialog.savebutton.style, c.style) << c.width;
+        EXPECT_EQ(dialog.previewbutton.style, c.style) << c.width;
+    }
+    // Return does nothing; nothing is stored before Save or Preview.
+    dialog.KeyDown(13, 0, 0, 0);
+    EXPECT_EQ(dialog.action, -1);
+    EXPECT_EQ(stores, 0);
+
+    PublishHTMLFull withnotes("Save as website", 400, 232, true);
+    EXPECT_EQ(withnotes.notes.state, 1);
+    EXPECT_EQ(withnotes.notes.enabled, 1);
+}

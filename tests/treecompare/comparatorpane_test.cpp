@@ -1,0 +1,456 @@
+// The comparator's pane in graph window 4 at 900 x 500: the header, the
+// columns, cells and links on the pixels of the image, the texts of cells
+// and links, the drag, the keys, the hints, the header's presses and the
+// colour matching.
+#include "graphics/grpixels.h"
+#include "treecompare/comparator.h"
+#include "views/clusterwindow.h"
+#include "windowfixture.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+class ComparePane : public ClusterWindow {
+protected:
+    ~ComparePane() override { winsizewclcmp = winsizehclcmp = 800; }
+    // genes genes in four clusters (o % 4), the pane at 900 x 500.
+    chipindi& start(uint32_t genes = 24)
+    {
+        load(clustereddata(genes, 4, 4, 5), 5, "PARdisttype Euclidean distance\n");
+        chipindi& x = classifiedmember(genes, 4, true, [](uint32_t o) { return o % 4; });
+        g.SetMainTask();
+        g.win(4).AllocateWH(900, 500);
+        selectgrdevice(4);
+        savedbest = currentbestindi;
+        currentbestindi = &x;
+        GUIenabled = 1;
+        EXPECT_NE(thegraphcomperator, nullptr);
+        pane().ResizeFrameTo(900, 500, 0);
+        return x;
+    }
+    GraphComperator& pane() { return *thegraphcomperator; }
+    int add(const std::vector<uint32_t>& groups, const char* name, uint32_t outlier = 1000, char disk = 0)
+    {
+        return pane().AddOneClassification(groups.data(), outlier, uint32_t(groups.size()), disk, name, 1, -1,
+                                           nullptr, CLASSNOTEVALUATED, nullptr, nullptr);
+    }
+    static std::vector<uint32_t> modulo(uint32_t n, uint32_t k, uint32_t outlierfrom = 1000)
+    {
+        std::vector<uint32_t> g(n);
+        for (uint32_t o = 0; o < n; ++o)
+            g[o] = o >= outlierfrom ? 99 : o % k;
+        return g;
+    }
+    // Three columns: two cells; three cells and an outlier cell; four cells read from a file.
+    void three(uint32_t genes = 24)
+    {
+        add(modulo(genes, 2), "two");
+        add(modulo(genes, 3, genes - 2), "three", 99);
+        add(modulo(genes, 4), "four", 1000, 1);
+        pane().Redraw(0);
+    }
+    uint16_t px(int x, int y)
+    {
+        g.win(4).FlushBuffer();
+        auto lock = g.win(4).LockImage();
+        return lock.image().pixel(x, y);
+    }
+    int top(int column, int cell) { return pane().VirtualY2LocalY(pane().Column(column).cells[cell].y); }
+    int xof(int column) { return pane().Column(column).cells[0].x; }
+};
+
+TEST_F(ComparePane, HeaderPlacesAndFaces)
+{
+    start();
+    GraphComperator& p = pane();
+    // k = (900 - 655) / 3 = 81
+    EXPECT_EQ(p.buttons[6].x, 256);
+    EXPECT_EQ(p.buttons[7].x, 256);
+    for (int b : {8, 9, 10})
+        EXPECT_EQ(p.buttons[b].x, 432);
+    EXPECT_EQ(p.buttons[11].x, 750);
+    EXPECT_EQ(p.buttons[12].x, 825);
+    EXPECT_EQ(p.outliercheck.x, 610);
+    EXPECT_EQ(p.outliercheck.y, 3);
+    EXPECT_EQ(p.slider.x, 690);
+    EXPECT_EQ(p.slider.w, 140);
+    EXPECT_EQ(p.outliercheck.enabled, 0);
+    EXPECT_EQ(p.buttons[1].style, 2);  // no selection
+    add(modulo(24, 2), "two");
+    p.PaintHeader();
+    EXPECT_EQ(p.outliercheck.enabled, 1);
+    EXPECT_EQ(p.slider.enabled, 0);
+    EXPECT_EQ(p.buttons[0].style, 1);
+    for (int k = 0; k < 8; ++k)
+        add(modulo(24, uint32_t(k + 3)), "more");
+    p.PaintHeader();
+    EXPECT_EQ(p.slider.enabled, 1);
+    EXPECT_EQ(p.buttons[0].style, 2);
+    EXPECT_EQ(p.buttons[3].style, 2);
+}
+
+TEST_F(ComparePane, GeometryAndMappings)
+{
+    start();
+    three();
+    GraphComperator& p = pane();
+    EXPECT_EQ(p.CELLW, 140);
+    EXPECT_EQ(xof(0), 20);
+    EXPECT_EQ(xof(1), 380);
+    EXPECT_EQ(xof(2), 740);
+    EXPECT_EQ(p.LocalY2VirtualY(84), 9);
+    EXPECT_EQ(p.VirtualY2LocalY(500), 290);
+    EXPECT_EQ(p.LocalSize2VirtualSize(20), 40);
+}
+
+TEST_F(ComparePane, SelectionBandFileMarkAndOutlierCell)
+{
+    start();
+    three();
+    GraphComperator& p = pane();
+    EXPECT_EQ(px(377, 66), grpixel(0xF0F0F0u));
+    const int x1 = xof(1);
+    const int y = top(1, 0);
+    ASSERT_NE(p.CheckClickOnClassification(x1 + 20, y + 10, nullptr), nullptr);
+    EXPECT_EQ(p.selslot, p.order[1]);
+    EXPECT_EQ(px(377, 66), grpixel(0xA08080u));
+    // the file mark of the last column
+    EXPECT_EQ(px(xof(2) - 9, 75), grpixel(0x0000FFu));
+    // the outlier cell of the middle column: red, hatched in black
+    const classstr& mid = p.Column(1);
+    const int o = mid.nbrgroups - 1;
+    ASSERT_TRUE(mid.cells[o].outlier);
+    EXPECT_EQ(px(x1 + 1, top(1, o) + 1), grpixel(0x000000u));
+    EXPECT_EQ(px(x1 + 30, top(1, o) + 12), grpixel(0x0000FFu));
+}
+
+TEST_F(ComparePane, CellTextAndHint)
+{
+    start();
+    three();
+    GraphComperator& p = pane();
+    const int o = p.Column(1).nbrgroups - 1;
+    const char* t = p.CheckClickOnClassification(xof(1) + 20, top(1, o) + 10, nullptr);
+    ASSERT_NE(t, nullptr);
+    EXPECT_STREQ(t, "Classification : three\nNumber of clusters : 3 +1 outliers cluster\nCluster size : 2");
+    char hint[600];
+    p.HandleHintinComperator(xof(2) - 9, 75, hint, sizeof hint);
+    EXPECT_STREQ(hint, "Classification loaded from disk");
+    p.HandleHintinComperator(p.buttons[0].x + 5, p.buttons[0].y + 5, hint, sizeof hint);
+    EXPECT_STREQ(hint, "Add current best classification");
+    // a miss clears the selection
+    EXPECT_EQ(p.CheckClickOnClassification(xof(1) + 20, 495, nullptr), nullptr);
+    EXPECT_EQ(p.selcell, -1);
+}
+
+class CompareLinkText : public ComparePane, public ::testing::WithParamInterface<uint32_t> {};
+
+// Two equal columns of two cells: each link holds half the genes.
+TEST_P(CompareLinkText, ListsAtMost32Genes)
+{
+    const uint32_t genes = GetParam();
+    start(genes);
+    GraphComperator& p = pane();
+    add(modulo(genes, 2), "two");
+    add(modulo(genes, 2), "again");
+    p.Redraw(0);
+    const classcell& a = p.Column(0).cells[0];
+    const classcell& b = p.Column(1).cells[a.linkcells[0]];
+    const int h = p.LocalSize2VirtualSize(20);
+    const int mx = (a.x + p.CELLW + b.x) / 2;
+    const int my = p.VirtualY2LocalY((a.y + h / 2 + b.y + h / 2) / 2);
+    const char* t = p.CheckClickOnLinks(mx, my);
+    ASSERT_NE(t, nullptr);
+    const std::string text = t;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), genes == 64 ? 31 : 32);
+    EXPECT_EQ(text.substr(0, 3), " 1 ");
+    EXPECT_EQ(text.size() > 4 && text.substr(text.size() - 4) == "\n...", genes == 66);
+    EXPECT_EQ(p.selectedlink.sourcecell, 0);
+}
+INSTANTIATE_TEST_SUITE_P(Genes, CompareLinkText, ::testing::Values(64u, 66u));
+
+TEST_F(ComparePane, LinkLabels)
+{
+    start();
+    GraphComperator& p = pane();
+    // two columns with one link of 3 genes, one of 2, one of 1
+    std::vector<uint32_t> a(24, 1), b(24, 3);
+    for (uint32_t o : {0u, 1u, 2u, 3u, 4u, 5u})
+        a[o] = 0;
+    for (uint32_t o : {0u, 1u, 2u})
+        b[o] = 0;
+    for (uint32_t o : {3u, 4u})
+        b[o] = 1;
+    b[5] = 2;
+    add(a, "a");
+    add(b, "b");
+    p.Redraw(0);
+    const classcell& c = p.Column(0).cells[0];
+    ASSERT_EQ(c.nbrlinks, 3);
+    EXPECT_EQ(c.linkcounts[0], 3u);
+    // the major link is 3 pixels wide, the minor 1
+    const classcell& t0 = p.Column(1).cells[c.linkcells[0]];
+    const int y1 = p.VirtualY2LocalY(c.y) + 10, y2 = p.VirtualY2LocalY(t0.y) + 10;
+    const int mx = (c.x + p.CELLW + t0.x) / 2, my = (y1 + y2) / 2;
+    EXPECT_EQ(px(mx, my), grpixel(c.colour));  // the box of the link colour
+    EXPECT_EQ(px(mx + 12, my + 5), grpixel(c.colour));
+    // filter hides one of four: "3" over "-1" on a translucent box
+    (void)mx;
+}
+
+TEST_F(ComparePane, DragClampsAndStillStepsDrawNothing)
+{
+    start();
+    three();
+    GraphComperator& p = pane();
+    ASSERT_NE(p.CheckClickOnClassification(xof(0) + 10, top(0, 0) + 10, nullptr), nullptr);
+    p.SetSelectedGrpPos(10, 1);
+    EXPECT_EQ(p.Column(0).cells[0].y, -1);
+    px(0, 0);
+    g.win(4).FlushBuffer();
+    const int before = redraws;
+    p.SetSelectedGrpPos(20, 1);
+    EXPECT_EQ(redraws, before);
+    EXPECT_EQ(p.Column(0).cells[0].y, -1);
+}
+
+TEST_F(ComparePane, Keys)
+{
+    start();
+    three();
+    GraphComperator& p = pane();
+    p.selslot = -1;
+    EXPECT_EQ(p.HandleKeyDown(8, 0, 100, 200), 1);
+    EXPECT_EQ(p.nbrclass, 3);
+    p.Column(0).cells[0].y = 700;
+    EXPECT_EQ(p.HandleKeyDown('A', 0, 100, 200), 1);
+    EXPECT_NE(p.Column(0).cells[0].y, 700);
+    ASSERT_NE(p.CheckClickOnClassification(xof(1) + 10, top(1, 0) + 10, nullptr), nullptr);
+    const int gone = p.selslot;
+    EXPECT_EQ(p.HandleKeyDown(8, 0, 100, 200), 0);
+    EXPECT_EQ(p.nbrclass, 2);
+    EXPECT_EQ(p.selslot, -1);
+    EXPECT_EQ(p.ColumnOf(gone), -1);
+}
+
+TEST_F(ComparePane, HeaderPresses)
+{
+    chipindi& x = start();
+    three();
+    GraphComperator& p = pane();
+    // a press missing every widget
+    EXPECT_EQ(p.CheckClickOnClassification(600, 50, nullptr), nullptr);
+    EXPECT_EQ(p.nbrclass, 3);
+    // Remove All answered no
+    g.yesnoanswers = {0};
+    p.CheckClickOnClassification(p.buttons[6].x + 5, p.buttons[6].y + 5, nullptr);
+    EXPECT_EQ(p.nbrclass, 3);
+    // Copy without selection
+    p.selslot = -1;
+    p.CheckClickOnClassification(p.buttons[5].x + 5, p.buttons[5].y + 5, nullptr);
+    EXPECT_EQ(g.lastmessage, "Select a classification first.");
+    // the low-fit entry
+    g.textanswers = {"100.01"};
+    p.CheckClickOnClassification(p.slider.x + p.slider.w + 20, p.slider.y + 8, nullptr);
+    EXPECT_EQ(g.lastmessage, "Not a valid value");
+    g.textanswers = {"100"};
+    p.CheckClickOnClassification(p.slider.x + p.slider.w + 20, p.slider.y + 8, nullptr);
+    EXPECT_EQ(p.lowfit, 100.0f);
+    // spreadsheet and back
+    p.CheckClickOnClassification(p.buttons[12].x + 5, p.buttons[12].y + 5, nullptr);
+    EXPECT_EQ(p.spreadsheet, 1);
+    p.CheckClickOnClassification(p.buttons[11].x + 5, p.buttons[11].y + 5, nullptr);
+    EXPECT_EQ(p.spreadsheet, 0);
+    // Add current
+    p.CheckClickOnClassification(p.buttons[0].x + 5, p.buttons[0].y + 5, &x);
+    EXPECT_EQ(p.nbrclass, 4);
+    // Remove Selected, in either mode
+    p.spreadsheet = 1;
+    p.selslot = static_cast<signed char>(p.order[0]);
+    p.CheckClickOnClassification(p.buttons[7].x + 5, p.buttons[7].y + 5, &x);
+    EXPECT_EQ(p.nbrclass, 3);
+    EXPECT_EQ(p.selslot, -1);
+}
+
+TEST_F(ComparePane, MatchColors)
+{
+    chipindi& x = start();
+    GraphComperator& p = pane();
+    const int same = add(modulo(24, 4), "same");
+    add(modulo(24, 2), "two");
+    p.MatchColors(&x);
+    const classstr& s = p.slots[same];
+    for (uint32_t c = 0; c < x.nbrgroups; ++c) {
+        const group& gr = x.groupat(c);
+        const uint32_t cell = s.items[s.itemindex[gr.slice[0]]].cluster;
+        EXPECT_EQ(s.cells[cell].colour, bgipalette[gr.grpnumber % 15]) << c;
+    }
+    for (int c = 0; c < 2; ++c)
+        for (uint32_t k = 0; k < p.Column(c).nbrgroups; ++k)
+            EXPECT_EQ(p.Column(c).cells[k].colour >> 24, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The inspectors recorded instead of shown.
+struct InspectorHooks : ScriptedHooks {
+    void ListInspector(const char* title, int w, int h, const uint32_t* genes, uint32_t n, const char* name,
+                       uint32_t colour, chipinfo*, const float* fits) override
+    {
+        calls.push_back(std::string(title) + " " + std::to_string(w) + "x" + std::to_string(h) + " " +
+                        (name ? name : "-"));
+        listed.assign(genes, genes + n);
+        listedfits = fits ? std::vector<float>(fits, fits + n) : std::vector<float>{};
+        listcolour = colour;
+    }
+    std::vector<uint32_t> listed;
+    std::vector<float> listedfits;
+    uint32_t listcolour = 0;
+};
+
+class CompareMenu : public ComparePane {
+protected:
+    CompareMenu() { setviewhooks(&inspect); }
+    ~CompareMenu() override { setviewhooks(nullptr); }
+    int items(int x, int y)
+    {
+        char* list[40];
+        const int offered = pane().grpopupgraph(x, y, list, nullptr);
+        int n = 0;
+        while (list[n])
+            ++n;
+        return offered ? n : -1;
+    }
+    InspectorHooks inspect;
+};
+
+TEST_F(CompareMenu, MenusByWhatIsUnderTheMouse)
+{
+    start();
+    three();
+    GraphComperator& p = pane();
+    EXPECT_EQ(items(300, 30), -1) << "none on the header";
+    EXPECT_EQ(items(300, 490), 1) << "empty space";
+    EXPECT_EQ(p.popuptarget, 3);
+    EXPECT_EQ(items(xof(1) + 10, 490), 11) << "a classification";
+    EXPECT_EQ(items(xof(1) + 10, top(1, 0) + 10), 16) << "a cell";
+    const classcell& a = p.Column(0).cells[0];
+    const classcell& b = p.Column(1).cells[a.linkcells[0]];
+    const int h = p.LocalSize2VirtualSize(20);
+    const int my = p.VirtualY2LocalY((a.y + h / 2 + b.y + h / 2) / 2);
+    EXPECT_EQ(items((a.x + p.CELLW + b.x) / 2, my), 4) << "a link label";
+}
+
+TEST_F(CompareMenu, InspectGeneListsAndRename)
+{
+    chipindi& x = start();
+    three();
+    GraphComperator& p = pane();
+    // a file classification, never evaluated: no fits, the cell's colour
+    items(xof(2) + 10, top(2, 1) + 10);
+    p.grpopupgraphcall(10, &x);
+    ASSERT_TRUE(inspect.has("Inspect Gene List 500x260 -"));
+    EXPECT_EQ(inspect.listed.size(), 6u);
+    EXPECT_TRUE(inspect.listedfits.empty());
+    EXPECT_EQ(inspect.listcolour, p.Column(2).cells[1].colour);
+    // the outlier cell lists in red
+    const int o = p.Column(1).nbrgroups - 1;
+    items(xof(1) + 10, top(1, o) + 10);
+    p.grpopupgraphcall(10, &x);
+    EXPECT_EQ(inspect.listcolour, 0x0000FFu);
+    // a link's list
+    const classcell& a = p.Column(0).cells[0];
+    const classcell& b = p.Column(1).cells[a.linkcells[0]];
+    const int h = p.LocalSize2VirtualSize(20);
+    ASSERT_EQ(items((a.x + p.CELLW + b.x) / 2, p.VirtualY2LocalY((a.y + h / 2 + b.y + h / 2) / 2)), 4);
+    p.grpopupgraphcall(0, &x);
+    EXPECT_TRUE(inspect.has("Inspect Gene List 500x260 List created from a classification link"));
+    EXPECT_EQ(inspect.listed.size(), a.linkcounts[0]);
+    // renaming: an empty cell name removes it, an empty classification name keeps the old one
+    items(xof(0) + 10, top(0, 0) + 10);
+    g.textanswers = {"named"};
+    p.grpopupgraphcall(0, &x);
+    EXPECT_STREQ(p.Column(0).names[0], "named");
+    items(xof(0) + 10, top(0, 0) + 10);
+    g.textanswers = {""};
+    p.grpopupgraphcall(0, &x);
+    EXPECT_EQ(p.Column(0).names[0], nullptr);
+    items(xof(0) + 10, top(0, 0) + 10);
+    g.textanswers = {""};
+    p.grpopupgraphcall(1, &x);
+    EXPECT_STREQ(p.Column(0).name, "two");
+}
+
+TEST_F(CompareMenu, EvaluateRefusedUnderStandardGaussians)
+{
+    chipindi& x = start();
+    three();
+    GraphComperator& p = pane();
+    instgmixcost = 1;
+    instgmixfast = 0;
+    items(xof(0) + 10, top(0, 0) + 10);
+    p.grpopupgraphcall(7, &x);
+    EXPECT_EQ(g.lastmessage, "Sorry, cannot evaluate in standard Gaussians.");
+    instgmixcost = 0;
+}
+
+struct SavedArea {
+    int x1, y1, x2, y2, w, h;
+    uint16_t body;
+};
+std::vector<SavedArea> savedareas;
+GraphTestHost* areahost = nullptr;
+
+TEST_F(CompareMenu, PictureOfTheAskedSize)
+{
+    start();
+    three();
+    GraphComperator& p = pane();
+    const auto keptask = getsavegrwinareadata;
+    const auto keptsave = savegrwinarea;
+    static bool accept;
+    static std::string help;
+    areahost = &g;
+    savedareas.clear();
+    getsavegrwinareadata = [](int minx, int maxx, int miny, int maxy, int* w, int* h, const char* text) -> char {
+        help = text ? text : "";
+        EXPECT_EQ(minx, 800);
+        EXPECT_EQ(maxx, 2000);
+        EXPECT_EQ(miny, 400);
+        EXPECT_EQ(maxy, 2000);
+        EXPECT_EQ(*w, 900);
+        EXPECT_EQ(*h, 500);
+        return accept;
+    };
+    savegrwinarea = [](char w, int x1, int y1, int x2, int y2) {
+        SecWin& win = areahost->win(w);
+        win.FlushBuffer();
+        auto lock = win.LockImage();
+        savedareas.push_back({x1, y1, x2, y2, x2 - x1, y2 - y1, lock.image().pixel(x1 + 3, y2 - 3)});
+        return 1;
+    };
+    accept = false;
+    p.grpopupgraph(300, 490, nullptr, nullptr);
+    p.popuptarget = 3;
+    p.grpopupgraphcall(0, nullptr);
+    EXPECT_TRUE(savedareas.empty());
+    EXPECT_EQ(help, "HowTo/HowToSaveImagesMac.htm");
+    accept = true;
+    p.grpopupgraphcall(0, nullptr);
+    ASSERT_EQ(savedareas.size(), 1u);
+    EXPECT_EQ(savedareas[0].w, 900);
+    EXPECT_EQ(savedareas[0].h, 500);
+    EXPECT_EQ(savedareas[0].body, grpixel(0xFFFFFFu));
+    EXPECT_EQ(winsizewclcmp, 900);
+    EXPECT_EQ(winsizehclcmp, 500);
+    EXPECT_EQ(p.imagemode, 0);
+    getsavegrwinareadata = keptask;
+    savegrwinarea = keptsave;
+}
+
+}  // namespace

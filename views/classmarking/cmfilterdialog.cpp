@@ -1,0 +1,279 @@
+#include "views/classmarking/cmfilterdialog.h"
+
+#include "engine/callbacks.h"
+#include "engine/clocale.h"
+#include "engine/shellhost.h"
+#include "graphics/buttons.h"
+#include "graphics/editfield.h"
+#include "graphics/painting.h"
+#include "graphics/primitives.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+const char* const kLabels[ChooseFilterParam::kFields] = {"Threshold maximum", "Threshold minimum", "Min fold change",
+                                                        "Min absolute change"};
+
+constexpr unsigned kRed = 0x0000FF;
+
+} // namespace
+
+ChooseFilterParam::ChooseFilterParam(const char* title, int w, int h, Display3* page, float maximum, float minimum,
+                                     float foldchange, float absolutechange, int focus)
+    : GADialogWindow(title, w, h), display(page), initialvalues{maximum, minimum, foldchange, absolutechange},
+      values{maximum, minimum, foldchange, absolutechange}
+{
+    applybutton = new BHButton(w - 80, h - 24, 70, 16, 2, "Apply changes (Return)", "Apply");
+    cancelbutton = new BHButton(w - 160, h - 24, 70, 16, 1, "Close and discard (ESC)", "Cancel");
+    helpbutton = new BHButton(10, h - 24, 40, 16, 1, "Show help", "Help");
+    char text[64];
+    for (int i = 0; i < kFields; ++i) {
+        BHEditFieldJust* f = new BHEditFieldJust(150, 3 + 22 * i, 100, 20, "Type a value");
+        f->focusable = 1;
+        f->enabled = 1;
+        snprintf(text, sizeof text, "%.2f", double(initialvalues[i]));
+        f->SetText(text);
+        valuefields[i] = f;
+    }
+    SetFocus(focus < 0 || focus >= kFields ? 0 : focus);
+}
+
+ChooseFilterParam::~ChooseFilterParam()
+{
+    delete applybutton;
+    delete cancelbutton;
+    delete helpbutton;
+    for (BHEditFieldJust*& f : valuefields) {
+        delete f;
+        f = nullptr;
+    }
+}
+
+bool ChooseFilterParam::ReadValue(const char* text, float* value)
+{
+    std::string t = text ? text : "";
+    const size_t a = t.find_first_not_of(' ');
+    if (a == std::string::npos) {
+        *value = 0.0f;
+        return true;
+    }
+    t = t.substr(a, t.find_last_not_of(' ') - a + 1);
+    for (char& c : t)
+        if (c == ',')
+            c = '.';
+    // Only what the fields take: digits, one point, a leading sign.
+    if (t.find_first_not_of("0123456789.-") != std::string::npos)
+        return false;
+    char* end = nullptr;
+    const double v = c_strtod(t.c_str(), &end);
+    if (end != t.c_str() + t.size() || !std::isfinite(v) || std::fabs(v) > 3.0e38)
+        return false;
+    *value = float(v);
+    return true;
+}
+
+int ChooseFilterParam::focused() const
+{
+    for (int i = 0; i < kFields; ++i)
+        if (valuefields[i]->focused)
+            return i;
+    return -1;
+}
+
+void ChooseFilterParam::SetFocus(int index)
+{
+    for (BHEditFieldJust* f : valuefields)
+        f->focused = 0;
+    if (index < 0 || index >= kFields)
+        return;
+    valuefields[index]->focused = 1;
+    valuefields[index]->SelectAll();
+    if (formed) {
+        BeginDraw();
+        PaintFields();
+        EndDraw();
+        Repaint();
+    }
+}
+
+int ChooseFilterParam::CheckValidity()
+{
+    int changed = 0;
+    bool valid[kFields];
+    for (int i = 0; i < kFields; ++i) {
+        BHEditFieldJust* f = valuefields[i];
+        f->textcolour = 0;
+        valid[i] = ReadValue(f->text, &values[i]);
+        if (!valid[i])
+            f->textcolour = kRed;
+        else if (values[i] != initialvalues[i])
+            ++changed;
+    }
+    bool error = !(valid[0] && valid[1] && valid[2] && valid[3]);
+    if (valid[0] && valid[1] && !(values[0] > values[1])) {
+        valuefields[1]->textcolour = kRed;
+        error = true;
+    }
+    for (int i : {2, 3})
+        if (valid[i] && values[i] < 0) {
+            valuefields[i]->textcolour = kRed;
+            error = true;
+        }
+    applybutton->style = changed > 0 && !error ? 1 : 2;
+    return changed;
+}
+
+void ChooseFilterParam::ApplyChanges()
+{
+    for (int i = 0; i < kFields; ++i)
+        ReadValue(valuefields[i]->text, &values[i]);
+}
+
+void ChooseFilterParam::PaintFields()
+{
+    for (BHEditFieldJust* f : valuefields)
+        f->Paint();
+}
+
+void ChooseFilterParam::FormCreate()
+{
+    formed = true;
+    BeginDraw();
+    MyDrawPlacard(0, 0, width, height, 0);
+    applybutton->Paint();
+    cancelbutton->Paint();
+    helpbutton->Paint();
+    PaintFields();
+    setfontstyle(1);
+    setcolor(0x000000);
+    for (int i = 0; i < kFields; ++i)
+        macApp->SecDrawString(kLabels[i], 10, 8 + 22 * i);
+    setfontstyle(0);
+    EndDraw();
+}
+
+void ChooseFilterParam::KeyDown(char key, int modifiers, int x, int y)
+{
+    if (key == 13 || key == 3) {
+        if (applybutton->style != 2) {
+            ApplyChanges();
+            CloseDialog(1);
+        }
+        return;
+    }
+    if (key == 9) {
+        const int f = focused();
+        if (f >= 0)
+            SetFocus(modifiers ? (f + kFields - 1) % kFields : (f + 1) % kFields);
+        return;
+    }
+    const bool fieldkey = (key >= '0' && key <= '9') || key == ',' || key == '-' || key == '.' || key == 1 ||
+                          key == 4 || (key >= 28 && key <= 31) || key == 127 || key == 8;
+    if (!fieldkey)
+        return;
+    BeginDraw();
+    bool taken = false;
+    for (BHEditFieldJust* f : valuefields)
+        if (f->HandleKeyDown(key, char(modifiers), x, y)) {
+            taken = true;
+            break;
+        }
+    if (taken) {
+        CheckValidity();
+        PaintFields();
+    }
+    applybutton->Paint();
+    EndDraw();
+    Repaint();
+}
+
+void ChooseFilterParam::MouseDown(int x, int y, int, int)
+{
+    BeginDraw();
+    if (applybutton->style != 2 && ButtonPressed(*applybutton, x, y)) {
+        ApplyChanges();
+        CloseDialog(1);
+        return;
+    }
+    if (ButtonPressed(*helpbutton, x, y)) {
+        showhelp("Interface/CMFilter.htm");
+        return;
+    }
+    if (ButtonPressed(*cancelbutton, x, y)) {
+        CloseDialog(0);
+        return;
+    }
+    EndDraw();
+    for (int i = 0; i < kFields; ++i)
+        if (valuefields[i]->ProcessFocus(x, y)) {
+            SetFocus(i);
+            return;
+        }
+    BeginDraw();
+    for (BHEditFieldJust* f : valuefields)
+        if (f->ProcessClick(x, y)) {
+            f->Paint();
+            break;
+        }
+    EndDraw();
+    Repaint();
+}
+
+char ChooseFilterParam::MouseOk4Drag(int x, int y, int)
+{
+    for (BHEditFieldJust* f : valuefields)
+        if (f->OkDrag(x, y))
+            return 1;
+    return 0;
+}
+
+void ChooseFilterParam::MouseDrag(int x0, int y0, int x, int y)
+{
+    BeginDraw();
+    for (BHEditFieldJust* f : valuefields)
+        if (f->ProcessDrag(x0, y0, x, y)) {
+            f->Paint();
+            break;
+        }
+    EndDraw();
+    Repaint();
+}
+
+void ChooseFilterParam::MouseDrop(int x0, int y0, int x, int y)
+{
+    BeginDraw();
+    for (BHEditFieldJust* f : valuefields)
+        if (f->ProcessDrop(x0, y0, x, y)) {
+            f->Paint();
+            break;
+        }
+    EndDraw();
+    Repaint();
+}
+
+const char* ChooseFilterParam::MouseHint(int x, int y)
+{
+    if (const char* h = applybutton->ProcessHint(x, y))
+        return h;
+    if (const char* h = cancelbutton->ProcessHint(x, y))
+        return h;
+    return nullptr;
+}
+
+void ChooseFilterParam::SpendTime()
+{
+    bool changed = false;
+    BeginDraw();
+    for (BHEditFieldJust* f : valuefields)
+        if (f->SpendTime()) {
+            f->Paint();
+            changed = true;
+        }
+    EndDraw();
+    if (changed)
+        Repaint();
+}
