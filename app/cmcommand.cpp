@@ -60,6 +60,12 @@ int writeoutputs(const CMOptions& o, Display3& page)
             return 1;
         }
     }
+    // The classification file without the additional markers, as the save
+    // dialog writes it by default.
+    if (!o.saveksc.empty() && !page.WriteKSC(o.saveksc.c_str(), 0)) {
+        fprintf(stderr, "kestrivale-engine: cannot write %s\n", o.saveksc.c_str());
+        return 1;
+    }
     if (!o.saveksp.empty() && !maincontrol->SaveProject(o.saveksp.c_str())) {
         fprintf(stderr, "kestrivale-engine: cannot write %s\n", o.saveksp.c_str());
         return 1;

@@ -10,7 +10,7 @@ struct CMOptions {
     int code = 0;       // 2 cross-validation, 3 train-and-test
     std::vector<std::string> train;                            // classes that train
     std::vector<std::pair<std::string, std::string>> links;    // X joins Y's run class
-    std::string savemarkers, savesamples;
+    std::string savemarkers, savesamples, saveksc;
     std::string saveksp;  // the window as a project, after the run or as opened
     bool project = false; // the data are a class-marking project
 };

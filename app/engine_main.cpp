@@ -68,6 +68,7 @@ const char usage[] =
     "  --link X=Y            class X joins class Y in the run (repeatable)\n"
     "  --save-markers FILE   write the class-marker run's markers\n"
     "  --save-samples FILE   write the class-marker run's experiments\n"
+    "  --save-ksc FILE       write the class-marker run's classification file (\".ksc\")\n"
     "  --merge FILE          a dataset to merge (two or more, in order), joined by gene ID\n"
     "  --save-merged FILE    write the merged dataset\n"
     "  --save-ksp FILE       write the class-marking window as a project\n"
@@ -223,7 +224,8 @@ std::string checkoutputs(const Options& o)
                                     {"-s", o.statsfile},                 {"-w", o.weightedfile},
                                     {"--log", o.logfile},                {"--save-markers", o.cm.savemarkers},
                                     {"--save-samples", o.cm.savesamples}, {"--save-merged", o.savemerged},
-                                    {"--save-ksp", o.cm.saveksp}};
+                                    {"--save-ksp", o.cm.saveksp},
+                                    {"--save-ksc", o.cm.saveksc}};
     for (const namedfile& c : candidates)
         if (!c.path.empty())
             outputs.push_back(c);
@@ -387,7 +389,7 @@ int runsteps(const Options& o, HeadlessHost& host)
                 return fail("no gene passed the filter: nothing to run");
             return runclassmarker(o.cm);
         }
-        if (!o.cm.savemarkers.empty() || !o.cm.savesamples.empty() || !o.cm.saveksp.empty())
+        if (!o.cm.savemarkers.empty() || !o.cm.savesamples.empty() || !o.cm.saveksp.empty() || !o.cm.saveksc.empty())
             return saveclassmarker(o.cm);
         if (o.menu >= 0 && instcmdta) {
             // The user menu takes the item once; a menu it opens takes its
@@ -546,7 +548,7 @@ int filtermode(const Options& o)
         return refuse("--filter needs --data FILE");
     if (o.random || o.norun || o.clusters || o.menu >= 0 || o.cm.analysis >= 0 || o.cm.code || !o.cm.train.empty() ||
         !o.cm.links.empty() || !o.engineargs.empty() || !o.savesolution.empty() || !o.saveksg.empty() ||
-        !o.cm.savemarkers.empty() || !o.cm.savesamples.empty() || !o.logfile.empty())
+        !o.cm.savemarkers.empty() || !o.cm.savesamples.empty() || !o.cm.saveksc.empty() || !o.logfile.empty())
         return refuse("--filter takes only --data and --save-filtered");
     if (!o.savefiltered.empty()) {
         const std::string out = fileidentity(o.savefiltered);
@@ -687,6 +689,8 @@ int main(int argc, char** argv)
             file = &o.cm.savemarkers;
         } else if (!strcmp(a, "--save-samples")) {
             file = &o.cm.savesamples;
+        } else if (!strcmp(a, "--save-ksc")) {
+            file = &o.cm.saveksc;
         } else if (!strcmp(a, "--merge")) {
             o.merge.emplace_back();
             file = &o.merge.back();
@@ -727,6 +731,8 @@ int main(int argc, char** argv)
     o.cm.project = project;
     if (!o.cm.saveksp.empty() && !project && o.cm.analysis != 2)
         return refuse("--save-ksp writes the class-marker analysis: use --analysis classmarker or a .ksp project");
+    if (!o.cm.saveksc.empty() && !project && o.cm.analysis != 2)
+        return refuse("--save-ksc writes the class-marker analysis: use --analysis classmarker or a .ksp project");
     const std::string why = checkoutputs(o);
     if (!why.empty())
         return refuse(why);

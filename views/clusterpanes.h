@@ -133,4 +133,19 @@ public:
     static inline int shown = 0;
 };
 
+class Display3;
+// The 3-D picture and web page dialog of a class-marking page; until the web
+// page can be made it answers 1, a picture.
+class PublishHTML3DCM {
+public:
+    PublishHTML3DCM(const char* title, int w, int h, Display3* page)
+        : title(title ? title : ""), w(w), h(h), page(page) {}
+    int ShowDialog() { ++shown; return scriptedanswer; }
+    std::string title;
+    int w, h;
+    Display3* page;
+    static inline int scriptedanswer = 1;
+    static inline int shown = 0;
+};
+
 

@@ -24,6 +24,8 @@ int runchooser(::ChooseAxis& d, viewchoice& c)
 {
     for (size_t i = 0; i < c.entries.size(); ++i)
         d.SetAxisName(int(i), c.entries[i].c_str());
+    for (size_t i = 0; i < c.colours.size(); ++i)
+        d.SetAxisColor(int(i), c.colours[i]);
     if (!c.header.empty())
         for (int t = 0; t < d.nbrtables; ++t)
             d.SetTableHeaderName(t, c.header.c_str());

@@ -27,6 +27,7 @@ struct viewchoice {
     std::string header;           // table header, empty for the default
     std::string text;             // explanatory text, empty for none
     char edges = 0;               // the hull opacity's edges box
+    std::vector<unsigned> colours;  // a dot colour per entry, empty for none
 };
 
 class ClusterViewHooks {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <sys/wait.h>
 
@@ -203,6 +204,40 @@ TEST_F(CMCommand, CrossValidationOfTheSampleIsReproducible)
     const std::string samples = slurp("s1.txt");
     EXPECT_EQ(std::count(samples.begin(), samples.end(), '\n'), 39);
     EXPECT_NE(samples.find("\n1\tS01\t\tNo\tALL\tALL\t"), std::string::npos) << samples.substr(0, 200);
+}
+
+// The classification file of the run's page: one line per marker, with its
+// class group and the group's class as the name.
+TEST_F(CMCommand, ClassificationFileOfTheSample)
+{
+    const std::string args = "-fopen.txt --analysis classmarker --data " + sample() + " --cv ";
+    ASSERT_EQ(run(args + "--save-markers m.txt --save-ksc out.ksc", "k"), 0) << slurp("k.err");
+    std::stringstream markers(slurp("m.txt")), ksc(slurp("out.ksc"));
+    std::string line;
+    std::getline(markers, line);  // the heading
+    std::multiset<std::pair<std::string, std::string>> fromtable, fromksc;
+    auto split = [](const std::string& l) {
+        std::vector<std::string> cells;
+        std::stringstream ls(l);
+        for (std::string c; std::getline(ls, c, '\t');)
+            cells.push_back(c);
+        return cells;
+    };
+    while (std::getline(markers, line)) {
+        const std::vector<std::string> cells = split(line);
+        ASSERT_GE(cells.size(), 4u) << line;
+        fromtable.insert({cells[1], cells[3]});
+    }
+    while (std::getline(ksc, line)) {
+        const std::vector<std::string> cells = split(line);
+        ASSERT_EQ(cells.size(), 5u) << line;
+        EXPECT_TRUE(cells[1] == "0" || cells[1] == "1");
+        EXPECT_EQ(cells[2], "1.0");
+        EXPECT_EQ(cells[3], "0");
+        fromksc.insert({cells[0], cells[4]});
+    }
+    EXPECT_EQ(fromksc.size(), 40u);
+    EXPECT_EQ(fromksc, fromtable);
 }
 
 TEST_F(CMCommand, RefusedRunsWriteNothing)

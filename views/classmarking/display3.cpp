@@ -186,6 +186,7 @@ Display3::~Display3()
     }
     free(geneclass);
     freeclassgroups();
+    free3d();
     delete render3d;
     delete footer;
     for (char*& n : tabattribname) {
@@ -220,10 +221,11 @@ void Display3::ReaimRenderer()
     if (!render3d)
         return;
     Render3D& r = *render3d;
-    r.depthscale = 1.0f;
+    // center3d: the shift of the view's centre and the perspective factor.
+    r.depthscale = center3d[2];
     r.focal = dscreen;
-    r.centerx = 300.0f;
-    r.centery = 300.0f;
+    r.centerx = center3d[0] + 300.0f + float((framew - 600) >> 1);
+    r.centery = center3d[1] + 300.0f;
     r.centerz = 800.0f;
     r.anglex = teta1, r.angley = teta2, r.anglez = teta3;
     r.cosx = cosf(teta1), r.sinx = sinf(teta1);
@@ -670,27 +672,4 @@ bool Display3::FocusRectedString(int x1, int y1, int w, int x, int y)
     return x1 < x && x < x1 + w && y1 < y && y < y1 + 16;
 }
 
-// The 3-D view comes later: its area stays empty.
-namespace {
-void emptyarea(const Display3& p, int top)
-{
-    setcolor(0xF0F0F0);
-    setfillstyle(0, 0xF0F0F0);
-    bar(0, top, p.framew, p.vframepos1);
-}
-} // namespace
 
-void Display3::DisplayHeat03D()
-{
-    setcolor(0xF0F0F0);
-    setfillstyle(0, 0xF0F0F0);
-    bar(0, 84, framew, vframepos0 + 5);
-}
-void Display3::DisplayHeat13D(char) { emptyarea(*this, vframepos0 + 5); }
-// The 3-D band's own presses come with the 3-D view; its view buttons work now.
-const char* Display3::ProcessMouseDownHeat03D(int x, int y)
-{
-    PressViewButton(x, y);
-    return nullptr;
-}
-const char* Display3::ProcessMouseDownHeat13D(int, int) { return nullptr; }

@@ -28,6 +28,22 @@ class BHKSExpTable;
 class BHKSTabInfoParamTable;
 class BHKSReorderTable;
 class CMGraphFooter;
+class BHString;
+struct eigrestype;
+
+// One experiment of a result page's 3-D view: its class group, its values
+// of the marker rows (missing 1e30) and its coordinates on the PCA axes.
+struct exp3dstr {
+    int32_t exp;  // first: the depth orders read it through the pointer
+    int32_t grp;
+    float* vals;
+    float* pcavals;
+};
+// Depth buffer of the 3-D view: the depth of a ball and its record.
+struct zbufferexp {
+    float z;
+    exp3dstr* rec;
+};
 struct ksptab;
 
 constexpr int MAXPAGECLASSES = 128;
@@ -104,7 +120,30 @@ public:
     // stripes at both edges, from y1 to y2.
     void DrawPanel(int y1, int y2) const;
     void DisplayHeat03D();
-    void DisplayHeat13D(char quick);
+    // The 3-D view; with writetext its scene text is appended to text.
+    void DisplayHeat13D(char opaque, char writetext = 0, BHString* text = nullptr, char withnames = 0);
+    // The 3-D view's records, bounds, depth buffer, hull object and PCA.
+    void Prepare3dDisplay();
+    // Principal axes over (at most 80 of) the marker rows; returns 0.
+    int CalculatePCA();
+    // Whether experiment u of the 3-D view is drawn (its class and itself used).
+    bool SampleIsUsed3D(int u) const;
+    // The marker row (or PCA axis) an axis choice reads: within the rows
+    // there are, -1 when there are none (the stored choice stays).
+    int Axis3D(int select) const;
+    // The name of an axis: the row's gene, or "PCA %d [ %.1f %% ]".
+    std::string AxisName3D(int row);
+    // Whether experiment u carries the flag of its assigned class.
+    bool FlagDrawn3D(int u) const;
+    // The axis dialog of the 3-D view; the header and view drawn again.
+    void ChooseAxes3D();
+    void Redraw3D();
+    // The split button of the separator bar pressed at (x, y): 1, 2 or 0.
+    int SplitButtonAt(int x, int y);
+    // The marker rows of each class group as a classification file; 1 when written.
+    int SaveAsKSC(char withadditional);
+    // The same lines into a named file (no question); 1 when written.
+    int WriteKSC(const char* path, char withadditional);
     void DisplayInfo();
     const char* ProcessMouseDownHeat03D(int x, int y);
     const char* ProcessMouseDownHeat13D(int x, int y);
@@ -168,10 +207,13 @@ public:
     std::string PositionText() const;
     // Takes a position text; false (nothing changed) when it is not one.
     bool ApplyPositionText(const char* text);
-    // Images of the result views: not drawn off-screen yet.
-    void SaveResultHeatMap();
-    void SaveResultCurves();
-    void SaveResult3D();
+    // Pictures of the views, drawn again off-screen at full size; the page
+    // is left as it was. 0 when the user refused the clipping.
+    int SaveResultHeatMap();
+    int SaveResultCurves();
+    // The 3-D picture dialog; its flat picture through SaveResult3DFlat.
+    int SaveResult3D();
+    int SaveResult3DFlat();
 
     // --- header and routing ---
     void DisplayHeader();
@@ -284,10 +326,12 @@ public:
     int8_t hullsstate = 0, pointsstate = 1, legendstate = 1, pcastate = 0;
     float center3d[3] = {0, 0, 1.0f};
     float center3dstart[3] = {0, 0, 1.0f};
-    void* pcaaxes = nullptr;
+    eigrestype* pcaaxes = nullptr;  // nbrmarks records, pcanbrmarks filled
     ConvexHull3D* hull3d = nullptr;
     Render3D* render3d = nullptr;
-    void* points3d = nullptr;
+    exp3dstr* points3d = nullptr;   // one per experiment once prepared
+    zbufferexp* zbuffer3d = nullptr;
+    int32_t points3dcount = 0;
     float dscreen = 600.0f;
     float teta1 = 3.1415927f, teta2 = 0, teta3 = 0;
     float dragangle[2] = {};
@@ -388,6 +432,7 @@ public:
 private:
     void freeclassgroups();
     void freemarkers();
+    void free3d();
     // Walks the stacked rows: the shared part of the result drawing and its
     // selection redraw. cells 0 redraws only the row marks.
     void DrawStacked(char quick, bool cells);

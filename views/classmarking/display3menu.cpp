@@ -204,9 +204,3 @@ bool Display3::ApplyPositionText(const char* text)
     repaint();
     return true;
 }
-
-// The off-screen images of the result views come with those views; until
-// then each says so.
-void Display3::SaveResultHeatMap() { message(0, "The picture of a result's heat map is not available in this version."); }
-void Display3::SaveResultCurves() { message(0, "The picture of a result's curves is not available in this version."); }
-void Display3::SaveResult3D() { message(0, "The picture of a result's 3D view is not available in this version."); }

@@ -257,18 +257,13 @@ const char* Display3::ProcessMouseDownHeat1(int x, int y)
             return classname[index] ? classname[index] : "";
         }
     }
-    if (x < 40 && vframepos1 < y && y < vframepos1 + 16) {
-        const int which = checkonebutton(17, vframepos1 + 5, 16, x, y, nullptr, 16, 0)   ? 1
-                          : checkonebutton(32, vframepos1 + 5, 16, x, y, nullptr, 16, 0) ? 2
-                                                                                         : 0;
-        if (which) {
-            MaximiseArrow(which);
-            DisplayHeat1(0);
-            DisplayHorzSeparator1();
-            DisplayHeatTable();
-            repaint();
-            return nullptr;
-        }
+    if (const int which = SplitButtonAt(x, y)) {
+        MaximiseArrow(which);
+        DisplayHeat1(0);
+        DisplayHorzSeparator1();
+        DisplayHeatTable();
+        repaint();
+        return nullptr;
     }
     if (ID == 0 && reordermode)
         return nullptr;

@@ -159,7 +159,7 @@ TEST_F(KspFile, AWindowComesBackWhole)
     EXPECT_EQ(p.prepared3d, 0);
     EXPECT_FLOAT_EQ(p.teta2, 0.5f);
     ASSERT_NE(p.render3d, nullptr);
-    EXPECT_EQ(p.render3d->centerx, 300.0f);
+    EXPECT_EQ(p.render3d->centerx, p.center3d[0] + 300.0f + float((p.framew - 600) >> 1)) << "the view centred on the page";
     EXPECT_EQ(p.render3d->centerz, 800.0f);
     EXPECT_EQ(page(2).nbrmarks, 1);
     // The Master's settings reach the window, each said once.
