@@ -9,6 +9,8 @@
 #include "model/distance/chipindi.h"
 #include "model/hooks/windowhooks.h"
 #include "publish/clusterexports.h"
+#include "publish/heatmappublish.h"
+#include "views/imageexport.h"
 #include "publish/publishhtml.h"
 #include "publish/publishprefs.h"
 #include "views/clusterpanes.h"
@@ -269,6 +271,7 @@ bool ChooseSave::savedataset()
 
 void installpublish()
 {
+    heatmappublisher = publishheatmap;
     showsavedialog = [](chipindi& solution) {
         ChooseSave* dialog = new ChooseSave("Choose Save Option", 360, 485, &solution);
         dialog->ShowDialog();

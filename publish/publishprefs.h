@@ -8,6 +8,11 @@
 struct publishprefs {
     // The save dialog of the cluster window (section "SaveClusterDialog").
     int8_t scdusecomma = 0, scdusetab = 1, scdunasscb = 1, scdcbresults = 1, scdcbraw = 1, scdcbused = 0;
+    // The heat-map publisher's sliders and boxes (section "SaveHeatMapSection").
+    int32_t shmslidex = 12, shmslidey = 12, shmslidesep = 5, shmslidename = 80, shmslidedescr = 200,
+            smhslidelegend = 200;
+    int8_t shmusegrid = 1, shmshowoutliers = 1, shmshowdescription = 1, shmshowname = 1, shmusecolscheme = 0,
+           shmshowcolschemelegend = 1;
 };
 
 // The shell installs the preferences object's; null when there is none.

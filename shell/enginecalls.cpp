@@ -6,6 +6,7 @@
 #include "engine/ks3main.h"
 #include "model/instance/chipinstance.h"
 #include "publish/choosesave.h"
+#include "publish/heatmappublish.h"
 #include "treecompare/colorscheme.h"
 #include "treecompare/comparator.h"
 #include "treecompare/exptree.h"

@@ -498,8 +498,8 @@ void installpreferences()
     s.deletepreferences = KSPreferences::Release;
     s.projectroot = [](KSPreferences* p) { return p->proexppathname; };
     kspreferences = []() -> clusterprefs* { return currentpreferences(); };
-    publishpreferences = []() -> publishprefs* { return currentpreferences(); };
     treepreferences = []() -> exptreeprefs* { return currentpreferences(); };
+    publishpreferences = []() -> publishprefs* { return currentpreferences(); };
     loadkspreferences = [](char force) {
         if (KSPreferences* p = currentpreferences())
             p->LoadKSPreferences(force);

@@ -67,12 +67,9 @@ public:
     int8_t prclshow3dclustersize = 1, prclshowcenters = 1;
     // prclnbrofkmeans, prclhorzsep, prclvertsep, prclnonoiseallowed and the
     // cmpr* label columns of the class-marking window: clusterprefs.
-    int32_t shmslidex = 12, shmslidey = 12, shmslidesep = 5, shmslidename = 80, shmslidedescr = 200,
-            smhslidelegend = 200;
-    int8_t shmusegrid = 1, shmshowoutliers = 1, shmshowdescription = 1, shmshowname = 1, shmusecolscheme = 0,
-           shmshowcolschemelegend = 1;
+    // The heat-map publisher's sliders and boxes: publishprefs.
     int32_t shmruns = 0;
-    std::array<int8_t, 11> CC2CCB{1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0};
+    // CC2CCB (the copy's column boxes): clusterprefs.
     // scdusecomma, scdusetab, scdunasscb, scdcbresults, scdcbraw and scdcbused: publishprefs.
     int8_t scmdcsvincludeused = 0, scmdcsvincluderejected = 0, scmdcsvusenormalized = 1, scmdincludeaddmarkers = 0;
     // The experiment tree's sections ("ExperimentTree", "ChooseCMPublish",

@@ -8,6 +8,7 @@
 #include "model/distance/chipinfo.h"
 #include "views/clusterwindow.h"
 #include "views/panehooks.h"
+#include "views/publishmenu.h"
 #include "views/solutionview.h"
 
 void views::copy2clipboard(chipinfo& info)

@@ -93,31 +93,10 @@ public:
 // the tree library installs its own.
 extern ExpTreePane* (*maketreepane)(int window);
 
-// A dialog of the cluster window made, shown and deleted for one solution;
-// until it is built it counts its showings, says that it is not there and
-// reports cancel. Kind tells the dialogs apart.
-template <int Kind>
-class SolutionDialog {
-public:
-    SolutionDialog(const char* title, int w, int h, chipindi* solution)
-        : title(title ? title : ""), w(w), h(h), solution(solution) {}
-    int ShowDialog()
-    {
-        ++shown;
-        message(0, "Publishing the heat map is not available in this version.");
-        return 0;
-    }
-    std::string title;
-    int w, h;
-    chipindi* solution;
-    static inline int shown = 0;
-};
 // The save dialog of the shown solution ("Choose Save Option"), made,
 // shown and deleted by the publishing library (ChooseSave, installed at
 // start-up); without it a save says that it is not available.
 extern void (*showsavedialog)(chipindi& solution);
-// The publish menu of the heat-map mode.
-using ChoosePublish = SolutionDialog<1>;
 
 class Display3;
 // The publish dialog of the class-marking window, for one page; until it is
@@ -154,22 +133,4 @@ public:
     static inline int shown = 0;
 };
 
-// The heat-map image dialog; until it is built the display never changes.
-class KSSaveHeatMap {
-public:
-    KSSaveHeatMap(const char* title, int w, int h, chipindi* solution)
-        : title(title ? title : ""), w(w), h(h), solution(solution) {}
-    int ShowModal()
-    {
-        ++shown;
-        message(0, "The heat-map picture is not available in this version.");
-        return 0;
-    }
-    void SaveKSPrefs() { ++saved; }
-    std::string title;
-    int w, h;
-    chipindi* solution;
-    char displaychanged = 0;
-    static inline int shown = 0, saved = 0;
-};
 

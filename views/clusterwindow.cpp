@@ -42,23 +42,6 @@ int32_t grselgrpsize = 0;
 int32_t grdev2use = 0;
 individual* graphcomparewiththis = nullptr;
 
-Copy2Clipboard::Copy2Clipboard(const char*, int, int)
-{
-    memcpy(choice, lastchoice, sizeof choice);
-}
-
-int Copy2Clipboard::ShowDialog()
-{
-    if (scriptedchoice)
-        memcpy(choice, scriptedchoice, sizeof choice);
-    return scriptedanswer;
-}
-
-void Copy2Clipboard::FillPreferences()
-{
-    memcpy(lastchoice, choice, sizeof choice);
-}
-
 void resethull3D()
 {
     if (thehull3D)

@@ -35,31 +35,6 @@ class BHAnnotDB;
 class ProjectNotesWin;
 class BHTextLog;
 
-// --- small stand-ins until their own parts are built ---
-
-// The "Specify format" dialog of the cluster copy: eleven choices, kept from
-// one use to the next. Headless there is no one to ask: it reports cancel
-// unless a test scripts the answer.
-class Copy2Clipboard {
-public:
-    enum : int {
-        HEADER, CLUSTERID, GENENAME, DESCRIPTION, CLOSEST, INVALUE, OUTVALUE, FITVALUE, COLORSCHEME, USEDDATA,
-        RAWDATA, NBROPTIONS
-    };
-    Copy2Clipboard(const char* title, int width, int height);
-    // Non-zero when the user chose "Copy".
-    int ShowDialog();
-    // Stores the choices for the next use.
-    void FillPreferences();
-    bool checked(int option) const { return choice[option] != 0; }
-
-    unsigned char choice[NBROPTIONS];
-    static inline unsigned char lastchoice[NBROPTIONS] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0};
-    // What ShowDialog answers (and the choices it leaves) until the dialog is
-    // built: a copy with the last choices.
-    static inline int scriptedanswer = 1;
-    static inline const unsigned char* scriptedchoice = nullptr;
-};
 
 // --- the 3-D view's records, lent by the solution's thread data ---
 // (the gene points and labels, zbufferpts and zbufferlabels, are those the

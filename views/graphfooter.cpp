@@ -16,6 +16,7 @@
 #include "model/instance/chipinstance.h"
 #include "views/clusterwindow.h"
 #include "views/drawhelp.h"
+#include "views/publishmenu.h"
 #include "views/solutionview.h"
 #include "views/viewhooks.h"
 

@@ -3,6 +3,7 @@
 // size globals pretend the picture's size while the graph is drawn, a
 // rectangle of the image is saved, and everything is put back.
 #include "views/imageexport.h"
+#include "engine/report.h"
 
 #include "engine/callbacks.h"
 #include "model/distance/chipindi.h"
@@ -188,11 +189,10 @@ void saveheatmapimage(chipindi* x)
 {
     if (!x)
         return;
-    KSSaveHeatMap dialog("Save Heat Map As Image", 750, 550, x);
-    dialog.ShowModal();
-    dialog.SaveKSPrefs();
-    if (dialog.displaychanged) {
-        resethull3D();
-        x->graphdisplay(0, 0);
-    }
+    if (heatmappublisher)
+        heatmappublisher(x);
+    else
+        message(-1, "The heat-map publisher is not available.");
 }
+
+int (*heatmappublisher)(chipindi* x) = nullptr;

@@ -8,6 +8,7 @@
 #include "model/distance/sortkeys.h"
 #include "model/instance/chipcore.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -62,6 +63,8 @@ struct clusterprefs {
     int32_t profinsizex = 600, profinsizey = 400;
     int32_t listinsizex = 500, listinsizey = 300;
     int8_t pcadrawinverse = 1, pcashowallweight = 0;
+    // The column boxes of the cluster copy (section CC2CCB).
+    std::array<int8_t, 11> CC2CCB{1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0};
     // The profile inspector's kept cluster (in memory only): minimum, mean
     // and maximum profiles of the values as read, then of the working values.
     std::vector<float> keptorgmax, keptorgmin, keptorgmean, keptmax, keptmin, keptmean;

@@ -1,4 +1,5 @@
 // The clipboard copy of a cluster, as the gene table lists it.
+#include "dialogscope.h"
 #include "engine/callbacks.h"
 #include "statisticsfixture.h"
 #include "views/clusterwindow.h"
@@ -16,10 +17,11 @@ TEST_F(Statistics, CopyToTheClipboard)
     table.lines = 2;
     BHKSTable* prepared = genetable;
     genetable = &table;
-    unsigned char choice[Copy2Clipboard::NBROPTIONS] = {};
-    choice[Copy2Clipboard::HEADER] = choice[Copy2Clipboard::CLUSTERID] = choice[Copy2Clipboard::USEDDATA] = 1;
-    Copy2Clipboard::scriptedchoice = choice;
-    Copy2Clipboard::scriptedanswer = 1;
+    DialogScope dialogs(host);
+    // Header, cluster and used data: untick six of the defaults, tick the used data, Copy.
+    for (auto [bx, by] : {std::pair{15, 65}, {15, 85}, {15, 105}, {15, 125}, {150, 25}, {150, 45}, {150, 85}})
+        dialogs.click(bx + 5, by + 8);
+    dialogs.click(300 - 60 + 20, 175 - 24 + 8);
     views::copy2clipboard(info(0));
     EXPECT_EQ(host.clipboard, "ClusterID\tA(Used)\tB(Used)\n0\t11.000000\t0.000000\n0\t12.000000\tNA\n");
     EXPECT_TRUE(asked("message", "Genes in cluster 0 copied to Clipboard."));
@@ -28,16 +30,15 @@ TEST_F(Statistics, CopyToTheClipboard)
     // A table that no longer matches the cluster is refused.
     table.lines = 1;
     host.clipboard.clear();
+    dialogs.key(13);
     views::copy2clipboard(info(0));
     EXPECT_TRUE(asked("message", "Solution changed during operation.\nPlease retry."));
     EXPECT_EQ(host.clipboard, "");
     // Cancelled: nothing.
-    Copy2Clipboard::scriptedanswer = 0;
     table.lines = 2;
+    dialogs.key(27);
     views::copy2clipboard(info(0));
     EXPECT_EQ(host.clipboard, "");
-    Copy2Clipboard::scriptedchoice = nullptr;
-    Copy2Clipboard::scriptedanswer = 1;
     genetable = prepared;
 }
 

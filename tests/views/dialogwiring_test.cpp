@@ -105,12 +105,12 @@ TEST_F(DialogWiring, ClusterPopupOpensTheInspectorsOnTheShownCluster)
                 return true;
         return false;
     };
-    // A cluster: Copy goes to the cluster's own copy (its format question
-    // answers cancel here) and the inspector stays open until Escape.
+    // A cluster: Copy goes to the cluster's own copy (its format question,
+    // cancelled here) and the inspector stays open until Escape.
     grgroupshown = &x.groupat(0);
-    dialogs.click(500 - 210, 300 - 16).key(27);
+    dialogs.click(500 - 210, 300 - 16).key(27).key(27);
     gheader->grpopupoptcall(&x, 0, 0, 0, 1);
-    EXPECT_EQ(dialogs.shown, (std::vector<std::string>{"Inspect Gene List 500 300"}))
+    EXPECT_EQ(dialogs.shown, (std::vector<std::string>{"Inspect Gene List 500 300", "Specify format 300 175"}))
         << "the kept size, not the opener's 260";
     EXPECT_GE(text.find("Size 6"), 0);
     EXPECT_FALSE(filled());

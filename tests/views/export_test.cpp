@@ -6,6 +6,7 @@
 // and the menus reach the exports.
 #include "exportscene.h"
 #include "grtesthost.h"
+#include "views/imageexport.h"
 #include "views/clusterframe.h"
 #include "views/graphfooter.h"
 #include "views/popups.h"
@@ -270,10 +271,12 @@ TEST_F(ExportTest, SaveImageAreaOfTheMenusReachesTheExports)
     ASSERT_GE(row, 0);
     ASSERT_EQ(x.grpopup(100, row, 0, items), 6);
     EXPECT_STREQ(items[5], "Save Image Area");
-    const int shown = KSSaveHeatMap::shown, kept = KSSaveHeatMap::saved;
+    static chipindi* published = nullptr;
+    const auto kept = heatmappublisher;
+    heatmappublisher = [](chipindi* s) { published = s; return 0; };
     x.grpopupoptcall(100, row, 0, 5);
-    EXPECT_EQ(KSSaveHeatMap::shown, shown + 1);
-    EXPECT_EQ(KSSaveHeatMap::saved, kept + 1);
+    heatmappublisher = kept;
+    EXPECT_EQ(published, &x);
     expectback();
 }
 

@@ -5,6 +5,7 @@
 #include "engine/callbacks.h"
 #include "engine/runflags.h"
 #include "graphics/grservices.h"
+#include "dialogscope.h"
 #include "grtesthost.h"
 #include "views/clusterwindow.h"
 
@@ -134,17 +135,18 @@ TEST_F(Footer, PublishIsRefusedWhileRunning)
     chipindi& x = prepared();
     GraphFooter& f = *gfooter;
     f.PaintAll(&x);
-    const int shown = ChoosePublish::shown;
+    DialogScope dialogs(g);
     running(1);
     f.HandleClick(&x, 210, 590);
     ASSERT_FALSE(g.asked.empty());
     EXPECT_EQ(g.asked.back().kind, "message");
     EXPECT_EQ(g.asked.back().text,
               "The algorithm is currently running,\nit must be stopped before activating\nthis command.");
-    EXPECT_EQ(ChoosePublish::shown, shown);
+    EXPECT_TRUE(dialogs.shown.empty());
     running(0);
+    dialogs.key(13);
     f.HandleClick(&x, 210, 590);
-    EXPECT_EQ(ChoosePublish::shown, shown + 1) << "heat-map mode: the publish menu";
+    EXPECT_EQ(dialogs.shown, std::vector<std::string>{"Choose an option 220 120"}) << "heat-map mode: the publish menu";
     EXPECT_STREQ(f.ProcessHint(60, 590), "Open the progress monitor");
     EXPECT_EQ(f.ProcessHint(300, 590), nullptr);
 }
