@@ -341,6 +341,44 @@ uint32_t GraphComperator::CountCommon(const classstr* a, short ga, const classst
     return common;
 }
 
+const uint32_t* GraphComperator::FilteredCounts(int column)
+{
+    if (column < 0 || column + 1 >= nbrclass)
+        return nullptr;
+    const int from = order[size_t(column)], to = order[size_t(column + 1)];
+    const classstr& s = slots[from];
+    const classstr& next = slots[to];
+    filteredstate& f = filtered[size_t(from)];
+    const uint32_t vfrom = version[size_t(from)], vto = version[size_t(to)];
+    // Links counted at other versions are not cached against (a paint
+    // always follows their recount, so this is a safety net).
+    const bool linksnow = linkedto[size_t(from)].matches(to, vfrom, vto);
+    if (linksnow && f.links.matches(to, vfrom, vto) && f.fitstamp == s.fitstamp && f.lowfit == lowfit)
+        return f.counts.data();
+
+    ++filteredrecounts;
+    // One pass over each cell's genes, as the links themselves are counted.
+    const uint32_t n = next.nbrgroups;
+    std::vector<uint32_t> counts(n ? n : 1);
+    f.counts.clear();
+    for (uint32_t g = 0; g < s.nbrgroups; ++g) {
+        const classcell& cell = s.cells[g];
+        std::fill(counts.begin(), counts.end(), 0u);
+        if (s.items && next.items)
+            for (uint32_t i = cell.start; i < cell.start + cell.size; ++i) {
+                const classitem& item = s.items[i];
+                if (item.gene < next.nbritems && (item.fit == CLASSNOFIT || 100.0f * item.fit > lowfit))
+                    ++counts[next.items[next.itemindex[item.gene]].cluster];
+            }
+        for (uint32_t k = 0; k < cell.nbrlinks; ++k)
+            f.counts.push_back(cell.linkcells[k] < n ? counts[cell.linkcells[k]] : 0u);
+    }
+    f.links = linksnow ? linkstate{to, vfrom, vto} : linkstate{};
+    f.fitstamp = s.fitstamp;
+    f.lowfit = lowfit;
+    return f.counts.data();
+}
+
 long GraphComperator::FindXCommon(const classstr* a, short ga, const classstr* b, short gb, int k, int* position) const
 {
     if (a && b && a->items && b->items && ga >= 0 && gb >= 0 && ga < a->nbrgroups && gb < b->nbrgroups && k >= 0) {

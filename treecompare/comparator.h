@@ -90,6 +90,12 @@ public:
     // The k-th (from 0) gene in both cells, its item position in b in
     // *position; -1 (after a log line) when there is none.
     long FindXCommon(const classstr* a, short ga, const classstr* b, short gb, int k, int* position) const;
+    // The counts of the links from column c's cells with the low-fit filter,
+    // flat in the order of the cells and of their links; made again only
+    // when the filter, either classification or the fits changed. Null for
+    // the last column.
+    const uint32_t* FilteredCounts(int column);
+    uint64_t filteredrecounts = 0;  // how often they were made
     void CaclCELLW();
     void ResetTable();
     void SetCellName(int slot, int cell, const char* name);
@@ -274,6 +280,13 @@ private:
     };
     std::array<uint32_t, MAXCLASSIF> version{};
     std::array<linkstate, MAXCLASSIF> linkedto{};
+    struct filteredstate {
+        linkstate links;
+        uint32_t fitstamp = 0;
+        float lowfit = 0.0f;
+        std::vector<uint32_t> counts;
+    };
+    std::array<filteredstate, MAXCLASSIF> filtered;
 };
 
 // Adds a solution's clustering as a new column ("%u clusters (srv)"),

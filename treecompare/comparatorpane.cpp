@@ -254,8 +254,12 @@ void GraphComperator::PaintOneClassificationLinks(char column, char fast)
     const int slot = order[size_t(column)];
     const classstr& s = slots[slot];
     const classstr& next = Column(column + 1);
+    const uint32_t* filtered = lowfit != 0.0f ? FilteredCounts(column) : nullptr;
     for (uint32_t g = 0; g < s.nbrgroups; ++g) {
         const classcell& cell = s.cells[g];
+        const uint32_t* cellfiltered = filtered;
+        if (filtered)
+            filtered += cell.nbrlinks;
         uint64_t total = 0;
         for (uint32_t k = 0; k < cell.nbrlinks; ++k)
             total += cell.linkcounts[k];
@@ -268,8 +272,8 @@ void GraphComperator::PaintOneClassificationLinks(char column, char fast)
             const char selected = char(slot == selslot && int32_t(g) == selcell);
             const char outlier = char(cell.outlier || target.outlier);
             uint32_t c = cell.linkcounts[k];
-            if (lowfit != 0.0f) {
-                c = CountCommon(&s, short(g), &next, short(t), 1);
+            if (cellfiltered) {
+                c = cellfiltered[k];
                 if (c == 0)
                     continue;
             }

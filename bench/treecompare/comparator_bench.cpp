@@ -9,6 +9,7 @@
 //
 //   comparator_bench [bladder.csv]
 #include "bench/model/benchhost.h"
+#include "comparebench.h"
 #include "engine/bhstring.h"
 #include "engine/population.h"
 #include "model/data/dataset.h"
@@ -24,27 +25,6 @@
 #include <vector>
 
 namespace {
-
-constexpr uint32_t kClusters = 128;
-
-// The genes binned into kClusters equal parts by their value in experiment
-// j; genes without a value there are the outliers (group kClusters).
-std::vector<uint32_t> binned(uint32_t genes, uint32_t j)
-{
-    std::vector<uint32_t> order;
-    std::vector<uint32_t> groups(genes, kClusters);
-    for (uint32_t o = 0; o < genes; ++o)
-        if (objdata[o]->data[j] != MISSINGVALUE)
-            order.push_back(o);
-    std::stable_sort(order.begin(), order.end(),
-                     [j](uint32_t a, uint32_t b) { return objdata[a]->data[j] < objdata[b]->data[j]; });
-    for (size_t r = 0; r < order.size(); ++r)
-        groups[order[r]] = uint32_t(r * kClusters / order.size());
-    // Every tenth gene an outlier too, so that each classification has some.
-    for (uint32_t o = 9; o < genes; o += 10)
-        groups[o] = kClusters;
-    return groups;
-}
 
 double since(benchclock::time_point t) { return seconds(t, benchclock::now()); }
 
@@ -62,18 +42,17 @@ int main(int argc, char** argv)
         return 1;
     chipinstance& inst = *static_cast<chipinstance*>(currentinstance);
     const uint32_t genes = inst.NBROBJ;
-    printf("%u genes x %u experiments, 9 classifications of %u clusters, 6 schemes\n", genes, nbrmeasures, kClusters);
+    printf("%u genes x %u experiments, 9 classifications of %u clusters, 6 schemes\n", genes, nbrmeasures,
+           kCompareClusters);
 
-    std::vector<std::vector<uint32_t>> classes;
-    for (uint32_t k = 0; k < 9; ++k)
-        classes.push_back(binned(genes, (k * 5) % nbrmeasures));
+    const std::vector<std::vector<uint32_t>> classes = nineclassifications(genes);
 
     thegraphcomperator = new GraphComperator(int(genes));
     GraphComperator& pane = *thegraphcomperator;
     auto t = benchclock::now();
     for (uint32_t k = 0; k < 9; ++k)
-        pane.AddOneClassification(classes[k].data(), kClusters, genes, 0, "bins", 1, -1, nullptr, CLASSNOTEVALUATED,
-                                  nullptr, nullptr);
+        pane.AddOneClassification(classes[k].data(), kCompareClusters, genes, 0, "bins", 1, -1, nullptr,
+                                  CLASSNOTEVALUATED, nullptr, nullptr);
     printf("add: %.3f s\n", since(t));
 
     t = benchclock::now();

@@ -64,6 +64,7 @@ void classstr::evaluate(chipindi* solution, char verbose)
         w->getgenesolutiondata(&record, items[i].gene);
         items[i].fit = float(record.fit);
     }
+    ++fitstamp;
     quality = w->fitvalue();
     if (verbose)
         message(0, "Selected classification evaluates %f.\nDetails are available in the text window.", quality);

@@ -65,4 +65,7 @@ struct classstr {
     uint8_t diskbased = 0;       // read from a file or a project
     double quality = CLASSNOTEVALUATED;
     char* names[MAXCLASSCELLS];  // per cell, its name or null
+    // Counts the changes of the items' fits (whoever writes them bumps it),
+    // so that counts filtered by fit know when to be made again.
+    uint32_t fitstamp = 0;
 };

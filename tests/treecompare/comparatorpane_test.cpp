@@ -197,8 +197,95 @@ TEST_F(ComparePane, LinkLabels)
     const int mx = (c.x + p.CELLW + t0.x) / 2, my = (y1 + y2) / 2;
     EXPECT_EQ(px(mx, my), grpixel(c.colour));  // the box of the link colour
     EXPECT_EQ(px(mx + 12, my + 5), grpixel(c.colour));
-    // filter hides one of four: "3" over "-1" on a translucent box
-    (void)mx;
+}
+
+TEST_F(ComparePane, LowFitFilterLabel)
+{
+    start();
+    GraphComperator& p = pane();
+    // genes 0-3 in cell 1 of both columns; the filter hides gene 0
+    std::vector<uint32_t> a(24, 0);
+    std::fill(a.begin(), a.begin() + 4, 1u);
+    add(a, "a");
+    add(a, "b");
+    classstr& s = p.Column(0);
+    for (uint32_t i = 0; i < s.nbritems; ++i)
+        s.items[i].fit = s.items[i].gene == 0 ? 0.1f : 0.9f;
+    ++s.fitstamp;
+    p.lowfit = 50.0f;
+    p.Redraw(0);
+    const classcell& c = s.cells[1];
+    ASSERT_EQ(c.nbrlinks, 1);
+    ASSERT_EQ(c.linkcounts[0], 4u);
+    EXPECT_EQ(p.FilteredCounts(0)[1], 3u);  // cell 0 has one link before it
+    const classcell& t = p.Column(1).cells[c.linkcells[0]];
+    const int y1 = p.VirtualY2LocalY(c.y) + 10, y2 = p.VirtualY2LocalY(t.y) + 10;
+    const int mx = (c.x + p.CELLW + t.x) / 2, my = (y1 + y2) / 2;
+    // the tall box of "3" over "-1", half way to the link colour
+    const uint16_t half = blend16(grpixel(0xF0F0F0u), grpixel(c.colour), 1);
+    EXPECT_EQ(px(mx + 12, my + 11), half);
+    EXPECT_EQ(px(mx + 12, my - 11), half);
+    EXPECT_EQ(px(mx + 12, my + 16), grpixel(0xF0F0F0u));
+}
+
+// The filtered counts are those CountCommon gives, made once per change of
+// the filter, the classifications or their fits, not at every paint.
+TEST_F(ComparePane, FilteredCountsMadeOncePerChange)
+{
+    chipindi& x = start();
+    three();
+    GraphComperator& p = pane();
+    for (int col : {0, 1}) {
+        classstr& s = p.Column(col);
+        for (uint32_t i = 0; i < s.nbritems; ++i)
+            s.items[i].fit = float(s.items[i].gene % 5) * 0.2f;
+        ++s.fitstamp;
+    }
+    auto same = [&](const char* when) {
+        SCOPED_TRACE(when);
+        bool filtered = false;
+        for (int col = 0; col + 1 < p.nbrclass; ++col) {
+            const classstr& s = p.Column(col);
+            const uint32_t* counts = p.FilteredCounts(col);
+            ASSERT_NE(counts, nullptr);
+            for (uint32_t g = 0, at = 0; g < s.nbrgroups; ++g)
+                for (uint32_t k = 0; k < s.cells[g].nbrlinks; ++k, ++at) {
+                    const uint32_t t = s.cells[g].linkcells[k];
+                    EXPECT_EQ(counts[at], p.CountCommon(&s, short(g), &p.Column(col + 1), short(t), 1));
+                    filtered |= counts[at] != s.cells[g].linkcounts[k];
+                }
+        }
+        EXPECT_TRUE(filtered);
+    };
+    uint64_t made = p.filteredrecounts;
+    p.Redraw(0);
+    EXPECT_EQ(p.filteredrecounts, made);  // no filter, nothing made
+    p.lowfit = 50.0f;
+    p.Redraw(0);
+    EXPECT_EQ(p.filteredrecounts, made += 2);
+    same("filter at 50");
+    // paints and drag steps reuse them
+    ASSERT_NE(p.CheckClickOnClassification(xof(1) + 10, top(1, 0) + 10, nullptr), nullptr);
+    p.Redraw(0);
+    p.SetSelectedGrpPos(top(1, 0) + 40, 1);
+    p.SetSelectedGrpPos(top(1, 0) + 80, 1);
+    EXPECT_EQ(p.filteredrecounts, made);
+    p.lowfit = 30.0f;
+    p.Redraw(1);
+    EXPECT_EQ(p.filteredrecounts, made += 2);
+    same("filter at 30");
+    // evaluating the first column changes its fits: only its links again
+    p.Column(0).evaluate(&x, 0);
+    p.Redraw(0);
+    EXPECT_EQ(p.filteredrecounts, made += 1);
+    // a classification replaced in place: the links to it and from it
+    const int slot = p.order[1];
+    p.AddOneClassification(modulo(24, 5).data(), 1000, 24, 0, "five", 0, slot, nullptr, CLASSNOTEVALUATED, nullptr,
+                           nullptr);
+    p.Redraw(0);
+    EXPECT_EQ(p.filteredrecounts, made += 2);
+    p.Redraw(0);
+    EXPECT_EQ(p.filteredrecounts, made);
 }
 
 TEST_F(ComparePane, DragClampsAndStillStepsDrawNothing)
