@@ -236,10 +236,7 @@ void AddOnsWindow::KeyDown(char key, int modifiers, int x, int y)
 
 const char* AddOnsWindow::MouseHint(int x, int y)
 {
-    for (BHButton* b : {&launchbutton, &closebutton, &editbutton, &deletebutton, &addbutton, &helpbutton})
-        if (const char* h = b->ProcessHint(x, y))
-            return h;
-    return nullptr;
+    return ButtonHint({&launchbutton, &closebutton, &editbutton, &deletebutton, &addbutton, &helpbutton}, x, y);
 }
 
 void AddOnsWindow::MouseDown(int x, int y, int, int)

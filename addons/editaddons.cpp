@@ -485,10 +485,7 @@ void EditAddOnsWindow::KeyDown(char key, int modifiers, int x, int y)
 
 const char* EditAddOnsWindow::MouseHint(int x, int y)
 {
-    for (BHButton* b : {&applybutton, &closebutton, &helpbutton})
-        if (const char* h = b->ProcessHint(x, y))
-            return h;
-    return nullptr;
+    return ButtonHint({&applybutton, &closebutton, &helpbutton}, x, y);
 }
 
 void EditAddOnsWindow::CommandToClipboard()

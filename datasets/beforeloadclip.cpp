@@ -125,10 +125,7 @@ void BeforeLoadClip::KeyDown(char key, int, int, int)
 
 const char* BeforeLoadClip::MouseHint(int x, int y)
 {
-    for (BHButton* b : {&getbutton, &cancelbutton, &helpbutton})
-        if (const char* h = b->ProcessHint(x, y))
-            return h;
-    return nullptr;
+    return ButtonHint({&getbutton, &cancelbutton, &helpbutton}, x, y);
 }
 
 void BeforeLoadClip::MouseDown(int x, int y, int, int)

@@ -620,26 +620,19 @@ const char* ChipDB::MouseHint(int x, int y)
         t.FillHint(x, y, hint);
         return hint[0] ? hint : nullptr;
     };
-    for (BHButton* b : {&close, &help})
-        if (const char* h = b->ProcessHint(x, y))
-            return h;
+    if (const char* h = ButtonHint({&close, &help}, x, y))
+        return h;
     if (currentpage == kOrganisms) {
         if (const char* h = table(*organismtable))
             return h;
-        for (BHButton* b : {&selectroot, &editcomments, &revealroot, &refreshroot})
-            if (const char* h = b->ProcessHint(x, y))
-                return h;
-        return nullptr;
+        return ButtonHint({&selectroot, &editcomments, &revealroot, &refreshroot}, x, y);
     }
     if (const char* h = table(*projecttable))
         return h;
     if (const char* h = table(*infotable))
         return h;
-    for (BHButton* b : {&importdataset, &editattributes, &exclude, &viewascii, &openproject, &explore, &back, &merge,
-                        &filter, &reveal, &refresh})
-        if (const char* h = b->ProcessHint(x, y))
-            return h;
-    return nullptr;
+    return ButtonHint({&importdataset, &editattributes, &exclude, &viewascii, &openproject, &explore, &back, &merge,
+                        &filter, &reveal, &refresh}, x, y);
 }
 
 int ChipDB::MouseWheel(int x, int y, int delta)

@@ -470,8 +470,5 @@ void DataBrowser::MouseWheel(int x, int y, int delta)
 
 const char* DataBrowser::MouseHint(int x, int y)
 {
-    for (BHButton* b : {&backbutton, &explorebutton, &newbutton})
-        if (const char* hint = b->ProcessHint(x, y))
-            return hint;
-    return nullptr;
+    return ButtonHint({&backbutton, &explorebutton, &newbutton}, x, y);
 }

@@ -419,10 +419,7 @@ void EditAttributes::KeyDown(char key, int modifiers, int x, int y)
 
 const char* EditAttributes::MouseHint(int x, int y)
 {
-    for (BHButton* b : {&savebutton, &addbutton, &delbutton, &closebutton, &clipbutton, &helpbutton})
-        if (const char* h = b->ProcessHint(x, y))
-            return h;
-    return nullptr;
+    return ButtonHint({&savebutton, &addbutton, &delbutton, &closebutton, &clipbutton, &helpbutton}, x, y);
 }
 
 void EditAttributes::MouseDown(int x, int y, int, int modifiers)

@@ -221,10 +221,7 @@ void ExcludeExp::KeyDown(char key, int modifiers, int x, int y)
 
 const char* ExcludeExp::MouseHint(int x, int y)
 {
-    for (BHButton* b : {&savebutton, &closebutton, &helpbutton, &clipbutton})
-        if (const char* h = b->ProcessHint(x, y))
-            return h;
-    return nullptr;
+    return ButtonHint({&savebutton, &closebutton, &helpbutton, &clipbutton}, x, y);
 }
 
 void ExcludeExp::MouseDown(int x, int y, int, int)

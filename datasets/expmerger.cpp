@@ -128,10 +128,7 @@ void ExpMerger::KeyDown(char key, int, int, int)
 
 const char* ExpMerger::MouseHint(int x, int y)
 {
-    for (BHButton* b : {&mergebutton, &cancelbutton, &helpbutton})
-        if (const char* h = b->ProcessHint(x, y))
-            return h;
-    return nullptr;
+    return ButtonHint({&mergebutton, &cancelbutton, &helpbutton}, x, y);
 }
 
 void ExpMerger::MouseDown(int x, int y, int, int modifiers)

@@ -604,11 +604,8 @@ void FilterDataset::KeyDown(char key, int modifiers, int x, int y)
 
 const char* FilterDataset::MouseHint(int x, int y)
 {
-    for (BHButton* b : {&savebutton, &closebutton, &addkind, &addscenariofile, &addscenario, &previewbutton,
-                        &editscenario, &deletescenario, &helpbutton})
-        if (const char* h = b->ProcessHint(x, y))
-            return h;
-    return nullptr;
+    return ButtonHint({&savebutton, &closebutton, &addkind, &addscenariofile, &addscenario, &previewbutton,
+                        &editscenario, &deletescenario, &helpbutton}, x, y);
 }
 
 void FilterDataset::MouseDown(int x, int y, int, int)
@@ -877,10 +874,7 @@ void FilterListInspector::KeyDown(char key, int modifiers, int x, int y)
 
 const char* FilterListInspector::MouseHint(int x, int y)
 {
-    for (BHButton* b : {&copybutton, &closebutton, &helpbutton})
-        if (const char* h = b->ProcessHint(x, y))
-            return h;
-    return nullptr;
+    return ButtonHint({&copybutton, &closebutton, &helpbutton}, x, y);
 }
 
 void FilterListInspector::MouseDown(int x, int y, int, int)
@@ -1025,10 +1019,7 @@ void NewUserFilter::KeyDown(char key, int modifiers, int x, int y)
 
 const char* NewUserFilter::MouseHint(int x, int y)
 {
-    for (BHButton* b : {&savebutton, &cancelbutton})
-        if (const char* h = b->ProcessHint(x, y))
-            return h;
-    return nullptr;
+    return ButtonHint({&savebutton, &cancelbutton}, x, y);
 }
 
 void NewUserFilter::MouseDown(int x, int y, int, int)
@@ -1183,10 +1174,7 @@ const char* EditGeneMatcher::MouseHint(int x, int y)
 {
     if (const char* h = BHStringViewer::MouseHint(x, y))
         return h;
-    for (BHButton* b : {&helpbutton, &pastebutton, &cancelbutton})
-        if (const char* h = b->ProcessHint(x, y))
-            return h;
-    return nullptr;
+    return ButtonHint({&helpbutton, &pastebutton, &cancelbutton}, x, y);
 }
 
 void EditGeneMatcher::MouseDown(int x, int y, int secondary, int modifiers)

@@ -338,9 +338,8 @@ void SaveBrowser::MouseDrop(int x0, int y0, int x, int y)
 
 const char* SaveBrowser::MouseHint(int x, int y)
 {
-    for (BHButton* b : {&helpbutton, &savebutton, &systembutton, &cancelbutton})
-        if (const char* hint = b->ProcessHint(x, y))
-            return hint;
+    if (const char* hint = ButtonHint({&helpbutton, &savebutton, &systembutton, &cancelbutton}, x, y))
+        return hint;
     if (const char* hint = namefield.ProcessHint(x, y))
         return hint;
     return DataBrowser::MouseHint(x, y);

@@ -91,10 +91,7 @@ void ExpMergerSaveDialog::Resize(int, int, char)
 
 const char* ExpMergerSaveDialog::MouseHint(int x, int y)
 {
-    for (BHButton* b : {&closebutton, &clipboardbutton, &organismbutton, &csvbutton})
-        if (const char* h = b->ProcessHint(x, y))
-            return h;
-    return nullptr;
+    return ButtonHint({&closebutton, &clipboardbutton, &organismbutton, &csvbutton}, x, y);
 }
 
 int ExpMergerSaveDialog::SaveFile(const char* path)

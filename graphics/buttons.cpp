@@ -150,3 +150,11 @@ const char* BHCheckBox::ProcessHint(int px, int py)
 {
     return visible && hashint && inside(px, py) ? hint.c_str() : nullptr;
 }
+
+const char* ButtonHint(std::initializer_list<BHButton*> buttons, int x, int y)
+{
+    for (BHButton* b : buttons)
+        if (const char* h = b->ProcessHint(x, y))
+            return h;
+    return nullptr;
+}

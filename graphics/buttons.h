@@ -5,6 +5,7 @@
 // its own press until the mouse button is released.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 
 class BHButton {
@@ -56,6 +57,9 @@ protected:
     // Dark while pressed, in the arrow colour when the mouse has left it.
     void PaintTracked(bool pressed) override;
 };
+
+// The hint of the first of the buttons that has one at (x, y), or null.
+const char* ButtonHint(std::initializer_list<BHButton*> buttons, int x, int y);
 
 class BHCheckBox {
 public:

@@ -97,10 +97,9 @@ void ChooseSave::KeyDown(char, int, int, int) {}
 
 const char* ChooseSave::MouseHint(int x, int y)
 {
-    for (BHButton* b : {&ksgbutton, &htmlbutton, &gscbutton, &kscbutton, &csvbutton, &clipboardbutton, &filebutton,
-                        &helpbutton, &cancelbutton})
-        if (const char* h = b->ProcessHint(x, y))
-            return h;
+    if (const char* h = ButtonHint({&ksgbutton, &htmlbutton, &gscbutton, &kscbutton, &csvbutton, &clipboardbutton, &filebutton,
+                        &helpbutton, &cancelbutton}, x, y))
+        return h;
     for (BHCheckBox* c : {&unclassifiedbox, &tabbox, &commabox, &clustersbox, &usedbox, &rawbox})
         if (const char* h = c->ProcessHint(x, y))
             return h;

@@ -603,9 +603,8 @@ void KSSaveHeatMap::KeyDown(char key, int, int, int)
 
 const char* KSSaveHeatMap::MouseHint(int x, int y)
 {
-    for (BHButton* b : {&savebutton, &helpbutton, &cancelbutton, &colorbutton, &editbutton})
-        if (const char* h = b->ProcessHint(x, y))
-            return h;
+    if (const char* h = ButtonHint({&savebutton, &helpbutton, &cancelbutton, &colorbutton, &editbutton}, x, y))
+        return h;
     for (BHCheckBox* c : {&cbgrid, &cboutliers, &cbdescr, &cbname, &cbschemes, &cblegends})
         if (const char* h = c->ProcessHint(x, y))
             return h;
@@ -718,9 +717,8 @@ void ChooseColorScheme::KeyDown(char key, int, int, int)
 
 const char* ChooseColorScheme::MouseHint(int x, int y)
 {
-    for (BHButton* b : {&okbutton, &cancelbutton})
-        if (const char* h = b->ProcessHint(x, y))
-            return h;
+    if (const char* h = ButtonHint({&okbutton, &cancelbutton}, x, y))
+        return h;
     for (BHCheckBox& c : boxes)
         if (const char* h = c.ProcessHint(x, y))
             return h;

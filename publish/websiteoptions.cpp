@@ -171,9 +171,8 @@ void PublishHTMLFull::KeyDown(char key, int modifiers, int x, int y)
 
 const char* PublishHTMLFull::MouseHint(int x, int y)
 {
-    for (BHButton* b : {&savebutton, &cancelbutton, &previewbutton, &helpbutton})
-        if (const char* h = b->ProcessHint(x, y))
-            return h;
+    if (const char* h = ButtonHint({&savebutton, &cancelbutton, &previewbutton, &helpbutton}, x, y))
+        return h;
     for (BHCheckBox* b : {&pictures, &indexpictures, &view3d, &notes, &quality[0], &quality[1], &quality[2]})
         if (const char* h = b->ProcessHint(x, y))
             return h;

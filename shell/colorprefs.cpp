@@ -384,9 +384,8 @@ void KSClPreferenceWindow::MouseDrop(int x0, int y0, int x, int y)
 
 const char* KSClPreferenceWindow::MouseHint(int x, int y)
 {
-    for (BHButton* b : {&okbutton, &helpbutton, &cancelbutton})
-        if (const char* h = b->ProcessHint(x, y))
-            return h;
+    if (const char* h = ButtonHint({&okbutton, &helpbutton, &cancelbutton}, x, y))
+        return h;
     if (onothers()) {
         for (BHCheckBox* c : {clustersize.get(), names.get(), descriptions.get()})
             if (const char* h = c->ProcessHint(x, y))

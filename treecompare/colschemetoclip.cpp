@@ -64,10 +64,7 @@ void ColSchemeToClip::KeyDown(char, int, int, int) {}
 
 const char* ColSchemeToClip::MouseHint(int x, int y)
 {
-    for (BHButton* b : {&helpbutton, &cancelbutton, &plainbutton, &groupedbutton})
-        if (const char* h = b->ProcessHint(x, y))
-            return h;
-    return nullptr;
+    return ButtonHint({&helpbutton, &cancelbutton, &plainbutton, &groupedbutton}, x, y);
 }
 
 void ColSchemeToClip::MouseDown(int x, int y, int, int)

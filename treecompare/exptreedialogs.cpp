@@ -238,9 +238,8 @@ void ChooseTreeParam::KeyDown(char key, int modifiers, int, int)
 
 const char* ChooseTreeParam::MouseHint(int x, int y)
 {
-    for (BHButton* b : {&computebutton, &cancelbutton})
-        if (const char* h = b->ProcessHint(x, y))
-            return h;
+    if (const char* h = ButtonHint({&computebutton, &cancelbutton}, x, y))
+        return h;
     for (BHCheckBox* b : {&euclidean, &pearson, &correlation})
         if (const char* h = b->ProcessHint(x, y))
             return h;

@@ -670,10 +670,7 @@ const char* ExpTreeWindow::ProcessHint(int x, int y)
     for (BHCheckBox* b : boxes)
         if (const char* h = b->ProcessHint(x, y))
             return h;
-    for (BHButton* b : {&getalldata, &savetree, &loadtree, &publishtree, &fisheye})
-        if (const char* h = b->ProcessHint(x, y))
-            return h;
-    return nullptr;
+    return ButtonHint({&getalldata, &savetree, &loadtree, &publishtree, &fisheye}, x, y);
 }
 
 ExpTreeWindow* exptreewindow() { return dynamic_cast<ExpTreeWindow*>(treewin); }

@@ -650,9 +650,8 @@ void FishEyeWin::KeyDown(char key, int, int, int)
 
 const char* FishEyeWin::MouseHint(int x, int y)
 {
-    for (BHButton* b : {&closebutton, &publishbutton, &rootbutton, &showallbutton, &helpbutton})
-        if (const char* h = b->ProcessHint(x, y))
-            return h;
+    if (const char* h = ButtonHint({&closebutton, &publishbutton, &rootbutton, &showallbutton, &helpbutton}, x, y))
+        return h;
     for (BHCheckBox* b : {&names, &classes})
         if (const char* h = b->ProcessHint(x, y))
             return h;

@@ -493,9 +493,8 @@ void CurvesInspector::KeyDown(char key, int, int, int)
 
 const char* CurvesInspector::MouseHint(int x, int y)
 {
-    for (BHButton* b : {&keepbutton, &closebutton, &helpbutton})
-        if (const char* h = b->ProcessHint(x, y))
-            return h;
+    if (const char* h = ButtonHint({&keepbutton, &closebutton, &helpbutton}, x, y))
+        return h;
     for (BHCheckBox* c : {&originalbox, &averagebox, &keptbox, &minmaxbox, &profilesbox})
         if (const char* h = c->ProcessHint(x, y))
             return h;

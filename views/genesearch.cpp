@@ -1412,10 +1412,7 @@ const char* BHKSTabControlSearch::ProcessHintOneTab(int tab, int px, int py)
             return kUpdate;
         if (const char* h = tablehint(wwwtable.get()))
             return h;
-        for (BHButton* b : {&searchwww, &add, &del})
-            if (const char* h = b->ProcessHint(px, py))
-                return h;
-        return nullptr;
+        return ButtonHint({&searchwww, &add, &del}, px, py);
     case 2:
         if (in(57, 105, 28, 44))
             return "Change the number of displayed results";

@@ -182,8 +182,5 @@ int GraphFooter::HandleClick(chipindi* solution, int x, int y)
 
 const char* GraphFooter::ProcessHint(int x, int y)
 {
-    for (BHButton* b : {&progress, &find, &preferences, &publish})
-        if (const char* h = b->ProcessHint(x, y))
-            return h;
-    return nullptr;
+    return ButtonHint({&progress, &find, &preferences, &publish}, x, y);
 }

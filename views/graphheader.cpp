@@ -658,9 +658,8 @@ const char* GraphHeader::ProcessHint(int x, int y)
         if (const char* h = b.ProcessHint(x, y))
             return h;
     if (mode == 0) {
-        for (BHButton* b : {&scaling[0], &scaling[1], &scaling[2], &options[0], &options[1], &options[2]})
-            if (const char* h = b->ProcessHint(x, y))
-                return h;
+        if (const char* h = ButtonHint({&scaling[0], &scaling[1], &scaling[2], &options[0], &options[1], &options[2]}, x, y))
+            return h;
         if (rowheight.ProcessHintOk(x, y))
             return "Drag to change heat map size";
         if (incontrastbox(x, y))
@@ -676,9 +675,8 @@ const char* GraphHeader::ProcessHint(int x, int y)
     for (int r = 0; r < 3; ++r)
         if (const char* h = next[r].ProcessHint(x, y))
             return h;
-    for (BHButton* b : {&bestview, &fitcolor2})
-        if (const char* h = b->ProcessHint(x, y))
-            return h;
+    if (const char* h = ButtonHint({&bestview, &fitcolor2}, x, y))
+        return h;
     if (const char* h = unassigned.ProcessHint(x, y))
         return h;
     if (const char* h = pca.ProcessHint(x, y))

@@ -207,10 +207,7 @@ void ListInspector::KeyDown(char key, int, int, int)
 
 const char* ListInspector::MouseHint(int x, int y)
 {
-    for (BHButton* b : {&copybutton, &closebutton, &curvesbutton})
-        if (const char* h = b->ProcessHint(x, y))
-            return h;
-    return nullptr;
+    return ButtonHint({&copybutton, &closebutton, &curvesbutton}, x, y);
 }
 
 void ListInspector::MouseDown(int x, int y, int, int)

@@ -307,15 +307,13 @@ void ShowPCAWindow::MouseWheel(int x, int y, int delta)
 
 const char* ShowPCAWindow::MouseHint(int x, int y)
 {
-    for (BHButton* b : {&previous, &next, &closebutton, &copybutton})
-        if (const char* h = b->ProcessHint(x, y))
-            return h;
+    if (const char* h = ButtonHint({&previous, &next, &closebutton, &copybutton}, x, y))
+        return h;
     if (const char* h = showallbox.ProcessHint(x, y))
         return h;
     if (const char* h = inversebox.ProcessHint(x, y))
         return h;
-    for (BHButton* b : {&savebutton, &helpbutton})
-        if (const char* h = b->ProcessHint(x, y))
-            return h;
+    if (const char* h = ButtonHint({&savebutton, &helpbutton}, x, y))
+        return h;
     return slider.ProcessHintOk(x, y) ? kSliderHint : nullptr;
 }

@@ -159,9 +159,8 @@ void Copy2Clipboard::KeyDown(char key, int, int, int)
 
 const char* Copy2Clipboard::MouseHint(int x, int y)
 {
-    for (BHButton* b : {&copybutton, &cancelbutton, &helpbutton})
-        if (const char* h = b->ProcessHint(x, y))
-            return h;
+    if (const char* h = ButtonHint({&copybutton, &cancelbutton, &helpbutton}, x, y))
+        return h;
     for (BHCheckBox& b : boxes)
         if (const char* h = b.ProcessHint(x, y))
             return h;

@@ -174,11 +174,8 @@ const char* ChooseParameters::MouseHint(int x, int y)
     if (noisebox.visible)
         if (const char* h = noisebox.ProcessHint(x, y))
             return h;
-    for (BHButton* b : {&runbutton, &cancelbutton, static_cast<BHButton*>(&reduce),
-                        static_cast<BHButton*>(&increase), &helpbutton})
-        if (const char* h = b->ProcessHint(x, y))
-            return h;
-    return nullptr;
+    return ButtonHint({&runbutton, &cancelbutton, static_cast<BHButton*>(&reduce),
+                        static_cast<BHButton*>(&increase), &helpbutton}, x, y);
 }
 
 void ChooseParameters::MouseDown(int x, int y, int, int)

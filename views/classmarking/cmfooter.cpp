@@ -102,8 +102,5 @@ char CMGraphFooter::HandleClick(int x, int y)
 
 const char* CMGraphFooter::ProcessHint(int x, int y)
 {
-    for (BHButton* b : {findbutton, prefbutton, publishbutton, treebutton})
-        if (const char* h = b->ProcessHint(x, y))
-            return h;
-    return nullptr;
+    return ButtonHint({findbutton, prefbutton, publishbutton, treebutton}, x, y);
 }

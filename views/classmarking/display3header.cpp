@@ -474,9 +474,8 @@ const char* Display3::ProcessHintHeader(int x, int y)
             return "Close this tab";
         return nullptr;
     }
-    for (BHButton* b : {filterbutton, reorderbutton, crossvalbutton, trainbutton})
-        if (const char* t = b->ProcessHint(x, y))
-            return t;
+    if (const char* t = ButtonHint({filterbutton, reorderbutton, crossvalbutton, trainbutton}, x, y))
+        return t;
     if (dispmode == 1) {
         if (const char* t = uselogcb->ProcessHint(x, y))
             return t;
