@@ -164,6 +164,8 @@ shootmenu() {
 menu() {
   local x
   case $1 in File) x=20 ;; Run) x=56 ;; Tools) x=96 ;; Windows) x=152 ;; Help) x=207 ;; esac
+  xdotool windowraise "$main"
+  sleep 0.3
   at "$main" "$x" 8
   xdotool click 1
   sleep 0.6
@@ -171,6 +173,13 @@ menu() {
   xdotool click 1
   sleep 0.8
   rest
+}
+
+# A first start shows only some graph windows; the others open from the Windows menu's list
+# (the entry's height Y in that menu), as a user opens them. The window's id in $shown.
+showwindow() {
+  menu Windows "$2"
+  shown=$(waitfor "$1")
 }
 
 # The program starts in the scratch home, where its file choosers open.
@@ -233,7 +242,7 @@ place "$w0" 0 0 1000 720
 rest
 shoot "$w0" ClusterWindowHeat
 # A gene of the table: its values in the raw-data window.
-click "$w0" 300 339
+click "$w0" 600 462
 raw=$(waitfor "^Raw Data$")
 place "$raw" 1000 320 600 400
 shoot "$raw" RawData
@@ -344,7 +353,8 @@ waitgone "^Save picture \(PNG format\)$"
 cp "$scratch/view3d.png" "$out/SavedView3D.png"
 echo "  SavedView3D.png"
 # The information panel, its two tabs and the principal axes.
-info=$(waitfor "^Information$")
+showwindow "^Information$" 339
+info=$shown
 place "$info" 1000 320
 shoot "$info" InfoGeneral
 click "$info" 250 12
@@ -384,7 +394,8 @@ log=$(waitfor "^Log Window$")
 place "$log" 1000 320 600 400
 shoot "$log" LogWindow
 # The project notes, with a line of the user's.
-notes=$(waitfor "^Project Notes$")
+showwindow "^Project Notes$" 273
+notes=$shown
 place "$notes" 1000 320 600 300
 click "$notes" 60 43
 typein "$notes" " on the leukaemia sample"
@@ -472,7 +483,7 @@ shoot "$w0" ClassMarkingExperiments
 click "$w0" 28 52
 shoot "$w0" ClassMarkingFilter
 before=$(ids ".")
-click "$w0" 490 302
+click "$w0" 490 488
 dialog=$(waitnew "." "$before")
 keys "$dialog" 3
 shoot "$dialog" CMFilterDialog
@@ -481,17 +492,22 @@ waitclosed "$dialog"
 # The reorder mode: the first class dragged behind the last, the first sample of that class moved down.
 click "$w0" 28 52
 click "$w0" 95 52
-at "$w0" 50 273
+at "$w0" 50 458
 xdotool mousedown 1
 sleep 0.3
-for x in 100 300 600 950; do at "$w0" "$x" 250; sleep 0.3; done
+for x in 100 300 600 950; do at "$w0" "$x" 435; sleep 0.3; done
 xdotool mouseup 1
 sleep 0.8
-click "$w0" 140 346
+click "$w0" 140 531
 rest
 shoot "$w0" ClassMarkingReorder
-# Back to the Master's heat map, then a cross-validation from the window (key C): its result tab.
-click "$w0" 28 52
+# Back to the Master's heat map (leaving the mode tells that the new order is not applied),
+# then a cross-validation from the window (key C): its result tab.
+before=$(ids "^Kestrivale$")
+click "$w0" 95 52
+note=$(waitnew "^Kestrivale$" "$before")
+keys "$note" Return
+waitclosed "$note"
 keys "$w0" c
 dialog=$(waitfor "^ClassMarker parameters$")
 click "$dialog" -50 -20
@@ -555,15 +571,15 @@ PYTHON
 start "$scratch/panes.ksg"
 sleep 2
 for id in $(ids "^Welcome to Kestrivale$"); do click "$id" -40 -20; done
+main=$(waitfor "^Kestrivale$")
 w0=$(waitfor "^Main graphic window$")
 sleep 4
 place "$w0" 0 0 1000 720
 rest
-# The caption of the selected scheme opens the strip; the double click renames a group.
-click "$w0" -100 120
-sleep 1
+# The project opens with the strip of its colouring schemes shown (a click on the caption would fold it).
 shoot "$w0" ColorSchemes
-w4=$(waitfor "^Classifications compare$")
+showwindow "^Classifications compare$" 229
+w4=$shown
 place "$w4" 0 0 900 600
 # The current clustering added as a third column, the colours matched to it and a cell selected.
 click "$w4" 45 12
@@ -574,7 +590,8 @@ sleep 1
 rest
 shoot "$w4" ClassCompare
 # The experiment tree of the 38 samples: the measure, the tree, its circular view and its bitmap.
-w5=$(waitfor "^Experiment tree$")
+showwindow "^Experiment tree$" 251
+w5=$shown
 place "$w5" 0 0 900 700
 click "$w5" 45 12
 measure=$(waitfor "^Choose distance measure$")
