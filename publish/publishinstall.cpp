@@ -1,9 +1,12 @@
 #include "publish/publishinstall.h"
 
+#include "publish/cmpublish.h"
 #include "publish/page3ddialog.h"
 #include "publish/websiteoptions.h"
 #include "publish/websitepublisher.h"
 #include "views/viewhooks.h"
+
+#include <memory>
 
 namespace publish {
 
@@ -18,12 +21,14 @@ int showoptions(SiteOptions& options, bool hasnotes)
     return dialog.action == 2 ? 2 : dialog.action == 1 ? 1 : 0;
 }
 
-int showpage3d(chipindi*, bool website, Page3DFields& fields, const PublishHTML3D::SaveFn& save,
+int showpage3d(bool classmarking, bool website, Page3DFields& fields, const PublishHTML3D::SaveFn& save,
                const PublishHTML3D::PreviewFn& preview)
 {
-    PublishHTML3D dialog("Generate 3D", 400, website ? 180 : 250, website, save, preview);
-    const int code = dialog.ShowDialog();
-    fields = dialog.Fields();
+    const std::unique_ptr<PublishHTML3D> dialog =
+        classmarking ? std::make_unique<PublishHTML3DCM>("Generate 3D", 400, 250, save, preview)
+                     : std::make_unique<PublishHTML3D>("Generate 3D", 400, website ? 180 : 250, website, save, preview);
+    const int code = dialog->ShowDialog();
+    fields = dialog->Fields();
     return code;
 }
 
@@ -34,6 +39,7 @@ void installpublishing()
     publishdialogs().websiteoptions = showoptions;
     publishdialogs().page3d = showpage3d;
     setpublish3dhook([](chipindi& solution) { return publish3dpage(solution); });
+    installcmpublishing();
 }
 
 } // namespace publish

@@ -131,7 +131,7 @@ bool publishwebsite(chipindi* solution, const char* folder, char saveMode)
             return false;
         // The dialog only collects the fields: the page is written with the site.
         const int code = d.page3d(
-            solution, true, fields, [&](const Page3DFields& f) { return page3dvalid(f) && (fields = f, true); },
+            false, true, fields, [&](const Page3DFields& f) { return page3dvalid(f) && (fields = f, true); },
             [](const Page3DFields&) {});
         if (code == 0)
             return false;
@@ -148,6 +148,13 @@ bool publishwebsite(chipindi* solution, const char* folder, char saveMode)
 
 int publish3dpage(chipindi& self)
 {
+    return publish3dview(
+        false, [&](const Page3DFields& f) { return page3dscene(self, f); }, [&] { return page3dview(self); });
+}
+
+int publish3dview(bool classmarking, const std::function<std::string(const Page3DFields&)>& model,
+                  const std::function<Page3DView()>& view)
+{
     PublishDialogs& d = publishdialogs();
     if (!d.page3d)
         return 1;
@@ -156,8 +163,7 @@ int publish3dpage(chipindi& self)
         std::string path = "index.htm";
         if (!fname2write || !fname2write(path, "htm") || path.empty())
             return false;
-        const std::string model = page3dscene(self, f);
-        if (!savepage3d(path, f, page3dview(self), model, false, previewfolder() + "Java Classes/KSJava3DViewer/"))
+        if (!savepage3d(path, f, view(), model(f), false, previewfolder() + "Java Classes/KSJava3DViewer/"))
             return false;
         if (d.openpage && yesno(0, "Display html in the default browser ?"))
             d.openpage(path);
@@ -167,11 +173,11 @@ int publish3dpage(chipindi& self)
         const std::string folder = previewfolder();
         if (folder.empty())
             return;
-        const std::string page = previewpage3d(folder, f, page3dview(self), page3dscene(self, f), false);
+        const std::string page = previewpage3d(folder, f, view(), model(f), false);
         if (!page.empty() && d.openpage)
             d.openpage(page);
     };
-    return d.page3d(&self, false, fields, save, preview);
+    return d.page3d(classmarking, false, fields, save, preview);
 }
 
 } // namespace publish

@@ -16,9 +16,10 @@ struct PublishDialogs {
     // The web-site options: 0 cancelled, 1 save, 2 preview; options in and out.
     int (*websiteoptions)(SiteOptions& options, bool hasnotes) = nullptr;
     // The 3-D page dialog. website: the site's page (buttons Ok, Cancel,
-    // Help); save is called on Ok and keeps the dialog open while it
-    // answers false; preview writes a preview page. 0 cancelled, 1 picture, 2 page.
-    int (*page3d)(chipindi* solution, bool website, Page3DFields& fields,
+    // Help); classmarking: its class-marking variant; save is called on Ok
+    // and keeps the dialog open while it answers false; preview writes a
+    // preview page. 0 cancelled, 1 picture, 2 page.
+    int (*page3d)(bool classmarking, bool website, Page3DFields& fields,
                   const std::function<bool(const Page3DFields&)>& save,
                   const std::function<void(const Page3DFields&)>& preview) = nullptr;
     // Shows a page written on disk in the browser.
@@ -46,5 +47,10 @@ bool publishwebsite(chipindi* solution, const char* folder, char saveMode);
 // The cluster window's 3-D publish command: 1 when the caller saves the
 // picture, 2 page written, 0 cancelled.
 int publish3dpage(chipindi& self);
+
+// The same for any 3-D view: its model (the INCLUDE lines and the scene)
+// and its settings come from the view.
+int publish3dview(bool classmarking, const std::function<std::string(const Page3DFields&)>& model,
+                  const std::function<Page3DView()>& view);
 
 } // namespace publish

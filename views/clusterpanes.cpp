@@ -15,3 +15,9 @@ ExpTreePane* (*maketreepane)(int window) = [](int window) { return new ExpTreePa
 void (*showsavedialog)(chipindi& solution) = [](chipindi&) {
     message(-1, "Saving from the cluster window is not available in this version.");
 };
+
+void (*showcmpublish)(Display3& page) = [](Display3&) {
+    message(0, "Publishing the class-marking results\nis not available in this version.");
+};
+
+int (*showcmpage3d)(Display3& page) = [](Display3&) { return 1; };

@@ -99,23 +99,14 @@ extern ExpTreePane* (*maketreepane)(int window);
 extern void (*showsavedialog)(chipindi& solution);
 
 class Display3;
-// The publish dialog of the class-marking window, for one page; until it is
-// built it counts its showings and reports cancel.
-class ChooseCMPublish {
-public:
-    ChooseCMPublish(const char* title, int w, int h, Display3* page)
-        : title(title ? title : ""), w(w), h(h), page(page) {}
-    int ShowDialog()
-    {
-        ++shown;
-        message(0, "Publishing the class-marking results\nis not available in this version.");
-        return 0;
-    }
-    std::string title;
-    int w, h;
-    Display3* page;
-    static inline int shown = 0;
-};
+// The publish menu of a class-marking page ("Choose an option"), made, shown
+// and deleted by the publishing library (installed at start-up); without it
+// the Publish button says that publishing is not available.
+extern void (*showcmpublish)(Display3& page);
+// The 3-D picture and web page dialog of a class-marking page, installed by
+// the publishing library: 1 when the caller saves the picture, 0 cancelled,
+// 2 page written. Without it: 1, the picture.
+extern int (*showcmpage3d)(Display3& page);
 
 // The 3-D picture and web page dialog; until the web page can be made it
 // answers 1, a picture.
@@ -133,19 +124,5 @@ public:
     static inline int shown = 0;
 };
 
-class Display3;
-// The 3-D picture and web page dialog of a class-marking page; until the web
-// page can be made it answers 1, a picture.
-class PublishHTML3DCM {
-public:
-    PublishHTML3DCM(const char* title, int w, int h, Display3* page)
-        : title(title ? title : ""), w(w), h(h), page(page) {}
-    int ShowDialog() { ++shown; return scriptedanswer; }
-    std::string title;
-    int w, h;
-    Display3* page;
-    static inline int scriptedanswer = 1;
-    static inline int shown = 0;
-};
 
 

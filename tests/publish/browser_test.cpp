@@ -156,3 +156,29 @@ TEST_F(BrowserSite, UnreadableModelSaysSo)
     EXPECT_NE(text.find("data-state=\"error\""), std::string::npos) << text;
     EXPECT_NE(text.find("cannot be read"), std::string::npos);
 }
+
+TEST_F(BrowserSite, ViewerDrawsAClassMarkingModel)
+{
+    // The class-marking view's scene: axes first, a target ring and a legend.
+    const std::string cm = "MIN -3.00\nA 0 3.00 \"G2 [C1]\"\nA 1 3.00 \"G1 [C0]\"\nA 2 3.00 \"G0 [C0]\"\n"
+                           "NBRCOLORS 2\nCOLOR 0 255 0 0\nCOLOR 1 0 0 255\nNBRPOINTS 4\nNBRLABELS 0\nNBRFACETS 0\n"
+                           "P 0 -193.3 96.7 800.0 \"e0\"\nP 0 -96.7 0.0 896.7 \"e1\"\nPTAR 2 0\n"
+                           "P 1 96.7 -96.7 703.3 \"e2\"\nP 1 193.3 96.7 993.3 \"<b>e3</b>\"\n"
+                           "NBRFACETS 2\nF 0 0 1 2\nF 1 1 2 3\nSTATICLABELS 2\nSL 0 \"C0\"\nSL 1 \"C1\"\n";
+    Page3DFields f;
+    f.geneids = true;
+    const std::string preview = std::string(KV_SOURCE_DIR) + "/app/PreviewHTML/";
+    ASSERT_TRUE(savepage3d((dir / "cm3d.htm").string(), f, Page3DView{false, 600, 3.14f, 0.0f},
+                           page3dmodel(f, cm, true), false, preview + "Java Classes/KSJava3DViewer/"));
+    std::string err;
+    const std::string text = dom("cm3d.htm", err);
+    EXPECT_EQ(err.find("Uncaught"), std::string::npos) << err;
+    checklinks(text, "cm3d.htm");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(text, m, std::regex("<canvas[^>]*>"))) << text;
+    const std::string canvas = m[0];
+    EXPECT_NE(canvas.find("data-state=\"ready\""), std::string::npos) << canvas;
+    EXPECT_NE(canvas.find("data-points=\"4\""), std::string::npos) << canvas;
+    EXPECT_NE(canvas.find("data-facets=\"2\""), std::string::npos) << canvas;
+    EXPECT_EQ(text.find("<b>e3"), std::string::npos);
+}

@@ -70,9 +70,8 @@ char CMGraphFooter::HandleClick(int x, int y)
             message(0, "The algorithm is currently running,\nit must be stopped before activating\nthis command.");
             return 0;
         }
-        ChooseCMPublish* menu = new ChooseCMPublish("Choose an option", 220, 120, display);
-        menu->ShowDialog();
-        delete menu;
+        if (display)
+            showcmpublish(*display);
         return 0;
     }
     if (took(treebutton, x, y)) {

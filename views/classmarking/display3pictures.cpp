@@ -156,8 +156,5 @@ int Display3::SaveResult3DFlat()
 
 int Display3::SaveResult3D()
 {
-    auto* dialog = new PublishHTML3DCM("Generate 3D", 400, 250, this);
-    const int code = dialog->ShowDialog();
-    delete dialog;
-    return code == 1 ? SaveResult3DFlat() : 0;
+    return showcmpage3d(*this) == 1 ? SaveResult3DFlat() : 0;
 }

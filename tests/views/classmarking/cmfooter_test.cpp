@@ -132,14 +132,17 @@ TEST_F(CMFooter, PublishIsRefusedWhileTheWorkerRuns)
 {
     running(true);
     CMGraphFooter& f = painted();
-    ChooseCMPublish::shown = 0;
+    static int shown = 0;
+    const auto installed = showcmpublish;
+    showcmpublish = [](Display3&) { ++shown; };
     EXPECT_EQ(f.HandleClick(260, 590), 0);
     ASSERT_EQ(g.messages.size(), 1u);
     EXPECT_EQ(g.messages[0], "The algorithm is currently running,\nit must be stopped before activating\nthis command.");
-    EXPECT_EQ(ChooseCMPublish::shown, 0);
+    EXPECT_EQ(shown, 0);
     running(false);
     EXPECT_EQ(f.HandleClick(260, 590), 0);
-    EXPECT_EQ(ChooseCMPublish::shown, 1);
+    EXPECT_EQ(shown, 1);
+    showcmpublish = installed;
 }
 
 TEST_F(CMFooter, PreferencesRepaintOnlyWhenAccepted)

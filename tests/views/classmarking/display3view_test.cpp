@@ -15,28 +15,15 @@ namespace {
 
 class View3D : public Page {
 protected:
-    // Classes C0 (e0-e4) and C1 (e5-e9); rows of g0, g1 (C0) and g2 (C1);
-    // X on g0, Y on g1, Z on g2; e7 unused, e8 taken for C0.
+    // The 3-D result page with e7 unused and e8 taken for C0.
     Display3& make()
     {
-        std::vector<std::vector<float>> rows = {{-2, -1, 0, 1, 2, 3, 2, 1, 0, -1},
-                                                {1, 0, 2, -1, 1, 0, -2, -1, 2, 1},
-                                                {0, 1, -1, 2, -2, 1, 3, 1, -1, 0}};
-        open(rows, {0, 0, 0, 0, 0, 1, 1, 1, 1, 1});
-        setmarkers({{0, {0, -1, -1, -1}, false}, {1, {0, -1, -1, -1}, false}, {2, {1, -1, -1, -1}, false}});
-        Display3& r = result();
-        for (int m = 0; m < r.nbrmarks; ++m) {
-            const int gene = int(r.marks[m].thegene);
-            (gene == 0 ? r.selectx : gene == 1 ? r.selecty : r.selectz) = m;
-        }
+        Display3& r = result3d();
         for (int u = 0; u < 10; ++u) {
             r.sampleused[u] = u != 7;
             r.validationtag[u] = u != 8;
             r.assignedclass[u] = u < 5 || u == 8 ? 0 : 1;
         }
-        r.dispmode = 3;
-        r.framew = 800;
-        r.vframepos1 = 560;
         maincontrol->selectedcol = 3;
         return r;
     }
@@ -468,14 +455,16 @@ TEST_F(View3D, Pictures)
     // The dialog: 1 the flat picture, any other code nothing.
     script.ok = 1;
     script.answerw = 800;
-    const int shown = PublishHTML3DCM::shown;
+    static int shown = 0, answer = 1;
+    const auto installed = showcmpage3d;
+    showcmpage3d = [](Display3&) { return ++shown, answer; };
     EXPECT_EQ(r.SaveResult3D(), 1);
     EXPECT_EQ(script.saved.size(), 5u);
-    PublishHTML3DCM::scriptedanswer = 2;
+    answer = 2;
     EXPECT_EQ(r.SaveResult3D(), 0);
-    PublishHTML3DCM::scriptedanswer = 1;
     EXPECT_EQ(script.saved.size(), 5u);
-    EXPECT_EQ(PublishHTML3DCM::shown, shown + 2);
+    EXPECT_EQ(shown, 2);
+    showcmpage3d = installed;
 
     // With the lower table maximised the picture takes the view's normal height.
     const int normal = r.vframepos1;

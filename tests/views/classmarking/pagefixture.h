@@ -175,6 +175,25 @@ protected:
         p.SetHeadH();
         return p;
     }
+    // A result page in its 3-D view: classes C0 (e0-e4) and C1 (e5-e9),
+    // markers g0 and g1 (C0) and g2 (C1) on X, Y and Z.
+    Display3& result3d()
+    {
+        std::vector<std::vector<float>> rows = {{-2, -1, 0, 1, 2, 3, 2, 1, 0, -1},
+                                                {1, 0, 2, -1, 1, 0, -2, -1, 2, 1},
+                                                {0, 1, -1, 2, -2, 1, 3, 1, -1, 0}};
+        open(rows, {0, 0, 0, 0, 0, 1, 1, 1, 1, 1});
+        setmarkers({{0, {0, -1, -1, -1}, false}, {1, {0, -1, -1, -1}, false}, {2, {1, -1, -1, -1}, false}});
+        Display3& r = result();
+        for (int m = 0; m < r.nbrmarks; ++m) {
+            const int gene = int(r.marks[m].thegene);
+            (gene == 0 ? r.selectx : gene == 1 ? r.selecty : r.selectz) = m;
+        }
+        r.dispmode = 3;
+        r.framew = 800;
+        r.vframepos1 = 560;
+        return r;
+    }
     uint16_t pixel(int x, int y)
     {
         g.win(0).FlushBuffer();
