@@ -54,6 +54,6 @@ bool writewhole(const std::string& path, const std::string& text);
 // A data set written whole, then added to the recent files and logged as saved.
 bool writedataset(const std::string& path, const std::string& text);
 
-// Makes ChooseSave the save dialog of the cluster window; the program calls
-// it once at start-up.
+// Makes ChooseSave the save dialog of the cluster window and ChooseCMSave
+// that of the class-marking window; the program calls it once at start-up.
 void installpublish();
