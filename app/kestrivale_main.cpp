@@ -1,5 +1,6 @@
 // kestrivale: the desktop application.
 #include "classmarker/cmparams.h"
+#include "graphics/dialoghost.h"
 #include "platform/eventloop.h"
 #include "platform/instance.h"
 #include "platform/network.h"
@@ -121,6 +122,9 @@ int main(int argc, char** argv)
     bool terminated = false;
     kvp::onTerminate([&] {
         terminated = true;
+        // A modal dialog's loop would otherwise keep the program alive.
+        if (auto* dialogs = dynamic_cast<DialogHost*>(shell.dialoghost))
+            dialogs->QuitAll();
         shell.SaveInitFile();
         shell.SaveLog();
         app.quit();

@@ -126,7 +126,7 @@ int DialogHost::ShowDialogWindow(GADialogWindow* dialog)
     link.ClearGraphHint();
     dialogstr* entry = topmost();
     // Only the topmost dialog, once.
-    if (!entry || !dialog || entry->dialog != dialog || entry->shown)
+    if (!entry || !dialog || entry->dialog != dialog || entry->shown || quitting)
         return 0;
     entry->shown = 1;
     const int index = int(entry - stack.data());
@@ -140,6 +140,8 @@ int DialogHost::ShowDialogWindow(GADialogWindow* dialog)
     dialog->FormCreate();
     RepaintDialogWindow();
     MyRunDialogLoop(*entry);
+    if (quitting)
+        entry->returnok = 0;
 
     link.ClearGraphHint();
     entry->window->HideFrame();
@@ -236,7 +238,7 @@ int DialogHost::MyRunDialogLoop(dialogstr& entry)
     // The stop flag is cleared when the window is made, so that a dialog
     // closing itself in FormCreate ends at once.
     uint32_t last = platform.Ticks();
-    while (!entry.stop) {
+    while (!entry.stop && !quitting) {
         if (platform.WaitEvent(100)) {
             if (dialogmousecanrepeat && platform.ButtonDown() && entry.dialog) {
                 dialogmousecanrepeat = 0;
@@ -260,6 +262,8 @@ int DialogHost::MyRunDialogLoop(dialogstr& entry)
     }
     return 1;
 }
+
+void DialogHost::QuitAll() { quitting = true; }
 
 int DialogHost::MyStopDialogLoop(dialogstr& entry)
 {

@@ -120,6 +120,10 @@ public:
     int MyRunDialogLoop(dialogstr& entry);
     int MyStopDialogLoop(dialogstr& entry);
     int Depth() const { return depth; }
+    // The program is ending: every open dialog ends as cancelled and any
+    // later one is not shown (answers 0), so that nothing holds the exit.
+    void QuitAll();
+    bool Quitting() const { return quitting; }
 
     // --- the platform's side (main task) ---
     // The event handler of entry `index`'s window: true when the event is
@@ -167,6 +171,7 @@ public:
     char iamdragging = 0, okdragging = 0;
 
 private:
+    bool quitting = false;
     dialogstr* topmost();
     // The topmost image and its clip, or null (the caller holds imagecrit).
     Image16* topimage();

@@ -81,7 +81,7 @@ std::string page3dhtml(const Page3DFields& f, const Page3DView& view, const std:
             "height=\"80\"></td>\n    <td bgcolor=\"#FFFF99\"><p align=\"justify\"><font size=\"-1\">"
             "&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;Drag the figure with the mouse to turn it, and use the \n"
             "        mouse wheel to zoom in and out. A click stops the rotation that starts with \n"
-            "        the page. When the gene names are included, the name of the point under the \n"
+            "        the page. When the names are included, the name of the point under the \n"
             "        pointer is written below the figure. The figure needs JavaScript, nothing else \n"
             "        and no network connection.</font> \n      </p>\n      </td>\n  </tr>\n</table>\n";
     page += "<br>\n<table width=\"" + wide +

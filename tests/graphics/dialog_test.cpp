@@ -164,6 +164,31 @@ TEST(DialogClosing, EachDialogReturnsItsOwnResult)
     }
 }
 
+TEST(DialogClosing, EndingTheProgramCancelsOpenDialogsAndShowsNoMore)
+{
+    DialogTestHost host;
+    // Asked to end while a nested dialog runs: both end as cancelled, even
+    // one that closed with a result, and nothing after opens a window.
+    RecordingDialog outer("outer", 50, 50);
+    int innerresult = -1, laterresult = -1;
+    outer.onpress = [&] {
+        RecordingDialog inner("inner", 30, 30);
+        inner.onpress = [&] {
+            host.dialogs.QuitAll();
+            inner.CloseDialog(5);
+        };
+        innerresult = inner.ShowDialog();
+        RecordingDialog later("later", 30, 30);
+        laterresult = later.ShowDialog();
+        EXPECT_EQ(later.events(), Calls{}) << "never shown";
+    };
+    host.press(1, 1).press(2, 2);
+    EXPECT_EQ(outer.ShowDialog(), 0);
+    EXPECT_EQ(innerresult, 0);
+    EXPECT_EQ(laterresult, 0);
+    EXPECT_EQ(host.dialogs.Depth(), 0);
+}
+
 TEST(DialogClosing, TheCallersDeviceComesBackAndTheMainWindowIsRefreshed)
 {
     DialogTestHost host;
