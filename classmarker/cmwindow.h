@@ -73,3 +73,7 @@ public:
 // Never null; null puts the default back.
 ClassMarkingWindow& cmwindow();
 void setcmwindow(ClassMarkingWindow* window);
+
+// The class-marking window's save dialog, opened for the solution; the
+// program installs it at start-up. Until then it says it is not available.
+extern void (*cmsavedialog)(ks3indi& solution);

@@ -97,14 +97,22 @@ void ks3indi::localassign(const individual& source)
         markerflag = s->markerflag;
 }
 
+bool ks3indi::beforesavesolution()
+{
+    if (!classmarker)
+        return ks2indi::beforesavesolution();
+    if (cmsavedialog)
+        cmsavedialog(*this);
+    return false;
+}
+
 bool ks3indi::savesolutiondirect()
 {
     if (!classmarker)
         return ks2indi::savesolutiondirect();
     const chipinstance* ci = chipinst();
     if (!ci || ci->ksppath.empty()) {
-        // Until the class-marking save dialog exists, the project is asked for directly.
-        cmwindow().saveproject(nullptr);
+        beforesavesolution();
         return true;
     }
     const std::string path = ci->ksppath;

@@ -54,6 +54,10 @@ public:
     individual* newone() override;
     void cleanit() override;
     void localassign(const individual& source) override;
+    // In the class-marker mode: the class-marking window's save dialog
+    // (cmsavedialog); false, the dialog has done the saving.
+    bool beforesavesolution() override;
+    // Without a project path it opens the save dialog too.
     bool savesolutiondirect() override;
     int userfunc() override;
 

@@ -171,6 +171,10 @@ signed char population::loadinstance(char keep)
         if (projectload < 2) {
             indis[best]->stopflag = indis[best]->stopfunc();
             popsetnewbest(indis[best]);
+        } else {
+            // A project just read holds its results in its file: leaving it
+            // asks nothing until a further generation changes them.
+            savedatgeneration = generation;
         }
         popinitcallback(0, popsize);
         popinitcallback(popsize, popsize);

@@ -1,5 +1,7 @@
 #include "publish/choosesave.h"
 
+#include "classmarker/cmwindow.h"
+#include "classmarker/ks3indi.h"
 #include "engine/callbacks.h"
 #include "engine/population.h"
 #include "engine/report.h"
@@ -8,11 +10,13 @@
 #include "graphics/primitives.h"
 #include "model/distance/chipindi.h"
 #include "model/hooks/windowhooks.h"
+#include "publish/choosecmsave.h"
 #include "publish/clusterexports.h"
 #include "publish/heatmappublish.h"
 #include "views/imageexport.h"
 #include "publish/publishhtml.h"
 #include "publish/publishprefs.h"
+#include "views/classmarking/maincontrol.h"
 #include "views/clusterpanes.h"
 
 namespace {
@@ -36,7 +40,8 @@ const section kSections[] = {
      {"This option will generate result data with the following ", "options to the clipboard or a file."}},
 };
 
-// A file written whole: false after "Can't open %s for writing.".
+}  // namespace
+
 bool writewhole(const std::string& path, const std::string& text)
 {
     if (writefileatomically(path.c_str(), text.data(), text.size()))
@@ -45,7 +50,16 @@ bool writewhole(const std::string& path, const std::string& text)
     return false;
 }
 
-}  // namespace
+bool writedataset(const std::string& path, const std::string& text)
+{
+    if (!writewhole(path, text))
+        return false;
+    if (addonerecentmenu)
+        addonerecentmenu(path.c_str());
+    cwritef(kSavedLog, "Data saved as Kestrivale input file.\n");
+    cwritef(kSavedLog, "File '%s'.\n", path.c_str());
+    return true;
+}
 
 ChooseSave::ChooseSave(const char* title, int w, int h, chipindi* solution_)
     : GADialogWindow(title, w, h),
@@ -259,12 +273,7 @@ bool ChooseSave::savedataset()
     std::string path = "Mydataset.csv";
     if (!asksavetodatabase(path, "csv", "Save as csv dataset", nullptr))
         return false;
-    if (!writewhole(path, text))
-        return true;
-    if (addonerecentmenu)
-        addonerecentmenu(path.c_str());
-    cwritef(kSavedLog, "Data saved as Kestrivale input file.\n");
-    cwritef(kSavedLog, "File '%s'.\n", path.c_str());
+    writedataset(path, text);
     return true;
 }
 
@@ -273,6 +282,16 @@ void installpublish()
     heatmappublisher = publishheatmap;
     showsavedialog = [](chipindi& solution) {
         ChooseSave* dialog = new ChooseSave("Choose Save Option", 360, 485, &solution);
+        dialog->ShowDialog();
+        delete dialog;
+    };
+    cmsavedialog = [](ks3indi& solution) {
+        // The dialog saves what the class-marking window holds.
+        if (!maincontrol) {
+            message(0, "Solution not ready.");
+            return;
+        }
+        ChooseCMSave* dialog = new ChooseCMSave("Choose Save Option", 360, 300, &solution);
         dialog->ShowDialog();
         delete dialog;
     };

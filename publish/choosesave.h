@@ -48,6 +48,12 @@ private:
     void marksaved();
 };
 
-// Makes ChooseSave the save dialog of the cluster window; the program calls
-// it once at start-up.
+// A file of the save dialogs written whole (an older one stays until the new
+// one is complete): false after "Can't open %s for writing.".
+bool writewhole(const std::string& path, const std::string& text);
+// A data set written whole, then added to the recent files and logged as saved.
+bool writedataset(const std::string& path, const std::string& text);
+
+// Makes ChooseSave the save dialog of the cluster window and ChooseCMSave
+// that of the class-marking window; the program calls it once at start-up.
 void installpublish();

@@ -7,24 +7,13 @@
 #include "model/distance/chipindi.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
 namespace {
 
 const char* text(const char* s) { return s ? s : ""; }
-
-// "%f", or "NA" for the missing value.
-void appendvalue(std::string& out, float v)
-{
-    if (v == MISSINGVALUE) {
-        out += "NA";
-        return;
-    }
-    char buffer[64];
-    const auto r = std::to_chars(buffer, buffer + sizeof buffer, double(v), std::chars_format::fixed, 6);
-    out.append(buffer, r.ptr);
-}
 
 void appendfixed4(std::string& out, double v)
 {
@@ -52,6 +41,36 @@ void eachgene(const chipindi& x, F f)
 const genexptype& gene(uint32_t o) { return *objdata[o]; }
 
 }  // namespace
+
+void appenddatavalue(std::string& out, float v)
+{
+    if (v == MISSINGVALUE) {
+        out += "NA";
+        return;
+    }
+    // A float times 10^6 is exact in double precision (24 + 14 significant
+    // bits), so rounding it to an integer is the rounding printf does.
+    const double scaled = double(v) * 1e6;
+    if (std::fabs(scaled) < 9e15) {
+        uint64_t n = uint64_t(std::fabs(std::nearbyint(scaled)));
+        char buffer[24];
+        char* const end = buffer + sizeof buffer;
+        char* p = end;
+        for (int i = 0; i < 6; ++i, n /= 10)
+            *--p = char('0' + n % 10);
+        *--p = '.';
+        do
+            *--p = char('0' + n % 10);
+        while (n /= 10);
+        if (std::signbit(v))
+            *--p = '-';
+        out.append(p, end);
+        return;
+    }
+    char buffer[64];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, double(v), std::chars_format::fixed, 6);
+    out.append(buffer, r.ptr);
+}
 
 bool exportable(const chipindi& x) { return !Fastabortrequested && !faststoprequested && x.nbrobj > 0; }
 
@@ -173,7 +192,7 @@ std::string resulttable(chipindi& x, const tableoptions& o)
             for (const auto& [on, values] : {std::pair{o.used, g.data}, std::pair{o.raw, g.origdata}})
                 if (on)
                     for (uint32_t j = 0; j < m; ++j) {
-                        appendvalue(text, values ? values[j] : MISSINGVALUE);
+                        appenddatavalue(text, values ? values[j] : MISSINGVALUE);
                         text += sep;
                     }
             endline(text);
@@ -206,7 +225,7 @@ std::string datasettext(const chipindi& x, bool unclassified, uint32_t* rows)
         appendcsvtext(out, e.description);
         for (uint32_t j = 0; j < nbrmeasures; ++j) {
             out += ',';
-            appendvalue(out, e.origdata ? e.origdata[j] : MISSINGVALUE);
+            appenddatavalue(out, e.origdata ? e.origdata[j] : MISSINGVALUE);
         }
         out += '\n';
         ++n;

@@ -13,6 +13,8 @@ struct publishprefs {
             smhslidelegend = 200;
     int8_t shmusegrid = 1, shmshowoutliers = 1, shmshowdescription = 1, shmshowname = 1, shmusecolscheme = 0,
            shmshowcolschemelegend = 1;
+    // The class-marking window's save dialog (section "ClassMarkingSaveDialog").
+    int8_t scmdcsvincludeused = 0, scmdcsvincluderejected = 0, scmdcsvusenormalized = 1, scmdincludeaddmarkers = 0;
 };
 
 // The shell installs the preferences object's; null when there is none.

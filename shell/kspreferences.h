@@ -71,7 +71,8 @@ public:
     int32_t shmruns = 0;
     // CC2CCB (the copy's column boxes): clusterprefs.
     // scdusecomma, scdusetab, scdunasscb, scdcbresults, scdcbraw and scdcbused: publishprefs.
-    int8_t scmdcsvincludeused = 0, scmdcsvincluderejected = 0, scmdcsvusenormalized = 1, scmdincludeaddmarkers = 0;
+    // scmdcsvincludeused, scmdcsvincluderejected, scmdcsvusenormalized and
+    // scmdincludeaddmarkers (the class-marking save dialog): publishprefs.
     // The experiment tree's sections ("ExperimentTree", "ChooseCMPublish",
     // "FishPreferences"): exptreeprefs.
     // The profile and gene-list inspectors' boxes, sizes and kept cluster,

@@ -2,10 +2,19 @@
 // seed) at its default settings: the picture size, the ms of CalcViewSize,
 // of a preview paint (500 x 514) at the top, middle and bottom in normal and
 // fast mode, of rendering the clipped picture (written to OUT.png when
-// given) and of the barycentre graph's build and paint.
+// given) and of the barycentre graph's build and paint; then the same file
+// in the class-marker analysis (classes from the names, the filter open):
+// the seconds of the Master data set written as the save dialog writes it
+// ("Save normalized data" off, "Include rejected genes" on), median of 5.
 //   heatmap_publish_bench DATA.csv [OUT.png]
 #include "viewsbench.h"
 
+#include "bench/classmarker/openfilter.h"
+#include "classmarker/ks3instance.h"
+#include "model/data/dataset.h"
+#include "publish/choosecmsave.h"
+#include "publish/choosesave.h"
+#include "views/classmarking/maincontrol.h"
 #include "engine/population.h"
 #include "graphics/clipscope.h"
 #include "model/distance/chipindi.h"
@@ -16,6 +25,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -91,6 +101,41 @@ int main(int argc, char** argv)
     }
     fflush(stdout);
     endviewsrun();
+    freedataset();
+    {
+        classmarker = 1;
+        openfilter();
+        ks3instance inst;
+        if (!inst.readcsvdata(argv[1], nullptr, 0)) {
+            fprintf(stderr, "cannot read %s in the class-marker analysis\n", argv[1]);
+            return 1;
+        }
+        openfilter();  // the reader has read the parameter file
+        if (!inst.applydatafilter() || !inst.makeclasstables()) {
+            fprintf(stderr, "cannot filter %s\n", argv[1]);
+            return 1;
+        }
+        host.window->AllocateWH(1000, 800);
+        maincontrol = new BHMainControl(0, 10, 0, 0, 1000, 800, &inst, nullptr);
+        Display3& master = *maincontrol->displays[0];
+        master.ExtractClassInfo(att2class);
+        const std::string out = (bench.dir / "master.csv").string();
+        const masterdatasetoptions o{false, false, true};
+        uint32_t rows = 0;
+        const double ms = medianms(
+            [&] {
+                std::string text;
+                rows = masterdatasettext(master, masterexperiments(master, o.enabledonly), o, text);
+                writewhole(out, text);
+            },
+            5);
+        printf("data set: %d rows, %.3f s\n", int(rows), ms / 1000.0);
+        delete maincontrol;
+        maincontrol = nullptr;
+        inst.freeinstance();
+        classmarker = 0;
+    }
+    fflush(stdout);
     macApp = &bench.host;
     deleteapplication();
     return 0;

@@ -119,6 +119,20 @@ TEST_F(ClassMarkersInTheWindow, CrossValidationFromTheButtonAndTheKeyGiveTheComm
     sameasthecommandline(2, {"--cv"});
 }
 
+// File > Save Solution (and Save Solution As) of the class-marking window
+// open its own save dialog, the project not yet having a file.
+TEST_F(ClassMarkersInTheWindow, SavingOpensTheClassMarkingSaveDialog)
+{
+    ASSERT_TRUE(open(datafile, kClassMarkers));
+    ASSERT_NE(maincontrol, nullptr);
+    for (long command : {4431L, 4432L}) {
+        dialogplatform.frames.clear();
+        shell->obeyCommand(command);
+        spin();
+        EXPECT_EQ(dialogplatform.frames, std::vector<std::string>{"show 360 300"}) << command;
+    }
+}
+
 TEST_F(ClassMarkersInTheWindow, TrainAndTestOnceTrainingClassesAreSet)
 {
     // The sample with each class cut in two: ALL and AML train, ALLt and AMLt are tested.

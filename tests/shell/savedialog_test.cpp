@@ -94,12 +94,19 @@ TEST_F(SaveFromTheMenus, TheThreeSaveCommandsOpenTheDialogAndTheProjectIsKept)
 
     // Opening it as the next run asks nothing and gives back the same clusters.
     dialogs.asked.clear();
+    shell->ggaloaded = 0;
     shell->StartAndOpenGGA((dir + "kept.ksg").c_str(), 0);
     ASSERT_EQ(gastatus(), 0);
     EXPECT_FALSE(asked("Results not saved. Lose them?"));
-    EXPECT_EQ(shell->runstate, 2);
+    // The project is read by the worker task: wait for its population.
+    ASSERT_TRUE(loop.runUntil([&] { return shell->ggaloaded && shell->runstate == 2; }, 120000)) << shell->runstate;
     EXPECT_EQ(partition(), clusters);
-    EXPECT_TRUE(shell->Quit());
+    dialogs.asked.clear();
+    const bool quit = shell->Quit();
+    std::string askedtexts;
+    for (const auto& a : dialogs.asked)
+        askedtexts += a.text + "|";
+    EXPECT_TRUE(quit) << askedtexts << " running " << shell->IsRunning();
 }
 
 } // namespace
