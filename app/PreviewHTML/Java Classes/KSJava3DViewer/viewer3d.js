@@ -147,7 +147,11 @@
         ctx.beginPath(); ctx.moveTo(o.x, o.y); ctx.lineTo(end.x, end.y); ctx.stroke();
         var a = model.axes[2 - k];
         ctx.fillStyle = "#cccccc";
-        if (a) ctx.fillText(a.label, end.x + 3, end.y);
+        // The label stays on the canvas even where its axis leaves it.
+        if (a) {
+          var lw = ctx.measureText(a.label).width;
+          ctx.fillText(a.label, Math.max(2, Math.min(end.x + 3, W - lw - 2)), Math.max(12, Math.min(end.y, H - 4)));
+        }
       }
       // Translucent hull facets, farthest first.
       if (hulls && model.facets.length) {
