@@ -148,10 +148,6 @@ void BaryGraph::MouseDown(int x, int y, int, int)
     EndDraw();
 }
 
-char BaryGraph::MouseOk4Drag(int, int, int) { return 0; }
-void BaryGraph::MouseDrag(int, int, int, int) {}
-void BaryGraph::MouseDrop(int, int, int, int) {}
-
 void openbarycentregraph(chipindi* solution)
 {
     if (!solution)

@@ -26,9 +26,6 @@ public:
     void KeyDown(char key, int modifiers, int x, int y) override;
     const char* MouseHint(int x, int y) override;
     void MouseDown(int x, int y, int secondary, int modifiers) override;
-    char MouseOk4Drag(int x, int y, int modifiers) override;
-    void MouseDrag(int x0, int y0, int x, int y) override;
-    void MouseDrop(int x0, int y0, int x, int y) override;
 
     // Builds the experiment and gene points of the solution; 0.
     int CreateGraphFromIndi(chipindi* solution);

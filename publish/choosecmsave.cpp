@@ -146,8 +146,6 @@ void ChooseCMSave::FormCreate()
     Repaint();
 }
 
-void ChooseCMSave::KeyDown(char, int, int, int) {}
-
 const char* ChooseCMSave::MouseHint(int x, int y)
 {
     if (const char* h = ButtonHint({&kspbutton, &csvbutton, &kscbutton, &helpbutton, &cancelbutton}, x, y))
@@ -187,12 +185,6 @@ void ChooseCMSave::MouseDown(int x, int y, int, int)
     EndDraw();
     Repaint();
 }
-
-char ChooseCMSave::MouseOk4Drag(int, int, int) { return 0; }
-
-void ChooseCMSave::MouseDrag(int, int, int, int) {}
-
-void ChooseCMSave::MouseDrop(int, int, int, int) {}
 
 void ChooseCMSave::CloseBoxHit() { ApplyChanges(kCancel); }
 

@@ -107,8 +107,6 @@ void ChooseSave::FormCreate()
 
 void ChooseSave::CloseBoxHit() { ApplyChanges(kCancel); }
 
-void ChooseSave::KeyDown(char, int, int, int) {}
-
 const char* ChooseSave::MouseHint(int x, int y)
 {
     if (const char* h = ButtonHint({&ksgbutton, &htmlbutton, &gscbutton, &kscbutton, &csvbutton, &clipboardbutton, &filebutton,
@@ -158,12 +156,6 @@ void ChooseSave::MouseDown(int x, int y, int, int)
     EndDraw();
     Repaint();
 }
-
-char ChooseSave::MouseOk4Drag(int, int, int) { return 0; }
-
-void ChooseSave::MouseDrag(int, int, int, int) {}
-
-void ChooseSave::MouseDrop(int, int, int, int) {}
 
 void ChooseSave::SavePrefs()
 {

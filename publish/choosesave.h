@@ -22,12 +22,8 @@ public:
 
     void FormCreate() override;
     void CloseBoxHit() override;
-    void KeyDown(char key, int modifiers, int x, int y) override;
     const char* MouseHint(int x, int y) override;
     void MouseDown(int x, int y, int secondary, int modifiers) override;
-    char MouseOk4Drag(int x, int y, int modifiers) override;
-    void MouseDrag(int x0, int y0, int x, int y) override;
-    void MouseDrop(int x0, int y0, int x, int y) override;
 
     // Carries out one action, then keeps the six boxes in the preferences;
     // whether the dialog closes.

@@ -94,12 +94,6 @@ void ChooseCMPublish::MouseDown(int x, int y, int, int)
     EndDraw();
 }
 
-char ChooseCMPublish::MouseOk4Drag(int, int, int) { return 0; }
-
-void ChooseCMPublish::MouseDrag(int, int, int, int) {}
-
-void ChooseCMPublish::MouseDrop(int, int, int, int) {}
-
 namespace publish {
 
 Page3DView cmpage3dview(const Display3& page)

@@ -60,8 +60,6 @@ void ColSchemeToClip::FormCreate()
     Repaint();
 }
 
-void ColSchemeToClip::KeyDown(char, int, int, int) {}
-
 const char* ColSchemeToClip::MouseHint(int x, int y)
 {
     return ButtonHint({&helpbutton, &cancelbutton, &plainbutton, &groupedbutton}, x, y);
@@ -93,8 +91,6 @@ void ColSchemeToClip::MouseDown(int x, int y, int, int)
     EndDraw();
     Repaint();
 }
-
-char ColSchemeToClip::MouseOk4Drag(int, int, int) { return 0; }
 
 void ColSchemeToClip::MouseDrag(int, int, int, int) { Repaint(); }
 

@@ -267,8 +267,6 @@ void ChooseTreeParam::MouseDown(int x, int y, int, int)
     Repaint();
 }
 
-char ChooseTreeParam::MouseOk4Drag(int, int, int) { return 0; }
-
 void ChooseTreeParam::MouseDrag(int, int, int, int) { refreshonly(*this); }
 
 void ChooseTreeParam::MouseDrop(int, int, int, int) { refreshonly(*this); }
@@ -430,8 +428,6 @@ void ChoosePublishTree::MouseDown(int x, int y, int, int)
     }
     EndDraw();
 }
-
-char ChoosePublishTree::MouseOk4Drag(int, int, int) { return 0; }
 
 void ChoosePublishTree::MouseDrag(int, int, int, int) { refreshonly(*this); }
 

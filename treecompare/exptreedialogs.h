@@ -56,7 +56,6 @@ public:
     void KeyDown(char key, int modifiers, int x, int y) override;
     const char* MouseHint(int x, int y) override;
     void MouseDown(int x, int y, int secondary, int modifiers) override;
-    char MouseOk4Drag(int x, int y, int modifiers) override;
     void MouseDrag(int x0, int y0, int x, int y) override;
     void MouseDrop(int x0, int y0, int x, int y) override;
 
@@ -83,7 +82,6 @@ public:
     void KeyDown(char key, int modifiers, int x, int y) override;
     const char* MouseHint(int x, int y) override;
     void MouseDown(int x, int y, int secondary, int modifiers) override;
-    char MouseOk4Drag(int x, int y, int modifiers) override;
     void MouseDrag(int x0, int y0, int x, int y) override;
     void MouseDrop(int x0, int y0, int x, int y) override;
 

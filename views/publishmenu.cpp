@@ -72,10 +72,6 @@ void ChoosePublish::MouseDown(int x, int y, int, int)
         views::copy2clipboard(*static_cast<chipinfo*>(grgroupshown->contents->info));
 }
 
-char ChoosePublish::MouseOk4Drag(int, int, int) { return 0; }
-void ChoosePublish::MouseDrag(int, int, int, int) {}
-void ChoosePublish::MouseDrop(int, int, int, int) {}
-
 // ---- the column chooser ----------------------------------------------------------------------
 
 namespace {
@@ -194,6 +190,3 @@ void Copy2Clipboard::MouseDown(int x, int y, int, int)
     Repaint();
 }
 
-char Copy2Clipboard::MouseOk4Drag(int, int, int) { return 0; }
-void Copy2Clipboard::MouseDrag(int, int, int, int) {}
-void Copy2Clipboard::MouseDrop(int, int, int, int) {}

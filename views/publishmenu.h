@@ -18,9 +18,6 @@ public:
     void KeyDown(char key, int modifiers, int x, int y) override;
     const char* MouseHint(int x, int y) override;
     void MouseDown(int x, int y, int secondary, int modifiers) override;
-    char MouseOk4Drag(int x, int y, int modifiers) override;
-    void MouseDrag(int x0, int y0, int x, int y) override;
-    void MouseDrop(int x0, int y0, int x, int y) override;
     void ApplyChanges() {}
 
     enum : int { HEATMAP, PROFILES, COPY };
@@ -42,9 +39,6 @@ public:
     void KeyDown(char key, int modifiers, int x, int y) override;
     const char* MouseHint(int x, int y) override;
     void MouseDown(int x, int y, int secondary, int modifiers) override;
-    char MouseOk4Drag(int x, int y, int modifiers) override;
-    void MouseDrag(int x0, int y0, int x, int y) override;
-    void MouseDrop(int x0, int y0, int x, int y) override;
     void ApplyChanges() {}
 
     // Copy is enabled while a column box (not the header row) is ticked.
