@@ -260,10 +260,8 @@ void AddOnsWindow::MouseDown(int x, int y, int, int)
         CloseDialog(0);
         return;
     }
-    if (ButtonPressed(helpbutton, x, y)) {
-        showhelp(kAddOnsHelp);
+    if (HelpPressed(helpbutton, x, y, kAddOnsHelp))
         return;
-    }
     if (ButtonPressed(editbutton, x, y)) {
         EditOneExt();
         return;

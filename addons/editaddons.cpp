@@ -519,10 +519,8 @@ void EditAddOnsWindow::MouseDown(int x, int y, int, int)
         CloseDialog(0);
         return;
     }
-    if (ButtonPressed(helpbutton, x, y)) {
-        showhelp(kAddOnEditorHelp);
+    if (HelpPressed(helpbutton, x, y, kAddOnEditorHelp))
         return;
-    }
     const int before = Tab();
     if (tabs->ProcessClick(x, y) == 2) {
         EndDraw();

@@ -139,11 +139,8 @@ void BeforeLoadClip::MouseDown(int x, int y, int, int)
         CloseDialog(0);
         return;
     }
-    if (ButtonPressed(helpbutton, x, y)) {
-        if (showhelp)
-            showhelp("HowTo/HowToLoadDataFromClip.htm");
+    if (HelpPressed(helpbutton, x, y, "HowTo/HowToLoadDataFromClip.htm"))
         return;
-    }
     unsigned long line = 0;
     const int hit = sample->CheckClickOnTable(x, y, &line);
     EndDraw();

@@ -736,11 +736,8 @@ void DataImport::MouseDown(int x, int y, int secondary, int modifiers)
         CloseDialog(0);
         return;
     }
-    if (ButtonPressed(helpbutton, x, y)) {
-        if (showhelp)
-            showhelp("HowTo/DataImporter.htm");
+    if (HelpPressed(helpbutton, x, y, "HowTo/DataImporter.htm"))
         return;
-    }
     switch (step) {
     case 0: {
         int loaded = -1;

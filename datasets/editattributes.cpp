@@ -430,11 +430,8 @@ void EditAttributes::MouseDown(int x, int y, int, int modifiers)
         EndDraw();
         Repaint();
     };
-    if (ButtonPressed(helpbutton, x, y)) {
-        if (showhelp)
-            showhelp("ProjectExplorer/EditAttributes.htm");
+    if (HelpPressed(helpbutton, x, y, "ProjectExplorer/EditAttributes.htm"))
         return;
-    }
     if (addbutton.style != 2 && ButtonPressed(addbutton, x, y)) {
         AddOneLine();
         BeginDraw();

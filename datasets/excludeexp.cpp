@@ -240,11 +240,8 @@ void ExcludeExp::MouseDown(int x, int y, int, int)
         CloseDialog(0);
         return;
     }
-    if (ButtonPressed(helpbutton, x, y)) {
-        if (showhelp)
-            showhelp("ProjectExplorer/POExclude.htm");
+    if (HelpPressed(helpbutton, x, y, "ProjectExplorer/POExclude.htm"))
         return;
-    }
     unsigned long line = (unsigned long)-1;
     const int press = table->CheckClickOnTable(x, y, &line);
     if (press != kTableNothing) {

@@ -134,11 +134,8 @@ const char* ExpMerger::MouseHint(int x, int y)
 void ExpMerger::MouseDown(int x, int y, int, int modifiers)
 {
     BeginDraw();
-    if (ButtonPressed(helpbutton, x, y)) {
-        if (showhelp)
-            showhelp("ProjectExplorer/PExplorerMerge.htm");
+    if (HelpPressed(helpbutton, x, y, "ProjectExplorer/PExplorerMerge.htm"))
         return;
-    }
     if (mergebutton.style != 2 && ButtonPressed(mergebutton, x, y)) {
         ApplyChanges(0);
         CloseDialog(1);

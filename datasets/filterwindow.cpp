@@ -618,11 +618,8 @@ void FilterDataset::MouseDown(int x, int y, int, int)
         EndDraw();
         Repaint();
     };
-    if (ButtonPressed(helpbutton, x, y)) {
-        if (showhelp)
-            showhelp("ProjectExplorer/FilterDataset.htm");
+    if (HelpPressed(helpbutton, x, y, "ProjectExplorer/FilterDataset.htm"))
         return;
-    }
     if (deletescenario.style != 2 && ButtonPressed(deletescenario, x, y)) {
         if (yesno(-1, "Are you sure to want to delete the selected filter ?")) {
             DeleteUserFilter();
@@ -888,11 +885,8 @@ void FilterListInspector::MouseDown(int x, int y, int, int)
         CloseDialog(0);
         return;
     }
-    if (ButtonPressed(helpbutton, x, y)) {
-        if (showhelp)
-            showhelp("HowTo/HowToLoadDataFromClip.htm");
+    if (HelpPressed(helpbutton, x, y, "HowTo/HowToLoadDataFromClip.htm"))
         return;
-    }
     unsigned long line = 0;
     if (table->CheckClickOnTable(x, y, &line))
         table->Paint();
@@ -1034,11 +1028,8 @@ void NewUserFilter::MouseDown(int x, int y, int, int)
         CloseDialog(0);
         return;
     }
-    if (ButtonPressed(helpbutton, x, y)) {
-        if (showhelp)
-            showhelp("Interface/CMFilter.htm");
+    if (HelpPressed(helpbutton, x, y, "Interface/CMFilter.htm"))
         return;
-    }
     if (x >= 121 && x <= 135 && y >= 53 && y <= 67) {
         EndDraw();
         uint32_t chosen = colour;
@@ -1192,11 +1183,8 @@ void EditGeneMatcher::MouseDown(int x, int y, int secondary, int modifiers)
         Paste();
         return;
     }
-    if (ButtonPressed(helpbutton, x, y)) {
-        if (showhelp)
-            showhelp("ProjectExplorer/FilterListEdit.htm");
+    if (HelpPressed(helpbutton, x, y, "ProjectExplorer/FilterListEdit.htm"))
         return;
-    }
     EndDraw();
     BHStringViewer::MouseDown(x, y, secondary, modifiers);
 }

@@ -258,10 +258,8 @@ void SaveBrowser::KeyDown(char key, int modifiers, int x, int y)
 void SaveBrowser::MouseDown(int x, int y, int secondary, int modifiers)
 {
     BeginDraw();
-    if (ButtonPressed(helpbutton, x, y)) {
-        showhelp("ProjectExplorer/POSaveDialog.htm");
+    if (HelpPressed(helpbutton, x, y, "ProjectExplorer/POSaveDialog.htm"))
         return;
-    }
     if (ButtonPressed(cancelbutton, x, y)) {
         CloseDialog(0);
         return;

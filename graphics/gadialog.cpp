@@ -84,3 +84,12 @@ bool GADialogWindow::ButtonPressed(BHButton& button, int x, int y)
     Repaint();
     return true;
 }
+
+bool GADialogWindow::HelpPressed(BHButton& button, int x, int y, const char* page)
+{
+    if (!ButtonPressed(button, x, y))
+        return false;
+    if (showhelp)
+        showhelp(page);
+    return true;
+}

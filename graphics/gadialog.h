@@ -73,6 +73,8 @@ public:
     // the button painted, the block closed and the dialog repainted. False,
     // with the block still open, when the press was not the button's.
     bool ButtonPressed(BHButton& button, int x, int y);
+    // The same for a Help button: a press it took opens the help page.
+    bool HelpPressed(BHButton& button, int x, int y, const char* page);
     // Selects the dialog's device for the calling task.
     void SelectGrDevice();
 

@@ -167,11 +167,8 @@ void ChooseCMSave::MouseDown(int x, int y, int, int)
                 CloseDialog(char(action));
             return;
         }
-    if (ButtonPressed(helpbutton, x, y)) {
-        if (showhelp)
-            showhelp("HowTo/HowToSaveSolution.htm");
+    if (HelpPressed(helpbutton, x, y, "HowTo/HowToSaveSolution.htm"))
         return;
-    }
     for (BHCheckBox* c : {&usedbox, &normalizedbox, &rejectedbox, &additionalbox})
         if (c->ProcessClick(x, y)) {
             c->Paint();

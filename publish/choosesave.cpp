@@ -131,11 +131,8 @@ void ChooseSave::MouseDown(int x, int y, int, int)
                 CloseDialog(char(action));
             return;
         }
-    if (ButtonPressed(helpbutton, x, y)) {
-        if (showhelp)
-            showhelp("HowTo/HowToSaveSolution.htm");
+    if (HelpPressed(helpbutton, x, y, "HowTo/HowToSaveSolution.htm"))
         return;
-    }
     if (unclassifiedbox.ProcessClick(x, y)) {
         unclassifiedbox.Paint();
         setcsvstate();

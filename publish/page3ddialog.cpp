@@ -222,11 +222,8 @@ void PublishHTML3D::MouseDown(int x, int y, int, int)
         }
         return;
     }
-    if (ButtonPressed(help, x, y)) {
-        if (showhelp)
-            showhelp("Dialogs/Save3D.htm");
+    if (HelpPressed(help, x, y, "Dialogs/Save3D.htm"))
         return;
-    }
     if (picturesave.visible && ButtonPressed(picturesave, x, y)) {
         CloseDialog(1);
         return;

@@ -200,11 +200,8 @@ void PublishHTMLFull::MouseDown(int x, int y, int, int)
         CloseDialog(0);
         return;
     }
-    if (ButtonPressed(helpbutton, x, y)) {
-        if (showhelp)
-            showhelp("Dialogs/SaveClustersInHTML.htm");
+    if (HelpPressed(helpbutton, x, y, "Dialogs/SaveClustersInHTML.htm"))
         return;
-    }
     bool changed = false;
     if (pictures.ProcessClick(x, y)) {
         EnablePictureWidgets();

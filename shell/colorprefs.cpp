@@ -264,10 +264,8 @@ void KSClPreferenceWindow::MouseDown(int x, int y, int, int)
         PaintFull();
         return;
     }
-    if (ButtonPressed(helpbutton, x, y)) {
-        showhelp("Dialogs/Preferences.htm");
+    if (HelpPressed(helpbutton, x, y, "Dialogs/Preferences.htm"))
         return;
-    }
     if (okbutton.ProcessClick(x, y)) {
         okbutton.Paint();
         EndDraw();

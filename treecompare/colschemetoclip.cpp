@@ -68,11 +68,8 @@ const char* ColSchemeToClip::MouseHint(int x, int y)
 void ColSchemeToClip::MouseDown(int x, int y, int, int)
 {
     BeginDraw();
-    if (ButtonPressed(helpbutton, x, y)) {
-        if (showhelp)
-            showhelp("HowTo/HowToCreateClass.htm");
+    if (HelpPressed(helpbutton, x, y, "HowTo/HowToCreateClass.htm"))
         return;
-    }
     if (ButtonPressed(cancelbutton, x, y)) {
         ApplyChanges();
         CloseDialog(0);

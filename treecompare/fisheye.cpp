@@ -564,10 +564,8 @@ void FishEyeWin::asktyped(int s)
 void FishEyeWin::MouseDown(int x, int y, int, int)
 {
     BeginDraw();
-    if (ButtonPressed(helpbutton, x, y)) {
-        showhelp("Interface/InterExpFishEye.htm");
+    if (HelpPressed(helpbutton, x, y, "Interface/InterExpFishEye.htm"))
         return;
-    }
     if (ButtonPressed(closebutton, x, y)) {
         ApplyChanges();
         CloseDialog(1);

@@ -166,11 +166,8 @@ const char* Copy2Clipboard::MouseHint(int x, int y)
 void Copy2Clipboard::MouseDown(int x, int y, int, int)
 {
     BeginDraw();
-    if (ButtonPressed(helpbutton, x, y)) {
-        if (showhelp)
-            showhelp("Dialogs/GeneListToClip.htm");
+    if (HelpPressed(helpbutton, x, y, "Dialogs/GeneListToClip.htm"))
         return;
-    }
     if (copybutton.style != 2 && ButtonPressed(copybutton, x, y)) {
         CloseDialog(1);
         return;
