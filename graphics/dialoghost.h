@@ -123,7 +123,6 @@ public:
     // The program is ending: every open dialog ends as cancelled and any
     // later one is not shown (answers 0), so that nothing holds the exit.
     void QuitAll();
-    bool Quitting() const { return quitting; }
 
     // --- the platform's side (main task) ---
     // The event handler of entry `index`'s window: true when the event is

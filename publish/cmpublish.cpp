@@ -23,6 +23,8 @@ const char* picturelabel(int mode)
 
 bool ismaster(const Display3* page) { return !page || page->ID == 0; }
 
+const char* genelabel(const Display3* page) { return ismaster(page) ? "Copy gene list table" : "Copy markers table"; }
+
 } // namespace
 
 ChooseCMPublish::ChooseCMPublish(const char* title, int w, int h, Display3* page_)
@@ -30,8 +32,7 @@ ChooseCMPublish::ChooseCMPublish(const char* title, int w, int h, Display3* page
       closebutton(w - 60, h - 24, 50, 16, 1, "Close the dialog (ESC)", "Close"),
       picturebutton(10, 10, 200, 16, 1, "Save as picture", picturelabel(page_ ? page_->dispmode : -1)),
       expbutton(10, 35, 200, 16, 1, "Copy experiment table", "Copy experiment table"),
-      genebutton(10, 60, 200, 16, 1, ismaster(page_) ? "Copy gene list table" : "Copy markers table",
-                 ismaster(page_) ? "Copy gene list table" : "Copy markers table"),
+      genebutton(10, 60, 200, 16, 1, genelabel(page_), genelabel(page_)),
       page(page_)
 {
     const int mode = page ? page->dispmode : -1;
@@ -69,7 +70,7 @@ void ChooseCMPublish::MouseDown(int x, int y, int, int)
     }
     if (ButtonPressed(picturebutton, x, y)) {
         // The button is grey in the Master tab and in the other modes.
-        if (page && page->ID != 0) {
+        if (!ismaster(page)) {
             switch (page->dispmode) {
             case 0: page->SaveResultHeatMap(); break;
             case 1: page->SaveResultCurves(); break;
@@ -85,9 +86,9 @@ void ChooseCMPublish::MouseDown(int x, int y, int, int)
         return;
     }
     if (ButtonPressed(genebutton, x, y)) {
-        if (page && page->ID != 0 && page->markertable)
+        if (!ismaster(page) && page->markertable)
             page->markertable->FillClipBoard();
-        else if (page && page->ID == 0 && page->genestable)
+        else if (page && ismaster(page) && page->genestable)
             page->genestable->FillClipBoard();
         return;
     }
