@@ -1,6 +1,7 @@
 #include "app/filtercommand.h"
 
 #include "datasets/filterpipeline.h"
+#include "engine/appendwatch.h"
 #include "engine/report.h"
 #include "engine/safefile.h"
 
@@ -8,11 +9,8 @@
 
 int runfiltercommand(const std::string& scenario, const std::string& data, const std::string& out)
 {
-    FilterDirProjectMember header;
-    if (!ReadFilterHeader(scenario.c_str(), header)) {
-        message(-1, "Can't open %s for reading.", scenario.c_str());
-        return 1;
-    }
+    // Read once: a scenario may come from a pipe.
+    const FilterDirProjectMember header;
     FilterPipeline pipeline;
     pipeline.datasetpath = data;
     const size_t slash = data.rfind('/');
@@ -44,7 +42,12 @@ int runfiltercommand(const std::string& scenario, const std::string& data, const
     if (out.empty())
         return 0;
     BHString text;
+    const AppendWatch watch;
     pipeline.FilteredText(text);
+    if (watch.lost()) {
+        message(-1, "Out of memory: %s was not written.", out.c_str());
+        return 1;
+    }
     if (!writefileatomically(out.c_str(), text.getText(), size_t(text.length()))) {
         message(-1, "Can't open %s for writing.", out.c_str());
         return 1;

@@ -169,9 +169,9 @@ TEST_F(AddOnShellTest, FailuresAreToldAndNothingIsHandedOver)
               "<KestrivaleAddOn>\nExecutable=$KSEXTHOME/none.sh\nhasoutput=1\noutputtype=3\n</KestrivaleAddOn>\n");
     addon("quiet", "", "exec >/dev/null 2>&1\nsleep 5\n");
     launch("status.ksext", true);
+    // Its half output is not handed on unless the user says so (here: no).
     EXPECT_EQ(app->logged, (Lines{{0x010000FF, "External program ended with status 3.\n"},
-                                  {0x010000FF, "it broke\n"},
-                                  {0x01FF0000, "half\n"}}));
+                                  {0x010000FF, "it broke\n"}}));
     app->logged.clear();
     launch("missing.ksext", false);
     EXPECT_EQ(messages(), std::vector<std::string>{"Can't start " + dir + "AddOns/none.sh."});
