@@ -9,14 +9,12 @@
 
 int runfiltercommand(const std::string& scenario, const std::string& data, const std::string& out)
 {
-    // Read once: a scenario may come from a pipe.
-    const FilterDirProjectMember header;
     FilterPipeline pipeline;
     pipeline.datasetpath = data;
     const size_t slash = data.rfind('/');
     pipeline.datasetname = slash == std::string::npos ? data : data.substr(slash + 1);
     bool whole = false;
-    if (pipeline.AddOneFilterUser(scenario.c_str(), header, nullptr, &whole) != 0 || !whole) {
+    if (pipeline.AddOneFilterUser(scenario.c_str(), nullptr, &whole) != 0 || !whole) {
         fprintf(stderr, "kestrivale-engine: the scenario %s was not loaded whole\n", scenario.c_str());
         return 1;
     }

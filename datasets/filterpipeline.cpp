@@ -203,6 +203,19 @@ bool finiteparameter(const std::string& text, float& value)
     return std::isfinite(value);
 }
 
+// The kind whose id a "filterID" value holds (a signed decimal number); null when none.
+const FilterClass* kindofid(const FilterPipeline& p, const std::string& value)
+{
+    char* end = nullptr;
+    const long long id = strtoll(value.c_str(), &end, 10);
+    if (end == value.c_str() || *skipblanks(end))
+        return nullptr;
+    for (int k = 0; k < p.nbrkinds; ++k)
+        if (p.kinds[k] && int32_t(p.kinds[k]->id) == id)
+            return p.kinds[k].get();
+    return nullptr;
+}
+
 // What the file lacks to be a whole scenario of known kinds, as "section X: fault"; empty when whole.
 std::string scenariofault(const std::string& file, const FilterPipeline& p)
 {
@@ -226,14 +239,9 @@ std::string scenariofault(const std::string& file, const FilterPipeline& p)
         }
         if (!present)
             return "section " + tag + ": missing or not closed";
-        const FilterClass* kind = nullptr;
         if (!sectionvalue(section, "filterID", v))
             return "section " + tag + ": filterID missing";
-        end = nullptr;
-        const long long id = strtoll(v.c_str(), &end, 10);
-        for (int k = 0; k < p.nbrkinds && !kind && end != v.c_str() && !*skipblanks(end); ++k)
-            if (p.kinds[k] && int32_t(p.kinds[k]->id) == id)
-                kind = p.kinds[k].get();
+        const FilterClass* kind = kindofid(p, v);
         if (!kind)
             return "section " + tag + ": filterID \"" + v + "\" names no filter kind";
         for (const char* key : {"Param0", "Param1"}) {
@@ -517,7 +525,7 @@ int FilterPipeline::SaveFilter(const std::string& folder, const char* name, cons
     return 1;
 }
 
-int FilterPipeline::AddOneFilterUser(const char* path, const FilterDirProjectMember&, int* added, bool* complete)
+int FilterPipeline::AddOneFilterUser(const char* path, int* added, bool* complete)
 {
     int count = 0;
     bool whole = false;
@@ -544,14 +552,10 @@ int FilterPipeline::AddOneFilterUser(const char* path, const FilterDirProjectMem
     std::string section, v;
     for (int i = 0; i < m.steps; ++i) {
         const std::string tag = "FilterStep" + std::to_string(i);
+        // Checked whole above: the section, its kind and its numbers are there.
         findsection(file, tag, section, true);
         sectionvalue(section, "filterID", v);
-        const long long id = strtoll(v.c_str(), nullptr, 10);
-        const FilterClass* kind = nullptr;
-        for (int k = 0; k < nbrkinds && !kind; ++k)
-            if (kinds[k] && int32_t(kinds[k]->id) == id)
-                kind = kinds[k].get();
-        FilterStep* step = kind ? AppendStep(*kind) : nullptr;
+        FilterStep* step = AppendStep(*kindofid(*this, v));
         if (!step) {
             whole = false;
             continue;

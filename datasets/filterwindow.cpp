@@ -549,7 +549,7 @@ int FilterDataset::AddOneFilterUser()
         return 1;
     }
     const char* path = lister->CreatePath2Member(m);
-    const int r = pipeline.AddOneFilterUser(path ? path : "", *m);
+    const int r = pipeline.AddOneFilterUser(path ? path : "");
     InvalidateSteps();
     return r;
 }

@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FilterPipeline pipeline;
     pipeline.datasetpath = dir + "data.csv";
     pipeline.datasetname = "data.csv";
-    if (pipeline.AddOneFilterUser(path.c_str(), header) == 0 && pipeline.Preview() == 0) {
+    if (pipeline.AddOneFilterUser(path.c_str()) == 0 && pipeline.Preview() == 0) {
         BHString text;
         pipeline.FilteredText(text);
         BHString list;

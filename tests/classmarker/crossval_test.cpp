@@ -254,7 +254,7 @@ TEST_F(CMCommand, ATabWithoutMarkersWritesNoClassification)
     std::string project = sourcefile("data/golub-leukemia.ksp");
     project.replace(project.find("\nseltab=1\n"), 10, "\nseltab=0\n");
     std::ofstream(dir + "/master.ksp") << project;
-    for (const std::string data : {"--analysis classmarker --data " + sample(), std::string("--data master.ksp")}) {
+    for (const std::string& data : {"--analysis classmarker --data " + sample(), std::string("--data master.ksp")}) {
         SCOPED_TRACE(data);
         EXPECT_EQ(run("-fopen.txt " + data + " --save-ksc k.ksc --save-markers m.txt", "nomarks"), 1);
         EXPECT_NE(slurp("nomarks.err").find("the selected tab holds no markers (run --cv or --train-test, or select a "

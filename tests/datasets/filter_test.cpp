@@ -357,7 +357,7 @@ TEST_F(Scenario, WritesTheFirstFreeNumberAndLoadsBack)
     EXPECT_EQ(m.steps, 3);
     int added = 0;
     bool whole = false;
-    ASSERT_EQ(loaded.AddOneFilterUser((scenarios() + "Filter1.fil").c_str(), m, &added, &whole), 0);
+    ASSERT_EQ(loaded.AddOneFilterUser((scenarios() + "Filter1.fil").c_str(), &added, &whole), 0);
     EXPECT_EQ(added, 3);
     EXPECT_TRUE(whole);
     ASSERT_EQ(loaded.nbrsteps, 3);
@@ -380,7 +380,7 @@ TEST_F(Scenario, TextsAndParametersRoundTrip)
     EXPECT_NE(slurp(path).find("Param0=0.00039999999\n"), std::string::npos);
     EXPECT_NE(slurp(path).find("Param0=1.250\n"), std::string::npos);
     FilterPipeline loaded;
-    loaded.AddOneFilterUser(path.c_str(), header(path));
+    loaded.AddOneFilterUser(path.c_str());
     ASSERT_EQ(loaded.nbrsteps, 4);
     EXPECT_STREQ(loaded.steps[0]->kind->text->getText(), "50% up");
     EXPECT_STREQ(loaded.steps[1]->kind->text->getText(), ";G1\nG2");
@@ -399,7 +399,7 @@ TEST_F(Scenario, LoadingIntoAFullPipelineAndDamagedFiles)
     for (int i = 0; i < 127; ++i)
         full.AddOneFilterStep(0);
     bool whole = true;
-    full.AddOneFilterUser(path.c_str(), header(path), nullptr, &whole);
+    full.AddOneFilterUser(path.c_str(), nullptr, &whole);
     EXPECT_EQ(full.nbrsteps, 128);
     EXPECT_FALSE(whole);
     EXPECT_EQ(messages(), (std::vector<std::string>{"Too many filtering steps", "Too many filtering steps"}));
@@ -439,7 +439,7 @@ TEST_F(Scenario, LoadingIntoAFullPipelineAndDamagedFiles)
         host.asked.clear();
         FilterPipeline p;
         int added = -1;
-        EXPECT_EQ(p.AddOneFilterUser(damaged.c_str(), FilterDirProjectMember(), &added, &whole), 1);
+        EXPECT_EQ(p.AddOneFilterUser(damaged.c_str(), &added, &whole), 1);
         EXPECT_FALSE(whole);
         EXPECT_EQ(added, 0);
         EXPECT_EQ(p.nbrsteps, 0);
@@ -448,7 +448,7 @@ TEST_F(Scenario, LoadingIntoAFullPipelineAndDamagedFiles)
     }
     host.asked.clear();
     FilterPipeline p;
-    EXPECT_EQ(p.AddOneFilterUser((dir + "gone.fil").c_str(), header(path)), 1);
+    EXPECT_EQ(p.AddOneFilterUser((dir + "gone.fil").c_str()), 1);
     EXPECT_EQ(messages(), std::vector<std::string>{"Can't open " + dir + "gone.fil for reading."});
 }
 
@@ -471,7 +471,7 @@ TEST_F(Scenario, CrAndCrLfLineEndsReadAsLf)
         EXPECT_EQ(m.steps, 2);
         FilterPipeline p;
         bool whole = false;
-        ASSERT_EQ(p.AddOneFilterUser(path.c_str(), m, nullptr, &whole), 0) << ::testing::PrintToString(messages());
+        ASSERT_EQ(p.AddOneFilterUser(path.c_str(), nullptr, &whole), 0) << ::testing::PrintToString(messages());
         EXPECT_TRUE(whole);
         ASSERT_EQ(p.nbrsteps, 2);
         EXPECT_STREQ(p.steps[0]->kind->text->getText(), "G1\nG2");
@@ -479,7 +479,7 @@ TEST_F(Scenario, CrAndCrLfLineEndsReadAsLf)
         // Renamed as the window's edit does, it keeps its steps.
         ASSERT_EQ(FilterPipeline::RewriteFilterHeader(path.c_str(), "renamed", "d", 5, 2), 1);
         FilterPipeline again;
-        ASSERT_EQ(again.AddOneFilterUser(path.c_str(), m), 0);
+        ASSERT_EQ(again.AddOneFilterUser(path.c_str()), 0);
         EXPECT_EQ(again.nbrsteps, 2);
         ASSERT_TRUE(ReadFilterHeader(path.c_str(), m));
         EXPECT_EQ(m.filtername, "renamed");
