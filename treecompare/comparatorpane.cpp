@@ -798,7 +798,11 @@ const char* GraphComperator::CheckClickOnClassification(int x, int y, chipindi* 
         }
         ManuOpt();
         selectgrdevice(4);
-        MatchColors(current);
+        // The new column in the clusters' colours; the others as they were.
+        if (at >= 0) {
+            AdaptColor(current, at);
+            FinishAdapt(current);
+        }
         Redraw(0);
     };
 
