@@ -191,6 +191,12 @@ TEST_F(WidgetTest, AButtonTracksItsPress)
     }
     b.style = 0;
     EXPECT_EQ(b.ProcessClick(5, 15), 0);
+    // A press on the row below the face: no pressed face left behind, nothing done.
+    clear();
+    host.mousepath = {{40, 29}};
+    services.held = 1;
+    EXPECT_EQ(b.ProcessClick(40, 29), 0);
+    EXPECT_TRUE(host.numbers().empty()) << "the face stays as it was";
     b.visible = 0;
     EXPECT_EQ(b.ProcessClick(40, 15), 0);
     const size_t drawn = host.pictures.size();
