@@ -68,8 +68,9 @@ TEST_F(ComparePane, HeaderPlacesAndFaces)
     start();
     GraphComperator& p = pane();
     // k = (900 - 655) / 3 = 81
-    EXPECT_EQ(p.buttons[6].x, 256);
-    EXPECT_EQ(p.buttons[7].x, 256);
+    EXPECT_EQ(p.buttons[6].x, 253);
+    EXPECT_EQ(p.buttons[7].x, 253);
+    EXPECT_EQ(p.buttons[7].width, 96);
     for (int b : {8, 9, 10})
         EXPECT_EQ(p.buttons[b].x, 432);
     EXPECT_EQ(p.buttons[11].x, 750);
@@ -485,7 +486,7 @@ TEST_F(CompareMenu, InspectGeneListsAndRename)
     GraphComperator& p = pane();
     // a file classification, never evaluated: no fits, the cell's colour
     items(xof(2) + 10, top(2, 1) + 10);
-    p.grpopupgraphcall(10, &x);
+    p.grpopupgraphcall(9, &x);  // the last column offers no tidying: one item fewer above
     ASSERT_TRUE(inspect.has("Inspect Gene List 500x260 -"));
     EXPECT_EQ(inspect.listed.size(), 6u);
     EXPECT_TRUE(inspect.listedfits.empty());
