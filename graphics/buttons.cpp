@@ -37,6 +37,8 @@ void BHButton::Paint()
         captionoffset = label.empty() ? 0 : (width - w) / 2 - 5;
         if (captionoffset < -4)
             captionoffset = 0;
+        else if (captionoffset < -1)
+            captionoffset = -1;  // nearly as wide as the face: from its inner edge, the first letter whole
         measured = 1;
     }
     if (visible)
