@@ -51,6 +51,12 @@ int writeoutputs(const CMOptions& o, CMResults& results)
         bool (*text)(CMResults&, BHString&);
     } outputs[] = {{o.savemarkers, [](CMResults& r, BHString& t) { return r.MarkersText(t, r.nbrmarks); }},
                    {o.savesamples, [](CMResults& r, BHString& t) { return r.SamplesText(t); }}};
+    // A page without markers (the Master, a page not run) has no classification to write.
+    if ((!o.saveksc.empty() || !o.savemarkers.empty()) && results.nbrmarks <= 0) {
+        fprintf(stderr, "kestrivale-engine: the selected tab holds no markers (run --cv or --train-test, or select "
+                        "a result tab)\n");
+        return 1;
+    }
     for (const Output& out : outputs) {
         if (out.path.empty())
             continue;
