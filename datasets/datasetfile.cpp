@@ -232,17 +232,7 @@ int DatasetInterpreter::FillFromPath(const char* path, int callertag)
         const range& r = ids[size_t(i)];
         if (!r.b)
             continue;
-        size_t n = size_t(r.e - r.b);
-        if (r.doubled) {
-            n = 0;
-            for (const char* p = r.b; p < r.e; ++p) {
-                at[n++] = *p;
-                if (*p == '"' && p + 1 < r.e && p[1] == '"')
-                    ++p;
-            }
-        } else {
-            memcpy(at, r.b, n);
-        }
+        const size_t n = copycelltext(at, csvcell{r.b, r.e, nullptr, true, r.doubled, true});
         at[n] = 0;
         lines[size_t(i)].firstcell = at;
         at += n + 1;
@@ -369,20 +359,10 @@ char* NextCsvField(char* cell)
     const csvcell c = csvcellat(cell, cell + strlen(cell));
     if (c.quoted && !c.closed)
         return nullptr;
-    char* next = const_cast<char*>(c.next);
-    char* stop = const_cast<char*>(c.end);
-    if (c.doubled) {
-        // The text only shrinks: its doubled quotes become single in place.
-        char* w = const_cast<char*>(c.begin);
-        for (const char* p = c.begin; p < c.end; ++p) {
-            *w++ = *p;
-            if (*p == '"' && p + 1 < c.end && p[1] == '"')
-                ++p;
-        }
-        stop = w;
-    }
-    *stop = 0;
-    return next;
+    // The text only shrinks: its doubled quotes become single in place.
+    char* const begin = const_cast<char*>(c.begin);
+    begin[copycelltext(begin, c)] = 0;
+    return const_cast<char*>(c.next);
 }
 
 uint8_t ComputeIsValid(const float* values, int n)

@@ -44,17 +44,26 @@ csvcell csvcellat(const char* p, const char* end, char sep, char quote)
     return c;
 }
 
+size_t copycelltext(char* out, const csvcell& cell, char quote)
+{
+    char* w = out;
+    for (const char* p = cell.begin; p < cell.end; ++p) {
+        *w++ = *p;
+        if (cell.doubled && *p == quote && p + 1 < cell.end && p[1] == quote)
+            ++p;
+    }
+    return size_t(w - out);
+}
+
 void appendcelltext(std::string& out, const csvcell& cell, char quote)
 {
     if (!cell.doubled) {
         out.append(cell.begin, size_t(cell.end - cell.begin));
         return;
     }
-    for (const char* p = cell.begin; p < cell.end; ++p) {
-        out += *p;
-        if (*p == quote && p + 1 < cell.end && p[1] == quote)
-            ++p;
-    }
+    const size_t at = out.size();
+    out.resize(at + size_t(cell.end - cell.begin));
+    out.resize(at + copycelltext(out.data() + at, cell, quote));
 }
 
 std::string celltext(const csvcell& cell, char quote)

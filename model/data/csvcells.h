@@ -11,6 +11,7 @@
 // what the program's own writer and spreadsheets write.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,10 @@ struct csvcell {
 // The cell that starts at p, in a line that ends at end.
 csvcell csvcellat(const char* p, const char* end, char sep = ',', char quote = '"');
 
+// Writes a cell's text with its doubled quotes made single to out, which
+// needs room for the text as it stands and may be the text itself; answers
+// the length written.
+size_t copycelltext(char* out, const csvcell& cell, char quote = '"');
 // Appends a cell's text with its doubled quotes made single.
 void appendcelltext(std::string& out, const csvcell& cell, char quote = '"');
 std::string celltext(const csvcell& cell, char quote = '"');
