@@ -2,6 +2,7 @@
 
 #include "engine/report.h"
 #include "engine/safefile.h"
+#include "model/data/csvcells.h"
 
 #include <cctype>
 #include <cstdio>
@@ -11,17 +12,14 @@
 namespace {
 
 // End of the cell starting at `cell`: the separator after it, or the line's end.
-// A quoted cell runs to the first quote followed by the separator or the end.
 char* cellend(char* cell, char sep)
 {
     if (*cell == '"') {
-        for (char* q = cell; (q = strchr(q, '"')); ++q)
-            if (q[1] == sep || q[1] == 0)
-                return q + 1;
-        return cell + strlen(cell);
+        char* const end = cell + strlen(cell);
+        const csvcell c = csvcellat(cell, end, sep);
+        return c.next ? const_cast<char*>(c.next) - 1 : end;
     }
-    char* e = strchr(cell, sep);
-    return e ? e : cell + strlen(cell);
+    return strchrnul(cell, sep);
 }
 
 bool iscrlf(char c)
