@@ -28,6 +28,7 @@
 #include "treecompare/exptree.h"
 #include "views/solutionview.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -779,6 +780,13 @@ int main(int argc, char** argv)
         return refuse("--save-ksp writes the class-marker analysis: use --analysis classmarker or a .ksp project");
     if (!o.cm.saveksc.empty() && !project && o.cm.analysis != 2)
         return refuse("--save-ksc writes the class-marker analysis: use --analysis classmarker or a .ksp project");
+    // A batch run (-s) asks nothing and reads its clustering from the
+    // parameter file: only the class markers can be asked for there.
+    const bool batch = std::any_of(o.engineargs.begin(), o.engineargs.end(),
+                                   [](const std::string& w) { return w.rfind("-s", 0) == 0; });
+    if (batch && !project && o.cm.analysis >= 0 && o.cm.analysis != 2)
+        return refuse("--analysis " + std::to_string(o.cm.analysis) +
+                      " is not taken by a batch run (-s): the parameter file sets the clustering");
     const std::string why = checkoutputs(o);
     if (!why.empty())
         return refuse(why);
@@ -792,13 +800,10 @@ int main(int argc, char** argv)
         if (project)
             classmarker = 1;
         else if (o.cm.analysis >= 0) {
-            // Batch use (-s) asks nothing and keeps the mode: the mode is set
-            // before the data are opened. Otherwise the choice is answered.
-            bool batch = false;
-            for (const std::string& w : o.engineargs)
-                batch = batch || w.rfind("-s", 0) == 0;
+            // Batch use sets the mode before the data are opened; otherwise
+            // the choice is answered.
             if (batch)
-                classmarker = o.cm.analysis == 2 ? 1 : 0;
+                classmarker = 1;
             else {
                 cmaskanalysis = 1;
                 host.choiceanswers.push_back(o.cm.analysis);

@@ -2,6 +2,8 @@
 
 #include "engine/report.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -60,6 +62,11 @@ void FITTYPE::setaverage(FITTYPE*, unsigned)
     fatal("*** FITTYPE setaverage. ***.\n");
 }
 
+bool FITTYPE::clearlybetter(const FITTYPE& other) const
+{
+    return *this > other;
+}
+
 bool FITTYPE::savetodisk(int)
 {
     return false;
@@ -94,6 +101,12 @@ bool Dfitness::operator>(const FITTYPE& other) const
 bool Dfitness::operator==(const FITTYPE& other) const
 {
     return value == valueof(other);
+}
+
+bool Dfitness::clearlybetter(const FITTYPE& other) const
+{
+    const double v = valueof(other);
+    return *this > other && std::fabs(value - v) > FITTOLERANCE * std::max(std::fabs(value), std::fabs(v));
 }
 
 void Dfitness::fitdisplay()

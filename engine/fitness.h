@@ -20,6 +20,9 @@ public:
     virtual bool operator<(const FITTYPE& other) const;
     virtual bool operator>(const FITTYPE& other) const;
     virtual bool operator==(const FITTYPE& other) const;
+    // Better by more than the value's own rounding error: only such a gain
+    // makes a run younger. The base class knows no error: any gain counts.
+    virtual bool clearlybetter(const FITTYPE& other) const;
     virtual void fitdisplay();
     virtual void fitlogwrite(FILE* stream);
     virtual void setaverage(FITTYPE* other, unsigned n);
@@ -46,6 +49,7 @@ public:
     bool operator<(const FITTYPE& other) const override;
     bool operator>(const FITTYPE& other) const override;
     bool operator==(const FITTYPE& other) const override;
+    bool clearlybetter(const FITTYPE& other) const override;
     void fitdisplay() override;
     void fitlogwrite(FILE* stream) override;
     void setaverage(FITTYPE* other, unsigned n) override;
@@ -54,6 +58,10 @@ public:
 
     double value = 0.0;
 };
+
+// The relative rounding error of a cost: values summed in single precision
+// over many genes differ by about this much with the order of the sums.
+constexpr double FITTOLERANCE = 1e-6;
 
 // One double; smaller is better.
 class DMINfitness : public Dfitness {

@@ -34,6 +34,7 @@ bool population::finishinit(bool resetcounters)
     inst->presortfunc(this);
     individual* m0 = indis[0];
     m0->eval();
+    m0->exactfitness();
     m0->stopflag = m0->stopfunc();
     popsetnewbest(m0);
     *scratchfit = *m0->fitness;
@@ -42,6 +43,8 @@ bool population::finishinit(bool resetcounters)
     for (uint32_t i = 1; i < popsize; ++i) {
         individual* m = indis[i];
         m->eval();
+        if (*m->fitness > *scratchfit)
+            m->exactfitness();
         if (*m->fitness > *scratchfit) {
             m->stopflag = m->stopfunc();
             *scratchfit = *m->fitness;
@@ -134,6 +137,7 @@ unsigned char population::initpopulation()
 signed char population::onegeneration(char quiet)
 {
     uint8_t phase = resumephase;
+    bestchanged = false;
     if (phase != 2 && phase != 3 && phase != 5 && phase != 6 && phase != 7)
         phase = 0;
     if (abortrequested) {
@@ -334,11 +338,15 @@ signed char population::onegeneration(char quiet)
     }
     *prevbestfit = *b->fitness;
 
-    // A new best ever?
+    // A new best ever? A member that only looks better, its cost summed
+    // along another path, is first given its solution's one cost.
     *genbestfit = *bestcopy->fitness;
     int cand = -1;
     for (uint32_t p = 0; p < popsize; ++p) {
         individual* m = memberat(p);
+        if (!(*m->fitness > *genbestfit))
+            continue;
+        m->exactfitness();
         if (*m->fitness > *genbestfit) {
             cand = int(p);
             *genbestfit = *m->fitness;
@@ -354,15 +362,21 @@ signed char population::onegeneration(char quiet)
     runclock->suspend();
 
     if (cand >= 0 && uint32_t(cand) < popsize) {
-        bestgeneration = generation;
-        bestevals = nbrevals;
-        besttime = runclock->get(1);
         individual* m = memberat(uint32_t(cand));
+        // Gains within the cost's rounding error are kept but leave the age
+        // running; the time of the best is when its solution first appeared.
+        const bool younger = !eliteunchanged && m->fitness->clearlybetter(*bestcopy->fitness);
+        if (!eliteunchanged) {
+            bestgeneration = generation;
+            bestevals = nbrevals;
+            besttime = runclock->get(1);
+            bestchanged = true;
+        }
         m->stopflag = m->stopfunc();
         popsetnewbest(m);
         std::swap(noisyorder[0], noisyorder[cand]);
         inst->popstats(this);
-        if (!eliteunchanged) {
+        if (younger) {
             if (!quiet) {
                 cwritef(0x1000000, "\r%7lu --> %5u %7luev ", (unsigned long)generation, age ? age : 1,
                         (unsigned long)nbrevals);
@@ -431,9 +445,9 @@ unsigned char population::optimize(unsigned maxagearg, unsigned genstep2, char q
         while (code == 0) {
             bestcopy->pregenerationfunc();
             const signed char r = onegeneration(quiet);
-            if (r > 0)
+            if (r > 0 || bestchanged)
                 improved = true;
-            if (age < 2)
+            if (age < 2 || bestchanged)
                 bestcopy->solution2extdata(inst->outsidedata);
             bestcopy->sendcallback(0, long(generation), long(age));
             const bool benchreached = nbrbench ? checkbenchies() : false;
@@ -462,7 +476,7 @@ unsigned char population::optimize(unsigned maxagearg, unsigned genstep2, char q
             }
             if (age < 2 || age % 32 == 0 || PRTALLGENS)
                 bestcopy->graphstatusdisplay(0);
-            if (age < 2)
+            if (age < 2 || bestchanged)
                 showbest();
             if (GENPOPSAVESTEP && !faststop() && code != 1 && generation % GENPOPSAVESTEP == 0)
                 popsnapshot(snapname.c_str());

@@ -82,6 +82,8 @@ int individual::writeshortsolution(unsigned long, char)
     return -1;
 }
 
+void individual::exactfitness() {}
+
 void individual::setnewbest(individual* source)
 {
     *this = *source;
@@ -274,6 +276,7 @@ void individual::printoptstatus(unsigned char code, char)
         break;
     case 2:
         cwritef(0x7F7F, "Maximum age attained.\n");
+        cwritef(0, "(Gains below %g of the cost did not count as progress.)\n", FITTOLERANCE);
         break;
     case 3:
         cwritef(0x7F7F, "Generational step attained.\n");

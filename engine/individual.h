@@ -74,6 +74,9 @@ public:
     virtual void cleanit();
     virtual void preofflinecostf();
     virtual FITTYPE* costf();
+    // Gives the (evaluated) fitness the one value of its solution, whatever
+    // path of sums reached it; by default the value stands as it is.
+    virtual void exactfitness();
     virtual float lust(const individual& other);
     virtual int writeshortsolution(unsigned long, char);
     virtual void setnewbest(individual* source);

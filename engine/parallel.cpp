@@ -1,11 +1,41 @@
 #include "engine/parallel.h"
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <thread>
 #include <vector>
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 namespace {
+
+// The cores this process may run on: its affinity mask, and no more than the
+// processor time its control group allows (a quota of 2.5 cores gives 3).
+unsigned usablecores()
+{
+    unsigned cores = std::thread::hardware_concurrency();
+#ifdef __linux__
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        cores = unsigned(CPU_COUNT(&set));
+    if (FILE* f = std::fopen("/sys/fs/cgroup/cpu.max", "r")) {
+        char quota[32] = "";
+        unsigned long period = 0;
+        if (std::fscanf(f, "%31s %lu", quota, &period) == 2 && period && std::strcmp(quota, "max") != 0) {
+            const unsigned long q = std::strtoul(quota, nullptr, 10);
+            const unsigned allowed = unsigned((q + period - 1) / period);
+            if (allowed && allowed < cores)
+                cores = allowed;
+        }
+        std::fclose(f);
+    }
+#endif
+    return cores ? cores : 1u;
+}
 
 // One loop at a time is shared out. Its parts are claimed through `next`,
 // which holds the loop's number in its high half and the next part in its
@@ -20,7 +50,7 @@ struct workpool {
     std::atomic<uint32_t> loopnumber{0};  // bumped per loop; helpers wait on it
     std::atomic<uint64_t> next{0};
     std::atomic<uint64_t> limit{0};
-    std::atomic<size_t> done{0};
+    std::atomic<uint32_t> done{0};  // parts finished; the caller waits on it
     std::atomic<bool> stopping{false};
     // The loop's description, written before it is published.
     partbody body = nullptr;
@@ -63,7 +93,9 @@ struct workpool {
             const size_t b = size_t(part) * grain;
             const size_t e = b + grain < n ? b + grain : n;
             body(context, b, e, size_t(part));
-            done.fetch_add(1, std::memory_order_acq_rel);
+            // The last part wakes a caller that went to sleep on the count.
+            if (done.fetch_add(1, std::memory_order_acq_rel) + 1 == uint32_t(parts))
+                done.notify_one();
         }
     }
 
@@ -72,10 +104,10 @@ struct workpool {
         inhelper() = true;
         uint32_t seen = loopnumber.load();
         for (;;) {
-            // A short spin catches the next loop of a run of loops without
-            // the cost of sleeping and waking.
+            // A spin of a few microseconds catches the next loop of a run of
+            // loops; longer, it would take cores other work could use.
             uint32_t now = seen;
-            for (int spin = 0; spin < 4000 && (now = loopnumber.load(std::memory_order_acquire)) == seen; ++spin)
+            for (int spin = 0; spin < SPINS && (now = loopnumber.load(std::memory_order_acquire)) == seen; ++spin)
                 pause();
             if (now == seen) {
                 // A helper that starts after it was told to stop has seen
@@ -92,6 +124,9 @@ struct workpool {
             work();
         }
     }
+
+    // About two microseconds of pause instructions.
+    static constexpr int SPINS = 64;
 
     static bool& inhelper()
     {
@@ -112,10 +147,7 @@ struct workpool {
     {
         // The library reads the core count from the system's files on every
         // call: once is enough, as loops are many and short.
-        static const unsigned all = [] {
-            const unsigned cores = std::thread::hardware_concurrency();
-            return cores ? cores : 1u;
-        }();
+        static const unsigned all = usablecores();
         return cap ? cap : all;
     }
 
@@ -155,8 +187,14 @@ struct workpool {
         inhelper() = true;
         work();
         inhelper() = false;
-        while (done.load(std::memory_order_acquire) < parts)
+        // Parts still running on helpers: a short spin, then sleep.
+        uint32_t d = 0;
+        for (int spin = 0; spin < SPINS && (d = done.load(std::memory_order_acquire)) < parts; ++spin)
             pause();
+        while (d < parts) {
+            done.wait(d, std::memory_order_acquire);
+            d = done.load(std::memory_order_acquire);
+        }
     }
 };
 

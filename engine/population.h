@@ -210,6 +210,8 @@ public:
     uint32_t nbrevals = 0;
     bool improved = false;
     bool eliteunchanged = false;
+    // The last generation put another solution into the best copy.
+    bool bestchanged = false;
     bool stopaccepted = false;
     bool ignoremaxage = false;
     bool resultssaved = false;

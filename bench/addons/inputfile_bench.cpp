@@ -15,6 +15,8 @@
 #include "engine/safefile.h"
 #include "model/data/dataset.h"
 
+#include "support/anchorpython.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -64,15 +66,8 @@ int main(int argc, char** argv)
             fwrite(objdata[i]->origdata, sizeof(float), nbrmeasures, f);
         fclose(f);
         const std::string script = std::string(KV_SOURCE_DIR) + "/bench/addons/savetxt_anchor.py";
-        // Debian's own Python holds the distribution's numpy.
-        const char* python = getenv("PYTHON");
-        const std::string interpreter = python && *python ? python
-                                        : std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3"
-                                                                                      : "python3";
-        const std::string command = interpreter + " '" + script + "' '" + matrix + "' " + std::to_string(genes) + " " +
-                                    std::to_string(nbrmeasures);
-        if (system(command.c_str()) != 0)
-            printf("anchor savetxt: unavailable (python3 with numpy)\n");
+        runanchor("savetxt", "numpy",
+                  "'" + script + "' '" + matrix + "' " + std::to_string(genes) + " " + std::to_string(nbrmeasures));
     }
     currentbestindi = saved;
     ga_cleanup();

@@ -9,6 +9,8 @@
 #include "engine/headless.h"
 #include "engine/parallel.h"
 
+#include "support/anchorpython.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -74,18 +76,7 @@ int main(int argc, char** argv)
         printf("kestrivale-engine --filter: failed (%d)\n", status);
 
     const std::string anchor = std::string(KV_SOURCE_DIR) + "/bench/datasets/filter_anchor.py";
-    // Debian's python3-pandas belongs to the system's python3, which another python3 on the path may hide.
-    fflush(stdout);
-    bool ran = false;
-    for (const char* python : {"python3", "/usr/bin/python3"}) {
-        if (system((std::string(python) + " -c 'import pandas' 2>/dev/null").c_str()) != 0)
-            continue;
-        (void)!system((std::string(python) + " '" + anchor + "' '" + data + "'").c_str());
-        ran = true;
-        break;
-    }
-    if (!ran)
-        printf("anchor: skipped (python3-pandas is not installed)\n");
+    runanchor("filter", "numpy, pandas", "'" + anchor + "' '" + data + "'");
     std::filesystem::remove(tmp);
     std::filesystem::remove(out);
     return 0;

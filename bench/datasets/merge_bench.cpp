@@ -8,6 +8,8 @@
 #include "datasets/datasetmerge.h"
 #include "engine/headless.h"
 
+#include "support/anchorpython.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -105,11 +107,11 @@ int main(int argc, char** argv)
     printf("5 files: %d genes x %d experiments in %.3f s (read %.3f, sort %.3f, merge %.3f)\n", genes, experiments,
            best, bread, bsort, bmerge);
     fflush(stdout);
-    std::string cmd = "python3 '" + std::string(KV_SOURCE_DIR) + "/bench/datasets/merge_anchor.py'";
+    std::string args = "'" + std::string(KV_SOURCE_DIR) + "/bench/datasets/merge_anchor.py'";
     for (const std::string& p : paths)
-        cmd += " '" + p + "'";
-    cmd += " '" + dir + "/merged.csv'";
-    const int status = std::system(cmd.c_str());
+        args += " '" + p + "'";
+    args += " '" + dir + "/merged.csv'";
+    const bool ran = runanchor("merge", "", args);
     std::filesystem::remove_all(dir);
-    return status == 0 ? 0 : 1;
+    return ran ? 0 : 1;
 }

@@ -16,6 +16,8 @@
 #include "treecompare/colorscheme.h"
 #include "treecompare/comparator.h"
 
+#include "support/anchorpython.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -137,11 +139,13 @@ int main(int argc, char** argv)
                int(schemes.nbrschemes), bytes);
 
     const std::string anchor =
-        "python3 '" KV_SOURCE_DIR "/bench/publish/ksc_anchor.py' '" + kscpath + "' '" + idspath + "'";
-    if (FILE* p = popen(anchor.c_str(), "r")) {
+        anchorcommand("ksc", "", "'" KV_SOURCE_DIR "/bench/publish/ksc_anchor.py' '" + kscpath + "' '" + idspath + "'");
+    if (FILE* p = anchor.empty() ? nullptr : popen(anchor.c_str(), "r")) {
         double s = 0.0;
         if (fscanf(p, "%lf", &s) == 1)
             printf("anchor ksc: %.4f s\n", s);
+        else
+            anchornotrun("ksc", "no figure from " + anchor);
         pclose(p);
     }
     ga_cleanup();

@@ -18,6 +18,8 @@
 #include "treecompare/comparator.h"
 #include "views/clusterwindow.h"
 
+#include "support/anchorpython.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <numeric>
@@ -96,11 +98,14 @@ int main(int argc, char** argv)
     if (back.nbrclass != 9 || schemesback.nbrschemes != 6)
         printf("  read back %d classifications and %d schemes\n", int(back.nbrclass), int(schemesback.nbrschemes));
 
-    const std::string anchor = "python3 '" KV_SOURCE_DIR "/bench/treecompare/sections_anchor.py' '" + sections + "'";
-    if (FILE* p = popen(anchor.c_str(), "r")) {
+    const std::string anchor =
+        anchorcommand("parse", "", "'" KV_SOURCE_DIR "/bench/treecompare/sections_anchor.py' '" + sections + "'");
+    if (FILE* p = anchor.empty() ? nullptr : popen(anchor.c_str(), "r")) {
         double s = 0.0;
         if (fscanf(p, "%lf", &s) == 1)
             printf("anchor parse: %.3f s\n", s);
+        else
+            anchornotrun("parse", "no figure from " + anchor);
         pclose(p);
     }
 

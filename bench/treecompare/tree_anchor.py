@@ -15,8 +15,8 @@ try:
     import numpy as np
     from scipy.cluster.hierarchy import linkage
 except ImportError:
-    print("anchor: scipy not available")
-    sys.exit(0)
+    print("anchor: numpy and scipy are not available to " + sys.executable, file=sys.stderr)
+    sys.exit(2)
 
 
 def main():

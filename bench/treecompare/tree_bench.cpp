@@ -13,6 +13,8 @@
 #include "treebench.h"
 #include "treecompare/exptree.h"
 
+#include "support/anchorpython.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -101,12 +103,9 @@ void anchor(const benchhost& b, const char* name, const rows& leaves)
     fclose(f);
     if (!writemerges(ours, merges(leaves, TREEEUCLIDEAN)))
         return;
-    const std::string command = "python3 '" KV_SOURCE_DIR "/bench/treecompare/tree_anchor.py' '" + std::string(name) +
-                                "' '" + matrix + "' " + std::to_string(leaves.size()) + " " +
-                                std::to_string(leaves[0].size()) + " '" + ours + "'";
-    fflush(stdout);
-    if (std::system(command.c_str()) != 0)
-        printf("anchor: could not run %s\n", command.c_str());
+    runanchor(name, "numpy, scipy",
+              "'" KV_SOURCE_DIR "/bench/treecompare/tree_anchor.py' '" + std::string(name) + "' '" + matrix + "' " +
+                  std::to_string(leaves.size()) + " " + std::to_string(leaves[0].size()) + " '" + ours + "'");
 }
 
 } // namespace

@@ -199,14 +199,16 @@ const char* reasontext(int reason)
     case 5: return "Bad data format.\n";
     case 6: return "Incomplete data.\n";
     case 7: return "Too many NAs.\n";
+    case 8: return "Can't divide by a sum of values<=0.\n";
     default: return "Unknown reason.\n";
     }
 }
 
 // Working values of one gene from its values as read: logarithms, then
-// centring or sum normalisation, then unit length. False when the result is
-// not finite (a profile of length zero, a total of zero). x is scratch.
-bool workingvalues(const float* values, uint32_t n, double* x, float* data, uint32_t* count, double& total)
+// centring or sum normalisation, then unit length. 0 when they are made; the
+// rejection reason when the total to divide by is not positive (8) or the
+// result is not finite (3: a profile of length zero). x is scratch.
+int workingvalues(const float* values, uint32_t n, double* x, float* data, uint32_t* count, double& total)
 {
     double s = 0.0;
     uint32_t c = 0;
@@ -221,6 +223,9 @@ bool workingvalues(const float* values, uint32_t n, double* x, float* data, uint
         for (uint32_t j = 0; j < n; ++j)
             x[j] -= m;
     } else if (sum1norm) {
+        // A negative or zero total turns a profile upside down or blows it up.
+        if (!(s > 0.0))
+            return 8;
         total = s;
         for (uint32_t j = 0; j < n; ++j)
             x[j] /= s;
@@ -244,7 +249,7 @@ bool workingvalues(const float* values, uint32_t n, double* x, float* data, uint
         count[j] = 1;
         finite = finite && std::isfinite(data[j]) && data[j] != MISSINGVALUE;
     }
-    return finite;
+    return finite ? 0 : 3;
 }
 
 // Splits a header at '|' into at most maxparts parts; the last part keeps the
@@ -474,8 +479,8 @@ struct lineparser {
                     reason = 6;
                 else if (flat)
                     reason = 3;
-                else if (!handover && !classmarker && !workingvalues(values, measures, x, data, counts, total))
-                    reason = 3;  // no unit length or total to divide by
+                else if (!handover && !classmarker)
+                    reason = workingvalues(values, measures, x, data, counts, total);
             }
         }
         // The cutter's unescaped copies end with it.
@@ -689,7 +694,7 @@ char chipcore::readcsvdata(const char* path, brenchipdatatype** ext, char mode)
     std::vector<genexptype*> stored;  // per line of the batch, the record it gave
     std::string text;
     std::vector<size_t> starts;
-    uint32_t k = 0, r = 0;
+    uint32_t k = 0, r = 0, nonpositive = 0;
     // Cells that could not be read (the first one's gene and experiment), and
     // rows with more cells than the header has experiments.
     uint32_t unreadable = 0, longrows = 0;
@@ -799,6 +804,7 @@ char chipcore::readcsvdata(const char* path, brenchipdatatype** ext, char mode)
                     cwritef(LOGREJECTWARN, "Warning: more than 20 genes were rejected.\n");
                 }
                 ++r;
+                nonpositive += reason == 8;
                 continue;
             }
 
@@ -959,6 +965,11 @@ char chipcore::readcsvdata(const char* path, brenchipdatatype** ext, char mode)
         cwritef(LOGREJECTWARN, "Warning: %u rows have more cells than the %u experiments of the header; the extra "
                                "cells were ignored.\n", longrows, measures);
     rejecttotal = r;
+    if (nonpositive > 0)
+        cwritef(LOGREJECTWARN,
+                "Warning: %u genes whose values sum to 0 or less were rejected: they cannot be divided by "
+                "their sum.\n",
+                nonpositive);
     if (r > 0) {
         cwritef(LOGREJECTWARN, "Warning: %u genes were rejected.\n", r);
         message(0,

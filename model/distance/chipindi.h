@@ -113,6 +113,7 @@ public:
     void cleanit() override;
     void preofflinecostf() override;
     FITTYPE* costf() override;
+    void exactfitness() override;
     void setnewbest(individual* source) override;
     void localassign(const individual& source) override;
     unsigned extraindisperoperator() override;

@@ -1013,6 +1013,39 @@ FITTYPE* chipindi::costf()
     return &costfitness;
 }
 
+void chipindi::exactfitness()
+{
+    // The variances are summed in single precision in the members' order,
+    // which differs with the path that built the clustering. Here each
+    // gene's distance to its cluster's mean (which the exact sums make the
+    // same for the same members) is taken afresh, the squares summed in
+    // double in gene order and the clusters in the order of their first
+    // genes: one partition, one cost.
+    eval();
+    acquirethreaddata();
+    thread_local std::vector<uint32_t> members;
+    thread_local std::vector<std::pair<uint32_t, double>> sums;
+    sums.clear();
+    for (uint32_t p = 0; p < nbrgroups; ++p) {
+        const group& g = groupat(p);
+        if (g.grpsize < 2)
+            continue;
+        members.assign(g.slice, g.slice + g.grpsize);
+        std::sort(members.begin(), members.end());
+        double s = 0.0;
+        for (uint32_t o : members) {
+            const double d = g2ovalue(g.grpnumber, o);
+            s += d * d;
+        }
+        sums.emplace_back(members[0], s);
+    }
+    std::sort(sums.begin(), sums.end());
+    double total = 0.0;
+    for (const auto& c : sums)
+        total += c.second;
+    static_cast<Dfitness*>(fitness)->value = total;
+}
+
 void chipindi::preofflinecostf()
 {
     const uint8_t kept = locimp;

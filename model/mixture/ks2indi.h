@@ -51,6 +51,12 @@ public:
     individual* newone() override;
     void cleanit() override;
     FITTYPE* costf() override;
+    // Only the distance criterion's cost is a sum of squared distances.
+    void exactfitness() override
+    {
+        if (!gmixcost)
+            chipindi::exactfitness();
+    }
     void setnewbest(individual* source) override;
     void localassign(const individual& source) override;
     unsigned extraindisperoperator() override;

@@ -285,6 +285,28 @@ TEST_F(CMCommand, RefusedRunsWriteNothing)
     EXPECT_FALSE(exists("m.txt"));
 }
 
+// The mixture on sum-normalised profiles (choice 3) cannot divide by a sum of
+// 0 or less: such genes are rejected and counted. A batch run (-s) reads its
+// clustering from the parameter file, so it refuses any analysis but the
+// class markers rather than run another one without a word.
+TEST_F(CMCommand, TheAnalysisChoiceHoldsOrIsRefused)
+{
+    ASSERT_EQ(run("--analysis 3 --data " + sample() + " --no-run", "mixture"), 0) << slurp("mixture.err");
+    const std::string log = slurp("mixture.log");
+    EXPECT_NE(log.find("Warning: 1703 genes whose values sum to 0 or less were rejected"), std::string::npos) << log;
+    EXPECT_NE(log.find("Can't divide by a sum of values<=0.\n"), std::string::npos);
+    EXPECT_NE(log.find("1348 gene expression data read in."), std::string::npos);
+
+    for (const char* analysis : {"0", "1", "3"}) {
+        const std::string tag = std::string("batch") + analysis;
+        EXPECT_EQ(run(std::string("--analysis ") + analysis + " -sstats.csv --data " + sample(), tag), 2) << tag;
+        EXPECT_NE(slurp(tag + ".err").find("is not taken by a batch run (-s)"), std::string::npos) << tag;
+        EXPECT_FALSE(exists("stats.csv")) << tag;
+    }
+    EXPECT_EQ(run("-fopen.txt --analysis classmarker -sstats.csv --data " + sample() + " --no-run", "batchcm"), 0)
+        << slurp("batchcm.err");
+}
+
 // The user menu takes its item once; a menu it opens takes its first item
 // once; then each closes, and the program ends.
 TEST_F(CMCommand, AUserMenuThatOpensAnotherEnds)

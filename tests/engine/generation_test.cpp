@@ -27,6 +27,10 @@ struct genindi : testindi {
         FITTYPE* f = toyindi::costf();
         if (flat)
             static_cast<Dfitness*>(f)->value = 10.0;
+        // Each evaluation a hair below the last, as sums taken in another
+        // order come out: gains far below the cost's rounding error.
+        if (drift)
+            static_cast<Dfitness*>(f)->value *= 1.0 - 1e-9 * double(++evaluations);
         return f;
     }
     void crossover(individual& p2, individual& c1, individual& c2) override
@@ -42,6 +46,8 @@ struct genindi : testindi {
         testindi::mutate();
     }
     static inline bool flat = false;
+    static inline bool drift = false;
+    static inline uint64_t evaluations = 0;
     static inline bool breakaftercross = false;
     static inline std::vector<Cross> crosses;
     static inline std::set<uint32_t> mutated;
@@ -58,6 +64,8 @@ protected:
     Generation()
     {
         genindi::flat = false;
+        genindi::drift = false;
+        genindi::evaluations = 0;
         genindi::breakaftercross = false;
         genindi::crosses.clear();
         genindi::mutated.clear();
@@ -230,6 +238,19 @@ INSTANTIATE_TEST_SUITE_P(
                       StopCase{"step", 100, 5, false, 3, "Generational step attained.\n"},
                       StopCase{"stopfirst", 100, 1, true, 5, "Stop condition attained.\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Gains within the cost's rounding error are kept, but only a real gain
+// makes the run younger: a drifting cost no longer keeps it going for ever.
+TEST_F(Generation, GainsWithinTheRoundingErrorLeaveTheAgeRunning)
+{
+    genindi::flat = genindi::drift = true;
+    buildgen(8);
+    load(false);
+    host.log.clear();
+    EXPECT_EQ(pop->optimize(30, 400, 1), 2) << "not the maximum age";
+    EXPECT_LE(pop->generation, 31u);
+    EXPECT_NE(host.log.find("(Gains below 1e-06 of the cost did not count as progress.)\n"), std::string::npos);
+}
 
 TEST_F(Generation, AStopConditionAfterInitialisationIsReportedAtOnce)
 {

@@ -78,7 +78,8 @@ TEST_P(StopMessage, NamesTheCode)
 INSTANTIATE_TEST_SUITE_P(Codes, StopMessage,
                          ::testing::Values(StopCase{0, "Unknown termination condition.\n"},
                                            StopCase{1, "User break detected.\n"},
-                                           StopCase{2, "Maximum age attained.\n"},
+                                           StopCase{2, "Maximum age attained.\n(Gains below 1e-06 of the cost did "
+                                                       "not count as progress.)\n"},
                                            StopCase{3, "Generational step attained.\n"},
                                            StopCase{4, "Maximum time exceeded.\n"},
                                            StopCase{5, "Stop condition attained.\n"},

@@ -3,7 +3,9 @@
 #include "engine/callbacks.h"
 #include "statisticsfixture.h"
 
+#include <algorithm>
 #include <cstring>
+#include <random>
 
 namespace {
 
@@ -23,6 +25,60 @@ TEST_F(Statistics, FirstMemberGivesItsProfileAndNoVariance)
     x->infoat(0).getvariance();
     EXPECT_EQ(c.variance, 0.0f);
     EXPECT_EQ(c.sigma, 0.0f);
+}
+
+// The variances are summed in single precision in the members' order, so
+// one partition built in two orders gets two costs; its exact cost is one,
+// whatever the order of the members and of the clusters.
+TEST_F(Statistics, OnePartitionBuiltInTwoOrdersHasOneExactCost)
+{
+    loadeuclid(clustereddata(4000, 12, 3, 5, 2.0), 3);
+    std::vector<std::vector<uint32_t>> up(3);
+    for (uint32_t o = 0; o < x->nbrobj; ++o)
+        up[o % 3].push_back(o);
+    std::vector<std::vector<uint32_t>> shuffled(up.rbegin(), up.rend());
+    std::mt19937 rng(7);
+    for (auto& c : shuffled)
+        std::shuffle(c.begin(), c.end(), rng);
+    const auto costs = [&](const std::vector<std::vector<uint32_t>>& clusters) {
+        place(*x, clusters);
+        x->eval(255);
+        const double summed = static_cast<Dfitness*>(x->eval())->value;
+        x->exactfitness();
+        return std::pair{summed, static_cast<Dfitness*>(x->fitness)->value};
+    };
+    const auto [a, exacta] = costs(up);
+    const auto [b, exactb] = costs(shuffled);
+    EXPECT_NE(a, b) << "the fixture no longer shows the drift";
+    EXPECT_EQ(exacta, exactb);
+    EXPECT_NEAR(exacta, plaincost(*x), 1e-6 * exacta);
+}
+
+// The time and generation of the best are those of the generation whose
+// best the saved solution is: a later generation meeting it again with
+// another sum of its cost does not date it anew.
+TEST_F(Statistics, TheBestIsDatedFromItsFirstAppearance)
+{
+    loadpath(std::string(KV_SOURCE_DIR) + "/data/golub-leukemia.csv", 6, "PARdisttype Euclidean distance\n");
+    population& p = *pop();
+    p.initpopulation();
+    const std::string path = (dir / "best.txt").string();
+    const auto solution = [&] {
+        FILE* f = fopen(path.c_str(), "w");
+        p.bestcopy->savesolution(f);
+        fclose(f);
+        return slurp(path);
+    };
+    std::string last = solution();
+    uint32_t appeared = 0;
+    for (int g = 0; g < 15; ++g) {
+        p.onegeneration(1);
+        const std::string now = solution();
+        if (now != last)
+            appeared = p.generation;
+        last = now;
+    }
+    EXPECT_EQ(p.bestgeneration, appeared);
 }
 
 TEST_F(Statistics, VarianceOfMembersAtOneTwoAndThree)

@@ -1,6 +1,6 @@
 // The work inside a job is shared over threads, and a seeded run must not
-// depend on it: one thread, and all of them with every loop cut into tiny
-// parts, give the same clusterings bit for bit, under both criteria.
+// depend on it: one thread, two, and all of them with every loop cut into
+// tiny parts, give the same clusterings bit for bit, under both criteria.
 #include "clusterfixture.h"
 #include "engine/parallel.h"
 
@@ -11,13 +11,16 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
 
+enum class source { sample, bladder, generated };
+
 struct runcase {
     const char* name;
-    bool sample;            // the bundled sample, else generated data with missing values
+    source data;            // generated: data with missing values
     const char* parameters; // parameter file lines
     uint32_t clusters;
 };
@@ -45,9 +48,10 @@ protected:
     runresult run(const char* threads, size_t grainlimit)
     {
         const runcase& c = GetParam();
-        const std::string data = c.sample
-                                     ? (std::filesystem::path(KV_SOURCE_DIR) / "data" / "golub-leukemia.csv").string()
-                                     : writefile("data.csv", clustereddata(700, 9, 6, 11, 0.8, 0.05));
+        const std::string data =
+            c.data == source::sample    ? (std::filesystem::path(KV_SOURCE_DIR) / "data" / "golub-leukemia.csv").string()
+            : c.data == source::bladder ? bladder()
+                                        : writefile("data.csv", clustereddata(700, 9, 6, 11, 0.8, 0.05));
         resetengine();
         Seed2 = 57615761u;
         loadpath(data, c.clusters, c.parameters, {"-p4", "-a2", "-r4242", threads});
@@ -78,19 +82,32 @@ protected:
         freedataset();
         return r;
     }
+
+    static std::string bladder()
+    {
+        return (std::filesystem::path(KV_SOURCE_DIR) / ".." / "shared" / "data" / "bladder-batch.csv").string();
+    }
 };
 
-TEST_P(SharedWork, OneThreadAndAllThreadsAgree)
+TEST_P(SharedWork, OneTwoAndAllThreadsAgree)
 {
+    if (GetParam().data == source::bladder && !std::filesystem::exists(bladder()))
+        GTEST_SKIP() << "no " << bladder();
     const runresult one = run("-t10", 0);
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(workthreads(), 1u);
-    const runresult all = run("-t80", 7);
-    ASSERT_FALSE(HasFatalFailure());
-    EXPECT_EQ(workthreads(), 8u);
     ASSERT_FALSE(one.solution.empty());
-    EXPECT_EQ(all.solution, one.solution);
-    EXPECT_EQ(all.costs, one.costs);
+    // Eight threads whatever the machine has, then every usable core.
+    for (const auto& [threads, count, grain] : {std::tuple{"-t20", 2u, size_t(0)}, std::tuple{"-t80", 8u, size_t(7)},
+                                                 std::tuple{"-t1", 0u, size_t(0)}}) {
+        const runresult other = run(threads, grain);
+        ASSERT_FALSE(HasFatalFailure());
+        if (count) {
+            EXPECT_EQ(workthreads(), count);
+        }
+        EXPECT_EQ(other.solution, one.solution) << threads;
+        EXPECT_EQ(other.costs, one.costs) << threads;
+    }
 }
 
 // Helpers that are told to stop before they first run (the count changed
@@ -112,11 +129,12 @@ TEST(WorkThreads, ChangingTheCountAtOnceNeverHangs)
 
 INSTANTIATE_TEST_SUITE_P(
     Criteria, SharedWork,
-    ::testing::Values(runcase{"SampleClosest", true, "", 6},
-                      runcase{"SampleFastMixture", true,
+    ::testing::Values(runcase{"SampleClosest", source::sample, "", 6},
+                      runcase{"BladderClosest", source::bladder, "", 10},
+                      runcase{"SampleFastMixture", source::sample,
                               "PARdisttype Euclidean distance\nPARgrptype Gaussian mixture\nPARgmixfast Yes\n", 5},
-                      runcase{"GeneratedClosestEuclidean", false, "PARdisttype Euclidean distance\n", 6},
-                      runcase{"GeneratedMixture", false, "PARgrptype Gaussian mixture\n", 4}),
+                      runcase{"GeneratedClosestEuclidean", source::generated, "PARdisttype Euclidean distance\n", 6},
+                      runcase{"GeneratedMixture", source::generated, "PARgrptype Gaussian mixture\n", 4}),
     [](const ::testing::TestParamInfo<runcase>& info) { return std::string(info.param.name); });
 
 } // namespace

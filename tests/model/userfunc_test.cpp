@@ -197,7 +197,9 @@ TEST_F(UserMenu, OptimizesAndReevaluatesThePopulation)
     const double c0 = cost(best());
     menu({8, 6}, {}, {1, 1});
     EXPECT_TRUE(logged("Population optimized.\n"));
-    EXPECT_LE(cost(best()), c0);
+    // The best's cost was summed exactly; re-evaluated, it is summed in
+    // single precision again: equal within that rounding error.
+    EXPECT_LE(cost(best()), c0 * (1.0 + FITTOLERANCE));
     EXPECT_TRUE(asked("yesno", "Are you sure?"));
 }
 
