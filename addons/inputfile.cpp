@@ -342,7 +342,8 @@ void csvsection(Writer& w, const Source& s)
     if (s.guarded()) {
         // Names and descriptions go in quotes with every inner quote doubled,
         // so that a name holding a quote or a comma reads back as one cell.
-        std::string head = "Name,Description";
+        std::string head;
+        appendheadernames(head);
         for (uint32_t j = 0; j < nbrmeasures; ++j) {
             head.push_back(',');
             appendcsvtext(head, attribname[j]);

@@ -28,6 +28,73 @@ std::vector<uint32_t> classesnamed(const std::string& name)
     return found;
 }
 
+// The Master's classes of that name; empty when none.
+std::vector<int32_t> masterclassesnamed(const Display3& master, const std::string& name)
+{
+    std::vector<int32_t> found;
+    for (int32_t k = 0; k < master.nbrclass && k < int32_t(MAXPAGECLASSES); ++k)
+        if (master.classname[k] && name == master.classname[k])
+            found.push_back(k);
+    return found;
+}
+
+// A project runs as saved: the Master's classes (split or joined), links and
+// training marks; --train and --link change them only when given. 0, or the
+// exit status of a refused switch.
+int applyswitchestoproject(const CMOptions& o, Display3& master)
+{
+    const int32_t n = std::min(master.nbrclass, int32_t(MAXPAGECLASSES));
+    if (!o.train.empty()) {
+        std::vector<int8_t> trains(size_t(n), 0);
+        for (const std::string& name : o.train) {
+            const std::vector<int32_t> k = masterclassesnamed(master, name);
+            if (k.empty()) {
+                fprintf(stderr, "kestrivale-engine: --train: no class named %s\n", name.c_str());
+                return 2;
+            }
+            for (int32_t c : k)
+                trains[size_t(c)] = 1;
+        }
+        for (int32_t k = 0; k < n; ++k)
+            master.curstate[k] = trains[size_t(k)];
+    }
+    for (const auto& [x, y] : o.links) {
+        const std::vector<int32_t> kx = masterclassesnamed(master, x), ky = masterclassesnamed(master, y);
+        if (kx.empty() || ky.empty()) {
+            fprintf(stderr, "kestrivale-engine: --link: no class named %s\n", (kx.empty() ? x : y).c_str());
+            return 2;
+        }
+        int32_t L = master.islinked[ky[0]];
+        if (!L)
+            L = master.islinked[ky[0]] = ++master.noflinklines;
+        for (int32_t c : kx) {
+            // A class already linked brings its whole link along.
+            const int32_t old = master.islinked[c];
+            for (int32_t k = 0; k < n; ++k)
+                if (k == c || (old && master.islinked[k] == old))
+                    master.islinked[k] = L;
+        }
+    }
+    if (!o.links.empty()) {
+        // Link numbers in order of first appearance; a link of one class is none.
+        int32_t top = master.noflinklines;
+        for (int32_t k = 0; k < n; ++k)
+            top = std::max(top, master.islinked[k] = std::max(master.islinked[k], int32_t(0)));
+        std::vector<int32_t> renumber(size_t(top) + 1, 0), members(renumber.size(), 0);
+        for (int32_t k = 0; k < n; ++k)
+            ++members[size_t(master.islinked[k])];
+        int32_t next = 0;
+        for (int32_t k = 0; k < n; ++k) {
+            const size_t L = size_t(master.islinked[k]);
+            if (L && members[L] >= 2 && !renumber[L])
+                renumber[L] = ++next;
+            master.islinked[k] = renumber[L];
+        }
+        master.noflinklines = next;
+    }
+    return 0;
+}
+
 bool writefile(const std::string& path, const BHString& text)
 {
     return writefileatomically(path.c_str(), text.getText(), size_t(text.length()));
@@ -79,6 +146,16 @@ int writeoutputs(const CMOptions& o, CMResults& results)
     return 0;
 }
 
+int runpage(const CMOptions& o, Display3& page)
+{
+    runthreadcall(0, o.code, static_cast<CMRunPage*>(&page));
+    if (thcallenddata.failed || !page.iscomputed) {
+        fprintf(stderr, "kestrivale-engine: the class-marker run did not complete\n");
+        return 1;
+    }
+    return writeoutputs(o, page);
+}
+
 } // namespace
 
 int saveclassmarker(const CMOptions& o)
@@ -108,6 +185,16 @@ int runclassmarker(const CMOptions& o)
     }
     Display3& page = *free;
     Display3& master = *maincontrol->displays[0];
+    if (o.project) {
+        if (const int refused = applyswitchestoproject(o, master))
+            return refused;
+        master.SetHeadH();
+        page.CopyHeader(&master);
+        page.cmindi = dynamic_cast<ks3indi*>(currentbestindi);
+        page.PrepareRunClasses();
+        page.UpdateCanTrainCanCompute(0);
+        return runpage(o, page);
+    }
     // Every class its own run class, then the links; every class trains
     // unless --train names those that do.
     std::vector<uint8_t> trains(nbrclasses, o.train.empty() ? 1 : 0);
@@ -179,10 +266,5 @@ int runclassmarker(const CMOptions& o)
         page.ispersonvisible[s] = maybeused[s];
     }
     page.UpdateCanTrainCanCompute(0);
-    runthreadcall(0, o.code, static_cast<CMRunPage*>(&page));
-    if (thcallenddata.failed || !page.iscomputed) {
-        fprintf(stderr, "kestrivale-engine: the class-marker run did not complete\n");
-        return 1;
-    }
-    return writeoutputs(o, page);
+    return runpage(o, page);
 }

@@ -1,5 +1,6 @@
 // kestrivale: the desktop application.
 #include "classmarker/cmparams.h"
+#include "engine/application.h"
 #include "graphics/dialoghost.h"
 #include "platform/eventloop.h"
 #include "platform/instance.h"
@@ -21,13 +22,14 @@ namespace {
 
 const char usage[] =
     "usage: kestrivale [--safe-mode] [--max-age N] [--run-params TEXT] [FILE...]\n"
+    "       kestrivale --help | --version\n"
     "  FILE              a data set (.csv) or project (.ksg, .ksp) to open at start; of several\n"
     "                    only the first is opened\n"
     "  --safe-mode       offer to start without the saved settings and log\n"
     "  --max-age N       the maximum age of the run (1 to 32767; needs data loaded)\n"
     "  --run-params TEXT the engine command line of the next open (\"-p16 -t01 -a100\")\n"
-    "When Kestrivale is already running, it gets the files and settings and comes to the\n"
-    "front; this start then ends at once.\n";
+    "When Kestrivale is already running on this display with the same settings folder, it\n"
+    "gets the files and settings and comes to the front; this start then says so and ends.\n";
 
 // The program's path as started; through the system when started by name alone.
 std::string programpath(const char* argv0)
@@ -66,6 +68,9 @@ int main(int argc, char** argv)
         if (a == "--help" || a == "-h") {
             fputs(usage, stdout);
             return 0;
+        } else if (a == "--version") {
+            printf("kestrivale %s\n", BHapplication().globalreleasename());
+            return 0;
         } else if (a == "--safe-mode") {
             safemode = true;
         } else if (a == "--screenshot" && i + 1 < argc) {
@@ -97,8 +102,15 @@ int main(int argc, char** argv)
     request.reopen = request.documents.empty() && !request.hasmaxage && !request.hasrunparams;
 
     // A program already running takes the request; this start ends there.
-    if (screenshot.empty() && !hostmode && kvp::InstanceLink::send(encoderequest(request), 1000))
+    if (screenshot.empty() && !hostmode && kvp::InstanceLink::send(encoderequest(request), 1000)) {
+        const std::string display = kvp::InstanceLink::displayName();
+        const std::string where = "the Kestrivale already running" + (display.empty() ? "" : " on display " + display);
+        if (request.documents.empty())
+            printf("kestrivale: handed to %s\n", where.c_str());
+        else
+            printf("kestrivale: %s handed to %s\n", request.documents.front().c_str(), where.c_str());
         return 0;
+    }
 
     kvp::GuiApp app(argc, argv);
     kv_install_qt_graphics();

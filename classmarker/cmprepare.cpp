@@ -111,12 +111,22 @@ int ks3instance::applydatafilter()
                 g->cmcolumndata[m] = g->cmrowdata[m] = MISSINGVALUE;
     }
     if (accepted == 0) {
-        // The way out that the program has: the filter's lines of the parameter file.
-        message("HowTo/HowToRunClassMarkers.htm",
-                "Warning: No genes passed the filter.\nIts thresholds are the lines PARcmlogfirst, PARvalceiling, "
-                "PARvalfloor,\nPARvalmindiff and PARvalminratio of the parameter file\n%s.\nEdit them (for values "
-                "that are logarithms already:\nPARcmlogfirst No) and open the data again.",
-                paramfilepath().c_str());
+        // No gene left: no sample has any variance.
+        for (uint32_t m = 0; m < nm; ++m)
+            maybeused[m] = 0;
+        if (cmwindow().filtershown())
+            // The user is changing the filter already: the way out is right there.
+            message("Interface/CMFilter.htm",
+                    "Warning: No genes passed the filter.\nClick Threshold Max, Threshold Min, Min Fold Change or\n"
+                    "Min Absolute Change in this Filter view to change them\n(for values that are logarithms "
+                    "already: untick Use Log).");
+        else
+            // The way out that the program has: the filter's lines of the parameter file.
+            message("HowTo/HowToRunClassMarkers.htm",
+                    "Warning: No genes passed the filter.\nIts thresholds are the lines PARcmlogfirst, PARvalceiling, "
+                    "PARvalfloor,\nPARvalmindiff and PARvalminratio of the parameter file\n%s.\nEdit them (for "
+                    "values that are logarithms already:\nPARcmlogfirst No) and open the data again.",
+                    paramfilepath().c_str());
         delete instcmdta;
         instcmdta = nullptr;
         return 1;

@@ -36,6 +36,8 @@ public:
         (void)inst, (void)pop, (void)width, (void)height;
     }
     virtual void samplesfiltered() {}
+    // The Master shows its filter view: the user is changing the filter there.
+    virtual bool filtershown() { return false; }
     virtual void close() {}
 
     // --- requests of the solution, on the main task ---

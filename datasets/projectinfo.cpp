@@ -275,8 +275,11 @@ void ChipDB::ExtractInfoFromKSP(const char* path, BHString* out, const DirProjec
         if (value(tab, "algversion", text))
             out->appendf("Algorithm version#!#%s\n", text.c_str());
         numberrow(out, tab, "validgenes", "Valid Genes");
-        if (number(tab, "tcTask", n))
-            out->appendf("Analysis#!##%d#%s\n", kValue, n ? "Train and Test" : "Cross-Validation");
+        // The window saves 2 for a cross-validation and 3 for a train-and-test run.
+        if (number(tab, "tcTask", n) && (n == 2 || n == 3))
+            out->appendf("Analysis#!##%d#%s\n", kValue, n == 3 ? "Train and Test" : "Cross-Validation");
+        else if (number(tab, "tcTask", n))
+            out->appendf("Analysis#!##%d#Unknown %d\n", kValue, n);
         else
             out->appendf("Analysis#!##%d#N/A\n", kRed);
         numberrow(out, tab, "maxmarks", "Markers per class");

@@ -111,6 +111,7 @@ unsigned char savemember(individual* x, const char* path, bool best)
     }
     if (best) {
         pop()->savedatgeneration = pop()->generation;
+        pop()->unsaved = false;
         x->aftersavesolution(path);
     }
     return 1;
@@ -157,7 +158,10 @@ unsigned char ga_optimize()
         else if (p->generation < p->genstep)
             p->stepcounter = p->generation;
     }
+    const uint32_t before = p->generation;
     const unsigned char code = p->optimize(p->maxage, p->genstep, 0);
+    if (p->generation != before)
+        p->unsaved = true;
     p->state = 3;
     p->bestcopy->menumessage();
     algoisstopping = 0;
@@ -214,6 +218,26 @@ void fastabortrequest()
 void interruptrequest()
 {
     interruptrequested = 1;
+}
+
+void markunsaved()
+{
+    if (population* p = pop())
+        p->unsaved = true;
+}
+
+void marksaved()
+{
+    if (population* p = pop()) {
+        p->savedatgeneration = p->generation;
+        p->unsaved = false;
+    }
+}
+
+bool isunsaved()
+{
+    const population* p = pop();
+    return p && p->state >= 2 && p->unsaved;
 }
 
 unsigned char ga_canclose(int reason, const char* text)

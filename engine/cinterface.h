@@ -20,6 +20,11 @@ unsigned char Optimize(void* data, int caller);
 void abortrequest();
 void fastabortrequest();
 void interruptrequest();
+// One notion of unsaved work: every change a project file keeps marks it, a
+// project save (or a fresh open) clears it, and leaving asks only while it is set.
+void markunsaved();
+void marksaved();
+bool isunsaved();
 // Non-zero when the current results may be discarded.
 unsigned char ga_canclose(int reason, const char* text);
 void ga_cleanup();

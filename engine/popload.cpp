@@ -86,6 +86,7 @@ signed char population::loadinstance(char keep)
         for (uint32_t i = 0; i < popsize; ++i)
             noisyorder[i] = i;
         savedatgeneration = 0xFFFFFFFFu;
+        unsaved = false;
         ignoremaxage = false;
         stopaccepted = false;
         age = 0;
@@ -230,6 +231,7 @@ unsigned char population::newinstance(const char* name)
         instfilename = name;
     inst->beforenewinstance(0);
     savedatgeneration = 0xFFFFFFFFu;
+    unsaved = false;
     if (state != 0) {
         inst->freeinstance();
         state = 0;
@@ -313,11 +315,7 @@ bool population::canlosepopulation()
     const signed char q = inst ? inst->canquit(this) : -1;
     if (q >= 0)
         return q > 0;
-    if (state < 2)
-        return true;
-    if (savedatgeneration != 0xFFFFFFFFu && generation <= savedatgeneration)
-        return true;
-    if (resultssaved)
+    if (state < 2 || !unsaved)
         return true;
     return yesno(0, "Results not saved. Lose them?") != 0;
 }

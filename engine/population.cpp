@@ -184,6 +184,7 @@ population::population(individual& best, unsigned size, unsigned niche, unsigned
     resumephase = 0;
     nbrchildren = nbrbetterchildren = nbrworsechildren = 0;
     savedatgeneration = 0xFFFFFFFFu;
+    unsaved = false;
     GENPOPSAVESTEP = 0;
     txtdisplayperline = 3;
 }

@@ -214,7 +214,9 @@ public:
     bool bestchanged = false;
     bool stopaccepted = false;
     bool ignoremaxage = false;
-    bool resultssaved = false;
+    // Work that a project file would keep and no save has written yet: set by
+    // each such change, cleared by a save or a fresh open.
+    bool unsaved = false;
     uint32_t bestgeneration = 0, bestevals = 0, besttime = 0;
     uint32_t reloadgeneration = 0;
     uint32_t nbrchildren = 0, nbrbetterchildren = 0, nbrworsechildren = 0;

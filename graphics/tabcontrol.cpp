@@ -167,6 +167,7 @@ char BHTabControl::ProcessMouseDown(int px, int py)
             if (buffer[0]) {
                 names[size_t(tab)] = buffer;
                 offsetsvalid = 0;
+                TabRenamed(tab);
             }
         }
         Switch(tab);

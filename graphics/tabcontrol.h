@@ -22,6 +22,8 @@ public:
     // --- the virtual operations, in this order ---
     virtual void Paint(char full);
     virtual char TabCanBeRenamed(int tab);
+    // The user gave the tab a new name.
+    virtual void TabRenamed(int tab) { (void)tab; }
     // Program code switching tabs; the strip never calls it.
     virtual void SelectTab(int tab);
     // The user picked a tab.

@@ -8,6 +8,8 @@
 #include <QTimer>
 
 #include <csignal>
+#include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <cstdlib>
 #include <sys/socket.h>
@@ -84,12 +86,32 @@ InstanceLink::~InstanceLink()
     delete d;
 }
 
+std::string InstanceLink::displayName()
+{
+    for (const char* name : {"WAYLAND_DISPLAY", "DISPLAY"})
+        if (const char* v = getenv(name); v && *v)
+            return v;
+    return {};
+}
+
 std::string InstanceLink::socketPath()
 {
+    std::string settings;
+    if (const char* config = getenv("XDG_CONFIG_HOME"); config && *config)
+        settings = config;
+    else if (const char* home = getenv("HOME"))
+        settings = std::string(home) + "/.config";
+    // A short fixed-size key: a local socket's path is limited to about a hundred bytes.
+    const std::string key = displayName() + '\n' + settings;
+    uint64_t hash = 1469598103934665603ull;
+    for (unsigned char c : key)
+        hash = (hash ^ c) * 1099511628211ull;
+    char name[40];
+    snprintf(name, sizeof name, "kestrivale-%016llx.sock", static_cast<unsigned long long>(hash));
     const char* runtime = getenv("XDG_RUNTIME_DIR");
     if (runtime && *runtime)
-        return std::string(runtime) + "/kestrivale.sock";
-    return "/tmp/kestrivale-" + std::to_string(getuid()) + ".sock";
+        return std::string(runtime) + "/" + name;
+    return "/tmp/kestrivale-" + std::to_string(getuid()) + "-" + name;
 }
 
 bool InstanceLink::listen(Handler handler, std::string* error)

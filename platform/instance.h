@@ -28,9 +28,13 @@ public:
     // Hands the request to the program listening there: true when it was
     // delivered within timeoutms (nothing else is waited for).
     static bool send(const std::string& bytes, int timeoutms);
-    // The socket's path: "$XDG_RUNTIME_DIR/kestrivale.sock", else one in the
-    // temporary folder named after the user.
+    // The socket's path, in $XDG_RUNTIME_DIR, else in the temporary folder
+    // named after the user; its name is keyed by the display and the settings
+    // folder, so that a start on another screen or with other settings runs
+    // a program of its own.
     static std::string socketPath();
+    // The display this program shows on ("$WAYLAND_DISPLAY", else "$DISPLAY"; may be empty).
+    static std::string displayName();
 
 private:
     struct Impl;

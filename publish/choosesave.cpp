@@ -207,8 +207,10 @@ bool ChooseSave::ApplyChanges(int action)
 
 void ChooseSave::marksaved()
 {
-    if (solution && solution->pop)
+    if (solution && solution->pop) {
         solution->pop->savedatgeneration = solution->pop->generation;
+        solution->pop->unsaved = false;
+    }
 }
 
 bool ChooseSave::savefile(int action)

@@ -209,7 +209,8 @@ std::string resulttable(chipindi& x, const tableoptions& o)
 
 std::string datasettext(const chipindi& x, bool unclassified, uint32_t* rows)
 {
-    std::string out = "Name,Description";
+    std::string out;
+    appendheadernames(out);
     for (uint32_t j = 0; j < nbrmeasures; ++j) {
         out += ',';
         appendcsvtext(out, attribname[j]);

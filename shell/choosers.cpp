@@ -134,8 +134,5 @@ int CVorstTextWin::ShowFolderDialog(std::string& path, const char* title, const 
 
 int CVorstTextWin::OpenFileDialog(std::string& path)
 {
-    if (ShowOpenDialog(path, "Kestrivale", "Choose a file to open", 0) != 0)
-        return 1;
-    SetStatusRight(path);
-    return 0;
+    return ShowOpenDialog(path, "Kestrivale", "Choose a file to open", 0) != 0 ? 1 : 0;
 }

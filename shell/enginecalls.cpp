@@ -1,6 +1,7 @@
 #include "shell/enginecalls.h"
 #include "shell/publishwiring.h"
 
+#include "classmarker/cmparams.h"
 #include "classmarker/ks3instance.h"
 #include "engine/cinterface.h"
 #include "engine/ks3main.h"
@@ -51,6 +52,12 @@ public:
     void abort() override { abortrequest(); }
     void fastabort() override { fastabortrequest(); }
     bool canclose(int reason, const char* path) override { return ga_canclose(reason, path) != 0; }
+    bool asksanalysis(const std::string& path) override
+    {
+        // A project knows its analysis; batch use and the host program's hand-over are not asked.
+        return cmaskanalysis && statoutfilename.empty() && !gspcalling && !isksgname(path.c_str()) &&
+               !iskspname(path.c_str());
+    }
     void cleanup() override { ga_cleanup(); }
     int mmireset(int flag) override { return MMIreset(char(flag)); }
     void threadcall(int code, void* data) override { ::threadcall(code, data); }

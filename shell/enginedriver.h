@@ -36,6 +36,8 @@ public:
     virtual void fastabort() = 0;
     // Whether the current results may be given up (asks when they are not saved).
     virtual bool canclose(int reason, const char* path) = 0;
+    // Whether opening this file asks for the analysis (a data file, not a project).
+    virtual bool asksanalysis(const std::string& path) { (void)path; return false; }
     // Disposes of the population, the instance, the best solution and the fitness prototype.
     virtual void cleanup() = 0;
 

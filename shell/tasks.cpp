@@ -207,6 +207,8 @@ int CVorstTextWin::ShowMenus(menulist list)
 
 int CVorstTextWin::ShowClusteringBox(char flag)
 {
+    if (const int chosen = chosenanalysis.exchange(-1); chosen >= 0)
+        return chosen;
     if (!IsMainTask()) {
         int choice = 255;
         Post(14, [&](SyncRequest& r) { r.clusteringchoicecancancel = flag; },
@@ -530,16 +532,28 @@ void CVorstTextWin::MyCallTask(TaskRecord* record)
 
 // --- requests to the worker tasks (main task) ---
 
-void CVorstTextWin::StartAndOpenGGA(const char* path, char ask)
+void CVorstTextWin::StartAndOpenGGA(const char* path, char ask) { StartAndOpen(path, ask, nullptr); }
+
+bool CVorstTextWin::StartAndOpen(const char* path, char ask, const char* commandline)
 {
     if (!path)
-        return;
+        return false;
     if (ggatasks.empty()) {
         ShowMessage("The engine's worker task could not be started.\rData cannot be opened.", nullptr);
-        return;
+        return false;
     }
     if (ask && !engine->canclose(1, path))
-        return;
+        return false;
+    // The analysis is chosen before the open project is let go, so that
+    // Cancel leaves it whole; the worker's question then takes this answer.
+    if (engine->asksanalysis(path)) {
+        const int choice = ShowClusteringBoxSynch(1);
+        if (static_cast<signed char>(choice) == -1)
+            return false;
+        chosenanalysis = choice;
+    }
+    if (commandline)
+        SetParameters(commandline);
     HideGraphWindows();
     const std::string p = path;
     const size_t slash = p.rfind('/');
@@ -547,6 +561,7 @@ void CVorstTextWin::StartAndOpenGGA(const char* path, char ask)
     globfile = p;
     CleanAllSecondary();
     ggatasks[0]->requests.push(kOpenFile);
+    return true;
 }
 
 int CVorstTextWin::StartAndOpenGGAFromClipboard()

@@ -382,9 +382,8 @@ void CVorstTextWin::OpenDocument(const std::string& path)
     case DocumentKind::Ignore: return;
     case DocumentKind::NoExtension: ShowMessage("Error : not a valid extension", nullptr); return;
     case DocumentKind::Open:
-        SetStatusRight(path);
-        SetParameters(kDefaultCommandLine);
-        StartAndOpenGGA(path.c_str(), 1);
+        if (StartAndOpen(path.c_str(), 1, kDefaultCommandLine))
+            SetStatusRight(path);
         return;
     case DocumentKind::HandOver:
         SetStatusRight(path);
@@ -466,13 +465,13 @@ void CVorstTextWin::obeyCommand(long command)
     case 1: ShowBHAboutBox(1); return;
     case 2: ShowHelpPage("index.htm"); return;
     case 3: {
-        SetParameters(kDefaultCommandLine);
         std::string path;
         ++modaldepth;
         const bool chosen = OpenFileDialog(path) == 0;
         --modaldepth;
-        if (chosen)
-            StartAndOpenGGA(path.c_str(), 1);
+        // The window names the file only once its opening has started.
+        if (chosen && StartAndOpen(path.c_str(), 1, kDefaultCommandLine))
+            SetStatusRight(path);
         return;
     }
     case 10: Quit(); return;

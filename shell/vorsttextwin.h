@@ -180,6 +180,9 @@ public:
     void CreateCallMPTasks();
     bool TasksAvailable() const { return ggatasks.size() > 0 && calltasks.size() > 0; }
     void StartAndOpenGGA(const char* path, char ask) override;
+    // The same, the engine's command line set first when given; false when
+    // nothing was started (refused, or cancelled before the open project was touched).
+    bool StartAndOpen(const char* path, char ask, const char* commandline);
     int StartAndOpenGGAFromClipboard();
     void RunGGA();
     void ShowUserFunc();
@@ -395,6 +398,7 @@ public:
     std::atomic<char> mustrefreshinfo{0};
     std::atomic<int> ggathstatus{0};    // GA task: 0 idle, 1 opening, 2 optimising, 3 user function
     std::atomic<int> callthstatus{0};   // auxiliary task: 0 idle, 1 running a job
+    std::atomic<int> chosenanalysis{-1};  // answered before an open was queued; -1 none
     std::thread::id GGAID, CALLID;
     std::string curdirectory;           // the executable's folder, ending in "/"
     std::string apppath;                // the folder that holds the application, ending in "/"

@@ -2,6 +2,7 @@
 #include "treecompare/colorscheme.h"
 
 #include "engine/callbacks.h"
+#include "engine/cinterface.h"
 #include "engine/report.h"
 #include "graphics/clipscope.h"
 #include "graphics/painting.h"
@@ -601,6 +602,7 @@ void ColorScheme::RenameSelected()
     if (!gettextcb || !gettextcb("New name for this coloring scheme :", answer, sizeof answer) || !answer[0])
         return;
     schemes[curscheme].name = answer;
+    markunsaved();
     selectgrdevice(0);
     PaintStrip();
     repaint();

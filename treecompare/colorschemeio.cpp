@@ -2,6 +2,7 @@
 // program's classification XML and gene lists on the clipboard.
 #include "engine/bhstring.h"
 #include "engine/callbacks.h"
+#include "engine/cinterface.h"
 #include "engine/report.h"
 #include "engine/shellhost.h"
 #include "engine/tagtext.h"
@@ -61,6 +62,7 @@ char ColorScheme::CreateColorSchemeFromMemory(const char* text, const char* name
         names.push_back(n.c_str());
     AddOneColorScheme(list.groups.data(), title.c_str(), list.overflow ? nullptr : names.data(), 0,
                       int(names.size()));
+    markunsaved();
     return 1;
 }
 
@@ -98,6 +100,7 @@ char ColorScheme::CreateMarkedSchemeFromMemory(const char* text)
     askname("Name of the coloring scheme :", name);
     const char* const names[] = {"Other genes", "Marked genes", nullptr};
     AddOneColorScheme(marks.data(), name.c_str(), names, 1);
+    markunsaved();
     return 1;
 }
 
@@ -125,6 +128,7 @@ bool readksc(ColorScheme& c, FILE* f, const std::string& path, uint32_t genes)
     p.push_back(nullptr);
     c.AddOneColorScheme(file.groups.data(), filepart(path).c_str(), file.overflow ? nullptr : p.data(), 0,
                         int(p.size()));
+    markunsaved();
     return true;
 }
 
@@ -173,6 +177,7 @@ bool readxml(ColorScheme& c, FILE* f, const std::string& path, uint32_t genes)
             g = classes;
     const std::vector<const char*> p = namepointers(names);
     c.AddOneColorScheme(groups.data(), name.c_str(), p.data(), 0, int(p.size()));
+    markunsaved();
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "treecompare/comparator.h"
 
 #include "engine/callbacks.h"
+#include "engine/cinterface.h"
 #include "engine/population.h"
 #include "engine/report.h"
 #include "engine/shellhost.h"
@@ -466,6 +467,7 @@ int32_t add2classcompare(chipindi& self, GraphComperator* pane)
     const std::string name = kv_format("%u clusters (srv)", nbrofkmeans);
     if (pane->AddOneClassification(self.objgroup, self.groupslots, self.nbrobj, 0, name.c_str(), 1, -1, &self,
                                    CLASSNOTEVALUATED, nullptr, nullptr) != -1) {
+        markunsaved();
         for (int c = 0; c < pane->nbrclass; ++c)
             pane->EvenVertSpacing(c);
         pane->ManuOpt();

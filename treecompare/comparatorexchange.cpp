@@ -3,6 +3,7 @@
 // clipboard.
 #include "engine/bhstring.h"
 #include "engine/callbacks.h"
+#include "engine/cinterface.h"
 #include "engine/report.h"
 #include "engine/shellhost.h"
 #include "engine/tagtext.h"
@@ -50,6 +51,7 @@ int32_t GraphComperator::addread(std::vector<uint32_t>& groups, const std::strin
                                               name.c_str(), 1, -1, nullptr, CLASSNOTEVALUATED, nullptr, nullptr);
     if (slot < 0)
         return slot;
+    markunsaved();
     // Names follow the group numbers of the cells.
     const classstr& c = slots[slot];
     for (uint32_t k = 0; k < c.nbrgroups; ++k) {

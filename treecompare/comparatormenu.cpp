@@ -1,6 +1,7 @@
 // The comparator pane's right-click menu: on a cell, a classification, a
 // link or empty space; and the pane saved as a picture.
 #include "engine/callbacks.h"
+#include "engine/cinterface.h"
 #include "engine/population.h"
 #include "engine/report.h"
 #include "model/data/dataset.h"
@@ -112,6 +113,7 @@ void GraphComperator::grpopupgraphcall(int item, chipindi* current)
         snprintf(buffer, sizeof buffer, "%s", sel->names[selcell] ? sel->names[selcell] : "Name");
         if (gettextcb && gettextcb("New name for this cluster :", buffer, sizeof buffer)) {
             SetCellName(selslot, selcell, buffer);
+            markunsaved();
             Redraw(0);
         }
     } else if (command == "Rename classification" && sel) {
@@ -119,6 +121,7 @@ void GraphComperator::grpopupgraphcall(int item, chipindi* current)
         snprintf(buffer, sizeof buffer, "%s", sel->name);
         if (gettextcb && gettextcb("New name for this classification :", buffer, sizeof buffer) && buffer[0]) {
             snprintf(sel->name, sizeof sel->name, "%s", buffer);
+            markunsaved();
             ResetTable();
             Redraw(0);
         }

@@ -2,6 +2,7 @@
 // either the columns of cells joined by links or the spreadsheet of the
 // classifications; presses on cells and links answer their texts.
 #include "engine/callbacks.h"
+#include "engine/cinterface.h"
 #include "engine/population.h"
 #include "engine/report.h"
 #include "graphics/clipscope.h"
@@ -785,8 +786,10 @@ const char* GraphComperator::CheckClickOnClassification(int x, int y, chipindi* 
         const int32_t at = AddOneClassification(current->objgroup, current->groupslots, current->nbrobj, 0,
                                                 name.c_str(), slot < 0, slot, current, CLASSNOTEVALUATED, nullptr,
                                                 nullptr);
-        if (at >= 0)
+        if (at >= 0) {
             AddCurrentSolNames(current, at);
+            markunsaved();
+        }
         if (slot >= 0 && at >= 0) {
             const int c = ColumnOf(at);
             for (int round = 0; round < 4 && c >= 0; ++round) {

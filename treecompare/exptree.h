@@ -205,6 +205,8 @@ private:
     // Frees the tree and makes room for L leaves of G values: false (no
     // tree, the user told) when out of memory.
     bool newtree(int32_t leaves, int32_t genes);
+    // A tree the user built (not cancelled) is work the project keeps.
+    void treebuilt();
     // The row labels of gene slot `slot`: the name and description of a gene of the data set.
     void genetexts(int32_t slot, uint32_t gene);
     // Whether a tree of that size can be computed; else a message.

@@ -3,6 +3,7 @@
 // Master), the current result tab of the class-marking window, and the
 // clusters of a solution (their average profiles or every gene).
 #include "engine/callbacks.h"
+#include "engine/cinterface.h"
 #include "engine/instance.h"
 #include "engine/report.h"
 #include "model/data/dataset.h"
@@ -85,6 +86,12 @@ bool ExpTreeWindow::roomfor(uint32_t leaves, uint32_t genes)
         return false;
     }
     return true;
+}
+
+void ExpTreeWindow::treebuilt()
+{
+    if (!abortflag)
+        markunsaved();
 }
 
 bool ExpTreeWindow::newtree(int32_t leaves, int32_t genes)
@@ -231,6 +238,7 @@ int ExpTreeWindow::CreateTreeFromObjData(int genes, int measures, const uint32_t
     for (int32_t g = 0; g < G; ++g)
         genetexts(g, geneindices[g]);
     ComputeTree(1);
+    treebuilt();
     PaintAll(0);
     return 1;
 }
@@ -309,6 +317,7 @@ int ExpTreeWindow::CreateTreeFromCMResult(char ask)
     for (int32_t s = 0; s < G; ++s)
         genetexts(s, p.marks[rows[size_t(s)]].thegene);
     ComputeTree(1);
+    treebuilt();
     PaintAll(0);
     return 1;
 }
@@ -383,6 +392,7 @@ int ExpTreeWindow::CreateTreeFromClustering(chipindi* solution, char ask, char o
     for (int32_t j = 0; j < G; ++j)
         genenames[size_t(j)] = attribname[j] ? attribname[j] : "";
     ComputeTree(1);
+    treebuilt();
     PaintAll(0);
     return 1;
 }

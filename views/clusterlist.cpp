@@ -3,6 +3,7 @@
 #include "views/clusterlist.h"
 
 #include "engine/callbacks.h"
+#include "engine/cinterface.h"
 #include "engine/population.h"
 #include "engine/report.h"
 #include "engine/shellhost.h"
@@ -449,5 +450,6 @@ void GraphHeader::SetTheClusterName(chipindi* indi)
     } else {
         info->dropname();
     }
+    markunsaved();
     redisplay(indi);
 }

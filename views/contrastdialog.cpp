@@ -2,6 +2,7 @@
 
 #include "classmarker/ks3instance.h"
 #include "engine/callbacks.h"
+#include "engine/cinterface.h"
 #include "engine/clocale.h"
 #include "engine/report.h"
 #include "engine/shellhost.h"
@@ -75,6 +76,7 @@ void ChooseContrast::ApplyChanges()
     const float v = slider.value;
     if (inst)
         inst->heatmaxvalue = v;
+    markunsaved();
     maxcolvalue = v;
     invmaxcolvalue = float(7.0 / double(v));
     if (solution && graphdisplayrequest)

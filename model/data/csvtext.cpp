@@ -1,8 +1,27 @@
 #include "model/data/csvtext.h"
 
+#include "model/data/dataset.h"
+
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+
+void appendheadernames(std::string& out)
+{
+    std::string first;
+    for (uint32_t i = 0; i < MAXATTRIBROWS && attribtype[i]; ++i) {
+        if (i)
+            first += '|';
+        first += attribtype[i];
+    }
+    if (first.empty())
+        out += "Name";
+    else if (first.find_first_of(",\"\n\r") != std::string::npos)
+        appendcsvtext(out, first.c_str());
+    else
+        out += first;
+    out += ",Description";
+}
 
 void appendcsvtext(std::string& out, const char* text)
 {

@@ -9,6 +9,10 @@
 // Appends text (null as empty) in double quotes. A line break inside, which
 // would end the row, becomes a blank.
 void appendcsvtext(std::string& out, const char* text);
+// Appends the first two cells of a data set's header: the attribute names as
+// the header held them ('|' between; "Name" when there are none), then
+// "Description". A reader takes the names back from that first cell.
+void appendheadernames(std::string& out);
 // Appends a finite value: 1.5 as "1.5", 2 as "2", 0.000001 as "1e-06".
 void appendcsvnumber(std::string& out, float v);
 

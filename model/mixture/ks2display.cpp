@@ -172,6 +172,7 @@ bool ks2indi::savesolutiondirect()
     if (!saved)
         file.abandon();
     if (saved) {
+        marksaved();
         cwritef(LOGPROJECT, "Data saved as Kestrivale Clustering Project.\n");
         message(0, "Project %s saved", path.c_str());
     }

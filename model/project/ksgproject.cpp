@@ -11,6 +11,7 @@
 #include "engine/application.h"
 #include "engine/bhstring.h"
 #include "engine/callbacks.h"
+#include "engine/cinterface.h"
 #include "engine/population.h"
 #include "engine/report.h"
 #include "engine/runflags.h"
@@ -736,20 +737,10 @@ void writeclusternames(FILE* f, const chipindi& x)
 
 } // namespace
 
-void writerawdata(FILE* f, uint32_t genes, bool attribrows)
+void writerawdata(FILE* f, uint32_t genes)
 {
     std::string out;
-    std::string first;
-    for (uint32_t i = 0; i < MAXATTRIBROWS && attribtype[i]; ++i) {
-        if (i)
-            first += '|';
-        first += attribtype[i];
-    }
-    if (!attribrows || first.empty() || first.find_first_of(",\"\n\r") != std::string::npos)
-        out += "Name";
-    else
-        out += first;
-    out += ",Description";
+    appendheadernames(out);
     for (uint32_t j = 0; j < nbrmeasures; ++j) {
         out += ',';
         appendcsvtext(out, attribname[j]);
@@ -888,7 +879,7 @@ int chipindi::saveksgsolution(const char* path, FILE* stream)
     writekept(f, kept, &ksgkeptsections::other);
     // 10. The data, to the end of the file.
     OpenTag(f, "RawData");
-    writerawdata(f, ci ? ci->NBROBJ : nbrobj, true);
+    writerawdata(f, ci ? ci->NBROBJ : nbrobj);
 
     if (!stream && !file.commit()) {
         message(0, "Can't write %s.\nThe previous file, if any, is unchanged.", target.c_str());
@@ -897,6 +888,7 @@ int chipindi::saveksgsolution(const char* path, FILE* stream)
     // A caller that hands in its own stream commits the file itself, and
     // says it is saved only once it is.
     if (!stream) {
+        marksaved();
         cwritef(LOGPROJECT, "Data saved as Kestrivale Clustering Project.\n");
         cwritef(LOGPROJECT, "File '%s'.\n", target.c_str());
         // The kept sections are now this project's.

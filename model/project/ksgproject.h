@@ -61,10 +61,9 @@ struct ksgkeptsections {
 };
 extern ksgkeptsections ksgkept;
 
-// The data set as the comma-separated reader reads it ("RawData"). With
-// `attribrows` the first cell names the attribute rows, so that they come
-// back with the experiments; else it is "Name".
-void writerawdata(FILE* f, uint32_t genes, bool attribrows);
+// The data set as the comma-separated reader reads it ("RawData"); the first
+// cell names the attribute rows, so that they come back with the experiments.
+void writerawdata(FILE* f, uint32_t genes);
 
 // The notes pane's text in a project: an empty line becomes a blank, then
 // the notes codec (notestext.h) marks every line. Decoding is the codec's.

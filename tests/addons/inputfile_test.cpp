@@ -90,13 +90,25 @@ TEST_F(InputFile, SectionsInOrder)
     const std::string original = "<ORIGINAL DATA>\n    2\t 0.25\n -3.5\tNaN\n1e+06\t0.0001\n</ORIGINAL DATA>\n";
     EXPECT_EQ(fill("CMORGDATA+CLCSVFILE+CLORGDATA+"),
               original +
-                  "<CSV DATA>\nName,Description,\"e1\",\"e2\"\n\"g0\",\"first\",    2, 0.25\n"
+                  "<CSV DATA>\nID,Description,\"e1\",\"e2\"\n\"g0\",\"first\",    2, 0.25\n"
                   "\"g\"\"1\",\"a, b\", -3.5,NaN\n\"g2\",\"\",1e+06,0.0001\n</CSV DATA>\n" +
                   original);
     EXPECT_EQ(fill("CLORF+CMORF+"), "<ORFS>\ng0\ng\"1\ng2\n</ORFS>\n");
     int result = -1;
     EXPECT_EQ(fill("", &result), "");
     EXPECT_EQ(result, 0);
+}
+
+// The data section's first cell holds the header's attribute names as read.
+TEST_F(InputFile, DataSectionKeepsTheAttributeNames)
+{
+    char* kept[3] = {attribtype[0], attribtype[1], attribtype[2]};
+    char cls[] = "Class", sample[] = "Sample", batch[] = "Batch";
+    attribtype[0] = cls, attribtype[1] = sample, attribtype[2] = batch;
+    const std::string text = fill("CLCSVFILE+");
+    for (int i = 0; i < 3; ++i)
+        attribtype[i] = kept[i];
+    EXPECT_EQ(text.rfind("<CSV DATA>\nClass|Sample|Batch,Description,", 0), 0u) << text;
 }
 
 TEST_F(InputFile, ClusterSections)

@@ -7,7 +7,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -119,6 +121,105 @@ TEST_F(AppTest, ALaterStartHandsItsDocumentToTheRunningProgram)
     ASSERT_TRUE(decoderequest(received, request, &error)) << error;
     EXPECT_EQ(request.documents, std::vector<std::string>{(fs::canonical(dir) / "a.csv").string()});
     EXPECT_FALSE(request.reopen);
+}
+
+// One program per display and settings folder: a start from another display,
+// or with other settings, runs a program of its own; the same display and
+// settings hand the file over and say so; --version never hands anything over.
+TEST_F(AppTest, ThePeerIsTheProgramOfTheSameDisplayAndSettings)
+{
+    testapp();
+    const fs::path runtime = dir / "run", a = dir / "a", b = dir / "b";
+    for (const fs::path& p : {runtime, a, b})
+        fs::create_directory(p);
+    fs::permissions(runtime, fs::perms::owner_all);
+    const char* const keys[] = {"XDG_RUNTIME_DIR", "DISPLAY", "WAYLAND_DISPLAY", "XDG_CONFIG_HOME"};
+    std::vector<std::pair<std::string, std::string>> saved;
+    for (const char* k : keys)
+        if (const char* v = getenv(k))
+            saved.emplace_back(k, v);
+    unsetenv("WAYLAND_DISPLAY");
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    setenv("DISPLAY", ":71", 1);
+    setenv("XDG_CONFIG_HOME", a.c_str(), 1);
+    std::string received;
+    kvp::InstanceLink link;
+    std::string error;
+    ASSERT_TRUE(link.listen([&](const std::string& bytes, bool, bool) { received += bytes; }, &error)) << error;
+    auto sockets = [&] {
+        int n = 0;
+        for (const auto& e : fs::directory_iterator(runtime))
+            n += e.is_socket();
+        return n;
+    };
+    ASSERT_EQ(sockets(), 1);
+
+    const struct {
+        const char* display;
+        const fs::path* settings;
+        const char* argument;
+        bool handsover;
+        const char* says;
+    } starts[] = {
+        {":72", &a, "x.csv", false, ""},
+        {":71", &b, "x.csv", false, ""},
+        {":71", &a, "--version", false, "kestrivale "},
+        {":71", &a, "x.csv", true, "kestrivale: "},
+    };
+    for (const auto& s : starts) {
+        SCOPED_TRACE(std::string(s.display) + " " + s.settings->string() + " " + s.argument);
+        received.clear();
+        const fs::path out = dir / "out.txt";
+        const pid_t pid = fork();
+        if (pid == 0) {
+            setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            setenv("DISPLAY", s.display, 1);
+            setenv("XDG_CONFIG_HOME", s.settings->c_str(), 1);
+            if (chdir(dir.c_str()) != 0 || !freopen(out.c_str(), "w", stdout))
+                _exit(126);
+            alarm(60);
+            execl((dir / "kestrivale").c_str(), "kestrivale", s.argument, static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        ASSERT_GT(pid, 0);
+        int status = -1;
+        pid_t done = 0;
+        // Ended (handed over, or printed), or running with a socket of its own.
+        for (int i = 0; i < 6000 && done == 0 && !(!s.handsover && s.says[0] == 0 && sockets() == 2); ++i) {
+            testapp().after(10, [] { testapp().quit(); });
+            testapp().run();
+            done = waitpid(pid, &status, WNOHANG);
+        }
+        if (s.handsover || s.says[0]) {
+            ASSERT_EQ(done, pid);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+            std::ifstream in(out);
+            std::string line;
+            std::getline(in, line);
+            EXPECT_EQ(line.rfind(s.says, 0), 0u) << line;
+            if (s.handsover) {
+                EXPECT_NE(line.find("x.csv"), std::string::npos) << line;
+            }
+        } else {
+            EXPECT_EQ(done, 0) << "the start ended instead of running";
+            EXPECT_EQ(sockets(), 2);
+            kill(pid, SIGTERM);
+            waitpid(pid, &status, 0);
+            // Whatever it left is not the next start's peer.
+            for (const auto& e : fs::directory_iterator(runtime))
+                if (e.is_socket() && e.path() != kvp::InstanceLink::socketPath())
+                    fs::remove(e.path());
+        }
+        for (int i = 0; i < 50 && s.handsover && received.empty(); ++i) {
+            testapp().after(10, [] { testapp().quit(); });
+            testapp().run();
+        }
+        EXPECT_EQ(!received.empty(), s.handsover);
+    }
+    for (const char* k : keys)
+        unsetenv(k);
+    for (const auto& [k, v] : saved)
+        setenv(k.c_str(), v.c_str(), 1);
 }
 
 } // namespace

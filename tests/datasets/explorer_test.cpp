@@ -254,6 +254,23 @@ TEST_F(Explorer, ClassMarkingSummaries)
     EXPECT_TRUE(has(s, "Valid Genes#!##127#7"));
     EXPECT_TRUE(has(s, "Valid Genes#!##127#8"));
 
+    // The saved task names the analysis as the window ran it.
+    const struct {
+        const char* task;
+        const char* row;
+    } tasks[] = {{"2", "Analysis#!##127#Cross-Validation"},
+                 {"3", "Analysis#!##127#Train and Test"},
+                 {"0", "Analysis#!##127#Unknown 0"}};
+    for (const auto& t : tasks) {
+        s = summary(std::string("task") + t.task + ".ksp",
+                    head + "curnbroftab=2\n</FileParam>\n<Tab1>\ntcTask=" + t.task + "\n</Tab1>\n");
+        EXPECT_TRUE(has(s, t.row)) << t.task << "\n" << s;
+    }
+    std::ifstream in(std::string(KV_SOURCE_DIR) + "/data/golub-leukemia.ksp", std::ios::binary);
+    std::stringstream sample;
+    sample << in.rdbuf();
+    EXPECT_TRUE(has(summary("golub.ksp", sample.str()), "Analysis#!##127#Cross-Validation"));
+
     // A damaged count asks for no more than the tabs a project can hold.
     s = summary("huge.ksp", head + "curnbroftab=2000000000\n</FileParam>\n");
     EXPECT_TRUE(has(s, "Number of result tabs#!#9"));

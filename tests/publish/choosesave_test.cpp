@@ -315,6 +315,14 @@ TEST_F(SaveDialog, DatasetOfTheSelectedClustersReadsBack)
                             std::vector<float>(e.origdata, e.origdata + nbrmeasures)});
         }
     std::vector<std::string> experiments(attribname, attribname + nbrmeasures);
+    const auto attributes = [] {
+        std::vector<std::string> names;
+        for (uint32_t i = 0; i < MAXATTRIBROWS && attribtype[i]; ++i)
+            names.push_back(attribtype[i]);
+        return names;
+    };
+    const std::vector<std::string> read = attributes();
+    ASSERT_EQ(read, (std::vector<std::string>{"Class", "Sample"}));
     ga_cleanup();
     deleteapplication();
     freedataset();
@@ -323,6 +331,7 @@ TEST_F(SaveDialog, DatasetOfTheSelectedClustersReadsBack)
     ASSERT_EQ(inst().NBROBJ, want.size());
     for (uint32_t j = 0; j < nbrmeasures; ++j)
         EXPECT_EQ(attribname[j], experiments[j]);
+    EXPECT_EQ(attributes(), read);
     for (size_t o = 0; o < want.size(); ++o) {
         ASSERT_EQ(objdata[o]->name, want[o].name);
         ASSERT_EQ(objdata[o]->description, want[o].description);

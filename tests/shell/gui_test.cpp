@@ -172,17 +172,20 @@ TEST_F(GuiShellTest, MostRecentFileOpensWithCtrlStar)
     EXPECT_EQ(shell.MainWindow()->menuShortcut(4402), "");
 }
 
-TEST_F(GuiShellTest, TheOpenChooserNamesTheFileInTheStatusLine)
+// The status line names a file only once its opening starts: a choice
+// that is cancelled later leaves the open project's name there.
+TEST_F(GuiShellTest, TheOpenChooserAloneLeavesTheStatusLine)
 {
     CVorstTextWin shell(&app(), &engine);
     shell.StartUp();
     dialogs.fileanswer = dir + "Help/chosen.csv";
     std::string path;
     ASSERT_EQ(shell.OpenFileDialog(path), 0);
+    EXPECT_EQ(path, dir + "Help/chosen.csv");
     bool shown = false;
     for (QLabel* label : findlabels())
         shown = shown || label->text().toStdString() == path;
-    EXPECT_TRUE(shown);
+    EXPECT_FALSE(shown);
 }
 
 TEST_F(GuiShellTest, OneHelpWindowShowsEachPageAtItsAnchor)

@@ -467,6 +467,13 @@ void Display3::PrepareData4Computation(char code)
     // The run tables are not re-entrant: one job at a time.
     if (ggastate())
         return;
+    PrepareRunClasses();
+    // The run reads the page through its run interface.
+    runthreadcall(2, code, static_cast<CMRunPage*>(this));
+}
+
+void Display3::PrepareRunClasses()
+{
     const int32_t ns = std::min(int32_t(nbrmeasures), MAXPAGESAMPLES);
     bool done[MAXPAGECLASSES] = {};
     for (int32_t s = 0; s < MAXPAGESAMPLES; ++s)
@@ -504,8 +511,6 @@ void Display3::PrepareData4Computation(char code)
     for (int32_t k = 0; k < nbrclass; ++k)
         for (int32_t s = begclass[k]; s < begclass[k + 1] && s < ns; ++s)
             runtrain[s] = !isused[k] || !ispersonvisible[s] ? -1 : curstate[k] == 1 ? 1 : 0;
-    // The run reads the page through its run interface.
-    runthreadcall(2, code, static_cast<CMRunPage*>(this));
 }
 
 // --- operations shared with the other views ---
@@ -631,8 +636,13 @@ void Display3::CorrectMayBeUsedSample()
 {
     for (uint32_t s = 0; s < nbrmeasures && s < uint32_t(MAXPAGESAMPLES); ++s)
         if (!maybeused[s]) {
+            if (ispersonvisible[s])
+                novarianceaside[s] = 1;
             ispersonvisible[s] = 0;
             cwritef(0x010000FF, "Rejecting %s -> No variance toward genes\n", attribname[s] ? attribname[s] : "");
+        } else if (novarianceaside[s]) {
+            novarianceaside[s] = 0;
+            ispersonvisible[s] = 1;
         }
 }
 

@@ -75,6 +75,8 @@ public:
                             float floor, float mindiff, float minratio, char knn);
     // Until the hand-off to the worker is built a run is not started.
     void PrepareData4Computation(char code);
+    // The run classes and training marks of the page's classes, links and states.
+    void PrepareRunClasses();
 
     // --- operations shared with the other views ---
     void SetDispMode(int mode, char redraw);
@@ -118,6 +120,8 @@ public:
     std::string AxisName3D(int row);
     // Whether experiment u carries the flag of its assigned class.
     bool FlagDrawn3D(int u) const;
+    // Sample u as the 3-D web page names it: "class|sample".
+    std::string SampleName3D(int u) const;
     // The axis dialog of the 3-D view; the header and view drawn again.
     void ChooseAxes3D();
     void Redraw3D();
@@ -341,6 +345,9 @@ public:
     float clagrpmax[MAXPAGESAMPLES] = {};
     float classpos[MAXPAGECLASSES + 1] = {};
     int8_t dragkind = 0;
+    // Set aside by the filter alone (no variance left), not by the user: a
+    // filter that gives them variance again brings them back.
+    int8_t novarianceaside[MAXPAGESAMPLES] = {};
     BHCheckBox* usedcb = nullptr;
     BHCheckBox* showassignedcb = nullptr;
     float samplepos[MAXPAGESAMPLES + 1] = {};

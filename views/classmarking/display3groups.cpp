@@ -147,6 +147,7 @@ void Display3::CopyHeader(const Display3* src)
     memcpy(begclass, src->begclass, sizeof begclass);
     memcpy(classpos, src->classpos, sizeof classpos);
     memcpy(ispersonvisible, src->ispersonvisible, sizeof ispersonvisible);
+    memcpy(novarianceaside, src->novarianceaside, sizeof novarianceaside);
     memcpy(samplepos, src->samplepos, sizeof samplepos);
     vframepos0 = src->vframepos0;
     vframepos1 = src->vframepos1;

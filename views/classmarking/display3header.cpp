@@ -6,6 +6,7 @@
 #include "classmarker/cmparams.h"
 #include "classmarker/ks3instance.h"
 #include "engine/callbacks.h"
+#include "engine/cinterface.h"
 #include "engine/clocale.h"
 #include "engine/report.h"
 #include "engine/shellhost.h"
@@ -346,6 +347,11 @@ int Display3::ProcessMouseDownHeader(int x, int y)
             return 0;
         }
         if (checkonebutton(57, 32, 55, x, y, "  Close", 16, 0)) {
+            // A computed result is work: it goes only when the user says so.
+            if (iscomputed && maincontrol &&
+                !yesno(0, "Close the tab %s and lose its result?", maincontrol->names[size_t(ID)].c_str()))
+                return 0;
+            markunsaved();
             iscomputed = 0;
             showassignedcb->state = 0;
             markertable->SetNofLines(0);

@@ -308,6 +308,7 @@ void Display3::ApplyReorder()
     // What belongs to a sample follows its sample: the page's flags and
     // names, every row of every gene, the data set's names and classes.
     permute(ispersonvisible, list, n);
+    permute(novarianceaside, list, n);
     permute(sampleused, list, n);
     permute(tabattribname, list, n);
     permute(attribname, list, n);

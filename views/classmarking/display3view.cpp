@@ -74,6 +74,21 @@ std::string Display3::AxisName3D(int row)
     return g && g->name ? g->name : "";
 }
 
+std::string Display3::SampleName3D(int u) const
+{
+    // The page's own names and classes: an applied reorder of the Master moves
+    // the data set's names, not the samples this result computed.
+    std::string name;
+    for (int32_t c = 0; c < nbrclass; ++c)
+        if (u >= begclass[c] && u < begclass[c + 1]) {
+            name = classname[c] ? classname[c] : "";
+            break;
+        }
+    name += '|';
+    name += tabattribname[u] ? tabattribname[u] : "";
+    return name;
+}
+
 bool Display3::FlagDrawn3D(int u) const
 {
     if (validationtag[u] == 0)
@@ -244,7 +259,7 @@ void Display3::DisplayHeat13D(char opaque, char writetext, BHString* text, char 
             points3dxy[2 * u + 1] = sy;
             st.f("P %d %.1f %.1f %.1f", e.grp, double(p[0]), double(p[1]), double(p[2]));
             if (withnames)
-                st.q(attribname[u] ? attribname[u] : "");
+                st.q(SampleName3D(u).c_str());
             st.f("\n");
         }
     }

@@ -8,6 +8,7 @@
 #include "classmarker/cmparams.h"
 #include "classmarker/ks3instance.h"
 #include "engine/callbacks.h"
+#include "engine/cinterface.h"
 #include "engine/report.h"
 #include "engine/safefile.h"
 #include "engine/tagtext.h"
@@ -671,11 +672,12 @@ char BHMainControl::SaveProject(const char* path)
     else if (!keptprojecttree.empty())
         fwrite(keptprojecttree.data(), 1, keptprojecttree.size(), f);
     OpenTag(f, "RawData");
-    writerawdata(f, genes, false);
+    writerawdata(f, genes);
     if (!file.commit()) {
         message(0, "Can't write %s.\nThe previous file, if any, is unchanged.", target.c_str());
         return 0;
     }
+    marksaved();
     cwritef(0x17F0000, "Project saved to '%s'.\n", target.c_str());
     if (cminstance)
         cminstance->ksppath = target;
@@ -992,6 +994,7 @@ void Display3::TakeTab(const ksptab& k)
     }
     for (int s = 0; s < M; ++s) {
         ispersonvisible[s] = int8_t(k.ispersonvisible[size_t(s)]);
+        novarianceaside[s] = 0;
         validationval[s] = k.validationval[size_t(s)];
         assignedclass[s] = k.assignedclass[size_t(s)];
     }

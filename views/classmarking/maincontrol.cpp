@@ -3,6 +3,7 @@
 #include "classmarker/cmdata.h"
 #include "classmarker/ks3instance.h"
 #include "engine/callbacks.h"
+#include "engine/cinterface.h"
 #include "engine/report.h"
 #include "graphics/hull3d.h"
 #include "graphics/render3d.h"
@@ -55,6 +56,9 @@ BHMainControl::~BHMainControl()
 // --- the strip ---
 
 char BHMainControl::TabCanBeRenamed(int tab) { return tab != 0; }
+
+// A project keeps the tabs' names.
+void BHMainControl::TabRenamed(int) { markunsaved(); }
 
 void BHMainControl::SelectTab(int tab) { current = int(int8_t(tab)); }
 

@@ -26,6 +26,7 @@ public:
 
     // --- the strip's operations; each page operation goes to curdisplay ---
     char TabCanBeRenamed(int tab) override;
+    void TabRenamed(int tab) override;
     void SelectTab(int tab) override;
     void ChangeTab(int tab) override;
     char ProcessMouseDownTab(int tab, int px, int py) override;

@@ -6,6 +6,7 @@
 #include "classmarker/cmwindow.h"
 #include "classmarker/ks3indi.h"
 #include "engine/callbacks.h"
+#include "engine/cinterface.h"
 #include "views/classmarking/maincontrol.h"
 #include "views/solutionview.h"
 
@@ -27,6 +28,11 @@ public:
     {
         if (maincontrol)
             maincontrol->displays[0]->CorrectMayBeUsedSample();
+    }
+
+    bool filtershown() override
+    {
+        return maincontrol && maincontrol->displays[0] && maincontrol->displays[0]->dispmode == 1;
     }
 
     void close() override
@@ -115,6 +121,7 @@ public:
     {
         Display3& page = static_cast<Display3&>(run);
         page.PrepareDisplay(thcallenddata.data);
+        markunsaved();
         memcpy(page.classes2c, page.classrunindex, sizeof page.classes2c);
         const thcallenddatatype& r = thcallenddata;
         page.PutCrossValidation(r.success, r.strengths, r.winners, code, r.score, r.minmarks, r.maxmarks,

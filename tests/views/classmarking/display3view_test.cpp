@@ -126,11 +126,12 @@ TEST_F(View3D, SceneText)
     r.pointsstate = 1;
     free(objdata[2]->name);
     objdata[2]->name = kv_strdup("a\"b\\");
-    free(attribname[0]);
-    attribname[0] = kv_strdup("x\"y");
+    // A point is named "class|sample" after the page's own names.
+    free(r.tabattribname[0]);
+    r.tabattribname[0] = kv_strdup("x\"y");
     const std::string named = scenetext(r, 1);
     EXPECT_NE(named.find("A 0 3.00 \"a\\\"b\\\\ [C1]\"\n"), std::string::npos) << named;
-    EXPECT_NE(named.find(" \"x\\\"y\"\n"), std::string::npos);
+    EXPECT_NE(named.find(" \"" + std::string(r.classname[0]) + "|x\\\"y\"\n"), std::string::npos) << named;
 }
 
 TEST_F(View3D, WallsBackgroundBallsAndTarget)

@@ -577,6 +577,8 @@ TEST_F(Views, ApplyReorderRewritesTheDataSetInTheNewOrder)
     inst.applydatafilter();
     Display3& m = master();
     m.CorrectMayBeUsedSample();
+    // Every sample usable but the fourth, whatever the filter left.
+    std::fill(maybeused, maybeused + 6, uint8_t(1));
     maybeused[3] = 0;
     m.islinked[0] = m.islinked[2] = 1;
     m.curstate[1] = 1;

@@ -1,0 +1,288 @@
+// The desktop program keeps the user's work and tells the truth about it:
+// samples set aside by the filter come back, a published scene names the
+// samples its result computed, the command line runs a project as saved,
+// attribute names survive a project, Cancel leaves an open project alone, and
+// "Results not saved" is asked exactly when there is unsaved work.
+#include "classmarkersfixture.h"
+
+#include "engine/cinterface.h"
+#include "engine/instance.h"
+#include "model/data/dataset.h"
+#include "model/instance/chipinstance.h"
+#include "publish/cmpublish.h"
+#include "views/contrastdialog.h"
+
+#include <set>
+
+namespace {
+
+// The sample's data set with its header rewritten by `header` (each cell, quotes included).
+std::string rewrittenheader(const std::string& text, const std::function<std::string(const std::string&, int)>& header)
+{
+    const std::string first = text.substr(0, text.find('\n'));
+    std::string out;
+    int column = 0;
+    size_t start = 0;
+    for (;;) {
+        const size_t comma = first.find(',', start);
+        out += (column ? "," : "") + header(first.substr(start, comma - start), column);
+        ++column;
+        if (comma == std::string::npos)
+            break;
+        start = comma + 1;
+    }
+    return out + text.substr(text.find('\n'));
+}
+
+// The text between the first pair of double quotes of a line.
+std::string firstquoted(const std::string& line)
+{
+    const size_t a = line.find('"'), b = line.find('"', a + 1);
+    return a == std::string::npos || b == std::string::npos ? std::string() : line.substr(a + 1, b - a - 1);
+}
+
+class KeepsTheWork : public ClassMarkersInTheWindow {
+protected:
+    Display3& master() { return *maincontrol->displays[0]; }
+    int visible() { return int(std::count_if(master().ispersonvisible, master().ispersonvisible + nbrmeasures,
+                                             [](int8_t v) { return v != 0; })); }
+};
+
+// Log values under the default filter: nothing passes and every sample is
+// set aside; thresholds changed in the Filter view bring them back, the one
+// the user set aside stays aside, and Cross-val runs.
+TEST_F(KeepsTheWork, SamplesSetAsideByTheFilterComeBackWhenItLetsGenesThrough)
+{
+    writefile(dir + "bchipprm.txt", "PARcmlogfirst Yes\n");
+    ASSERT_TRUE(open(datafile, kClassMarkers));
+    ASSERT_NE(maincontrol, nullptr);
+    ASSERT_EQ(master().validgenes, 0);
+    ASSERT_EQ(visible(), 0);
+
+    click(0, 28, 53);  // Filter
+    ASSERT_EQ(master().dispmode, 1);
+    // Use Log off, the thresholds still cut everything: the warning says how to go on from here.
+    dialogs.asked.clear();
+    click(0, master().uselogcb->x + 5, master().uselogcb->y + 5);
+    EXPECT_EQ(cmlogfirst, 0);
+    EXPECT_TRUE(asked("message", "Warning: No genes passed the filter.\nClick Threshold Max"));
+    EXPECT_FALSE(asked("message", "Warning: No genes passed the filter.\nIts thresholds are the lines"));
+
+    // The thresholds dialog's Apply.
+    valceiling = 1e6f, valfloor = -1e6f, valmindiff = 0, valminratio = 0;
+    master().Refilter();
+    EXPECT_EQ(master().validgenes, 3051);
+    EXPECT_EQ(visible(), 38);
+
+    // Set aside by the user, then the filter shuts and opens again: it stays aside.
+    master().ispersonvisible[4] = 0;
+    valfloor = 1e5f;
+    master().Refilter();
+    valfloor = -1e6f;
+    master().Refilter();
+    EXPECT_EQ(visible(), 37);
+    EXPECT_EQ(master().ispersonvisible[4], 0);
+
+    click(0, 28, 53);  // back to the heat map
+    ASSERT_TRUE(master().cancompute);
+    dialogs.asked.clear();
+    click(0, 28, 72);  // Cross-val
+    ASSERT_TRUE(ran(2));
+    EXPECT_FALSE(asked("message", "Can't compute on a single class."));
+    EXPECT_EQ(rows(copied(*maincontrol->displays[1]->exptable)).size(), 37u);
+}
+
+// After the Master's classes are reordered and the reorder applied, Result 1's
+// web page still names each point after the sample it computed: one class per
+// colour, and the flags on the misclassified samples of its table.
+TEST_F(KeepsTheWork, APublishedSceneNamesTheSamplesItsResultComputedAfterAReorder)
+{
+    ASSERT_TRUE(open(datafile, kClassMarkers));
+    click(0, 28, 72);  // Cross-val
+    ASSERT_TRUE(ran(2));
+    Display3& result = *maincontrol->displays[1];
+    const auto table = rows(copied(*result.exptable));
+    ASSERT_EQ(table.size(), 38u);
+
+    maincontrol->ChangeTab(0);
+    master().classorder[0] = 1, master().classorder[1] = 0;
+    master().ApplyReorder();
+    ASSERT_EQ(std::string(attribname[0]).rfind("AML|", 0), 0u);
+    ASSERT_EQ(rows(copied(*result.exptable)), table);
+
+    maincontrol->ChangeTab(1);
+    publish::Page3DFields fields;
+    fields.geneids = true;
+    std::istringstream scene(publish::cmpage3dscene(result, fields));
+    std::map<std::string, std::string> classof;  // "class|sample" -> class, from the table
+    std::set<std::string> misclassified;
+    for (const auto& r : table) {
+        classof[cell(r, 4) + "|" + cell(r, 1)] = cell(r, 4);
+        if (!cell(r, 5).empty() && classname(cell(r, 5)) != cell(r, 4))
+            misclassified.insert(cell(r, 4) + "|" + cell(r, 1));
+    }
+    ASSERT_FALSE(misclassified.empty());
+    std::map<std::string, std::set<std::string>> groupsofclass;
+    std::set<std::string> named, flagged;
+    bool flag = false;
+    for (std::string line; std::getline(scene, line);) {
+        if (line.rfind("PTAR ", 0) == 0)
+            flag = true;
+        if (line.rfind("P ", 0) != 0)
+            continue;
+        const std::string name = firstquoted(line);
+        ASSERT_EQ(classof.count(name), 1u) << line;
+        named.insert(name);
+        groupsofclass[classof[name]].insert(line.substr(2, line.find(' ', 2) - 2));
+        if (flag)
+            flagged.insert(name);
+        flag = false;
+    }
+    EXPECT_EQ(named.size(), 38u);
+    ASSERT_EQ(groupsofclass.size(), 2u);
+    for (const auto& [k, groups] : groupsofclass)
+        EXPECT_EQ(groups.size(), 1u) << "the points of class " << k << " lie in several colours";
+    EXPECT_NE(groupsofclass["ALL"], groupsofclass["AML"]);
+    EXPECT_EQ(flagged, misclassified);
+}
+
+// A project whose classes were split, the first halves training: the command
+// line's train-and-test on the saved project gives the window's result.
+TEST_F(KeepsTheWork, TheCommandLineRunsAProjectAsSaved)
+{
+    ASSERT_TRUE(open(datafile, kClassMarkers));
+    Display3& m = master();
+    ASSERT_EQ(m.SplitClass(1), 1);  // AML, then ALL: the indices stay put
+    ASSERT_EQ(m.SplitClass(0), 1);
+    ASSERT_EQ(m.nbrclass, 4);
+    auto select = [&](int k) { click(0, int(m.classpos[k]) + 20, m.vframepos0); };
+    select(0);
+    key(0, 'T');
+    select(2);
+    key(0, 'T');
+    ASSERT_EQ(m.curstate[0], 1);
+    ASSERT_EQ(m.curstate[2], 1);
+    ASSERT_TRUE(m.cantrain);
+    click(0, 90, 72);  // Train/Test
+    ASSERT_TRUE(ran(2));
+    const std::string project = dir + "split.ksp";
+    ASSERT_EQ(maincontrol->SaveProject(project.c_str()), 1);
+    sameasthecommandline(1, {"--train-test"}, {"--data", project});
+    // Samples of the test halves are classified, none trains.
+    int tested = 0;
+    for (const auto& r : rows(copied(*maincontrol->displays[1]->exptable)))
+        tested += cell(r, 3) == "No" && !cell(r, 5).empty();
+    EXPECT_EQ(tested, 20);
+}
+
+// Attribute names of the header come back from a class-marking project.
+TEST_F(KeepsTheWork, AttributeNamesSurviveAProject)
+{
+    datafile = dir + "batch.csv";
+    writefile(datafile, rewrittenheader(readfile(std::string(KV_SOURCE_DIR) + "/data/golub-leukemia.csv"),
+                                        [](const std::string& c, int column) {
+                                            if (column == 0)
+                                                return std::string("\"Class|Sample|Batch\"");
+                                            if (column == 1)
+                                                return c;
+                                            return c.substr(0, c.size() - 1) + "|B" + std::to_string(column % 3) + "\"";
+                                        }));
+    ASSERT_TRUE(open(datafile, kClassMarkers));
+    ASSERT_STREQ(attribtype[2], "Batch");
+    const std::string project = dir + "batch.ksp";
+    ASSERT_EQ(maincontrol->SaveProject(project.c_str()), 1);
+    const std::string text = readfile(project);
+    EXPECT_NE(text.find("<RawData>\nClass|Sample|Batch,Description,"), std::string::npos);
+
+    ASSERT_TRUE(open(project, kClassMarkers));
+    std::vector<std::string> names;
+    for (uint32_t i = 0; i < MAXATTRIBROWS && attribtype[i]; ++i)
+        names.push_back(attribtype[i]);
+    EXPECT_EQ(names, (std::vector<std::string>{"Class", "Sample", "Batch"}));
+}
+
+// File > Open..., a file chosen, Cancel in "Choose the analysis": the open
+// data, its windows and the main window's caption are as they were.
+TEST_F(KeepsTheWork, CancelInTheAnalysisChoiceLeavesTheOpenProjectAlone)
+{
+    ASSERT_TRUE(open(datafile, kDistanceClustering));
+    auto shown = [&] {
+        std::vector<bool> v;
+        for (int i = 0; i < 10; ++i)
+            v.push_back(shell->SecWindow(i) && shell->SecWindow(i)->IsWinVisible());
+        return v;
+    };
+    const std::vector<bool> before = shown();
+    ASSERT_NE(std::count(before.begin(), before.end(), true), 0);
+    const std::string caption = shell->MainWindow()->caption(21);
+    const uint32_t genes = currentinstance ? dynamic_cast<chipinstance*>(currentinstance)->NBROBJ : 0;
+
+    const std::string other = dir + "other.csv";
+    writefile(other, readfile(datafile));
+    dialogs.fileanswer = other;
+    dialogs.choiceanswer = 255;  // Cancel
+    dialogs.asked.clear();
+    shell->obeyCommand(3);  // File > Open...
+    for (int i = 0; i < 20; ++i)
+        spin();
+    EXPECT_TRUE(asked("choice", "cancel"));
+    int status = 0;
+    EXPECT_FALSE(shell->GGAResult(&status)) << "an open was started";
+    EXPECT_NE(shell->GraphsLive(), 0);
+    EXPECT_EQ(shown(), before);
+    EXPECT_EQ(shell->MainWindow()->caption(21), caption);
+    ASSERT_NE(currentinstance, nullptr);
+    EXPECT_EQ(dynamic_cast<chipinstance*>(currentinstance)->NBROBJ, genes);
+}
+
+// "Results not saved" follows one notion: a change the project keeps sets it,
+// the project's save clears it; nothing to lose asks nothing.
+TEST_F(KeepsTheWork, UnsavedWorkIsSetByEachChangeAndClearedByTheSave)
+{
+    ASSERT_TRUE(open(datafile, kClassMarkers));
+    EXPECT_FALSE(isunsaved()) << "no result exists";
+    const std::string project = dir + "work.ksp";
+    const struct {
+        const char* change;
+        std::function<void()> make;
+    } changes[] = {
+        {"a computed result", [&] {
+             maincontrol->ChangeTab(0);
+             const int tabs = maincontrol->curnbroftab;
+             click(0, 28, 72);
+             ASSERT_TRUE(ran(tabs + 1));
+         }},
+        {"the contrast", [&] {
+             ChooseContrast contrast("Contrast", 300, 120, nullptr, dynamic_cast<chipinstance*>(currentinstance));
+             contrast.ApplyChanges();
+         }},
+        {"a closed result tab", [&] {
+             maincontrol->ChangeTab(1);
+             const int tabs = maincontrol->curnbroftab;
+             // Asked first: No keeps it.
+             dialogs.yes = false;
+             click(0, 28, 35);  // Close
+             ASSERT_EQ(maincontrol->curnbroftab, tabs);
+             EXPECT_FALSE(isunsaved());
+             dialogs.yes = true;
+             click(0, 28, 35);  // Close
+             ASSERT_EQ(maincontrol->curnbroftab, tabs - 1);
+             dialogs.yes = false;
+         }},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.change);
+        c.make();
+        EXPECT_TRUE(isunsaved());
+        dialogs.asked.clear();
+        EXPECT_EQ(ga_canclose(1, "next.csv"), 0);
+        EXPECT_TRUE(asked("yesno", "Results not saved. Lose them?"));
+        ASSERT_EQ(maincontrol->SaveProject(project.c_str()), 1);
+        EXPECT_FALSE(isunsaved());
+        dialogs.asked.clear();
+        EXPECT_EQ(ga_canclose(1, "next.csv"), 1);
+        EXPECT_TRUE(dialogs.asked.empty());
+    }
+}
+
+} // namespace
