@@ -1,6 +1,7 @@
 #include "app/cmcommand.h"
 
 #include "classmarker/cmdata.h"
+#include "classmarker/cmresults.h"
 #include "classmarker/cmrun.h"
 #include "classmarker/ks3indi.h"
 #include "classmarker/ks3instance.h"
@@ -9,7 +10,6 @@
 #include "engine/individual.h"
 #include "engine/safefile.h"
 #include "model/data/dataset.h"
-#include "views/classmarking/cmtables.h"
 #include "views/classmarking/maincontrol.h"
 
 #include <algorithm>
@@ -43,16 +43,16 @@ bool projectrestored(const CMOptions& o)
     return false;
 }
 
-// The files hold the page's tables as the window copies them, then the window.
-int writeoutputs(const CMOptions& o, Display3& page)
+// The files hold the page's results as its tables copy them, then the window.
+int writeoutputs(const CMOptions& o, CMResults& results)
 {
     struct Output {
         const std::string& path;
-        bool (*text)(Display3&, BHString&);
-    } outputs[] = {{o.savemarkers, [](Display3& p, BHString& t) { return p.markertable->CopyText(t); }},
-                   {o.savesamples, [](Display3& p, BHString& t) { return p.exptable->CopyText(t); }}};
+        bool (*text)(CMResults&, BHString&);
+    } outputs[] = {{o.savemarkers, [](CMResults& r, BHString& t) { return r.MarkersText(t, r.nbrmarks); }},
+                   {o.savesamples, [](CMResults& r, BHString& t) { return r.SamplesText(t); }}};
     // A page without markers (the Master, a page not run) has no classification to write.
-    if ((!o.saveksc.empty() || !o.savemarkers.empty()) && page.nbrmarks <= 0) {
+    if ((!o.saveksc.empty() || !o.savemarkers.empty()) && results.nbrmarks <= 0) {
         fprintf(stderr, "kestrivale-engine: the selected tab holds no markers (run --cv or --train-test, or select "
                         "a result tab)\n");
         return 1;
@@ -61,14 +61,14 @@ int writeoutputs(const CMOptions& o, Display3& page)
         if (out.path.empty())
             continue;
         BHString t;
-        if (!out.text(page, t) || !writefile(out.path, t)) {
+        if (!out.text(results, t) || !writefile(out.path, t)) {
             fprintf(stderr, "kestrivale-engine: cannot write %s\n", out.path.c_str());
             return 1;
         }
     }
     // The classification file without the additional markers, as the save
     // dialog writes it by default.
-    if (!o.saveksc.empty() && !page.WriteKSC(o.saveksc.c_str(), 0)) {
+    if (!o.saveksc.empty() && !results.WriteKSC(o.saveksc.c_str(), 0)) {
         fprintf(stderr, "kestrivale-engine: cannot write %s\n", o.saveksc.c_str());
         return 1;
     }

@@ -462,7 +462,7 @@ int runsteps(const Options& o, HeadlessHost& host)
             population* p = currentpopulation;
             p->bestcopy->printoptstatus(2, 0);
             cwritef(0, "Time elapsed was  %s.\n", p->runclock->getstr());
-            cwritef(0, "Prg running since %s.\n", p->prgclock->getlongstr());
+            cwritef(0, "Prg running since %s.\n", p->prgclock->getstr());
         } else {
             const unsigned char code = ga_optimize();
             if (!solutionexists()) {

@@ -4,6 +4,7 @@
 #include "engine/clocale.h"
 #include "engine/parallel.h"
 #include "engine/report.h"
+#include "model/data/csvcells.h"
 
 #include <algorithm>
 #include <charconv>
@@ -21,43 +22,39 @@ constexpr float kMissing = 1e30f;
 bool digit(char c) { return c >= '0' && c <= '9'; }
 bool lineend(char c) { return c == '\n' || c == '\r' || c == 0; }
 
-// One cell of a line that ends at `end`: its text, and where the next one
-// starts (null when none follows: a comma at the line's end opens no cell).
-struct cellspan {
-    const char* begin = nullptr;
-    const char* end = nullptr;
-    bool quoted = false;
-    bool closed = true;  // a quoted cell found its closing quote
-    const char* next = nullptr;
-};
-
-cellspan cellat(const char* p, const char* end)
+// One cell of a line that ends at `end`, by the shared rule; where the next
+// one starts is null when none follows (a comma at the line's end opens no
+// cell here).
+csvcell cellat(const char* p, const char* end)
 {
-    cellspan c;
-    if (p < end && *p == '"') {
-        c.quoted = true;
-        c.begin = p + 1;
-        const char* q = c.begin;
-        for (;;) {
-            q = static_cast<const char*>(memchr(q, '"', size_t(end - q)));
-            if (!q || q + 1 == end || q[1] == ',')
-                break;
-            ++q;
-        }
-        if (!q) {
-            c.closed = false;
-            c.end = end;
-            return c;
-        }
-        c.end = q;
-        c.next = q + 1 < end && q + 2 < end ? q + 2 : nullptr;
-        return c;
-    }
-    c.begin = p;
-    const char* comma = static_cast<const char*>(memchr(p, ',', size_t(end - p)));
-    c.end = comma ? comma : end;
-    c.next = comma && comma + 1 < end ? comma + 1 : nullptr;
+    csvcell c = csvcellat(p, end);
+    if (c.next == end)
+        c.next = nullptr;
     return c;
+}
+
+// Appends a cell's text as the writers write a cell: a quoted cell stays
+// quoted, and a cell holding a quote is quoted with its quotes doubled.
+void appendcell(const char* b, const char* e, bool quoted, BHString* out)
+{
+    const size_t n = size_t(e - b);
+    if (!memchr(b, '"', n)) {
+        if (quoted)
+            out->append("\"", 1);
+        out->append(b, n);
+        if (quoted)
+            out->append("\"", 1);
+        return;
+    }
+    thread_local std::string text, cell;
+    text.clear();
+    cell.clear();
+    if (quoted)
+        appendcelltext(text, csvcell{b, e, nullptr, true, true, true});
+    else
+        text.assign(b, n);
+    appendquotedcell(cell, text);
+    out->append(cell.data(), cell.size());
 }
 
 // The cells of one line, counted.
@@ -65,7 +62,7 @@ int countcells(const char* p, const char* end)
 {
     int n = 0;
     for (const char* at = p < end ? p : nullptr; at;) {
-        const cellspan c = cellat(at, end);
+        const csvcell c = cellat(at, end);
         ++n;
         at = c.next;
     }
@@ -112,14 +109,12 @@ const char* plaindecimal(const char* p, const char* end, double& d)
     return p;
 }
 
-// The value of a number read from a cell that begins with `first`.
-float cellvalue(char first, double d)
+// The value of a number read from a cell: every zero is 0.
+float cellvalue(double d)
 {
-    if (d == 0.0)
-        return digit(first) || first == '.' ? 0.0f : kMissing;
     if (!std::isfinite(d) || std::fabs(d) >= double(kMissing))
         return kMissing;
-    return float(d);
+    return float(d) + 0.0f;
 }
 
 } // namespace
@@ -216,8 +211,9 @@ int DatasetInterpreter::FillFromPath(const char* path, int callertag)
     struct range {
         const char* b;
         const char* e;
+        bool doubled;
     };
-    std::vector<range> ids(size_t(nbrlines), range{nullptr, nullptr});
+    std::vector<range> ids(size_t(nbrlines), range{nullptr, nullptr, false});
     size_t pool = 0;
     for (int i = 0; i < nbrlines; ++i) {
         const char* s = lines[size_t(i)].start;
@@ -225,11 +221,11 @@ int DatasetInterpreter::FillFromPath(const char* path, int callertag)
         const char* comma = static_cast<const char*>(memchr(s, ',', size_t(le - s)));
         if (!comma)
             continue;
-        range r{s, comma};
+        range r{s, comma, false};
         if (*s == '"') {
-            // A quoted ID may hold commas: it runs to its closing quote.
-            const cellspan c = cellat(s, le);
-            r = c.closed ? range{c.begin, c.end} : range{s + 1, comma};
+            // A quoted ID may hold commas and doubled quotes: it runs to its closing quote.
+            const csvcell c = cellat(s, le);
+            r = c.closed ? range{c.begin, c.end, c.doubled} : range{s + 1, comma, false};
         }
         ids[size_t(i)] = r;
         pool += size_t(r.e - r.b) + 1;
@@ -240,8 +236,7 @@ int DatasetInterpreter::FillFromPath(const char* path, int callertag)
         const range& r = ids[size_t(i)];
         if (!r.b)
             continue;
-        const size_t n = size_t(r.e - r.b);
-        memcpy(at, r.b, n);
+        const size_t n = copycelltext(at, csvcell{r.b, r.e, nullptr, true, r.doubled, true});
         at[n] = 0;
         lines[size_t(i)].firstcell = at;
         at += n + 1;
@@ -282,11 +277,11 @@ int ExtDatasetInterpreter::PrepareAndFillValues()
                 const char* stop;
                 if (cell >= 2 && (digit(*at) || *at == '-') && (stop = plaindecimal(at, le, d)) != nullptr &&
                     (stop == le || *stop == ',')) {
-                    gene.readvalues[cell - 2] = cellvalue(*at, d);
+                    gene.readvalues[cell - 2] = cellvalue(d);
                     at = stop < le && stop + 1 < le ? stop + 1 : nullptr;
                     continue;
                 }
-                const cellspan c = cellat(at, le);
+                const csvcell c = cellat(at, le);
                 if (c.quoted && !c.closed)
                     break;
                 if (cell >= 2)
@@ -306,24 +301,8 @@ int ExtDatasetInterpreter::PrepareAndFillValues()
 
 float DatasetCellValue(const char* cell, const char* end)
 {
-    if (cell >= end)
-        return kMissing;
-    const char first = *cell;
-    const bool numeric = digit(first) || first == '.' || first == '-';
     double d = 0.0;
-    if (numeric && plaindecimal(cell, end, d))
-        return cellvalue(first, d);
-    if (numeric) {
-        const auto r = std::from_chars(cell, end, d, std::chars_format::general);
-        if (r.ec == std::errc::invalid_argument)
-            return cellvalue(first, 0.0);
-        if (r.ec == std::errc() && !(r.ptr < end && (*r.ptr == 'x' || *r.ptr == 'X')))
-            return cellvalue(first, d);
-    }
-    // Blanks, a '+', hexadecimal, out of range: the C library reads it.
-    thread_local std::string scratch;
-    scratch.assign(cell, end);
-    return cellvalue(first, c_strtod(scratch.c_str(), nullptr));
+    return csvnumber(cell, end, d) ? cellvalue(d) : kMissing;
 }
 
 int ExtractColumns(const char* line, int first, int end, BHString* out, const char* suffix)
@@ -334,25 +313,23 @@ int ExtractColumns(const char* line, int first, int end, BHString* out, const ch
     const char* at = line < le ? line : nullptr;
     int written = 0;
     for (int cell = 0; at && cell < end; ++cell) {
-        const cellspan c = cellat(at, le);
+        const csvcell c = cellat(at, le);
         if (c.quoted && !c.closed)
             return written;
         if (cell >= first) {
             ++written;
-            const size_t n = size_t(c.end - c.begin);
             if (suffix) {
-                out->append("\"", 1);
-                out->append(c.begin, n);
-                out->append(suffix);
-                out->append("\",", 2);
-            } else if (c.quoted) {
-                out->append("\"", 1);
-                out->append(c.begin, n);
-                out->append("\",", 2);
+                thread_local std::string text, quoted;
+                text.clear();
+                quoted.clear();
+                appendcelltext(text, c);
+                text += suffix;
+                appendquotedcell(quoted, text);
+                out->append(quoted.data(), quoted.size());
             } else {
-                out->append(c.begin, n);
-                out->append(",", 1);
+                appendcell(c.begin, c.end, c.quoted, out);
             }
+            out->append(",", 1);
         }
         at = c.next;
     }
@@ -366,7 +343,7 @@ void SplitDatasetLine(const char* line, std::vector<DatasetCell>& cells)
         return;
     const char* le = endofline(line);
     for (const char* at = line < le ? line : nullptr; at;) {
-        const cellspan c = cellat(at, le);
+        const csvcell c = cellat(at, le);
         if (c.quoted && !c.closed)
             return;
         cells.push_back({c.begin, c.end, c.quoted});
@@ -376,30 +353,20 @@ void SplitDatasetLine(const char* line, std::vector<DatasetCell>& cells)
 
 void AppendDatasetCell(const DatasetCell& cell, BHString* out)
 {
-    if (cell.quoted)
-        out->append("\"", 1);
-    out->append(cell.begin, size_t(cell.end - cell.begin));
-    if (cell.quoted)
-        out->append("\"", 1);
+    appendcell(cell.begin, cell.end, cell.quoted, out);
 }
 
 char* NextCsvField(char* cell)
 {
     if (!cell)
         return nullptr;
-    if (*cell == '"') {
-        char* close = strchr(cell + 1, '"');
-        if (!close)
-            return nullptr;
-        *close = 0;
-        char* comma = strchr(close + 1, ',');
-        return comma ? comma + 1 : nullptr;
-    }
-    char* comma = strchr(cell, ',');
-    if (!comma)
+    const csvcell c = csvcellat(cell, cell + strlen(cell));
+    if (c.quoted && !c.closed)
         return nullptr;
-    *comma = 0;
-    return comma + 1;
+    // The text only shrinks: its doubled quotes become single in place.
+    char* const begin = const_cast<char*>(c.begin);
+    begin[copycelltext(begin, c)] = 0;
+    return const_cast<char*>(c.next);
 }
 
 uint8_t ComputeIsValid(const float* values, int n)

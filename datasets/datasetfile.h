@@ -4,9 +4,8 @@
 //
 // Line 1 holds the attribute names joined by '|', "Description" and one
 // cell per experiment; every further line a gene ID, a description and one
-// value per experiment. Cells are separated by commas; a cell that begins
-// with a double quote runs to the next double quote followed by a comma or
-// the line's end. A line ends at an LF or at a CR not followed by an LF.
+// value per experiment. Cells are cut by the shared rule (model/data/csvcells.h).
+// A line ends at an LF or at a CR not followed by an LF.
 #pragma once
 
 #include "engine/bhstring.h"
@@ -74,9 +73,10 @@ private:
 };
 
 // Appends cells first .. end - 1 of the line (counted from 0), each followed
-// by a comma: a quoted cell in its quotes, with a suffix cell and suffix
-// together in quotes. Stops at the line's end, and at a quoted cell that is
-// never closed. Answers the number of cells appended.
+// by a comma: a quoted cell in its quotes, a cell holding a quote quoted with
+// its quotes doubled, a cell and suffix together in quotes. Stops at the
+// line's end, and at a quoted cell that is never closed. Answers the number
+// of cells appended.
 int ExtractColumns(const char* line, int first, int end, BHString* out, const char* suffix);
 
 // One cell of a line: its text (without the quotes of a quoted cell).
@@ -92,17 +92,17 @@ void SplitDatasetLine(const char* line, std::vector<DatasetCell>& cells);
 void AppendDatasetCell(const DatasetCell& cell, BHString* out);
 
 // Splits a line in place: terminates the cell that starts here and returns
-// the start of the next one, or null when none follows. A quoted cell is
-// terminated at its closing quote, the next cell starts after the comma
-// that follows it.
+// the start of the next one, or null when none follows. A quoted cell keeps
+// its opening quote, has its doubled quotes made single and is terminated at
+// its closing quote; the next cell starts after the comma that follows it.
 char* NextCsvField(char* cell);
 
 // 1 when at least one of the n values is present.
 uint8_t ComputeIsValid(const float* values, int n);
 
 // The value of a cell (start and end of its text): a number in the C
-// notation; missing (1e30) when it reads as zero and does not begin with a
-// digit or '.', and when it is not a finite single-precision number.
+// notation, every zero 0; missing (1e30) when it spells no number, and when
+// it is not a finite single-precision number.
 float DatasetCellValue(const char* cell, const char* end);
 
 // Comparators with the qsort contract. csvlinestrup: DatasetLine records by

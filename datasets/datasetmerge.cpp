@@ -3,6 +3,7 @@
 #include "datasets/datasetfile.h"
 #include "engine/appendwatch.h"
 #include "engine/report.h"
+#include "model/data/csvcells.h"
 
 #include <algorithm>
 #include <cstring>
@@ -15,26 +16,17 @@ constexpr int kRed = 255;
 constexpr int kGreen = 0x007F00;
 
 // Where the cell at p ends (its comma, or the line's end) and the next one
-// starts (null when none follows), by the reader's rule: a quoted cell runs
-// to a quote followed by a comma or the line's end. False for a quoted cell
-// never closed.
+// starts (null when none follows). False for a cell that cannot be copied as
+// it stands: a quoted one never closed or with text after its closing
+// quote, an unquoted one holding a quote; ExtractColumns writes those.
 bool skipcell(const char* p, const char* le, const char*& cellend, const char*& next)
 {
-    if (p < le && *p == '"') {
-        for (const char* q = p + 1;; ++q) {
-            q = static_cast<const char*>(memchr(q, '"', size_t(le - q)));
-            if (!q)
-                return false;
-            if (q + 1 == le || q[1] == ',') {
-                cellend = q + 1;
-                next = q + 2 < le ? q + 2 : nullptr;
-                return true;
-            }
-        }
-    }
-    const char* comma = static_cast<const char*>(memchr(p, ',', size_t(le - p)));
-    cellend = comma ? comma : le;
-    next = comma && comma + 1 < le ? comma + 1 : nullptr;
+    const csvcell c = csvcellat(p, le);
+    const char* stop = c.next ? c.next - 1 : le;
+    if (c.quoted ? !c.closed || c.end + 1 != stop : memchr(c.begin, '"', size_t(c.end - c.begin)) != nullptr)
+        return false;
+    cellend = stop;
+    next = c.next && c.next < le ? c.next : nullptr;
     return true;
 }
 
@@ -110,15 +102,12 @@ int appendvalues(const geneline& g, int experiments, BHString* out)
 
 void appendid(const char* id, BHString* out)
 {
-    // An ID holding a comma would split the line: it is written in quotes.
-    if (strchr(id, ',')) {
-        out->append("\"", 1);
-        out->append(id);
-        out->append("\",", 2);
-    } else {
-        out->append(id);
-        out->append(",", 1);
-    }
+    // An ID holding a comma or a quote is written quoted, as a writer writes a cell.
+    thread_local std::string cell;
+    cell.clear();
+    appendcsvcell(cell, id);
+    cell += ',';
+    out->append(cell.data(), cell.size());
 }
 
 void appendempty(int n, BHString* out)

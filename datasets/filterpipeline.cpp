@@ -4,6 +4,7 @@
 #include "engine/configfolder.h"
 #include "engine/report.h"
 #include "engine/safefile.h"
+#include "model/data/csvcells.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -410,11 +411,8 @@ void FilterPipeline::FilteredText(BHString& out) const
             continue;
         line.clear();
         const char* id = g.line->firstcell ? g.line->firstcell : "";
-        // An ID holding a comma keeps its quotes, else the line would gain a cell.
-        if (strchr(id, ','))
-            line.append("\"").append(id).append("\",");
-        else
-            line.append(id).append(",");
+        appendcsvcell(line, id);
+        line += ',';
         out.append(line.data(), line.size());
         ExtractColumns(g.line->start, 1, 2, &out, nullptr);
         line.clear();
@@ -451,10 +449,9 @@ std::string FilterPipeline::ListDescription(int g) const
     ExtractColumns(view->genes[size_t(g)].line->start, 1, 2, &cell, nullptr);
     if (cell.length() <= 1)
         return {};
-    std::string d(cell.getText(), size_t(cell.length() - 1));
-    if (d.size() >= 2 && d.front() == '"' && d.back() == '"')
-        d = d.substr(1, d.size() - 2);
-    return d;
+    // The cell as written, its comma aside, read back by the cell rule.
+    const char* t = cell.getText();
+    return celltext(csvcellat(t, t + cell.length() - 1));
 }
 
 void FilterPipeline::ListText(const std::vector<int>& genes, BHString& out) const

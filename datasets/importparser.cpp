@@ -4,6 +4,7 @@
 #include "engine/parallel.h"
 #include "engine/report.h"
 #include "model/data/clipboardtext.h"
+#include "model/data/csvcells.h"
 #include "model/data/normaliser.h"
 
 #include <algorithm>
@@ -193,28 +194,23 @@ int ImportParser::ExtractCellsInfo(char c, char q, const char*)
     // Each line's cells, counted then written in parallel: a line's cells
     // depend on that line alone, so the split cannot change them.
     std::vector<size_t> offsets(size_t(nbrlines) + 1, 0);
+    // The shared cell rule, with the chosen delimiters; without a text
+    // delimiter no cell is quoted.
     auto walk = [c, q](const char* p, auto&& cell) {
+        const char* const end = p + strlen(p);
         int cells = 0;
         for (;;) {
-            const char* start = p;
-            if (q && *p == q) {
-                // A quoted part ends at a q followed by c or the line's end.
-                const char* r = p + 1;
-                while (*r && !(*r == q && (r[1] == c || r[1] == 0)))
-                    ++r;
-                p = *r ? r + 1 : r;
-            }
-            p = strchrnul(p, c);
-            cell(start, p);
+            const csvcell x = csvcellat(p, end, c, q ? q : '\0');
+            cell(x);
             ++cells;
-            if (!*p)
+            if (!x.next)
                 return cells;
-            ++p;
+            p = x.next;
         }
     };
     parallelparts(size_t(nbrlines), 512, [&](size_t from, size_t to, size_t) {
         for (size_t i = from; i < to; ++i)
-            offsets[i + 1] = size_t(walk(linetable[i], [](const char*, const char*) {}));
+            offsets[i + 1] = size_t(walk(linetable[i], [](const csvcell&) {}));
     });
     for (size_t i = 0; i < size_t(nbrlines); ++i)
         offsets[i + 1] += offsets[i];
@@ -234,10 +230,11 @@ int ImportParser::ExtractCellsInfo(char c, char q, const char*)
             LineInfo& l = lineinfo[i];
             l.starts = at;
             l.ends = at + 1;
-            l.cellcount = walk(linetable[i], [&at, q](const char* s, const char* e) {
-                if (q && s < e && *s == q)
-                    ++s;
-                if (q && e > s && e[-1] == q)
+            l.cellcount = walk(linetable[i], [&at, q](const csvcell& x) {
+                const char* s = x.begin;
+                const char* e = x.end;
+                // An unquoted cell loses a text delimiter at its end.
+                if (q && !x.quoted && e > s && e[-1] == q)
                     --e;
                 *at++ = s;
                 *at++ = e;
@@ -277,7 +274,20 @@ void ImportParser::GetCellString(int cell, int line, BHString* out) const
     if (line < 0 || line >= int(lineinfo.size()) || cell < 0 || cell >= lineinfo[size_t(line)].cellcount)
         return;
     const LineInfo& l = lineinfo[size_t(line)];
-    out->append(l.starts[2 * cell], size_t(l.ends[2 * cell] - l.starts[2 * cell]));
+    std::string text;
+    CellText(line, l.starts[2 * cell], l.ends[2 * cell], text);
+    out->append(text.data(), text.size());
+}
+
+// A quoted cell starts just after its text delimiter; its doubled delimiters
+// stand for one.
+void ImportParser::CellText(int line, const char* s, const char* e, std::string& out) const
+{
+    const char q = textdelimiter;
+    if (q && s > linetable[size_t(line)] && s[-1] == q && memchr(s, q, size_t(e - s)))
+        appendcelltext(out, csvcell{s, e, nullptr, true, true, true}, q);
+    else
+        out.append(s, size_t(e - s));
 }
 
 const char* ImportParser::GetCellStart(int cell, int line) const
@@ -499,20 +509,19 @@ void ImportParser::GuessDecimalSeparator()
     }
 }
 
-// A text in double quotes. A quote followed by the cell separator would end
-// the cell early when the file is read again: it is written as an apostrophe.
-void ImportParser::QuotedText(BHString* out, const char* s, const char* e, char d) const
+// A text in double quotes, its quotes doubled.
+void ImportParser::QuotedText(BHString* out, const char* s, const char* e) const
 {
-    out->append("\"");
-    const char* run = s;
-    for (const char* p = s; p < e; ++p)
-        if (*p == '"' && p + 1 < e && (p[1] == ',' || p[1] == d)) {
-            out->append(run, size_t(p - run));
-            out->append("'");
-            run = p + 1;
-        }
-    out->append(run, size_t(e - run));
-    out->append("\"");
+    std::string cell;
+    appendquotedcell(cell, std::string_view(s, size_t(e - s)));
+    out->append(cell.data(), cell.size());
+}
+
+void ImportParser::CellQuoted(BHString* out, int line, const char* s, const char* e) const
+{
+    std::string text;
+    CellText(line, s, e, text);
+    QuotedText(out, text.data(), text.data() + text.size());
 }
 
 void ImportParser::AppendValue(std::string& out, const char* start, char d)
@@ -570,7 +579,7 @@ int ImportParser::GenerateResults(BHString* out, char d, bool pearsonify)
     if (headers == 0)
         attributes.append("Attribute 1");
     const char* a = attributes.getText() ? attributes.getText() : "";
-    QuotedText(out, a, a + strlen(a), d);
+    QuotedText(out, a, a + strlen(a));
     out->appendf("%c\"Description\"", d);
     int rank = 0;
     for (int k = 0; k < nbrexperiments; ++k) {
@@ -583,7 +592,7 @@ int ImportParser::GenerateResults(BHString* out, char d, bool pearsonify)
             out->appendf("\"Untitled experiment %d\"", rank);
         } else {
             const char* n = x.name.c_str();
-            QuotedText(out, n, n + x.name.size(), d);
+            QuotedText(out, n, n + x.name.size());
         }
     }
     out->append("\n");
@@ -597,7 +606,7 @@ int ImportParser::GenerateResults(BHString* out, char d, bool pearsonify)
         if (namecol < 1)
             out->appendf("\"Gene %d\"", n);
         else if (cellof(i, namecol - 1, &s, &e))
-            QuotedText(out, s, e, d);
+            CellQuoted(out, i, s, e);
         else
             out->append("\"\"");
         if (desccol < 1)
@@ -605,7 +614,7 @@ int ImportParser::GenerateResults(BHString* out, char d, bool pearsonify)
         else {
             out->append(&d, 1);
             if (cellof(i, desccol - 1, &s, &e))
-                QuotedText(out, s, e, d);
+                CellQuoted(out, i, s, e);
             else
                 out->append("\"\"");
         }

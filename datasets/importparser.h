@@ -107,7 +107,9 @@ protected:
 
 private:
     void FreeText();
-    void QuotedText(BHString* out, const char* s, const char* e, char d) const;
+    void QuotedText(BHString* out, const char* s, const char* e) const;
+    void CellText(int line, const char* s, const char* e, std::string& out) const;
+    void CellQuoted(BHString* out, int line, const char* s, const char* e) const;
     void AppendValue(std::string& out, const char* start, char d);
 
     std::unique_ptr<const char*[]> cellpool;  // starts and ends of every cell, line after line

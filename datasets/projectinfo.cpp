@@ -9,6 +9,7 @@
 #include "engine/tagtext.h"
 #include "graphics/gadialog.h"
 #include "graphics/stddialogs.h"
+#include "model/data/csvcells.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -298,23 +299,12 @@ void ChipDB::ExtractInfoFromCSV(const char* path, BHString* out)
     for (int c; (c = fgetc(f.get())) != EOF && c != '\r' && c != '\n';)
         first += char(c);
     std::vector<std::string> cells;
-    for (size_t p = 0; p < first.size();) {
-        std::string cell;
-        if (first[p] == '"') {
-            size_t q = p + 1;
-            for (; q < first.size(); ++q)
-                if (first[q] == '"' && (q + 1 == first.size() || first[q + 1] == ','))
-                    break;
-            cell = first.substr(p + 1, q - p - 1);
-            p = q + 1;
-        } else {
-            const size_t q = std::min(first.find(',', p), first.size());
-            cell = first.substr(p, q - p);
-            p = q;
-        }
-        cells.push_back(cell);
-        if (p < first.size() && first[p] == ',')
-            ++p;
+    const char* const end = first.data() + first.size();
+    for (const char* p = first.empty() ? nullptr : first.data(); p;) {
+        const csvcell c = csvcellat(p, end);
+        cells.push_back(celltext(c));
+        // A comma at the line's end opens no cell.
+        p = c.next != end ? c.next : nullptr;
     }
     out->appendf("Experiments #!##%d#%d\n", kValue, int(cells.size()) - 2);
     for (size_t k = 0; k < cells.size(); ++k) {

@@ -14,6 +14,8 @@ plant_clean() {
     mkdir -p "$scratch/tree"/tests/{support,model,views,shell}
     cd "$scratch/tree"
     echo '#pragma once' > engine/report.h
+    printf '#pragma once\nextern void (*winmsg)(const char* text);\n' > engine/callbacks.h
+    printf 'static int (*local)(int) = nullptr;\n' > engine/callbacks.cpp
     printf '#include "engine/report.h"\n' > graphics/primitives.h
     printf '#include "engine/report.h"\n#include "model/data/dataset.h"\n' > model/chip.cpp
     echo '#pragma once' > model/data/dataset.h
@@ -69,6 +71,8 @@ cases=(
     'model test links Qt|tests/model/CMakeLists.txt|target_link_libraries(model_tests PRIVATE Qt6::Widgets)|tests/model/CMakeLists.txt:2: links Qt6::Widgets: model may not use Qt'
     'link over two lines|views/CMakeLists.txt|target_link_libraries(kv_views PUBLIC kv_model|views/CMakeLists.txt:3: links kv_shell: views may not use shell'
     'Qt in the shell|shell/boot.cpp|#include <QTimer>|shell/boot.cpp:2: #include <QTimer>: shell may not use Qt'
+    'a function-pointer seam declared|views/classmarking/page.h|extern void (*showpage)(int page);|views/classmarking/page.h:2: showpage: a bare function-pointer global'
+    'a function-pointer seam defined|model/chip.cpp|bool (*asksave)(const char* name) = nullptr;|model/chip.cpp:3: asksave: a bare function-pointer global'
 )
 for c in "${cases[@]}"; do
     IFS='|' read -r name file line expected <<<"$c"

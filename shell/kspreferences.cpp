@@ -15,6 +15,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -101,8 +104,6 @@ struct Section {
 
 uint32_t tocolour(const char* text) { return uint32_t(uint64_t(wholenumber(text)) & 0xFFFFFFFFu); }
 
-bool inrange(float v, float low, float high) { return v >= low && v <= high; }
-
 KSPreferences* createpreferences(const std::string&)
 {
     // Written by the program for itself: the configuration folder, not the executable's.
@@ -143,6 +144,200 @@ void KSPreferences::Release(KSPreferences* prefs)
     delete prefs;
 }
 
+namespace {
+
+// One key of a section of the main file: the member it holds, how it is
+// written, and the range a value read must lie in (else the fallback).
+struct prefkey {
+    const char* key;
+    void (*read)(KSPreferences&, const char* text, const prefkey&);
+    void (*write)(FILE*, const KSPreferences&, const prefkey&);
+    double low = -HUGE_VAL, high = HUGE_VAL, fallback = 0.0;
+    bool counts = false;  // written one more than held: the file counts its saves
+};
+
+template <class T>
+T mended(T v, const prefkey& k)
+{
+    return double(v) < k.low || double(v) > k.high ? T(k.fallback) : v;
+}
+
+template <auto member>
+void readkey(KSPreferences& p, const char* text, const prefkey& k)
+{
+    auto& field = p.*member;
+    using T = std::remove_reference_t<decltype(field)>;
+    if constexpr (std::is_same_v<T, std::string>)
+        field = toline(text, std::string::npos);
+    else if constexpr (std::is_same_v<T, float>)
+        field = mended(tofloat(text), k);
+    else if constexpr (std::is_same_v<T, int32_t>)
+        field = mended(toint(text), k);
+    else
+        field = mended(T(tobyte(text)), k);
+}
+
+template <auto member>
+void writekey(FILE* f, const KSPreferences& p, const prefkey& k)
+{
+    const auto& field = p.*member;
+    using T = std::remove_cvref_t<decltype(field)>;
+    if constexpr (std::is_same_v<T, std::string>)
+        PutOneValue(f, k.key, "%s", field.c_str());
+    else if constexpr (std::is_same_v<T, float>)
+        PutOneValue(f, k.key, "%.2f", double(field));
+    else
+        PutOneValue(f, k.key, "%d", int(int64_t(field) + (k.counts ? 1 : 0)));
+}
+
+template <auto member>
+prefkey key(const char* name, double low = -HUGE_VAL, double high = HUGE_VAL, double fallback = 0.0)
+{
+    return {name, readkey<member>, writekey<member>, low, high, fallback};
+}
+
+// The arrays of a section, read and written by hand: a colour table is read
+// into the copy the colour settings take it from, but written from the one
+// in use.
+struct prefarrays {
+    void (*read)(KSPreferences&, Section&);
+    void (*write)(FILE*, const KSPreferences&);
+};
+
+void writecolours(FILE* f, const char* name, const uint32_t* colours)
+{
+    BHOpenArray(f, name, 15);
+    for (int i = 0; i < 15; ++i)
+        PutOneArrayValue(f, i, "%u", unsigned(colours[i]));
+    CloseArray(f, name);
+}
+
+struct prefsection {
+    const char* name;
+    std::vector<prefkey> keys;
+    prefarrays arrays = {nullptr, nullptr};
+};
+
+using P = KSPreferences;
+
+// The main file, section by section in the order written; reading finds
+// each section wherever it is.
+const std::vector<prefsection>& prefsections()
+{
+    static const std::vector<prefsection> sections = {
+        {"SaveFullHTML",
+         {key<&P::sfhtmlsizex>("sfhtmlsizex"), key<&P::sfhtmlsizey>("sfhtmlsizey"),
+          key<&P::sfhtmlquality>("sfhtmlquality"), key<&P::sfhtmlincludepict>("sfhtmlincludepict"),
+          key<&P::sfhtmlincludepictindex>("sfhtmlincludepictindex"),
+          key<&P::sfhtmlinclude3dview>("sfhtmlinclude3dview"), key<&P::sfhtmlincludenotes>("sfhtmlincludenotes")}},
+        {"LastUpdateCheck",
+         {key<&P::lastcheckday>("lastcheckday"), key<&P::lastcheckmon>("lastcheckmon"),
+          key<&P::lastcheckyea>("lastcheckyea"), key<&P::vercheckperiod>("vercheckperiod")}},
+        {"SaveHtml3D",
+         {key<&P::sh3dpagetitle>("sh3dpagetitle"), key<&P::sh3dapplettitle>("sh3dapplettitle"),
+          key<&P::sh3ddatafilename>("sh3ddatafilename"), key<&P::sh3dappletsize>("sh3dappletsize"),
+          key<&P::sh3dincludegeneID>("sh3dincludegeneID"), key<&P::sh3dincludeannot>("sh3dincludeannot"),
+          key<&P::sh3dautorotate>("sh3dautorotate")}},
+        {"ClassMarkingSaveDialog",
+         {key<&P::scmdcsvincludeused>("scmdcsvincludeused"), key<&P::scmdcsvincluderejected>("scmdcsvincluderejected"),
+          key<&P::scmdcsvusenormalized>("scmdcsvusenormalized"),
+          key<&P::scmdincludeaddmarkers>("scmdincludeaddmarkers")}},
+        {"ClassMarkingPrefsSection",
+         {key<&P::cmprshowcmname>("cmprshowcmname"), key<&P::cmprshowcmdesc>("cmprshowcmdesc"),
+          key<&P::cmprslidename>("cmprslidename"), key<&P::cmprslidedescr>("cmprslidedescr")}},
+        {"ClusteringPrefsSection",
+         {key<&P::prclshow3dclustersize>("prclshow3dclustersize"), key<&P::prclshowcenters>("prclshowcenters"),
+          key<&P::prclnbrofkmeans>("prclnbrofkmeans"), key<&P::prclhorzsep>("prclhorzsep", 0.0, 0.9, 0.33),
+          key<&P::prclvertsep>("prclvertsep", 0.0, 0.9, 0.5), key<&P::prclnonoiseallowed>("prclnonoiseallowed")}},
+        {"SaveHeatMapSection",
+         {key<&P::shmslidex>("shmslidex"), key<&P::shmslidey>("shmslidey"), key<&P::shmslidesep>("shmslidesep"),
+          key<&P::shmslidename>("shmslidename"), key<&P::shmslidedescr>("shmslidedescr"),
+          key<&P::smhslidelegend>("smhslidelegend"), key<&P::shmusegrid>("shmusegrid"),
+          key<&P::shmshowoutliers>("shmshowoutliers"), key<&P::shmshowdescription>("shmshowdescription"),
+          key<&P::shmshowname>("shmshowname"), key<&P::shmusecolscheme>("shmusecolscheme"),
+          key<&P::shmshowcolschemelegend>("shmshowcolschemelegend"),
+          [] {
+              prefkey k = key<&P::shmruns>("shmruns");
+              k.counts = true;
+              return k;
+          }()}},
+        {"PaletteColor",
+         {},
+         {[](P& p, Section& s) {
+              if (s.array("PaletteColorArray", p.loadedpalette, 15, tocolour) >= 0)
+                  p.palettecolorsread = 1;
+          },
+          [](FILE* f, const P&) { writecolours(f, "PaletteColorArray", genexpcolor); }}},
+        {"ClustersColor",
+         {},
+         {[](P& p, Section& s) {
+              if (s.array("ClustersColorArray", p.loadedclustercolors, 15, tocolour) >= 0)
+                  p.clustercolorsread = 1;
+          },
+          [](FILE* f, const P&) { writecolours(f, "ClustersColorArray", bgipalette); }}},
+        {"CC2CCB",
+         {},
+         {[](P& p, Section& s) { s.array("CC2CCBArray", p.CC2CCB.data(), int(p.CC2CCB.size()), tobyte); },
+          [](FILE* f, const P& p) {
+              BHOpenArray(f, "CC2CCBArray", int(p.CC2CCB.size()));
+              for (size_t i = 0; i < p.CC2CCB.size(); ++i)
+                  PutOneArrayValue(f, int(i), "%u", unsigned(int32_t(p.CC2CCB[i])));
+              CloseArray(f, "CC2CCBArray");
+          }}},
+        {"SaveClusterDialog",
+         {key<&P::scdusecomma>("scdusecomma"), key<&P::scdusetab>("scdusetab"), key<&P::scdunasscb>("scdunasscb"),
+          key<&P::scdcbresults>("scdcbresults"), key<&P::scdcbraw>("scdcbraw"), key<&P::scdcbused>("scdcbused")}},
+        {"ExperimentTree",
+         {key<&P::treeshowname>("treeshowname"), key<&P::treeshowclassname>("treeshowclassname"),
+          key<&P::treeshowgrid>("treeshowgrid"), key<&P::treeshoworfname>("treeshoworfname"),
+          key<&P::treeshoworfdesc>("treeshoworfdesc"), key<&P::treehorzbar1>("treehorzbar1", 0.0, 0.95, 0.33),
+          key<&P::treehorzbar2>("treehorzbar2", 0.0, 0.95, 0.33),
+          key<&P::treedistancemeasure>("treedistancemeasure", 0, 2, 0)},
+         {[](P& p, Section& s) {
+              // The seven sliders come as a whole or not at all.
+              if (GetArraySize("TreeSliderArray", s.text) == 7)
+                  s.array("TreeSliderArray", p.TreeSliderArray, 7, toint);
+          },
+          [](FILE* f, const P& p) {
+              BHOpenArray(f, "TreeSliderArray", 7);
+              for (int i = 0; i < 7; ++i)
+                  PutOneArrayValue(f, i, "%u", unsigned(p.TreeSliderArray[i]));
+              CloseArray(f, "TreeSliderArray");
+          }}},
+        {"ChooseCMPublish",
+         {key<&P::ccmtreecb>("ccmtreecb"), key<&P::ccmheatcb>("ccmheatcb"), key<&P::ccmnamecb>("ccmnamecb")}},
+        {"FishPreferences",
+         {key<&P::fishslideglobalangle>("fishslideglobalangle"),
+          key<&P::fishslideglobdistance>("fishslideglobdistance"), key<&P::fishslidesizename>("fishslidesizename"),
+          key<&P::fishslidesizeclass>("fishslidesizeclass"), key<&P::fishshownamecb>("fishshownamecb"),
+          key<&P::fishshowclasscb>("fishshowclasscb")}},
+        {"RawWinPrefs",
+         {key<&P::rawwincb1>("rawwincb1"), key<&P::rawwincb2>("rawwincb2"),
+          key<&P::rawwincurvesheight>("rawwincurvesheight")}},
+        {"ProfileInspPrefs",
+         {key<&P::profinuseorgdatacb>("profinuseorgdatacb"), key<&P::profinshowaveragecb>("profinshowaveragecb"),
+          key<&P::profinshowkeepcb>("profinshowkeepcb"), key<&P::profinshowminmaxcb>("profinshowminmaxcb"),
+          key<&P::profinshowprofilescb>("profinshowprofilescb")}},
+        // The explorer's root lives in its own file, which alone is read;
+        // the section stays for the file's layout.
+        {"ProjectExplorer", {}},
+        {"SaveInOrganismPrefs",
+         {key<&P::siosizex>("siosizex", 400, HUGE_VAL, 400), key<&P::siosizey>("siosizey", 200, HUGE_VAL, 200)}},
+    };
+    return sections;
+}
+
+} // namespace
+
+std::vector<std::pair<std::string, std::string>> KSPreferences::KeyTable()
+{
+    std::vector<std::pair<std::string, std::string>> keys;
+    for (const prefsection& section : prefsections())
+        for (const prefkey& k : section.keys)
+            keys.emplace_back(section.name, k.key);
+    return keys;
+}
+
 int KSPreferences::LoadKSPreferences(char force)
 {
     if (!force && prefsloaded)
@@ -153,133 +348,14 @@ int KSPreferences::LoadKSPreferences(char force)
     if (!f)
         return 0;
     Section s;
-    if (s.read(f, "SaveFullHTML")) {
-        s.get("sfhtmlsizex", sfhtmlsizex);
-        s.get("sfhtmlsizey", sfhtmlsizey);
-        s.get("sfhtmlquality", sfhtmlquality);
-        s.get("sfhtmlincludepict", sfhtmlincludepict);
-        s.get("sfhtmlincludepictindex", sfhtmlincludepictindex);
-        s.get("sfhtmlinclude3dview", sfhtmlinclude3dview);
-        s.get("sfhtmlincludenotes", sfhtmlincludenotes);
-    }
-    if (s.read(f, "LastUpdateCheck")) {
-        s.get("lastcheckday", lastcheckday);
-        s.get("lastcheckmon", lastcheckmon);
-        s.get("lastcheckyea", lastcheckyea);
-        s.get("vercheckperiod", vercheckperiod);
-    }
-    if (s.read(f, "SaveHtml3D")) {
-        s.get("sh3dpagetitle", sh3dpagetitle);
-        s.get("sh3dapplettitle", sh3dapplettitle);
-        s.get("sh3ddatafilename", sh3ddatafilename);
-        s.get("sh3dappletsize", sh3dappletsize);
-        s.get("sh3dincludegeneID", sh3dincludegeneID);
-        s.get("sh3dincludeannot", sh3dincludeannot);
-        s.get("sh3dautorotate", sh3dautorotate);
-    }
-    if (s.read(f, "ClusteringPrefsSection")) {
-        s.get("prclshow3dclustersize", prclshow3dclustersize);
-        s.get("prclshowcenters", prclshowcenters);
-        s.get("prclnbrofkmeans", prclnbrofkmeans);
-        s.get("prclhorzsep", prclhorzsep);
-        s.get("prclvertsep", prclvertsep);
-        int8_t nonoise = 0;
-        s.get("prclnonoiseallowed", nonoise);
-        prclnonoiseallowed = uint8_t(nonoise);
-        if (!inrange(prclhorzsep, 0.0f, 0.9f))
-            prclhorzsep = 0.33f;
-        if (!inrange(prclvertsep, 0.0f, 0.9f))
-            prclvertsep = 0.5f;
-    }
-    if (s.read(f, "ClassMarkingSaveDialog")) {
-        s.get("scmdcsvincludeused", scmdcsvincludeused);
-        s.get("scmdcsvincluderejected", scmdcsvincluderejected);
-        s.get("scmdcsvusenormalized", scmdcsvusenormalized);
-        s.get("scmdincludeaddmarkers", scmdincludeaddmarkers);
-    }
-    if (s.read(f, "ClassMarkingPrefsSection")) {
-        s.get("cmprshowcmname", cmprshowcmname);
-        s.get("cmprshowcmdesc", cmprshowcmdesc);
-        s.get("cmprslidename", cmprslidename);
-        s.get("cmprslidedescr", cmprslidedescr);
-    }
-    if (s.read(f, "SaveHeatMapSection")) {
-        s.get("shmslidex", shmslidex);
-        s.get("shmslidey", shmslidey);
-        s.get("shmslidesep", shmslidesep);
-        s.get("shmslidename", shmslidename);
-        s.get("shmslidedescr", shmslidedescr);
-        s.get("smhslidelegend", smhslidelegend);
-        s.get("shmusegrid", shmusegrid);
-        s.get("shmshowoutliers", shmshowoutliers);
-        s.get("shmshowdescription", shmshowdescription);
-        s.get("shmshowname", shmshowname);
-        s.get("shmusecolscheme", shmusecolscheme);
-        s.get("shmshowcolschemelegend", shmshowcolschemelegend);
-        s.get("shmruns", shmruns);
-    }
-    if (s.read(f, "PaletteColor") && s.array("PaletteColorArray", loadedpalette, 15, tocolour) >= 0)
-        palettecolorsread = 1;
-    if (s.read(f, "ClustersColor") && s.array("ClustersColorArray", loadedclustercolors, 15, tocolour) >= 0)
-        clustercolorsread = 1;
-    if (s.read(f, "CC2CCB"))
-        s.array("CC2CCBArray", CC2CCB.data(), int(CC2CCB.size()), tobyte);
-    if (s.read(f, "SaveClusterDialog")) {
-        s.get("scdusecomma", scdusecomma);
-        s.get("scdusetab", scdusetab);
-        s.get("scdunasscb", scdunasscb);
-        s.get("scdcbresults", scdcbresults);
-        s.get("scdcbraw", scdcbraw);
-        s.get("scdcbused", scdcbused);
-    }
-    if (s.read(f, "ExperimentTree")) {
-        s.get("treeshowname", treeshowname);
-        s.get("treeshowclassname", treeshowclassname);
-        s.get("treeshowgrid", treeshowgrid);
-        s.get("treeshoworfname", treeshoworfname);
-        s.get("treeshoworfdesc", treeshoworfdesc);
-        s.get("treehorzbar1", treehorzbar1);
-        s.get("treehorzbar2", treehorzbar2);
-        if (s.get("treedistancemeasure", treedistancemeasure) && (treedistancemeasure < 0 || treedistancemeasure > 2))
-            treedistancemeasure = 0;
-        if (!inrange(treehorzbar1, 0.0f, 0.95f))
-            treehorzbar1 = 0.33f;
-        if (!inrange(treehorzbar2, 0.0f, 0.95f))
-            treehorzbar2 = 0.33f;
-        // The seven sliders come as a whole or not at all.
-        if (GetArraySize("TreeSliderArray", s.text) == 7)
-            s.array("TreeSliderArray", TreeSliderArray, 7, toint);
-    }
-    if (s.read(f, "ChooseCMPublish")) {
-        s.get("ccmtreecb", ccmtreecb);
-        s.get("ccmheatcb", ccmheatcb);
-        s.get("ccmnamecb", ccmnamecb);
-    }
-    if (s.read(f, "FishPreferences")) {
-        s.get("fishslideglobalangle", fishslideglobalangle);
-        s.get("fishslideglobdistance", fishslideglobdistance);
-        s.get("fishslidesizename", fishslidesizename);
-        s.get("fishslidesizeclass", fishslidesizeclass);
-        s.get("fishshownamecb", fishshownamecb);
-        s.get("fishshowclasscb", fishshowclasscb);
-    }
-    if (s.read(f, "RawWinPrefs")) {
-        s.get("rawwincb1", rawwincb1);
-        s.get("rawwincb2", rawwincb2);
-        s.get("rawwincurvesheight", rawwincurvesheight);
-    }
-    if (s.read(f, "ProfileInspPrefs")) {
-        s.get("profinuseorgdatacb", profinuseorgdatacb);
-        s.get("profinshowaveragecb", profinshowaveragecb);
-        s.get("profinshowkeepcb", profinshowkeepcb);
-        s.get("profinshowminmaxcb", profinshowminmaxcb);
-        s.get("profinshowprofilescb", profinshowprofilescb);
-    }
-    if (s.read(f, "SaveInOrganismPrefs")) {
-        s.get("siosizex", siosizex);
-        s.get("siosizey", siosizey);
-        siosizex = std::max(siosizex, int32_t(400));
-        siosizey = std::max(siosizey, int32_t(200));
+    for (const prefsection& section : prefsections()) {
+        if (!s.read(f, section.name))
+            continue;
+        for (const prefkey& k : section.keys)
+            if (const char* v = s.value(k.key))
+                k.read(*this, v, k);
+        if (section.arrays.read)
+            section.arrays.read(*this, s);
     }
     fclose(f);
     return 1;
@@ -291,157 +367,14 @@ int KSPreferences::SaveKSPreferences()
     FILE* f = file.open(prefsfilename.c_str());
     if (!f)
         return 1;
-    OpenTag(f, "SaveFullHTML");
-    PutOneValue(f, "sfhtmlsizex", "%d", sfhtmlsizex);
-    PutOneValue(f, "sfhtmlsizey", "%d", sfhtmlsizey);
-    PutOneValue(f, "sfhtmlquality", "%d", sfhtmlquality);
-    PutOneValue(f, "sfhtmlincludepict", "%d", sfhtmlincludepict);
-    PutOneValue(f, "sfhtmlincludepictindex", "%d", sfhtmlincludepictindex);
-    PutOneValue(f, "sfhtmlinclude3dview", "%d", sfhtmlinclude3dview);
-    PutOneValue(f, "sfhtmlincludenotes", "%d", sfhtmlincludenotes);
-    CloseTag(f, "SaveFullHTML");
-
-    OpenTag(f, "LastUpdateCheck");
-    PutOneValue(f, "lastcheckday", "%d", lastcheckday);
-    PutOneValue(f, "lastcheckmon", "%d", lastcheckmon);
-    PutOneValue(f, "lastcheckyea", "%d", lastcheckyea);
-    PutOneValue(f, "vercheckperiod", "%d", vercheckperiod);
-    CloseTag(f, "LastUpdateCheck");
-
-    OpenTag(f, "SaveHtml3D");
-    PutOneValue(f, "sh3dpagetitle", "%s", sh3dpagetitle.c_str());
-    PutOneValue(f, "sh3dapplettitle", "%s", sh3dapplettitle.c_str());
-    PutOneValue(f, "sh3ddatafilename", "%s", sh3ddatafilename.c_str());
-    PutOneValue(f, "sh3dappletsize", "%d", sh3dappletsize);
-    PutOneValue(f, "sh3dincludegeneID", "%d", sh3dincludegeneID);
-    PutOneValue(f, "sh3dincludeannot", "%d", sh3dincludeannot);
-    PutOneValue(f, "sh3dautorotate", "%d", sh3dautorotate);
-    CloseTag(f, "SaveHtml3D");
-
-    OpenTag(f, "ClassMarkingSaveDialog");
-    PutOneValue(f, "scmdcsvincludeused", "%d", scmdcsvincludeused);
-    PutOneValue(f, "scmdcsvincluderejected", "%d", scmdcsvincluderejected);
-    PutOneValue(f, "scmdcsvusenormalized", "%d", scmdcsvusenormalized);
-    PutOneValue(f, "scmdincludeaddmarkers", "%d", scmdincludeaddmarkers);
-    CloseTag(f, "ClassMarkingSaveDialog");
-
-    OpenTag(f, "ClassMarkingPrefsSection");
-    PutOneValue(f, "cmprshowcmname", "%d", cmprshowcmname);
-    PutOneValue(f, "cmprshowcmdesc", "%d", cmprshowcmdesc);
-    PutOneValue(f, "cmprslidename", "%d", cmprslidename);
-    PutOneValue(f, "cmprslidedescr", "%d", cmprslidedescr);
-    CloseTag(f, "ClassMarkingPrefsSection");
-
-    OpenTag(f, "ClusteringPrefsSection");
-    PutOneValue(f, "prclshow3dclustersize", "%d", prclshow3dclustersize);
-    PutOneValue(f, "prclshowcenters", "%d", prclshowcenters);
-    PutOneValue(f, "prclnbrofkmeans", "%d", prclnbrofkmeans);
-    PutOneValue(f, "prclhorzsep", "%.2f", double(prclhorzsep));
-    PutOneValue(f, "prclvertsep", "%.2f", double(prclvertsep));
-    PutOneValue(f, "prclnonoiseallowed", "%d", prclnonoiseallowed);
-    CloseTag(f, "ClusteringPrefsSection");
-
-    OpenTag(f, "SaveHeatMapSection");
-    PutOneValue(f, "shmslidex", "%d", shmslidex);
-    PutOneValue(f, "shmslidey", "%d", shmslidey);
-    PutOneValue(f, "shmslidesep", "%d", shmslidesep);
-    PutOneValue(f, "shmslidename", "%d", shmslidename);
-    PutOneValue(f, "shmslidedescr", "%d", shmslidedescr);
-    PutOneValue(f, "smhslidelegend", "%d", smhslidelegend);
-    PutOneValue(f, "shmusegrid", "%d", shmusegrid);
-    PutOneValue(f, "shmshowoutliers", "%d", shmshowoutliers);
-    PutOneValue(f, "shmshowdescription", "%d", shmshowdescription);
-    PutOneValue(f, "shmshowname", "%d", shmshowname);
-    PutOneValue(f, "shmusecolscheme", "%d", shmusecolscheme);
-    PutOneValue(f, "shmshowcolschemelegend", "%d", shmshowcolschemelegend);
-    // The file counts its own saves.
-    PutOneValue(f, "shmruns", "%d", int(int64_t(shmruns) + 1));
-    CloseTag(f, "SaveHeatMapSection");
-
-    OpenTag(f, "PaletteColor");
-    BHOpenArray(f, "PaletteColorArray", 15);
-    for (int i = 0; i < 15; ++i)
-        PutOneArrayValue(f, i, "%u", unsigned(genexpcolor[i]));
-    CloseArray(f, "PaletteColorArray");
-    CloseTag(f, "PaletteColor");
-
-    OpenTag(f, "ClustersColor");
-    BHOpenArray(f, "ClustersColorArray", 15);
-    for (int i = 0; i < 15; ++i)
-        PutOneArrayValue(f, i, "%u", unsigned(bgipalette[i]));
-    CloseArray(f, "ClustersColorArray");
-    CloseTag(f, "ClustersColor");
-
-    OpenTag(f, "CC2CCB");
-    BHOpenArray(f, "CC2CCBArray", int(CC2CCB.size()));
-    for (size_t i = 0; i < CC2CCB.size(); ++i)
-        PutOneArrayValue(f, int(i), "%u", unsigned(int32_t(CC2CCB[i])));
-    CloseArray(f, "CC2CCBArray");
-    CloseTag(f, "CC2CCB");
-
-    OpenTag(f, "SaveClusterDialog");
-    PutOneValue(f, "scdusecomma", "%d", scdusecomma);
-    PutOneValue(f, "scdusetab", "%d", scdusetab);
-    PutOneValue(f, "scdunasscb", "%d", scdunasscb);
-    PutOneValue(f, "scdcbresults", "%d", scdcbresults);
-    PutOneValue(f, "scdcbraw", "%d", scdcbraw);
-    PutOneValue(f, "scdcbused", "%d", scdcbused);
-    CloseTag(f, "SaveClusterDialog");
-
-    OpenTag(f, "ExperimentTree");
-    PutOneValue(f, "treeshowname", "%d", treeshowname);
-    PutOneValue(f, "treeshowclassname", "%d", treeshowclassname);
-    PutOneValue(f, "treeshowgrid", "%d", treeshowgrid);
-    PutOneValue(f, "treeshoworfname", "%d", treeshoworfname);
-    PutOneValue(f, "treeshoworfdesc", "%d", treeshoworfdesc);
-    PutOneValue(f, "treehorzbar1", "%.2f", double(treehorzbar1));
-    PutOneValue(f, "treehorzbar2", "%.2f", double(treehorzbar2));
-    PutOneValue(f, "treedistancemeasure", "%d", treedistancemeasure);
-    BHOpenArray(f, "TreeSliderArray", 7);
-    for (int i = 0; i < 7; ++i)
-        PutOneArrayValue(f, i, "%u", unsigned(TreeSliderArray[i]));
-    CloseArray(f, "TreeSliderArray");
-    CloseTag(f, "ExperimentTree");
-
-    OpenTag(f, "ChooseCMPublish");
-    PutOneValue(f, "ccmtreecb", "%d", ccmtreecb);
-    PutOneValue(f, "ccmheatcb", "%d", ccmheatcb);
-    PutOneValue(f, "ccmnamecb", "%d", ccmnamecb);
-    CloseTag(f, "ChooseCMPublish");
-
-    OpenTag(f, "FishPreferences");
-    PutOneValue(f, "fishslideglobalangle", "%d", fishslideglobalangle);
-    PutOneValue(f, "fishslideglobdistance", "%d", fishslideglobdistance);
-    PutOneValue(f, "fishslidesizename", "%d", fishslidesizename);
-    PutOneValue(f, "fishslidesizeclass", "%d", fishslidesizeclass);
-    PutOneValue(f, "fishshownamecb", "%d", fishshownamecb);
-    PutOneValue(f, "fishshowclasscb", "%d", fishshowclasscb);
-    CloseTag(f, "FishPreferences");
-
-    OpenTag(f, "RawWinPrefs");
-    PutOneValue(f, "rawwincb1", "%d", rawwincb1);
-    PutOneValue(f, "rawwincb2", "%d", rawwincb2);
-    PutOneValue(f, "rawwincurvesheight", "%d", rawwincurvesheight);
-    CloseTag(f, "RawWinPrefs");
-
-    OpenTag(f, "ProfileInspPrefs");
-    PutOneValue(f, "profinuseorgdatacb", "%d", profinuseorgdatacb);
-    PutOneValue(f, "profinshowaveragecb", "%d", profinshowaveragecb);
-    PutOneValue(f, "profinshowkeepcb", "%d", profinshowkeepcb);
-    PutOneValue(f, "profinshowminmaxcb", "%d", profinshowminmaxcb);
-    PutOneValue(f, "profinshowprofilescb", "%d", profinshowprofilescb);
-    CloseTag(f, "ProfileInspPrefs");
-
-    OpenTag(f, "ProjectExplorer");
-    if (!proexppathname.empty())
-        PutOneValue(f, "proexppathname", "%s", proexppathname.c_str());
-    CloseTag(f, "ProjectExplorer");
-
-    OpenTag(f, "SaveInOrganismPrefs");
-    PutOneValue(f, "siosizex", "%d", siosizex);
-    PutOneValue(f, "siosizey", "%d", siosizey);
-    CloseTag(f, "SaveInOrganismPrefs");
-
+    for (const prefsection& section : prefsections()) {
+        OpenTag(f, section.name);
+        for (const prefkey& k : section.keys)
+            k.write(f, *this, k);
+        if (section.arrays.write)
+            section.arrays.write(f, *this);
+        CloseTag(f, section.name);
+    }
     if (!file.commit())
         return 1;
     ++saves;

@@ -40,6 +40,8 @@ public:
     // 1 when the file was opened, 0 when it cannot be.
     int LoadDirExpPreferences() override;
 
+    // The keys of the main file, section by section, as read and written.
+    static std::vector<std::pair<std::string, std::string>> KeyTable();
     // Saves of the main file by this object.
     int Saves() const { return saves; }
     // How the engine application object lets go of its preferences: the main

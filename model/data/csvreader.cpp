@@ -10,6 +10,7 @@
 #include "engine/runflags.h"
 #include "engine/rvrandom.h"
 #include "engine/shellhost.h"
+#include "model/data/csvcells.h"
 #include "model/data/linereader.h"
 #include "model/distance/distance.h"
 #include "model/distance/sortkeys.h"
@@ -36,11 +37,9 @@ namespace {
 constexpr uint32_t LOGREJECTWARN = 0x010000FF;
 constexpr uint32_t MAXREPORTED = 20;
 
-// Cuts a line into cells from left to right. A cell that begins with a double
-// quote ends at the next single one (commas inside belong to it, a doubled
-// quote stands for one quote, whatever follows the closing quote up to the
-// next comma is dropped); a quoted cell without its closing quote runs to the
-// end of the line. The cells stay valid as long as the cutter.
+// Cuts a line into cells from left to right by the shared cell rule; a
+// cell with doubled quotes is handed out unescaped. The cells stay valid as
+// long as the cutter.
 class cellcutter {
 public:
     explicit cellcutter(std::string_view line) : p(line.data()), end(line.data() + line.size()) {}
@@ -49,50 +48,21 @@ public:
     {
         if (done)
             return false;
-        if (p < end && *p == '"') {
-            const char* s = p + 1;
-            const char* q = findquote(s);
-            if (q && q + 1 < end && q[1] == '"') {
-                // Only cells with doubled quotes are copied.
-                std::string& text = unescaped.emplace_front();
-                while (q && q + 1 < end && q[1] == '"') {
-                    text.append(s, size_t(q + 1 - s));
-                    s = q + 2;
-                    q = findquote(s);
-                }
-                text.append(s, size_t((q ? q : end) - s));
-                cell = text;
-            } else {
-                cell = std::string_view(s, size_t((q ? q : end) - s));
-            }
-            if (!q) {
-                done = true;
-                return true;
-            }
-            const char* comma = static_cast<const char*>(memchr(q + 1, ',', size_t(end - q - 1)));
-            if (comma)
-                p = comma + 1;
-            else
-                done = true;
-            return true;
-        }
-        const char* comma = static_cast<const char*>(memchr(p, ',', size_t(end - p)));
-        if (comma) {
-            cell = std::string_view(p, size_t(comma - p));
-            p = comma + 1;
+        const csvcell c = csvcellat(p, end);
+        if (c.doubled) {
+            // Only cells with doubled quotes are copied.
+            std::string& text = unescaped.emplace_front();
+            appendcelltext(text, c);
+            cell = text;
         } else {
-            cell = std::string_view(p, size_t(end - p));
-            done = true;
+            cell = std::string_view(c.begin, size_t(c.end - c.begin));
         }
+        p = c.next;
+        done = !p;
         return true;
     }
 
 private:
-    const char* findquote(const char* from) const
-    {
-        return from < end ? static_cast<const char*>(memchr(from, '"', size_t(end - from))) : nullptr;
-    }
-
     const char* p;
     const char* end;
     bool done = false;
@@ -154,7 +124,8 @@ cellkind cellvalue(std::string_view cell, float& value)
         const std::string text(number);
         d = c_strtod(text.c_str(), nullptr);
     }
-    value = float(d);
+    // -0 is 0: written back, it must not read as another number.
+    value = float(d) + 0.0f;
     return std::isfinite(value) && std::fabs(value) < MISSINGVALUE ? cellkind::value : cellkind::unreadable;
 }
 
@@ -162,24 +133,16 @@ cellkind cellvalue(std::string_view cell, float& value)
 // the next line (a line break within a name, as spreadsheets write them).
 bool endsinquotes(std::string_view line)
 {
-    const char* p = line.data();
-    const char* const end = p + line.size();
-    if (!memchr(p, '"', line.size()))
+    if (line.empty() || !memchr(line.data(), '"', line.size()))
         return false;
-    for (;;) {
-        if (p < end && *p == '"') {
-            const char* q = static_cast<const char*>(memchr(p + 1, '"', size_t(end - p - 1)));
-            while (q && q + 1 < end && q[1] == '"')
-                q = static_cast<const char*>(memchr(q + 2, '"', size_t(end - q - 2)));
-            if (!q)
-                return true;
-            p = q + 1;
-        }
-        const char* comma = static_cast<const char*>(memchr(p, ',', size_t(end - p)));
-        if (!comma)
-            return false;
-        p = comma + 1;
+    const char* const end = line.data() + line.size();
+    for (const char* p = line.data(); p;) {
+        const csvcell c = csvcellat(p, end);
+        if (!c.closed)
+            return true;
+        p = c.next;
     }
+    return false;
 }
 
 // A text with its tabs and NULs as blanks, so that the tab-separated outputs
@@ -737,6 +700,10 @@ char chipcore::readcsvdata(const char* path, brenchipdatatype** ext, char mode)
     // Lines read ahead while a quoted cell's end was sought, handed out next.
     std::deque<std::string> ahead;
     std::string held, joined;
+    // Lines of the batch with a quote never closed, and their count.
+    std::vector<uint32_t> opened;
+    uint32_t unclosed = 0;
+    std::string firstunclosed;
     const auto nextline = [&](std::string_view& l) {
         if (ahead.empty())
             return lines.next(l);
@@ -752,6 +719,7 @@ char chipcore::readcsvdata(const char* path, brenchipdatatype** ext, char mode)
         // A batch of lines, cut and read on every core, then kept in order.
         text.clear();
         starts.assign(1, 0);
+        opened.clear();
         uint32_t batch = 0;
         while (batch < LINEBATCH && (more = nextline(line))) {
             if (line.empty())
@@ -777,6 +745,7 @@ char chipcore::readcsvdata(const char* path, brenchipdatatype** ext, char mode)
                 if (closed) {
                     text.append(joined);
                 } else {
+                    opened.push_back(batch);
                     text.append(joined, 0, firstlength);
                     ahead.insert(ahead.begin(), std::make_move_iterator(taken.begin()),
                                  std::make_move_iterator(taken.end()));
@@ -806,6 +775,9 @@ char chipcore::readcsvdata(const char* path, brenchipdatatype** ext, char mode)
             }
         });
         stored.assign(batch, nullptr);
+        for (const uint32_t i : opened)
+            if (unclosed++ == 0)
+                firstunclosed.assign(parsed[i].name);
         for (uint32_t i = 0; i < batch && !stop; ++i) {
             const parsedline& p = parsed[i];
             const std::string_view name = p.name, description = p.description;
@@ -976,6 +948,9 @@ char chipcore::readcsvdata(const char* path, brenchipdatatype** ext, char mode)
     if (unreadable > 0)
         cwritef(LOGREJECTWARN, "Warning: %u cells could not be read as numbers and were taken as missing values "
                                "(the first: %s).\n", unreadable, firstunreadable.c_str());
+    if (unclosed > 0)
+        cwritef(LOGREJECTWARN, "%u lines have a quote that is not closed (the first: gene %s)\n", unclosed,
+                firstunclosed.c_str());
     noname += uint32_t(lines.comments() - commentsbefore);
     if (noname > 0)
         cwritef(LOGREJECTWARN, "Warning: %u lines without a gene name (beginning with ';' or ',') were skipped.\n",

@@ -2,6 +2,7 @@
 
 #include "engine/report.h"
 #include "engine/safefile.h"
+#include "model/data/csvcells.h"
 
 #include <cctype>
 #include <cstdio>
@@ -11,17 +12,14 @@
 namespace {
 
 // End of the cell starting at `cell`: the separator after it, or the line's end.
-// A quoted cell runs to the first quote followed by the separator or the end.
 char* cellend(char* cell, char sep)
 {
     if (*cell == '"') {
-        for (char* q = cell; (q = strchr(q, '"')); ++q)
-            if (q[1] == sep || q[1] == 0)
-                return q + 1;
-        return cell + strlen(cell);
+        char* const end = cell + strlen(cell);
+        const csvcell c = csvcellat(cell, end, sep);
+        return c.next ? const_cast<char*>(c.next) - 1 : end;
     }
-    char* e = strchr(cell, sep);
-    return e ? e : cell + strlen(cell);
+    return strchrnul(cell, sep);
 }
 
 bool iscrlf(char c)
@@ -252,11 +250,8 @@ int BHOpenFile::ComputeColumnOk()
     columnok = static_cast<unsigned char*>(calloc(size_t(maxcolumns), 1));
     if (!columnok)
         return 1;
-    for (int32_t k = textcolumns(); k < maxcolumns; ++k) {
+    for (int32_t k = textcolumns(); k < maxcolumns; ++k)
         columnok[k] = IsColumnOk(k);
-        cwritef(0x7F00, "%d", columnok[k]);
-    }
-    cwritef(0x7F00, "\n");
     return 0;
 }
 

@@ -104,14 +104,15 @@ TEST_F(Dataset, HeaderCellsEndAtTheLineAndATrailingCommaOpensNone)
         EXPECT_EQ(read(std::string(c.header) + "\ng,d,1\n").nbrheadercells, c.cells) << c.header;
 }
 
-TEST_F(Dataset, AValueIsMissingWhenItReadsZeroWithoutADigitOrPointFirst)
+TEST_F(Dataset, AValueIsMissingWhenItSpellsNoNumberAndEveryZeroIsZero)
 {
     const struct {
         const char* cell;
         float value;
     } cases[] = {
         {"0", 0}, {"0.0", 0}, {".5", 0.5f}, {"1e2", 100}, {"12abc", 12}, {"-2.5", -2.5f}, {" 5", 5}, {"+5", 5},
-        {"", M}, {"NA", M}, {"-0", M}, {"+0", M}, {" 0", M}, {"\"3\"", M}, {"abc", M},
+        {"-0", 0}, {"+0", 0}, {" 0", 0}, {"-0.000", 0}, {"", M}, {"NA", M}, {"-", M}, {".", M}, {"\"3\"", M},
+        {"abc", M},
         // Not finite, or beyond the missing value: missing too, never a NaN in the data.
         {"nan", M}, {"inf", M}, {"-1e40", M}, {"2e30", M},
     };
@@ -154,7 +155,7 @@ TEST_F(Dataset, TissueFixture)
     EXPECT_EQ(reader->nbrrejected, -1);
     EXPECT_EQ(reader->genes[0].valid, 0);
     EXPECT_EQ(values(1), (Values{1, M, 3, M}));
-    EXPECT_EQ(values(2), (Values{M, M, M, 7}));
+    EXPECT_EQ(values(2), (Values{0, 0, 0, 7}));
     EXPECT_EQ(reader->genes[2].line->start, reader->lines[3].start);
 }
 

@@ -92,10 +92,11 @@ TEST_F(Filter, EveryKindAloneOnTheFixture)
         {"REST", NAN, nullptr, 0, all},
         {"FLOG", NAN, nullptr, 1, {"G1", "G2", "G4", "G6", "G7", "G8", "G9", "G10"}},
         {"RHIG", NAN, nullptr, 1, {"G1", "G2", "G4", "G5", "G6", "G8", "G9", "G10"}},
-        {"RLOW", 0, nullptr, 3, {"G1", "G4", "G6", "G7", "G8", "G9"}},
-        {"REJE", 2, nullptr, 1, {"G1", "G2", "G4", "G5", "G6", "G7", "G9", "G10"}},
+        // G8's "-0", "+0" and " 0" are zeros, not missing values.
+        {"RLOW", 0, nullptr, 4, {"G1", "G4", "G6", "G7", "G9"}},
+        {"REJE", 2, nullptr, 0, all},
         {"FOLA", 100, nullptr, 8, {"G7"}},
-        {"FOLR", 3, nullptr, 3, {"G1", "G2", "G5", "G7", "G9", "G10"}},
+        {"FOLR", 3, nullptr, 2, {"G1", "G2", "G5", "G7", "G8", "G9", "G10"}},
         {"SIGN", 2, nullptr, 7, {"G2", "G10"}},
         {"MATC", NAN, "G1\n\nG2 \nG9", 7, {"G1", "G9"}},
         {"MARE", NAN, "G1\nG9", 2, {"G2", "G4", "G5", "G6", "G7", "G8", "G10"}},
@@ -174,8 +175,8 @@ TEST_F(Filter, PipelineCountsSavedTextAndLists)
     FilterStep& reje = add("REJE", 0);
     EXPECT_FALSE(pipeline.Current());
     ASSERT_EQ(pipeline.Preview(), 0);
-    EXPECT_EQ(rlow.rejected, 3);
-    EXPECT_EQ(reje.rejected, 2);
+    EXPECT_EQ(rlow.rejected, 4);
+    EXPECT_EQ(reje.rejected, 1);
     EXPECT_EQ(pipeline.Kept(), 4);
     EXPECT_EQ(pipeline.view->nbrrejected, 6);
     EXPECT_TRUE(pipeline.CanSave());

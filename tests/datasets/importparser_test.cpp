@@ -138,7 +138,9 @@ TEST_F(Import, CellsAndQuotes)
     } cases[] = {
         {"\"a,b\",1,2", '"', {"a,b", "1", "2"}},
         {"\"a,b\",1,2", 0, {"\"a", "b\"", "1", "2"}},
-        {"\"a\"b,1", '"', {"a\"b,1"}},
+        {"\"a\"b,1", '"', {"a", "1"}},
+        {"\"say \"\"hi\"\", ok\",1", '"', {"say \"hi\", ok", "1"}},
+        {"\"open,1", '"', {"open,1"}},
         {"a,b,", '"', {"a", "b", ""}},
         {"x,y\"", '"', {"x", "y"}},
         {"\"", '"', {""}},
@@ -254,15 +256,21 @@ TEST_F(Import, NamesWithoutAndWithHeaders)
     EXPECT_EQ(output().substr(0, output().find('\n')), "\"a\",\"Description\",\"Untitled experiment 1\",\"Z\"");
 }
 
-TEST_F(Import, AQuoteBeforeAnOutputDelimiterBecomesAnApostrophe)
+TEST_F(Import, AQuoteInACellIsWrittenDoubled)
 {
     load("ID\tDesc\tA\tB\ng1\tsays \"hi\", ok\t1\t2\ng2\t\"q\"\t3\t4\n");
     p.ExtractCellsInfo('\t', 0);
     p.firstcol = 3, p.lastcol = 4, p.firstline = 1, p.lastline = 2;
     choose(1, 2, {0});
     const std::string text = output();
-    EXPECT_NE(text.find("\"g1\",\"says \"hi', ok\",1,2\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("\"g2\",\"\"q\"\",3,4\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"g1\",\"says \"\"hi\"\", ok\",1,2\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"g2\",\"\"\"q\"\"\",3,4\n"), std::string::npos) << text;
+    // A quoted source cell's doubled quotes are one quote, written doubled again.
+    load("ID,Desc,A,B\n\"g\"\"1\",\"say \"\"hi\"\", ok\",1,2\ng2,x,3,4\n");
+    p.ExtractCellsInfo(',', '"');
+    p.firstcol = 3, p.lastcol = 4, p.firstline = 1, p.lastline = 2;
+    choose(1, 2, {0});
+    EXPECT_NE(output().find("\n\"g\"\"1\",\"say \"\"hi\"\", ok\",1,2\n"), std::string::npos) << output();
 }
 
 TEST_F(Import, ExperimentsWithoutDataAndHeaderChecks)

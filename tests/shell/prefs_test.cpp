@@ -5,6 +5,11 @@
 #include "shell/kspreferences.h"
 #include "shellfixture.h"
 
+#include <cctype>
+#include <sstream>
+#include <utility>
+#include <vector>
+
 namespace {
 
 // A folder of its own for the two files (the application object is not started).
@@ -181,6 +186,74 @@ TEST_F(PrefsTest, ExplorerFileKeepsTheRootFolderAndOrganism)
 
     KSPreferences none(dir + "missing/");
     EXPECT_EQ(none.LoadDirExpPreferences(), 0);
+}
+
+// The "key=value" lines of each section of the main file, arrays aside.
+std::vector<std::pair<std::string, std::string>> writtenkeys(const std::string& file)
+{
+    std::vector<std::pair<std::string, std::string>> keys;
+    std::string section;
+    std::istringstream in(file);
+    for (std::string line; std::getline(in, line);) {
+        if (line.size() > 2 && line[0] == '<' && line[1] != '/')
+            section = line.substr(1, line.size() - 2);
+        else if (!line.empty() && line[0] != '<' && line[0] != ' ' && !isdigit((unsigned char)line[0]) &&
+                 line.find('=') != std::string::npos)
+            keys.emplace_back(section, line.substr(0, line.find('=')));
+    }
+    return keys;
+}
+
+// Every key written is a key of the table, and every key of the table is
+// written and read back: a value changed in the file comes back changed.
+TEST_F(PrefsTest, EveryKeyWrittenIsReadAndEveryKeyReadIsWritten)
+{
+    KSPreferences prefs(dir);
+    ASSERT_EQ(prefs.SaveKSPreferences(), 0);
+    const std::string file = read("KestrivalePrefs.ini");
+    const auto table = KSPreferences::KeyTable();
+    EXPECT_EQ(writtenkeys(file), table);
+    for (const auto& [section, key] : table) {
+        const size_t at = file.find("\n" + key + "=", file.find("<" + section + ">\n"));
+        ASSERT_NE(at, std::string::npos) << key;
+        const size_t from = at + key.size() + 2, to = file.find('\n', from);
+        const std::string old = file.substr(from, to - from);
+        const std::string changed = old.find('.') != std::string::npos ? "0.25"
+                                    : old.find_first_not_of("-0123456789") == std::string::npos ? (old == "5" ? "6" : "5")
+                                                                                               : "x";
+        write("KestrivalePrefs.ini", file.substr(0, from) + changed + file.substr(to));
+        KSPreferences again(dir);
+        ASSERT_EQ(again.LoadKSPreferences(0), 1);
+        ASSERT_EQ(again.SaveKSPreferences(), 0);
+        const std::string back = read("KestrivalePrefs.ini");
+        const size_t b = back.find("\n" + key + "=", back.find("<" + section + ">\n")) + key.size() + 2;
+        EXPECT_NE(back.substr(b, back.find('\n', b) - b), old) << section << " " << key << " was not read back";
+    }
+}
+
+// Written, read and written again: the same bytes but for the count of saves.
+TEST_F(PrefsTest, WrittenReadAndWrittenAgainIsTheSameFile)
+{
+    const auto uncounted = [](std::string file) {
+        const size_t at = file.find("shmruns=");
+        return file.erase(at, file.find('\n', at) - at);
+    };
+    std::string first;
+    {
+        KSPreferences prefs(dir);
+        prefs.sh3dpagetitle = "Bladder \"set\", 2";
+        prefs.prclvertsep = 0.25f;
+        prefs.treedistancemeasure = 2;
+        prefs.CC2CCB[3] = 0;
+        prefs.siosizex = 812;
+        ASSERT_EQ(prefs.SaveKSPreferences(), 0);
+        first = read("KestrivalePrefs.ini");
+    }
+    KSPreferences prefs(dir);
+    ASSERT_EQ(prefs.LoadKSPreferences(0), 1);
+    ASSERT_EQ(prefs.SaveKSPreferences(), 0);
+    EXPECT_EQ(uncounted(read("KestrivalePrefs.ini")), uncounted(first));
+    EXPECT_NE(read("KestrivalePrefs.ini"), first) << "the count of saves grows";
 }
 
 TEST_F(PrefsTest, KeptClusterIsCopiedAndReleased)

@@ -20,38 +20,6 @@
 
 void (*cmcontrastdialog)(Display3* page) = showcmcontrastdialog;
 
-std::string cmcleancell(const char* text)
-{
-    std::string s = text ? text : "";
-    for (char& c : s)
-        if (c == '\t' || c == '\r' || c == '\n')
-            c = ' ';
-    return s;
-}
-
-const char* cmrejectreason(int code)
-{
-    switch (code) {
-    case 0:
-        return "";
-    case 1:
-        return "Failed to pass threshold";
-    case 2:
-        return "Failed to pass Fold Change";
-    case 3:
-        return "Failed : Missing value(s)";
-    case 4:
-        return "Failed to pass Absolute Change";
-    case 5:
-        return "Failed: can't log nonpositive values";
-    default: {
-        static char other[48];
-        snprintf(other, sizeof other, "Failed (reason %d)", code);
-        return other;
-    }
-    }
-}
-
 namespace {
 
 // --- the frame the five tables share ---
@@ -188,46 +156,6 @@ void disc(int x, int y, unsigned colour)
     circle(x, y, 8);
 }
 
-// The class of display position e on the page, -1 when no range holds it.
-int classat(const Display3& p, int e)
-{
-    for (int32_t k = 0; k < p.nbrclass && k < MAXPAGECLASSES; ++k)
-        if (p.begclass[k] <= e && e < p.begclass[k + 1])
-            return k;
-    return -1;
-}
-
-// --- copy texts: one growing buffer, names cleaned on the way ---
-
-void appendclean(BHString& out, const char* t)
-{
-    if (!t)
-        return;
-    for (;;) {
-        const size_t n = strcspn(t, "\t\r\n");
-        out.append(t, n);
-        if (!t[n])
-            return;
-        out.append(" ", 1);
-        t += n + 1;
-    }
-}
-
-void appendnumber(BHString& out, long v)
-{
-    char digits[24];
-    char* p = digits + sizeof digits;
-    const bool negative = v < 0;
-    unsigned long u = negative ? 0ul - (unsigned long)v : (unsigned long)v;
-    do {
-        *--p = char('0' + u % 10);
-        u /= 10;
-    } while (u);
-    if (negative)
-        *--p = '-';
-    out.append(p, size_t(digits + sizeof digits - p));
-}
-
 template <class Table>
 void toclipboard(Table& table)
 {
@@ -237,12 +165,6 @@ void toclipboard(Table& table)
     txt2clipboard(text.getText() ? text.getText() : "");
     message(-1, "Clipboard filled.");
 }
-
-// The gene record of index g, or none beyond the data set.
-const genexptype* geneat(uint32_t g) { return objdata && g < objdataslots ? objdata[g] : nullptr; }
-
-const char* nameof(const genexptype* g) { return g && g->name ? g->name : ""; }
-const char* descriptionof(const genexptype* g) { return g && g->description ? g->description : ""; }
 
 // --- the columns of each table ---
 
@@ -284,7 +206,7 @@ void BHKSClassMarkerTable::DrawOneLine(int line, int x1, int y1, int x2, int y2)
     if (line < 0 || line >= p.nbrmarks || !p.marks)
         return;
     const markertype& m = p.marks[line];
-    const genexptype* g = geneat(m.thegene);
+    const genexptype* g = cmgene(m.thegene);
     const RowLook look = parityrow(*this, line);
     const bool current = line == selected;
     char t[64];
@@ -297,10 +219,10 @@ void BHKSClassMarkerTable::DrawOneLine(int line, int x1, int y1, int x2, int y2)
             setfontstyle(0);
             break;
         case 1:
-            text(cell.left + 3, y1 + 3, nameof(g));
+            text(cell.left + 3, y1 + 3, cmgenename(g));
             break;
         case 2:
-            text(cell.left + 3, y1 + 3, descriptionof(g));
+            text(cell.left + 3, y1 + 3, cmgenedescription(g));
             break;
         case 3:
             classcell(cell, y1, y2, m.classes[0], !current, p.GetCName(m.classes[0]).c_str());
@@ -337,30 +259,7 @@ int BHKSClassMarkerTable::DoubleClick(int, int)
 
 bool BHKSClassMarkerTable::CopyText(BHString& out)
 {
-    Display3& p = *page;
-    out.append("Nr.\tMarker gene\tDescription\tClass\tAdditional class\tSignal/Noise\tNegative\t"
-               "Multi-class Separator\n");
-    char score[40];
-    for (int i = 0; i < lines && i < p.nbrmarks && p.marks; ++i) {
-        const markertype& m = p.marks[i];
-        const genexptype* g = geneat(m.thegene);
-        appendnumber(out, i);
-        out.append("\t");
-        appendclean(out, nameof(g));
-        out.append("\t");
-        appendclean(out, descriptionof(g));
-        out.append("\t");
-        appendclean(out, p.GetCName(m.classes[0]).c_str());
-        out.append("\t");
-        if (m.classes[1] != -1)
-            appendclean(out, p.GetCName(m.classes[1]).c_str());
-        snprintf(score, sizeof score, "\t%.3f\t", m.signoise);
-        out.append(score);
-        if (m.negative)
-            out.append("Yes");
-        out.append(m.separator ? "\tYes\n" : "\tNo\n");
-    }
-    return true;
+    return page->MarkersText(out, lines);
 }
 
 void BHKSClassMarkerTable::FillClipBoard() { toclipboard(*this); }
@@ -377,7 +276,7 @@ void BHKSGeneTable::DrawOneLine(int line, int x1, int y1, int x2, int y2)
 {
     if (line < 0)
         return;
-    const genexptype* g = geneat(uint32_t(line));
+    const genexptype* g = cmgene(uint32_t(line));
     const RowLook look = parityrow(*this, line);
     // Three pixels further left per digit after the first.
     int digits = 0;
@@ -391,10 +290,10 @@ void BHKSGeneTable::DrawOneLine(int line, int x1, int y1, int x2, int y2)
             twice(centred(cell, 0) - 3 * digits, y1 + 3, t);
             break;
         case 1:
-            text(cell.left + 3, y1 + 3, nameof(g));
+            text(cell.left + 3, y1 + 3, cmgenename(g));
             break;
         case 2:
-            text(cell.left + 3, y1 + 3, descriptionof(g));
+            text(cell.left + 3, y1 + 3, cmgenedescription(g));
             break;
         case 3:
             if (g && g->filterreason) {
@@ -420,21 +319,7 @@ int BHKSGeneTable::DoubleClick(int, int)
 
 bool BHKSGeneTable::CopyText(BHString& out)
 {
-    out.append("Num\tName\tDescription\tReject Reason\n");
-    const uint32_t genes = page->GetInstNBROBJ();
-    for (uint32_t i = 0; i < genes; ++i) {
-        const genexptype* g = geneat(i);
-        appendnumber(out, long(i) + 1);
-        out.append("\t", 1);
-        appendclean(out, nameof(g));
-        out.append("\t", 1);
-        appendclean(out, descriptionof(g));
-        out.append("\t", 1);
-        if (g && g->filterreason)
-            out.append(cmrejectreason(g->filterreason));
-        out.append("\n", 1);
-    }
-    return true;
+    return CMResults::GenesText(out, page->GetInstNBROBJ());
 }
 
 void BHKSGeneTable::FillClipBoard() { toclipboard(*this); }
@@ -452,7 +337,7 @@ void BHKSExpTable::DrawOneLine(int e, int x1, int y1, int x2, int y2)
     Display3& p = *page;
     if (e < 0 || e >= MAXPAGESAMPLES)
         return;
-    const int k = classat(p, e);
+    const int k = p.ClassAt(e);
     if (k < 0) {
         cwritef(0x010000FF, "Table internal error (0)\n");
         return;
@@ -514,38 +399,7 @@ void BHKSExpTable::FillHintHead(short column, char* hint) { columnhint(kExpColum
 
 bool BHKSExpTable::CopyText(BHString& out)
 {
-    Display3& p = *page;
-    out.append("Nr.\tExperiment name\tLink\tTrain\tClass\tAssigned Class\tConfidence\n");
-    const bool result = p.ID != 0 && p.iscomputed;
-    const int n = std::min(int(nbrmeasures), MAXPAGESAMPLES);
-    char value[48];
-    for (int e = 0; e < n; ++e) {
-        const int k = classat(p, e);
-        if (k < 0) {
-            cwritef(0x010000FF, "ClipBoard internal error (0)\n");
-            return false;
-        }
-        if (!p.isused[k] || !p.ispersonvisible[e])
-            continue;
-        appendnumber(out, e + 1);
-        out.append("\t");
-        appendclean(out, p.tabattribname[e]);
-        out.append("\t");
-        if (p.islinked[k] > 0)
-            appendnumber(out, p.islinked[k]);
-        out.append(p.curstate[k] == 1 ? "\tYes\t" : "\tNo\t");
-        appendclean(out, p.classname[k]);
-        out.append("\t");
-        if (result && p.assignedclass[e] != -1)
-            appendclean(out, p.GetCName(p.assignedclass[e]).c_str());
-        out.append("\t");
-        if (result) {
-            snprintf(value, sizeof value, "%.3f", 100 * p.validationval[e]);
-            out.append(value);
-        }
-        out.append("\n");
-    }
-    return true;
+    return page->SamplesText(out);
 }
 
 void BHKSExpTable::FillClipBoard() { toclipboard(*this); }
@@ -560,77 +414,12 @@ BHKSTabInfoParamTable::BHKSTabInfoParamTable(int columns, int x, int y, int w, i
 
 const char* BHKSTabInfoParamTable::Label(int line)
 {
-    static const char* const labels[kRows] = {"Analysis",
-                                              "Fitness",
-                                              "Markers",
-                                              "Multiclass",
-                                              "Multiclass Additional Markers",
-                                              "Use KNN",
-                                              "Apply Logarithm",
-                                              "Reject Data with N/A Values",
-                                              "Upper Value Threshold",
-                                              "Lower Value Threshold",
-                                              "Minimum Absolut Variation",
-                                              "Minimum Relative Variation",
-                                              "Genes Used / Genes Total",
-                                              "Version Used for computation"};
-    return line >= 0 && line < kRows ? labels[line] : "";
+    return CMResults::InfoLabel(line);
 }
 
 std::string BHKSTabInfoParamTable::Value(int line) const
 {
-    const Display3& p = *page;
-    char t[96];
-    auto yesno = [](int v) { return std::string(v ? "Yes" : "No"); };
-    auto maybe = [&](int v) { return v == -1 ? std::string("N/A") : yesno(v); };
-    auto threshold = [&](float v) {
-        if (v == 1e30f)
-            return std::string("N/A");
-        snprintf(t, sizeof t, "%.3f", double(v));
-        return std::string(t);
-    };
-    switch (line) {
-    case 0:
-        if (p.tcTask == 2)
-            return "Analysis Cross-val";
-        if (p.tcTask == 3)
-            return "Analysis Train / Test";
-        snprintf(t, sizeof t, "Unknown %d", int(p.tcTask));
-        return t;
-    case 1:
-        snprintf(t, sizeof t, "%.3f", p.quality);
-        return t;
-    case 2:
-        return std::to_string(int(p.maxmarks));
-    case 3:
-        return yesno(p.allowmultis);
-    case 4:
-        return std::to_string(int(p.minmarks));
-    case 5:
-        return yesno(p.usekNN);
-    case 6:
-        return maybe(p.loghasbeenused);
-    case 7:
-        return maybe(p.rejectNAData);
-    case 8:
-        return threshold(p.uppervalthres);
-    case 9:
-        return threshold(p.lowervalthres);
-    case 10:
-        return threshold(p.minabsolutevar);
-    case 11:
-        return threshold(p.minrelativevar);
-    case 12:
-        if (p.validgenes == -1)
-            snprintf(t, sizeof t, "N/A / %u", unsigned(p.GetNBROBJ()));
-        else
-            snprintf(t, sizeof t, "%d / %u", int(p.validgenes), unsigned(p.GetNBROBJ()));
-        return t;
-    case 13:
-        return p.releasecopy ? p.releasecopy : "";
-    default:
-        return "";
-    }
+    return page->InfoValue(line, page->GetNBROBJ());
 }
 
 void BHKSTabInfoParamTable::DrawOneLine(int line, int x1, int y1, int x2, int y2)
@@ -684,7 +473,7 @@ void BHKSReorderTable::DrawOneLine(int line, int x1, int y1, int x2, int y2)
     if (pos >= MAXPAGESAMPLES)
         return;
     const int e = p.sampleorder[pos];
-    const int k = classat(p, e);
+    const int k = p.ClassAt(e);
     if (k < 0 || e >= MAXPAGESAMPLES) {
         cwritef(0x010000FF, "Table internal error (0)\n");
         return;

@@ -2,10 +2,11 @@
 // with the filter's reject reason, the experiments, the reorder list, the
 // run information); the page's bottom bar and the filter threshold dialog
 // come with them. The tables keep no data: each paint and each copy reads
-// the page they belong to. A copy's text is built by CopyText, which the
-// clipboard copy and the command line's result files share.
+// the page they belong to. A copy's text comes from the page's results
+// (classmarker/cmresults.h), which also write the command line's files.
 #pragma once
 
+#include "classmarker/cmresults.h"
 #include "graphics/table.h"
 #include "views/classmarking/cmfilterdialog.h"
 #include "views/classmarking/cmfooter.h"
@@ -54,7 +55,7 @@ public:
 
 class BHKSTabInfoParamTable : public BHTable {
 public:
-    static constexpr int kRows = 14;
+    static constexpr int kRows = CMResults::kInfoRows;
     BHKSTabInfoParamTable(int columns, int x, int y, int w, int h, Display3* owner);
     void DrawOneLine(int line, int x1, int y1, int x2, int y2) override;
     void FillHintHead(short column, char* hint) override;
@@ -71,10 +72,6 @@ public:
     void FillHintHead(short column, char* hint) override;
     Display3* page;
 };
-
-// The reject-reason text of a gene filter code, empty for 0. The text of an
-// unknown code lives in a buffer the next call reuses.
-const char* cmrejectreason(int code);
 
 // The contrast dialog of the heat map (views' own by default; tests replace
 // it): shows it for the instance; the page repaints afterwards.

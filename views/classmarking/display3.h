@@ -5,6 +5,7 @@
 #pragma once
 
 #include "classmarker/cmdata.h"
+#include "classmarker/cmresults.h"
 #include "classmarker/cmwindow.h"
 #include "model/data/dataset.h"
 
@@ -46,24 +47,6 @@ struct zbufferexp {
 };
 struct ksptab;
 
-constexpr int MAXPAGECLASSES = 128;
-constexpr int MAXPAGESAMPLES = int(MAXMEASURES);
-
-// A run of markers inside a class group that share all four class slots.
-struct cmsubgroup {
-    int32_t first = 0, last = 0;
-    int32_t firstseparator = -1;  // first multi-class separator marker, -1 none
-    int8_t hasseparator = 0;
-};
-
-// The markers of a result page that share their first class slot.
-struct cmclassgroup {
-    int32_t first = 0, last = 0;
-    cmsubgroup* subgroups = nullptr;  // owned, room for maxnbrsubgroups + 1
-    int32_t nbrsubgroups = 0;
-    int32_t nbrseparators = 0;  // subgroups that hold a separator
-};
-
 // Orderings of markers (class slots, class markers before separators,
 // score descending) and of the 3-D view's depth records.
 int markersascend(const void* a, const void* b);
@@ -73,7 +56,7 @@ int zexpbufferascend(const void* a, const void* b);
 // row[j] becomes the old row[source[j]] for every j below n (n at most 513).
 void ReorderData(float* row, const int32_t* source, int n);
 
-class Display3 : public CMRunPage {
+class Display3 : public CMRunPage, public CMResults {
 public:
     Display3(ks3instance* instance, population* pop, char id);
     ~Display3() override;
@@ -140,10 +123,9 @@ public:
     void Redraw3D();
     // The split button of the separator bar pressed at (x, y): 1, 2 or 0.
     int SplitButtonAt(int x, int y);
-    // The marker rows of each class group as a classification file; 1 when written.
+    // The marker rows of each class group as a classification file, to a
+    // file the user names; 1 when written (CMResults::WriteKSC writes them).
     int SaveAsKSC(char withadditional);
-    // The same lines into a named file (no question); 1 when written.
-    int WriteKSC(const char* path, char withadditional);
     void DisplayInfo();
     const char* ProcessMouseDownHeat03D(int x, int y);
     const char* ProcessMouseDownHeat13D(int x, int y);
@@ -267,8 +249,6 @@ public:
     void CheckLinks();
     int SplitClass(int cls);
     int JoinClass(int cls);
-    int FillC2Class(int group);
-    std::string GetCName(int group);
     void CopyHeader(const Display3* src);
     void CopyBody(const Display3* src);
     void Copy(const Display3* src);
@@ -290,19 +270,13 @@ public:
     int32_t footerh = 20;
     int8_t rotmode = 0;
     CMGraphFooter* footer = nullptr;
-    int32_t validgenes = -1;
     int32_t reordergrab = -1, reorderslot = -1;
     float maxvalidation = 0, minvalidation = 0, avgvalidation = 0;
-    char* releasecopy = nullptr;
     int32_t maxnbrsubgroups = 0;
     int8_t hasvalidationtag = 0;
 
     // --- per sample ---
-    int8_t sampleused[MAXPAGESAMPLES] = {};
     int32_t sampleorder[MAXPAGESAMPLES] = {};
-    int8_t validationtag[MAXPAGESAMPLES] = {};
-    double validationval[MAXPAGESAMPLES] = {};
-    int32_t assignedclass[MAXPAGESAMPLES] = {};
 
     // --- view options and reorder state ---
     float groupmagnifier = 1.0f;
@@ -314,7 +288,6 @@ public:
     int32_t pcanbrmarks = 0;
     float** marksdata = nullptr;
     float marksabsmax = 1.0f;
-    char* tabattribname[MAXPAGESAMPLES] = {};
     int16_t* points3dxy = nullptr;
 
     // --- header widgets and 3-D view ---
@@ -349,14 +322,12 @@ public:
 
     // --- display state, geometry and classes ---
     int8_t reordermode = 0;
-    int8_t iscomputed = 0;
     int8_t dispmode = 0;
     int32_t curshownclagrp = 0;
     int32_t curshownsubgroup = -1;
     int8_t maxminstate = 0;
     int32_t oldvertpos = 500;
     int32_t heatsizey = 12;
-    int8_t ID = 0;
     int32_t noflinklines = 0;
     int32_t draglink = 0;
     int32_t selax = 0;
@@ -366,34 +337,20 @@ public:
     int32_t vframepos0 = 129;
     int32_t vframepos1 = 500;
     int32_t framew = 599, frameh = 899;
-    int32_t nbrclass = 1;
     int32_t selclass = -1;
-    int32_t classes2c[MAXPAGECLASSES] = {};
-    int32_t c2class[MAXPAGECLASSES] = {};
-    int32_t nofc2class = 0;
     float clagrpmax[MAXPAGESAMPLES] = {};
-    char* classname[MAXPAGECLASSES] = {};
-    int32_t islinked[MAXPAGECLASSES] = {};
-    int8_t curstate[MAXPAGECLASSES] = {};
-    int8_t isused[MAXPAGECLASSES] = {};
-    int32_t begclass[MAXPAGECLASSES + 1] = {};
     float classpos[MAXPAGECLASSES + 1] = {};
     int8_t dragkind = 0;
-    int8_t ispersonvisible[MAXPAGESAMPLES] = {};
     BHCheckBox* usedcb = nullptr;
     BHCheckBox* showassignedcb = nullptr;
     float samplepos[MAXPAGESAMPLES + 1] = {};
     float cellwidth = 12.0f;
 
     // --- run results and body widgets ---
-    markertype* marks = nullptr;
     BHSlider* slidex = nullptr;
     BHSlider* slidey = nullptr;
     BHSlider* slidezoom = nullptr;
     float slidexvalue = 12.0f;
-    cmclassgroup* clagrp = nullptr;
-    int32_t nbrclassifs = 0;
-    int32_t nbrmarks = 0;
     BHKSClassMarkerTable* markertable = nullptr;
     BHKSExpTable* exptable = nullptr;
     BHKSReorderTable* reordertable = nullptr;
@@ -406,14 +363,7 @@ public:
     int8_t newmarkersok = 0;
     int32_t classrunindex[MAXPAGECLASSES] = {};
     int32_t splitterstart = 0;
-    int32_t tcTask = 0;
-    double quality = 0;
-    uint32_t minmarks = 0, maxmarks = 0;
-    int8_t allownegs = 0, allowmultis = 0, stoprefineonok = 0, didrefine = 0;
     int8_t prepared3d = 0;
-    int8_t rejectNAData = -1, loghasbeenused = -1;
-    float uppervalthres = 1e30f, lowervalthres = 1e30f, minabsolutevar = 1e30f, minrelativevar = 1e30f;
-    int8_t usekNN = 0;
     population* pop = nullptr;
     ks3instance* cminstance = nullptr;
     BHHScrollBar* vscroll = nullptr;
@@ -454,9 +404,6 @@ private:
 
 // The raw-data pane of a clustering shown in the windows follows the gene.
 void cmfollowgene(unsigned long gene);
-
-// Names put into tab-separated text lose the characters that would break it.
-std::string cmcleancell(const char* text);
 
 // The busy message of the page's buttons.
 extern const char* const kCMBusyMessage;

@@ -101,7 +101,6 @@ int Display3::JoinClass(int c)
             return 0;
         }
     const int32_t shift = end - first - 1;
-    cwritef(0xFF0000, "Join %d -> %d shift %d\n", int(first), int(end), int(shift));
     for (int32_t k = end; k < nbrclass; ++k) {
         const int32_t to = k - shift;
         begclass[to] = begclass[k];
@@ -122,32 +121,6 @@ int Display3::JoinClass(int c)
     CheckLinks();
     CalcPosition();
     return 1;
-}
-
-int Display3::FillC2Class(int group)
-{
-    nofc2class = 0;
-    for (int32_t k = 0; k < nbrclass; ++k)
-        if (classes2c[k] == group)
-            c2class[nofc2class++] = k;
-    if (tcTask == 3 && nofc2class > 0 && islinked[c2class[0]] && curstate[c2class[0]] == 0)
-        for (int32_t i = 1; i < nofc2class; ++i)
-            if (curstate[c2class[i]] == 1) {
-                std::swap(c2class[0], c2class[i]);
-                break;
-            }
-    return nofc2class;
-}
-
-std::string Display3::GetCName(int group)
-{
-    FillC2Class(group);
-    if (nofc2class == 0)
-        return "";
-    const char* name = classname[c2class[0]] ? classname[c2class[0]] : "";
-    if (nofc2class == 1)
-        return name;
-    return "[*" + std::to_string(nofc2class) + "] " + name;
 }
 
 void Display3::CopyHeader(const Display3* src)

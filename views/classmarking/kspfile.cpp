@@ -14,6 +14,7 @@
 #include "graphics/buttons.h"
 #include "graphics/render3d.h"
 #include "graphics/slider.h"
+#include "model/data/csvcells.h"
 #include "model/data/dataset.h"
 #include "model/hooks/windowhooks.h"
 #include "model/project/ksgproject.h"
@@ -733,14 +734,9 @@ struct kspfiletext {
         if (raw == std::string::npos || raw >= text.size() || text.back() != '\n')
             return false;
         const size_t headerend = text.find('\n', raw);
-        long cells = 1;
-        bool quoted = false;
-        for (size_t i = raw; i < headerend; ++i) {
-            if (text[i] == '"')
-                quoted = !quoted;
-            else if (text[i] == ',' && !quoted)
-                ++cells;
-        }
+        long cells = 0;
+        for (const char* p = text.data() + raw; p; ++cells)
+            p = csvcellat(p, text.data() + headerend).next;
         measures = cells - 2;
         const char* p = text.data() + headerend + 1;
         const char* end = text.data() + text.size();

@@ -1,0 +1,115 @@
+// The one cell rule, the one writer rule and the one number rule.
+#include "model/data/csvcells.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Cells = std::vector<std::string>;
+
+struct Cut {
+    Cells cells;
+    bool closed = true;  // every quoted cell closed
+};
+
+Cut cut(const std::string& line, char sep = ',')
+{
+    Cut r;
+    const char* const end = line.data() + line.size();
+    for (const char* p = line.data(); p;) {
+        const csvcell c = csvcellat(p, end, sep);
+        r.cells.push_back(celltext(c));
+        r.closed = r.closed && c.closed;
+        p = c.next;
+    }
+    return r;
+}
+
+TEST(CsvCells, TrickyLinesCutByOneRule)
+{
+    const struct {
+        const char* what;
+        std::string line;
+        char sep;
+        Cells cells;
+        bool closed;
+    } cases[] = {
+        {"plain", "a,b,1", ',', {"a", "b", "1"}, true},
+        {"a separator between quotes", "\"a,b\",c", ',', {"a,b", "c"}, true},
+        {"doubled quotes", "\"say \"\"hi\"\"\",1", ',', {"say \"hi\"", "1"}, true},
+        {"a doubled quote right before the separator", "g1,\"say \"\"hi\"\", ok\",1,2", ',',
+         {"g1", "say \"hi\", ok", "1", "2"}, true},
+        {"a quote inside an unquoted cell", "q\"uote_0,d", ',', {"q\"uote_0", "d"}, true},
+        {"unclosed quote runs to the end", "g,\"open,1,2", ',', {"g", "open,1,2"}, false},
+        {"text after the closing quote is dropped", "\"a,b\"junk,1", ',', {"a,b", "1"}, true},
+        {"a quoted line break", "\"two\nlines\",1", ',', {"two\nlines", "1"}, true},
+        {"blanks around cells stay", " a , \"b\" ,1", ',', {" a ", " \"b\" ", "1"}, true},
+        {"blanks after a closing quote", "\"b\" ,1", ',', {"b", "1"}, true},
+        {"an empty quoted cell", "g,\"\",1", ',', {"g", "", "1"}, true},
+        {"a cell of one quote", "\"\"\"\",1", ',', {"\"", "1"}, true},
+        {"a trailing separator opens an empty cell", "a,b,", ',', {"a", "b", ""}, true},
+        {"tab-separated", "a\t\"b\tc\"\t1,5", '\t', {"a", "b\tc", "1,5"}, true},
+        {"a NUL byte is a character", std::string("a\0b,1", 5), ',', {std::string("a\0b", 3), "1"}, true},
+        {"empty line", "", ',', {""}, true},
+    };
+    for (const auto& c : cases) {
+        const Cut r = cut(c.line, c.sep);
+        EXPECT_EQ(r.cells, c.cells) << c.what;
+        EXPECT_EQ(r.closed, c.closed) << c.what;
+    }
+}
+
+TEST(CsvCells, WrittenCellsReadBackWhole)
+{
+    const struct {
+        const char* text;
+        const char* written;
+    } cases[] = {
+        {"plain", "plain"},
+        {"q\"uote_0", "\"q\"\"uote_0\""},
+        {"a,b", "\"a,b\""},
+        {"say \"hi\", ok", "\"say \"\"hi\"\", ok\""},
+        {"x|y \xc3\xa9", "x|y \xc3\xa9"},
+        {"two\nlines", "\"two lines\""},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        std::string out;
+        appendcsvcell(out, c.text);
+        EXPECT_EQ(out, c.written) << c.text;
+        // Cut back: the same text, a line break aside.
+        std::string back = cut(out + ",z").cells.at(0);
+        std::string expected = c.text;
+        for (char& ch : expected)
+            if (ch == '\n')
+                ch = ' ';
+        EXPECT_EQ(back, expected) << c.text;
+    }
+}
+
+TEST(CsvCells, EverySpellingOfZeroIsZero)
+{
+    const struct {
+        const char* cell;
+        bool number;
+        double value;
+    } cases[] = {
+        {"0", true, 0},      {"-0", true, 0},     {"+0", true, 0},    {" 0", true, 0},     {"-0.000", true, 0},
+        {"0.0", true, 0},    {"-.0", true, 0},    {"1.5", true, 1.5}, {"-2.5", true, -2.5}, {"1e2", true, 100},
+        {"12abc", true, 12}, {" +3", true, 3},    {"", false, 0},     {"NA", false, 0},    {"-", false, 0},
+        {"+", false, 0},     {".", false, 0},     {"abc", false, 0},  {"n/a", false, 0},
+    };
+    for (const auto& c : cases) {
+        const std::string s = c.cell;
+        double d = 99;
+        ASSERT_EQ(csvnumber(s.data(), s.data() + s.size(), d), c.number) << '"' << c.cell << '"';
+        if (c.number) {
+            EXPECT_EQ(d, c.value) << c.cell;
+        }
+    }
+}
+
+} // namespace
