@@ -21,7 +21,8 @@ set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 cd "$root"
 
-awk '
+folders="engine graphics model classmarker datasets views treecompare publish addons platform shell app tests bench fuzz"
+awk -v folders="$folders" '
 BEGIN {
     n = split("engine graphics model classmarker datasets views treecompare publish addons platform shell app", order, " ")
     for (i = 1; i <= n; ++i) rank[order[i]] = i
@@ -37,6 +38,15 @@ BEGIN {
               "scattergeneat scatterhullat treepreferences publishpreferences", name, " ")
     for (i = 1; i <= k; ++i) unfolded[name[i]] = 1
     bad = 0
+    # Every path of the tree, read once: a bare include is looked up here, not on the disk.
+    cmd = "find " folders " 2>/dev/null"
+    while ((cmd | getline path) > 0) {
+        present[path] = 1
+        m = split(path, p, "/")
+        if (m == 3 && (p[1] == "tests" || p[1] == "bench") && (!(p[3] in helper) || path < helper[p[3]]))
+            helper[p[3]] = path
+    }
+    close(cmd)
 }
 # The layer a path of the tree belongs to ("" for none): tests/X, bench/X as X.
 function layerof(path,    p, m) {
@@ -98,14 +108,8 @@ from == "support" { next }
     } else {
         # A bare name: beside the file, else one of the test folders.
         to = ""
-        if (!system("test -e \"" dir "/" inc "\"")) to = layerof(dir "/" inc)
-        else if (istest) {
-            cmd = "ls tests/*/" inc " bench/*/" inc " 2>/dev/null | head -1"
-            found = ""
-            cmd | getline found
-            close(cmd)
-            if (found != "") to = layerof(found)
-        }
+        if ((dir "/" inc) in present) to = layerof(dir "/" inc)
+        else if (istest && inc in helper) to = layerof(helper[inc])
     }
     if (!mayuse(from, to)) report(file, FNR, "#include \"" inc "\"", from, to)
     next
@@ -132,5 +136,4 @@ from == "support" { next }
     next
 }
 END { exit bad }
-' $(find engine graphics model classmarker datasets views treecompare publish addons platform shell app tests bench fuzz \
-        \( -name '*.h' -o -name '*.cpp' -o -name CMakeLists.txt \) -type f 2>/dev/null | sort)
+' $(find $folders \( -name '*.h' -o -name '*.cpp' -o -name CMakeLists.txt \) -type f 2>/dev/null | sort)

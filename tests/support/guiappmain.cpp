@@ -9,6 +9,7 @@ int main(int argc, char** argv)
 {
     kvtest::ScratchHome home;
     testing::InitGoogleTest(&argc, argv);
+    kvtest::ScratchHomeEachTest::install();
     const int status = RUN_ALL_TESTS();
     delete kvtest::testappslot();
     kvtest::testappslot() = nullptr;

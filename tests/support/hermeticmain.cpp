@@ -7,5 +7,6 @@ int main(int argc, char** argv)
 {
     kvtest::ScratchHome home;
     testing::InitGoogleTest(&argc, argv);
+    kvtest::ScratchHomeEachTest::install();
     return RUN_ALL_TESTS();
 }

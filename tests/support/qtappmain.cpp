@@ -14,5 +14,6 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    kvtest::ScratchHomeEachTest::install();
     return RUN_ALL_TESTS();
 }

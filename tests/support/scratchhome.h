@@ -2,8 +2,12 @@
 // the user's own settings and each passes when run alone. Removed when the process ends.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -35,6 +39,37 @@ struct ScratchHome {
     }
     ScratchHome(const ScratchHome&) = delete;
     ScratchHome& operator=(const ScratchHome&) = delete;
+};
+
+// The tests of a suite share a process (tests/support/discover.cmake): each still starts with a fresh
+// home of its own, and the process's own is back once it ends.
+class ScratchHomeEachTest : public testing::EmptyTestEventListener {
+public:
+    // Installs one for the whole run; gtest owns it.
+    static void install() { testing::UnitTest::GetInstance()->listeners().Append(new ScratchHomeEachTest); }
+
+private:
+    static constexpr const char* kNames[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"};
+    void OnTestStart(const testing::TestInfo&) override
+    {
+        for (size_t i = 0; i < std::size(kNames); ++i) {
+            const char* value = getenv(kNames[i]);
+            saved[i] = value ? std::optional<std::string>(value) : std::nullopt;
+        }
+        home = std::make_unique<ScratchHome>();
+    }
+    void OnTestEnd(const testing::TestInfo&) override
+    {
+        home.reset();
+        for (size_t i = 0; i < std::size(kNames); ++i) {
+            if (saved[i])
+                setenv(kNames[i], saved[i]->c_str(), 1);
+            else
+                unsetenv(kNames[i]);
+        }
+    }
+    std::unique_ptr<ScratchHome> home;
+    std::optional<std::string> saved[std::size(kNames)];
 };
 
 }  // namespace kvtest
