@@ -3,7 +3,7 @@
 // The data (default: the bladder set beside the project; with --genes, a
 // generated set of N genes and 57 experiments) are copied to a scratch
 // folder and read into the editor once; the editor then writes the file over
-// itself and fills the clipboard. Prints the best and the median of 7 runs
+// itself and fills the clipboard. Prints the best and the median of 25 runs
 // of each (ms) and how often a progress bar was repainted. The dialog host's
 // clock runs ahead, so a progress window starts its work at its first idle
 // wait: the figures hold the window and its updates, not the host's idle
@@ -108,11 +108,11 @@ int main(int argc, char** argv)
     }
     printf("%d lines, %d columns, %d attributes\n", editor.reader.nbrlines, editor.Columns(), editor.rows);
     int repaints = StdProgressWin::animation;
-    const auto file = timed(7, [&] { editor.SaveFile(0); });
+    const auto file = timed(25, [&] { editor.SaveFile(0); });
     printf("save to the file: best %.1f ms, median %.1f ms\n", file.first, file.second);
-    const auto clip = timed(7, [&] { editor.SaveFile(1); });
+    const auto clip = timed(25, [&] { editor.SaveFile(1); });
     printf("save to the clipboard: best %.1f ms, median %.1f ms\n", clip.first, clip.second);
-    printf("progress bar repaints over the 14 saves: %d\n", StdProgressWin::animation - repaints);
+    printf("progress bar repaints over the 50 saves: %d\n", StdProgressWin::animation - repaints);
     std::filesystem::remove_all(scratch, ec);
     return 0;
 }
