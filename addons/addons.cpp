@@ -424,6 +424,14 @@ char ExtAddOns::FillInput(OneAddOn* addon)
     return result;
 }
 
+namespace {
+std::string sizetext(size_t bytes)
+{
+    return bytes >= (size_t(1) << 20) && bytes % (size_t(1) << 20) == 0 ? std::to_string(bytes >> 20) + " MB"
+                                                                        : std::to_string(bytes) + " bytes";
+}
+} // namespace
+
 char ExtAddOns::FillOutput()
 {
     if (!lastlaunched)
@@ -444,8 +452,17 @@ char ExtAddOns::FillOutput()
         return 2;
     }
     output.reset();
+    const bool log = lastlaunched->outputtype == ADDONOUTLOG;
+    if (!log && uint64_t(st.st_size) > outputlimit) {
+        close(fd);
+        message(-1, "The output of the external program (%lld bytes) is larger than %s: it was not read.",
+                (long long)st.st_size, sizetext(outputlimit).c_str());
+        return 2;
+    }
     char buffer[65536];
-    bool failed = false;
+    bool failed = false, nomemory = false;
+    int32_t lines = 0;
+    size_t leftout = 0;
     for (;;) {
         const ssize_t n = read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
@@ -454,12 +471,38 @@ char ExtAddOns::FillOutput()
             failed = true;
         if (n <= 0)
             break;
-        output.append(buffer, size_t(n));
+        size_t keep = size_t(n);
+        // The log takes whole lines up to its limit; the rest is only counted.
+        for (size_t i = 0; log && i < keep; ++i)
+            if (lines >= loglinelimit)
+                keep = i;
+            else if (buffer[i] == '\n')
+                ++lines;
+        if (!log && output.length() + keep > outputlimit)
+            keep = outputlimit - size_t(output.length());
+        leftout += size_t(n) - keep;
+        if (!output.append(buffer, keep)) {
+            failed = nomemory = true;
+            break;
+        }
     }
     close(fd);
     if (failed) {
+        if (nomemory)
+            message(-1, "Out of memory: the output of the external program was not read.");
+        else
+            message(-1, "Can't open %s for reading.", path.c_str());
         output.reset();
-        message(-1, "Can't open %s for reading.", path.c_str());
+        return 2;
+    }
+    if (leftout && log)
+        cwritef(0x010000FF, "The output of the external program is cut at %d lines: %zu bytes left out.\n",
+                int(loglinelimit), leftout);
+    else if (leftout) {
+        // It grew while read: not the whole of it either.
+        output.reset();
+        message(-1, "The output of the external program is larger than %s: it was not read.",
+                sizetext(outputlimit).c_str());
         return 2;
     }
     return 0;
@@ -549,6 +592,9 @@ int ExtAddOns::LaunchAddOn(OneAddOn* addon)
             cwritef(0x010000FF, "External program ended with status %d.\n", end.status);
             if (!end.errortail.empty())
                 cwritef(0x010000FF, "%s\n", end.errortail.c_str());
+            // Its output may be half written: handed on only when the user says so.
+            if (!yesno(0, "The program ended with status %d. Use its output anyway?", end.status))
+                return 0;
         }
         break;
     }

@@ -114,7 +114,10 @@ public:
     // The input file: 0, 2 when it cannot be written, else FillInputStream's failure.
     char FillInput(OneAddOn* addon);
     // The last launched add-on's output into `output`: 0, 1 when none was
-    // launched, 2 when the file is missing or cannot be read.
+    // launched, 2 when the file is missing or cannot be read. Read back
+    // within bounds: log lines up to loglinelimit (the rest counted on the
+    // log), any other output up to outputlimit bytes (a larger one is not
+    // read: half a data set or half the notes would pass for the whole).
     char FillOutput();
 
     // The add-ons folder's descriptors, by name; the first MAXADDONS kept.
@@ -126,6 +129,8 @@ public:
     BHString cmdline;          // the last command built, as shown
     AddOnCommand command;      // the same, as run
     BHString output;           // the last launch's output text
+    size_t outputlimit = size_t(256) << 20;
+    int32_t loglinelimit = 10000;
     OneAddOn* lastlaunched = nullptr;
     BHString context;          // "NODATA", "CLUSTERING" or "CLASSMARKING"
     int32_t rememberedrow = 0;

@@ -51,6 +51,12 @@ int writeoutputs(const CMOptions& o, Display3& page)
         bool (*text)(Display3&, BHString&);
     } outputs[] = {{o.savemarkers, [](Display3& p, BHString& t) { return p.markertable->CopyText(t); }},
                    {o.savesamples, [](Display3& p, BHString& t) { return p.exptable->CopyText(t); }}};
+    // A page without markers (the Master, a page not run) has no classification to write.
+    if ((!o.saveksc.empty() || !o.savemarkers.empty()) && page.nbrmarks <= 0) {
+        fprintf(stderr, "kestrivale-engine: the selected tab holds no markers (run --cv or --train-test, or select "
+                        "a result tab)\n");
+        return 1;
+    }
     for (const Output& out : outputs) {
         if (out.path.empty())
             continue;

@@ -101,6 +101,48 @@ std::string programfolder(const char* argv0)
     return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
 }
 
+// The command line's host: the log also goes to --log FILE, written aside
+// and put in place when the run ends with every write done, so that an old
+// log is only ever replaced by a whole one.
+class EngineHost : public HeadlessHost {
+public:
+    bool OpenLog(const char* path)
+    {
+        file = log.open(path);
+        return file != nullptr;
+    }
+    // Whether every write and the close succeeded (true without a log file).
+    bool CloseLog()
+    {
+        if (!file)
+            return true;
+        file = nullptr;
+        return log.commit();
+    }
+    void AppendText(uint32_t attribute, const char* text) override
+    {
+        HeadlessHost::AppendText(attribute, text);
+        if (!file || !text || !*text)
+            return;
+        // A text that begins with CR replaces the last line: in a file it starts a new one.
+        if (*text == '\r') {
+            if (!atlinestart)
+                fputc('\n', file);
+            ++text;
+        }
+        if (!*text)
+            return;
+        fputs(text, file);
+        fflush(file);
+        atlinestart = text[strlen(text) - 1] == '\n';
+    }
+
+private:
+    SafeFile log;
+    FILE* file = nullptr;
+    bool atlinestart = true;
+};
+
 int fail(const char* text)
 {
     fprintf(stderr, "kestrivale-engine: %s\n", text);
@@ -225,7 +267,7 @@ std::string checkoutputs(const Options& o)
                                     {"--log", o.logfile},                {"--save-markers", o.cm.savemarkers},
                                     {"--save-samples", o.cm.savesamples}, {"--save-merged", o.savemerged},
                                     {"--save-ksp", o.cm.saveksp},
-                                    {"--save-ksc", o.cm.saveksc}};
+                                    {"--save-ksc", o.cm.saveksc},        {"--save-filtered", o.savefiltered}};
     for (const namedfile& c : candidates)
         if (!c.path.empty())
             outputs.push_back(c);
@@ -420,7 +462,7 @@ int runsteps(const Options& o, HeadlessHost& host)
             population* p = currentpopulation;
             p->bestcopy->printoptstatus(2, 0);
             cwritef(0, "Time elapsed was  %s.\n", p->runclock->getstr());
-            cwritef(0, "Prg running since %s.\n", p->prgclock->getlongstr());
+            cwritef(0, "Prg running since %s.\n", p->prgclock->getstr());
         } else {
             const unsigned char code = ga_optimize();
             if (!solutionexists()) {
@@ -557,6 +599,10 @@ int filtermode(const Options& o)
         if (out == fileidentity(o.filter))
             return refuse("--save-filtered '" + o.savefiltered + "' names the scenario; choose another file");
     }
+    // Its folder is checked before any work, as every output's is.
+    const std::string why = checkoutputs(o);
+    if (!why.empty())
+        return refuse(why);
     return runfiltercommand(o.filter, o.data, o.savefiltered);
 }
 
@@ -618,7 +664,7 @@ int main(int argc, char** argv)
     std::set_terminate(terminated);
     signal(SIGABRT, abortedwithoutmemory);
     kv_init_c_locale();
-    HeadlessHost host;
+    EngineHost host;
     macApp = &host;
     Options o;
     for (int i = 1; i < argc; ++i) {
@@ -736,30 +782,39 @@ int main(int argc, char** argv)
     const std::string why = checkoutputs(o);
     if (!why.empty())
         return refuse(why);
-    if (!o.logfile.empty() && !host.OpenLogFile(o.logfile.c_str())) {
+    if (!o.logfile.empty() && !host.OpenLog(o.logfile.c_str())) {
         fprintf(stderr, "kestrivale-engine: cannot write the log file %s\n", o.logfile.c_str());
         return EXITFAILED;
     }
-    cwritef(LOGBLUE, "Kestrivale engine\n");
-    if (project)
-        classmarker = 1;
-    else if (o.cm.analysis >= 0) {
-        // Batch use (-s) asks nothing and keeps the mode: the mode is set
-        // before the data are opened. Otherwise the choice is answered.
-        bool batch = false;
-        for (const std::string& w : o.engineargs)
-            batch = batch || w.rfind("-s", 0) == 0;
-        if (batch)
-            classmarker = o.cm.analysis == 2 ? 1 : 0;
-        else {
-            cmaskanalysis = 1;
-            host.choiceanswers.push_back(o.cm.analysis);
+    // The log replaces an existing one only when written whole.
+    int status = [&] {
+        cwritef(LOGBLUE, "Kestrivale engine\n");
+        if (project)
+            classmarker = 1;
+        else if (o.cm.analysis >= 0) {
+            // Batch use (-s) asks nothing and keeps the mode: the mode is set
+            // before the data are opened. Otherwise the choice is answered.
+            bool batch = false;
+            for (const std::string& w : o.engineargs)
+                batch = batch || w.rfind("-s", 0) == 0;
+            if (batch)
+                classmarker = o.cm.analysis == 2 ? 1 : 0;
+            else {
+                cmaskanalysis = 1;
+                host.choiceanswers.push_back(o.cm.analysis);
+            }
         }
+        if (merging)
+            return runmerge(o);
+        paramfileheadless = true;
+        if (o.random || !o.data.empty())
+            return runclustering(o, argv[0], host);
+        return 0;
+    }();
+    if (!host.CloseLog()) {
+        fprintf(stderr, "kestrivale-engine: cannot write the log file %s\n", o.logfile.c_str());
+        if (status == 0)
+            status = EXITFAILED;
     }
-    if (merging)
-        return runmerge(o);
-    paramfileheadless = true;
-    if (o.random || !o.data.empty())
-        return runclustering(o, argv[0], host);
-    return 0;
+    return status;
 }

@@ -1,6 +1,7 @@
 #include "app/filtercommand.h"
 
 #include "datasets/filterpipeline.h"
+#include "engine/appendwatch.h"
 #include "engine/report.h"
 #include "engine/safefile.h"
 
@@ -8,17 +9,12 @@
 
 int runfiltercommand(const std::string& scenario, const std::string& data, const std::string& out)
 {
-    FilterDirProjectMember header;
-    if (!ReadFilterHeader(scenario.c_str(), header)) {
-        message(-1, "Can't open %s for reading.", scenario.c_str());
-        return 1;
-    }
     FilterPipeline pipeline;
     pipeline.datasetpath = data;
     const size_t slash = data.rfind('/');
     pipeline.datasetname = slash == std::string::npos ? data : data.substr(slash + 1);
     bool whole = false;
-    if (pipeline.AddOneFilterUser(scenario.c_str(), header, nullptr, &whole) != 0 || !whole) {
+    if (pipeline.AddOneFilterUser(scenario.c_str(), nullptr, &whole) != 0 || !whole) {
         fprintf(stderr, "kestrivale-engine: the scenario %s was not loaded whole\n", scenario.c_str());
         return 1;
     }
@@ -44,7 +40,12 @@ int runfiltercommand(const std::string& scenario, const std::string& data, const
     if (out.empty())
         return 0;
     BHString text;
+    const AppendWatch watch;
     pipeline.FilteredText(text);
+    if (watch.lost()) {
+        message(-1, "Out of memory: %s was not written.", out.c_str());
+        return 1;
+    }
     if (!writefileatomically(out.c_str(), text.getText(), size_t(text.length()))) {
         message(-1, "Can't open %s for writing.", out.c_str());
         return 1;

@@ -160,7 +160,11 @@ int DatasetInterpreter::FillFromPath(const char* path, int callertag)
     for (;;) {
         const size_t piece = known ? size_t(st.st_size) + 1 : size_t(1) << 20;
         if (!text.reserve(piece)) {
-            message(-1, "%s is too large to be read", path);
+            // Past what a text may hold the file is too large; below it memory ran out.
+            if (int64_t(text.length()) + int64_t(piece) >= INT32_MAX)
+                message(-1, "%s is too large to be read", path);
+            else
+                message(-1, "Out of memory: %s could not be read", path);
             text.reset();
             return 1;
         }

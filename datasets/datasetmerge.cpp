@@ -1,11 +1,13 @@
 #include "datasets/datasetmerge.h"
 
 #include "datasets/datasetfile.h"
+#include "engine/appendwatch.h"
 #include "engine/report.h"
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -138,6 +140,47 @@ void endline(BHString* out)
     out->append("\n", 1);
 }
 
+// Why a file read is not a data set to merge; empty when it is one.
+std::string notadataset(const DatasetInterpreter& r)
+{
+    if (r.text.length() == 0)
+        return "it is empty";
+    if (r.nbrheadercells < 3)
+        return "its first line is no header (an ID, a description and one cell per experiment)";
+    std::vector<DatasetCell> cells;
+    int genes = 0;
+    for (int i = 1; i < r.nbrlines; ++i) {
+        const DatasetLine& line = r.lines[size_t(i)];
+        if (r.LineEnd(i) == line.start)
+            continue;  // an empty line
+        SplitDatasetLine(line.start, cells);
+        size_t n = cells.size();
+        // Empty cells past the header's count are only trailing commas.
+        while (n > size_t(r.nbrheadercells) && cells[n - 1].begin == cells[n - 1].end)
+            --n;
+        if (n != size_t(r.nbrheadercells))
+            return "line " + std::to_string(i + 1) + " has " + std::to_string(n) + " cells where its header has " +
+                   std::to_string(r.nbrheadercells);
+        genes += line.firstcell && line.firstcell[0];
+    }
+    if (genes == 0)
+        return "it holds no gene";
+    return {};
+}
+
+// The number of gene IDs met again in a reader sorted by ID, and the first such ID.
+int repeatedids(const DatasetInterpreter& r, std::string& first)
+{
+    int repeats = 0;
+    for (int i = 2; i < r.nbrlines; ++i) {
+        const char* a = r.lines[size_t(i - 1)].firstcell;
+        const char* b = r.lines[size_t(i)].firstcell;
+        if (a && b && *b && !strcmp(a, b) && !repeats++)
+            first = b;
+    }
+    return repeats;
+}
+
 } // namespace
 
 void SortGeneLines(DatasetInterpreter& r)
@@ -243,16 +286,33 @@ int MergeDatasetFiles(const std::vector<std::string>& paths, BHString* out, BHSt
             message(-1, "Error while decoding %s", path.c_str());
             return 1;
         }
+        const std::string why = notadataset(r);
+        if (!why.empty()) {
+            message(-1, "Error while decoding %s: %s.", path.c_str(), why.c_str());
+            return 1;
+        }
         log->appendf("#%d# size  %d\n", kGreen, r.text.length());
         log->appendf("#%d# cols  %d\n", kGreen, r.nbrheadercells);
         log->appendf("#%d# lines %d\n", kGreen, r.nbrlines);
         SortGeneLines(r);
+        std::string first;
+        if (const int repeats = repeatedids(r, first))
+            log->appendf("#%d# *** Warning : %s repeats %d gene ID%s (the first: %s); each repeat is merged as a "
+                         "gene of its own\n",
+                         kRed, path.c_str(), repeats, repeats == 1 ? "" : "s", first.c_str());
         readers.push_back(&r);
         const size_t slash = path.rfind('/');
         names.push_back(slash == std::string::npos ? path : path.substr(slash + 1));
     }
     log->appendf("#%d#***** GENERATING OUTPUT *****\n", kRed);
+    const AppendWatch watch;
     MergeDatasetTexts(readers, names, out);
+    // A text cut short for want of memory is no merged data set.
+    if (watch.lost()) {
+        out->reset();
+        message(-1, "Out of memory: the datasets were not merged.");
+        return 1;
+    }
     return 0;
 }
 

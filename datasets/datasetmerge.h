@@ -22,7 +22,9 @@ void MergeDatasetTexts(const std::vector<DatasetInterpreter*>& readers, const st
 
 // Reads the files and merges them, logging each step on `log` in the
 // explorer's colour markup ("#255# 0 -> path"). 0 done; 1 when a file could
-// not be read ("Error while decoding %s" told, nothing in `out`).
+// not be read or is no data set (no header, no gene, a line whose cells do not
+// match its header: "Error while decoding %s" told) or memory ran out; then
+// nothing is in `out`. A repeated gene ID is a warning on the log.
 int MergeDatasetFiles(const std::vector<std::string>& paths, BHString* out, BHString* log);
 
 // A log of MergeDatasetFiles without its colour marks.

@@ -5,6 +5,7 @@
 #include "engine/report.h"
 #include "engine/safefile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -29,6 +30,26 @@ bool readwhole(const char* path, std::string& text)
     if (in.bad())
         return false;
     text = s.str();
+    return true;
+}
+
+// A scenario's text read once (a pipe gives it only once), every CR LF and
+// lone CR made an LF, as the dataset reader takes every line end.
+bool readscenario(const char* path, std::string& text)
+{
+    if (!readwhole(path, text))
+        return false;
+    if (text.find('\r') == std::string::npos)
+        return true;
+    std::string lf;
+    lf.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r')
+            lf += text[i];
+        else if (i + 1 >= text.size() || text[i + 1] != '\n')
+            lf += '\n';
+    }
+    text.swap(lf);
     return true;
 }
 
@@ -154,20 +175,95 @@ void FilterBHDirProjectExplorer::FinalizeStructure()
     }
 }
 
-bool ReadFilterHeader(const char* path, FilterDirProjectMember& m)
+namespace {
+bool parseheader(const std::string& file, FilterDirProjectMember& m)
 {
-    std::string file, section, v;
-    if (!readwhole(path, file) || !findsection(file, "FilterParameter", section, true))
+    std::string section, v;
+    if (!findsection(file, "FilterParameter", section, true))
         return false;
     if ((m.hasname = sectionvalue(section, "Name", v)))
         m.filtername = v;
     if ((m.hasdescription = sectionvalue(section, "Description", v)))
         m.description = v;
     if (sectionvalue(section, "Steps", v))
-        m.steps = int(strtol(v.c_str(), nullptr, 10));
+        m.steps = int(std::clamp(strtol(v.c_str(), nullptr, 10), 0L, long(FilterPipeline::kMaxSteps) + 1));
     if (sectionvalue(section, "Color", v))
         m.colour = uint32_t(strtoll(v.c_str(), nullptr, 10));
     return true;
+}
+
+// A parameter as a finite number (infinite as a float is not).
+bool finiteparameter(const std::string& text, float& value)
+{
+    char* end = nullptr;
+    const double d = c_strtod(text.c_str(), &end);
+    if (end == text.c_str() || *skipblanks(end))
+        return false;
+    value = float(d);
+    return std::isfinite(value);
+}
+
+// The kind whose id a "filterID" value holds (a signed decimal number); null when none.
+const FilterClass* kindofid(const FilterPipeline& p, const std::string& value)
+{
+    char* end = nullptr;
+    const long long id = strtoll(value.c_str(), &end, 10);
+    if (end == value.c_str() || *skipblanks(end))
+        return nullptr;
+    for (int k = 0; k < p.nbrkinds; ++k)
+        if (p.kinds[k] && int32_t(p.kinds[k]->id) == id)
+            return p.kinds[k].get();
+    return nullptr;
+}
+
+// What the file lacks to be a whole scenario of known kinds, as "section X: fault"; empty when whole.
+std::string scenariofault(const std::string& file, const FilterPipeline& p)
+{
+    std::string section, v;
+    if (!findsection(file, "FilterParameter", section, true))
+        return "section FilterParameter: missing";
+    char* end = nullptr;
+    long steps = -1;
+    if (sectionvalue(section, "Steps", v))
+        steps = strtol(v.c_str(), &end, 10);
+    if (!end || end == v.c_str() || *skipblanks(end) || steps < 0 || steps > FilterPipeline::kMaxSteps)
+        return "section FilterParameter: Steps \"" + v + "\" is not a whole number from 0 to " +
+               std::to_string(FilterPipeline::kMaxSteps);
+    for (long i = 0; i <= FilterPipeline::kMaxSteps; ++i) {
+        const std::string tag = "FilterStep" + std::to_string(i);
+        const bool present = findsection(file, tag, section, true);
+        if (i >= steps) {
+            if (present)
+                return "section " + tag + ": more step sections than Steps=" + std::to_string(steps);
+            break;
+        }
+        if (!present)
+            return "section " + tag + ": missing or not closed";
+        if (!sectionvalue(section, "filterID", v))
+            return "section " + tag + ": filterID missing";
+        const FilterClass* kind = kindofid(p, v);
+        if (!kind)
+            return "section " + tag + ": filterID \"" + v + "\" names no filter kind";
+        for (const char* key : {"Param0", "Param1"}) {
+            float value = 0;
+            if (!sectionvalue(section, key, v))
+                continue;
+            if (!finiteparameter(v, value))
+                return "section " + tag + ": " + key + " \"" + v + "\" is not a finite number";
+            if (key[5] == '0' && !FilterParameterInRange(kind->id, value))
+                return "section " + tag + ": Param0 " + v + " is out of range for " + kind->name;
+        }
+        if (kind->IsGeneList() && !findsection(file, tag + "BHStr", section, false))
+            return "section " + tag + "BHStr: the gene list is missing";
+    }
+    return {};
+}
+} // namespace
+
+bool ReadFilterHeader(const char* path, FilterDirProjectMember& m)
+{
+    std::string file;
+    return readscenario(path, file) && parseheader(file, m);
 }
 
 // --- the pipeline ---
@@ -376,6 +472,13 @@ void FilterPipeline::ListText(const std::vector<int>& genes, BHString& out) cons
 
 int FilterPipeline::SaveFilter(const std::string& folder, const char* name, const char* description, uint32_t colour)
 {
+    // A gene-list step without its list could not be told from a damaged file.
+    for (int i = 0; i < nbrsteps; ++i)
+        if (steps[i]->kind->IsGeneList() && !steps[i]->kind->text) {
+            message(-1, "Step %d (%s) has no gene list: give it one before saving the filter.", i + 1,
+                    steps[i]->kind->name);
+            return 1;
+        }
     std::string text;
     appendheader(text, name, description, colour, nbrsteps);
     for (int i = 0; i < nbrsteps; ++i) {
@@ -422,40 +525,37 @@ int FilterPipeline::SaveFilter(const std::string& folder, const char* name, cons
     return 1;
 }
 
-int FilterPipeline::AddOneFilterUser(const char* path, const FilterDirProjectMember& m, int* added, bool* complete)
+int FilterPipeline::AddOneFilterUser(const char* path, int* added, bool* complete)
 {
     int count = 0;
-    bool whole = true;
+    bool whole = false;
     std::string file;
-    if (!readwhole(path, file)) {
-        message(-1, "Can't open %s for reading.", path);
+    FilterDirProjectMember m;
+    const auto done = [&](int status) {
         if (added)
-            *added = 0;
+            *added = count;
         if (complete)
-            *complete = false;
-        return 1;
+            *complete = whole;
+        return status;
+    };
+    if (!readscenario(path, file)) {
+        message(-1, "Can't open %s for reading.", path);
+        return done(1);
     }
+    // A damaged scenario is refused whole: run in part it would be another scenario.
+    const std::string fault = scenariofault(file, *this);
+    if (!fault.empty() || !parseheader(file, m)) {
+        message(-1, "Can't decode %s (%s).", path, fault.c_str());
+        return done(1);
+    }
+    whole = true;
     std::string section, v;
     for (int i = 0; i < m.steps; ++i) {
         const std::string tag = "FilterStep" + std::to_string(i);
-        if (!findsection(file, tag, section, true)) {
-            message(-1, "Can't open section %s.", tag.c_str());
-            whole = false;
-            break;
-        }
-        const FilterClass* kind = nullptr;
-        if (sectionvalue(section, "filterID", v)) {
-            const long long id = strtoll(v.c_str(), nullptr, 10);
-            for (int k = 0; k < nbrkinds && !kind; ++k)
-                if (kinds[k] && int32_t(kinds[k]->id) == id)
-                    kind = kinds[k].get();
-        }
-        if (!kind) {
-            message(-1, "Can't decode section %s.", tag.c_str());
-            whole = false;
-            break;
-        }
-        FilterStep* step = AppendStep(*kind);
+        // Checked whole above: the section, its kind and its numbers are there.
+        findsection(file, tag, section, true);
+        sectionvalue(section, "filterID", v);
+        FilterStep* step = AppendStep(*kindofid(*this, v));
         if (!step) {
             whole = false;
             continue;
@@ -464,9 +564,9 @@ int FilterPipeline::AddOneFilterUser(const char* path, const FilterDirProjectMem
         FilterClass& k = *step->kind;
         k.colour = m.colour;
         if (sectionvalue(section, "Param0", v))
-            k.param0 = float(c_strtod(v.c_str(), nullptr));
+            finiteparameter(v, k.param0);
         if (sectionvalue(section, "Param1", v))
-            k.param1 = float(c_strtod(v.c_str(), nullptr));
+            finiteparameter(v, k.param1);
         // A list line may begin with ';': the text is read without the comment rule.
         if ((k.IsGeneList() || k.IsText()) && findsection(file, tag + "BHStr", section, false)) {
             if (!k.text)
@@ -476,11 +576,7 @@ int FilterPipeline::AddOneFilterUser(const char* path, const FilterDirProjectMem
         }
     }
     InvalidateSteps();
-    if (added)
-        *added = count;
-    if (complete)
-        *complete = whole;
-    return 0;
+    return done(0);
 }
 
 int FilterPipeline::RewriteFilterHeader(const char* path, const char* name, const char* description, uint32_t colour,
@@ -494,7 +590,8 @@ int FilterPipeline::RewriteFilterHeader(const char* path, const char* name, cons
     const std::string searched = old + "\n";
     size_t close = std::string::npos;
     for (size_t at = 0; at < searched.size();) {
-        size_t end = searched.find('\n', at);
+        // Lines end at an LF or a CR, as the scenario is read.
+        size_t end = searched.find_first_of("\r\n", at);
         if (end == std::string::npos)
             end = searched.size();
         if (strncmp(skipblanks(searched.c_str() + at), "</FilterParameter>", 18) == 0) {

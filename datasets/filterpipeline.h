@@ -91,10 +91,11 @@ public:
     // --- scenarios ---
     // Writes the pipeline as a new scenario in the folder (ending with '/'): 0, or 1 (told).
     int SaveFilter(const std::string& folder, const char* name, const char* description, uint32_t colour);
-    // Appends the steps of the scenario at path whose header is m: 0, or 1 (told) when the
-    // file cannot be read. added counts the steps appended, complete whether every step was.
-    int AddOneFilterUser(const char* path, const FilterDirProjectMember& m, int* added = nullptr,
-                         bool* complete = nullptr);
+    // Appends the steps of the scenario at path, read once: 0, or 1 (told, nothing appended)
+    // when the file cannot be read or is damaged (a step count that is not the sections', a
+    // parameter that is no finite number within its kind's range, an unknown kind, a gene
+    // list missing). added counts the steps appended, complete whether every step was.
+    int AddOneFilterUser(const char* path, int* added = nullptr, bool* complete = nullptr);
     // Rewrites the header of the scenario at path, keeping the rest byte for byte: 1 when
     // written, 0 (told) when not.
     static int RewriteFilterHeader(const char* path, const char* name, const char* description, uint32_t colour,

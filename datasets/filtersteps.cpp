@@ -154,6 +154,27 @@ const char* FilterClass::IdText() const
 bool FilterClass::IsGeneList() const { return id == FilterId("MATC") || id == FilterId("MARE"); }
 bool FilterClass::IsText() const { return id == FilterId("STRI") || id == FilterId("STRO"); }
 
+namespace {
+constexpr float kMostCount = 1e9f;
+
+// A count parameter as an int: what the range check lets through converts exactly.
+int countparameter(float p)
+{
+    return std::isfinite(p) ? int(std::clamp(p, -kMostCount, kMostCount)) : 0;
+}
+} // namespace
+
+bool FilterParameterInRange(uint32_t id, float value)
+{
+    if (!std::isfinite(value))
+        return false;
+    if (id == FilterId("REJE"))
+        return value >= 0 && value <= kMostCount;
+    if (id == FilterId("SIGN"))
+        return value >= 1 && value <= kMostCount;
+    return true;
+}
+
 bool ReadFilterAnswer(const char* text, double& value)
 {
     if (!text)
@@ -206,13 +227,13 @@ int FilterClass::EditFilter()
     default: return 0;
     }
     if (id == FilterId("REJE"))
-        snprintf(buffer, sizeof buffer, "%d", int(param0));
+        snprintf(buffer, sizeof buffer, "%d", countparameter(param0));
     else
         snprintf(buffer, sizeof buffer, "%.2f", double(param0));
     if (!gettextcb || !gettextcb(prompt, buffer, sizeof buffer) || !buffer[0])
         return 0;
     double v;
-    if (!ReadFilterAnswer(buffer, v)) {
+    if (!ReadFilterAnswer(buffer, v) || !std::isfinite(float(v))) {
         message(-1, "Value must be a number");
         return 0;
     }
@@ -226,7 +247,7 @@ int FilterClass::EditFilter()
             message(-1, "Value can not be negative");
             return 0;
         }
-        v = whole;
+        v = std::min(whole, double(kMostCount));
     }
     param0 = float(v);
     return 0;
@@ -361,7 +382,7 @@ int FilterStep::ExecuteFilterMultByValue(ExtDatasetInterpreter& view)
 
 int FilterStep::ExecuteFilterRejectNAs(ExtDatasetInterpreter& view)
 {
-    const int most = int(kind->param0);
+    const int most = countparameter(kind->param0);
     return eachgene(view, [most](const float* v, int n, DatasetGene&) {
         int missing = 0;
         for (int i = 0; i < n; ++i)
@@ -456,7 +477,7 @@ int FilterStep::ExecuteFilterNorm1(ExtDatasetInterpreter& view)
 
 int FilterStep::ExecuteFilterSignChecker(ExtDatasetInterpreter& view)
 {
-    const int least = int(kind->param0);
+    const int least = countparameter(kind->param0);
     return eachgene(view, [least](const float* v, int n, DatasetGene&) {
         // Without a missing value successive pairs are compared in one vectorised pass.
         int missing = 0, pairs = 0;

@@ -93,6 +93,10 @@ constexpr int kFilterKinds = 20;
 // Fills kinds[0 .. 19]; the count.
 int MakeFilterKinds(std::unique_ptr<FilterClass>* kinds);
 
+// Whether a step of that kind takes the parameter: a finite number, and for
+// the counts (REJE, SIGN) a whole number of genes' worth, not negative (SIGN: 1 or more).
+bool FilterParameterInRange(uint32_t id, float value);
+
 // An answer to a parameter prompt: the number, or false when the text is not
 // wholly a number (blanks around it allowed).
 bool ReadFilterAnswer(const char* text, double& value);

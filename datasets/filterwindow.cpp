@@ -3,6 +3,7 @@
 #include "datasets/chipdb.h"
 #include "datasets/savechoice.h"
 #include "engine/callbacks.h"
+#include "engine/appendwatch.h"
 #include "engine/report.h"
 #include "engine/shellhost.h"
 #include "graphics/clipscope.h"
@@ -505,7 +506,12 @@ void FilterDataset::ApplyChanges(int code)
     if (code != 1 || !pipeline.CanSave())
         return;
     BHString filtered;
+    const AppendWatch watch;
     pipeline.FilteredText(filtered);
+    if (watch.lost()) {
+        message(-1, "Out of memory: the filtered dataset was not made.");
+        return;
+    }
     ExpFilteredSaveDialog choice("Save Filtered Dataset Option", 360, 220, &filtered, organismfolder.c_str(),
                                  "Filtered.csv");
     saved = saved || choice.ShowDialog() == 1;
@@ -543,7 +549,7 @@ int FilterDataset::AddOneFilterUser()
         return 1;
     }
     const char* path = lister->CreatePath2Member(m);
-    const int r = pipeline.AddOneFilterUser(path ? path : "", *m);
+    const int r = pipeline.AddOneFilterUser(path ? path : "");
     InvalidateSteps();
     return r;
 }

@@ -33,10 +33,19 @@ void replacewith(BHString* text, const std::string& s)
 
 } // namespace
 
+bool noteswritten(const std::string& notes)
+{
+    const size_t first = notes.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return false;
+    const size_t last = notes.find_last_not_of(" \t\r\n");
+    return notes.compare(first, last + 1 - first, kNotesPlaceholder) != 0;
+}
+
 ProjectNotesWin::ProjectNotesWin(char win) : editor(std::make_unique<BHTextEditComponent>(10, 10, 400, 400)), window(win)
 {
     editor->wrap = 120;
-    editor->SetText("Notes");
+    editor->SetText(kNotesPlaceholder);
     editor->cornerplacard = 1;
 }
 

@@ -13,6 +13,11 @@
 
 class BHString;
 
+// The text a fresh notes window holds until the user writes there.
+constexpr char kNotesPlaceholder[] = "Notes";
+// True when the notes hold more than blanks and that pre-filled text.
+bool noteswritten(const std::string& notes);
+
 class ProjectNotesWin {
 public:
     // The editor at (10, 10), 400 x 400, wrapping at 120 characters, holding "Notes".

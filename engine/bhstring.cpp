@@ -1,5 +1,7 @@
 #include "engine/bhstring.h"
 
+#include "engine/appendwatch.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -7,6 +9,12 @@
 void* (*BHString::allocator)(size_t) = nullptr;
 
 static const char lfstring[] = "\n";
+
+namespace {
+thread_local uint64_t appendfailures = 0;
+} // namespace
+
+uint64_t bhstringappendfailures() { return appendfailures; }
 
 BHString::BHString() : intbuf(nullptr), intptr(nullptr), creturn(lfstring), curlen(0), curmaxlen(0) {}
 
@@ -42,8 +50,10 @@ bool BHString::reserve(size_t n)
 
 int32_t BHString::append(const char* text, size_t n)
 {
-    if (!reserve(n))
+    if (!reserve(n)) {
+        ++appendfailures;
         return 0;
+    }
     memcpy(intptr, text, n);
     curlen += int32_t(n);
     intptr += n;
@@ -62,8 +72,12 @@ int32_t BHString::vappendf(const char* format, va_list ap)
     va_copy(ap2, ap);
     const int n = vsnprintf(nullptr, 0, format, ap2);
     va_end(ap2);
-    if (n < 0 || !reserve(size_t(n)))
+    if (n < 0)
         return 0;
+    if (!reserve(size_t(n))) {
+        ++appendfailures;
+        return 0;
+    }
     // Formats straight into the buffer: no shared scratch, no length limit.
     vsnprintf(intptr, size_t(curmaxlen - curlen), format, ap);
     curlen += n;

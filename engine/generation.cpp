@@ -100,6 +100,7 @@ unsigned char population::initpopulation()
         ++first;
     if (first >= popsize)
         return 0;
+    initclock->reset(0);
     cwritef(0x1000000, "Initializing the population...\n");
     age = 0;
     reportpopinitstate(first, popsize);
@@ -406,6 +407,9 @@ unsigned char population::optimize(unsigned maxagearg, unsigned genstep2, char q
         return 1;
     if (genstep == 0)
         return 3;
+    // The run's own time: the run clock counts only the generations' work and
+    // goes on over earlier runs of a resumed population.
+    timerclock wall;
     bindtomaster(bestcopy);
     bindtomaster(mastercopy1);
     bindtomaster(mastercopy2);
@@ -464,8 +468,8 @@ unsigned char population::optimize(unsigned maxagearg, unsigned genstep2, char q
                 popsnapshot(snapname.c_str());
         }
         bestcopy->printoptstatus(code, 0);
-        cwritef(0, "Time elapsed was  %s.\n", runclock->getstr());
-        cwritef(0, "Prg running since %s.\n", prgclock->getlongstr());
+        cwritef(0, "Time elapsed was  %s.\n", wall.getstr());
+        cwritef(0, "Prg running since %s.\n", prgclock->getstr());
         if (code == 1)
             return code;
         if (!improved || !inst->updateinstance(this))
@@ -478,6 +482,7 @@ unsigned char population::optimize(unsigned maxagearg, unsigned genstep2, char q
         if (loadinstance(1) == 0)
             return code;
         reloadgeneration = generation;
+        wall.reset(0);
         age = 1;
         jumpcounter = 1;
         improved = false;

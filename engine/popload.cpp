@@ -138,7 +138,6 @@ signed char population::loadinstance(char keep)
     for (uint32_t i = 0; i < popsize + nbrextraindis; ++i)
         bindtomaster(indis[i]);
     alloctrace(0);
-    initclock->reset(0);
 
     if (!keep) {
         generation = 0xFFFFFFFFu;
@@ -194,6 +193,8 @@ signed char population::loadinstance(char keep)
         refreshgraphics();
         return -1;
     }
+    // Timed from here: the preparation above is not the initialisation.
+    initclock->reset(0);
     cwritef(0x1000000, "Initializing the population...\n");
     reportpopinitstate(0, popsize);
     if (Fastabortrequested || faststoprequested)

@@ -190,25 +190,55 @@ FILE* SafeFile::open(const char* path, bool binary)
     return f;
 }
 
+namespace {
+// Copies the whole of `from` over the start of `to` and cuts `to` there.
+bool copyover(int from, int to)
+{
+    if (lseek(from, 0, SEEK_SET) != 0 || lseek(to, 0, SEEK_SET) != 0)
+        return false;
+    char buf[1 << 16];
+    off_t size = 0;
+    for (;;) {
+        const ssize_t n = read(from, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n == 0)
+            break;
+        if (n < 0 || !writeall(to, buf, size_t(n)))
+            return false;
+        size += n;
+    }
+    return ftruncate(to, size) == 0;
+}
+} // namespace
+
 // The whole temporary copy into the target itself, so that its other links
-// see the new text.
+// see the new text. The old text is first kept beside the target (its name
+// and ".oldXXXXXX"), and put back when the copy fails: a program killed in
+// the middle leaves it there, and the new text in the temporary file.
 bool SafeFile::copyinplace()
 {
     const int from = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
-    if (from < 0)
-        return false;
-    const int to = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    bool ok = to >= 0;
-    char buf[1 << 16];
-    while (ok) {
-        const ssize_t n = read(from, buf, sizeof buf);
-        if (n == 0)
-            break;
-        ok = n > 0 && writeall(to, buf, size_t(n));
+    const int to = from < 0 ? -1 : ::open(target.c_str(), O_RDWR | O_CLOEXEC);
+    std::string side = temporaryname(target);
+    side.replace(side.size() - 10, 4, ".old");
+    const int old = to < 0 ? -1 : mkstemp(side.data());
+    bool ok = old >= 0 && copyover(to, old) && fsync(old) == 0;
+    if (ok && !copyover(from, to)) {
+        // Put the old text back; when even that fails the side copy stays.
+        ok = false;
+        if (!copyover(old, to) || fsync(to) != 0)
+            side.clear();
     }
-    close(from);
+    if (old >= 0) {
+        close(old);
+        if (!side.empty())
+            unlink(side.c_str());
+    }
     if (to >= 0)
         ok = close(to) == 0 && ok;
+    if (from >= 0)
+        close(from);
     return ok;
 }
 

@@ -6,7 +6,8 @@
 // the file the link names (the link stays); a file that is not a plain one
 // (a device such as /dev/null, a named pipe, /dev/stdout) is written through; a file
 // with other hard links is rewritten in place once the whole temporary copy
-// exists, so that every link sees the new text. A replaced file keeps its
+// exists, so that every link sees the new text; its old text waits beside it
+// (its name and ".oldXXXXXX") until the new one is whole. A replaced file keeps its
 // mode (and its owner where the user may give it).
 #pragma once
 

@@ -37,6 +37,8 @@ void BHButton::Paint()
         captionoffset = label.empty() ? 0 : (width - w) / 2 - 5;
         if (captionoffset < -4)
             captionoffset = 0;
+        else if (captionoffset < -1)
+            captionoffset = -1;  // nearly as wide as the face: from its inner edge, the first letter whole
         measured = 1;
     }
     if (visible)
@@ -53,12 +55,13 @@ void BHButton::PaintTracked(bool pressed) { PaintFace(pressed ? 3 : style); }
 
 char BHButton::ProcessClick(int px, int py)
 {
-    if (!visible || style == 2 || !inside(px, py))
+    // The face lies one pixel higher than the button (drawn at y + 4, 5 up).
+    auto onface = [this](int mx, int my) { return x < mx && mx < x + width && y - 1 < my && my < y + height - 1; };
+    // A press below the face leaves the button as it was (pressed looks would stay on).
+    if (!visible || style == 2 || !inside(px, py) || !onface(px, py))
         return 0;
     PaintTracked(true);
     repaint();
-    // The face lies one pixel higher than the button (drawn at y + 4, 5 up).
-    auto onface = [this](int mx, int my) { return x < mx && mx < x + width && y - 1 < my && my < y + height - 1; };
     return trackpress(px, py, onface, [this](bool on) { PaintTracked(on); }) ? 1 : 0;
 }
 

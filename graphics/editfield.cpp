@@ -158,6 +158,10 @@ char BHEditField::HandleKeyDown(char key, char modifiers, int px, int py)
     const int n = length();
     if ((modifiers & (kOption | kControl | kCommand)) && !(modifiers & kShift)) {
         if (modifiers & (kControl | kCommand)) {
+            if (key == 'a' || key == 'A') {
+                SelectAll();
+                return 1;
+            }
             if (key == 'c' || key == 'C') {
                 txt2clipboard(text);
             } else if (key == 'v' || key == 'V') {

@@ -211,13 +211,25 @@ void drawonebutton(int right, int y, int w, const char* label, char state, int h
         macApp->InterDrawPicture(getgrdevice(), picture, left, y - 5, right, y + h - 5);
     if (label) {
         if (offset < 1)
-            setgrclipping(left + 3, y - 3, right - 3, y + h - 7);
+            setgrclipping(left + 3, y - 3, right - 3, y + h - 6);  // the underscore row included
         setcolor(state == 0 ? 0x000000 : state == 2 ? 0xA0A0A0 : colour);
         // Twice, one pixel apart: the caption looks bold.
         macApp->SecDrawString(label, left + offset + 4, y + h / 2 - 9);
         macApp->SecDrawString(label, left + offset + 5, y + h / 2 - 9);
     }
     setgrclipping(c[0], c[1], c[2], c[3]);
+}
+
+std::string fittedcaption(const std::string& text, int width)
+{
+    const int device = getgrdevice();
+    auto fits = [&](const std::string& s) { return macApp->SecGetStringWidth(device, s.c_str()) <= width; };
+    if (fits(text))
+        return text;
+    std::string cut = text;
+    while (!cut.empty() && !fits(cut + ".."))
+        cut.pop_back();
+    return cut + "..";
 }
 
 char checkonebutton(int right, int y, int w, int mx, int my, const char* label, int h, int offset)

@@ -10,6 +10,8 @@
 #include "engine/callbacks.h"
 #include "graphics/grservices.h"
 
+#include <string>
+
 // Six one-pixel gradient lines across a face, rows y + 2 to y + 7 from x1 to
 // x2, light when pressed, blue otherwise. The fourth argument is not used.
 void MyFillButton(int x1, int y, int x2, int unused, char pressed);
@@ -46,6 +48,9 @@ void drawPatternRect(char mode, int x1, int y1, int x2, int y2, char smooth);
 // twice one pixel apart, offset pixels in; an offset below 1 clips it to the
 // face's inner area.
 void drawonebutton(int right, int y, int w, const char* label, char state, int h, unsigned colour, int offset);
+// The text as it fits in width pixels on the current device: whole, or cut
+// with ".." so that it never reads as a shorter name.
+std::string fittedcaption(const std::string& text, int width);
 // Tracks a press at (mx, my) on a face drawn by drawonebutton until the
 // button is released: 1 when released over the face. A label whose first
 // byte is 1 or 2 is a record (kind, then a colour) of an arrow head drawn

@@ -14,6 +14,11 @@ constexpr int textrowtop(int top, int height)
 {
     return top + (height < 12 ? 0 : height > 15 ? 3 : (height - 10) / 2);
 }
+// The top that centres such a line in a row of that height (never above the row).
+constexpr int textcentretop(int top, int height)
+{
+    return top + (height > 11 ? (height - 11) / 2 : 0);
+}
 
 // Colours are 0x00BBGGRR.
 void setcolor(unsigned colour);

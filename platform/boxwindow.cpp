@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -135,7 +136,14 @@ void BoxWindow::show()
     if (QWidget* owner = d->window.parentWidget(); owner && !d->window.isVisible()) {
         // Centred over the upper part of the main window.
         const QRect o = owner->frameGeometry();
-        d->window.move(o.x() + (o.width() - d->window.width()) / 2, o.y() + 60);
+        int x = o.x() + (o.width() - d->window.width()) / 2, y = o.y() + 60;
+        // Kept on the screen even when the main window reaches beyond it.
+        if (const QScreen* screen = owner->screen()) {
+            const QRect a = screen->availableGeometry();
+            x = std::max(a.left(), std::min(x, a.right() + 1 - d->window.frameGeometry().width()));
+            y = std::max(a.top(), std::min(y, a.bottom() + 1 - d->window.frameGeometry().height()));
+        }
+        d->window.move(x, y);
     }
     d->window.show();
     d->window.raise();

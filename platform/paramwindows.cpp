@@ -227,11 +227,12 @@ public:
         table = paintedtable(this, "3011",
                              {QStringLiteral("Items"), QStringLiteral("Current value"), QStringLiteral("New value")},
                              kRowHeight);
-        table->setColumnWidth(0, 230);
+        // The items column fits the longest name ("Maximum number of markers per class").
+        table->setColumnWidth(0, 270);
         table->setColumnWidth(1, 160);
         table->setColumnWidth(2, 160);
         table->horizontalHeader()->setStretchLastSection(true);
-        table->setMinimumWidth(230 + 160 + 160 + 24);
+        table->setMinimumWidth(270 + 160 + 160 + 24);
         column->addWidget(table, 1);
         help = caption(this, "3001");
         help->setFrameShape(QFrame::StyledPanel);

@@ -62,7 +62,8 @@ int BaryGraph::CreateGraphFromIndi(chipindi* solution)
 
 void BaryGraph::DrawOnePoint(float x, float y, unsigned colour)
 {
-    const float cx = x * scale + scale, cy = y * scale + scale;
+    // Centred in the window, so that + and - grow and shrink the graph about its middle.
+    const float cx = x * scale + float(width) / 2.0f, cy = y * scale + float(height) / 2.0f;
     // Not a number, or beyond any window: no square (and no undefined conversion).
     if (!(std::fabs(cx) < 1e8f && std::fabs(cy) < 1e8f))
         return;

@@ -278,13 +278,13 @@ void KSHeatMapView::PaintComponent(int x0, int y0, int w, int h, int sx, int sy,
             const genexptype* rec = objdata ? objdata[gene] : nullptr;
             if (names && cx - sx < w) {
                 ClipWithin clip(ox + cx, ry, ox + cx + Nw + 2, ry + Y + 1);
-                blacktext(ox + 5 + cx, ry + Y / 2 - 3, rec && rec->name ? rec->name : "");
+                blacktext(ox + 5 + cx, textcentretop(ry, Y), rec && rec->name ? rec->name : "");
             }
             if (names)
                 cx += Nw;
             if (descr && cx - sx < w) {
                 ClipWithin clip(ox + cx, ry, ox + cx + Dw + 2, ry + Y + 1);
-                blacktext(ox + 5 + cx, ry + Y / 2 - 3, rec && rec->description ? rec->description : "");
+                blacktext(ox + 5 + cx, textcentretop(ry, Y), rec && rec->description ? rec->description : "");
             }
         }
         return true;

@@ -2,6 +2,7 @@
 
 #include "engine/callbacks.h"
 #include "engine/cinterface.h"
+#include "engine/version.h"
 #include "model/data/dataset.h"
 #include "model/distance/chipindi.h"
 #include "model/distance/chipinfo.h"
@@ -47,7 +48,7 @@ SiteData websitedata(chipindi& self, int sortcolumn, bool inverted)
     site.logfirst = logfirst != 0;
     site.profiles = int(self.nbrobj);
     site.samples = int(nbrmeasures);
-    site.release = globalreleasename() ? globalreleasename() : "";
+    site.release = kCitedVersion;
     site.detail = releasename() ? releasename() : "";
 
     const uint32_t n = self.nbrobj;

@@ -1,10 +1,12 @@
 #include "publish/websitepublisher.h"
 
 #include "datasets/direxplorer.h"
+#include "datasets/projectnotes.h"
 #include "engine/callbacks.h"
 #include "engine/makefolder.h"
 #include "engine/report.h"
 #include "model/distance/chipindi.h"
+#include "model/instance/chipinstance.h"
 #include "publish/page3dscene.h"
 #include "publish/websitedata.h"
 #include "publish/websitepreview.h"
@@ -25,6 +27,27 @@ PublishDialogs& publishdialogs()
 
 namespace {
 
+// The gene selected on screen is the user's pointer, not part of a published picture.
+class NoSelectedGene {
+public:
+    explicit NoSelectedGene(chipindi& self) : ci(self.chipinst())
+    {
+        if (ci)
+            kept = ci->selectedgene, ci->selectedgene = -1;
+    }
+    ~NoSelectedGene()
+    {
+        if (ci)
+            ci->selectedgene = kept;
+    }
+    NoSelectedGene(const NoSelectedGene&) = delete;
+    NoSelectedGene& operator=(const NoSelectedGene&) = delete;
+
+private:
+    chipinstance* ci;
+    int32_t kept = -1;
+};
+
 const group* groupatposition(chipindi& self, int position)
 {
     if (position < int(self.nbrgroups))
@@ -41,12 +64,14 @@ SiteServices windowservices(chipindi& self, const SiteOptions& options)
     chipindi* const solution = &self;
     s.profilepicture = [solution, options](int position, const std::string& path) {
         views::selectnewgroup(*solution, const_cast<group*>(groupatposition(*solution, position)));
+        NoSelectedGene unselected(*solution);
         views::publishcurveshtml(*solution, path.c_str(), options.width, options.height, options.quality);
     };
     s.thumbnail = [solution](int position, const std::string& path) {
         if (!gheader)
             return;
         selectgrdevice(0);
+        NoSelectedGene unselected(*solution);
         const bool unclassified = position >= int(solution->nbrgroups);
         gheader->PaintOneGroup(solution, groupatposition(*solution, position), 0, unclassified ? 1 : 0, 0, 1);
         savegrwinarea2jpeg(0, 0, 7, 75, 87, path.c_str(), 2);
@@ -100,7 +125,8 @@ bool publishwebsite(chipindi* solution, const char* folder, char saveMode)
         return false;
     SiteOptions options;
     const std::string notes = d.notes ? d.notes() : std::string();
-    const int action = d.websiteoptions(options, notes.size() >= 2);
+    const bool hasnotes = notes.size() >= 2 && noteswritten(notes);
+    const int action = d.websiteoptions(options, hasnotes);
     if (action == 0)
         return false;
     bool preview = false;
@@ -122,7 +148,7 @@ bool publishwebsite(chipindi* solution, const char* folder, char saveMode)
         options.save = saveMode != 0;
         site = folder ? std::string(folder) + "/" : previewfolder();
     }
-    if (notes.size() < 2)
+    if (!hasnotes)
         options.notes = false;
     Page3DFields fields;
     bool with3d = false;

@@ -4,6 +4,7 @@
 #include "shell/vorsttextwin.h"
 
 #include "platform/boxwindow.h"
+#include "engine/version.h"
 
 #include <climits>
 
@@ -28,7 +29,7 @@ void CVorstTextWin::InitBoxes()
     initboxwindow = std::make_unique<kvp::BoxWindow>(kvp::BoxKind::Init, owner, this);
     stopboxwindow = std::make_unique<kvp::BoxWindow>(kvp::BoxKind::Stop, owner, this);
     threadboxwindow = std::make_unique<kvp::BoxWindow>(kvp::BoxKind::Thread, owner, this);
-    aboutboxwindow->setCaption(3010, "Version " + theversion);
+    aboutboxwindow->setCaption(3010, std::string("Version ") + kCitedVersion);
     initbox.Clear();
     stopbox.Clear();
     threadbox.Clear();
@@ -53,11 +54,11 @@ void CVorstTextWin::ShowBHAboutBox(int show)
     if (!aboutboxwindow) {
         // No windows (headless): the versions as a message.
         if (show)
-            ShowMessage(kv_format("Kestrivale\rVersion %s", theversion.c_str()).c_str(), nullptr);
+            ShowMessage(kv_format("Kestrivale\rVersion %s", kCitedVersion).c_str(), nullptr);
         return;
     }
     if (show) {
-        aboutboxwindow->setCaption(3010, "Version " + theversion);
+        aboutboxwindow->setCaption(3010, std::string("Version ") + kCitedVersion);
         aboutboxwindow->show();
     } else {
         aboutboxwindow->hide();

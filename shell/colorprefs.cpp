@@ -70,9 +70,10 @@ KSClPreferenceWindow::KSClPreferenceWindow(const char* title, int w, int h, int 
     clustersize = std::make_unique<BHCheckBox>(15, 54, 16, 16, instance->showclustersize ? 1 : 0,
                                                "This option will display\nthe cluster size in 2D/3D mode",
                                                "Show cluster size in 2D/3D");
-    names = std::make_unique<BHCheckBox>(15, 114, 16, 16, p ? p->cmprshowcmname : 1, "Show hide orf in heat map mode",
+    // At 8, so that the longer label ends inside the 240-pixel dialog.
+    names = std::make_unique<BHCheckBox>(8, 114, 16, 16, p ? p->cmprshowcmname : 1, "Show hide orf in heat map mode",
                                          "Show hide orf in heat map mode");
-    descriptions = std::make_unique<BHCheckBox>(15, 159, 16, 16, p ? p->cmprshowcmdesc : 1,
+    descriptions = std::make_unique<BHCheckBox>(8, 159, 16, 16, p ? p->cmprshowcmdesc : 1,
                                                 "Show hide description in heat map mode",
                                                 "Show hide description in heat map mode");
     namewidth = std::make_unique<BHSlider>(w - 180, 134, 110, 16, 20.0f, 300.0f, 80.0f, nullptr);

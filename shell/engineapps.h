@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/application.h"
+#include "engine/version.h"
 
 #include <string>
 
@@ -45,9 +46,6 @@ struct AppServices {
 };
 AppServices& appservices();
 
-// This release and its build, as the update check and the notice compare them.
-constexpr char kGlobalReleaseName[] = "5.3.2";
-constexpr char kBuildNumber[] = "150";
 
 class chipapplication : public BHapplication {
 public:

@@ -335,8 +335,16 @@ public:
         }
         app.SaveProxyConf();
         app.progresscgibar = 0;
-        app.cgiversionok = 0;
-        app.PostCGIRequest(2);
+        ServerAddress address;
+        bool known;
+        {
+            std::lock_guard<std::mutex> lock(app.proxylock);
+            known = parseserveraddress(app.updateserver, address);
+        }
+        // Without a server there is nobody to ask: say so rather than blame the connection.
+        app.cgiversionok = known ? 0 : 3;
+        if (known)
+            app.PostCGIRequest(2);
     }
     int stage() override { return app.progresscgibar; }
     bool finished(std::string& result) override { return app.CheckResultText(result); }
@@ -376,6 +384,11 @@ bool CVorstTextWin::CheckResultText(std::string& text)
         return false;
     // Taken before any question, so that the next poll does not report it again.
     cgiversionok = 0;
+    if (status == 3) {
+        text = "No update server configured";
+        ShowMessage("No update server is configured, so there is no new version to look for.", nullptr);
+        return true;
+    }
     if (status == 2) {
         text = "Bad connection";
         ShowMessage("Kestrivale was unable to connect to the update server.\r\r- Check your configuration and try again.",

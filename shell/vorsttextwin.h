@@ -467,7 +467,7 @@ public:
     std::atomic<int> cgistatus{-1};     // -1 not started, 0 waiting, 1 serving
     std::atomic<char> checkupdateok{1}; // no check is running
     std::atomic<int> progresscgibar{0}; // stage of a verbose check, 0 to 11
-    std::atomic<char> cgiversionok{0};  // 0 no answer, 1 a version arrived, 2 none or failed
+    std::atomic<char> cgiversionok{0};  // 0 no answer, 1 a version arrived, 2 none or failed, 3 no server set
     std::atomic<int> cgibuild{0};
     std::atomic<int> cgiresult{-1};     // 0 exchanged, 1 failed, -1 none yet
     int cgitimeoutms = 8000;            // every lookup, connection and wait of an exchange

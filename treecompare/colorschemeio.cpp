@@ -45,7 +45,8 @@ char ColorScheme::CreateColorSchemeFromMemory(const char* text, const char* name
         message(-1, "No valid data in clipboard.");
         return 0;
     }
-    cwritef(LOGEMPHASIS, "Valid genes in clipboard : %d\n", int(list.matches));
+    // Only the Clipboard command reads the clipboard; other callers hand over their own lists.
+    cwritef(LOGEMPHASIS, ask ? "Valid genes in clipboard : %d\n" : "Valid genes found : %d\n", int(list.matches));
     std::string title = name ? name : "";
     if (ask) {
         title = "Clipboard";

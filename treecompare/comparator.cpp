@@ -163,6 +163,14 @@ int32_t GraphComperator::AddOneClassification(const uint32_t* groups, uint32_t o
     }
     layoutvalid = 0;
     const bool newcolumn = slot == -1;
+    // The columns already shown keep their colours: only Match Colors changes them.
+    std::vector<std::vector<unsigned>> keptcolours(MAXCLASSIF);
+    for (int k = 0; k < nbrclass; ++k)
+        if (order[size_t(k)] != slot) {
+            const classstr& s = slots[order[size_t(k)]];
+            for (uint32_t g = 0; g < s.nbrgroups; ++g)
+                keptcolours[order[size_t(k)]].push_back(s.cells[g].colour);
+        }
     if (newcolumn) {
         if (nbrclass >= MAXCLASSIF) {
             message(0, "Too many classifications. Please remove one first.");
@@ -221,6 +229,15 @@ int32_t GraphComperator::AddOneClassification(const uint32_t* groups, uint32_t o
         ++nbrclass;
     }
     RecalcLinks(resetpositions);
+    for (int k = 0; k < nbrclass; ++k) {
+        classstr& s = Column(k);
+        const std::vector<unsigned>& kept = keptcolours[order[size_t(k)]];
+        if (kept.size() == s.nbrgroups)
+            for (uint32_t g = 0; g < s.nbrgroups; ++g)
+                s.cells[g].colour = kept[g];
+    }
+    if (const int column = ColumnOf(slot); column > 0)
+        InheritColours(column);
     layoutvalid = 1;
     ResetTable();
     if (solution)
@@ -284,6 +301,17 @@ void GraphComperator::PrepareOneClassif(short x, char column, char reset)
         }
         linkedto[size_t(from)] = {to, version[size_t(from)], version[size_t(to)]};
     }
+    InheritColours(column);
+}
+
+void GraphComperator::InheritColours(int column)
+{
+    if (column < 1 || column >= nbrclass)
+        return;
+    classstr& c = Column(column);
+    const classstr& p = Column(column - 1);
+    for (uint32_t g = 0; g < c.nbrgroups; ++g)
+        c.cells[g].colour = 0xFFFFFFFFu;
     for (uint32_t h = 0; h < p.nbrgroups; ++h) {
         const classcell& cell = p.cells[h];
         uint32_t best = 0, bestcount = 0;
@@ -294,7 +322,7 @@ void GraphComperator::PrepareOneClassif(short x, char column, char reset)
             c.cells[best].colour = cell.colour;
     }
     uint32_t k = p.nbrgroups;
-    for (uint32_t g = 0; g < n; ++g)
+    for (uint32_t g = 0; g < c.nbrgroups; ++g)
         if (c.cells[g].colour == 0xFFFFFFFFu)
             c.cells[g].colour = bgipalette[k++ % 16];
 }

@@ -82,6 +82,8 @@ public:
     // links the previous column's cells to them.
     void PrepareOneClassif(short x, char column, char reset);
     void RecalcLinks(char reset);
+    // A column's cells take the colours of the cells left of them they share most genes with.
+    void InheritColours(int column);
     // The whole layout: columns placed afresh, straight paths at the top,
     // then swaps and moves until none lowers the effect.
     void InitClassif();

@@ -31,19 +31,23 @@ const char* const kClassMenu[] = {"Rename classification", "-", "Incorporate Pat
 const char* const kSpaceMenu[] = {"Save Image Area"};
 const char* const kLinkMenu[] = {"Inspect link gene list", "View profiles", "-", "Save Image Area"};
 
-struct popupmenu {
-    const char* const* items;
-    int count;
-};
-popupmenu menuof(int target)
+// The menu's items; "Tidy all on the right" only where a column lies on the right.
+std::vector<const char*> menuof(int target, bool rightofit)
 {
+    std::vector<const char*> items;
+    auto add = [&](const char* const* list, size_t n) {
+        for (size_t i = 0; i < n; ++i)
+            if (rightofit || std::strcmp(list[i], "Tidy all on the right") != 0)
+                items.push_back(list[i]);
+    };
     switch (target) {
-    case 1: return {kCellMenu, int(std::size(kCellMenu))};
-    case 2: return {kClassMenu, int(std::size(kClassMenu))};
-    case 3: return {kSpaceMenu, int(std::size(kSpaceMenu))};
-    case 4: return {kLinkMenu, int(std::size(kLinkMenu))};
-    default: return {nullptr, 0};
+    case 1: add(kCellMenu, std::size(kCellMenu)); break;
+    case 2: add(kClassMenu, std::size(kClassMenu)); break;
+    case 3: add(kSpaceMenu, std::size(kSpaceMenu)); break;
+    case 4: add(kLinkMenu, std::size(kLinkMenu)); break;
+    default: break;
     }
+    return items;
 }
 
 constexpr const char* kLinkCaption = "List created from a classification link";
@@ -86,19 +90,19 @@ int GraphComperator::grpopupgraph(int x, int y, char** items, chipindi*)
     } else {
         popuptarget = selcell < 0 ? 2 : 1;
     }
-    const popupmenu m = menuof(popuptarget);
-    for (int i = 0; i < m.count; ++i)
-        items[i] = const_cast<char*>(m.items[i]);
-    items[m.count] = nullptr;
+    const std::vector<const char*> m = menuof(popuptarget, ColumnOf(selslot) < nbrclass - 1);
+    for (size_t i = 0; i < m.size(); ++i)
+        items[i] = const_cast<char*>(m[i]);
+    items[m.size()] = nullptr;
     return 1;
 }
 
 void GraphComperator::grpopupgraphcall(int item, chipindi* current)
 {
-    const popupmenu m = menuof(popuptarget);
-    if (item < 0 || item >= m.count)
+    const std::vector<const char*> m = menuof(popuptarget, ColumnOf(selslot) < nbrclass - 1);
+    if (item < 0 || size_t(item) >= m.size())
         return;
-    const std::string command = m.items[item];
+    const std::string command = m[size_t(item)];
     const bool onlink = popuptarget == 4;
     classstr* sel = selslot >= 0 ? &slots[selslot] : nullptr;
     const bool hascell = sel && selcell >= 0 && selcell < sel->nbrgroups;

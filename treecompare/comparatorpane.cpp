@@ -94,8 +94,9 @@ void GraphComperator::PaintHeader()
     CaclCELLW();
     const int w = winsizewclcmp;
     const int k = (w - 655) / 3;
-    buttons[kRemoveAll].SetPositionAndSize(k + 175, 5, 90, 16);
-    buttons[kRemoveSel].SetPositionAndSize(k + 175, 25, 90, 16);
+    // Wide enough for "Remove Selected" whole.
+    buttons[kRemoveAll].SetPositionAndSize(k + 172, 5, 96, 16);
+    buttons[kRemoveSel].SetPositionAndSize(k + 172, 25, 96, 16);
     buttons[kSpreadAll].SetPositionAndSize(2 * k + 270, 5, 90, 16);
     buttons[kSpread].SetPositionAndSize(2 * k + 270, 25, 90, 16);
     buttons[kMatch].SetPositionAndSize(2 * k + 270, 45, 90, 16);
@@ -798,7 +799,11 @@ const char* GraphComperator::CheckClickOnClassification(int x, int y, chipindi* 
         }
         ManuOpt();
         selectgrdevice(4);
-        MatchColors(current);
+        // The new column in the clusters' colours; the others as they were.
+        if (at >= 0) {
+            AdaptColor(current, at);
+            FinishAdapt(current);
+        }
         Redraw(0);
     };
 

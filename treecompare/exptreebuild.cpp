@@ -323,7 +323,7 @@ int ExpTreeWindow::CreateTreeFromClustering(chipindi* solution, char ask, char o
         return 0;
     const chipindi& x = *solution;
     const bool full = offerfull && yesno(-1, "Do you want to use full data set ?");
-    const bool outliers = full && yesno(-1, "Include outliers ?");
+    const bool outliers = full && x.phantom().grpsize > 0 && yesno(-1, "Include outliers ?");
     cwritef(0x017F7F00, "Generating clustering tree...");
     const group& phantom = x.phantom();
     std::vector<const group*> clusters;

@@ -6,13 +6,8 @@
 #include "treecompare/exptreedialogs.h"
 
 #include <algorithm>
-#include <climits>
 #include <new>
 #include <utility>
-
-namespace {
-int clampint(uint64_t n) { return n > uint64_t(INT_MAX) ? INT_MAX : int(n); }
-} // namespace
 
 bool ExpTreeWindow::AllocateTree()
 {
@@ -111,8 +106,7 @@ void ExpTreeWindow::RealComputeTree()
         cachemisses = merger->misses;
     }
     elapsed = tickcount() - start;
-    cwritef(0x007F7F00, "Tree computed [%.1f secs] cache in %d cache out %d.\n", elapsed / 60.0,
-            clampint(cachehits), clampint(cachemisses));
+    cwritef(0x007F7F00, "Tree computed [%.1f secs].\n", elapsed / 60.0);
     if (!abortflag) {
         const uint32_t t0 = tickcount();
         ComputeTreePositions(1);

@@ -741,10 +741,15 @@ void BHKSSearchTableWWW::DrawOneLine(int i, int x1, int y1, int x2, int y2)
 
 // ---- the panel ---------------------------------------------------------------------------
 
+namespace {
+constexpr int kFieldLeft = 100;
+}
+
 BHKSTabControlSearch::BHKSTabControlSearch(char device_, int tabs, int x_, int y_, int width, int height)
     : BHTabControl(device_, classmarker ? std::min(tabs, 2) : tabs, x_, y_, width, height),
       panelwidth(width), panelheight(height),
-      field(80, 30, width - 88, 20, "Type a search string"),
+      // Right of the whole bold, haloed "Search String" caption.
+      field(kFieldLeft, 30, width - kFieldLeft - 8, 20, "Type a search string"),
       inname(325, 54, 16, 16, 1, "Check this to search in name", "In Name"),
       indesc(395, 54, 16, 16, 1, "Check this to search in description", "In Description"),
       casesensitive(495, 54, 16, 16, 0, "Activate or desactivate case", "Case sensitive"),
@@ -796,7 +801,7 @@ void BHKSTabControlSearch::ResizeFrameTo(int width, int height)
 {
     panelwidth = width, panelheight = height;
     Resize(width, height);
-    field.w = width - 88;
+    field.w = width - kFieldLeft - 8;
     if (findtable)
         findtable->Resize(0, 100, width, height - 100);
     if (simtable)

@@ -78,7 +78,8 @@ void squarepicture(chipindi& x, Draw draw)
 {
     GrOffScreenAlloc(0, kExportWidth, kExportHeight);
     selectgrdevice(0);
-    int side = 0, height = -1;
+    // The width asked for starts at the picture's width in the window.
+    int side = std::clamp(int(winsizew) - 2, 100, 2000), height = -1;
     if (getsavegrwinareadata(100, 2000, 100, 2000, &side, &height, nullptr)) {
         const int H = frameheaderheight();
         keptlayout kept(x);

@@ -43,9 +43,7 @@ int main(int argc, char** argv)
 
     FilterPipeline p;
     p.datasetpath = data;
-    FilterDirProjectMember m;
-    ReadFilterHeader(tmp.c_str(), m);
-    p.AddOneFilterUser(tmp.c_str(), m);
+    p.AddOneFilterUser(tmp.c_str());
     auto t0 = std::chrono::steady_clock::now();
     if (p.Preview() != 0) {
         fprintf(stderr, "filter_bench: %s could not be read\n", data.c_str());

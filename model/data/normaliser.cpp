@@ -252,11 +252,8 @@ int BHOpenFile::ComputeColumnOk()
     columnok = static_cast<unsigned char*>(calloc(size_t(maxcolumns), 1));
     if (!columnok)
         return 1;
-    for (int32_t k = textcolumns(); k < maxcolumns; ++k) {
+    for (int32_t k = textcolumns(); k < maxcolumns; ++k)
         columnok[k] = IsColumnOk(k);
-        cwritef(0x7F00, "%d", columnok[k]);
-    }
-    cwritef(0x7F00, "\n");
     return 0;
 }
 

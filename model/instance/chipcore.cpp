@@ -6,6 +6,7 @@
 #include "engine/ks3main.h"
 #include "engine/population.h"
 #include "engine/report.h"
+#include "engine/version.h"
 #include "model/distance/distance.h"
 
 #include <cstdlib>
@@ -71,7 +72,7 @@ chipcore::chipcore() : paramdefs(dchpparamdef), grptypenames(dchpgrptypename)
         if (w.title)
             setwintitle(w.window, w.title);
     cwritef(LOGBLACK, "\n");
-    cwritef(0x1FF0000, "Kestrivale version %s (build %s).\n", "5.3.2", "150");
+    cwritef(0x1FF0000, "Kestrivale version %s.\n", kCitedVersion);
 
     NAcolor = 0xFFFFFF;
     for (uint32_t i = 0; i < 15; ++i)

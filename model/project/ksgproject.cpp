@@ -966,14 +966,11 @@ int chipcore::loadKSGParam(const char* path)
     }
 
     usenoise = static_cast<unsigned char>(noise);
+    // Missing ones are recomputed without a word: the user has nothing to do about them.
     if (hasnp)
         noisepfromksg = np;
-    else
-        cwritef(LOGBLACK, "No noisep found, recomputing.\n");
     if (hassp)
         singletonpfromksg = sp;
-    else
-        cwritef(LOGBLACK, "No singletonp found, recomputing.\n");
     maxitems2read = uint32_t(items);
     nbrofkmeans = uint32_t(clusters);
     if (kspreferences)

@@ -135,7 +135,8 @@ TEST_F(Launch, AProgramWithOutput)
     EXPECT_EQ(registry->lastlaunched, &a);
     EXPECT_EQ(registry->output.length(), 600);
 
-    // Ending with a status: logged with the end of its errors, the output still read.
+    // Ending with a status: logged with the end of its errors; its output,
+    // perhaps half written, is read only when the user says so (default no).
     host2.program = [](const AddOnCommand& c) {
         std::ofstream(c.output) << "partial";
         return AddOnEnd{AddOnEnd::How::ended, 3, "bad line"};
@@ -143,6 +144,10 @@ TEST_F(Launch, AProgramWithOutput)
     EXPECT_EQ(registry->LaunchAddOn(&a), 0);
     EXPECT_EQ(host2.ran.back().output, run(2) + "output2.txt");
     EXPECT_TRUE(logged("External program ended with status 3.\nbad line\n")) << host.log;
+    EXPECT_TRUE(asked("yesno", "The program ended with status 3. Use its output anyway?"));
+    EXPECT_EQ(registry->output.length(), 0);
+    host.yesnoanswers.push_back(1);
+    EXPECT_EQ(registry->LaunchAddOn(&a), 0);
     EXPECT_STREQ(registry->output.getText(), "partial");
 
     // Stopped or crashed: what it left is not read.
@@ -160,7 +165,7 @@ TEST_F(Launch, AProgramWithOutput)
     // No output file: said in the log, then in a message.
     host2.program = nullptr;
     registry->LaunchAddOn(&a);
-    EXPECT_TRUE(logged("Output \"" + run(5) + "output5.txt\" not found.\n")) << host.log;
+    EXPECT_TRUE(logged("Output \"" + run(6) + "output6.txt\" not found.\n")) << host.log;
     EXPECT_TRUE(asked("message", "Error, unable to get output (3)."));
     // The output left as a link to another file is not read.
     host2.program = [this](const AddOnCommand& c) {
@@ -171,7 +176,7 @@ TEST_F(Launch, AProgramWithOutput)
     };
     registry->LaunchAddOn(&a);
     EXPECT_EQ(registry->output.length(), 0);
-    EXPECT_TRUE(asked("message", "Can't open " + run(6) + "output6.txt for reading."));
+    EXPECT_TRUE(asked("message", "Can't open " + run(7) + "output7.txt for reading."));
 
     // Not started, or another still running: nothing handed over.
     host2.program = [](const AddOnCommand&) { return AddOnEnd{AddOnEnd::How::notstarted, 0, ""}; };
@@ -183,6 +188,32 @@ TEST_F(Launch, AProgramWithOutput)
     registry->LaunchAddOn(&a);
     EXPECT_EQ(host2.ran.size(), before);
     EXPECT_TRUE(asked("message", "Close last external program interface first."));
+}
+
+// What is read back is bounded: log lines up to their limit (the rest
+// counted), any other output not at all beyond its size limit.
+TEST_F(Launch, OutputIsReadWithinBounds)
+{
+    OneAddOn& log = add("Executable=/bin/tool\nhasoutput=1\noutputtype=3\n");
+    OneAddOn& data = add("Executable=/bin/tool\nhasoutput=1\noutputtype=0\n");
+    registry->loglinelimit = 3;
+    registry->outputlimit = 1000;
+    host2.program = [](const AddOnCommand& c) {
+        std::ofstream(c.output) << "one\ntwo\nthree\nfour\nfive\n";
+        return AddOnEnd{AddOnEnd::How::ended, 0, ""};
+    };
+    EXPECT_EQ(registry->LaunchAddOn(&log), 0);
+    EXPECT_STREQ(registry->output.getText(), "one\ntwo\nthree\n");
+    EXPECT_TRUE(logged("The output of the external program is cut at 3 lines: 10 bytes left out.\n")) << host.log;
+    EXPECT_EQ(registry->LaunchAddOn(&data), 0);
+    EXPECT_EQ(registry->output.length(), 24);
+    host2.program = [](const AddOnCommand& c) {
+        std::ofstream(c.output) << std::string(1001, 'x');
+        return AddOnEnd{AddOnEnd::How::ended, 0, ""};
+    };
+    EXPECT_EQ(registry->LaunchAddOn(&data), 0);
+    EXPECT_EQ(registry->output.length(), 0);
+    EXPECT_TRUE(asked("message", "The output of the external program (1001 bytes) is larger than 1000 bytes: it was not read."));
 }
 
 TEST_F(Launch, AProgramWithoutOutputIsNotAwaited)

@@ -1,6 +1,7 @@
 // The help folder is complete: every page the program can open is there, the
 // pages' links and pictures land, and the index leads to everything.
 #include "docsupport.h"
+#include "engine/version.h"
 
 #include <gtest/gtest.h>
 
@@ -153,6 +154,11 @@ TEST(HelpFiles, TheIndexLeadsToEveryPageAndPicture)
             const std::string file = it->path().lexically_relative(helpdir()).generic_string();
             EXPECT_TRUE(reached.count(file)) << file << " cannot be reached from index.htm";
         }
+}
+
+TEST(HelpFiles, TheIndexGivesTheProgramsVersion)
+{
+    EXPECT_NE(readtext(helpdir() / "index.htm").find(std::string("Kestrivale ") + kCitedVersion), std::string::npos);
 }
 
 TEST(HelpFiles, PagesArePlainHtmlAndTheFolderIsSmall)

@@ -1,10 +1,12 @@
-// The README's command lines are the program's: every switch it names is
-// accepted by kestrivale-engine, every switch "kestrivale-engine --help" lists
-// is in the README, and every kestrivale-engine command it shows parses.
+// The README's command lines are the program's: every switch it and the
+// help's command-line page name is accepted by kestrivale-engine, every switch
+// "kestrivale-engine --help" lists is on that page, every kestrivale-engine
+// command the README shows parses, and the README stays a one-page guide.
 #include "docsupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <regex>
 #include <set>
@@ -168,27 +170,38 @@ struct ReadmeTest : ::testing::Test {
     {
         readme = readtext(sourcedir() / "README.md");
         ASSERT_FALSE(readme.empty());
+        // The page's text, its markup read as blanks.
+        commandline = std::regex_replace(readtext(sourcedir() / "app" / "Help" / "GenInfo" / "CommandLine.htm"),
+                                         std::regex("<[^>]*>"), " ");
+        ASSERT_FALSE(commandline.empty());
         const Outcome help = engine({"--help"});
         ASSERT_EQ(help.status, 0);
         usage = usageswitches(help.out);
         ASSERT_GE(usage.size(), 20u) << help.out;
     }
-    std::string readme;
+    std::string readme, commandline;
     std::map<std::string, std::string> usage;
 };
 
-TEST_F(ReadmeTest, EverySwitchTheEngineListsIsInTheReadme)
+TEST_F(ReadmeTest, TheReadmeIsAOnePageGuide)
 {
-    const std::set<std::string> named = namedswitches(readme);
-    for (const auto& [name, value] : usage)
-        EXPECT_TRUE(named.count(name)) << name << " is missing from the README";
+    EXPECT_LE(std::count(readme.begin(), readme.end(), '\n'), 150);
+    for (const char* part : {"## Five minutes with the sample", "## Data", "## Settings", "## What it does not do"})
+        EXPECT_NE(readme.find(part), std::string::npos) << part;
 }
 
-TEST_F(ReadmeTest, EverySwitchTheReadmeNamesIsAccepted)
+TEST_F(ReadmeTest, EverySwitchTheEngineListsIsOnTheCommandLinePage)
+{
+    const std::set<std::string> named = namedswitches(commandline);
+    for (const auto& [name, value] : usage)
+        EXPECT_TRUE(named.count(name)) << name << " is missing from CommandLine.htm";
+}
+
+TEST_F(ReadmeTest, EverySwitchTheDocumentsNameIsAccepted)
 {
     const std::string section = enginesection(readme);
     ASSERT_FALSE(section.empty()) << "the README has no section headed with kestrivale-engine";
-    std::set<std::string> named = namedswitches(section);
+    std::set<std::string> named = namedswitches(section + commandline);
     for (const std::vector<std::string>& command : readmecommands(readme))
         for (const std::string& word : command) {
             const std::set<std::string> more = namedswitches(word);
@@ -199,7 +212,7 @@ TEST_F(ReadmeTest, EverySwitchTheReadmeNamesIsAccepted)
         if (name == "--help")
             continue;
         const auto known = usage.find(name);
-        ASSERT_NE(known, usage.end()) << name << " is named in the README but not by --help";
+        ASSERT_NE(known, usage.end()) << name << " is named in the README or CommandLine.htm but not by --help";
         std::vector<std::string> args;
         if (name.size() == 2) {
             args.push_back(name + samplevalue(known->second));

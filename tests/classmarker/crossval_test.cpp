@@ -170,6 +170,13 @@ protected:
         }
     }
     static std::string sample() { return std::string(KV_SOURCE_DIR) + "/data/golub-leukemia.csv"; }
+    static std::string sourcefile(const std::string& name)
+    {
+        std::ifstream f(std::string(KV_SOURCE_DIR) + "/" + name);
+        std::stringstream s;
+        s << f.rdbuf();
+        return s.str();
+    }
 
     std::string dir;
 };
@@ -238,6 +245,25 @@ TEST_F(CMCommand, ClassificationFileOfTheSample)
     }
     EXPECT_EQ(fromksc.size(), 40u);
     EXPECT_EQ(fromksc, fromtable);
+}
+
+// A tab without markers (the Master here, or a project's Master selected)
+// has nothing to write: the run fails and writes no file.
+TEST_F(CMCommand, ATabWithoutMarkersWritesNoClassification)
+{
+    std::string project = sourcefile("data/golub-leukemia.ksp");
+    project.replace(project.find("\nseltab=1\n"), 10, "\nseltab=0\n");
+    std::ofstream(dir + "/master.ksp") << project;
+    for (const std::string& data : {"--analysis classmarker --data " + sample(), std::string("--data master.ksp")}) {
+        SCOPED_TRACE(data);
+        EXPECT_EQ(run("-fopen.txt " + data + " --save-ksc k.ksc --save-markers m.txt", "nomarks"), 1);
+        EXPECT_NE(slurp("nomarks.err").find("the selected tab holds no markers (run --cv or --train-test, or select a "
+                                            "result tab)"),
+                  std::string::npos)
+            << slurp("nomarks.err");
+        EXPECT_FALSE(exists("k.ksc"));
+        EXPECT_FALSE(exists("m.txt"));
+    }
 }
 
 TEST_F(CMCommand, RefusedRunsWriteNothing)

@@ -25,18 +25,20 @@ protected:
 TEST_F(Merge, TwoFilesJoinByIdInByteOrder)
 {
     const std::string a = put("A.csv", "\"Tissue\",\"Description\",\"liver\",\"brain\"\n"
-                                       "G2,\"beta\",1,2\nG10,\"\",3,4\nG1,alpha,5,6\nG5,five,9\nG1,alpha2,7,8\n");
+                                       "G2,\"beta\",1,2\nG10,\"\",3,4\nG1,alpha,5,6\nG5,five,9,NA\nG1,alpha2,7,8\n");
     const std::string b = put("B.csv", "Tissue,Description,heart\r\nG10,ten,9\r\nG3,\"gamma\",10\r\nG1,,11\r\n"
-                                       "junk line\r\nG2,x,12\r\n");
+                                       "G2,x,12\r\n");
     EXPECT_EQ(merge({a, b}), "\"Tissue|Experiment\",\"Description\",\"liver|A.csv\",\"brain|A.csv\",\"heart|B.csv\"\n"
                              "G1,alpha,5,6,11\n"
                              "G1,alpha2,7,8,\n"
                              "G10,ten,3,4,9\n"
                              "G2,\"beta\",1,2,12\n"
                              "G3,\"gamma\",,,10\n"
-                             "G5,five,9,,\n");
+                             "G5,five,9,NA,\n");
     EXPECT_EQ(lastlog, " 0 -> " + a + "\n size  " + std::to_string(slurp(a).size()) + "\n cols  4\n lines 7\n" +
-                           " 1 -> " + b + "\n size  " + std::to_string(slurp(b).size()) + "\n cols  3\n lines 7\n" +
+                           " *** Warning : " + a + " repeats 1 gene ID (the first: G1); each repeat is merged as a "
+                           "gene of its own\n" +
+                           " 1 -> " + b + "\n size  " + std::to_string(slurp(b).size()) + "\n cols  3\n lines 6\n" +
                            "***** GENERATING OUTPUT *****\n");
 }
 
@@ -54,17 +56,17 @@ TEST_F(Merge, RepeatedIdsPairInFileOrderAndCaseMatters)
                                 "abc,,1,7,8,\n");
 }
 
-// Each file gives exactly one cell per experiment, whatever its lines hold.
+// Each file gives exactly one cell per experiment: a line's trailing commas
+// open no cell.
 TEST_F(Merge, LinesGiveOneCellPerExperiment)
 {
     const struct {
         const char* line;
         const char* merged;
     } cases[] = {
-        {"G,d,1,2", "G,d,1,2,9"},           {"G,d,1,2,", "G,d,1,2,9"},        {"G,d,1,2,3,4", "G,d,1,2,9"},
-        {"G,d,1", "G,d,1,,9"},              {"G,d,1,", "G,d,1,,9"},           {"G,d", "G,d,,,9"},
-        {"G,", "G,e,,,9"},                  {"G,\"\",1,2", "G,e,1,2,9"},       {"G,\"d,x\",\"1,5\",2", "G,\"d,x\",\"1,5\",2,9"},
-        {"\"G\",d,1,2", "G,d,1,2,9"},       {"G,d,,2", "G,d,,2,9"},           {"G,d,\"1\",2,3", "G,d,\"1\",2,9"},
+        {"G,d,1,2", "G,d,1,2,9"},           {"G,d,1,2,", "G,d,1,2,9"},        {"G,d,1,NA", "G,d,1,NA,9"},
+        {"G,\"\",1,2", "G,e,1,2,9"},       {"G,\"d,x\",\"1,5\",2", "G,\"d,x\",\"1,5\",2,9"},
+        {"\"G\",d,1,2", "G,d,1,2,9"},       {"G,d,,2", "G,d,,2,9"},           {"G,d,1,2,,,", "G,d,1,2,9"},
     };
     const std::string b = put("b.csv", "ID,D,z\nG,e,9\n");
     for (const auto& c : cases) {
@@ -72,6 +74,54 @@ TEST_F(Merge, LinesGiveOneCellPerExperiment)
         const std::string merged = merge({a, b});
         EXPECT_EQ(merged.substr(merged.find('\n') + 1), std::string(c.merged) + "\n") << c.line;
     }
+}
+
+// What is no data set is refused by name, before anything is merged.
+TEST_F(Merge, FilesThatAreNoDatasetAreRefused)
+{
+    const struct {
+        std::string text, said;
+    } cases[] = {
+        {"", "it is empty"},
+        {std::string("\x7f" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0>\0,\x01\0\0\0\x10\x6b", 26),
+         "its first line is no header (an ID, a description and one cell per experiment)"},
+        {"ID,D\nG1,x\n", "its first line is no header (an ID, a description and one cell per experiment)"},
+        {"ID,D,x,y\nG1,a,1,\n", "line 2 has 3 cells where its header has 4"},
+        {"ID,D,x,y\nG1,a,1\nG2,b,2\n", "line 2 has 3 cells where its header has 4"},
+        {"ID,D,x\nG1,a,1\nG2,b,2,3\n", "line 3 has 4 cells where its header has 3"},
+        {"ID,D,x\nG1,a,1\njunk line\n", "line 3 has 1 cells where its header has 3"},
+        {"ID,D,x\n", "it holds no gene"},
+        {"ID,D,x\n\n\n", "it holds no gene"},
+    };
+    const std::string good = put("good.csv", "ID,D,z\nG1,e,9\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        const std::string bad = put("bad.csv", c.text);
+        host.asked.clear();
+        BHString out, log;
+        EXPECT_EQ(MergeDatasetFiles({good, bad}, &out, &log), 1);
+        EXPECT_EQ(out.length(), 0);
+        EXPECT_EQ(messages(), std::vector<std::string>{"Error while decoding " + bad + ": " + c.said + "."});
+    }
+}
+
+// Memory running out while the text grows is a failure, not a shorter file.
+TEST_F(Merge, RunningOutOfMemoryMergesNothing)
+{
+    std::string rows = "ID,D,x\n";
+    for (int i = 0; i < 2000; ++i)
+        rows += "G" + std::to_string(i) + ",d,1.5\n";
+    // Six files of 24 KB are read whole; their merged text, 64 KB, cannot grow past 40 KB.
+    std::vector<std::string> files;
+    for (int f = 0; f < 6; ++f)
+        files.push_back(put("m" + std::to_string(f) + ".csv", rows));
+    BHString::allocator = [](size_t n) { return n >= (40u << 10) ? nullptr : malloc(n); };
+    BHString out, log;
+    const int status = MergeDatasetFiles(files, &out, &log);
+    BHString::allocator = nullptr;
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(out.length(), 0);
+    EXPECT_EQ(messages(), std::vector<std::string>{"Out of memory: the datasets were not merged."});
 }
 
 TEST_F(Merge, AnUnreadableFileProducesNothing)

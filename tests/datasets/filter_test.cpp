@@ -4,9 +4,12 @@
 #include "datasets/filterpipeline.h"
 #include "dbfixture.h"
 
+#include "engine/appendwatch.h"
 #include "engine/callbacks.h"
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <cstring>
 #include <random>
 
@@ -209,6 +212,23 @@ TEST_F(Filter, AnIdHoldingACommaKeepsItsQuotes)
     EXPECT_STREQ(text.getText(), "ID,Description,a,b\n\"AFFX-1,2\",d,0.0000,2.0000\nG2,e,1.0000,NA\n");
 }
 
+// A filtered text that memory cut short says so, for its writers to refuse it.
+TEST_F(Filter, AFilteredTextCutShortByMemoryIsMarked)
+{
+    ASSERT_EQ(pipeline.Preview(), 0);
+    BHString text;
+    const AppendWatch cut;
+    BHString::allocator = [](size_t) -> void* { return nullptr; };
+    pipeline.FilteredText(text);
+    BHString::allocator = nullptr;
+    EXPECT_TRUE(cut.lost());
+    BHString whole;
+    const AppendWatch watch;
+    pipeline.FilteredText(whole);
+    EXPECT_FALSE(watch.lost());
+    EXPECT_EQ(std::count(whole.getText(), whole.getText() + whole.length(), '\n'), 10);
+}
+
 TEST_F(Filter, APipelineThatRejectsEveryGeneCannotBeSaved)
 {
     add("FRNA", 0);
@@ -337,7 +357,7 @@ TEST_F(Scenario, WritesTheFirstFreeNumberAndLoadsBack)
     EXPECT_EQ(m.steps, 3);
     int added = 0;
     bool whole = false;
-    ASSERT_EQ(loaded.AddOneFilterUser((scenarios() + "Filter1.fil").c_str(), m, &added, &whole), 0);
+    ASSERT_EQ(loaded.AddOneFilterUser((scenarios() + "Filter1.fil").c_str(), &added, &whole), 0);
     EXPECT_EQ(added, 3);
     EXPECT_TRUE(whole);
     ASSERT_EQ(loaded.nbrsteps, 3);
@@ -360,7 +380,7 @@ TEST_F(Scenario, TextsAndParametersRoundTrip)
     EXPECT_NE(slurp(path).find("Param0=0.00039999999\n"), std::string::npos);
     EXPECT_NE(slurp(path).find("Param0=1.250\n"), std::string::npos);
     FilterPipeline loaded;
-    loaded.AddOneFilterUser(path.c_str(), header(path));
+    loaded.AddOneFilterUser(path.c_str());
     ASSERT_EQ(loaded.nbrsteps, 4);
     EXPECT_STREQ(loaded.steps[0]->kind->text->getText(), "50% up");
     EXPECT_STREQ(loaded.steps[1]->kind->text->getText(), ";G1\nG2");
@@ -379,35 +399,101 @@ TEST_F(Scenario, LoadingIntoAFullPipelineAndDamagedFiles)
     for (int i = 0; i < 127; ++i)
         full.AddOneFilterStep(0);
     bool whole = true;
-    full.AddOneFilterUser(path.c_str(), header(path), nullptr, &whole);
+    full.AddOneFilterUser(path.c_str(), nullptr, &whole);
     EXPECT_EQ(full.nbrsteps, 128);
     EXPECT_FALSE(whole);
     EXPECT_EQ(messages(), (std::vector<std::string>{"Too many filtering steps", "Too many filtering steps"}));
 
-    // A missing or foreign step stops the loading; the steps before it stay.
+    // A damaged scenario is refused whole: nothing is added, and the message
+    // names the file, the section and the fault.
+    add("MATC", NAN, "G1");
+    add("REJE", 2);
+    ASSERT_EQ(pipeline.SaveFilter(scenarios(), "n", "d", 5), 0);
+    const std::string five = scenarios() + "Filter1.fil";
     struct Case {
-        std::string from, to, said;
+        std::string file, from, to, said;
     } cases[] = {
-        {"<FilterStep1>", "<FilterStepX>", "Can't open section FilterStep1."},
-        {"filterID=1380732759", "filterID=12", "Can't decode section FilterStep1."},
-        {"filterID=1380732759", "", "Can't decode section FilterStep1."},
+        {path, "<FilterStep1>", "<FilterStepX>", "section FilterStep1: missing or not closed"},
+        {path, "filterID=1380732759", "filterID=12", "section FilterStep1: filterID \"12\" names no filter kind"},
+        {path, "filterID=1380732759", "", "section FilterStep1: filterID missing"},
+        {path, "filterID=1380732759", "filterID=", "section FilterStep1: filterID \"\" names no filter kind"},
+        {path, "Steps=3", "Steps=abc", "section FilterParameter: Steps \"abc\" is not a whole number from 0 to 128"},
+        {path, "Steps=3", "Steps=-1", "section FilterParameter: Steps \"-1\" is not a whole number"},
+        {path, "Steps=3", "Steps=", "section FilterParameter: Steps \"\" is not a whole number"},
+        {path, "Steps=3", "Steps=2", "section FilterStep2: more step sections than Steps=2"},
+        {path, "Param0=0.000\nParam1=0.000\n</FilterStep1>", "Param0=abc\nParam1=0.000\n</FilterStep1>",
+         "section FilterStep1: Param0 \"abc\" is not a finite number"},
+        {five, "<FilterStep3BHStr>", "<FilterStep3Gone>", "section FilterStep3BHStr: the gene list is missing"},
+        {five, "Param0=2.000", "Param0=inf", "section FilterStep4: Param0 \"inf\" is not a finite number"},
+        {five, "Param0=2.000", "Param0=nan", "section FilterStep4: Param0 \"nan\" is not a finite number"},
+        {five, "Param0=2.000", "Param0=1e308", "section FilterStep4: Param0 \"1e308\" is not a finite number"},
+        {five, "Param0=2.000", "Param0=-1", "section FilterStep4: Param0 -1 is out of range for Reject NAs"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.said);
-        std::string text = slurp(path);
-        text.replace(text.find(c.from), c.from.size(), c.to);
+        SCOPED_TRACE(c.to);
+        std::string text = slurp(c.file);
+        const size_t at = c.file == path ? text.find(c.from) : text.rfind(c.from);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, c.from.size(), c.to);
         const std::string damaged = put("Filter/damaged.fil", text);
         host.asked.clear();
         FilterPipeline p;
-        EXPECT_EQ(p.AddOneFilterUser(damaged.c_str(), header(damaged), nullptr, &whole), 0);
+        int added = -1;
+        EXPECT_EQ(p.AddOneFilterUser(damaged.c_str(), &added, &whole), 1);
         EXPECT_FALSE(whole);
-        EXPECT_EQ(p.nbrsteps, 1);
-        EXPECT_EQ(messages(), std::vector<std::string>{c.said});
+        EXPECT_EQ(added, 0);
+        EXPECT_EQ(p.nbrsteps, 0);
+        ASSERT_EQ(messages().size(), 1u);
+        EXPECT_EQ(messages()[0].rfind("Can't decode " + damaged + " (" + c.said, 0), 0u) << messages()[0];
     }
     host.asked.clear();
     FilterPipeline p;
-    EXPECT_EQ(p.AddOneFilterUser((dir + "gone.fil").c_str(), header(path)), 1);
+    EXPECT_EQ(p.AddOneFilterUser((dir + "gone.fil").c_str()), 1);
     EXPECT_EQ(messages(), std::vector<std::string>{"Can't open " + dir + "gone.fil for reading."});
+}
+
+// Every line end the dataset reader takes: the scenario reads the same.
+TEST_F(Scenario, CrAndCrLfLineEndsReadAsLf)
+{
+    add("MATC", NAN, "G1\nG2");
+    add("REJE", 3);
+    ASSERT_EQ(pipeline.SaveFilter(scenarios(), "n", "d", 5), 0);
+    const std::string lf = slurp(scenarios() + "Filter0.fil");
+    for (const char* end : {"\r", "\r\n"}) {
+        SCOPED_TRACE(end == std::string("\r") ? "CR" : "CR LF");
+        std::string text;
+        for (char c : lf)
+            text += c == '\n' ? std::string(end) : std::string(1, c);
+        const std::string path = put("Filter/ends.fil", text);
+        FilterDirProjectMember m;
+        ASSERT_TRUE(ReadFilterHeader(path.c_str(), m));
+        EXPECT_EQ(m.filtername, "n");
+        EXPECT_EQ(m.steps, 2);
+        FilterPipeline p;
+        bool whole = false;
+        ASSERT_EQ(p.AddOneFilterUser(path.c_str(), nullptr, &whole), 0) << ::testing::PrintToString(messages());
+        EXPECT_TRUE(whole);
+        ASSERT_EQ(p.nbrsteps, 2);
+        EXPECT_STREQ(p.steps[0]->kind->text->getText(), "G1\nG2");
+        EXPECT_EQ(p.steps[1]->kind->param0, 3.0f);
+        // Renamed as the window's edit does, it keeps its steps.
+        ASSERT_EQ(FilterPipeline::RewriteFilterHeader(path.c_str(), "renamed", "d", 5, 2), 1);
+        FilterPipeline again;
+        ASSERT_EQ(again.AddOneFilterUser(path.c_str()), 0);
+        EXPECT_EQ(again.nbrsteps, 2);
+        ASSERT_TRUE(ReadFilterHeader(path.c_str(), m));
+        EXPECT_EQ(m.filtername, "renamed");
+    }
+}
+
+// A gene list step without its list would be read back as a damaged file.
+TEST_F(Scenario, AGeneListStepWithoutAListIsNotSaved)
+{
+    add("MARE");
+    EXPECT_EQ(pipeline.SaveFilter(scenarios(), "n", "d", 5), 1);
+    EXPECT_FALSE(std::filesystem::exists(scenarios() + "Filter0.fil"));
+    EXPECT_EQ(messages(), std::vector<std::string>{"Step 1 (Gene List Rejecter) has no gene list: give it one before "
+                                                   "saving the filter."});
 }
 
 TEST_F(Scenario, RenamingKeepsTheStepsByteForByte)

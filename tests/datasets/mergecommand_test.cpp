@@ -47,12 +47,29 @@ TEST_F(MergeCommand, RefusalsAndFailuresLeaveNoFile)
         {"--merge A.csv --merge B.csv --save-merged B.csv", 2, "names a file to merge"},
         {"--merge A.csv --merge B.csv --save-merged M.csv --data A.csv", 2, "--merge excludes --data"},
         {"--merge A.csv --merge missing.csv --save-merged M.csv", 1, "Error while decoding missing.csv"},
+        // What is no data set is named and refused.
+        {"--merge A.csv --merge empty.csv --save-merged M.csv", 1, "Error while decoding empty.csv: it is empty."},
+        {"--merge A.csv --merge wide.csv --save-merged M.csv", 1,
+         "Error while decoding wide.csv: line 2 has 3 cells where its header has 4."},
+        {"--merge A.csv --merge binary.csv --save-merged M.csv", 1, "Error while decoding binary.csv: "},
     };
+    put("empty.csv", "");
+    put("wide.csv", "ID,Description,a1,a2\nG1,one,1\nG2,two,2\n");
+    put("binary.csv", std::string("\x01\x02,\x03\0\xff\n\x05\x06\x07,\x08,\x09,\xfe\n\x10\n", 19));
     for (const auto& c : cases) {
         EXPECT_EQ(run(c.args), c.status) << c.args;
         EXPECT_NE(slurp(dir + "err.txt").find(c.says), std::string::npos) << c.args << ": " << slurp(dir + "err.txt");
         EXPECT_EQ(slurp(dir + "M.csv"), "kept") << c.args;
     }
+}
+
+// A repeated gene ID is merged as a gene of its own, with a word on the log.
+TEST_F(MergeCommand, ARepeatedIdIsCountedOnTheLog)
+{
+    put("R.csv", "ID,Description,r1\nG2,x,1\nG9,y,2\nG2,z,3\nG9,w,4\nG2,v,5\n");
+    ASSERT_EQ(run("--merge A.csv --merge R.csv --save-merged M.csv"), 0) << slurp(dir + "err.txt");
+    EXPECT_NE(slurp(dir + "out.txt").find("*** Warning : R.csv repeats 3 gene IDs (the first: G2)"), std::string::npos)
+        << slurp(dir + "out.txt");
 }
 
 } // namespace

@@ -31,6 +31,17 @@ std::string load(const char* text)
     return t.getText();
 }
 
+TEST(NotesText, OnlyNotesTheUserWroteCountAsWritten)
+{
+    const struct {
+        const char* notes;
+        bool written;
+    } cases[] = {{"", false},     {"Notes", false},      {" Notes\r\n", false}, {"\n\t ", false},
+                 {"Notes.", true}, {"Notes\nday 2", true}, {"x", true}};
+    for (const auto& c : cases)
+        EXPECT_EQ(noteswritten(c.notes), c.written) << "[" << c.notes << "]";
+}
+
 TEST(NotesText, EveryLineIsMarkedAndUnmarked)
 {
     const struct {

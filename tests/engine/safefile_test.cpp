@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <dirent.h>
+#include <sys/resource.h>
 #include <sys/sysmacros.h>
 #include <thread>
 #include <vector>
@@ -149,6 +151,41 @@ TEST(SafeFile, LinksAndModesStay)
     ASSERT_TRUE(writefileatomically((dir.path + "/dangling.txt").c_str(), "made", 4));
     EXPECT_EQ(content(dir.path + "/later.txt"), "made");
     EXPECT_EQ(dir.files(), 6);  // no temporary left behind
+}
+
+// A hard-linked file rewritten in place keeps its old text until the new
+// one is whole: a write that fails between two blocks of the copy (the file
+// size limit here) puts the old text back, and nothing is left beside it.
+TEST(SafeFile, AnInPlaceCopyCutShortPutsTheOldTextBack)
+{
+    TempDir dir;
+    const std::string one = dir.path + "/one.txt", two = dir.path + "/two.txt";
+    ASSERT_TRUE(writefileatomically(one.c_str(), "old text\n", 9));
+    ASSERT_EQ(::link(one.c_str(), two.c_str()), 0);
+    const std::string text(200000, 'n');
+    SafeFile file;
+    FILE* f = file.open(two.c_str(), true);
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(fwrite(text.data(), 1, text.size(), f), text.size());
+    ASSERT_EQ(fflush(f), 0);
+    // The first 64 KB block of the copy goes in, the second fails.
+    struct rlimit was;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &was), 0);
+    void (*oldhandler)(int) = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit cut = was;
+    cut.rlim_cur = 100000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &cut), 0);
+    const bool committed = file.commit();
+    setrlimit(RLIMIT_FSIZE, &was);
+    signal(SIGXFSZ, oldhandler);
+    EXPECT_FALSE(committed);
+    EXPECT_EQ(content(one), "old text\n");
+    EXPECT_EQ(content(two), "old text\n");
+    EXPECT_EQ(dir.files(), 2);
+    // Unhindered, the new text reaches both names and the side copy goes.
+    ASSERT_TRUE(writefileatomically(two.c_str(), text.data(), text.size()));
+    EXPECT_EQ(content(one), text);
+    EXPECT_EQ(dir.files(), 2);
 }
 
 // A pipe or a device is written through and stays what it was.

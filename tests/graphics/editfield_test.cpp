@@ -155,6 +155,21 @@ TEST_F(EditFieldTest, CopyAndPasteOfTheWholeText)
     EXPECT_EQ(strlen(f.text), 511u);
 }
 
+TEST_F(EditFieldTest, ControlOrCommandASelectsTheWholeTextInEitherKind)
+{
+    BHEditField plain(10, 10, 200, 20, nullptr);
+    BHEditFieldJust measured(10, 40, 200, 20, nullptr);
+    for (BHEditField* f : {&plain, static_cast<BHEditField*>(&measured)})
+        for (char mods : {8, 16}) {
+            f->SetText("Y00339_s_at");
+            f->caret = 4, f->selend = -1;
+            EXPECT_EQ(f->HandleKeyDown('a', mods, 0, 0), 1);
+            EXPECT_EQ(f->caret, 0);
+            EXPECT_EQ(f->selend, 11);
+            EXPECT_STREQ(f->text, "Y00339_s_at") << "selecting types nothing";
+        }
+}
+
 TEST_F(EditFieldTest, MeasuredFieldPastesAtTheCaretAndCopiesTheSelection)
 {
     BHEditFieldJust f(10, 10, 200, 20, nullptr);

@@ -150,11 +150,19 @@ TEST_F(WidgetTest, AButtonCentresItsCaptionOnItsFace)
     EXPECT_EQ(wide.captionoffset, 0);
     EXPECT_EQ(host.numbers(), std::vector<int>{2});
     EXPECT_EQ(services.texts[0].x, 14);
-    EXPECT_EQ(services.texts[0].clip, (GrRect{13, 11, 67, 27}));
+    EXPECT_EQ(services.texts[0].clip, (GrRect{13, 11, 67, 28})) << "the underscore row inside";
     EXPECT_EQ(services.texts[0].pen, grcolor(0x0000FFu));
     int c[4] = {1, 1, 1, 1};
     getgrclipping(&c[0], &c[1], &c[2], &c[3]);
     EXPECT_EQ(c[0] | c[1] | c[2] | c[3], 0) << "the caller's clip comes back";
+
+    // Nearly as wide: from the face's inner edge, so the first letter is whole.
+    clear();
+    BHButton close(10, 10, 60, 20, 1, nullptr, "123456789");  // 54 pixels: centred it would start 3 too far left
+    close.Paint();
+    EXPECT_EQ(close.captionoffset, -1);
+    EXPECT_EQ(services.texts[0].x, 13);
+    EXPECT_EQ(services.texts[0].clip.x1, 13);
 
     EXPECT_STREQ(b.ProcessHint(30, 40), "Starts it");
     EXPECT_EQ(b.ProcessHint(5, 5), nullptr);
@@ -191,6 +199,12 @@ TEST_F(WidgetTest, AButtonTracksItsPress)
     }
     b.style = 0;
     EXPECT_EQ(b.ProcessClick(5, 15), 0);
+    // A press on the row below the face: no pressed face left behind, nothing done.
+    clear();
+    host.mousepath = {{40, 29}};
+    services.held = 1;
+    EXPECT_EQ(b.ProcessClick(40, 29), 0);
+    EXPECT_TRUE(host.numbers().empty()) << "the face stays as it was";
     b.visible = 0;
     EXPECT_EQ(b.ProcessClick(40, 15), 0);
     const size_t drawn = host.pictures.size();

@@ -71,8 +71,16 @@ TEST(PastedTable, SeparatorAndColumnFlags)
     unsigned char failed = 9;
     convert("a\tb\tc\td\na\tb\tc\td\na\tb\tc\td\na\tb\tc\td\nx,y,1,2\n", &host, &failed);
     EXPECT_EQ(failed, 0);
-    convert("id,d,a,sym,b,c\ng1,x,1,A,2,3\ng2,y,2,B,3,4\ng3,z,3,C,4,5\ng4,w,4,D,5,6\ng5,v,5,E,6,7\n", &host);
-    EXPECT_NE(host.log.find("1011\n"), std::string::npos) << host.log;
+    const char* table = "id,d,a,sym,b,c\ng1,x,1,A,2,3\ng2,y,2,B,3,4\ng3,z,3,C,4,5\ng4,w,4,D,5,6\ng5,v,5,E,6,7\n";
+    convert(table, &host);
+    EXPECT_EQ(host.log.find("1011"), std::string::npos) << "the flags are not logged: " << host.log;
+    ScopedTestHost quiet;
+    BHOpenFile f(table, nullptr);
+    ASSERT_NE(f.columnok, nullptr);
+    EXPECT_EQ(std::string({char('0' + f.columnok[2]), char('0' + f.columnok[3]), char('0' + f.columnok[4]),
+                           char('0' + f.columnok[5])}),
+              "1011")
+        << "numeric columns only";
 }
 
 TEST(PastedTable, Failures)

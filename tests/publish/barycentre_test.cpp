@@ -20,7 +20,17 @@ protected:
     // The square's centre pixel of a point at the graph's scale.
     static std::pair<int, int> centre(const BaryGraph& b, const BaryGraph::point& p)
     {
-        return {int(p.x * b.scale + b.scale), int(p.y * b.scale + b.scale)};
+        return {int(p.x * b.scale + float(b.width) / 2), int(p.y * b.scale + float(b.height) / 2)};
+    }
+    // The middle of the red experiment squares' extent on the window's pixels.
+    std::pair<int, int> redmiddle(int w, int h)
+    {
+        int x1 = w, y1 = h, x2 = -1, y2 = -1;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (px(x, y) == grpixel(0x0000FFu))
+                    x1 = std::min(x1, x), x2 = std::max(x2, x), y1 = std::min(y1, y), y2 = std::max(y2, y);
+        return {(x1 + x2) / 2, (y1 + y2) / 2};
     }
 };
 
@@ -37,10 +47,10 @@ TEST_F(Barycentre, ExperimentsSitOnTheCircleAndGenesAtTheirBarycentres)
     BaryGraph b("Barycenter graph", 800, 800);
     b.CreateGraphFromIndi(&y);
     ASSERT_EQ(b.experiments.size(), 4u);
-    const int expected[4][2] = {{600, 300}, {300, 600}, {0, 300}, {300, 0}};
+    const int expected[4][2] = {{700, 400}, {400, 700}, {100, 400}, {400, 100}};
     for (int e = 0; e < 4; ++e) {
-        EXPECT_NEAR(b.experiments[size_t(e)].x * 300 + 300, expected[e][0], 1.0) << e;
-        EXPECT_NEAR(b.experiments[size_t(e)].y * 300 + 300, expected[e][1], 1.0) << e;
+        EXPECT_NEAR(centre(b, b.experiments[size_t(e)]).first, expected[e][0], 1.0) << e;
+        EXPECT_NEAR(centre(b, b.experiments[size_t(e)]).second, expected[e][1], 1.0) << e;
     }
     ASSERT_EQ(b.genes.size(), size_t(y.nbrobj));
     EXPECT_TRUE(std::isnan(b.genes[0].x)) << "a flat gene has no barycentre";
@@ -60,7 +70,7 @@ TEST_F(Barycentre, ExperimentsSitOnTheCircleAndGenesAtTheirBarycentres)
     dialogs.then([&] {
         EXPECT_EQ(px(ex, ey), grpixel(0x0000FFu)) << "experiment 1";
         EXPECT_EQ(px(ex - 3, ey), grpixel(0x000000u)) << "its black frame";
-        EXPECT_EQ(px(300, 300), grpixel(0xFFFFFFu)) << "the hidden cluster's genes";
+        EXPECT_EQ(px(400, 400), grpixel(0xFFFFFFu)) << "the hidden cluster's genes";
         EXPECT_EQ(px(gx, gy), grpixel(b.genes[2].colour));
         EXPECT_EQ(px(ux, uy), grpixel(0x0000FFu)) << "the outlier gene";
     });
@@ -79,6 +89,29 @@ TEST_F(Barycentre, ExperimentsSitOnTheCircleAndGenesAtTheirBarycentres)
     for (int i = 0; i < 12; ++i)
         dialogs.key('+');
     dialogs.then([&] { EXPECT_EQ(b.scale, 1300.0f); });
+    dialogs.key(13);
+    EXPECT_EQ(b.ShowDialog(), 1);
+}
+
+TEST_F(Barycentre, TheGraphStaysCentredWhenScaledAndResized)
+{
+    chipindi& y = solution({4, 3, 2, 1}, 4, false);
+    y.phantom().grpsize = 0;
+    BaryGraph b("Barycenter graph", 800, 800);
+    b.CreateGraphFromIndi(&y);
+    b.genes.clear();  // the experiments alone: red squares on the circle
+    auto centred = [&](int w, int h, const char* what) {
+        const auto [mx, my] = redmiddle(w, h);
+        EXPECT_NEAR(mx, w / 2, 2) << what;
+        EXPECT_NEAR(my, h / 2, 2) << what;
+    };
+    dialogs.then([&] { centred(800, 800, "as opened"); });
+    dialogs.key('-').key('-').then([&] { centred(800, 800, "scale 100"); });
+    dialogs.key('+').then([&] { centred(800, 800, "scale 200"); });
+    dialogs.then([&] {
+        b.InternalResize(600, 500, 0);
+        centred(600, 500, "resized to 600 x 500");
+    });
     dialogs.key(13);
     EXPECT_EQ(b.ShowDialog(), 1);
 }

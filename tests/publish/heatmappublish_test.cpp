@@ -113,6 +113,41 @@ TEST_F(HeatMapPublisher, SmallCellsHaveNoGrid)
     EXPECT_EQ(p.at(5 + HW + 5, 30 + 6), grpixel(0x000000u)) << "the scheme column keeps its grid";
 }
 
+// A stand-in for the system font: each text inks the row where that font draws
+// its underscores (10 below the top) under its first six pixels, within the clip.
+struct UnderscoreFont : GrServices {
+    UnderscoreFont() { setgrservices(this); }
+    ~UnderscoreFont() override { setgrservices(nullptr); }
+    void DrawString(Image16& image, const GrRect& clip, const char* text, int x, int y, GrColor pen, char) override
+    {
+        if (text && text[0] == 'g')  // the gene names
+            image.fillRect(GrRect{x, y + 10, x + 6, y + 11}, clip, grpixel(pen));
+    }
+};
+
+TEST_F(HeatMapPublisher, NamesKeepTheirUnderscoresAtEveryRowHeight)
+{
+    chipindi& y = solution({4, 3, 2, 1}, 6, false);
+    testprefs.shmshowoutliers = 0;
+    UnderscoreFont font;
+    KSSaveHeatMap d("Save Heat Map As Image", 750, 550, &y);
+    const int namex = 5 + (6 * int(d.cellx()) + 2 * d.sepwidth()) + 5;  // no scheme columns
+    for (int Y = 12; Y <= 50; ++Y) {
+        d.slidey.value = float(Y);
+        d.view.CalcViewSize();
+        pictures.clear();
+        ASSERT_EQ(d.ApplyChanges(), 1);
+        const savedpicture& p = pictures.back();
+        // Every row of the first cluster (rows from 30 down) shows one underscore inside it.
+        for (int row = 0; row < 4; ++row) {
+            int inked = 0;
+            for (int py = 30 + row * Y; py < 30 + (row + 1) * Y; ++py)
+                inked += p.at(namex + 2, py) == grpixel(0x000000u);
+            EXPECT_EQ(inked, 1) << "row height " << Y << ", row " << row;
+        }
+    }
+}
+
 TEST_F(HeatMapPublisher, FastModeDrawsFirstLastAndEveryTenthRow)
 {
     chipindi& y = solution({25, 2, 1}, 4, false);

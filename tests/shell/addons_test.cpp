@@ -88,8 +88,9 @@ struct AddOnShellTest : GraphShellTest {
     }
     // Command 6400: in the launcher, the add-on of that descriptor is
     // selected and launched; the launcher closes by itself when the add-on
-    // gave output, else Escape closes it.
-    void launch(const std::string& descriptor, bool closes)
+    // gave output, else Escape closes it. A question the launch asks is
+    // answered with Escape (no).
+    void launch(const std::string& descriptor, bool closes, bool asks = false)
     {
         ExtAddOns& r = registry();
         int row = -1;
@@ -103,6 +104,8 @@ struct AddOnShellTest : GraphShellTest {
         static int presses = 0;
         const int x = 100 + 5 * (presses++ % 50), y = 43 + 14 * row;
         platform.press(x, y).release(x, y).press(555, 380);
+        if (asks)
+            platform.key(27);
         if (!closes)
             platform.key(27);
         shell->obeyCommand(6400);
@@ -168,10 +171,10 @@ TEST_F(AddOnShellTest, FailuresAreToldAndNothingIsHandedOver)
     writefile("AddOns/missing.ksext",
               "<KestrivaleAddOn>\nExecutable=$KSEXTHOME/none.sh\nhasoutput=1\noutputtype=3\n</KestrivaleAddOn>\n");
     addon("quiet", "", "exec >/dev/null 2>&1\nsleep 5\n");
-    launch("status.ksext", true);
+    launch("status.ksext", true, true);
+    // Its half output is not handed on unless the user says so (here: no).
     EXPECT_EQ(app->logged, (Lines{{0x010000FF, "External program ended with status 3.\n"},
-                                  {0x010000FF, "it broke\n"},
-                                  {0x01FF0000, "half\n"}}));
+                                  {0x010000FF, "it broke\n"}}));
     app->logged.clear();
     launch("missing.ksext", false);
     EXPECT_EQ(messages(), std::vector<std::string>{"Can't start " + dir + "AddOns/none.sh."});

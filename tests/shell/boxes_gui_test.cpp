@@ -62,7 +62,7 @@ struct BoxesTest : ::testing::Test {
 TEST_F(BoxesTest, AboutAndAlgorithmEndBoxesOpenAndClose)
 {
     kvp::BoxWindow& about = box(kvp::BoxKind::About);
-    EXPECT_EQ(about.caption(3010), "Version " + shell->theversion);
+    EXPECT_EQ(about.caption(3010), "Version 5.3.2 (build 150)");
     shell->obeyCommand(1);
     EXPECT_TRUE(about.isVisible());
     about.clickButton(2000);

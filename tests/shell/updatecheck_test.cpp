@@ -339,6 +339,22 @@ TEST_F(UpdateTest, TheSystemProxyWinsOverTheFileAtEachLoadAndItsCredentialsGoNow
     EXPECT_NE(proxy.request.find("&Proxy=Yes proxy.lan ["), std::string::npos);
 }
 
+TEST_F(UpdateTest, CheckNowWithoutAServerSaysNoneIsConfigured)
+{
+    writefile("Interconn.ini", "DIRECTCONNECTION=1\nPROXYIP=x\nPROXYPORT=1\n");
+    std::string text;
+    dialogs.internetscript = [&](kvp::InternetPrefsHandler& h) {
+        h.check(h.form);
+        EXPECT_TRUE(until(loop, [&] { return h.finished(text); }));
+    };
+    shell->ShowPreferencesBoxII();
+    EXPECT_EQ(text, "No update server configured");
+    ASSERT_FALSE(dialogs.asked.empty());
+    EXPECT_EQ(dialogs.asked.back().text, "No update server is configured, so there is no new version to look for.");
+    for (const auto& a : dialogs.asked)
+        EXPECT_EQ(a.text.find("unable to connect"), std::string::npos) << "not a connection fault";
+}
+
 TEST_F(UpdateTest, ThePreferencesWindowStoresTheSettingsChecksAndReports)
 {
     TestServer server({"VERSION=5.4\nBUILD=160\n"});

@@ -453,7 +453,8 @@ TEST_F(Exchange, TheClustersBecomeAScheme)
                     ":" + std::to_string(c.grpsize) + " ";
     }
     EXPECT_EQ(groups(), expected + "Unclassified:" + std::to_string(solution->phantom().grpsize));
-    EXPECT_TRUE(inlog("Valid genes in clipboard : " + std::to_string(24 - solution->phantom().grpsize)));
+    EXPECT_TRUE(inlog("Valid genes found : " + std::to_string(24 - solution->phantom().grpsize)))
+        << "the clipboard was not read";
 }
 
 TEST_F(Exchange, PastingAGroupedListAndCancelling)

@@ -8,6 +8,7 @@
 #include "windowfixture.h"
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -67,8 +68,9 @@ TEST_F(ComparePane, HeaderPlacesAndFaces)
     start();
     GraphComperator& p = pane();
     // k = (900 - 655) / 3 = 81
-    EXPECT_EQ(p.buttons[6].x, 256);
-    EXPECT_EQ(p.buttons[7].x, 256);
+    EXPECT_EQ(p.buttons[6].x, 253);
+    EXPECT_EQ(p.buttons[7].x, 253);
+    EXPECT_EQ(p.buttons[7].width, 96);
     for (int b : {8, 9, 10})
         EXPECT_EQ(p.buttons[b].x, 432);
     EXPECT_EQ(p.buttons[11].x, 750);
@@ -362,6 +364,44 @@ TEST_F(ComparePane, HeaderPresses)
     EXPECT_EQ(p.selslot, -1);
 }
 
+TEST_F(ComparePane, AddingAColumnKeepsTheOthersColoursMatchColorsChangesThem)
+{
+    chipindi& x = start();
+    three();
+    GraphComperator& p = pane();
+    // Colours the user's earlier matching left, unlike those the links would give.
+    std::vector<std::vector<unsigned>> before;
+    for (int c = 0; c < p.nbrclass; ++c) {
+        before.emplace_back();
+        for (uint32_t g = 0; g < p.Column(c).nbrgroups; ++g)
+            before.back().push_back(p.Column(c).cells[g].colour = 0x102030u + 0x10u * unsigned(c * 16 + int(g)));
+    }
+    std::vector<int> slots(p.order.begin(), p.order.begin() + p.nbrclass);
+    auto colours = [&](int slot) {
+        std::vector<unsigned> v;
+        for (uint32_t g = 0; g < p.slots[slot].nbrgroups; ++g)
+            v.push_back(p.slots[slot].cells[g].colour);
+        return v;
+    };
+    p.CheckClickOnClassification(p.buttons[0].x + 5, p.buttons[0].y + 5, &x);  // Add current
+    ASSERT_EQ(p.nbrclass, 4);
+    for (size_t k = 0; k < slots.size(); ++k)
+        EXPECT_EQ(colours(slots[k]), before[k]) << "column of slot " << slots[k];
+    std::multiset<unsigned> clusters, cells;
+    for (uint32_t k = 0; k < x.nbrgroups; ++k)
+        clusters.insert(bgipalette[x.groupat(k).grpnumber % 15]);
+    const classstr& added = p.slots[p.selslot];
+    for (uint32_t g = 0; g < added.nbrgroups; ++g)
+        if (!added.cells[g].outlier)
+            cells.insert(added.cells[g].colour);
+    EXPECT_EQ(cells, clusters) << "the new column in the clusters' colours";
+    p.CheckClickOnClassification(p.buttons[10].x + 5, p.buttons[10].y + 5, &x);
+    bool changed = false;
+    for (size_t k = 0; k < slots.size(); ++k)
+        changed |= colours(slots[k]) != before[k];
+    EXPECT_TRUE(changed) << "Match Colors recolours the shown columns";
+}
+
 TEST_F(ComparePane, MatchColors)
 {
     chipindi& x = start();
@@ -426,6 +466,12 @@ TEST_F(CompareMenu, MenusByWhatIsUnderTheMouse)
     EXPECT_EQ(p.popuptarget, 3);
     EXPECT_EQ(items(xof(1) + 10, 490), 11) << "a classification";
     EXPECT_EQ(items(xof(1) + 10, top(1, 0) + 10), 16) << "a cell";
+    // Nothing lies right of the last column: no tidying offered there, and the items keep their commands.
+    EXPECT_EQ(items(xof(2) + 10, 490), 10) << "the last classification";
+    EXPECT_EQ(items(xof(2) + 10, top(2, 0) + 10), 15) << "a cell of the last one";
+    char* list[40];
+    p.grpopupgraph(xof(2) + 10, top(2, 0) + 10, list, nullptr);
+    EXPECT_STREQ(list[6], "Evaluate by current Clustering Criterion");
     const classcell& a = p.Column(0).cells[0];
     const classcell& b = p.Column(1).cells[a.linkcells[0]];
     const int h = p.LocalSize2VirtualSize(20);
@@ -440,7 +486,7 @@ TEST_F(CompareMenu, InspectGeneListsAndRename)
     GraphComperator& p = pane();
     // a file classification, never evaluated: no fits, the cell's colour
     items(xof(2) + 10, top(2, 1) + 10);
-    p.grpopupgraphcall(10, &x);
+    p.grpopupgraphcall(9, &x);  // the last column offers no tidying: one item fewer above
     ASSERT_TRUE(inspect.has("Inspect Gene List 500x260 -"));
     EXPECT_EQ(inspect.listed.size(), 6u);
     EXPECT_TRUE(inspect.listedfits.empty());

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,7 @@ TEST_F(ExportTest, ScatterPicturesAreSquaresOfTheChosenSideBelowTheToolBar)
             views::publish3DorHtml(x);
         ASSERT_EQ(prompts.size(), 1u);
         EXPECT_EQ(prompts[0].second, -1) << "the height field is disabled";
+        EXPECT_EQ(prompts[0].first, std::clamp(int(winsizew) - 2, 100, 2000)) << "the width field holds the window's";
         ASSERT_EQ(saves.size(), 1u);
         const saved& s = saves[0];
         EXPECT_EQ(s.window, 0);

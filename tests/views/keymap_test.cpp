@@ -162,12 +162,12 @@ TEST_F(KeyMap, IdleBlinksTheSearchFieldsCaretEveryHalfSecondOnTheFindTab)
     searchwin->AttachInstance(&inst(), pop());
     searchwin->ResizeFrameTo(600, 600);
     RectFrame& f = g.frame(9);
-    const GrRect field{80, 30, 80 + 512 + 1, 30 + 20 + 1};
+    const GrRect field{100, 30, 100 + 492 + 1, 30 + 20 + 1};  // right of the whole "Search String" caption
     // The caret's ink at the start of the empty field.
     auto caret = [&] {
         g.win(9).FlushBuffer();
         auto lock = g.win(9).LockImage();
-        return lock.image().pixel(83, 40);
+        return lock.image().pixel(103, 40);
     };
     struct Step {
         uint32_t ticks;  // after the previous idle pass

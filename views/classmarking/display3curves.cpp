@@ -243,7 +243,8 @@ void Display3::DisplayCurves(char plain)
                 }
                 unsigned colour;
                 if (!scheme) {
-                    colour = mk.separator ? 0x404040 : bgipalette[unsigned(s + 1) % 15];
+                    // The marked class's own colour, as on its band and arrow.
+                    colour = mk.separator ? 0x404040 : bgipalette[unsigned(mk.classes[0]) % 15];
                 } else {
                     const int c = mk.thegene < maincontrol->genecoloring.size() ? maincontrol->genecoloring[mk.thegene]
                                                                                  : -1;

@@ -101,7 +101,6 @@ int Display3::JoinClass(int c)
             return 0;
         }
     const int32_t shift = end - first - 1;
-    cwritef(0xFF0000, "Join %d -> %d shift %d\n", int(first), int(end), int(shift));
     for (int32_t k = end; k < nbrclass; ++k) {
         const int32_t to = k - shift;
         begclass[to] = begclass[k];

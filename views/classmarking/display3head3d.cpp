@@ -4,6 +4,7 @@
 #include "views/classmarking/display3.h"
 
 #include "engine/callbacks.h"
+#include "engine/shellhost.h"
 #include "graphics/buttons.h"
 #include "graphics/hull3d.h"
 #include "graphics/painting.h"
@@ -51,9 +52,10 @@ void Display3::DisplayHeat03D()
         const int row = Axis3D(this->*a.select);
         drawonebutton(400, a.top, 20, " ", 1, 16, 0, 0);
         drawhorzarrow(384, a.top + 2, 394, a.top + 2, 11, a.colour);
-        std::string label = row < 0 ? std::string() : pca ? AxisName3D(row) : "   " + AxisName3D(row);
-        if (label.size() > (pca ? 16u : 14u))
-            label.resize(pca ? 16u : 14u);
+        // Room for the class disc before a marker's name.
+        const std::string pad = pca ? "" : "   ";
+        const std::string label =
+            row < 0 ? std::string() : pad + fittedcaption(AxisName3D(row), 92 - macApp->SecGetStringWidth(getgrdevice(), pad.c_str()));
         drawonebutton(502, a.top, 100, label.c_str(), 1, 16, a.colour, 0);
         if (!pca && row >= 0) {
             setcolor(kGrey);

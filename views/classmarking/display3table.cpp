@@ -68,17 +68,23 @@ void Display3::DisplayHeatTable()
             snprintf(t, sizeof t, "Analysis Train / Test");
         else
             snprintf(t, sizeof t, "Unknown %d", int(tcTask));
-        boldtext(167, vframepos1 + 26, t);
+        // One after the other at their drawn widths: a long fitness never runs into the next text.
+        int x = 167;
+        auto put = [&](const char* text) {
+            boldtext(x, vframepos1 + 26, text);
+            x += macApp->SecGetStringWidth(getgrdevice(), text) + 13;
+        };
+        put(t);
         if (iscomputed) {
             snprintf(t, sizeof t, "Fitness %.3f", quality);
-            boldtext(277, vframepos1 + 26, t);
+            put(t);
             if (didrefine)
                 snprintf(t, sizeof t, "Markers [ %d->%d ]", int(minmarks), int(maxmarks));
             else
                 snprintf(t, sizeof t, "Markers [ %d/%d ]", int(maxmarks), int(minmarks));
-            boldtext(357, vframepos1 + 26, t);
-            boldtext(457, vframepos1 + 26, "MultiClass");
-            PaintYesNo(513, vframepos1 + 22, allowmultis);
+            put(t);
+            put("MultiClass");
+            PaintYesNo(x - 7, vframepos1 + 22, allowmultis);
         }
     }
 }

@@ -19,6 +19,7 @@
 #include "model/project/ksgproject.h"
 #include "views/classmarking/cmtables.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -65,6 +66,7 @@ struct ksptab {
     std::string algversion;
     bool hasalgversion = false;
     float maxvalidation = 0;
+    float avgvalidation = 0;
     int32_t validgenes = -1;
     int32_t maxnbrsubgroups = 0, hasvalidationtag = 0, curvemode = 0, tablemode = 0, cantrain = 0, cancompute = 0,
             iscomputed = 0, dispmode = 0, curshownclagrp = 0, curshownsubgroup = -1, maxminstate = 0, oldvertpos = 0,
@@ -146,7 +148,10 @@ public:
             return bad("missing %s", key);
         char* end = nullptr;
         out = strtod(v, &end);
-        return end != v || bad("%s is not a number", key);
+        if (end == v)
+            return bad("%s is not a number", key);
+        // nan and infinities reach the views' integer conversions.
+        return std::isfinite(out) || bad("%s is not a finite number", key);
     }
     bool real(const char* key, float& out)
     {
@@ -154,7 +159,7 @@ public:
         if (!real(key, d))
             return false;
         out = float(d);
-        return true;
+        return std::isfinite(out) || bad("%s is beyond single precision", key);
     }
     std::string arrayname(const char* suffix) const { return "Tab" + std::to_string(t) + suffix; }
     const char* member(const std::string& name, int i)
@@ -291,6 +296,10 @@ bool tabreader::read(ksptab& k)
     if (!integer("selclass", k.selclass, -1, C - 1))
         return false;
     if (!real("slidex", k.slidex) || !real("slidey", k.slidey) || !real("quality", k.quality))
+        return false;
+    // Cell sizes within their sliders' range: a heat map is drawn with them.
+    k.slidex = std::clamp(k.slidex, 1.0f, 50.0f), k.slidey = std::clamp(k.slidey, 1.0f, 50.0f);
+    if (value("avgvalidation") && !real("avgvalidation", k.avgvalidation))
         return false;
     int32_t lo = 0, hi = 0;
     if (!integer("minmarks", lo, 0, INT32_MAX) || !integer("maxmarks", hi, 0, INT32_MAX))
@@ -453,7 +462,8 @@ char LoadOneMarker(markertype* marker, const char* text, long* gene)
                 *gene = n[0] < 0 ? -1 : n[0];
             marker->thegene = n[0] < 0 ? 0 : uint32_t(n[0]);
         } else {
-            marker->classes[i - 1] = n[i] < 0 || n[i] > INT32_MAX ? -1 : int32_t(n[i]);
+            // -1 is no class; any other value is kept for the reader to judge.
+            marker->classes[i - 1] = int32_t(std::clamp(n[i], long(INT32_MIN), long(INT32_MAX)));
         }
     }
     const double score = strtod(p, &end);
@@ -939,6 +949,7 @@ void Display3::TakeTab(const ksptab& k)
     if (k.hasalgversion)
         setname(releasecopy, k.algversion.c_str());
     maxvalidation = k.maxvalidation;
+    avgvalidation = k.avgvalidation;
     validgenes = k.validgenes;
     maxnbrsubgroups = k.maxnbrsubgroups;
     hasvalidationtag = int8_t(k.hasvalidationtag != 0);

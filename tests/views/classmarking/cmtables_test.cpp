@@ -414,6 +414,31 @@ TEST_F(Tables, ReorderLines)
     EXPECT_NE(rec.find("2 [ 0 ]"), nullptr);
 }
 
+TEST_F(Tables, TheRunLineAboveTheTableKeepsItsTextsApart)
+{
+    openfixture();
+    Display3& r = fixtureresult();
+    r.tcTask = 3, r.iscomputed = 1, r.quality = 128.881;
+    PenRecorder rec;
+    r.DisplayHeatTable();
+    std::vector<const PenRecorder::Record*> line;
+    for (const std::string t : {"Analysis Train / Test", "Fitness 128.881", "MultiClass"})
+        line.push_back(rec.find(t));
+    for (const PenRecorder::Record& t : rec.texts)
+        if (t.text.rfind("Markers [", 0) == 0 && t.y == line[0]->y) {
+            line.insert(line.begin() + 2, &t);
+            break;
+        }
+    ASSERT_EQ(line.size(), 4u);
+    for (size_t k = 0; k + 1 < line.size(); ++k) {
+        ASSERT_NE(line[k], nullptr) << k;
+        ASSERT_NE(line[k + 1], nullptr) << k + 1;
+        // Drawn bold (twice, one pixel apart) at 6 pixels a character without fonts.
+        EXPECT_GT(line[k + 1]->x, line[k]->x + 6 * int(line[k]->text.size()) + 1)
+            << line[k]->text << " runs into " << line[k + 1]->text;
+    }
+}
+
 TEST_F(Tables, RunInformation)
 {
     openfixture();

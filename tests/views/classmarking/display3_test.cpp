@@ -380,7 +380,7 @@ TEST_F(Page, SplitAndJoin)
     m.islinked[4] = 1;
     const int start5 = m.begclass[5], before = m.nbrclass;
     EXPECT_EQ(m.JoinClass(3), 1);
-    EXPECT_NE(g.log.find("Join 2 -> 5 shift 2\n"), std::string::npos);
+    EXPECT_EQ(g.log.find("Join "), std::string::npos) << "the join's indexes are not the user's business";
     EXPECT_EQ(m.nbrclass, before - 2);
     EXPECT_EQ(m.begclass[2], 10);
     EXPECT_EQ(m.begclass[3], start5) << "the joined class reaches the old class 5, now class 3";

@@ -419,6 +419,33 @@ TEST_F(Curves, TheSelectedGeneIsDrawnOnceOnItsLaterRow)
     EXPECT_EQ(ys[0], int(float(mid) - 0.2f * r.CurvesScale())) << "the later row's values";
 }
 
+TEST_F(Curves, EachGroupsCurvesTakeItsClasssColour)
+{
+    // Rows 0 and 4 (every fourth row takes the colour unshaded) open the groups of classes 1 and 2.
+    open({{1, 2, 3, 4, 5, 6}, {2, 3, 4, 5, 6, 7}, {3, 1, 4, 1, 5, 9}, {2, 7, 1, 8, 2, 8}, {1, 4, 1, 4, 2, 1}},
+         {0, 0, 1, 1, 2, 2});
+    setmarkers({{0, {1, -1, -1, -1}, false},
+                {1, {1, 2, -1, -1}, false},
+                {2, {1, 0, -1, -1}, false},
+                {3, {1, 0, -1, -1}, false},
+                {4, {2, -1, -1, -1}, false}});
+    Display3& r = result();
+    maincontrol->ChangeTab(1);
+    r.SetDispMode(1, 0);
+    inst.selectedgene = -1;
+    for (int group = 0; group < r.nbrclassifs; ++group) {
+        r.curshownclagrp = group, r.curshownsubgroup = -1;
+        const int cls = r.marks[r.clagrp[group].first].classes[0];
+        ViewRecorder rec;
+        r.DisplayCurves(0);
+        g.win(0).FlushBuffer();
+        size_t own = 0;
+        for (const auto& l : rec.lines)
+            own += l.pen == grcolor(bgipalette[unsigned(cls) % 15]);
+        EXPECT_GT(own, 0u) << "class " << cls << ": its first row in the class's colour";
+    }
+}
+
 TEST_F(Curves, PagingThroughGroupsAndSubGroups)
 {
     open({{1, 2, 3, 4, 5, 6}, {2, 3, 4, 5, 6, 7}, {3, 4, 5, 6, 7, 8}, {1, 0, 1, 0, 1, 0}}, {0, 0, 1, 1, 2, 2});

@@ -43,7 +43,8 @@ TEST(LoadOneMarker, ReadsTheFieldsThatAreThere)
         int separator, negative;
     } const cases[] = {
         {"12 0 -1 -1 -1 2.345678 0 1", 0, 12, {0, -1, -1, -1}, double(float(2.345678)), 0, 1},
-        {"3 1 2 -7 -1 0.5 1 0", 0, 3, {1, 2, -1, -1}, 0.5, 1, 0},
+        // -1 is no class; another negative is kept for the reader to refuse.
+        {"3 1 2 -7 -1 0.5 1 0", 0, 3, {1, 2, -7, -1}, 0.5, 1, 0},
         // A short line stops at the first field that is not there.
         {"5 1 -1 -1 -1 1.25 1", 1, 5, {1, -1, -1, -1}, 1.25, 1, 0},
         {"7 2", 1, 7, {2, 4, 4, 4}, 9.0, 7, 9},
@@ -241,6 +242,13 @@ TEST_F(KspFile, ARefusedProjectLeavesTheWindowAsTheDataBuildIt)
         {"\nselectedcol=0\n", "\nselectedcol=12\n"},
         {"\nnbrmeasures=12\n", "\nnbrmeasures=11\n"},
         {"\n<RawData>\n", "\n<RawDatum>\n"},
+        // Not finite: it would reach the views' integer conversions.
+        {"\nslidex=", "\nslidex=nan\nxslidex="},
+        {"\nteta1=", "\nteta1=inf\nxteta1="},
+        {"\nslidey=", "\nslidey=1e39\nxslidey="},
+        // A class no marker can have, below as above.
+        {"  <array Tab1marks size=4>\n0=2 0 ", "  <array Tab1marks size=4>\n0=2 -7 "},
+        {"  <array Tab1marks size=4>\n0=2 0 ", "  <array Tab1marks size=4>\n0=2 9999 "},
     };
     for (const auto& [from, to] : faults) {
         SCOPED_TRACE(to);
@@ -269,6 +277,26 @@ TEST_F(KspFile, ARefusedProjectLeavesTheWindowAsTheDataBuildIt)
     ASSERT_EQ(g.messages.size(), 2u);
     EXPECT_EQ(g.messages[0], "Can't open " + path("none.ksp") + " for reading.");
     EXPECT_EQ(g.messages[1], "Unable to open Project");
+}
+
+// Cell sizes come back within their sliders' range; the average validation
+// is read back, so that a second save writes it again.
+TEST_F(KspFile, CellSizesAreClampedAndTheAverageValidationComesBack)
+{
+    build();
+    page(1).avgvalidation = 0.75f;
+    const std::string file = path("c.ksp");
+    ASSERT_EQ(maincontrol->SaveProject(file.c_str()), 1);
+    spit(file, replaced(replaced(slurp(file), "\nslidex=", "\nslidex=-1e30\nxslidex="), "\nslidey=",
+                        "\nslidey=1e30\nxslidey="));
+    reopen();
+    ASSERT_EQ(maincontrol->LoadKSP(file.c_str()), 0);
+    EXPECT_EQ(master().slidexvalue, 1.0f);
+    EXPECT_EQ(master().heatsizey, 50);
+    EXPECT_EQ(page(1).avgvalidation, 0.75f);
+    ASSERT_EQ(maincontrol->SaveProject(file.c_str()), 1);
+    const std::string again = slurp(file);
+    EXPECT_NE(again.find("\navgvalidation=0.750\n", again.find("<Tab1>")), std::string::npos);
 }
 
 TEST_F(KspFile, ACancelledSaveWritesNothing)

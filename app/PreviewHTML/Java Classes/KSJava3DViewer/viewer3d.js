@@ -186,6 +186,12 @@
         var c = project(l.c[0], l.c[1], l.c[2]), a = project(l.a[0], l.a[1], l.a[2]);
         ctx.strokeStyle = colour(l.g);
         ctx.beginPath(); ctx.moveTo(c.x, c.y); ctx.lineTo(a.x, a.y); ctx.stroke();
+        // A light outline keeps dark cluster colours readable on the black background.
+        ctx.lineWidth = 3;
+        ctx.lineJoin = "round";
+        ctx.strokeStyle = "rgba(255,255,255,0.8)";
+        ctx.strokeText(l.text, a.x + 2, a.y);
+        ctx.lineWidth = 1;
         ctx.fillStyle = colour(l.g);
         ctx.fillText(l.text, a.x + 2, a.y);
       });
