@@ -136,7 +136,8 @@ public:
     int32_t doublemarkvote(uint32_t sample, uint32_t nclasses, const uint32_t* sampleclass, char* samplemask,
                            double* votes);
     // Re-classifies every sample with the markers on the loaded data; with
-    // crossval the score of a cross-validation instead (not available yet: 0).
+    // crossval the leave-one-out score instead (crossvalidate's mode 1: the
+    // markers re-scored without each hidden sample).
     double evalmarkers(markertype* m, uint32_t n, const uint32_t* sampleclass, char* success, char verbose,
                        char crossval, double* ps);
     // Leave-one-out cross-validation (mode 0 markers re-made every turn, 1

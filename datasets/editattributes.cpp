@@ -296,7 +296,7 @@ void EditAttributes::DeleteLines()
     grid->selstate = 0;
 }
 
-bool EditAttributes::BuildText(BHString* out, char toclipboard) const
+bool EditAttributes::BuildText(BHString* out, char toclipboard, StdProgressWin* progress) const
 {
     const char sep = toclipboard ? '\t' : ',';
     const auto joined = [&](size_t column) {
@@ -327,6 +327,8 @@ bool EditAttributes::BuildText(BHString* out, char toclipboard) const
         const char* start = reader.lines[size_t(i)].start;
         if (!start)
             return false;
+        if (progress)
+            progress->UpdateProgress(i, reader.nbrlines, 0);
         if (!toclipboard) {
             out->append(start, size_t(reader.LineEnd(i) - start));
         } else if (reader.lines[size_t(i)].firstcell) {
@@ -340,25 +342,48 @@ bool EditAttributes::BuildText(BHString* out, char toclipboard) const
         if (i + 1 < reader.nbrlines)
             out->append("\n", 1);
     }
+    if (progress)
+        progress->UpdateProgress(reader.nbrlines, reader.nbrlines, 1);
     return true;
 }
 
-char EditAttributes::SaveFile(char toclipboard)
+EditAttrProgressWin::EditAttrProgressWin(EditAttributes* o) : StdProgressWin("Editing attributes", "Working", 200, 50, o)
+{
+}
+
+void EditAttrProgressWin::LaunchFunction()
+{
+    auto* editor = static_cast<EditAttributes*>(owner);
+    result = editor->SaveFile(editor->toclipboard);
+}
+
+char EditAttributes::SaveFile(char target)
 {
     if (cells.empty())
         return 0;
-    if (!toclipboard && !yesno(-1, "This will overwrite current dataset. Ok to continue ?"))
+    if (!progress) {
+        toclipboard = target;
+        clipboardfilled = 0;
+        EditAttrProgressWin window(this);
+        progress = &window;
+        window.ShowDialog();
+        progress = nullptr;
+        if (clipboardfilled)
+            message(-1, "Clipboard filled");
+        return window.result;
+    }
+    if (!target && !yesno(-1, "This will overwrite current dataset. Ok to continue ?"))
         return 0;
     BHString text;
-    if (!BuildText(&text, toclipboard)) {
+    if (!BuildText(&text, target, progress)) {
         message(-1, "Unable to generate file");
         return 0;
     }
     const char* s = text.getText() ? text.getText() : "";
-    if (toclipboard) {
+    if (target) {
         if (txt2clipboard)
             txt2clipboard(s);
-        message(-1, "Clipboard filled");
+        clipboardfilled = 1;
         return 0;
     }
     // Written beside the file and renamed over it: a failed write leaves the data set as it was.

@@ -9,6 +9,7 @@
 #include "graphics/buttons.h"
 #include "graphics/gadialog.h"
 #include "graphics/grids.h"
+#include "graphics/stddialogs.h"
 
 #include <memory>
 #include <optional>
@@ -31,6 +32,14 @@ public:
     char PasteText(const char* text);
 
     EditAttributes* editor;
+};
+
+// The modal window the save runs in: its first idle step does the work.
+class EditAttrProgressWin : public StdProgressWin {
+public:
+    explicit EditAttrProgressWin(EditAttributes* owner);
+    void LaunchFunction() override;
+    char result = 0;
 };
 
 class EditAttributes : public GADialogWindow {
@@ -58,9 +67,10 @@ public:
     // Sets a cell (empty text: empty cell); refuses, with a message, a text
     // holding '"' or '|', which would shift the header's cells.
     bool SetCell(int column, int row, const char* text);
-    // The new data set text: 0 when a line of the file has no start.
-    bool BuildText(BHString* out, char toclipboard) const;
-    // File (0) or clipboard (1): nonzero when the editor is to close.
+    // The new data set text: 0 when a line of the file has no start. The
+    // progress window, when given, follows the lines.
+    bool BuildText(BHString* out, char toclipboard, StdProgressWin* progress = nullptr) const;
+    // File (0) or clipboard (1), inside the progress window: nonzero when the editor is to close.
     char SaveFile(char toclipboard);
 
     int Columns() const { return int(cells.size()); }
@@ -72,6 +82,9 @@ public:
     std::unique_ptr<AttrSpreadSheet> grid;
     std::vector<std::vector<std::optional<std::string>>> cells;  // [column][row]; empty optional: no value
     int rows = 0;
+    EditAttrProgressWin* progress = nullptr;  // while a save runs
+    char toclipboard = 0;                     // the target of the running save
+    char clipboardfilled = 0;
 };
 
 // The explorer's entry on a data set: 1 when the file was rewritten.

@@ -107,8 +107,26 @@ void ExcludeExp::Toggle(int e)
         keep[size_t(e)] = !keep[size_t(e)];
 }
 
+ExcProgressWin::ExcProgressWin(ExcludeExp* o) : StdProgressWin("Excluding experiments", "Working", 200, 50, o) {}
+
+void ExcProgressWin::LaunchFunction()
+{
+    auto* remover = static_cast<ExcludeExp*>(owner);
+    remover->PrepareString(remover->building, remover->buildseparator);
+}
+
 void ExcludeExp::PrepareString(BHString* text, char separator)
 {
+    if (reader.lines.empty() || Experiments() == 0)
+        return;
+    if (!progress) {
+        building = text, buildseparator = separator;
+        ExcProgressWin window(this);
+        progress = &window;
+        window.ShowDialog();
+        progress = nullptr, building = nullptr;
+        return;
+    }
     const char sep[2] = {separator, 0};
     std::vector<DatasetCell> cells;
     const int experiments = Experiments();
@@ -128,17 +146,17 @@ void ExcludeExp::PrepareString(BHString* text, char separator)
                 AppendDatasetCell(cells[size_t(e) + 2], text);
         }
     };
-    if (reader.lines.empty() || experiments == 0)
-        return;
     text->reserve(size_t(reader.text.length()) + 16);
     appendline(reader.lines[0].start);
     for (int i = 1; i < reader.nbrlines; ++i) {
         // A line without a first cell (an empty line) is left out.
         if (!reader.lines[size_t(i)].firstcell)
             continue;
+        progress->UpdateProgress(i, reader.nbrlines, 0);
         text->append("\n", 1);
         appendline(reader.lines[size_t(i)].start);
     }
+    progress->UpdateProgress(reader.nbrlines, reader.nbrlines, 1);
 }
 
 void ExcludeExp::HandleClip()

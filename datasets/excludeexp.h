@@ -7,6 +7,7 @@
 #include "datasets/datasetfile.h"
 #include "graphics/buttons.h"
 #include "graphics/gadialog.h"
+#include "graphics/stddialogs.h"
 #include "graphics/table.h"
 
 #include <memory>
@@ -27,6 +28,13 @@ public:
     BHCheckBox checkbox;
 };
 
+// The modal window a new data set text is built in: its first idle step does the work.
+class ExcProgressWin : public StdProgressWin {
+public:
+    explicit ExcProgressWin(ExcludeExp* owner);
+    void LaunchFunction() override;
+};
+
 class ExcludeExp : public GADialogWindow {
 public:
     ExcludeExp(const char* title, int width, int height, const char* path, const char* filename, ChipDB* explorer);
@@ -43,7 +51,8 @@ public:
     void MouseWheel(int x, int y, int delta) override;
     void PaintAll(char full);
 
-    // The new data set: ID, description and the kept experiments, cells joined by the separator, no final line end.
+    // The new data set: ID, description and the kept experiments, cells
+    // joined by the separator, no final line end; built inside the progress window.
     void PrepareString(BHString* text, char separator);
     void HandleClip();
     // 1: builds the comma text and offers it for saving; nonzero when it was saved.
@@ -62,6 +71,9 @@ public:
     BHButton savebutton, closebutton, helpbutton, clipbutton;
     std::unique_ptr<BHExcludeTable> table;
     DatasetInterpreter reader;
+    ExcProgressWin* progress = nullptr;  // while a text is built
+    BHString* building = nullptr;        // the text of the running build, and its separator
+    char buildseparator = ',';
 };
 
 // The explorer's entry on a data set: 1 when a new data set was saved.

@@ -566,6 +566,10 @@ for i, (title, groups, of) in enumerate(schemes):
     out.append("  </array %sclusterobj>\n</%s>\n" % (sec, sec))
 text = open(ksg, encoding="latin-1").read()
 text = text[:text.index("<ClassCompare>")] + "".join(out) + text[text.index("<BHGGAParam>"):]
+# Axes of the scatter views that the profile panel marks while the strip is open.
+import re
+for key, value in (("selectx", 2), ("selecty", 25), ("selectz", 5)):
+    text = re.sub(r"\n%s=-?\d+" % key, "\n%s=%d" % (key, value), text, count=1)
 open(ksg, "w", encoding="latin-1").write(text)
 PYTHON
 start "$scratch/panes.ksg"
@@ -576,7 +580,8 @@ w0=$(waitfor "^Main graphic window$")
 sleep 4
 place "$w0" 0 0 1000 720
 rest
-# The project opens with the strip of its colouring schemes shown (a click on the caption would fold it).
+# The project opens with the strip of its colouring schemes shown (a click on the caption would fold it);
+# the profile panel marks the X, Y and Z axes of the scatter views.
 shoot "$w0" ColorSchemes
 showwindow "^Classifications compare$" 229
 w4=$shown

@@ -140,6 +140,30 @@ void drawmaximisebuttons(const chipinstance& ci)
     drawvertarrow(W - 31, B - 15, W - 31, B - 7, 9, 0x202020);
 }
 
+// The experiments the scatter views take as their x, y and z axes: a tick
+// toward the middle of the panel and a lettered box at its end.
+void drawscatteraxes(const chipinstance& ci, const float* xs, int y)
+{
+    const int n = int(nbrmeasures);
+    const struct {
+        int experiment;
+        unsigned colour;
+        const char* letter;
+    } axes[] = {{ci.selectx, 0x007F00, "X"}, {ci.selecty, 0x7F0000, "Y"}, {ci.selectz, 0x00007F, "Z"}};
+    for (const auto& a : axes) {
+        if (a.experiment < 0 || a.experiment >= n)
+            continue;
+        const int x = int(xs[a.experiment]);
+        const int side = a.experiment < n / 2 ? 1 : -1;
+        setcolor(a.colour);
+        line(x, y + 26, x + 6 * side, y + 26);
+        const int near = x + 5 * side, far = x + 17 * side;
+        framedbar(std::min(near, far), y + 20, std::max(near, far), y + 32, a.colour, 0xC0C0C0);
+        setcolor(a.colour);
+        views::drawbold(side > 0 ? x + 8 : x - 14, y + 22, a.letter);
+    }
+}
+
 void drawcaption(const panel& p, unsigned colour, const char* text, int left)
 {
     fillbar(left, p.B - 20, p.R - 42, p.B, colour);
@@ -239,7 +263,8 @@ void views::displayprofilesinmain(chipindi& self, int, int y, char fast)
         return;
     const panel p = panelof(y);
     const uint32_t n = nbrmeasures;
-    framedbar(p.L, y, p.R + 1, p.B - 20, 0xA0A0A0, 0xFFFFFF);
+    const bool strip = self.colourstrip || schemehooks().StripOpen();
+    framedbar(p.L, y, p.R + 1, p.B - 20, 0xA0A0A0, strip ? 0xF0F0F0 : 0xFFFFFF);
     setcolor(0xB0B0B0);
     setfillstyle(1, 0xB0B0B0);
     bar(p.L + 10, y + 5, p.R - 9, p.B - 25);
@@ -367,6 +392,8 @@ void views::displayprofilesinmain(chipindi& self, int, int y, char fast)
         setcolor(0x000000);
         line(int(xs[j]), p.yz + 3, int(xs[j]), p.yz - 3);
     }
+    if (strip)
+        drawscatteraxes(*ci, xs, y);
     schemehooks().Paint();
 }
 

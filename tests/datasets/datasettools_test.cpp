@@ -1,6 +1,7 @@
 // The dataset tools the explorer starts: the merger's selection and its
-// merge, the attribute editor's header, paste and save, and the experiment
-// remover's new data set and button states.
+// merge, the attribute editor's header, paste and save, the experiment
+// remover's new data set and button states, and the progress windows both
+// tools build their texts in.
 #include "datasets/chipdb.h"
 #include "datasets/editattributes.h"
 #include "datasets/excludeexp.h"
@@ -11,19 +12,63 @@
 #include "engine/bhstring.h"
 #include "engine/callbacks.h"
 
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
 std::string clipboard;
 void copytext(const char* text) { clipboard = text; }
 
-class ToolTest : public DbTestT<DialogTestHost> {
+// The tools' progress windows do their work on the first idle waits and
+// take no step of the script; the work's event pumps are heard.
+struct ToolHost : DialogTestHost {
+    bool WaitEvent(int ms) override
+    {
+        const int top = dialogs.Depth() - 1;
+        if (top >= 0 && (frame(top).title == "Editing attributes" || frame(top).title == "Excluding experiments")) {
+            ticks += 6;
+            return false;
+        }
+        return DialogTestHost::WaitEvent(ms);
+    }
+    int PerformEvent(char) override
+    {
+        if (onpump)
+            onpump();
+        return 0;
+    }
+    std::function<void()> onpump;
+};
+
+// What a progress window showed at its last update.
+struct Seen {
+    std::string title, message;
+    int done = -1, total = -1, depth = 0;
+    size_t messages = 0;
+};
+
+class ToolTest : public DbTestT<ToolHost> {
 protected:
     ToolTest() : kept(txt2clipboard) { txt2clipboard = copytext, clipboard.clear(); }
     ~ToolTest() override { txt2clipboard = kept; }
     static std::string text(const BHString& s) { return s.getText() ? s.getText() : ""; }
+    // Notes the progress window at each pump of the work.
+    void watch(std::function<const StdProgressWin*()> running)
+    {
+        seen = Seen{};
+        host.shown.clear();
+        host.onpump = [this, running] {
+            const StdProgressWin* progress = running();
+            const int top = host.dialogs.Depth() - 1;
+            ASSERT_TRUE(progress && top >= 0);
+            seen = Seen{host.frame(top).title, progress->message, progress->done, progress->total, top + 1,
+                        messages().size()};
+        };
+    }
     decltype(txt2clipboard) kept;
+    Seen seen;
 };
 
 // --- experiment remover ---
@@ -77,6 +122,43 @@ TEST_F(ToolTest, RemoverSaveFillsTheClipboardEvenWhenTheChoiceIsCancelled)
     EXPECT_EQ(remover.ApplyChanges(1), 0);
     EXPECT_EQ(clipboard, "ID,Description,e1,e2\nG1,a,1,2");
     EXPECT_EQ(slurp(path), "ID,Description,e1,e2,e3\nG1,a,1,2,3\n");
+}
+
+TEST_F(ToolTest, RemoverBuildsItsTextsInTheProgressWindow)
+{
+    const std::string path = put("d.csv", "ID,Description,e1,e2,e3\nG1,a,1,2,3\n\nG2,b,4,5,6\n");
+    ExcludeExp remover("Remove experiments", 500, 400, path.c_str(), "d.csv", nullptr);
+    remover.Toggle(0);
+    const int lines = remover.reader.nbrlines;
+    const struct {
+        const char* what;
+        std::function<void()> press;
+        const char* clipboard;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {"Clipboard", [&] { remover.HandleClip(); }, "ID\tDescription\te2\te3\nG1\ta\t2\t3\nG2\tb\t5\t6",
+         {"show 200 50"}},
+        {"Save, the choice cancelled", [&] {
+             host.key(27);
+             EXPECT_EQ(remover.ApplyChanges(1), 0);
+         },
+         "ID,Description,e2,e3\nG1,a,2,3\nG2,b,5,6", {"show 200 50", "show 360 220"}},
+    };
+    const int depth = host.dialogs.Depth();  // the remover's own entry, never shown
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        watch([&] { return remover.progress; });
+        c.press();
+        EXPECT_EQ(seen.title, "Excluding experiments");
+        EXPECT_EQ(seen.message, "Working");
+        EXPECT_EQ(seen.depth, depth + 1);
+        EXPECT_EQ(std::make_pair(seen.done, seen.total), std::make_pair(lines, lines));
+        EXPECT_EQ(host.shown, c.shown);
+        EXPECT_EQ(remover.progress, nullptr);
+        EXPECT_EQ(host.dialogs.Depth(), depth);
+        EXPECT_EQ(clipboard, c.clipboard);
+    }
+    EXPECT_EQ(messages().back(), "Clipboard filled");
 }
 
 // --- attribute editor ---
@@ -172,6 +254,49 @@ TEST_F(Editor, ClipboardHoldsTheDataSetWithTabs)
     open("\"Tissue\",Description,liver,brain\nG1,\"a,b\",1,2\n\nG2,y,3,4");
     editor->SaveFile(1);
     EXPECT_EQ(clipboard, "\"Tissue\"\tDescription\t\"liver\"\t\"brain\"\nG1\t\"a,b\"\t1\t2\n\nG2\ty\t3\t4");
+}
+
+TEST_F(Editor, SavesRunInTheProgressWindowAndAClipboardSaveSaysSoAfter)
+{
+    const std::string content = "\"Tissue\",Description,liver,brain\nG1,x,1,2\nG2,y,3,4\n";
+    for (char target : {0, 1}) {
+        SCOPED_TRACE(int(target));
+        open(content);
+        clipboard.clear();
+        watch([&] { return editor->progress; });
+        host.yesnoanswers = {1};
+        const size_t before = messages().size();
+        const int depth = host.dialogs.Depth();  // the editor's own entry, never shown
+        EXPECT_EQ(editor->SaveFile(target), target ? 0 : 1);
+        EXPECT_EQ(seen.title, "Editing attributes");
+        EXPECT_EQ(seen.message, "Working");
+        EXPECT_EQ(seen.depth, depth + 1);
+        const int lines = editor->reader.nbrlines;
+        EXPECT_EQ(std::make_pair(seen.done, seen.total), std::make_pair(lines, lines));
+        EXPECT_EQ(host.shown, std::vector<std::string>{"show 200 50"});
+        EXPECT_EQ(editor->progress, nullptr);
+        EXPECT_EQ(host.dialogs.Depth(), depth);
+        EXPECT_EQ(seen.messages, before) << "nothing said while the window is up";
+        if (target) {
+            EXPECT_EQ(messages().size(), before + 1);
+            EXPECT_EQ(messages().back(), "Clipboard filled");
+            EXPECT_EQ(clipboard, "\"Tissue\"\tDescription\t\"liver\"\t\"brain\"\nG1\tx\t1\t2\nG2\ty\t3\t4\n");
+        } else {
+            EXPECT_EQ(messages().size(), before);
+            EXPECT_EQ(slurp(path), "\"Tissue\",Description,\"liver\",\"brain\"\nG1,x,1,2\nG2,y,3,4\n");
+        }
+    }
+    // The overwrite question answered no: the window closes, the file stays, nothing is said.
+    open(content);
+    host.yesnoanswers = {0};
+    host.shown.clear();
+    const size_t before = messages().size();
+    const int depth = host.dialogs.Depth();
+    EXPECT_EQ(editor->SaveFile(0), 0);
+    EXPECT_EQ(host.shown, std::vector<std::string>{"show 200 50"});
+    EXPECT_EQ(host.dialogs.Depth(), depth);
+    EXPECT_EQ(messages().size(), before);
+    EXPECT_EQ(slurp(path), content);
 }
 
 // --- merger ---

@@ -82,7 +82,7 @@ TEST_F(Project, RawDataKeepsEveryValueExactly)
     expectsame(before, capture());
 }
 
-// A damaged project is refused with the Part's message and changes nothing.
+// A damaged project is refused with the message its fault gives, and changes nothing.
 TEST_F(Project, DamagedProjectsChangeNothing)
 {
     ASSERT_NO_FATAL_FAILURE(run(awkwarddata(40, 4)));

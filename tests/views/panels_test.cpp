@@ -1,7 +1,8 @@
 // The heat map and the profile panel of the cluster window: cell colours,
 // caption bands and the selected gene's marks on the pixels, the rows
 // skipped above the view and the hit test, the profile-line primitives, the
-// maximise buttons and the presses on the panel.
+// maximise buttons, the presses on the panel and the scatter axes marked
+// while the colouring-scheme strip is open.
 #include "classified.h"
 #include "clusterfixture.h"
 #include "engine/callbacks.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -31,13 +33,13 @@ protected:
     // 15 genes of 4 experiments in clusters 0 and 1 (genes o % 3 = 0, 1) and
     // the unassigned genes (o % 3 = 2); gene o draws value (o + j) % 5 of
     // kValues at experiment j. Window 0 of 800 x 600, separators at 136 and 300.
-    chipindi& clustered()
+    chipindi& clustered(uint32_t measures = 4)
     {
-        load(clustereddata(15, 4, 3, 5), 3, "PARdisttype Euclidean distance\n");
+        load(clustereddata(15, measures, 3, 5), 3, "PARdisttype Euclidean distance\n");
         chipindi& y = classifiedmember(15, 3, true, [](uint32_t o) { return o % 3; });
         EXPECT_EQ(y.nbrgroups, 2u);
         for (uint32_t o = 0; o < 15; ++o)
-            for (uint32_t j = 0; j < 4; ++j)
+            for (uint32_t j = 0; j < measures; ++j)
                 objdata[o]->data[j] = kValues[(o + j) % 5];
         nounknownvalues = 0;  // the values above have gaps
         for (uint32_t p = 0; p < y.nbrgroups; ++p)
@@ -271,6 +273,56 @@ TEST_F(Panels, NoShownClusterDrawsTheInvitation)
     EXPECT_EQ(strstr(text, "Cy="), nullptr) << text;
     EXPECT_NE(strstr(text, "Cx="), nullptr) << text;
     nbrmeasures = 4;
+}
+
+// Text as a one-pixel column of six rows in the pen's colour from its top-left corner.
+struct StampedText : GrServices {
+    StampedText() { setgrservices(this); }
+    ~StampedText() override { setgrservices(nullptr); }
+    void DrawString(Image16& image, const GrRect& clip, const char*, int x, int y, GrColor pen, char) override
+    {
+        image.fillRect(GrRect{x, y, x + 1, y + 6}, clip, grpixel(pen));
+    }
+};
+
+TEST_F(Panels, TheOpenStripMarksTheScatterAxesOnTheirExperiments)
+{
+    // Ten experiments 71 pixels apart from x 151; the panel's top at 110.
+    chipindi& x = clustered(10);
+    StampedText font;
+    inst().selectx = 2, inst().selecty = 10 - 3, inst().selectz = 5;
+    const int top = 110;
+    auto at = [](int a) { return 151 + 71 * a; };
+    x.colourstrip = 1;
+    views::displayprofilesinmain(x, 136, top, 0);
+    EXPECT_EQ(pixel(143, top + 50), grpixel(0xF0F0F0u)) << "the background while the strip is open";
+    struct Case {
+        int experiment;
+        unsigned colour;
+        int side;  // 1: the box right of its experiment
+    } cases[] = {{2, 0x007F00, 1}, {7, 0x7F0000, -1}, {5, 0x00007F, -1}};  // 5 = n / 2 takes the left side
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.experiment);
+        const int a = at(c.experiment);
+        const int near = a + 5 * c.side, far = a + 17 * c.side;
+        const int left = std::min(near, far), right = std::max(near, far);
+        EXPECT_EQ(pixel(a + 2 * c.side, top + 26), grpixel(c.colour)) << "the tick";
+        // A bar holds its top-left corner, not its bottom-right one: 12 x 12.
+        EXPECT_EQ(pixel(left, top + 20), grpixel(c.colour)) << "box corner";
+        EXPECT_EQ(pixel(right - 1, top + 31), grpixel(c.colour)) << "box corner";
+        EXPECT_NE(pixel(right, top + 32), grpixel(c.colour)) << "outside the box";
+        EXPECT_EQ(pixel(left + 1, top + 21), grpixel(0xC0C0C0u)) << "box fill";
+        EXPECT_EQ(pixel(right - 2, top + 30), grpixel(0xC0C0C0u)) << "box fill";
+        const int letter = c.side > 0 ? a + 8 : a - 14;
+        EXPECT_EQ(pixel(letter, top + 24), grpixel(c.colour)) << "the letter";
+        EXPECT_EQ(pixel(letter + 1, top + 24), grpixel(c.colour)) << "drawn twice";
+        EXPECT_EQ(pixel(letter + 2, top + 24), grpixel(0xC0C0C0u));
+    }
+    x.colourstrip = 0;
+    views::displayprofilesinmain(x, 136, top, 0);
+    EXPECT_EQ(pixel(143, top + 50), grpixel(0xFFFFFFu));
+    for (int a : {2, 7, 5})
+        EXPECT_NE(pixel(at(a) + (a < 5 ? 6 : -6), top + 21), grpixel(0xC0C0C0u)) << "no box at " << a;
 }
 
 TEST_F(Panels, HoverTextIsBounded)

@@ -135,7 +135,7 @@ public:
     const char* ProcessMouseDownHeat13D(int x, int y);
 
     // --- profile curves of a result page (mode 1) ---
-    // plain: every profile in plain lines (the picture export).
+    // plain: every profile in plain lines (the quick drawing while dragging).
     void DisplayCurves(char plain);
     // The validation strip and the control bar under the curves.
     void DisplayCurves2(char unused);

@@ -105,7 +105,7 @@ int Display3::SaveResultCurves()
             setexporting(true);
             CalcPosition();
             DisplayHeat0(-1, -1);
-            DisplayCurves(1);
+            DisplayCurves(0);
             savegrwinarea(0, 0, 109, framew, vframepos1 - 120);
         }
     }

@@ -115,18 +115,34 @@ public:
     tabreader& operator=(const tabreader&) = delete;
 
     const char* value(const char* key) { return GetSectionValue(key, section); }
-    bool integer(const char* key, int32_t& out, long lo, long hi)
+    enum class got { value, absent, outofrange };
+    got take(const char* key, int32_t& out, long lo, long hi)
     {
         const char* v = value(key);
         if (!v)
-            return bad("missing %s", key);
+            return got::absent;
         char* end = nullptr;
         const long n = strtol(v, &end, 10);
         if (end == v || n < lo || n > hi)
-            return bad("%s out of range", key);
+            return got::outofrange;
         out = int32_t(n);
-        return true;
+        return got::value;
     }
+    // A key the page cannot do without: its absence refuses the file.
+    bool integer(const char* key, int32_t& out, long lo, long hi)
+    {
+        switch (take(key, out, lo, hi)) {
+        case got::absent:
+            return bad("missing %s", key);
+        case got::outofrange:
+            return bad("%s out of range", key);
+        default:
+            return true;
+        }
+    }
+    // A key with a default: false, with nothing logged here, when it is absent
+    // or unreadable; the caller warns and takes the default.
+    bool withdefault(const char* key, int32_t& out, long lo, long hi) { return take(key, out, lo, hi) == got::value; }
     bool real(const char* key, double& out)
     {
         const char* v = value(key);
@@ -234,7 +250,7 @@ bool tabreader::read(ksptab& k)
     }
     if (!real("maxvalidation", k.maxvalidation))
         return false;
-    if (!integer("validgenes", k.validgenes, -1, INT32_MAX)) {
+    if (!withdefault("validgenes", k.validgenes, -1, INT32_MAX)) {
         k.validgenes = -1;
         cwritef(0, "*** Warning : validgenes not accessible Tab %d\n", t);
     }
@@ -291,7 +307,7 @@ bool tabreader::read(ksptab& k)
     if (!integer("minmarks", lo, 0, INT32_MAX) || !integer("maxmarks", hi, 0, INT32_MAX))
         return false;
     k.minmarks = uint32_t(lo), k.maxmarks = uint32_t(hi);
-    if (!integer("usekNN", k.usekNN, 0, 127))
+    if (!withdefault("usekNN", k.usekNN, 0, 127))
         cwritef(0, "*** Warning : Missing use KNN value for tab %d\n", t), k.usekNN = -1;
     // The filter of the run (the Master's is the window's).
     if (!value("loghasbeenused")) {
@@ -305,7 +321,7 @@ bool tabreader::read(ksptab& k)
     } else {
         if (!integer("loghasbeenused", k.loghasbeenused, -1, 1))
             return false;
-        if (!integer("rejectNAData", k.rejectNAData, -1, 1)) {
+        if (!withdefault("rejectNAData", k.rejectNAData, -1, 1)) {
             k.rejectNAData = 0;
             if (t == 0)
                 cwritef(0, "Warning : Misssing rejectNA for master\n");
@@ -320,9 +336,9 @@ bool tabreader::read(ksptab& k)
         !real("teta3", k.teta[2]) || !real("normaxintensity", k.nor[0]) || !real("norminintensity", k.nor[1]) ||
         !real("norhomot", k.nor[2]) || !real("norabsmaxintensity", k.nor[3]))
         return false;
-    if (!integer("showassigned", k.showassigned, 0, 1))
+    if (!withdefault("showassigned", k.showassigned, 0, 1))
         cwritef(0, "*** Warning : missing assigned check value\n"), k.showassigned = -1;
-    if (!integer("showunusedcb", k.showunused, 0, 1))
+    if (!withdefault("showunusedcb", k.showunused, 0, 1))
         cwritef(0, "*** Warning : missing show unused check value Tab %d\n", t), k.showunused = -1;
 
     // Per-sample and per-class arrays.

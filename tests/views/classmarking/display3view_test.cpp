@@ -374,6 +374,15 @@ struct PictureScript {
     }
 };
 
+// Counts the thin smoothed lines drawn: the profiles of a sub-group of up to
+// 20 rows on the screen.
+struct SmoothLines : GrServices {
+    SmoothLines() { setgrservices(this); }
+    ~SmoothLines() override { setgrservices(nullptr); }
+    void AntiLine(Image16&, const GrRect&, int, int, int, int, int width, GrColor) override { thin += width == 1; }
+    int thin = 0;
+};
+
 TEST_F(View3D, Pictures)
 {
     Display3& r = make();
@@ -410,11 +419,13 @@ TEST_F(View3D, Pictures)
     g.yes = 1;
     r.SetHeadH();
 
-    // Curves: the height asked, never cut at 2000.
+    // Curves: the height asked, never cut at 2000; the profiles drawn as on the screen.
     r.dispmode = 1;
     script.answerh = 2000;
     g.questions.clear();
+    SmoothLines smooth;
     EXPECT_EQ(r.SaveResultCurves(), 1);
+    EXPECT_GT(smooth.thin, 0);
     EXPECT_EQ(script.ask[2], 100);
     EXPECT_EQ(script.ask[3], 2000);
     EXPECT_EQ(script.asked_h, 300);

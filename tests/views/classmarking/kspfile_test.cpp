@@ -181,12 +181,22 @@ TEST_F(KspFile, MissingOptionalKeysGetTheirDefaults)
     text = text.substr(0, tab1) + replaced(text.substr(tab1), "\nloghasbeenused=", "\nxloghasbeenused=");
     text = replaced(text, "\nloghasbeenused=", "\nxloghasbeenused=");
     text = text.substr(0, tab1) + replaced(text.substr(tab1), "\nusekNN=", "\nxusekNN=");
+    text = text.substr(0, tab1) + replaced(text.substr(tab1), "\nshowunusedcb=", "\nxshowunusedcb=");
+    text = text.substr(0, tab1) + replaced(text.substr(tab1), "\nshowassigned=", "\nxshowassigned=");
+    text = text.substr(0, tab1) + replaced(text.substr(tab1), "\nvalidgenes=", "\nxvalidgenes=");
+    const size_t tab2 = text.find("<Tab2>");
+    text = text.substr(0, tab2) + replaced(text.substr(tab2), "\nrejectNAData=", "\nxrejectNAData=");
     spit(file, text);
     reopen();
     ASSERT_EQ(maincontrol->LoadKSP(file.c_str()), 0);
     EXPECT_TRUE(logged("*** Warning : Master Filter Parameters not accessible\n", 0));
     EXPECT_TRUE(logged("*** Warning : Additional Run Parameters not accessible for tab 1\n", 0));
     EXPECT_TRUE(logged("*** Warning : Missing use KNN value for tab 1\n", 0));
+    EXPECT_TRUE(logged("*** Warning : missing show unused check value Tab 1\n", 0));
+    EXPECT_TRUE(logged("*** Warning : missing assigned check value\n", 0));
+    EXPECT_TRUE(logged("*** Warning : validgenes not accessible Tab 1\n", 0));
+    EXPECT_TRUE(logged("Warning : Misssing rejectNA for slave 2\n", 0));
+    EXPECT_FALSE(saidanywhere("*** Error")) << "an absent key with a default is no error";
     EXPECT_EQ(master().uppervalthres, 16000.0f);
     EXPECT_EQ(valceiling, 16000.0f);
     EXPECT_EQ(valfloor, -16000.0f);
@@ -247,8 +257,12 @@ TEST_F(KspFile, ARefusedProjectLeavesTheWindowAsTheDataBuildIt)
         inst.ksppath = file;
         const float ceiling = valceiling = 123.0f;
         g.messages.clear();
+        g.logged.clear();
         EXPECT_EQ(maincontrol->LoadKSP(file.c_str()), 1);
         EXPECT_TRUE(saidanywhere("Unable to open Project"));
+        if (from == "\nteta2=") {
+            EXPECT_TRUE(logged("*** Error : Tab 0: missing teta2\n", 0x010000FF)) << "a required key is named";
+        }
         EXPECT_EQ(maincontrol->curnbroftab, 1);
         EXPECT_EQ(master().nbrmarks, 0);
         EXPECT_EQ(valceiling, ceiling);
