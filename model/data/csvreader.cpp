@@ -679,7 +679,9 @@ char chipcore::readcsvdata(const char* path, brenchipdatatype** ext, char mode)
         return true;
     };
     if (!handover && !opengenestore(spath, lines.consumed(), measures, asread)) {
+        // The store has said why (memory), or the read was interrupted: no vaguer reason follows.
         interrupted();
+        readfailureshown = true;
         return 0;
     }
     std::unordered_map<std::string_view, uint32_t> classified;

@@ -107,6 +107,7 @@ TEST_F(GeneStore, ASetTheMachineCannotHoldIsRefusedWithTheMemoryItNeeds)
     EXPECT_NE(host.lastmessage.find("Not enough memory for this data set"), std::string::npos) << host.lastmessage;
     EXPECT_NE(host.lastmessage.find(" MB"), std::string::npos);
     EXPECT_EQ(objdata[0], nullptr);
+    EXPECT_TRUE(chip.readfailureshown) << "the memory message is not followed by \"Invalid data format.\"";
 }
 
 TEST_F(GeneStore, TheLargestDataSetIsRead)

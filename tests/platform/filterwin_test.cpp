@@ -175,7 +175,8 @@ void runwindow(const char* path)
     } else {
         EXPECT_TRUE(near(after, 0xC0, 0xFF, 0xC0)) << after.name().toStdString();
         EXPECT_EQ(w.pipeline.Kept(), 4);
-        EXPECT_EQ(w.pipeline.steps[0]->rejected, 3);
+        // G2, G5, G10 and G8, whose "-0", "+0" and " 0" are zeros, not missing values.
+        EXPECT_EQ(w.pipeline.steps[0]->rejected, 4);
     }
     setstockpictures(nullptr);
     setgrservices(nullptr);
