@@ -147,9 +147,9 @@ void DialogWindowFrame::ShowCentred(int w, int h)
     QScreen* screen = QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 1024);
     std::vector<QRect> others;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w != this && w->isVisible() && dynamic_cast<DialogWindowFrame*>(w))
-            others.push_back(w->geometry());
+    for (QWidget* other : QApplication::topLevelWidgets())
+        if (other != this && other->isVisible() && dynamic_cast<DialogWindowFrame*>(other))
+            others.push_back(other->geometry());
     move(placedialog(area, w, h, others).topLeft());
     show();
     raise();

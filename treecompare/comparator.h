@@ -170,7 +170,8 @@ public:
     void DrawLinkArrow(short x1, short y1, short x2, short y2, short count, unsigned colour, char outlier, char major,
                        char selected, int fullcount, char fast, bool withlabel = true);
     // The count box of an ordinary link as drawn: the link, the counts, the
-    // centre the texts are drawn about and the box (pixels, edges included).
+    // centre the texts are drawn about, the box (pixels, edges included) and
+    // the left of its texts.
     struct linklabel {
         int column;
         uint32_t cell, link;
@@ -178,6 +179,7 @@ public:
         unsigned colour;
         int cx, cy;
         int left, top, right, bottom;
+        int textx;
     };
     // Every drawn count box, slid along its link (or, when the link has no
     // room left, off it) so that no two share a pixel; the biggest counts

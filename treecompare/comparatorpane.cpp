@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -290,16 +291,30 @@ void GraphComperator::PaintOneClassificationLinks(char column, char fast)
 
 namespace {
 
-// A count box about (mx, my): its edges by the kind of count.
-void labelbox(int count, int fullcount, int mx, int my, int& left, int& top, int& right, int& bottom)
+// A count box about (mx, my): its edges by the kind of count, and where its
+// numbers start. Numbers too wide for the usual 30 pixels widen the box
+// around them, so that no digit reaches past its box into a neighbour's.
+void labelbox(GraphComperator::linklabel& at, int mx, int my)
 {
-    if (count > 2) {
-        const int half = count == fullcount ? 7 : 14;
-        left = mx - 15, right = mx + 15, top = my - half, bottom = my + half;
-    } else {
+    at.cx = mx, at.cy = my;
+    if (at.count <= 2) {
         // The dots are drawn from 8 pixels above the centre.
-        left = mx - 5, right = mx + 5, top = my - 8, bottom = my + 4;
+        at.left = mx - 5, at.right = mx + 5, at.top = my - 8, at.bottom = my + 4;
+        at.textx = mx - 3;
+        return;
     }
+    char text[32];
+    snprintf(text, sizeof text, "%d", at.count);
+    int width = getstringwidth ? getstringwidth(getgrdevice(), text) : 6 * int(strlen(text));
+    if (at.count != at.fullcount) {
+        snprintf(text, sizeof text, "%d", at.count - at.fullcount);
+        width = std::max(width, getstringwidth ? getstringwidth(getgrdevice(), text) : 6 * int(strlen(text)));
+    }
+    // The shaded text reaches a pixel further; 8 pixels of box stay left of it.
+    const int half = std::max(15, (width + 1) / 2 + 4);
+    const int tall = at.count == at.fullcount ? 7 : 14;
+    at.left = mx - half, at.right = mx + half, at.top = my - tall, at.bottom = my + tall;
+    at.textx = half == 15 ? mx - 8 : mx - (width + 1) / 2;
 }
 
 }  // namespace
@@ -326,7 +341,7 @@ std::vector<GraphComperator::linklabel> GraphComperator::LinkLabels()
                 if (count <= 0)
                     continue;
                 const classcell& target = next.cells[t];
-                candidate c{{column, g, k, count, full, cell.colour, 0, 0, 0, 0, 0, 0},
+                candidate c{{column, g, k, count, full, cell.colour, 0, 0, 0, 0, 0, 0, 0},
                             cell.x + CELLW, VirtualY2LocalY(cell.y) + 10, target.x, VirtualY2LocalY(target.y) + 10};
                 all.push_back(c);
             }
@@ -349,8 +364,7 @@ std::vector<GraphComperator::linklabel> GraphComperator::LinkLabels()
         candidate& c = all[i];
         linklabel& at = c.at;
         auto tryat = [&](int mx, int my) {
-            at.cx = mx, at.cy = my;
-            labelbox(at.count, at.fullcount, mx, my, at.left, at.top, at.right, at.bottom);
+            labelbox(at, mx, my);
             return fits(at);
         };
         const int mx = (c.x1 + c.x2) / 2, my = (c.y1 + c.y2) / 2;
@@ -382,18 +396,18 @@ void GraphComperator::drawlinklabel(const linklabel& at)
         setfillstyle(0, boxcolour);
         bar(at.left, at.top, at.right, at.bottom);
         snprintf(text, sizeof text, "%d", at.count);
-        label(mx - 8, my - 4, text, black);
+        label(at.textx, my - 4, text, black);
     } else if (at.count > 2) {
         setfillstyle(black ? 0 : 15, boxcolour);
         bar(at.left, at.top, at.right, at.bottom);
         snprintf(text, sizeof text, "%d", at.count);
-        label(mx - 8, my - 11, text, black);
+        label(at.textx, my - 11, text, black);
         snprintf(text, sizeof text, "%d", at.count - at.fullcount);
-        label(mx - 8, my + 3, text, black);
+        label(at.textx, my + 3, text, black);
     } else if (at.count > 0) {
         setfillstyle(at.count == at.fullcount || black ? 0 : 15, boxcolour);
         bar(mx - 5, my - 4, mx + 5, my + 3);
-        label(mx - 3, my - 8, at.count == 1 ? "." : "..", black);
+        label(at.textx, my - 8, at.count == 1 ? "." : "..", black);
     }
 }
 
@@ -417,8 +431,8 @@ void GraphComperator::DrawLinkArrow(short x1, short y1, short x2, short y2, shor
         setcolor(colour);
         segment(x1 + 5, ly1, x2 - 5, ly2, major ? 3 : 1);
         if (withlabel) {
-            linklabel at{0, 0, 0, count, fullcount, colour, (x1 + x2) / 2, (ly1 + ly2) / 2, 0, 0, 0, 0};
-            labelbox(count, fullcount, at.cx, at.cy, at.left, at.top, at.right, at.bottom);
+            linklabel at{0, 0, 0, count, fullcount, colour, 0, 0, 0, 0, 0, 0, 0};
+            labelbox(at, (x1 + x2) / 2, (ly1 + ly2) / 2);
             drawlinklabel(at);
         }
         return;

@@ -246,6 +246,31 @@ TEST_F(ComparePane, LinkCountsDoNotOverlap)
     }
 }
 
+// A count of four digits widens its box around it instead of running out of it.
+TEST_F(ComparePane, WideCountsStayInsideTheirBoxes)
+{
+    start(1200);
+    GraphComperator& p = pane();
+    add(std::vector<uint32_t>(1200, 0), "one");
+    std::vector<uint32_t> two(1200, 0);
+    std::fill(two.begin() + 1100, two.end(), 1u);
+    add(two, "two");
+    p.Redraw(0);
+    const std::vector<GraphComperator::linklabel> labels = p.LinkLabels();
+    ASSERT_EQ(labels.size(), 2u);
+    EXPECT_EQ(labels[0].count, 1100);
+    EXPECT_GT(labels[0].right - labels[0].left, 30);
+    for (const auto& l : labels) {
+        const int width = getstringwidth(4, std::to_string(l.count).c_str());
+        EXPECT_GT(l.textx, l.left);
+        EXPECT_LT(l.textx + width, l.right);
+    }
+    p.Column(1).cells[0].y = p.Column(1).cells[1].y;  // both links end at one height: their boxes side by side
+    const std::vector<GraphComperator::linklabel> moved = p.LinkLabels();
+    EXPECT_TRUE(moved[0].right < moved[1].left || moved[1].right < moved[0].left || moved[0].bottom < moved[1].top ||
+                moved[1].bottom < moved[0].top);
+}
+
 TEST_F(ComparePane, LowFitFilterLabel)
 {
     start();
