@@ -92,6 +92,48 @@ TEST_F(KeepsTheWork, SamplesSetAsideByTheFilterComeBackWhenItLetsGenesThrough)
     EXPECT_EQ(rows(copied(*maincontrol->displays[1]->exptable)).size(), 37u);
 }
 
+// A project saved while the filter holds samples aside keeps why they are
+// aside: reopened, a filter that lets genes through brings back those the
+// filter set aside and leaves the one the user set aside. A project written
+// before the marker was kept still opens, its samples aside as saved.
+TEST_F(KeepsTheWork, SamplesSetAsideByTheFilterComeBackAfterTheProjectIsReopened)
+{
+    writefile(dir + "bchipprm.txt", "PARcmlogfirst Yes\n");
+    ASSERT_TRUE(open(datafile, kClassMarkers));
+    ASSERT_EQ(visible(), 0);
+    master().novarianceaside[4] = 0;  // as if the user had set it aside first
+    const std::vector<int8_t> aside(master().novarianceaside, master().novarianceaside + nbrmeasures);
+    const std::string project = dir + "aside.ksp";
+    ASSERT_EQ(maincontrol->SaveProject(project.c_str()), 1);
+
+    struct {
+        const char* file;
+        std::vector<int8_t> aside;  // the marker once reopened
+        int back;                   // samples back once genes pass
+    } const cases[] = {
+        {"aside.ksp", aside, 37},
+        {"old.ksp", std::vector<int8_t>(nbrmeasures, 0), 0},
+    };
+    std::string old = readfile(project);
+    const size_t from = old.find("  <array Tab0novarianceaside");
+    ASSERT_NE(from, std::string::npos);
+    const std::string close = "  </array Tab0novarianceaside>\n";
+    old.erase(from, old.find(close, from) + close.size() - from);
+    writefile(dir + "old.ksp", old);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(open(dir + c.file, kClassMarkers));
+        ASSERT_NE(maincontrol, nullptr);
+        EXPECT_EQ(visible(), 0);
+        EXPECT_EQ(std::vector<int8_t>(master().novarianceaside, master().novarianceaside + nbrmeasures), c.aside);
+        valceiling = 1e6f, valfloor = -1e6f, valmindiff = 0, valminratio = 0, cmlogfirst = 0;
+        master().Refilter();
+        EXPECT_EQ(master().validgenes, 3051);
+        EXPECT_EQ(visible(), c.back);
+        EXPECT_EQ(master().ispersonvisible[4], 0);
+    }
+}
+
 // After the Master's classes are reordered and the reorder applied, Result 1's
 // web page still names each point after the sample it computed: one class per
 // colour, and the flags on the misclassified samples of its table.
