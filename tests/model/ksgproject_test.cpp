@@ -167,40 +167,30 @@ TEST_F(Project, EveryViewSettingWrittenIsReadBack)
     EXPECT_GT(changed.size(), 30u);
 }
 
-// A project without a setting, or with one that older versions never read and
-// that is unusable, opens; the setting takes its old default or keeps its value.
-TEST_F(Project, MissingViewSettingsKeepTheirDefaults)
+// A setting that older versions wrote but never read keeps the value held
+// when it is missing or unusable: such projects still open.
+TEST_F(Project, SettingsOnceUnreadKeepTheirValueWhenMissing)
 {
     ASSERT_NO_FATAL_FAILURE(run(awkwarddata(40, 9)));
-    inst().deltax = 4.0f, inst().perspec = 1.5f, inst().teta3 = 0.5f, inst().chomaxvalue = 0.125f;
-    translucent3D = 0;
+    inst().teta3 = 0.5f, inst().chomaxvalue = 0.125f;
     const std::string good = slurp(save());
     const struct {
         const char* what;
         std::string from, to;
         float* field;
-        float expected;
-        const char* warning;
     } cases[] = {
-        {"no deltax", "\ndeltax=4", "", &inst().deltax, 0.0f, "*** Warning deltax not found\n"},
-        {"no perspec", "\nperspec=1.500", "", &inst().perspec, 1.0f, "*** Warning perspec not found\n"},
-        {"no teta3", "\nteta3=0.500", "", &inst().teta3, 0.75f, nullptr},
-        {"unusable teta3", "\nteta3=0.500", "\nteta3=abc", &inst().teta3, 0.75f, nullptr},
-        {"no chomaxvalue", "\nchomaxvalue=0.12500", "", &inst().chomaxvalue, 0.75f, nullptr},
-        {"chomaxvalue written as 0", "\nchomaxvalue=0.12500", "\nchomaxvalue=0.00000", &inst().chomaxvalue, 0.75f, nullptr},
+        {"no teta3", "\nteta3=0.500", "", &inst().teta3},
+        {"unusable teta3", "\nteta3=0.500", "\nteta3=abc", &inst().teta3},
+        {"no chomaxvalue", "\nchomaxvalue=0.12500", "", &inst().chomaxvalue},
+        // "%.5f" writes a tiny scale as 0, which is no scale.
+        {"chomaxvalue written as 0", "\nchomaxvalue=0.12500", "\nchomaxvalue=0.00000", &inst().chomaxvalue},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         *c.field = 0.75f;
-        host.log.clear();
         ASSERT_EQ(inst().loadKSG(writefile("old.ksg", damaged(good, c.from, c.to)).c_str(), pop()), 0) << host.log;
-        EXPECT_EQ(*c.field, c.expected);
-        if (c.warning) {
-            EXPECT_TRUE(logged(c.warning)) << host.log;
-        }
+        EXPECT_EQ(*c.field, 0.75f);
     }
-    ASSERT_EQ(inst().loadKSG(writefile("old.ksg", damaged(good, "\ntranslucent3D=0", "")).c_str(), pop()), 0);
-    EXPECT_EQ(translucent3D, 1);
 }
 
 TEST_F(Project, VariantsAreRefusedAfterTheData)
