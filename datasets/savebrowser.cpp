@@ -126,7 +126,9 @@ void SaveBrowser::Paint(char full)
 void SaveBrowser::FollowSelection(int before)
 {
     const DirProjectMember* file = SelectedFile();
-    if (filetable->selected != before && file && !file->name.empty()) {
+    // A press on the line already selected (the list opens on its top line) chooses it too.
+    const bool pressed = filetable->clickedline >= 0 && filetable->clickedline == filetable->selected;
+    if ((filetable->selected != before || pressed) && file && !file->name.empty()) {
         const std::string name = file->name;
         DoubleClickValidFile(name.c_str());
     }
@@ -250,6 +252,7 @@ void SaveBrowser::KeyDown(char key, int modifiers, int x, int y)
     }
     const BHDirProjectExplorer* folder = listing.lister.get();
     const int before = filetable->selected;
+    filetable->clickedline = -1;
     DataBrowser::KeyDown(key, modifiers, x, y);
     if (listing.lister.get() == folder)
         FollowSelection(before);
@@ -291,6 +294,7 @@ void SaveBrowser::MouseDown(int x, int y, int secondary, int modifiers)
     // A file chosen in the list names the save, unless the list itself changed.
     const BHDirProjectExplorer* folder = listing.lister.get();
     const int before = filetable->selected;
+    filetable->clickedline = -1;  // the file table may not see this press at all
     DataBrowser::MouseDown(x, y, secondary, modifiers);
     if (listing.lister.get() == folder)
         FollowSelection(before);

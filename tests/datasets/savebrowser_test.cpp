@@ -177,13 +177,15 @@ TEST_F(SaveDialog, FilesChosenInTheListNameTheSave)
         seen.push_back(d.namefield.text);
         savestyle.push_back(d.savebutton.style);
     };
+    // The list opens on its top line: pressing it names the save as pressing any other does.
+    ui().press(kFileX, filerow(0)).release(kFileX, filerow(0)).then(look);
     ui().press(kFileX, filerow(1)).release(kFileX, filerow(1)).then(look);
     ui().press(kFileX, filerow(0)).release(kFileX, filerow(0)).then(look);
     ui().key(13).then(look);
     ui().key(27);
     EXPECT_EQ(d.ShowDialog(), 0);
-    EXPECT_EQ(seen, (std::vector<std::string>{"Project.ksp", "old", "old.ksp"}));
-    EXPECT_EQ(savestyle, (std::vector<int>{2, 1, 1}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"old", "old", "old", "old.ksp"}));
+    EXPECT_EQ(savestyle, (std::vector<int>{1, 2, 1, 1}));
     EXPECT_EQ(d.focus, 2);
 }
 

@@ -269,6 +269,9 @@ public:
 
     // Height of class group g in the stacked layout.
     int GroupHeight(int g) const;
+    // Width of the heat map's name column: the preferred one, widened so that
+    // no gene name of the data is cut (a cut ID reads as another one).
+    int NameColumnWidth();
 
     // --- frame, run links and validation summary ---
     int32_t footerh = 20;
@@ -379,6 +382,10 @@ public:
 
     // Genes of the instance the page was built for (geneclass entries).
     uint32_t genecount = 0;
+    // The widest gene name in bold, measured once per data set.
+    int widestname = 0;
+    const void* widestnamedata = nullptr;
+    uint32_t widestnamecount = 0;
 
     // --- what a run reads of the page ---
     ks3indi* runsolution() override { return cmindi; }
