@@ -162,7 +162,7 @@ char SaveBrowser::HandleReturnOnProject()
 
 char SaveBrowser::ProcessSave()
 {
-    std::string text = namefield.text;
+    const std::string text = namefield.text;
     if (text.empty() || !FolderListed())
         return 0;
     if (text.find_first_of(":/\\%") != std::string::npos) {
@@ -173,8 +173,11 @@ char SaveBrowser::ProcessSave()
         message(-1, "File name must not begin with '.'");
         return 0;
     }
-    if (text.size() > size_t(kNameLength))
-        text.resize(size_t(kNameLength));
+    // A longer name (the caller's default) is not cut behind the user's back.
+    if (text.size() > size_t(kNameLength)) {
+        message(-1, "A file name has at most %d characters.", kNameLength);
+        return 0;
+    }
     std::string file = text;
     if (!allowedextension.empty()) {
         const std::string ext = "." + allowedextension;

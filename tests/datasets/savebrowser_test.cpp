@@ -44,7 +44,7 @@ TEST_F(SaveDialog, TypedNamesGetTheExpectedExtension)
         {"csv", "csv", "csv.csv"},
         {".csv.csv", "csv", nullptr},  // leading dot
         {"notes", nullptr, "notes"},
-        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ1234", "csv", "ABCDEFGHIJKLMNOPQRSTUVWXYZ.csv"},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", "csv", "ABCDEFGHIJKLMNOPQRSTUVWXYZ.csv"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -67,6 +67,8 @@ TEST_F(SaveDialog, ForbiddenNamesAreRefusedAndTheDialogStaysOpen)
         {"x%y", "Characters : / \\ % are not allowed"},
         {".hidden", "File name must not begin with '.'"},
         {"..", "File name must not begin with '.'"},
+        // A longer default name is not cut behind the user's back.
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ1234", "A file name has at most 26 characters."},
     };
     for (const auto& [typed, said] : cases) {
         SCOPED_TRACE(typed);
