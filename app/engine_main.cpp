@@ -497,8 +497,10 @@ int runsteps(const Options& o, HeadlessHost& host)
 int runclustering(const Options& o, const char* argv0, HeadlessHost& host)
 {
     installclassmarkerprototypes();
-    // The views run as in the program: the class-marker run reads its result
-    // pages, and the cluster window's objects go with every preparation.
+    // The views run as in the program: a class-marking project records where
+    // the window laid its pages out, and the comparator's and the colouring
+    // schemes' sections of a clustering project come from the window objects
+    // every preparation makes.
     views::installclusterviews();
     installcolorschemes();
     installcomparator();
