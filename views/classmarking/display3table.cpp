@@ -178,7 +178,7 @@ int Display3::SetViewWidth()
         if (p.cmprshowcmdesc)
             w += float(p.cmprslidedescr);
         if (p.cmprshowcmname)
-            w += float(p.cmprslidename);
+            w += float(NameColumnWidth());
     } else {
         w += 16;
     }
