@@ -131,6 +131,42 @@ TEST_F(CMPagesTest, AProjectComesBackWithoutAWindow)
     EXPECT_STREQ(r.classname[1], "C1");
 }
 
+// A reopened result page saved again keeps its lowest validation value
+// rather than a fresh page's 0.
+TEST_F(CMPagesTest, AReopenedProjectKeepsItsLowestValidationValue)
+{
+    DataPages before(&inst);
+    fill(before);
+    ASSERT_EQ(before.page(1).minvalidation, -0.25f);
+    const std::string first = path("p.ksp"), second = path("q.ksp");
+    ASSERT_EQ(before.SaveProject(first.c_str()), 1);
+    DataPages after(&inst);
+    ASSERT_EQ(after.LoadKSP(first.c_str()), 0);
+    ASSERT_EQ(after.SaveProject(second.c_str()), 1);
+    EXPECT_EQ(after.page(1).minvalidation, -0.25f);
+    for (const std::string& file : {first, second}) {
+        const std::string text = slurp(file);
+        EXPECT_NE(text.find("\nminvalidation=-0.250\n", text.find("<Tab1>")), std::string::npos) << file;
+    }
+}
+
+TEST_F(CMPagesTest, AProjectWithoutMinvalidationStillOpens)
+{
+    DataPages before(&inst);
+    fill(before);
+    const std::string file = path("p.ksp");
+    ASSERT_EQ(before.SaveProject(file.c_str()), 1);
+    std::string text = slurp(file);
+    for (size_t at; (at = text.find("minvalidation=")) != std::string::npos;)
+        text.erase(at, text.find('\n', at) + 1 - at);
+    std::ofstream(file, std::ios::binary) << text;
+
+    DataPages after(&inst);
+    ASSERT_EQ(after.LoadKSP(file.c_str()), 0);
+    EXPECT_EQ(after.page(1).minvalidation, 0.0f);
+    EXPECT_EQ(after.page(1).maxvalidation, before.page(1).maxvalidation);
+}
+
 TEST_F(CMPagesTest, ACutProjectChangesNoPage)
 {
     DataPages before(&inst);
