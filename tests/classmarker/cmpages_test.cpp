@@ -167,6 +167,40 @@ TEST_F(CMPagesTest, AProjectWithoutMinvalidationStillOpens)
     EXPECT_EQ(after.page(1).maxvalidation, before.page(1).maxvalidation);
 }
 
+// A page without a window places its header, body and selected-class mark
+// as the window lays them out in a frame 0 high.
+TEST_F(CMPagesTest, APageWithoutAWindowPlacesItsParts)
+{
+    struct Case {
+        const char* what;
+        int page, links, tagged, selclass;
+        bool firstused, assigned, unused;
+        int headh, selax;
+    } const cases[] = {
+        {"Master, first class", 0, 0, 0, 0, true, false, true, 37, 16 + 7},
+        {"Master, a link line", 0, 1, 0, 1, true, false, true, 43, 30 + 7},
+        {"result, validation and assigned strips", 1, 0, 1, 1, true, true, true, 49, 30 + 7},
+        {"result, unused class hidden", 1, 0, 0, 1, false, false, false, 31, 16 + 7},
+        {"result, unused class shown", 1, 0, 0, 1, false, false, true, 31, 30 + 7},
+        {"no class selected", 1, 0, 0, -1, true, false, true, 31, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DataPages p(&inst);
+        fill(p);
+        CMPage& pg = *p.pages[c.page];
+        pg.noflinklines = c.links, pg.hasvalidationtag = int8_t(c.tagged), pg.selclass = c.selclass;
+        pg.isused[0] = int8_t(c.firstused), pg.slidexvalue = 7;
+        cmpagecontrols shown;
+        shown.assigned = c.assigned, shown.unused = c.unused;
+        pg.placeparts(shown);
+        EXPECT_EQ(pg.headh, c.headh);
+        EXPECT_EQ(pg.vframepos0, c.headh + 92);
+        EXPECT_EQ(pg.vframepos1, -142);
+        EXPECT_EQ(pg.selax, c.selax);
+    }
+}
+
 TEST_F(CMPagesTest, ACutProjectChangesNoPage)
 {
     DataPages before(&inst);
