@@ -81,6 +81,7 @@ struct ksptab {
     float dscreen = 600, teta[3] = {}, nor[4] = {};
     std::vector<int32_t> validationtag, assignedclass, ispersonvisible, begclass, islinked, curstate, isused,
         classes2c;
+    std::vector<int32_t> novarianceaside;  // empty when the file does not tell why samples are aside
     std::vector<double> validationval;
     std::vector<float> clagrpmax;
     std::vector<std::string> classname, tabattribname;
@@ -349,6 +350,10 @@ bool tabreader::read(ksptab& k)
         !ints("ispersonvisible", M, k.ispersonvisible, -128, 127) || !reals("validationval", M, k.validationval) ||
         !ints("assignedclass", M, k.assignedclass, -1, C - 1) || !ints("classes2c", C, k.classes2c, -1, C - 1))
         return false;
+    // Which set-aside samples the filter alone set aside: files before it tell nothing.
+    if (GetArraySize(arrayname("novarianceaside").c_str(), section) > 0 &&
+        !ints("novarianceaside", M, k.novarianceaside, 0, 1))
+        return false;
     if (k.begclass[0] != 0 || k.begclass[size_t(C)] != M)
         return bad("begclass does not run from 0 to %d", M);
     for (int c = 0; c < C; ++c)
@@ -596,6 +601,9 @@ void CMPage::SaveTab(FILE* f)
     putarrayint(f, name("isused").c_str(), nbrclass, [&](int i) { return isused[i]; });
     putarrayint(f, name("begclass").c_str(), nbrclass + 1, [&](int i) { return begclass[i]; });
     putarrayint(f, name("ispersonvisible").c_str(), M, [&](int i) { return ispersonvisible[i]; });
+    // Only when some are: a file without it still opens in earlier versions unchanged.
+    if (std::any_of(novarianceaside, novarianceaside + M, [](int8_t v) { return v != 0; }))
+        putarrayint(f, name("novarianceaside").c_str(), M, [&](int i) { return novarianceaside[i]; });
     if (marks) {
         BHOpenArray(f, name("marks").c_str(), K);
         for (int m = 0; m < K; ++m) {
@@ -986,7 +994,7 @@ void CMPage::TakeTab(const ksptab& k)
     }
     for (int s = 0; s < M; ++s) {
         ispersonvisible[s] = int8_t(k.ispersonvisible[size_t(s)]);
-        novarianceaside[s] = 0;
+        novarianceaside[s] = int8_t(!k.novarianceaside.empty() && k.novarianceaside[size_t(s)] && !ispersonvisible[s]);
         validationval[s] = k.validationval[size_t(s)];
         assignedclass[s] = k.assignedclass[size_t(s)];
     }
