@@ -276,7 +276,7 @@ void Display3::DisplayHeat0(int x, int y)
         const unsigned c = ID == 0 ? 0x0000FF : 0xFF0000;
         fillrect(int(samplepos[s]), vframepos0, int(samplepos[s + 1]), vframepos0 + 3, c, c);
     }
-    selax = x0 + w / 2;
+    selax = selectedmiddle(classpos);
     if (!exp) {
         setcolor(0xB0B0B0);
         line(0, 84, framew, 84);

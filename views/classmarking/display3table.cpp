@@ -269,10 +269,7 @@ void Display3::ResizeFrameTo(int w, int h, char)
 
 void Display3::CheckFrame()
 {
-    if (vframepos1 - vframepos0 < 186)
-        vframepos1 = vframepos0 + 186;
-    if (frameh - vframepos1 < 142)
-        vframepos1 = frameh - 142;
+    placebody(frameh);
     if (hull3d)
         hull3d->SetRenderAndHeader(render3d, GetRealHeaderHeight());
 }
