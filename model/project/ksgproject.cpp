@@ -8,6 +8,7 @@
 #include "model/project/ksgproject.h"
 #include "model/project/notestext.h"
 
+#include "engine/seam.h"
 #include "engine/application.h"
 #include "engine/bhstring.h"
 #include "engine/callbacks.h"
@@ -41,7 +42,21 @@
 #include <unordered_map>
 #include <vector>
 
-ksgpanehooks ksgpanes;
+namespace {
+constinit Seam<ComparatorSections> comparatorsectionsseam("comparator sections");
+const SeamEnrolment comparatorsectionsseamenrolment(comparatorsectionsseam);
+constinit Seam<PaneSections> schemesectionsseam("colouring scheme sections");
+const SeamEnrolment schemesectionsseamenrolment(schemesectionsseam);
+constinit Seam<PaneSections> treesectionsseam("tree sections");
+const SeamEnrolment treesectionsseamenrolment(treesectionsseam);
+} // namespace
+
+ComparatorSections& comparatorsections() { return comparatorsectionsseam.get(); }
+void setcomparatorsections(ComparatorSections* sections) { comparatorsectionsseam.set(sections); }
+PaneSections& schemesections() { return schemesectionsseam.get(); }
+void setschemesections(PaneSections* sections) { schemesectionsseam.set(sections); }
+PaneSections& treesections() { return treesectionsseam.get(); }
+void settreesections(PaneSections* sections) { treesectionsseam.set(sections); }
 ksgkeptsections ksgkept;
 
 void ksgkeptsections::clear()
@@ -437,14 +452,13 @@ void applyfileparams(const fileparams& v, chipinstance& ci, population& p)
     ci.teta1 = float(v.teta1);
     ci.teta2 = float(v.teta2);
     ci.maxvalue = float(v.maxvalue);
-    if (windowhooks().haspane(ProjectPane::comparator) && ksgpanes.setcomparesettings &&
-        (v.hasshownoise || v.hasfilter)) {
+    ComparatorSections& comparator = comparatorsections();
+    if (windowhooks().haspane(ProjectPane::comparator) && comparator.takes() && (v.hasshownoise || v.hasfilter)) {
         signed char noise = 0;
         float filter = 0.0f;
-        if (ksgpanes.comparesettings)
-            ksgpanes.comparesettings(&noise, &filter);
-        ksgpanes.setcomparesettings(v.hasshownoise ? static_cast<signed char>(v.shownoise) : noise,
-                                    v.hasfilter ? float(v.filter) : filter);
+        comparator.settings(&noise, &filter);
+        comparator.setsettings(v.hasshownoise ? static_cast<signed char>(v.shownoise) : noise,
+                               v.hasfilter ? float(v.filter) : filter);
     }
 }
 
@@ -681,10 +695,10 @@ void writefileparam(FILE* f, const chipindi& x, const chipinstance* ci)
     PutOneValue(f, "NBROBJ", "%d", int32_t(x.nbrobj));
     PutOneValue(f, "nbrmeasures", "%d", int32_t(nbrmeasures));
     PutOneValue(f, "rejecttotal", "%d", int32_t(ci->rejecttotal));
-    if (windowhooks().haspane(ProjectPane::comparator) && ksgpanes.comparesettings) {
+    if (windowhooks().haspane(ProjectPane::comparator) && comparatorsections().takes()) {
         signed char noise = 0;
         float filter = 0.0f;
-        ksgpanes.comparesettings(&noise, &filter);
+        comparatorsections().settings(&noise, &filter);
         PutOneValue(f, "shownoiseval", "%d", int(noise));
         PutOneValue(f, "filterval", "%.3f", double(filter));
     }
@@ -845,12 +859,12 @@ int chipindi::saveksgsolution(const char* path, FILE* stream)
     writefileparam(f, *this, ci);
     CloseTag(f, "FileParam");
     // 3, 4. The classification comparison and the colouring schemes.
-    if (windowhooks().haspane(ProjectPane::comparator) && ksgpanes.saveclasscompare)
-        ksgpanes.saveclasscompare(f);
+    if (windowhooks().haspane(ProjectPane::comparator) && comparatorsections().takes())
+        comparatorsections().save(f);
     else
         writekept(f, kept, &ksgkeptsections::classcompare);
-    if (windowhooks().haspane(ProjectPane::colourschemes) && ksgpanes.savecolorscheme)
-        ksgpanes.savecolorscheme(f);
+    if (windowhooks().haspane(ProjectPane::colourschemes) && schemesections().takes())
+        schemesections().save(f);
     else
         writekept(f, kept, &ksgkeptsections::colorscheme);
     // 5 to 7. Run parameters, cluster names and visibility.
@@ -872,8 +886,8 @@ int chipindi::saveksgsolution(const char* path, FILE* stream)
         CloseTag(f, section.c_str());
     }
     // 9. The experiment tree, and what this version does not know.
-    if (windowhooks().haspane(ProjectPane::tree) && ksgpanes.savetree)
-        ksgpanes.savetree(f);
+    if (windowhooks().haspane(ProjectPane::tree) && treesections().takes())
+        treesections().save(f);
     else
         writekept(f, kept, &ksgkeptsections::tree);
     writekept(f, kept, &ksgkeptsections::other);
@@ -965,8 +979,7 @@ int chipcore::loadKSGParam(const char* path)
         singletonpfromksg = sp;
     maxitems2read = uint32_t(items);
     nbrofkmeans = uint32_t(clusters);
-    if (kspreferences)
-        if (clusterprefs* prefs = kspreferences())
+    if (clusterprefs* prefs = clusterpreferences())
             prefs->prclnbrofkmeans = int32_t(clusters);
     disttype = static_cast<unsigned char>(dist);
     if (hascorr)
@@ -1122,17 +1135,17 @@ int chipinstance::loadKSG(const char* path, population* p)
 
     // The panes' own sections: read by their owners, else kept as they are.
     ksgkeptsections kept = file.kept;
-    const bool comparator = windows.haspane(ProjectPane::comparator) && ksgpanes.openclasscompare;
-    const bool schemes = windows.haspane(ProjectPane::colourschemes) && ksgpanes.opencolorscheme;
+    const bool comparator = windows.haspane(ProjectPane::comparator) && comparatorsections().takes();
+    const bool schemes = windows.haspane(ProjectPane::colourschemes) && schemesections().takes();
     if (comparator || schemes) {
         std::unique_ptr<FILE, int (*)(FILE*)> f(fopen(path, "rb"), fclose);
         BHString section;
         if (f && comparator) {
-            ksgpanes.openclasscompare(f.get(), section);
+            comparatorsections().open(f.get(), section);
             kept.classcompare.clear();
         }
         if (f && schemes) {
-            ksgpanes.opencolorscheme(f.get(), section);
+            schemesections().open(f.get(), section);
             kept.colorscheme.clear();
         }
     }
@@ -1141,13 +1154,13 @@ int chipinstance::loadKSG(const char* path, population* p)
     if (windows.haspane(ProjectPane::notes))
         kept.notes.clear();
     // The tree pane read its sections when the panes were made, and writes them itself.
-    if (windows.haspane(ProjectPane::tree) && ksgpanes.savetree)
+    if (windows.haspane(ProjectPane::tree) && treesections().takes())
         kept.tree.clear();
     kept.source = path;
     ksgkept = std::move(kept);
 
-    if (windows.haspane(ProjectPane::header) && ksgpanes.prepare3dbuttons)
-        ksgpanes.prepare3dbuttons();
+    if (windows.haspane(ProjectPane::header))
+        windows.projectread();
     windows.selectionreset();
     setcursorstyle(0);
     if (p->bestcopy && p->popsize)

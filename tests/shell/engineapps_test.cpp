@@ -183,7 +183,7 @@ TEST_F(AppObjectTest, TheApplicationObjectMakesLoadsAndSavesThem)
     KSPreferences* prefs = currentpreferences();
     ASSERT_NE(prefs, nullptr);
     EXPECT_EQ(prefs->prefsloaded, 1);
-    clusterprefs* cluster = kspreferences();
+    clusterprefs* cluster = clusterpreferences();
     ASSERT_EQ(cluster, static_cast<clusterprefs*>(prefs));
     EXPECT_EQ(cluster->prclnbrofkmeans, 5);
     EXPECT_FLOAT_EQ(cluster->prclhorzsep, 0.33f);
@@ -194,12 +194,12 @@ TEST_F(AppObjectTest, TheApplicationObjectMakesLoadsAndSavesThem)
     EXPECT_EQ(ProjectExplorerRoot(), "/data/projects/");
 
     // An instance with genes going away saves the main file.
-    savekspreferences();
+    preferencehooks().save();
     EXPECT_NE(readfile("KestrivalePrefs.ini").find("shmruns=1\n"), std::string::npos);
     // Letting go of the object saves nothing more once saved.
     ::deleteapplication();
     EXPECT_NE(readfile("KestrivalePrefs.ini").find("shmruns=1\n"), std::string::npos);
-    EXPECT_EQ(kspreferences(), nullptr);
+    EXPECT_EQ(clusterpreferences(), nullptr);
 }
 
 TEST_F(AppObjectTest, OptionsChangedWithoutDataAreSavedWhenTheObjectGoes)

@@ -683,8 +683,8 @@ char BHMainControl::SaveProject(const char* path)
         displays[t]->SaveTab(f);
         fputc('\n', f);
     }
-    if (windowhooks().haspane(ProjectPane::tree) && ksgpanes.savetree)
-        ksgpanes.savetree(f);
+    if (windowhooks().haspane(ProjectPane::tree) && treesections().takes())
+        treesections().save(f);
     else if (!keptprojecttree.empty())
         fwrite(keptprojecttree.data(), 1, keptprojecttree.size(), f);
     OpenTag(f, "RawData");
