@@ -1,7 +1,7 @@
 #include "app/cmcommand.h"
 
 #include "classmarker/cmdata.h"
-#include "classmarker/cmresults.h"
+#include "classmarker/cmpages.h"
 #include "classmarker/cmrun.h"
 #include "classmarker/ks3indi.h"
 #include "classmarker/ks3instance.h"
@@ -10,7 +10,6 @@
 #include "engine/individual.h"
 #include "engine/safefile.h"
 #include "model/data/dataset.h"
-#include "views/classmarking/maincontrol.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -29,7 +28,7 @@ std::vector<uint32_t> classesnamed(const std::string& name)
 }
 
 // The Master's classes of that name; empty when none.
-std::vector<int32_t> masterclassesnamed(const Display3& master, const std::string& name)
+std::vector<int32_t> masterclassesnamed(const CMPage& master, const std::string& name)
 {
     std::vector<int32_t> found;
     for (int32_t k = 0; k < master.nbrclass && k < int32_t(MAXPAGECLASSES); ++k)
@@ -41,7 +40,7 @@ std::vector<int32_t> masterclassesnamed(const Display3& master, const std::strin
 // A project runs as saved: the Master's classes (split or joined), links and
 // training marks; --train and --link change them only when given. 0, or the
 // exit status of a refused switch.
-int applyswitchestoproject(const CMOptions& o, Display3& master)
+int applyswitchestoproject(const CMOptions& o, CMPage& master)
 {
     const int32_t n = std::min(master.nbrclass, int32_t(MAXPAGECLASSES));
     if (!o.train.empty()) {
@@ -101,9 +100,9 @@ bool writefile(const std::string& path, const BHString& text)
 }
 
 // A project that was asked for and not restored is not written over.
-bool projectrestored(const CMOptions& o)
+bool projectrestored(const CMOptions& o, const CMPages& pages)
 {
-    const ks3instance* inst = maincontrol ? maincontrol->cminstance : nullptr;
+    const ks3instance* inst = pages.cminstance;
     if (!o.project || (inst && !inst->ksppath.empty()))
         return true;
     fprintf(stderr, "kestrivale-engine: the project could not be opened\n");
@@ -111,7 +110,7 @@ bool projectrestored(const CMOptions& o)
 }
 
 // The files hold the page's results as its tables copy them, then the window.
-int writeoutputs(const CMOptions& o, CMResults& results)
+int writeoutputs(const CMOptions& o, CMPages& pages, CMResults& results)
 {
     struct Output {
         const std::string& path;
@@ -139,52 +138,54 @@ int writeoutputs(const CMOptions& o, CMResults& results)
         fprintf(stderr, "kestrivale-engine: cannot write %s\n", o.saveksc.c_str());
         return 1;
     }
-    if (!o.saveksp.empty() && !maincontrol->SaveProject(o.saveksp.c_str())) {
+    if (!o.saveksp.empty() && !pages.SaveProject(o.saveksp.c_str())) {
         fprintf(stderr, "kestrivale-engine: cannot write %s\n", o.saveksp.c_str());
         return 1;
     }
     return 0;
 }
 
-int runpage(const CMOptions& o, Display3& page)
+int runpage(const CMOptions& o, CMPages& pages, CMPage& page)
 {
     runthreadcall(0, o.code, static_cast<CMRunPage*>(&page));
     if (thcallenddata.failed || !page.iscomputed) {
         fprintf(stderr, "kestrivale-engine: the class-marker run did not complete\n");
         return 1;
     }
-    return writeoutputs(o, page);
+    return writeoutputs(o, pages, page);
 }
 
 } // namespace
 
 int saveclassmarker(const CMOptions& o)
 {
-    if (!classmarker || !maincontrol || !maincontrol->curdisplay) {
+    CMPages* pages = cmwindow().pages();
+    if (!classmarker || !pages || !pages->currentpage()) {
         fprintf(stderr, "kestrivale-engine: the class-marking window is not open\n");
         return 1;
     }
-    if (!projectrestored(o))
+    if (!projectrestored(o, *pages))
         return 1;
-    return writeoutputs(o, *maincontrol->curdisplay);
+    return writeoutputs(o, *pages, *pages->currentpage());
 }
 
 int runclassmarker(const CMOptions& o)
 {
-    if (!classmarker || !maincontrol || !instcmdta) {
+    CMPages* pages = cmwindow().pages();
+    if (!classmarker || !pages || !instcmdta) {
         fprintf(stderr, "kestrivale-engine: the data are not ready for a class-marker run\n");
         return 1;
     }
-    if (!projectrestored(o))
+    if (!projectrestored(o, *pages))
         return 1;
     // The run takes the next free tab, as the window's Cross-val does.
-    Display3* free = maincontrol->GetNextFreeTab();
+    CMPage* free = pages->nextfreepage();
     if (!free) {
         fprintf(stderr, "kestrivale-engine: every tab of the window is in use\n");
         return 1;
     }
-    Display3& page = *free;
-    Display3& master = *maincontrol->displays[0];
+    CMPage& page = *free;
+    CMPage& master = *pages->pages[0];
     if (o.project) {
         if (const int refused = applyswitchestoproject(o, master))
             return refused;
@@ -193,7 +194,7 @@ int runclassmarker(const CMOptions& o)
         page.cmindi = dynamic_cast<ks3indi*>(currentbestindi);
         page.PrepareRunClasses();
         page.UpdateCanTrainCanCompute(0);
-        return runpage(o, page);
+        return runpage(o, *pages, page);
     }
     // Every class its own run class, then the links; every class trains
     // unless --train names those that do.
@@ -266,5 +267,5 @@ int runclassmarker(const CMOptions& o)
         page.ispersonvisible[s] = maybeused[s];
     }
     page.UpdateCanTrainCanCompute(0);
-    return runpage(o, page);
+    return runpage(o, *pages, page);
 }

@@ -649,8 +649,10 @@ int runmerge(const Options& o)
 
 // Installs every implementation this program gives the layers below it, once
 // at start-up: its own ending when memory runs out, the class-marker run and
-// the views, which run as in the desktop program (the class-marker run reads
-// its result pages, and the cluster window's objects go with every preparation).
+// the views, which run as in the desktop program (a class-marking project
+// records where the window laid its pages out, and the comparator's and the
+// colouring schemes' sections of a clustering project come from the window
+// objects every preparation makes).
 void wireengine()
 {
     struct OutOfMemoryExit : FatalExitHooks {

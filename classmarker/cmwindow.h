@@ -9,6 +9,7 @@
 class ks3indi;
 class ks3instance;
 class population;
+class CMPages;
 
 // A result page as a run reads it on the worker task: the solution it runs
 // for and, per sample, its run class (-1 none; a hidden sample's is set to
@@ -39,6 +40,8 @@ public:
     // The Master shows its filter view: the user is changing the filter there.
     virtual bool filtershown() { return false; }
     virtual void close() {}
+    // The window's pages, null while it is closed.
+    virtual CMPages* pages() { return nullptr; }
 
     // --- requests of the solution, on the main task ---
     // The Master page takes the class of each sample.

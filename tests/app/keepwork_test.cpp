@@ -9,7 +9,12 @@
 #include "engine/instance.h"
 #include "model/data/dataset.h"
 #include "model/instance/chipinstance.h"
+#include "model/distance/chipindi.h"
 #include "publish/cmpublish.h"
+#include "treecompare/comparator.h"
+#include "views/clusterpanes.h"
+#include "views/clusterwindow.h"
+#include "views/graphheader.h"
 #include "views/contrastdialog.h"
 
 #include <set>
@@ -43,6 +48,28 @@ std::string firstquoted(const std::string& line)
 
 class KeepsTheWork : public ClassMarkersInTheWindow {
 protected:
+    struct change {
+        const char* what;
+        std::function<void()> make;
+    };
+    // Each change asks "Results not saved" before the next file; the project's save
+    // clears it and nothing is asked any more.
+    void eachsetsunsaved(const std::vector<change>& changes, const std::function<bool()>& save)
+    {
+        for (const auto& c : changes) {
+            SCOPED_TRACE(c.what);
+            c.make();
+            EXPECT_TRUE(isunsaved());
+            dialogs.asked.clear();
+            EXPECT_EQ(ga_canclose(1, "next.csv"), 0);
+            EXPECT_TRUE(asked("yesno", "Results not saved. Lose them?"));
+            ASSERT_TRUE(save());
+            EXPECT_FALSE(isunsaved());
+            dialogs.asked.clear();
+            EXPECT_EQ(ga_canclose(1, "next.csv"), 1);
+            EXPECT_TRUE(dialogs.asked.empty());
+        }
+    }
     Display3& master() { return *maincontrol->displays[0]; }
     int visible() { return int(std::count_if(master().ispersonvisible, master().ispersonvisible + nbrmeasures,
                                              [](int8_t v) { return v != 0; })); }
@@ -90,6 +117,48 @@ TEST_F(KeepsTheWork, SamplesSetAsideByTheFilterComeBackWhenItLetsGenesThrough)
     ASSERT_TRUE(ran(2));
     EXPECT_FALSE(asked("message", "Can't compute on a single class."));
     EXPECT_EQ(rows(copied(*maincontrol->displays[1]->exptable)).size(), 37u);
+}
+
+// A project saved while the filter holds samples aside keeps why they are
+// aside: reopened, a filter that lets genes through brings back those the
+// filter set aside and leaves the one the user set aside. A project written
+// before the marker was kept still opens, its samples aside as saved.
+TEST_F(KeepsTheWork, SamplesSetAsideByTheFilterComeBackAfterTheProjectIsReopened)
+{
+    writefile(dir + "bchipprm.txt", "PARcmlogfirst Yes\n");
+    ASSERT_TRUE(open(datafile, kClassMarkers));
+    ASSERT_EQ(visible(), 0);
+    master().novarianceaside[4] = 0;  // as if the user had set it aside first
+    const std::vector<int8_t> aside(master().novarianceaside, master().novarianceaside + nbrmeasures);
+    const std::string project = dir + "aside.ksp";
+    ASSERT_EQ(maincontrol->SaveProject(project.c_str()), 1);
+
+    struct {
+        const char* file;
+        std::vector<int8_t> aside;  // the marker once reopened
+        int back;                   // samples back once genes pass
+    } const cases[] = {
+        {"aside.ksp", aside, 37},
+        {"old.ksp", std::vector<int8_t>(nbrmeasures, 0), 0},
+    };
+    std::string old = readfile(project);
+    const size_t from = old.find("  <array Tab0novarianceaside");
+    ASSERT_NE(from, std::string::npos);
+    const std::string close = "  </array Tab0novarianceaside>\n";
+    old.erase(from, old.find(close, from) + close.size() - from);
+    writefile(dir + "old.ksp", old);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(open(dir + c.file, kClassMarkers));
+        ASSERT_NE(maincontrol, nullptr);
+        EXPECT_EQ(visible(), 0);
+        EXPECT_EQ(std::vector<int8_t>(master().novarianceaside, master().novarianceaside + nbrmeasures), c.aside);
+        valceiling = 1e6f, valfloor = -1e6f, valmindiff = 0, valminratio = 0, cmlogfirst = 0;
+        master().Refilter();
+        EXPECT_EQ(master().validgenes, 3051);
+        EXPECT_EQ(visible(), c.back);
+        EXPECT_EQ(master().ispersonvisible[4], 0);
+    }
 }
 
 // After the Master's classes are reordered and the reorder applied, Result 1's
@@ -242,10 +311,7 @@ TEST_F(KeepsTheWork, UnsavedWorkIsSetByEachChangeAndClearedByTheSave)
     ASSERT_TRUE(open(datafile, kClassMarkers));
     EXPECT_FALSE(isunsaved()) << "no result exists";
     const std::string project = dir + "work.ksp";
-    const struct {
-        const char* change;
-        std::function<void()> make;
-    } changes[] = {
+    const std::vector<change> changes = {
         {"a computed result", [&] {
              maincontrol->ChangeTab(0);
              const int tabs = maincontrol->curnbroftab;
@@ -255,6 +321,20 @@ TEST_F(KeepsTheWork, UnsavedWorkIsSetByEachChangeAndClearedByTheSave)
         {"the contrast", [&] {
              ChooseContrast contrast("Contrast", 300, 120, nullptr, dynamic_cast<chipinstance*>(currentinstance));
              contrast.ApplyChanges();
+         }},
+        {"a renamed result tab", [&] {
+             // The second press on the same point of the shown tab renames it.
+             const int py = maincontrol->y + 5;
+             int px = -1;
+             for (int x = maincontrol->x; x < maincontrol->x + maincontrol->w && px < 0; ++x)
+                 if (maincontrol->FindTabAtPos(x, py) == 1)
+                     px = x + 10;
+             ASSERT_GE(px, 0);
+             maincontrol->ChangeTab(1);
+             dialogs.textanswer = "Kept result";
+             click(0, px, py);
+             click(0, px, py);
+             EXPECT_TRUE(asked("text", "New tab name:"));
          }},
         {"a closed result tab", [&] {
              maincontrol->ChangeTab(1);
@@ -270,19 +350,37 @@ TEST_F(KeepsTheWork, UnsavedWorkIsSetByEachChangeAndClearedByTheSave)
              dialogs.yes = false;
          }},
     };
-    for (const auto& c : changes) {
-        SCOPED_TRACE(c.change);
-        c.make();
-        EXPECT_TRUE(isunsaved());
-        dialogs.asked.clear();
-        EXPECT_EQ(ga_canclose(1, "next.csv"), 0);
-        EXPECT_TRUE(asked("yesno", "Results not saved. Lose them?"));
-        ASSERT_EQ(maincontrol->SaveProject(project.c_str()), 1);
-        EXPECT_FALSE(isunsaved());
-        dialogs.asked.clear();
-        EXPECT_EQ(ga_canclose(1, "next.csv"), 1);
-        EXPECT_TRUE(dialogs.asked.empty());
-    }
+    eachsetsunsaved(changes, [&] { return maincontrol->SaveProject(project.c_str()) == 1; });
+}
+
+// The same for a clustering project: a renamed cluster, an experiment tree
+// and a comparator column each set it, the project's save clears it.
+TEST_F(KeepsTheWork, UnsavedClusteringWorkIsSetByEachChangeAndClearedByTheSave)
+{
+    ASSERT_TRUE(open(std::string(KV_SOURCE_DIR) + "/data/golub-leukemia.ksg", kDistanceClustering));
+    auto* indi = dynamic_cast<chipindi*>(grindishown);
+    ASSERT_NE(indi, nullptr);
+    ASSERT_NE(gheader, nullptr);
+    EXPECT_FALSE(isunsaved()) << "the project as opened";
+    const std::string project = dir + "work.ksg";
+    const std::vector<change> changes = {
+        {"a renamed cluster", [&] {
+             ASSERT_NE(grgroupshown, nullptr);
+             dialogs.textanswer = "Kept cluster";
+             gheader->SetTheClusterName(indi);
+         }},
+        {"an experiment tree", [&] {
+             ASSERT_NE(treewin, nullptr);
+             treewin->CreateTreeFromClustering(indi, 0, 0);
+         }},
+        {"a comparator column", [&] {
+             ASSERT_NE(thegraphcomperator, nullptr);
+             const int columns = thegraphcomperator->nbrclass;
+             add2classcompare(*indi, thegraphcomperator);
+             ASSERT_EQ(thegraphcomperator->nbrclass, columns + 1);
+         }},
+    };
+    eachsetsunsaved(changes, [&] { return indi->saveksgsolution(project.c_str(), nullptr) == 0; });
 }
 
 } // namespace

@@ -5,8 +5,7 @@
 #pragma once
 
 #include "classmarker/cmdata.h"
-#include "classmarker/cmresults.h"
-#include "classmarker/cmwindow.h"
+#include "classmarker/cmpage.h"
 #include "model/data/dataset.h"
 
 #include <cstdint>
@@ -45,7 +44,6 @@ struct zbufferexp {
     float z;
     exp3dstr* rec;
 };
-struct ksptab;
 
 // Orderings of markers (class slots, class markers before separators,
 // score descending) and of the 3-D view's depth records.
@@ -56,7 +54,7 @@ int zexpbufferascend(const void* a, const void* b);
 // row[j] becomes the old row[source[j]] for every j below n (n at most 513).
 void ReorderData(float* row, const int32_t* source, int n);
 
-class Display3 : public CMRunPage, public CMResults {
+class Display3 : public CMPage {
 public:
     Display3(ks3instance* instance, population* pop, char id);
     ~Display3() override;
@@ -65,27 +63,16 @@ public:
 
     // --- data model and construction ---
     void ExtractClassInfo(const uint32_t* classofsample);
-    void SetHeadH();
+    void SetHeadH() override;
     void PrepareDisplay(cmdtatype* data = nullptr);
     void PaintAll(char full);
     void CalcPosition();
-    void PutCrossValidation(const uint8_t* tags, const double* values, const uint32_t* assigned, int task,
-                            double quality, uint32_t minmarks, uint32_t maxmarks, char allownegs, char allowmultis,
-                            char stoprefineonok, char didrefine, char logused, char nasallowed, float ceiling,
-                            float floor, float mindiff, float minratio, char knn);
     // Until the hand-off to the worker is built a run is not started.
     void PrepareData4Computation(char code);
-    // The run classes and training marks of the page's classes, links and states.
-    void PrepareRunClasses();
 
     // --- operations shared with the other views ---
     void SetDispMode(int mode, char redraw);
-    void UpdateCanTrainCanCompute(char redraw);
     void UpdateSelectedColumn(int column, char redraw);
-    void CalcClassGrpMax();
-    void PrepareMultiClassGroups();
-    void CorrectMayBeUsedSample();
-    void CountValidGenes();
     // After a change of a filter setting: filters again, then the gene count,
     // the gene table and the filter view.
     void Refilter();
@@ -202,7 +189,7 @@ public:
     int SaveResult3DFlat();
 
     // --- header and routing ---
-    void DisplayHeader();
+    void DisplayHeader() override;
     const char* ProcessMouseDown(int x, int y);
     int ProcessMouseDownHeader(int x, int y);
     void Compute();
@@ -253,15 +240,9 @@ public:
     void CheckLinks();
     int SplitClass(int cls);
     int JoinClass(int cls);
-    void CopyHeader(const Display3* src);
+    void CopyHeader(const CMPage* src) override;
     void CopyBody(const Display3* src);
     void Copy(const Display3* src);
-
-    // --- the page in a class-marking project (kspfile.cpp) ---
-    // Writes section "Tab<ID>".
-    void SaveTab(FILE* stream);
-    // Takes a section read and checked whole.
-    void TakeTab(const ksptab& tab);
 
     // Genes of the page's instance.
     uint32_t GetNBROBJ() const;
@@ -275,23 +256,14 @@ public:
     int8_t rotmode = 0;
     CMGraphFooter* footer = nullptr;
     int32_t reordergrab = -1, reorderslot = -1;
-    float maxvalidation = 0, minvalidation = 0, avgvalidation = 0;
-    int32_t maxnbrsubgroups = 0;
-    int8_t hasvalidationtag = 0;
 
     // --- per sample ---
     int32_t sampleorder[MAXPAGESAMPLES] = {};
 
     // --- view options and reorder state ---
-    float groupmagnifier = 1.0f;
-    int8_t curvemode = 0;
-    int8_t tablemode = 0;
-    int8_t cantrain = 0, cancompute = 0;
     int8_t canapplyreorder = 0, canreinitreorder = 0;
     int32_t classorder[MAXPAGECLASSES] = {};
     int32_t pcanbrmarks = 0;
-    float** marksdata = nullptr;
-    float marksabsmax = 1.0f;
     int16_t* points3dxy = nullptr;
 
     // --- header widgets and 3-D view ---
@@ -300,7 +272,6 @@ public:
     BHButton* crossvalbutton = nullptr;
     BHButton* trainbutton = nullptr;
     int32_t dragdata[11] = {};
-    int8_t hullsstate = 0, pointsstate = 1, legendstate = 1, pcastate = 0;
     float center3d[3] = {0, 0, 1.0f};
     float center3dstart[3] = {0, 0, 1.0f};
     eigrestype* pcaaxes = nullptr;  // nbrmarks records, pcanbrmarks filled
@@ -309,11 +280,7 @@ public:
     exp3dstr* points3d = nullptr;   // one per experiment once prepared
     zbufferexp* zbuffer3d = nullptr;
     int32_t points3dcount = 0;
-    float dscreen = 600.0f;
-    float teta1 = 3.1415927f, teta2 = 0, teta3 = 0;
     float dragangle[2] = {};
-    int32_t selectx = 0, selecty = 1, selectz = 2;
-    float normaxintensity = 0, norminintensity = 0, norhomot = 0, norabsmaxintensity = 0;
     float pcamaxintensity = 0, pcaminintensity = 0, pcahomot = 0, pcaabsmaxintensity = 0;
     BHCheckBox* showpointscb = nullptr;
     BHCheckBox* showhullscb = nullptr;
@@ -325,29 +292,10 @@ public:
     BHCheckBox* rejectnacb = nullptr;
 
     // --- display state, geometry and classes ---
-    int8_t reordermode = 0;
-    int8_t dispmode = 0;
-    int32_t curshownclagrp = 0;
-    int32_t curshownsubgroup = -1;
-    int8_t maxminstate = 0;
-    int32_t oldvertpos = 500;
-    int32_t heatsizey = 12;
-    int32_t noflinklines = 0;
-    int32_t draglink = 0;
-    int32_t selax = 0;
-    int32_t droptarget = -1;
-    int32_t popupkind = 0, popupparam0 = 0;
-    int32_t headh = 37;
-    int32_t vframepos0 = 129;
-    int32_t vframepos1 = 500;
+    int32_t popupkind = 0;
     int32_t framew = 599, frameh = 899;
-    int32_t selclass = -1;
-    float clagrpmax[MAXPAGESAMPLES] = {};
     float classpos[MAXPAGECLASSES + 1] = {};
     int8_t dragkind = 0;
-    // Set aside by the filter alone (no variance left), not by the user: a
-    // filter that gives them variance again brings them back.
-    int8_t novarianceaside[MAXPAGESAMPLES] = {};
     BHCheckBox* usedcb = nullptr;
     BHCheckBox* showassignedcb = nullptr;
     float samplepos[MAXPAGESAMPLES + 1] = {};
@@ -357,38 +305,25 @@ public:
     BHSlider* slidex = nullptr;
     BHSlider* slidey = nullptr;
     BHSlider* slidezoom = nullptr;
-    float slidexvalue = 12.0f;
     BHKSClassMarkerTable* markertable = nullptr;
     BHKSExpTable* exptable = nullptr;
     BHKSReorderTable* reordertable = nullptr;
     BHKSTabInfoParamTable* infotable = nullptr;
     BHKSGeneTable* genestable = nullptr;
     int32_t dropparam = -1;
-    int32_t runclass[MAXPAGESAMPLES] = {};
-    int8_t runtrain[MAXPAGESAMPLES] = {};
-    int32_t* geneclass = nullptr;
-    int8_t newmarkersok = 0;
-    int32_t classrunindex[MAXPAGECLASSES] = {};
     int32_t splitterstart = 0;
     int8_t prepared3d = 0;
-    population* pop = nullptr;
-    ks3instance* cminstance = nullptr;
     BHHScrollBar* vscroll = nullptr;
     BHWScrollBar* hscroll = nullptr;
-    ks3indi* cmindi = nullptr;
 
-    // Genes of the instance the page was built for (geneclass entries).
-    uint32_t genecount = 0;
 
-    // --- what a run reads of the page ---
-    ks3indi* runsolution() override { return cmindi; }
-    int32_t* runclasses() override { return runclass; }
-    const int8_t* samplesshown() override { return ispersonvisible; }
-    const int8_t* samplestraining() override { return runtrain; }
+
+    cmpagecontrols controls() const override;
+
+protected:
+    void tabtaken(const cmpagecontrols& shown) override;
 
 private:
-    void freeclassgroups();
-    void freemarkers();
     void free3d();
     // Walks the stacked rows: the shared part of the result drawing and its
     // selection redraw. cells 0 redraws only the row marks.

@@ -123,8 +123,12 @@ int Display3::JoinClass(int c)
     return 1;
 }
 
-void Display3::CopyHeader(const Display3* src)
+void Display3::CopyHeader(const CMPage* page)
 {
+    // The pages of the window are all drawn pages.
+    const Display3* src = dynamic_cast<const Display3*>(page);
+    if (!src)
+        return;
     cancompute = src->cancompute;
     cantrain = src->cantrain;
     dispmode = src->dispmode;

@@ -150,13 +150,16 @@ void Display3::DisplayHeat13D(char opaque, char writetext, BHString* text, char 
         st.f(kAxisLine[k], double(m));
         st.q(pca || row < 0 ? name : name + " [" + cname + "]");
         st.f("\n");
-        outtextxyshaded(tx - 10, ty - 20, name.c_str(), 0);
+        // Labels over an axis end near the top would be cut by the header:
+        // they go down beside the axis instead.
+        const int ly = std::max(ty, 148 + 37), lx = ly == ty ? tx - 10 : tx + 16;
+        outtextxyshaded(lx, ly - 20, name.c_str(), 0);
         snprintf(buf, sizeof buf, "[ %.2f ]", double(m));
         setcolor(0);
-        views::drawbold(tx - 10, ty - 36, buf);
+        views::drawbold(lx, ly - 36, buf);
         if (!pca && row >= 0) {
             setcolor(bgipalette[unsigned(g) % 15]);
-            views::drawbold(tx + 30, ty - 36, cname.c_str());
+            views::drawbold(lx + 40, ly - 36, cname.c_str());
         }
         setcolor(kGrey);
     }

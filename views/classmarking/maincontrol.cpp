@@ -15,8 +15,9 @@ BHMainControl* maincontrol = nullptr;
 
 BHMainControl::BHMainControl(char style, int tabs, int x, int y, int w, int h, ks3instance* instance,
                              population* pop)
-    : BHTabControl(style, std::max(tabs, CMPAGES), x, y, w, h), cminstance(instance)
+    : BHTabControl(style, std::max(tabs, CMPAGES), x, y, w, h)
 {
+    cminstance = instance;
     tabwidth = kTabWidth;
     // All ten names are set while the strip counts ten; it then shows one.
     SetTabName(0, " Master");
@@ -31,8 +32,10 @@ BHMainControl::BHMainControl(char style, int tabs, int x, int y, int w, int h, k
     // The pages read the container while they are built.
     BHMainControl* previous = maincontrol;
     maincontrol = this;
-    for (int i = 0; i < CMPAGES; ++i)
-        displays[i] = new Display3(instance, pop, char(i));
+    for (int i = 0; i < CMPAGES; ++i) {
+        pages[i] = displays[i] = new Display3(instance, pop, char(i));
+        displays[i]->container = this;
+    }
     maincontrol = previous;
     genecoloring.assign(instance ? instance->objcount() : 0, -1);
     curnbroftab = 1;
@@ -44,9 +47,10 @@ BHMainControl::BHMainControl(char style, int tabs, int x, int y, int w, int h, k
 
 BHMainControl::~BHMainControl()
 {
-    for (Display3*& p : displays) {
-        delete p;
-        p = nullptr;
+    for (int i = 0; i < CMPAGES; ++i) {
+        delete displays[i];
+        displays[i] = nullptr;
+        pages[i] = nullptr;
     }
     curdisplay = nullptr;
     if (maincontrol == this)
@@ -214,5 +218,30 @@ void BHMainControl::ResizeFrameTo(int w_, int h_, char full)
     for (Display3* p : displays)
         p->ResizeFrameTo(w_, h_, full);
     Paint(full);
+    repaint();
+}
+
+// --- the strip of a project ---
+
+std::string BHMainControl::tabname(int tab) const
+{
+    return size_t(tab) < names.size() ? names[size_t(tab)] : std::string();
+}
+
+void BHMainControl::takestrip(int tabs, const std::vector<std::string>& tabnames)
+{
+    count = tabs;
+    for (int t = 0; t < tabs; ++t)
+        SetTabName(t, tabnames[size_t(t)].c_str());
+}
+
+void BHMainControl::projecttaken(int shown)
+{
+    SelectTab(shown);
+    ChangeTab(shown);
+    fullrepaint = 1;
+    offsetsvalid = 0;
+    pending = 1;
+    Paint(1);
     repaint();
 }

@@ -4,6 +4,7 @@
 // selected column, colouring by a result's markers, export flag).
 #pragma once
 
+#include "classmarker/cmpages.h"
 #include "graphics/tabcontrol.h"
 #include "views/classmarking/display3.h"
 
@@ -14,10 +15,7 @@
 class ks3instance;
 class population;
 
-constexpr uint32_t MAXRUNCLASSES = 128;
-constexpr int CMPAGES = 10;
-
-class BHMainControl : public BHTabControl {
+class BHMainControl : public BHTabControl, public CMPages {
 public:
     static constexpr int kTabWidth = 75;
 
@@ -59,38 +57,22 @@ public:
     // pages in use.
     void ResetAllHulls();
     void ResizeFrameTo(int w, int h, char full);
-    // Reads a class-marking project into a container freshly built for its
-    // data; 0 when it was loaded. A refused file changes nothing and the
-    // instance forgets its project path.
-    int LoadKSP(const char* path);
-    // Writes the window as a project; without a path the user is asked for
-    // one. 1 when written, 0 when cancelled or it could not be written (the
-    // previous file then stays).
-    char SaveProject(const char* path);
+    CMPage* currentpage() override { return curdisplay; }
+    CMPage* nextfreepage() override { return GetNextFreeTab(); }
 
-    int32_t computecounter = 0;
-    ks3instance* cminstance = nullptr;
     Display3* displays[CMPAGES] = {};
     Display3* curdisplay = nullptr;
-    int32_t curnbroftab = 1;
     int8_t coloringtab = 0;               // 0 none
     std::vector<int8_t> genecoloring;     // per gene: class 0 to 14, -1 none
-    float grminval = -1.0f, grmaxval = 1.0f;
-    int32_t selectedcol = 0;
-    float personalversion = 1.0f;
-    uint32_t OSused = 0;
     bool exporting = false;               // a page is being drawn into an image
     uint8_t fullrepaint = 0;
-    // The experiment tree's section of the project last read, written back
-    // unchanged until the tree window writes its own.
-    std::string keptprojecttree;
-};
 
-// Parses one marker line "gene c0 c1 c2 c3 score separator negative": 0
-// when all eight fields were there, 1 when the text ended earlier (later
-// fields keep their values). `gene`, when given, gets the gene index as
-// written (-1 when negative).
-char LoadOneMarker(markertype* marker, const char* text, long* gene = nullptr);
+protected:
+    std::string tabname(int tab) const override;
+    int shownpage() const override { return current; }
+    void takestrip(int tabs, const std::vector<std::string>& tabnames) override;
+    void projecttaken(int shown) override;
+};
 
 // The class-marking window's tab container, null while none is open.
 extern BHMainControl* maincontrol;

@@ -41,6 +41,8 @@ public:
         maincontrol = nullptr;
     }
 
+    CMPages* pages() override { return maincontrol; }
+
     void takeclasses(const uint32_t* sampleclass) override
     {
         if (maincontrol)

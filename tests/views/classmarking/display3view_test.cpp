@@ -210,6 +210,27 @@ TEST_F(View3D, NoRowsDrawsWallsOnly)
     r.nbrmarks = 3;
 }
 
+// The axes' names and end values lie wholly within the scene, below the
+// header, whichever way the view is turned.
+TEST_F(View3D, AxisLabelsStayInTheScene)
+{
+    Display3& r = make();
+    for (const float dscreen : {600.0f, 900.0f}) {
+        SCOPED_TRACE(dscreen);
+        r.dscreen = dscreen;
+        TextRecorder text;
+        r.DisplayHeat13D(0);
+        int labels = 0;
+        for (const auto& t : text.texts)
+            if (t.text.rfind("[ ", 0) == 0 || t.text == r.AxisName3D(r.Axis3D(r.selectx)) || t.text == r.AxisName3D(r.Axis3D(r.selecty)) ||
+                t.text == r.AxisName3D(r.Axis3D(r.selectz))) {
+                ++labels;
+                EXPECT_GE(t.y, 148) << t.text;
+            }
+        EXPECT_GE(labels, 4);
+    }
+}
+
 // Answers the axis dialog from a script.
 struct AxisHooks : ClusterViews {
     AxisHooks() { setviewhooks(this); }

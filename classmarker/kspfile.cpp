@@ -1,8 +1,8 @@
-// The class-marking project file (".ksp"): the notes, the container's state,
-// one section per tab and the data set. A project is read whole and checked
-// before any page changes, so a refused file leaves the window as its data
-// alone build it.
-#include "views/classmarking/maincontrol.h"
+// The class-marking project file (".ksp"): the notes, the pages' shared
+// state, one section per page and the data set. A project is read whole and
+// checked before any page changes, so a refused file leaves the pages as
+// their data alone build them.
+#include "classmarker/cmpages.h"
 
 #include "classmarker/cmmethod.h"
 #include "classmarker/cmparams.h"
@@ -12,14 +12,10 @@
 #include "engine/report.h"
 #include "engine/safefile.h"
 #include "engine/tagtext.h"
-#include "graphics/buttons.h"
-#include "graphics/render3d.h"
-#include "graphics/slider.h"
 #include "model/data/csvcells.h"
 #include "model/data/dataset.h"
 #include "model/hooks/windowhooks.h"
 #include "model/project/ksgproject.h"
-#include "views/classmarking/cmtables.h"
 
 #include <algorithm>
 #include <chrono>
@@ -84,6 +80,7 @@ struct ksptab {
     float dscreen = 600, teta[3] = {}, nor[4] = {};
     std::vector<int32_t> validationtag, assignedclass, ispersonvisible, begclass, islinked, curstate, isused,
         classes2c;
+    std::vector<int32_t> novarianceaside;  // empty when the file does not tell why samples are aside
     std::vector<double> validationval;
     std::vector<float> clagrpmax;
     std::vector<std::string> classname, tabattribname;
@@ -349,6 +346,10 @@ bool tabreader::read(ksptab& k)
         !ints("ispersonvisible", M, k.ispersonvisible, -128, 127) || !reals("validationval", M, k.validationval) ||
         !ints("assignedclass", M, k.assignedclass, -1, C - 1) || !ints("classes2c", C, k.classes2c, -1, C - 1))
         return false;
+    // Which set-aside samples the filter alone set aside: files before it tell nothing.
+    if (GetArraySize(arrayname("novarianceaside").c_str(), section) > 0 &&
+        !ints("novarianceaside", M, k.novarianceaside, 0, 1))
+        return false;
     if (k.begclass[0] != 0 || k.begclass[size_t(C)] != M)
         return bad("begclass does not run from 0 to %d", M);
     for (int c = 0; c < C; ++c)
@@ -487,8 +488,9 @@ char LoadOneMarker(markertype* marker, const char* text, long* gene)
     return 0;
 }
 
-void Display3::SaveTab(FILE* f)
+void CMPage::SaveTab(FILE* f)
 {
+    const cmpagecontrols shown = controls();
     const int t = ID;
     const int M = int(nbrmeasures);
     const std::string sec = "Tab" + std::to_string(t);
@@ -526,8 +528,8 @@ void Display3::SaveTab(FILE* f)
     PutOneValue(f, "nbrclass", "%d", nbrclass);
     PutOneValue(f, "selclass", "%d", selclass);
     PutOneValue(f, "nofc2class", "%d", nofc2class);
-    PutOneValue(f, "slidex", "%f", double(slidex ? slidex->value : slidexvalue));
-    PutOneValue(f, "slidey", "%f", double(slidey ? slidey->value : float(heatsizey)));
+    PutOneValue(f, "slidex", "%f", double(shown.cellwidth));
+    PutOneValue(f, "slidey", "%f", double(shown.cellheight));
     const int G = clagrp ? nbrclassifs : 0;
     PutOneValue(f, "nbrclassifs", "%d", G);
     PutOneValue(f, "newmarkersok", "%d", int(newmarkersok));
@@ -570,12 +572,12 @@ void Display3::SaveTab(FILE* f)
     PutOneValue(f, "selectx", "%d", selectx);
     PutOneValue(f, "selecty", "%d", selecty);
     PutOneValue(f, "selectz", "%d", selectz);
-    PutOneValue(f, "showpcaaxiscb", "%d", showpcaaxiscb ? int(showpcaaxiscb->state) : int(pcastate));
-    PutOneValue(f, "showpointscb", "%d", showpointscb ? int(showpointscb->state) : int(pointsstate));
-    PutOneValue(f, "showhullscb", "%d", showhullscb ? int(showhullscb->state) : int(hullsstate));
-    PutOneValue(f, "showlegendcb", "%d", showlegendcb ? int(showlegendcb->state) : int(legendstate));
-    PutOneValue(f, "showassigned", "%d", showassignedcb ? int(showassignedcb->state) : 0);
-    PutOneValue(f, "showunusedcb", "%d", showunusedcb ? int(showunusedcb->state) : 1);
+    PutOneValue(f, "showpcaaxiscb", "%d", shown.pca);
+    PutOneValue(f, "showpointscb", "%d", shown.points);
+    PutOneValue(f, "showhullscb", "%d", shown.hulls);
+    PutOneValue(f, "showlegendcb", "%d", shown.legend);
+    PutOneValue(f, "showassigned", "%d", shown.assigned);
+    PutOneValue(f, "showunusedcb", "%d", shown.unused);
 
     const auto name = [&](const char* suffix) { return sec + suffix; };
     putarrayint(f, name("validationtag").c_str(), M, [&](int i) { return validationtag[i]; });
@@ -595,6 +597,9 @@ void Display3::SaveTab(FILE* f)
     putarrayint(f, name("isused").c_str(), nbrclass, [&](int i) { return isused[i]; });
     putarrayint(f, name("begclass").c_str(), nbrclass + 1, [&](int i) { return begclass[i]; });
     putarrayint(f, name("ispersonvisible").c_str(), M, [&](int i) { return ispersonvisible[i]; });
+    // Only when some are: a file without it still opens in earlier versions unchanged.
+    if (std::any_of(novarianceaside, novarianceaside + M, [](int8_t v) { return v != 0; }))
+        putarrayint(f, name("novarianceaside").c_str(), M, [&](int i) { return novarianceaside[i]; });
     if (marks) {
         BHOpenArray(f, name("marks").c_str(), K);
         for (int m = 0; m < K; ++m) {
@@ -638,7 +643,7 @@ void Display3::SaveTab(FILE* f)
     CloseTag(f, sec.c_str());
 }
 
-char BHMainControl::SaveProject(const char* path)
+char CMPages::SaveProject(const char* path)
 {
     std::string target = path ? path : "Project.ksp";
     if (!path) {
@@ -665,7 +670,7 @@ char BHMainControl::SaveProject(const char* path)
     PutOneValue(f, "hasclasspredictordata", "%d", 1);
     PutOneValue(f, "computecounter", "%d", computecounter);
     PutOneValue(f, "curnbroftab", "%d", curnbroftab);
-    PutOneValue(f, "seltab", "%d", current);
+    PutOneValue(f, "seltab", "%d", shownpage());
     PutOneValue(f, "hascoloringtab", "%d", 0);
     PutOneValue(f, "grminval", "%f", double(grminval));
     PutOneValue(f, "grmaxval", "%f", double(grmaxval));
@@ -675,12 +680,14 @@ char BHMainControl::SaveProject(const char* path)
     PutOneValue(f, "nbrmeasures", "%d", int(nbrmeasures));
     PutOneValue(f, "personalversion", "%.2f", double(personalversion) + 0.1);
     PutOneValue(f, "OSused", "%u", OSused);
-    putarraytext(f, "TabName", curnbroftab,
-                 [&](int i) { return size_t(i) < names.size() ? names[size_t(i)].c_str() : ""; });
+    std::vector<std::string> names;
+    for (int i = 0; i < curnbroftab; ++i)
+        names.push_back(tabname(i));
+    putarraytext(f, "TabName", curnbroftab, [&](int i) { return names[size_t(i)].c_str(); });
     CloseTag(f, "FileParam");
     fputc('\n', f);
     for (int t = 0; t < curnbroftab && t < CMPAGES; ++t) {
-        displays[t]->SaveTab(f);
+        pages[t]->SaveTab(f);
         fputc('\n', f);
     }
     if (windowhooks().haspane(ProjectPane::tree) && treesections().takes())
@@ -770,7 +777,7 @@ struct kspfiletext {
 
 } // namespace
 
-int BHMainControl::LoadKSP(const char* path)
+int CMPages::LoadKSP(const char* path)
 {
     const auto started = std::chrono::steady_clock::now();
     const auto refuse = [&](const char* why) {
@@ -892,15 +899,13 @@ int BHMainControl::LoadKSP(const char* path)
     keptprojecttree = tree;
     computecounter = int32_t(counter);
     curnbroftab = int32_t(tabs);
-    count = curnbroftab;
     grminval = minval, grmaxval = maxval;
     selectedcol = int32_t(selcol);
     personalversion = version;
+    takestrip(int(tabs), tabnames);
     for (long t = 0; t < tabs; ++t)
-        SetTabName(int(t), tabnames[size_t(t)].c_str());
-    for (long t = 0; t < tabs; ++t)
-        displays[t]->TakeTab(read[size_t(t)]);
-    Display3& master = *displays[0];
+        pages[t]->TakeTab(read[size_t(t)]);
+    CMPage& master = *pages[0];
     valceiling = master.uppervalthres;
     valfloor = master.lowervalthres;
     valmindiff = master.minabsolutevar;
@@ -930,17 +935,11 @@ int BHMainControl::LoadKSP(const char* path)
     master.CountValidGenes();
     master.UpdateCanTrainCanCompute(0);
     cwritef(0x7F7F00, "Data normalized [%.1f secs].\n", secs(filtering));
-    SelectTab(int(seltab));
-    ChangeTab(int(seltab));
-    fullrepaint = 1;
-    offsetsvalid = 0;
-    pending = 1;
-    Paint(1);
-    repaint();
+    projecttaken(int(seltab));
     return 0;
 }
 
-void Display3::TakeTab(const ksptab& k)
+void CMPage::TakeTab(const ksptab& k)
 {
     const int M = std::min(int(nbrmeasures), MAXPAGESAMPLES);
     const int C = k.nbrclass;
@@ -959,10 +958,6 @@ void Display3::TakeTab(const ksptab& k)
     vframepos0 = k.vframepos0, vframepos1 = k.vframepos1;
     nbrclass = C;
     selclass = k.selclass;
-    if (slidex)
-        slidex->value = k.slidex;
-    if (slidey)
-        slidey->value = k.slidey;
     slidexvalue = k.slidex;
     heatsizey = int32_t(k.slidey);
     tcTask = k.tcTask, quality = k.quality;
@@ -975,27 +970,11 @@ void Display3::TakeTab(const ksptab& k)
     uppervalthres = k.uppervalthres, lowervalthres = k.lowervalthres;
     minabsolutevar = k.minabsolutevar, minrelativevar = k.minrelativevar;
     dscreen = k.dscreen;
-    if (slidezoom)
-        slidezoom->value = k.dscreen;
     teta1 = k.teta[0], teta2 = k.teta[1], teta3 = k.teta[2];
     normaxintensity = k.nor[0], norminintensity = k.nor[1], norhomot = k.nor[2], norabsmaxintensity = k.nor[3];
     selectx = k.selectx, selecty = k.selecty, selectz = k.selectz;
     pcastate = int8_t(k.pcastate), pointsstate = int8_t(k.pointsstate);
     hullsstate = int8_t(k.hullsstate), legendstate = int8_t(k.legendstate);
-    if (showpcaaxiscb)
-        showpcaaxiscb->state = char(pcastate);
-    if (showpointscb)
-        showpointscb->state = char(pointsstate);
-    if (showhullscb)
-        showhullscb->state = char(hullsstate);
-    if (showlegendcb)
-        showlegendcb->state = char(legendstate);
-    if (k.showassigned >= 0 && showassignedcb)
-        showassignedcb->state = char(k.showassigned);
-    if (k.showunused >= 0 && showunusedcb)
-        showunusedcb->state = char(k.showunused);
-    ReaimRenderer();
-    prepared3d = 0;
 
     if (k.hasvalidationtag)
         for (int s = 0; s < M; ++s)
@@ -1010,7 +989,7 @@ void Display3::TakeTab(const ksptab& k)
     }
     for (int s = 0; s < M; ++s) {
         ispersonvisible[s] = int8_t(k.ispersonvisible[size_t(s)]);
-        novarianceaside[s] = 0;
+        novarianceaside[s] = int8_t(!k.novarianceaside.empty() && k.novarianceaside[size_t(s)] && !ispersonvisible[s]);
         validationval[s] = k.validationval[size_t(s)];
         assignedclass[s] = k.assignedclass[size_t(s)];
     }
@@ -1059,23 +1038,16 @@ void Display3::TakeTab(const ksptab& k)
             if (geneclass && marks[m].thegene < genecount)
                 geneclass[marks[m].thegene] = marks[m].classes[0];
     }
-    markertable->SetNofLines(nbrmarks);
-
     for (int c = 0; c < C; ++c)
         for (int s = begclass[c]; s < begclass[c + 1] && s < M; ++s)
             sampleused[s] = isused[c];
     for (int s = 0; s < M; ++s)
         if (!ispersonvisible[s])
             sampleused[s] = 0;
-    SetDispMode(k.dispmode, 0);
-    CalcClassGrpMax();
-    CheckLinks();
-    PrepareMultiClassGroups();
-    CheckFrame();
-    ResetComponents();
-    SetViewHeight();
-    SetViewWidth();
-    CalcPosition();
-    if (ID == 0)
-        InitReorder();
+    dispmode = int8_t(k.dispmode);
+    cmpagecontrols shown;
+    shown.cellwidth = k.slidex, shown.cellheight = k.slidey;
+    shown.pca = pcastate, shown.points = pointsstate, shown.hulls = hullsstate, shown.legend = legendstate;
+    shown.assigned = k.showassigned, shown.unused = k.showunused;
+    tabtaken(shown);
 }

@@ -1,0 +1,153 @@
+// The pages of a class-marker run as data: a class-marking project is
+// written and read back with no window to draw them.
+#include "cmfixture.h"
+
+#include "classmarker/cmpages.h"
+#include "classmarker/ks3instance.h"
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+namespace {
+
+// A page that only records what the window would do.
+struct DataPage : CMPage {
+    DataPage(ks3instance* inst, char id) : CMPage(inst, nullptr) { ID = int8_t(id); }
+    void SetHeadH() override {}
+    void CopyHeader(const CMPage*) override {}
+    void DisplayHeader() override { ++headerdrawn; }
+    void tabtaken(const cmpagecontrols& c) override
+    {
+        taken = c;
+        ++takes;
+    }
+    cmpagecontrols taken;
+    int takes = 0, headerdrawn = 0;
+};
+
+struct DataPages : CMPages {
+    explicit DataPages(ks3instance* inst)
+    {
+        cminstance = inst;
+        for (int i = 0; i < CMPAGES; ++i) {
+            own[size_t(i)] = std::make_unique<DataPage>(inst, char(i));
+            pages[i] = own[size_t(i)].get();
+            pages[i]->container = this;
+        }
+    }
+    DataPage& page(int i) { return *own[size_t(i)]; }
+    CMPage* currentpage() override { return pages[shown]; }
+    CMPage* nextfreepage() override { return nullptr; }
+    std::string tabname(int t) const override { return size_t(t) < names.size() ? names[size_t(t)] : ""; }
+    int shownpage() const override { return shown; }
+    void takestrip(int, const std::vector<std::string>& n) override { names = n; }
+    void projecttaken(int s) override { shown = s; }
+
+    std::unique_ptr<DataPage> own[CMPAGES];
+    std::vector<std::string> names;
+    int shown = 0;
+};
+
+std::string slurp(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class CMPagesTest : public CMTest {
+protected:
+    // Six genes over two classes of two samples; a Master and one result
+    // page of two markers, shown.
+    void fill(DataPages& p)
+    {
+        load({{1, 2, 3, 4}, {2, 1, 4, 3}, {0, 1, 0, 1}, {5, 5, 6, 6}, {1, 0, 1, 0}, {3, 2, 1, 0}}, {0, 0, 1, 1});
+        inst.setobjcount(genes);
+        // The project keeps the values as read, and its reader filters them again.
+        for (uint32_t o = 0; o < genes; ++o) {
+            genexptype* x = objdata[o];
+            for (float** copy : {&x->cmrowdata, &x->origdata}) {
+                *copy = static_cast<float*>(malloc(sizeof(float) * nbrmeasures));
+                memcpy(*copy, x->cmcolumndata, sizeof(float) * nbrmeasures);
+            }
+        }
+        for (int i = 0; i < 2; ++i) {
+            CMPage& pg = *p.pages[i];
+            pg.nbrclass = 2;
+            pg.begclass[0] = 0, pg.begclass[1] = 2, pg.begclass[2] = 4;
+            pg.classname[0] = strdup("C0");
+            pg.classname[1] = strdup("C1");
+        }
+        p.pages[0]->CountValidGenes();
+        CMPage& r = *p.pages[1];
+        r.nbrmarks = 2;
+        r.marks = new markertype[2]{};
+        r.marks[0].thegene = 3, r.marks[0].classes[0] = 1, r.marks[0].classes[1] = -1;
+        r.marks[1].thegene = 5, r.marks[1].classes[0] = 0, r.marks[1].classes[1] = -1, r.marks[1].negative = 1;
+        r.marks[0].classes[2] = r.marks[0].classes[3] = r.marks[1].classes[2] = r.marks[1].classes[3] = -1;
+        r.marks[0].signoise = 1.5, r.marks[1].signoise = 0.25;
+        const uint8_t tags[4] = {1, 1, 0, 1};
+        const double values[4] = {0.5, 0.75, -0.25, 1.0};
+        const uint32_t assigned[4] = {0, 0, 0, NOCLASS};
+        r.PutCrossValidation(tags, values, assigned, 2, 0.875, 1, 5, 0, 1, 0, 1, 0, 1, 100, -100, 0, 0, 0);
+        r.slidexvalue = 7;
+        p.curnbroftab = 2, p.computecounter = 1, p.shown = 1;
+        p.names = {"Master", "Result 1"};
+    }
+    std::string path(const char* name) const { return std::string(getenv("HOME")) + "/" + name; }
+    ks3instance inst;
+};
+
+TEST_F(CMPagesTest, AProjectComesBackWithoutAWindow)
+{
+    DataPages before(&inst);
+    fill(before);
+    EXPECT_EQ(before.page(1).validgenes, 6) << "a result page takes the Master's gene count";
+    const std::string file = path("p.ksp");
+    ASSERT_EQ(before.SaveProject(file.c_str()), 1);
+    const std::string text = slurp(file);
+    for (const char* line : {"\nseltab=1\n", "\nslidex=7.000000\n", "\nshowunusedcb=1\n", "\n0=Master\n1=Result 1\n",
+                             "\n1=5 0 -1 -1 -1 0.250000 0 1\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+
+    DataPages after(&inst);
+    ASSERT_EQ(after.LoadKSP(file.c_str()), 0);
+    EXPECT_EQ(after.names, before.names);
+    EXPECT_EQ(after.shown, 1);
+    EXPECT_EQ(after.computecounter, 1);
+    DataPage& r = after.page(1);
+    EXPECT_EQ(r.takes, 1);
+    EXPECT_EQ(r.taken.cellwidth, 7.0f);
+    EXPECT_EQ(r.taken.unused, 1);
+    ASSERT_EQ(r.nbrmarks, 2);
+    EXPECT_EQ(r.marks[1].thegene, 5u);
+    EXPECT_EQ(r.marks[1].negative, 1);
+    EXPECT_EQ(r.iscomputed, 1);
+    EXPECT_EQ(r.quality, 0.875);
+    EXPECT_EQ(r.validationval[2], -0.25);
+    EXPECT_EQ(r.assignedclass[3], -1);
+    EXPECT_STREQ(r.classname[1], "C1");
+}
+
+TEST_F(CMPagesTest, ACutProjectChangesNoPage)
+{
+    DataPages before(&inst);
+    fill(before);
+    const std::string file = path("p.ksp");
+    ASSERT_EQ(before.SaveProject(file.c_str()), 1);
+    const std::string text = slurp(file);
+    std::ofstream(file, std::ios::binary) << text.substr(0, text.size() - 5);
+
+    DataPages after(&inst);
+    after.names = {"kept"};
+    EXPECT_EQ(after.LoadKSP(file.c_str()), 1);
+    EXPECT_EQ(inst.ksppath, "");
+    EXPECT_EQ(after.page(1).takes, 0);
+    EXPECT_EQ(after.page(1).nbrmarks, 0);
+    EXPECT_EQ(after.names, std::vector<std::string>{"kept"});
+    EXPECT_EQ(after.curnbroftab, 1);
+}
+
+} // namespace
