@@ -95,6 +95,11 @@ std::unique_ptr<EngineDriver> makeEngineDriver() { return std::make_unique<Engin
 void wiredesktop()
 {
     installengineapplications();
+    wireanalysis();
+}
+
+void wireanalysis()
+{
     installclassmarkerprototypes();
     views::installclusterviews();
     installcolorschemes();

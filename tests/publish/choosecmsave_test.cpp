@@ -92,8 +92,8 @@ protected:
                 return answerbrowser(name, extension, title, caption);
             }
         };
-        static Browser browser;
-        setdatabasesavedialog(&browser);
+        static Browser answering;
+        setdatabasesavedialog(&answering);
         asked = browser();
         answer.clear();
         recent.clear();

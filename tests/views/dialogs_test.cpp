@@ -41,6 +41,7 @@ protected:
     WidgetTestHost host;
     TickLink ticks;
     RecordingServices text;
+    PreferencesScope prefs{&testprefs};
 };
 
 // --- the run-parameter dialog ---

@@ -111,6 +111,7 @@ protected:
     WidgetTestHost host;
     TickLink ticks;
     RecordingServices text;
+    PreferencesScope prefs{&testprefs};
 };
 
 // --- the gene-list inspector ---

@@ -36,6 +36,7 @@ protected:
 
     GraphTestHost g;
     DialogScope dialogs{g};
+    PreferencesScope prefs{&menuprefs};
 };
 
 TEST_F(PublishMenu, CopyNeedsAShownClusterAndReturnCloses)
