@@ -6,6 +6,7 @@
 #include "engine/cinterface.h"
 #include "engine/report.h"
 #include "model/data/dataset.h"
+#include "model/hooks/windowhooks.h"
 #include "shell/engineapps.h"
 #include "shell/kspreferences.h"
 #include "shellfixture.h"
@@ -26,6 +27,8 @@ struct AppObjectTest : ShellTest {
         ::deleteapplication();
         setapplicationfactory(nullptr);
         appservices() = saved;
+        // The database's save dialog goes with the application's services.
+        setdatabasesavedialog(nullptr);
         classmarker = 0;
         ShellTest::TearDown();
     }
