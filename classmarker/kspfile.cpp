@@ -733,6 +733,15 @@ struct kspfiletext {
         std::unique_ptr<FILE, int (*)(FILE*)> f(fopen(path, "rb"), fclose);
         if (!f)
             return false;
+        // Sized once and read in place: growing the text chunk by chunk
+        // copied the data set several times over.
+        if (fseek(f.get(), 0, SEEK_END) == 0) {
+            const long size = ftell(f.get());
+            if (size > 0 && fseek(f.get(), 0, SEEK_SET) == 0) {
+                text.resize(size_t(size));
+                text.resize(fread(text.data(), 1, text.size(), f.get()));
+            }
+        }
         char buf[1 << 16];
         for (size_t n; (n = fread(buf, 1, sizeof buf, f.get())) > 0;)
             text.append(buf, n);

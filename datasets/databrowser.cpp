@@ -113,7 +113,7 @@ void ProjectsTableBrowser::DrawOneLine(int line, int x1, int y1, int x2, int y2)
         const char* ext = file->GetExtension();
         const std::string& allowed = browser->allowedextension;
         if (!allowed.empty() && ext && allowed != ext)
-            ink = chosen ? 0x202020 : 0x707070;
+            ink = greyedink(chosen);
         dbtext(file->name.c_str(), x1 + 2, y1 + 3, ink);
         if (const Badge* b = badgeof(file->typecode))
             dbbadge(c1, y1 + 1, x2, y2 - 1, b->colour, b->label);

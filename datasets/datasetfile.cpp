@@ -177,10 +177,16 @@ int DatasetInterpreter::FillFromPath(const char* path, int callertag)
         return 1;
     }
     char* const begin = text.getText() ? text.getText() : const_cast<char*>("");
-    char* const end = begin + text.length();
+    char* end = begin + text.length();
     // The text is handled as C strings: a byte 0 would end it early.
     for (char* p = begin; (p = static_cast<char*>(memchr(p, 0, size_t(end - p)))) != nullptr && p < end; ++p)
         *p = ' ';
+    // Lines of whole cells, as the clustering reader takes them.
+    if (text.getText() && (end = joinquotedlines(begin, end)) != begin + text.length()) {
+        text.curlen = int32_t(end - begin);
+        text.intptr = end;
+        *end = 0;
+    }
 
     nbrheadercells = countcells(begin, endofline(begin));
 

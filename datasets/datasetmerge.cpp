@@ -143,6 +143,13 @@ std::string notadataset(const DatasetInterpreter& r)
         if (r.LineEnd(i) == line.start)
             continue;  // an empty line
         SplitDatasetLine(line.start, cells);
+        // A comma at the line's end is an empty last cell (a missing last
+        // value, as the merger itself writes one).
+        if (!cells.empty()) {
+            const char* after = cells.back().end + (cells.back().quoted ? 1 : 0);
+            if (after + 1 == r.LineEnd(i) && *after == ',')
+                cells.push_back({after + 1, after + 1, false});
+        }
         size_t n = cells.size();
         // Empty cells past the header's count are only trailing commas.
         while (n > size_t(r.nbrheadercells) && cells[n - 1].begin == cells[n - 1].end)

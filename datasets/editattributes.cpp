@@ -54,7 +54,7 @@ void AttrSpreadSheet::DrawOneCellBody(int x1, int y1, int x2, int y2, int row, i
     dbcell(x1, y1, x2, y2, chosen ? 0x007F00 : 0xB0B0B0, fill);
     const auto& cell = editor->cells[size_t(column)][size_t(row)];
     if (!cell)
-        dbtext("N/A", x1 + 2, y1 + 4, 0x0000FF, column == 0 ? 1 : 0);
+        dbtext("N/A", x1 + 2, y1 + 4, missingink(chosen), column == 0 ? 1 : 0);
     else
         dbtext(cell->c_str(), x1 + 2, y1 + 4, chosen ? 0xFFFFFF : 0x000000, column == 0 ? 1 : 0);
 }

@@ -27,10 +27,16 @@ bool guessnumeric(const char* s, const char* e)
     return true;
 }
 
-// The test of the experiments' values: a first character that can begin a number.
+// The test of the experiments' values: a first character that can begin a
+// number, or blanks or a '+' before one ("+0", " 2"), as every reader takes them.
 bool valuelike(const char* s, const char* e)
 {
-    return s < e && ((*s >= '0' && *s <= '9') || *s == '-' || *s == '.');
+    if (s >= e)
+        return false;
+    if ((*s >= '0' && *s <= '9') || *s == '-' || *s == '.')
+        return true;
+    double d;
+    return (*s == '+' || *s == ' ') && csvnumber(s, e, d) && std::isfinite(d);
 }
 
 // "-0", "-0.000", "-.0": a zero that the dataset reader would take for a missing value.
@@ -130,7 +136,9 @@ int ImportParser::ExtractDataFromFile(const char* path)
         message(0, t ? "Could not open %s for reading" : "Out of memory.", chosen.c_str());
         return 2;
     }
-    t[size] = 0;  // a NUL inside the file ends the text there
+    // The text is a C string: a byte 0 inside would end it there.
+    std::replace(t, t + size, '\0', ' ');
+    t[size] = 0;
     TakeText(t);
     return 0;
 }
@@ -150,15 +158,22 @@ int ImportParser::PrepareLines()
         LinesChanged();
         return 1;
     }
-    const size_t length = textlength = strlen(text);
+    size_t length = strlen(text);
     // Counted over the known length so that the loop vectorises.
-    size_t tabs = 0, commas = 0, ends = 0;
+    size_t tabs = 0, commas = 0;
     const unsigned char* u = reinterpret_cast<const unsigned char*>(text);
     for (size_t i = 0; i < length; ++i) {
-        ends += (u[i] == '\r') | (u[i] == '\n');
         tabs += u[i] == '\t';
         commas += u[i] == ',';
     }
+    const char guessed = commas > tabs ? ',' : '\t';
+    // Lines of whole cells: a line break inside a quoted cell is a blank.
+    char* const joined = joinquotedlines(text, text + length, guessed);
+    *joined = 0;
+    length = textlength = size_t(joined - text);
+    size_t ends = 0;
+    for (size_t i = 0; i < length; ++i)
+        ends += (u[i] == '\r') | (u[i] == '\n');
     lineendcount = int(ends);
     linetable.reserve(ends + 1);
     char* const end = text + length;
@@ -174,7 +189,7 @@ int ImportParser::PrepareLines()
     }
     nbrlines = int(linetable.size());
     nextenabled = nbrlines >= 1;
-    if (commas > tabs)
+    if (guessed == ',')
         columndelimiter = ',', columnbox = 0;
     else
         columndelimiter = '\t', columnbox = 3;

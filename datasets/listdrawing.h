@@ -11,3 +11,9 @@ void dbtext(const char* text, int x, int y, unsigned colour, int style = 0);
 void dbbadge(int x1, int y1, int x2, int y2, unsigned colour, const char* label);
 // A filled circle of radius 5 centred at (x, y).
 void dbdot(int x, int y, unsigned colour);
+
+// Inks that set a text apart from the line's ordinary one (a missing value, a
+// file that cannot be chosen): dark on the ordinary rows, light on the green
+// selection, so that each stays readable on its ground.
+inline unsigned missingink(bool chosen) { return chosen ? 0xC8C8FFu : 0x0000C8u; }
+inline unsigned greyedink(bool chosen) { return chosen ? 0xD0D0D0u : 0x707070u; }

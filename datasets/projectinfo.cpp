@@ -297,10 +297,26 @@ void ChipDB::ExtractInfoFromCSV(const char* path, BHString* out)
         cantopen(out, path);
         return;
     }
-    // The first line alone: the attribute names, the description and the experiments.
+    // The first line alone: the attribute names, the description and the
+    // experiments; a quoted cell may run on over a few lines, each break a blank.
     std::string first;
-    for (int c; (c = fgetc(f.get())) != EOF && c != '\r' && c != '\n';)
-        first += char(c);
+    size_t firstlength = 0;
+    for (size_t lines = 0; lines <= CSVQUOTEDLINES; ++lines) {
+        int c;
+        while ((c = fgetc(f.get())) != EOF && c != '\r' && c != '\n')
+            first += c == 0 ? ' ' : char(c);
+        if (c == '\r' && (c = fgetc(f.get())) != '\n' && c != EOF)
+            ungetc(c, f.get());
+        if (lines == 0)
+            firstlength = first.size();
+        if (!csvendsinquotes(first.data(), first.data() + first.size()))
+            break;
+        if (c == EOF || lines == CSVQUOTEDLINES) {
+            first.resize(firstlength);
+            break;
+        }
+        first += ' ';
+    }
     std::vector<std::string> cells;
     const char* const end = first.data() + first.size();
     for (const char* p = first.empty() ? nullptr : first.data(); p;) {

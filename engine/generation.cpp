@@ -339,7 +339,9 @@ signed char population::onegeneration(char quiet)
     *prevbestfit = *b->fitness;
 
     // A new best ever? A member that only looks better, its cost summed
-    // along another path, is first given its solution's one cost.
+    // along another path, is first given its solution's one cost; so is the
+    // best, which displays and copies evaluate along their own paths.
+    bestcopy->exactfitness();
     *genbestfit = *bestcopy->fitness;
     int cand = -1;
     for (uint32_t p = 0; p < popsize; ++p) {

@@ -6,6 +6,10 @@
 #include "platform/qtgraphics.h"
 #include "platform/grwindow.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -102,6 +106,36 @@ DialogWindowFrame::DialogWindowFrame(DialogHost& h, int i, QtDialogPlatform& p)
 
 void DialogWindowFrame::SetTitle(const std::string& title) { setWindowTitle(qtext(title.c_str())); }
 
+QRect placedialog(const QRect& area, int w, int h, const std::vector<QRect>& others)
+{
+    auto startsthere = [&others](const QRect& r) {
+        for (const QRect& o : others)
+            if (std::abs(o.x() - r.x()) < 8 && std::abs(o.y() - r.y()) < 8)
+                return true;
+        return false;
+    };
+    const QRect centred(area.x() + (area.width() - w) / 2, area.y() + (area.height() - h) / 2, w, h);
+    if (!startsthere(centred))
+        return centred;
+    // Side by side where the screen has room for it.
+    constexpr int gap = 8;
+    for (int y = area.y(); y + h <= area.bottom() + 1; y += h + gap)
+        for (int x = area.x(); x + w <= area.right() + 1; x += w + gap) {
+            const QRect r(x, y, w, h);
+            if (std::none_of(others.begin(), others.end(), [&r](const QRect& o) { return o.intersects(r); }))
+                return r;
+        }
+    // Cascaded, wrapping back to the top left of the area.
+    constexpr int step = 30;
+    QRect r = centred;
+    for (int k = 0; k < 200 && startsthere(r); ++k) {
+        r.translate(step, step);
+        if (r.right() > area.right() || r.bottom() > area.bottom())
+            r.moveTopLeft(QPoint(area.x() + (k % 7) * 7, area.y() + (k % 5) * 5));
+    }
+    return r;
+}
+
 void DialogWindowFrame::ShowCentred(int w, int h)
 {
     w = std::max(w, 1), h = std::max(h, 1);
@@ -112,7 +146,11 @@ void DialogWindowFrame::ShowCentred(int w, int h)
     reported = QSize(w, h);
     QScreen* screen = QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 1024);
-    move(area.x() + (area.width() - w) / 2, area.y() + (area.height() - h) / 2);
+    std::vector<QRect> others;
+    for (QWidget* other : QApplication::topLevelWidgets())
+        if (other != this && other->isVisible() && dynamic_cast<DialogWindowFrame*>(other))
+            others.push_back(other->geometry());
+    move(placedialog(area, w, h, others).topLeft());
     show();
     raise();
     activateWindow();

@@ -7,6 +7,7 @@
 #include "graphics/dialoghost.h"
 
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <QTimer>
 #include <QWidget>
@@ -34,6 +35,12 @@ private:
     };
     std::vector<Wait*> waits;
 };
+
+// Where a w x h window opens in the area: centred, unless another window
+// (others: x, y, width, height) already starts at that corner; then the first
+// place of a grid over the area that overlaps none of them, else the centre
+// stepped down and right until no other starts at the same corner.
+QRect placedialog(const QRect& area, int w, int h, const std::vector<QRect>& others);
 
 class DialogWindowFrame : public QWidget, public DialogFrame {
 public:

@@ -29,8 +29,9 @@ constexpr const char* kNoScheme = "No color scheme selected";
 struct strip {
     int W, H, S;
     explicit strip(const ColorScheme& c) : W(winsizew), H(frameheaderheight()), S(c.stripheight) {}
-    bool titlerow(int x, int y) const { return W - 210 < x && x < W && H < y && y < H + 20; }
-    bool panel(int x, int y) const { return W - 210 < x && x < W && H < y && y < H + S + 20; }
+    static constexpr int STRIPWIDTH = ColorScheme::STRIPWIDTH;
+    bool titlerow(int x, int y) const { return W - STRIPWIDTH < x && x < W && H < y && y < H + 20; }
+    bool panel(int x, int y) const { return W - STRIPWIDTH < x && x < W && H < y && y < H + S + 20; }
     bool buttonrow(int y) const { return H + 24 < y && y < H + 40; }
     bool tabrow(int y) const { return H + S + 20 < y && y < H + S + 36; }
     int tableft(int k) const { return W - 205 + 30 * k; }
@@ -289,6 +290,8 @@ void ColorScheme::selectscheme(int s, chipindi* shown)
 
 // ---- The strip -------------------------------------------------------------------------
 
+int ColorScheme::stripbottom() const { return frameheaderheight() + stripheight + 40; }
+
 int ColorScheme::captionwidth() const
 {
     const int room = winsizew - (horzframepos + 5);
@@ -308,7 +311,7 @@ int ColorScheme::GetColoringSchemePart(int x, int y)
     }
     if (s.titlerow(x, y))
         return selection ? 5 : 3;
-    if (s.W - 210 < x && x < s.W && s.H + 20 < y && y < s.H + s.S + 20)
+    if (s.W - STRIPWIDTH < x && x < s.W && s.H + 20 < y && y < s.H + s.S + 20)
         return selection ? 6 : 4;
     return 0;
 }
@@ -319,7 +322,7 @@ bool ColorScheme::makeroom()
         return false;
     const strip s(*this);
     bool moved = false;
-    if (horzframepos + 10 > s.W - 210) {
+    if (horzframepos + 10 > s.W - STRIPWIDTH) {
         horzframepos = s.W - 220;
         if (scrollbarleft)
             scrollbarleft->MoveTo(horzframepos - 16, s.H);
@@ -400,7 +403,7 @@ void ColorScheme::PaintStrip()
         return;
     const strip s(*this);
     // A heat-map panel grown too narrow or too low closes the strip.
-    if (stripenabled && displaymode() == 0 && (horzframepos + 10 > s.W - 210 || vertframepos < s.H + s.S + 60))
+    if (stripenabled && displaymode() == 0 && (horzframepos + 10 > s.W - STRIPWIDTH || vertframepos < s.H + s.S + 60))
         stripenabled = 0;
     if (stripenabled)
         paintopen();
@@ -434,15 +437,15 @@ void ColorScheme::paintopen()
     setcolor(kShadow);
     setfillstyle(15, kShadow);
     bar(W - 207, H + S + 18, W, H + S + 24);
-    bar(W - 210, H, W, H + S + 21);
+    bar(W - STRIPWIDTH, H, W, H + S + 21);
     setcolor(0xB0B0B0);
     setfillstyle(1, 0xB0B0B0);
-    bar(W - 210, H, W, H + S + 21);
+    bar(W - STRIPWIDTH, H, W, H + S + 21);
     MyDrawPlacard(W - 209, H + 20, W - 1, H + 44, 0);
     // The title row: the selected scheme and the arrow that closes the strip.
     setcolor(kPen);
     setfillstyle(0, 0xFFFFFF);
-    bar(W - 210, H, W, H + 20);
+    bar(W - STRIPWIDTH, H, W, H + 20);
     bar3d(W - 209, H + 1, W - 1, H + 19);
     MyFillButton(W - 207, H + 1, W - 4, H + 15, 0);
     {
@@ -458,13 +461,13 @@ void ColorScheme::paintopen()
         const stripbutton b = buttonof(s, i);
         drawonebutton(b.right, H + 29, b.width, b.label, available[i] ? 1 : 2, 16, 0, b.offset);
     }
-    table.Resize(W - 210, H + 44, 210, S - 24);
+    table.Resize(W - STRIPWIDTH, H + 44, STRIPWIDTH, S - 24);
     table.Paint();
 
     for (int k = 0; k <= nbrschemes; ++k)
         painttab(k);
     setcolor(kPen);
-    line(W - 210, H + S + 20, W, H + S + 20);
+    line(W - STRIPWIDTH, H + S + 20, W, H + S + 20);
 }
 
 void ColorScheme::painttab(int k)
@@ -544,7 +547,7 @@ void ColorScheme::HandleHintinColScheme(int x, int y, char* hint, size_t size)
     hint[0] = 0;
     const strip s(*this);
     const int mode = displaymode();
-    if (!inst || !(s.W - 210 < x && x < s.W) || mode < 0 || mode > 2)
+    if (!inst || !(s.W - STRIPWIDTH < x && x < s.W) || mode < 0 || mode > 2)
         return;
     auto put = [&](const char* text) { snprintf(hint, size, "%s", text); };
     if (s.W - 12 - s.H < x && x < s.W - 10 && 40 <= y && y <= 54) {

@@ -139,6 +139,9 @@ public:
     scheme schemes[MAXSCHEMES];
     chipinstance* inst;
     int16_t stripheight = 180;
+    static constexpr int STRIPWIDTH = 210;
+    // The row below the open strip's tabs and their shadows.
+    int stripbottom() const;
     BHKSColorTable table;
     char tabledrag = 0;
     population* pop;

@@ -82,6 +82,8 @@ public:
     {
         return colscheme && colscheme->enabled && colscheme->stripactive && colscheme->stripenabled;
     }
+    int StripWidth() override { return StripOpen() ? ColorScheme::STRIPWIDTH : 0; }
+    int StripBottom() override { return StripOpen() ? colscheme->stripbottom() : 0; }
     char SetStripActive(char on) override
     {
         if (!colscheme)

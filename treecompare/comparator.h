@@ -166,8 +166,25 @@ public:
     void DrawOneCell(int x, int y, const char* label, unsigned colour, char outlier, char selected);
     void PaintOneClassification(char column, char fast);
     void PaintOneClassificationLinks(char column, char fast);
+    // withlabel off: the line only, its count drawn later where LinkLabels puts it.
     void DrawLinkArrow(short x1, short y1, short x2, short y2, short count, unsigned colour, char outlier, char major,
-                       char selected, int fullcount, char fast);
+                       char selected, int fullcount, char fast, bool withlabel = true);
+    // The count box of an ordinary link as drawn: the link, the counts, the
+    // centre the texts are drawn about, the box (pixels, edges included) and
+    // the left of its texts.
+    struct linklabel {
+        int column;
+        uint32_t cell, link;
+        int count, fullcount;
+        unsigned colour;
+        int cx, cy;
+        int left, top, right, bottom;
+        int textx;
+    };
+    // Every drawn count box, slid along its link (or, when the link has no
+    // room left, off it) so that no two share a pixel; the biggest counts
+    // keep the middle.
+    std::vector<linklabel> LinkLabels();
     // The cell under a point: the info text of the cell selected, or null;
     // keep selects nothing (the hint asks it).
     const char* FindClick(int x, int y, char keep);
@@ -256,6 +273,7 @@ private:
     // The first 32 genes common to two cells as the info text ("%2d %s",
     // with fits their fit in s in percent); null when one is not found.
     const char* genelist(const classstr& s, short g, const classstr& next, short t, int count, bool fits);
+    void drawlinklabel(const linklabel& at);
     void freeslot(classstr& c);
     // The change of the effect when some cells of a column take new y values.
     struct neighbour {

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -154,6 +155,9 @@ void GraphComperator::PaintBody(char fast)
         PaintOneClassification(char(c), fast);
     for (int c = 0; c < nbrclass; ++c)
         PaintOneClassificationLinks(char(c), fast);
+    // Over every line, so that no later link crosses a count.
+    for (const linklabel& at : LinkLabels())
+        drawlinklabel(at);
 }
 
 void GraphComperator::Redraw(char fast)
@@ -280,13 +284,135 @@ void GraphComperator::PaintOneClassificationLinks(char column, char fast)
                     continue;
             }
             DrawLinkArrow(short(cell.x + CELLW), cell.y, target.x, target.y, short(std::min<uint32_t>(c, 32767)),
-                          cell.colour, outlier, char(c > share), selected, int(cell.linkcounts[k]), fast);
+                          cell.colour, outlier, char(c > share), selected, int(cell.linkcounts[k]), fast, false);
         }
     }
 }
 
+namespace {
+
+// A count box about (mx, my): its edges by the kind of count, and where its
+// numbers start. Numbers too wide for the usual 30 pixels widen the box
+// around them, so that no digit reaches past its box into a neighbour's.
+void labelbox(GraphComperator::linklabel& at, int mx, int my)
+{
+    at.cx = mx, at.cy = my;
+    if (at.count <= 2) {
+        // The dots are drawn from 8 pixels above the centre.
+        at.left = mx - 5, at.right = mx + 5, at.top = my - 8, at.bottom = my + 4;
+        at.textx = mx - 3;
+        return;
+    }
+    char text[32];
+    snprintf(text, sizeof text, "%d", at.count);
+    int width = getstringwidth ? getstringwidth(getgrdevice(), text) : 6 * int(strlen(text));
+    if (at.count != at.fullcount) {
+        snprintf(text, sizeof text, "%d", at.count - at.fullcount);
+        width = std::max(width, getstringwidth ? getstringwidth(getgrdevice(), text) : 6 * int(strlen(text)));
+    }
+    // The shaded text reaches a pixel further; 8 pixels of box stay left of it.
+    const int half = std::max(15, (width + 1) / 2 + 4);
+    const int tall = at.count == at.fullcount ? 7 : 14;
+    at.left = mx - half, at.right = mx + half, at.top = my - tall, at.bottom = my + tall;
+    at.textx = half == 15 ? mx - 8 : mx - (width + 1) / 2;
+}
+
+}  // namespace
+
+std::vector<GraphComperator::linklabel> GraphComperator::LinkLabels()
+{
+    struct candidate {
+        linklabel at;
+        int x1, y1, x2, y2;
+    };
+    std::vector<candidate> all;
+    for (int column = 0; column + 1 < nbrclass; ++column) {
+        const classstr& s = Column(column);
+        const classstr& next = Column(column + 1);
+        const uint32_t* filtered = lowfit != 0.0f ? FilteredCounts(column) : nullptr;
+        for (uint32_t g = 0; g < s.nbrgroups; ++g) {
+            const classcell& cell = s.cells[g];
+            for (uint32_t k = 0; k < cell.nbrlinks; ++k, filtered += filtered ? 1 : 0) {
+                const uint32_t t = cell.linkcells[k];
+                if (t >= next.nbrgroups || cell.outlier || next.cells[t].outlier)
+                    continue;
+                const int full = int(std::min<uint32_t>(cell.linkcounts[k], 32767));
+                const int count = filtered ? int(std::min<uint32_t>(*filtered, 32767)) : full;
+                if (count <= 0)
+                    continue;
+                const classcell& target = next.cells[t];
+                candidate c{{column, g, k, count, full, cell.colour, 0, 0, 0, 0, 0, 0, 0},
+                            cell.x + CELLW, VirtualY2LocalY(cell.y) + 10, target.x, VirtualY2LocalY(target.y) + 10};
+                all.push_back(c);
+            }
+        }
+    }
+    std::vector<size_t> byorder(all.size());
+    for (size_t i = 0; i < byorder.size(); ++i)
+        byorder[i] = i;
+    std::stable_sort(byorder.begin(), byorder.end(),
+                     [&all](size_t a, size_t b) { return all[a].at.count > all[b].at.count; });
+    std::vector<linklabel> placed;
+    placed.reserve(all.size());
+    auto fits = [&placed](const linklabel& a) {
+        for (const linklabel& b : placed)
+            if (a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom)
+                return false;
+        return true;
+    };
+    for (size_t i : byorder) {
+        candidate& c = all[i];
+        linklabel& at = c.at;
+        auto tryat = [&](int mx, int my) {
+            labelbox(at, mx, my);
+            return fits(at);
+        };
+        const int mx = (c.x1 + c.x2) / 2, my = (c.y1 + c.y2) / 2;
+        // Along the link, alternately right and left of its middle, no
+        // nearer its ends than 15 % of its length.
+        bool done = tryat(mx, my);
+        for (int step = 1; !done && step <= 28; ++step) {
+            const double f = 0.5 + (step % 2 ? 1 : -1) * 0.025 * ((step + 1) / 2);
+            done = tryat(int(c.x1 + f * (c.x2 - c.x1)), int(c.y1 + f * (c.y2 - c.y1)));
+        }
+        // Then above and below the middle, nearest first.
+        for (int d = 2; !done && d < 4 * int(winsizehclcmp) + 4000; d += 2)
+            done = tryat(mx, my + (d % 4 ? d / 2 : -d / 2));
+        if (!done)
+            tryat(mx, my);
+        placed.push_back(at);
+    }
+    return placed;
+}
+
+void GraphComperator::drawlinklabel(const linklabel& at)
+{
+    const int mx = at.cx, my = at.cy;
+    const bool black = at.colour == 0;
+    const unsigned boxcolour = black ? 0xE0F0C0u : at.colour;
+    char text[32];
+    setcolor(0x000000);
+    if (at.count > 2 && at.count == at.fullcount) {
+        setfillstyle(0, boxcolour);
+        bar(at.left, at.top, at.right, at.bottom);
+        snprintf(text, sizeof text, "%d", at.count);
+        label(at.textx, my - 4, text, black);
+    } else if (at.count > 2) {
+        setfillstyle(black ? 0 : 15, boxcolour);
+        bar(at.left, at.top, at.right, at.bottom);
+        snprintf(text, sizeof text, "%d", at.count);
+        label(at.textx, my - 11, text, black);
+        snprintf(text, sizeof text, "%d", at.count - at.fullcount);
+        label(at.textx, my + 3, text, black);
+    } else if (at.count > 0) {
+        setfillstyle(at.count == at.fullcount || black ? 0 : 15, boxcolour);
+        bar(mx - 5, my - 4, mx + 5, my + 3);
+        label(at.textx, my - 8, at.count == 1 ? "." : "..", black);
+    }
+}
+
 void GraphComperator::DrawLinkArrow(short x1, short y1, short x2, short y2, short count, unsigned colour,
-                                    char outlier, char major, char selected, int fullcount, char fast)
+                                    char outlier, char major, char selected, int fullcount, char fast, bool withlabel)
 {
     if (outlier && !showoutliers)
         return;
@@ -304,26 +430,10 @@ void GraphComperator::DrawLinkArrow(short x1, short y1, short x2, short y2, shor
     if (!outlier) {
         setcolor(colour);
         segment(x1 + 5, ly1, x2 - 5, ly2, major ? 3 : 1);
-        const int mx = (x1 + x2) / 2, my = (ly1 + ly2) / 2;
-        const bool black = colour == 0;
-        const unsigned boxcolour = black ? 0xE0F0C0u : colour;
-        setcolor(0x000000);
-        if (count > 2 && count == fullcount) {
-            setfillstyle(0, boxcolour);
-            bar(mx - 15, my - 7, mx + 15, my + 7);
-            snprintf(text, sizeof text, "%d", int(count));
-            label(mx - 8, my - 4, text, black);
-        } else if (count > 2) {
-            setfillstyle(black ? 0 : 15, boxcolour);
-            bar(mx - 15, my - 14, mx + 15, my + 14);
-            snprintf(text, sizeof text, "%d", int(count));
-            label(mx - 8, my - 11, text, black);
-            snprintf(text, sizeof text, "%d", int(count) - fullcount);
-            label(mx - 8, my + 3, text, black);
-        } else if (count > 0) {
-            setfillstyle(count == fullcount || black ? 0 : 15, boxcolour);
-            bar(mx - 5, my - 4, mx + 5, my + 3);
-            label(mx - 3, my - 8, count == 1 ? "." : "..", black);
+        if (withlabel) {
+            linklabel at{0, 0, 0, count, fullcount, colour, 0, 0, 0, 0, 0, 0, 0};
+            labelbox(at, (x1 + x2) / 2, (ly1 + ly2) / 2);
+            drawlinklabel(at);
         }
         return;
     }
@@ -488,6 +598,21 @@ const char* GraphComperator::CheckClickOnLinks(int x, int y)
 {
     const int vy = LocalY2VirtualY(y), h = LocalSize2VirtualSize(20), h8 = LocalSize2VirtualSize(8);
     auto near = [&](int qx, int qy) { return std::abs(x - qx) <= 3 && std::abs(vy - qy) < h8 / 2; };
+    // Ordinary links by their count boxes, where they are drawn (one pixel of slack around).
+    for (const linklabel& at : LinkLabels()) {
+        if (x < at.left - 1 || x > at.right + 1 || y < at.top - 1 || y > at.bottom + 1)
+            continue;
+        classstr& s = Column(at.column);
+        classstr& next = Column(at.column + 1);
+        const classcell& cell = s.cells[at.cell];
+        selectedlink.source = &s;
+        selectedlink.target = &next;
+        selectedlink.sourcecell = int(at.cell);
+        selectedlink.targetcell = int(cell.linkcells[at.link]);
+        selectedlink.link = int(at.link);
+        return genelist(s, short(at.cell), next, short(cell.linkcells[at.link]), int(cell.linkcounts[at.link]),
+                        true);
+    }
     char line[400];
     for (int c = 0; c + 1 < nbrclass; ++c) {
         classstr& s = Column(c);
@@ -502,17 +627,8 @@ const char* GraphComperator::CheckClickOnLinks(int x, int y)
                 const classcell& target = next.cells[t];
                 const int tx = target.x, ty = target.y + h / 2;
                 const int count = int(cell.linkcounts[k]);
-                if (!cell.outlier && !target.outlier) {
-                    const int mx = (sx + tx) / 2, my = (sy + ty) / 2;
-                    if (!(mx - 15 < x && x < mx + 15 && my - h8 < vy && vy < my + h8))
-                        continue;
-                    selectedlink.source = &s;
-                    selectedlink.target = &next;
-                    selectedlink.sourcecell = int(g);
-                    selectedlink.targetcell = int(t);
-                    selectedlink.link = int(k);
-                    return genelist(s, short(g), next, short(t), count, true);
-                }
+                if (!cell.outlier && !target.outlier)
+                    continue;
                 int q1x = (tx + 3 * sx) / 4, q1y = (ty + 3 * sy) / 4;
                 int q2x = (sx + 3 * tx) / 4, q2y = (sy + 3 * ty) / 4;
                 if (count >= 5) {

@@ -59,6 +59,9 @@ public:
     virtual void SetEnabled(char on) { (void)on; }
     // The strip is open and drawn (the scatter views then lay their grey grid behind it).
     virtual bool StripOpen() { return false; }
+    // The open strip's width and the lowest row it covers (its tabs); 0 and 0 while closed.
+    virtual int StripWidth() { return 0; }
+    virtual int StripBottom() { return 0; }
     // The strip is drawn only while active (pictures leave it out); the
     // previous state.
     virtual char SetStripActive(char on) { (void)on; return 0; }

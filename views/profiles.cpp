@@ -115,6 +115,11 @@ panel panelof(int y)
     p.L = horzframepos + 5;
     p.R = winsizew;
     p.B = vertframepos;
+    // The open scheme strip keeps the top right corner: the graph stands beside
+    // it, unless that would leave the graph too narrow to read.
+    const int strip = schemehooks().StripWidth();
+    if (strip > 0 && y < schemehooks().StripBottom() && p.R - strip - 2 - p.L >= 120)
+        p.R -= strip + 2;
     p.y = y;
     p.Hp = p.B - y;
     p.yz = y + 5 + (p.Hp - 30) / 2;
@@ -166,9 +171,11 @@ void drawscatteraxes(const chipinstance& ci, const float* xs, int y)
 
 void drawcaption(const panel& p, unsigned colour, const char* text, int left)
 {
-    fillbar(left, p.B - 20, p.R - 42, p.B, colour);
-    bar3d(left, p.B - 20, p.R - 42, p.B);
-    ClipScope clip(left, p.B - 20, p.R - 42, p.B);
+    // Below the strip: the caption runs to the maximise buttons.
+    const int right = winsizew - 42;
+    fillbar(left, p.B - 20, right, p.B, colour);
+    bar3d(left, p.B - 20, right, p.B);
+    ClipScope clip(left, p.B - 20, right, p.B);
     outtextxyshaded(left + 5, p.B - 14, text, 0);
 }
 
@@ -264,7 +271,8 @@ void views::displayprofilesinmain(chipindi& self, int, int y, char fast)
     const panel p = panelof(y);
     const uint32_t n = nbrmeasures;
     const bool strip = self.colourstrip || schemehooks().StripOpen();
-    framedbar(p.L, y, p.R + 1, p.B - 20, 0xA0A0A0, strip ? 0xF0F0F0 : 0xFFFFFF);
+    // The whole panel's ground, under the strip too, where the graph no longer reaches.
+    framedbar(p.L, y, winsizew + 1, p.B - 20, 0xA0A0A0, strip ? 0xF0F0F0 : 0xFFFFFF);
     setcolor(0xB0B0B0);
     setfillstyle(1, 0xB0B0B0);
     bar(p.L + 10, y + 5, p.R - 9, p.B - 25);
@@ -276,7 +284,7 @@ void views::displayprofilesinmain(chipindi& self, int, int y, char fast)
     if (!g) {
         drawaxes(p);
         drawcaption(p, 0x00007F, "Click on a group to draw profiles", p.L);
-        MyDrawPlacard(p.R - 42, p.B - 20, p.R, p.B, 1);
+        MyDrawPlacard(winsizew - 42, p.B - 20, winsizew, p.B, 1);
         drawmaximisebuttons(*ci);
         schemehooks().Paint();
         return;
@@ -308,7 +316,7 @@ void views::displayprofilesinmain(chipindi& self, int, int y, char fast)
     framedbar(p.L + 1, p.B - 19, p.L + 19, p.B - 1, 0xC0C0C0, 0xE0E0E0);
     for (int row : {15, 11, 7})
         fillbar(p.L + 4, p.B - row, p.L + 16, p.B - row + 2, 0xB0B0B0);
-    MyDrawPlacard(p.R - 42, p.B - 20, p.R, p.B, 1);
+    MyDrawPlacard(winsizew - 42, p.B - 20, winsizew, p.B, 1);
     drawmaximisebuttons(*ci);
 
     const char clip = ci->biggraphmode == 3;

@@ -44,6 +44,85 @@ csvcell csvcellat(const char* p, const char* end, char sep, char quote)
     return c;
 }
 
+bool csvendsinquotes(const char* begin, const char* end, char sep, char quote)
+{
+    // Only a cell that starts before the line's last quote can be open.
+    const char* last = begin < end ? static_cast<const char*>(memrchr(begin, quote, size_t(end - begin))) : nullptr;
+    for (const char* p = begin; p && p <= last;) {
+        const csvcell c = csvcellat(p, end, sep, quote);
+        if (!c.closed)
+            return true;
+        p = c.next;
+    }
+    return false;
+}
+
+namespace {
+
+// The first line break (LF or CR) at or after p, or end.
+const char* breakat(const char* p, const char* end)
+{
+    const char* lf = find(p, end, '\n');
+    const char* stop = lf ? lf : end;
+    const char* cr = find(p, stop, '\r');
+    return cr ? cr : stop;
+}
+
+// Past the line break at p: CR LF, LF or CR.
+const char* pastbreak(const char* p, const char* end)
+{
+    if (p < end && *p == '\r') {
+        ++p;
+        return p < end && *p == '\n' ? p + 1 : p;
+    }
+    return p < end && *p == '\n' ? p + 1 : p;
+}
+
+} // namespace
+
+char* joinquotedlines(char* begin, char* end, char sep, char quote)
+{
+    if (!find(begin, end, quote))
+        return end;
+    char* w = begin;
+    const auto put = [&](const char* from, const char* to) {
+        if (w != from)
+            memmove(w, from, size_t(to - from));
+        w += to - from;
+    };
+    for (const char* r = begin; r < end;) {
+        const char* const le = breakat(r, end);
+        const char* const next = pastbreak(le, end);
+        // Where the open quoted cell closes; the breaks before are characters of the cell meanwhile.
+        const char* e = le;
+        const char* n = next;
+        bool closed = !csvendsinquotes(r, le, sep, quote);
+        for (size_t k = 0; !closed && k < CSVQUOTEDLINES && n < end; ++k) {
+            e = breakat(n, end);
+            n = pastbreak(e, end);
+            closed = !csvendsinquotes(r, e, sep, quote);
+        }
+        if (!closed || e == le) {
+            put(r, next);
+            r = next;
+            continue;
+        }
+        for (const char* p = r; p < e;) {
+            const char* b = breakat(p, e);
+            put(p, b);
+            if (b < e) {
+                p = pastbreak(b, e);  // before the blank goes over the break
+                *w++ = ' ';
+            } else {
+                p = b;
+            }
+        }
+        put(e, n);
+        r = n;
+    }
+    return w;
+}
+
 size_t copycelltext(char* out, const csvcell& cell, char quote)
 {
     char* w = out;

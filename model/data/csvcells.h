@@ -35,6 +35,19 @@ size_t copycelltext(char* out, const csvcell& cell, char quote = '"');
 void appendcelltext(std::string& out, const csvcell& cell, char quote = '"');
 std::string celltext(const csvcell& cell, char quote = '"');
 
+// Whether a line ends inside a quoted cell: one that is not closed on it.
+bool csvendsinquotes(const char* begin, const char* end, char sep = ',', char quote = '"');
+
+// The most lines a quoted cell runs on over before its quote counts as never closed.
+constexpr size_t CSVQUOTEDLINES = 16;
+
+// Makes a text whose quoted cells run on over line breaks (as spreadsheets
+// write them) into lines of whole cells, as the line-based readers take
+// them: a line break inside a quoted cell that closes within CSVQUOTEDLINES
+// lines becomes one blank; a quote not closed by then stays a cell that runs
+// to the end of its line. In place; answers the text's new end.
+char* joinquotedlines(char* begin, char* end, char sep = ',', char quote = '"');
+
 // Whether a text must be quoted to stay one cell: it holds a quote, the
 // separator or a line break.
 bool csvneedsquotes(std::string_view text, char sep = ',');

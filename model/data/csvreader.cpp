@@ -133,16 +133,7 @@ cellkind cellvalue(std::string_view cell, float& value)
 // the next line (a line break within a name, as spreadsheets write them).
 bool endsinquotes(std::string_view line)
 {
-    if (line.empty() || !memchr(line.data(), '"', line.size()))
-        return false;
-    const char* const end = line.data() + line.size();
-    for (const char* p = line.data(); p;) {
-        const csvcell c = csvcellat(p, end);
-        if (!c.closed)
-            return true;
-        p = c.next;
-    }
-    return false;
+    return csvendsinquotes(line.data(), line.data() + line.size());
 }
 
 // A text with its tabs and NULs as blanks, so that the tab-separated outputs
@@ -502,7 +493,6 @@ struct lineparser {
 // Lines read together: their text, then what each holds.
 constexpr uint32_t LINEBATCH = 256;
 // Lines a quoted cell may run over.
-constexpr size_t MAXQUOTEDLINES = 16;
 
 } // namespace
 
@@ -744,7 +734,7 @@ char chipcore::readcsvdata(const char* path, brenchipdatatype** ext, char mode)
                 std::vector<std::string> taken;
                 bool closed = false;
                 std::string_view l;
-                while (!closed && taken.size() < MAXQUOTEDLINES && nextline(l)) {
+                while (!closed && taken.size() < CSVQUOTEDLINES && nextline(l)) {
                     taken.emplace_back(l);
                     joined.append(1, ' ').append(l);
                     closed = !endsinquotes(joined);

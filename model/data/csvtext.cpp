@@ -1,4 +1,5 @@
 #include "model/data/csvtext.h"
+#include "model/data/csvcells.h"
 
 #include "model/data/dataset.h"
 
@@ -25,16 +26,7 @@ void appendheadernames(std::string& out)
 
 void appendcsvtext(std::string& out, const char* text)
 {
-    out += '"';
-    for (const char* p = text ? text : ""; *p; ++p) {
-        if (*p == '"')
-            out += "\"\"";
-        else if (*p == '\n' || *p == '\r')
-            out += ' ';
-        else
-            out += *p;
-    }
-    out += '"';
+    appendquotedcell(out, text ? text : "");
 }
 
 void appendcsvnumber(std::string& out, float v)

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -66,6 +67,15 @@ BHOpenFile::BHOpenFile(const char* input, const char* outputpath)
         failed += CountLines();
     if (!failed)
         failed += GuessColumnSeparator();
+    if (!failed && AnyLineEndsInQuotes()) {
+        // Cut again with the line breaks inside quoted cells made blanks.
+        free(text);
+        text = strdup(input);
+        *joinquotedlines(text, text + strlen(text), columnseparator) = 0;
+        delete[] lines;
+        lines = nullptr;
+        failed += CountLines();
+    }
     if (!failed)
         failed += CountAllColumns();
     if (!failed)
@@ -132,6 +142,14 @@ int BHOpenFile::GuessColumnSeparator()
         tabbed += lines[i].CountTabs() > 2;
     columnseparator = tabbed * 100 / nbrlines > 80 ? '\t' : ',';
     return 0;
+}
+
+bool BHOpenFile::AnyLineEndsInQuotes() const
+{
+    for (int32_t i = 0; i < nbrlines; ++i)
+        if (csvendsinquotes(lines[i].text, lines[i].text + strlen(lines[i].text), columnseparator))
+            return true;
+    return false;
 }
 
 int BHOpenFile::CountAllColumns()
@@ -278,16 +296,18 @@ void BHOpenFile::Simplify(const char* cell, size_t n, char d, std::string& out)
 void BHOpenFile::quotedcell(const OneLine& line, int32_t column)
 {
     if (column < line.nbrcolumns) {
+        // By the writer rule, so that the name reads back whole: a quoted cell
+        // as its text (closed even when the source never closed it), inner quotes doubled.
         const char* cell = line.cells[column];
-        if (*cell == '"') {
-            output->append(cell);
-        } else {
-            // Inner quotes are doubled so that the name reads back whole.
-            output->append("\"");
-            for (const char* p = cell; *p; ++p)
-                output->append(*p == '"' ? "\"\"" : p, *p == '"' ? 2 : 1);
-            output->append("\"");
-        }
+        const size_t n = strlen(cell);
+        std::string text;
+        if (*cell == '"')
+            appendcelltext(text, csvcellat(cell, cell + n, columnseparator));
+        else
+            text.assign(cell, n);
+        std::string quoted;
+        appendquotedcell(quoted, text);
+        output->append(quoted.data(), quoted.size());
     }
     output->append(",");
 }

@@ -38,6 +38,7 @@ public:
     int FindLineDelimiter();
     int CountLines();
     int GuessColumnSeparator();
+    bool AnyLineEndsInQuotes() const;
     int CountAllColumns();
     int AllocateAllColumns();
     int IsSecondColumnNumeric();

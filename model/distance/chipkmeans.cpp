@@ -1013,16 +1013,61 @@ FITTYPE* chipindi::costf()
     return &costfitness;
 }
 
+namespace {
+
+double sqdist(const float* x, const double* m, uint32_t d)
+{
+    double s = 0.0;
+    for (uint32_t j = 0; j < d; ++j) {
+        const double t = double(x[j]) - m[j];
+        s += t * t;
+    }
+    return s;
+}
+
+// The exact cost under the Euclidean distance: means and squares in
+// double, every sum in gene order, so that the cost depends on the
+// partition alone and tells apart partitions whose costs differ by less
+// than the single-precision sums could.
+double exacteuclid(const chipindi& x)
+{
+    const uint32_t d = nbrmeasures;
+    thread_local std::vector<double> means;
+    thread_local std::vector<uint32_t> place;
+    place.assign(size_t(x.groupslots) + 1, NOCLUSTER);
+    for (uint32_t p = 0; p < x.nbrgroups; ++p)
+        place[x.conttab[p].grpnumber] = p;
+    means.assign(size_t(x.nbrgroups) * d, 0.0);
+    for (uint32_t o = 0; o < x.nbrobj; ++o)
+        if (const uint32_t p = place[x.objgroup[o]]; p != NOCLUSTER)
+            for (uint32_t j = 0; j < d; ++j)
+                means[size_t(p) * d + j] += double(x.wrkdata[o][j]);
+    for (uint32_t p = 0; p < x.nbrgroups; ++p)
+        for (uint32_t j = 0; j < d; ++j)
+            means[size_t(p) * d + j] /= double(x.groupat(p).grpsize);
+    double total = 0.0;
+    for (uint32_t o = 0; o < x.nbrobj; ++o)
+        if (const uint32_t p = place[x.objgroup[o]]; p != NOCLUSTER)
+            total += sqdist(x.wrkdata[o], &means[size_t(p) * d], d);
+    return total;
+}
+
+} // namespace
+
 void chipindi::exactfitness()
 {
+    eval();
+    acquirethreaddata();
+    if (!NORMALIZEDATA && nounknownvalues && !gmixasin && !sourcegroup) {
+        static_cast<Dfitness*>(fitness)->value = exacteuclid(*this);
+        return;
+    }
     // The variances are summed in single precision in the members' order,
     // which differs with the path that built the clustering. Here each
     // gene's distance to its cluster's mean (which the exact sums make the
     // same for the same members) is taken afresh, the squares summed in
     // double in gene order and the clusters in the order of their first
     // genes: one partition, one cost.
-    eval();
-    acquirethreaddata();
     thread_local std::vector<uint32_t> members;
     thread_local std::vector<std::pair<uint32_t, double>> sums;
     sums.clear();

@@ -38,6 +38,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -339,127 +340,247 @@ private:
 constexpr long long I8LO = -128, U8HI = 255, I16LO = -32768, I16HI = 32767;
 constexpr long long I32LO = std::numeric_limits<int32_t>::min(), U32HI = std::numeric_limits<uint32_t>::max();
 
+// A name or text that stays on its line.
+std::string oneline(const char* text)
+{
+    std::string s = text ? text : "";
+    std::replace(s.begin(), s.end(), '\n', ' ');
+    std::replace(s.begin(), s.end(), '\r', ' ');
+    return s;
+}
+
 // ---- The settings of "FileParam" ------------------------------------------------------
 
-struct fileparams {
-    long long generation = 0, bestcopyage = 0;
-    long long biggraphmode = 0, showpoints = 0, showhulls = 0, translucent = 1, hulledges = 1, showpca = 0,
-              showunass = 0, showlines = 0, showcenters = 0, showvariances = 0, showvalactivities = 0,
-              index1clo = 0, index2clo = 0, nofshownclo = 0, selobjclo = 0, selectx = 0, selecty = 0, selectz = 0,
-              mode2d = 0, simplepoints = 0, stripmovevisible = 0, selectedgene = -1, listisup = 0,
-              drawallgenes = 0, nbrinit = 0, nbrmutate = 0, shownoise = 0, popsize = 0;
-    double deltax = 0.0, deltay = 0.0, perspec = 1.0, nbrcross = 0.0, dscreen = 0.0, teta1 = 0.0, teta2 = 0.0,
-           maxvalue = 0.0, filter = 0.0;
-    bool hasdeltax = false, hasdeltay = false, hasperspec = false, hasshownoise = false, hasfilter = false;
+// What a reader does with a setting.
+enum class use {
+    required,  // missing or unusable, the project is refused
+    optional,  // missing gives the fallback (and the warning, if any); unusable refuses
+    given,     // missing leaves the value held; unusable refuses
+    kept,      // missing or unusable leaves the value held (written before it was read)
+    told,      // written for the person reading the file, never read
 };
 
-// Reads the settings in the order the program has always read them.
+// One setting of the section: its key, how it is written, what a reader does
+// with it and the range a value read must lie in; the one list that drives
+// writing, reading and applying.
+struct viewsetting {
+    const char* key;
+    const char* format;  // "%d" or a fixed-point format
+    use how;
+    double low, high;    // a value read lies in [low, high] (a real above low); equal: any finite real
+    double (*get)(const chipinstance&, const chipindi&);
+    void (*set)(chipinstance&, population&, double);  // null: read, checked by the caller
+    bool truncated = false;       // a number whose integer part is kept
+    double fallback = 0.0;        // an optional setting's value when missing
+    const char* warning = nullptr;
+    bool (*present)() = nullptr;  // written and read only while this holds
+    void (*put)(FILE*, const viewsetting&) = nullptr;  // writes a value that is no number
+};
+
+constexpr long long I32HI = std::numeric_limits<int32_t>::max();
+constexpr double REAL = 0.0;      // a real's range is not checked
+constexpr double LASTGENE = -2.0; // high end: the index of the last gene
+
+double byteof(unsigned char v) { return double(static_cast<signed char>(v)); }
+unsigned char tobyte(double v) { return static_cast<unsigned char>(static_cast<long long>(v)); }
+
+bool comparatorshown() { return windowhooks().haspane(ProjectPane::comparator) && comparatorsections().takes(); }
+// The comparator's noise switch (NOISE) or filter value, and either set
+// with the other kept.
+enum { NOISE, FILTER };
+double comparatorsetting(int which)
+{
+    signed char noise = 0;
+    float filter = 0.0f;
+    comparatorsections().settings(&noise, &filter);
+    return which == NOISE ? double(noise) : double(filter);
+}
+void setcomparatorsetting(int which, double v)
+{
+    if (!comparatorsections().takes())
+        return;
+    const double noise = which == NOISE ? v : comparatorsetting(NOISE);
+    const double filter = which == FILTER ? v : comparatorsetting(FILTER);
+    comparatorsections().setsettings(static_cast<signed char>(static_cast<long long>(noise)), float(filter));
+}
+
+// A byte, 16-bit or 32-bit member of the instance.
+#define VIEWBYTE(name, how) \
+    {#name, "%d", how, I8LO, U8HI, [](const chipinstance& ci, const chipindi&) { return byteof(ci.name); }, \
+     [](chipinstance& ci, population&, double v) { ci.name = tobyte(v); }}
+#define VIEWINT(name, type, low, high) \
+    {#name, "%d", use::required, low, high, \
+     [](const chipinstance& ci, const chipindi&) { return double(type(ci.name)); }, \
+     [](chipinstance& ci, population&, double v) { ci.name = decltype(ci.name)(type(v)); }}
+#define VIEWREAL(name, format, how) \
+    {#name, format, how, REAL, REAL, [](const chipinstance& ci, const chipindi&) { return double(ci.name); }, \
+     [](chipinstance& ci, population&, double v) { ci.name = float(v); }}
+
+// In the order written; a reader finds each key wherever it stands.
+const std::vector<viewsetting>& viewsettings()
+{
+    using I = const chipinstance&;
+    using X = const chipindi&;
+    static const std::vector<viewsetting> table = {
+        {"generation", "%d", use::required, -1, U32HI,
+         [](I, X x) { return double(int32_t(x.pop ? x.pop->generation : 0)); },
+         [](chipinstance&, population& p, double v) { p.generation = uint32_t(int64_t(v)); }},
+        {"bestcopyage", "%d", use::required, -1, U32HI, [](I, X x) { return double(int32_t(x.pop ? x.pop->age : 0)); },
+         [](chipinstance&, population& p, double v) {
+             p.age = uint32_t(int64_t(v));
+             if (p.maxage && p.age >= p.maxage)
+                 p.ignoremaxage = true;
+         }},
+        {"algversion", "%s", use::told, REAL, REAL, nullptr, nullptr, false, 0.0, nullptr,
+         [] { return thisapplication != nullptr; },
+         [](FILE* f, const viewsetting& s) {
+             PutOneValue(f, s.key, "%s", oneline(thisapplication->releasename()).c_str());
+         }},
+        VIEWBYTE(biggraphmode, use::required),
+        VIEWBYTE(showpoints, use::required),
+        VIEWBYTE(showhulls, use::required),
+        {"translucent3D", "%d", use::optional, I8LO, U8HI, [](I, X) { return byteof(translucent3D); },
+         [](chipinstance&, population&, double v) { translucent3D = tobyte(v); }, false, 1.0},
+        {"drawhulledges", "%d", use::optional, I8LO, U8HI, [](I, X) { return byteof(drawhulledges); },
+         [](chipinstance&, population&, double v) { drawhulledges = tobyte(v); }, false, 1.0},
+        VIEWBYTE(showpca, use::required),
+        VIEWBYTE(showunass, use::required),
+        VIEWBYTE(showlines, use::required),
+        VIEWBYTE(showcenters, use::required),
+        VIEWBYTE(showvariances, use::required),
+        // The scatter views colour by the same switch.
+        {"showvalactivities", "%d", use::required, I8LO, U8HI, [](I ci, X) { return byteof(ci.showvalactivities); },
+         [](chipinstance& ci, population&, double v) { ci.showvalactivities = ci.colorbyvalue = tobyte(v); }},
+        VIEWINT(index1clo, int32_t, I32LO, I32HI),
+        VIEWINT(index2clo, int32_t, I32LO, I32HI),
+        // The shifts are written without their fractions.
+        {"deltax", "%d", use::optional, REAL, REAL, [](I ci, X) { return double(int(ci.deltax)); },
+         [](chipinstance& ci, population&, double v) { ci.deltax = float(v); }, true, 0.0,
+         "*** Warning deltax not found\n"},
+        {"deltay", "%d", use::optional, REAL, REAL, [](I ci, X) { return double(int(ci.deltay)); },
+         [](chipinstance& ci, population&, double v) { ci.deltay = float(v); }, true, 0.0,
+         "*** Warning deltay not found\n"},
+        {"perspec", "%.3f", use::optional, REAL, REAL, [](I ci, X) { return double(ci.perspec); },
+         [](chipinstance& ci, population&, double v) { ci.perspec = float(v); }, false, 1.0,
+         "*** Warning perspec not found\n"},
+        VIEWINT(nofshownclo, int32_t, I32LO, U32HI),
+        VIEWINT(selobjclo, int32_t, I32LO, U32HI),
+        VIEWINT(selectx, int16_t, I16LO, I16HI),
+        VIEWINT(selecty, int16_t, I16LO, I16HI),
+        VIEWINT(selectz, int16_t, I16LO, I16HI),
+        VIEWINT(mode2d, int16_t, I16LO, I16HI),
+        VIEWREAL(dscreen, "%.3f", use::required),
+        VIEWREAL(teta1, "%.3f", use::required),
+        VIEWREAL(teta2, "%.3f", use::required),
+        VIEWREAL(teta3, "%.3f", use::kept),
+        // Point modes 0-5 are drawn; anything else is taken as the nearest.
+        {"simplepoints", "%d", use::required, I8LO, U8HI, [](I ci, X) { return byteof(ci.simplepoints); },
+         [](chipinstance& ci, population&, double v) { ci.simplepoints = tobyte(v < 0 ? 0 : v > 5 ? 5 : v); }},
+        VIEWBYTE(stripmovevisible, use::required),
+        // An index into the genes.
+        VIEWINT(selectedgene, int32_t, -1, LASTGENE),
+        VIEWREAL(maxvalue, "%.5f", use::required),
+        // Scales: "%.5f" may write a tiny one as 0, which is no scale.
+        {"locmaxvalue", "%.5f", use::kept, 0.0, HUGE_VAL, [](I ci, X) { return double(ci.locmaxvalue); },
+         [](chipinstance& ci, population&, double v) { ci.locmaxvalue = float(v); }},
+        {"chomaxvalue", "%.5f", use::kept, 0.0, HUGE_VAL, [](I ci, X) { return double(ci.chomaxvalue); },
+         [](chipinstance& ci, population&, double v) { ci.chomaxvalue = float(v); }},
+        VIEWBYTE(listisup, use::required),
+        VIEWBYTE(drawallgenes, use::required),
+        VIEWINT(nbrinit, int32_t, I32LO, U32HI),
+        VIEWINT(nbrmutate, int32_t, I32LO, U32HI),
+        {"nbrcross", "%d", use::required, REAL, REAL, [](I ci, X) { return double(int32_t(ci.nbrcross)); },
+         [](chipinstance& ci, population&, double v) { ci.nbrcross = uint32_t(int64_t(v)); }, true},
+        {"NBROBJ", "%d", use::told, REAL, REAL, [](I, X x) { return double(int32_t(x.nbrobj)); }, nullptr},
+        {"nbrmeasures", "%d", use::told, REAL, REAL, [](I, X) { return double(int32_t(nbrmeasures)); }, nullptr},
+        {"rejecttotal", "%d", use::told, REAL, REAL, [](I ci, X) { return double(int32_t(ci.rejecttotal)); }, nullptr},
+        // The comparator pane's own two, while it is shown.
+        {"shownoiseval", "%d", use::given, I8LO, U8HI, [](I, X) { return comparatorsetting(NOISE); },
+         [](chipinstance&, population&, double v) { setcomparatorsetting(NOISE, v); }, false, 0.0, nullptr,
+         comparatorshown},
+        {"filterval", "%.3f", use::given, REAL, REAL, [](I, X) { return comparatorsetting(FILTER); },
+         [](chipinstance&, population&, double v) { setcomparatorsetting(FILTER, v); }, false, 0.0, nullptr,
+         comparatorshown},
+        // Checked against the population by the reader, never applied.
+        {"POPSIZE", "%d", use::required, 1, MAXPOPSIZE, [](I, X x) { return double(int32_t(x.pop ? x.pop->popsize : 1)); },
+         nullptr},
+    };
+    return table;
+}
+
+#undef VIEWBYTE
+#undef VIEWINT
+#undef VIEWREAL
+
+// The settings read from a section, one per row of the table (unset: missing
+// or left alone).
+struct fileparams {
+    std::vector<std::optional<double>> values;
+    std::vector<bool> missing;
+    long long popsize = 0;
+};
+
+// The number a setting's text spells, within its range.
+bool settingvalue(const viewsetting& s, std::string_view text, uint32_t genes, double& x)
+{
+    if (s.format[1] == 'd' && !s.truncated) {
+        long long n;
+        const double high = s.high == LASTGENE ? double(genes) - 1 : s.high;
+        if (!wholeinteger(text, n) || double(n) < s.low || double(n) > high)
+            return false;
+        x = double(n);
+        return true;
+    }
+    if (!wholereal(text, x) || (s.truncated && std::fabs(x) > U32HI))
+        return false;
+    if (s.truncated)
+        x = std::trunc(x);
+    return s.low == s.high || (x > s.low && x <= s.high);
+}
+
+// Reads and checks every setting; nothing is applied. The first setting
+// missing or unusable is named in `failed`.
 bool readfileparams(const std::string& body, uint32_t genes, fileparams& v, std::string& failed)
 {
-    keyreader r(body);
-    r.integer("biggraphmode", I8LO, U8HI, v.biggraphmode, true);
-    r.integer("bestcopyage", -1, U32HI, v.bestcopyage, true);
-    r.integer("generation", -1, U32HI, v.generation, true);
-    r.integer("showpoints", I8LO, U8HI, v.showpoints, true);
-    r.integer("translucent3D", I8LO, U8HI, v.translucent, false);
-    r.integer("drawhulledges", I8LO, U8HI, v.hulledges, false);
-    r.integer("showhulls", I8LO, U8HI, v.showhulls, true);
-    r.integer("showpca", I8LO, U8HI, v.showpca, true);
-    r.integer("showunass", I8LO, U8HI, v.showunass, true);
-    r.integer("showlines", I8LO, U8HI, v.showlines, true);
-    v.hasdeltax = r.real("deltax", v.deltax, false, true);
-    v.hasdeltay = r.real("deltay", v.deltay, false, true);
-    v.hasperspec = r.real("perspec", v.perspec, false);
-    r.integer("showcenters", I8LO, U8HI, v.showcenters, true);
-    r.integer("showvariances", I8LO, U8HI, v.showvariances, true);
-    r.integer("showvalactivities", I8LO, U8HI, v.showvalactivities, true);
-    r.integer("index1clo", I32LO, std::numeric_limits<int32_t>::max(), v.index1clo, true);
-    r.integer("index2clo", I32LO, std::numeric_limits<int32_t>::max(), v.index2clo, true);
-    r.integer("nofshownclo", I32LO, U32HI, v.nofshownclo, true);
-    r.integer("selobjclo", I32LO, U32HI, v.selobjclo, true);
-    r.integer("selectx", I16LO, I16HI, v.selectx, true);
-    r.integer("selecty", I16LO, I16HI, v.selecty, true);
-    r.integer("selectz", I16LO, I16HI, v.selectz, true);
-    r.integer("mode2d", I16LO, I16HI, v.mode2d, true);
-    r.integer("simplepoints", I8LO, U8HI, v.simplepoints, true);
-    r.integer("stripmovevisible", I8LO, U8HI, v.stripmovevisible, true);
-    // The selected gene is an index into the genes.
-    r.integer("selectedgene", -1, (long long)genes - 1, v.selectedgene, true);
-    r.integer("listisup", I8LO, U8HI, v.listisup, true);
-    r.integer("drawallgenes", I8LO, U8HI, v.drawallgenes, true);
-    r.integer("nbrinit", I32LO, U32HI, v.nbrinit, true);
-    r.integer("nbrmutate", I32LO, U32HI, v.nbrmutate, true);
-    r.real("nbrcross", v.nbrcross, true, true);
-    r.real("dscreen", v.dscreen, true);
-    r.real("teta1", v.teta1, true);
-    r.real("teta2", v.teta2, true);
-    r.real("maxvalue", v.maxvalue, true);
-    // Written only while the comparison pane exists: a project saved
-    // without it must still open.
-    v.hasshownoise = r.integer("shownoiseval", I8LO, U8HI, v.shownoise, false);
-    v.hasfilter = r.real("filterval", v.filter, false);
-    r.integer("POPSIZE", 1, MAXPOPSIZE, v.popsize, true);
-    failed = r.failedkey;
-    return r.ok;
+    const auto& table = viewsettings();
+    v.values.assign(table.size(), std::nullopt);
+    v.missing.assign(table.size(), false);
+    failed.clear();
+    for (size_t i = 0; i < table.size(); ++i) {
+        const viewsetting& s = table[i];
+        if (s.how == use::told || (s.present && !s.present()))
+            continue;
+        std::string_view text;
+        double x = 0.0;
+        if (!keyvalue(body, s.key, text)) {
+            v.missing[i] = true;
+            if (s.how == use::optional)
+                v.values[i] = s.fallback;
+            else if (s.how == use::required && failed.empty())
+                failed = s.key;
+        } else if (settingvalue(s, text, genes, x)) {
+            v.values[i] = x;
+        } else if (s.how != use::kept && failed.empty()) {
+            failed = s.key;
+            cwritef(LOGRED, "*** Error : The project's value of %s is not usable.\n", s.key);
+        }
+        if (!s.set && v.values[i])
+            v.popsize = (long long)*v.values[i];
+    }
+    return failed.empty();
 }
 
 void applyfileparams(const fileparams& v, chipinstance& ci, population& p)
 {
-    const auto u8 = [](long long x) { return static_cast<unsigned char>(x); };
-    p.generation = uint32_t(v.generation);
-    p.age = uint32_t(v.bestcopyage);
-    if (p.maxage && p.age >= p.maxage)
-        p.ignoremaxage = true;
-    ci.biggraphmode = u8(v.biggraphmode);
-    ci.showpoints = u8(v.showpoints);
-    translucent3D = u8(v.translucent);
-    drawhulledges = u8(v.hulledges);
-    ci.showhulls = u8(v.showhulls);
-    ci.showpca = u8(v.showpca);
-    ci.showunass = u8(v.showunass);
-    ci.showlines = u8(v.showlines);
-    if (!v.hasdeltax)
-        cwritef(LOGBLACK, "*** Warning deltax not found\n");
-    ci.deltax = float(v.deltax);
-    if (!v.hasdeltay)
-        cwritef(LOGBLACK, "*** Warning deltay not found\n");
-    ci.deltay = float(v.deltay);
-    if (!v.hasperspec)
-        cwritef(LOGBLACK, "*** Warning perspec not found\n");
-    ci.perspec = float(v.perspec);
-    ci.showcenters = u8(v.showcenters);
-    ci.showvariances = u8(v.showvariances);
-    ci.showvalactivities = ci.colorbyvalue = u8(v.showvalactivities);
-    ci.index1clo = int32_t(v.index1clo);
-    ci.index2clo = int32_t(v.index2clo);
-    ci.nofshownclo = uint32_t(v.nofshownclo);
-    ci.selobjclo = int32_t(v.selobjclo);
-    ci.selectx = int16_t(v.selectx);
-    ci.selecty = int16_t(v.selecty);
-    ci.selectz = int16_t(v.selectz);
-    ci.mode2d = int16_t(v.mode2d);
-    windowhooks().viewsettingsread(ci);
-    // Point modes 0-5 are drawn; anything else is taken as the nearest.
-    ci.simplepoints = u8(v.simplepoints < 0 ? 0 : v.simplepoints > 5 ? 5 : v.simplepoints);
-    ci.stripmovevisible = u8(v.stripmovevisible);
-    ci.selectedgene = int32_t(v.selectedgene);
-    ci.listisup = u8(v.listisup);
-    ci.drawallgenes = u8(v.drawallgenes);
-    ci.nbrinit = uint32_t(v.nbrinit);
-    ci.nbrmutate = uint32_t(v.nbrmutate);
-    ci.nbrcross = uint32_t(int64_t(v.nbrcross));
-    ci.dscreen = float(v.dscreen);
-    ci.teta1 = float(v.teta1);
-    ci.teta2 = float(v.teta2);
-    ci.maxvalue = float(v.maxvalue);
-    ComparatorSections& comparator = comparatorsections();
-    if (windowhooks().haspane(ProjectPane::comparator) && comparator.takes() && (v.hasshownoise || v.hasfilter)) {
-        signed char noise = 0;
-        float filter = 0.0f;
-        comparator.settings(&noise, &filter);
-        comparator.setsettings(v.hasshownoise ? static_cast<signed char>(v.shownoise) : noise,
-                               v.hasfilter ? float(v.filter) : filter);
+    const auto& table = viewsettings();
+    for (size_t i = 0; i < table.size(); ++i) {
+        const viewsetting& s = table[i];
+        if (s.warning && v.missing[i])
+            cwritef(LOGBLACK, "%s", s.warning);
+        if (s.set && v.values[i])
+            s.set(ci, p, *v.values[i]);
     }
+    windowhooks().viewsettingsread(ci);
 }
 
 // ---- The stored solutions ------------------------------------------------------------
@@ -635,74 +756,21 @@ bool faststopped()
 
 // ---- Writing ---------------------------------------------------------------------------
 
-// A name or text that stays on its line.
-std::string oneline(const char* text)
-{
-    std::string s = text ? text : "";
-    std::replace(s.begin(), s.end(), '\n', ' ');
-    std::replace(s.begin(), s.end(), '\r', ' ');
-    return s;
-}
-
 void writefileparam(FILE* f, const chipindi& x, const chipinstance* ci)
 {
     PutOneValue(f, "hasclusteringdata", "%d", 1);
     if (!ci)
         return;
-    const population* p = x.pop;
-    const auto i8 = [](unsigned char v) { return int(static_cast<signed char>(v)); };
-    PutOneValue(f, "generation", "%ld", long(int32_t(p ? p->generation : 0)));
-    PutOneValue(f, "bestcopyage", "%ld", long(int32_t(p ? p->age : 0)));
-    if (thisapplication)
-        PutOneValue(f, "algversion", "%s", oneline(thisapplication->releasename()).c_str());
-    PutOneValue(f, "biggraphmode", "%d", i8(ci->biggraphmode));
-    PutOneValue(f, "showpoints", "%d", i8(ci->showpoints));
-    PutOneValue(f, "showhulls", "%d", i8(ci->showhulls));
-    PutOneValue(f, "translucent3D", "%d", i8(translucent3D));
-    PutOneValue(f, "drawhulledges", "%d", i8(drawhulledges));
-    PutOneValue(f, "showpca", "%d", i8(ci->showpca));
-    PutOneValue(f, "showunass", "%d", i8(ci->showunass));
-    PutOneValue(f, "showlines", "%d", i8(ci->showlines));
-    PutOneValue(f, "showcenters", "%d", i8(ci->showcenters));
-    PutOneValue(f, "showvariances", "%d", i8(ci->showvariances));
-    PutOneValue(f, "showvalactivities", "%d", i8(ci->showvalactivities));
-    PutOneValue(f, "index1clo", "%d", int(ci->index1clo));
-    PutOneValue(f, "index2clo", "%d", int(ci->index2clo));
-    PutOneValue(f, "deltax", "%d", int(ci->deltax));
-    PutOneValue(f, "deltay", "%d", int(ci->deltay));
-    PutOneValue(f, "perspec", "%.3f", double(ci->perspec));
-    PutOneValue(f, "nofshownclo", "%d", int32_t(ci->nofshownclo));
-    PutOneValue(f, "selobjclo", "%d", ci->selobjclo);
-    PutOneValue(f, "selectx", "%d", int(ci->selectx));
-    PutOneValue(f, "selecty", "%d", int(ci->selecty));
-    PutOneValue(f, "selectz", "%d", int(ci->selectz));
-    PutOneValue(f, "mode2d", "%d", int(ci->mode2d));
-    PutOneValue(f, "dscreen", "%.3f", double(ci->dscreen));
-    PutOneValue(f, "teta1", "%.3f", double(ci->teta1));
-    PutOneValue(f, "teta2", "%.3f", double(ci->teta2));
-    PutOneValue(f, "teta3", "%.3f", double(ci->teta3));
-    PutOneValue(f, "simplepoints", "%d", i8(ci->simplepoints));
-    PutOneValue(f, "stripmovevisible", "%d", i8(ci->stripmovevisible));
-    PutOneValue(f, "selectedgene", "%d", ci->selectedgene);
-    PutOneValue(f, "maxvalue", "%.5f", double(ci->maxvalue));
-    PutOneValue(f, "locmaxvalue", "%.5f", double(ci->locmaxvalue));
-    PutOneValue(f, "chomaxvalue", "%.5f", double(ci->chomaxvalue));
-    PutOneValue(f, "listisup", "%d", i8(ci->listisup));
-    PutOneValue(f, "drawallgenes", "%d", i8(ci->drawallgenes));
-    PutOneValue(f, "nbrinit", "%d", int32_t(ci->nbrinit));
-    PutOneValue(f, "nbrmutate", "%d", int32_t(ci->nbrmutate));
-    PutOneValue(f, "nbrcross", "%d", int32_t(ci->nbrcross));
-    PutOneValue(f, "NBROBJ", "%d", int32_t(x.nbrobj));
-    PutOneValue(f, "nbrmeasures", "%d", int32_t(nbrmeasures));
-    PutOneValue(f, "rejecttotal", "%d", int32_t(ci->rejecttotal));
-    if (windowhooks().haspane(ProjectPane::comparator) && comparatorsections().takes()) {
-        signed char noise = 0;
-        float filter = 0.0f;
-        comparatorsections().settings(&noise, &filter);
-        PutOneValue(f, "shownoiseval", "%d", int(noise));
-        PutOneValue(f, "filterval", "%.3f", double(filter));
+    for (const viewsetting& s : viewsettings()) {
+        if (s.present && !s.present())
+            continue;
+        if (s.put)
+            s.put(f, s);
+        else if (s.format[1] == 'd')
+            PutOneValue(f, s.key, "%d", int(s.get(*ci, x)));
+        else
+            PutOneValue(f, s.key, "%.*f", s.format[2] - '0', s.get(*ci, x));  // "%.3f" or "%.5f"
     }
-    PutOneValue(f, "POPSIZE", "%d", int32_t(p ? p->popsize : 1));
 }
 
 void writerunparams(FILE* f, const chipindi& x)

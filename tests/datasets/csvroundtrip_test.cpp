@@ -1,7 +1,7 @@
 // The dataset tools' outputs through the command line read back, by the
 // clustering reader, to the genes and values they were given: quotes,
-// doubled quotes, commas, bars and non-ASCII in names and descriptions, and
-// zeros with a sign.
+// doubled quotes, commas, bars, tabs, non-ASCII and quoted line breaks in
+// names and descriptions, and zeros with a sign.
 #include "datasets/datasetfile.h"
 #include "modelfixture.h"
 
@@ -17,6 +17,7 @@ const char* const kGenes[] = {
     "\"a,b\",\"x|y\",+0,3,4\n",
     "g\"\"2,\"caf\xc3\xa9 \"\"\"\"\",5,6,7\n",
     "g|3,plain,7,8,-1\n",
+    "\"t\tb\",\"two\nlines\",1,-2,3\n",  // a tab, and a line break the readers take as a blank
 };
 
 // Keeps every gene: adds 0.
@@ -69,7 +70,8 @@ TEST_F(RoundTrip, TheFilterKeepingEveryGeneGivesTheSameGenesFivePassesOn)
     writefile("data.csv", original());
     writefile("all.fil", kKeepAll);
     const Genes given = genes("data.csv");
-    ASSERT_EQ(given.size(), 4u) << host.log;
+    ASSERT_EQ(given.size(), 5u) << host.log;
+    EXPECT_EQ(given.at("t b").description, "two lines");
     EXPECT_EQ(given.at("q\"uote_0").description, "say \"hi\", ok");
     EXPECT_EQ(given.at("a,b").values, (std::vector<float>{0, 3, 4}));
     std::string in = "data.csv";
@@ -109,12 +111,12 @@ TEST_F(RoundTrip, TheMergerOfTheSetSplitInTwoGivesTheSameGenes)
     writefile("one.csv", one);
     writefile("two.csv", two);
     writefile("more.csv", "\"Class|Sample\",\"Description\",\"D|s4\"\n\"q\"\"uote_0\",,9\n\"a,b\",,9\ng\"\"2,,9\n"
-                          "g|3,,9\n");
+                          "g|3,,9\n\"t\tb\",,9\n");
     const Genes given = [&] {
         writefile("data.csv", original());
         return genes("data.csv");
     }();
-    ASSERT_EQ(given.size(), 4u);
+    ASSERT_EQ(given.size(), 5u);
     ASSERT_EQ(run("--merge one.csv --merge two.csv --save-merged m1.csv"), 0) << slurp(dir / "err.txt");
     EXPECT_EQ(genes("m1.csv"), given) << slurp(dir / "m1.csv") << host.log;
     // Four more passes, each adding an experiment: the genes, their
@@ -124,6 +126,13 @@ TEST_F(RoundTrip, TheMergerOfTheSetSplitInTwoGivesTheSameGenes)
         ASSERT_EQ(run("--merge " + in + " --merge more.csv --save-merged " + out), 0) << slurp(dir / "err.txt");
         EXPECT_EQ(genes(out), given) << "pass " << pass << ":\n" << slurp(dir / out);
     }
+    // A gene the other file lacks ends in a comma (its last value missing),
+    // and the merger takes its own output again.
+    writefile("gap.csv", "\"Class|Sample\",\"Description\",\"E|s5\"\n\"a,b\",,1\n");
+    ASSERT_EQ(run("--merge m1.csv --merge gap.csv --save-merged g1.csv"), 0) << slurp(dir / "err.txt");
+    ASSERT_NE(slurp(dir / "g1.csv").find(",1,-2,3,\n"), std::string::npos) << slurp(dir / "g1.csv");
+    ASSERT_EQ(run("--merge g1.csv --merge gap.csv --save-merged g2.csv"), 0) << slurp(dir / "err.txt");
+    EXPECT_EQ(genes("g2.csv"), given) << slurp(dir / "g2.csv");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "datasets/beforeloadclip.h"
 #include "datasets/dataimport.h"
 #include "dialogtesthost.h"
+#include "graphics/grpixels.h"
 
 #include <gtest/gtest.h>
 
@@ -246,6 +247,59 @@ TEST_F(Wizard, OtherDelimiterAndTheExplorerShortcut)
     host.key(27);
     EXPECT_EQ(d.ShowDialog(), 0);
     EXPECT_EQ(host.shown, (Strings{"show 750 544", "show 800 600"}));
+}
+
+// The grid's colours at each step are those the help page names.
+TEST_F(Wizard, GridColoursAreThoseTheHelpNames)
+{
+    // The page's words without its tags, lines joined.
+    std::string help;
+    bool intag = false;
+    for (const char c : read(KV_SOURCE_DIR "/app/Help/HowTo/DataImporter.htm")) {
+        if (c == '<' || c == '>')
+            intag = c == '<';
+        else if (!intag)
+            help += c == '\n' ? ' ' : c;
+    }
+    ASSERT_FALSE(help.empty());
+    struct Seen {
+        int column, line;
+        unsigned colour;
+        const char* words;
+    };
+    std::vector<Seen> expected, seen;
+    auto look = [&](int column, int line, unsigned colour, const char* words) {
+        expected.push_back({column, line, colour, words});
+        check([&, column, line, colour, words] {
+            DialogHost::ImageLock lock(host.dialogs, 0);
+            const uint16_t p = lock.image()->pixel(50 + (column - 1) * 100 + 50, 76 + 14 * line + 7);
+            seen.push_back({column, line, p == grpixel(colour) ? colour : ~0u, words});
+        });
+    };
+    DataImport d("Import data", W, H, nullptr, nullptr);
+    load(d, "Probe\tDesc\tA\nq1\t\t1\t2\nq2\tfoo\t3\t4\nq3\tbar\t5\t6\n");
+    next();
+    look(2, 1, 0xFFFF00, "Cells shown light blue (cyan) are empty");
+    look(4, 0, 0x8080FF, "light red ones are missing at the end of a short line");
+    next();
+    click(W - 340 + 10, H - 16);  // Auto guess
+    next();
+    cell(1, 2);
+    look(1, 2, 0x7F0000, "gene name column (blue)");
+    next();
+    cell(2, 2);
+    look(2, 2, 0x00A0FF, "description column (orange)");
+    next();
+    cell(3, 0);
+    look(3, 0, 0x00007F, "header rows (dark red)");
+    host.key(27);
+    d.ShowDialog();
+    ASSERT_EQ(seen.size(), expected.size());
+    for (size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE(expected[i].words);
+        EXPECT_EQ(seen[i].colour, expected[i].colour);
+        EXPECT_NE(help.find(expected[i].words), std::string::npos);
+    }
 }
 
 // --- the clipboard instructions ---

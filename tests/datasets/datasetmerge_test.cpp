@@ -86,7 +86,8 @@ TEST_F(Merge, FilesThatAreNoDatasetAreRefused)
         {std::string("\x7f" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0>\0,\x01\0\0\0\x10\x6b", 26),
          "its first line is no header (an ID, a description and one cell per experiment)"},
         {"ID,D\nG1,x\n", "its first line is no header (an ID, a description and one cell per experiment)"},
-        {"ID,D,x,y\nG1,a,1,\n", "line 2 has 3 cells where its header has 4"},
+        // A comma at the line's end is one empty last cell, as the merger writes a missing last value.
+        {"ID,D,x,y,z\nG1,a,1,\n", "line 2 has 4 cells where its header has 5"},
         {"ID,D,x,y\nG1,a,1\nG2,b,2\n", "line 2 has 3 cells where its header has 4"},
         {"ID,D,x\nG1,a,1\nG2,b,2,3\n", "line 3 has 4 cells where its header has 3"},
         {"ID,D,x\nG1,a,1\njunk line\n", "line 3 has 1 cells where its header has 3"},

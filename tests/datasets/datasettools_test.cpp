@@ -8,6 +8,8 @@
 #include "datasets/expmerger.h"
 #include "dbfixture.h"
 #include "dialogtesthost.h"
+#include "graphics/grpixels.h"
+#include "support/contrast.h"
 
 #include "engine/bhstring.h"
 #include "engine/callbacks.h"
@@ -189,6 +191,32 @@ TEST_F(Editor, ReadsTheHeaderIntoRowsAndWritesItBack)
     EXPECT_EQ(*editor->cells[1][1], "A");
     EXPECT_FALSE(editor->cells[2][1].has_value());  // shown "N/A"
     EXPECT_EQ(saved(), "\"Tissue|Donor\",Description,\"liver|A\",\"brain|\"\nG1,x,1,2\nG2,y,3,4\n");
+}
+
+// A missing cell's "N/A" stands out in red and must read on the plain rows and on the green selection.
+TEST_F(Editor, MissingCellsReadOnEveryGround)
+{
+    open("\"Tissue|Donor\",Description,\"liver|A\",brain\nG1,x,1,2\n");
+    ASSERT_FALSE(editor->cells[2][1].has_value());
+    AttrSpreadSheet& grid = *editor->grid;
+    std::vector<std::pair<uint16_t, double>> seen;
+    BlockText blocks;
+    host.then([&] {
+        for (const int state : {0, 1}) {
+            grid.selstate = char(state), grid.firstcol = grid.lastcol = 2, grid.firstrow = grid.lastrow = 1;
+            grid.DrawOneCellBody(10, 10, 80, 26, 1, 2);
+            DialogHost::ImageLock lock(host.dialogs, 0);
+            uint16_t ground = 0;
+            const double c = textcontrast(*lock.image(), 12, 12, 78, 24, &ground);
+            seen.emplace_back(ground, c);
+        }
+        editor->CloseDialog(0);
+    });
+    editor->ShowDialog();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].first, grpixel(0x007F00u)) << "the selection";
+    for (const auto& [ground, contrast] : seen)
+        EXPECT_GE(contrast, 3.0) << "on " << ground;
 }
 
 TEST_F(Editor, AddedRowAndDeletedRows)

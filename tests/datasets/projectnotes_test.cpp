@@ -4,6 +4,7 @@
 #include "datasets/projectnotes.h"
 #include "dbfixture.h"
 #include "grtesthost.h"
+#include "support/contrast.h"
 
 #include "engine/bhstring.h"
 #include "engine/callbacks.h"
@@ -113,17 +114,6 @@ TEST_F(NotesList, TheListShowsOneLineOfAtMostAHundredCharacters)
 }
 
 // --- the pane ---
-
-// Draws every string as a block of its pen colour, 6 x 10 pixels a character.
-struct BlockText : GrServices {
-    BlockText() { setgrservices(this); }
-    ~BlockText() override { setgrservices(nullptr); }
-    void DrawString(Image16& image, const GrRect& clip, const char* text, int x, int y, GrColor pen, char) override
-    {
-        image.fillRect(GrRect{x, y, x + 6 * int(strlen(text)), y + 10}, clip, grpixel(pen));
-    }
-    int StringWidth(const char* text, char) override { return 6 * int(strlen(text)); }
-};
 
 class NotesPane : public ::testing::Test {
 protected:

@@ -3,6 +3,8 @@
 // preferences it leaves behind, and the file list feeding the name field.
 #include "datasets/savebrowser.h"
 #include "browserfixture.h"
+#include "graphics/grpixels.h"
+#include "support/contrast.h"
 
 #include "engine/callbacks.h"
 
@@ -185,6 +187,31 @@ TEST_F(SaveDialog, FilesChosenInTheListNameTheSave)
     EXPECT_EQ(seen, (std::vector<std::string>{"Project.ksp", "old", "old.ksp"}));
     EXPECT_EQ(savestyle, (std::vector<int>{2, 1, 1}));
     EXPECT_EQ(d.focus, 2);
+}
+
+// A file of another kind is greyed; it must still read on the plain rows and on the green selection.
+TEST_F(SaveDialog, GreyedNamesReadOnEveryGround)
+{
+    put("R/Mouse/data.csv", "x");
+    put("R/Mouse/more.csv", "x");
+    SaveBrowser d("Save", 600, 300, nullptr, "Project.ksp", "ksp");
+    BlockText blocks;
+    std::vector<std::pair<uint16_t, double>> seen;  // ground and contrast of the second name
+    auto look = [&] {
+        DialogHost::ImageLock lock(host.dialogs, 0);
+        uint16_t ground = 0;
+        const double c = textcontrast(*lock.image(), kFileX - 12, filerow(1) - 6, kFileX + 80, filerow(1) + 6, &ground);
+        seen.emplace_back(ground, c);
+    };
+    ui().then(look);
+    ui().press(kFileX, filerow(1)).release(kFileX, filerow(1)).then(look);
+    ui().key(27);
+    EXPECT_EQ(d.ShowDialog(), 0);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_NE(seen[0].first, grpixel(0x007F00u));
+    EXPECT_EQ(seen[1].first, grpixel(0x007F00u)) << "the selection";
+    for (const auto& [ground, contrast] : seen)
+        EXPECT_GE(contrast, 3.0) << "on " << ground;
 }
 
 } // namespace

@@ -31,7 +31,15 @@ struct genindi : testindi {
         // order come out: gains far below the cost's rounding error.
         if (drift)
             static_cast<Dfitness*>(f)->value *= 1.0 - 1e-9 * double(++evaluations);
+        // Every evaluation a hair above the one exact cost, by a varying amount.
+        if (noisy)
+            static_cast<Dfitness*>(f)->value *= 1.0 + 1e-7 * double(1 + ++evaluations % 3);
         return f;
+    }
+    void exactfitness() override
+    {
+        if (noisy)
+            static_cast<Dfitness*>(fitness)->value = 10.0;
     }
     void crossover(individual& p2, individual& c1, individual& c2) override
     {
@@ -47,6 +55,7 @@ struct genindi : testindi {
     }
     static inline bool flat = false;
     static inline bool drift = false;
+    static inline bool noisy = false;
     static inline uint64_t evaluations = 0;
     static inline bool breakaftercross = false;
     static inline std::vector<Cross> crosses;
@@ -64,7 +73,7 @@ protected:
     Generation()
     {
         genindi::flat = false;
-        genindi::drift = false;
+        genindi::drift = genindi::noisy = false;
         genindi::evaluations = 0;
         genindi::breakaftercross = false;
         genindi::crosses.clear();
@@ -250,6 +259,26 @@ TEST_F(Generation, GainsWithinTheRoundingErrorLeaveTheAgeRunning)
     EXPECT_EQ(pop->optimize(30, 400, 1), 2) << "not the maximum age";
     EXPECT_LE(pop->generation, 31u);
     EXPECT_NE(host.log.find("(Gains below 1e-06 of the cost did not count as progress.)\n"), std::string::npos);
+}
+
+// Displays and copies evaluate the best (and its copy among the members)
+// along their own paths; members are still measured against its one exact
+// cost. Here every solution costs the same, so none may take the best's
+// place however its sums come out.
+TEST_F(Generation, MembersAreMeasuredAgainstTheBestsExactCost)
+{
+    genindi::flat = genindi::noisy = true;
+    start(8);
+    const uint32_t first = pop->bestgeneration;
+    for (int g = 0; g < 10; ++g) {
+        for (individual* m : {pop->bestcopy, pop->memberat(0)}) {
+            m->eval(255);
+            m->eval();
+        }
+        pop->onegeneration(1);
+        EXPECT_FALSE(pop->bestchanged) << "generation " << pop->generation;
+    }
+    EXPECT_EQ(pop->bestgeneration, first);
 }
 
 TEST_F(Generation, AStopConditionAfterInitialisationIsReportedAtOnce)

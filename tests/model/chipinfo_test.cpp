@@ -51,7 +51,7 @@ TEST_F(Statistics, OnePartitionBuiltInTwoOrdersHasOneExactCost)
     const auto [b, exactb] = costs(shuffled);
     EXPECT_NE(a, b) << "the fixture no longer shows the drift";
     EXPECT_EQ(exacta, exactb);
-    EXPECT_NEAR(exacta, plaincost(*x), 1e-6 * exacta);
+    EXPECT_NEAR(exacta, plaincost(*x), 1e-12 * exacta);
 }
 
 // The time and generation of the best are those of the generation whose

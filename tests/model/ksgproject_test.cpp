@@ -129,6 +129,70 @@ TEST_F(Project, DamagedProjectsChangeNothing)
     EXPECT_TRUE(asked("message", "Error while decoding project"));
 }
 
+// The view settings as the file holds them, one "key=value" line each.
+std::string viewsection(const std::string& text)
+{
+    const size_t from = text.find("<FileParam>\n");
+    const size_t to = text.find("</FileParam>");
+    return from == std::string::npos || to == std::string::npos ? "" : text.substr(from, to - from);
+}
+
+// Every view setting written is read back: each one changed in the file comes
+// back in the next save, and nothing else moves.
+TEST_F(Project, EveryViewSettingWrittenIsReadBack)
+{
+    ASSERT_NO_FATAL_FAILURE(run(awkwarddata(40, 8)));
+    inst().teta3 = 0.5f, inst().locmaxvalue = 0.25f, inst().chomaxvalue = 0.125f;
+    const std::string good = slurp(save());
+    // Told to a person reading the file; the population size is checked, not applied.
+    const std::set<std::string> told = {"hasclusteringdata", "algversion", "NBROBJ", "nbrmeasures", "rejecttotal", "POPSIZE"};
+    const std::regex line(R"(\n([ \t]*)(\w+)=([^\n]*))");
+    const std::string section = viewsection(good);
+    std::set<std::string> changed;
+    for (std::sregex_iterator m(section.begin(), section.end(), line), end; m != end; ++m) {
+        const std::string key = (*m)[2], value = (*m)[3];
+        if (told.count(key))
+            continue;
+        SCOPED_TRACE(key + "=" + value);
+        const size_t dot = value.find('.');
+        const std::string other = dot == std::string::npos
+                                      ? std::to_string(std::stoll(value) + 1)
+                                      : kv_format("%.*f", int(value.size() - dot - 1), std::stod(value) + 0.25);
+        const std::string text = damaged(good, (*m)[0], "\n" + (*m)[1].str() + key + "=" + other);
+        ASSERT_EQ(inst().loadKSG(writefile("changed.ksg", text).c_str(), pop()), 0) << host.log;
+        EXPECT_EQ(viewsection(slurp(save("again.ksg"))), viewsection(text));
+        changed.insert(key);
+    }
+    EXPECT_TRUE(changed.count("teta3") && changed.count("locmaxvalue") && changed.count("chomaxvalue"));
+    EXPECT_GT(changed.size(), 30u);
+}
+
+// A setting that older versions wrote but never read keeps the value held
+// when it is missing or unusable: such projects still open.
+TEST_F(Project, SettingsOnceUnreadKeepTheirValueWhenMissing)
+{
+    ASSERT_NO_FATAL_FAILURE(run(awkwarddata(40, 9)));
+    inst().teta3 = 0.5f, inst().chomaxvalue = 0.125f;
+    const std::string good = slurp(save());
+    const struct {
+        const char* what;
+        std::string from, to;
+        float* field;
+    } cases[] = {
+        {"no teta3", "\nteta3=0.500", "", &inst().teta3},
+        {"unusable teta3", "\nteta3=0.500", "\nteta3=abc", &inst().teta3},
+        {"no chomaxvalue", "\nchomaxvalue=0.12500", "", &inst().chomaxvalue},
+        // "%.5f" writes a tiny scale as 0, which is no scale.
+        {"chomaxvalue written as 0", "\nchomaxvalue=0.12500", "\nchomaxvalue=0.00000", &inst().chomaxvalue},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        *c.field = 0.75f;
+        ASSERT_EQ(inst().loadKSG(writefile("old.ksg", damaged(good, c.from, c.to)).c_str(), pop()), 0) << host.log;
+        EXPECT_EQ(*c.field, 0.75f);
+    }
+}
+
 TEST_F(Project, VariantsAreRefusedAfterTheData)
 {
     ASSERT_NO_FATAL_FAILURE(run(awkwarddata(40, 6)));

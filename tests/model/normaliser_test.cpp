@@ -40,6 +40,12 @@ TEST(PastedTable, Conversions)
         {"quoted names keep their quotes; inner quotes doubled", "\"a,b\",d,v\n\"g,1\",say \"hi\",3\n",
          "\"a,b\",\"d\",\"v\"\n\"g,1\",\"say \"\"hi\"\"\",3"},
         {"missing cells", "id,d,a,b\ng1,x,1\ng2,y,,2\n", "\"id\",\"d\",\"a\",\"b\"\n\"g1\",\"x\",1,\n\"g2\",\"y\",,2"},
+        {"a quoted line break is a blank", "id,d,a,b\n\"g\r\n1\",\"two\nlines\",1,2\ng2,y,3,4\n",
+         "\"id\",\"d\",\"a\",\"b\"\n\"g 1\",\"two lines\",1,2\n\"g2\",\"y\",3,4"},
+        {"a tab and a doubled quote inside quoted cells", "id,d,a,b\n\"g\t1\",\"say \"\"hi\"\", ok\",1,2\ng2,y,3,4\n",
+         "\"id\",\"d\",\"a\",\"b\"\n\"g\t1\",\"say \"\"hi\"\", ok\",1,2\n\"g2\",\"y\",3,4"},
+        {"an unclosed quote runs to its line's end, and is written closed", "id,d,a,b\ng1,\"open,1,2\ng2,y,3,4\n",
+         "\"id\",\"d\",\"a\",\"b\"\n\"g1\",\"open,1,2\",,\n\"g2\",\"y\",3,4"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(convert(c.in), c.out) << c.what;

@@ -30,6 +30,7 @@ inline std::string awkwarddata(uint32_t genes, unsigned seed)
     swap("g1", "\"with, comma\"");
     swap("g2", "\"say \"\"hi\"\"\"");
     swap("g4", "\"\"\"lead\"");
+    swap("g6", "\"tab\there, \"\"\xc3\xa9\"\"\"");
     // Precision: a value far below 1e-5, and one with nine digits.
     const size_t row = text.find("\ng5,");
     const size_t cell = text.find(',', text.find(',', row + 1) + 1);

@@ -3,6 +3,7 @@
 #include "engine/bhstring.h"
 #include "graphics/grpixels.h"
 #include "treecompare/colorscheme.h"
+#include "views/solutionview.h"
 #include "windowfixture.h"
 
 #include <cstdio>
@@ -210,6 +211,26 @@ TEST_F(Schemes, TheOpenStripIsDrawn)
     c.PaintStrip();
     g.win(0).FlushBuffer();
     EXPECT_TRUE(drawn.texts.empty());
+}
+
+// Open, the strip keeps the top right corner and the profile graph stands
+// beside it: the graph's zero axis ends, with its arrow, left of the strip.
+TEST_F(Schemes, TheProfileGraphStandsBesideTheOpenStrip)
+{
+    ColorScheme& c = manager();
+    add("first");
+    for (const char open : {0, 1}) {
+        SCOPED_TRACE(int(open));
+        c.SetEnabled(open);
+        views::displayprofilesinmain(*dynamic_cast<chipindi*>(grindishown), 0, H, 0);
+        const int yz = H + 5 + (vertframepos - H - 30) / 2;
+        const int right = open ? W - ColorScheme::STRIPWIDTH - 2 : W;
+        EXPECT_EQ(pixel(right - 12, yz), grpixel(0x000000u)) << "the axis's arrow";
+        if (open)
+            EXPECT_NE(pixel(W - ColorScheme::STRIPWIDTH - 1, yz), grpixel(0x000000u)) << "nothing of the graph under the strip";
+        else
+            EXPECT_EQ(pixel(W - ColorScheme::STRIPWIDTH - 1, yz), grpixel(0x000000u));
+    }
 }
 
 TEST_F(Schemes, WheelAndDragsReachTheGroupTable)

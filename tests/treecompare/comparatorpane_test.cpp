@@ -201,6 +201,76 @@ TEST_F(ComparePane, LinkLabels)
     EXPECT_EQ(px(mx + 12, my + 5), grpixel(c.colour));
 }
 
+// Every cell of one column linked to every cell of the next (and again to a
+// third): the counts at the links' middles would cover one another.
+TEST_F(ComparePane, LinkCountsDoNotOverlap)
+{
+    start(420);
+    GraphComperator& p = pane();
+    add(modulo(420, 6), "six");
+    add(modulo(420, 7), "seven");
+    add(modulo(420, 5), "five");
+    p.Redraw(0);
+    const std::vector<GraphComperator::linklabel> labels = p.LinkLabels();
+    ASSERT_EQ(labels.size(), 5u * 6 + 6 * 7);  // the columns ordered by their cell counts
+    auto overlap = [](int l1, int t1, int r1, int b1, int l2, int t2, int r2, int b2) {
+        return l1 <= r2 && l2 <= r1 && t1 <= b2 && t2 <= b1;
+    };
+    int atmiddle = 0;
+    for (size_t i = 0; i < labels.size(); ++i)
+        for (size_t j = i + 1; j < labels.size(); ++j) {
+            const auto &a = labels[i], &b = labels[j];
+            EXPECT_FALSE(overlap(a.left, a.top, a.right, a.bottom, b.left, b.top, b.right, b.bottom)) << i << " " << j;
+            // where they would have been
+            auto middle = [&p](const GraphComperator::linklabel& l, int& mx, int& my) {
+                const classcell& c = p.Column(l.column).cells[l.cell];
+                const classcell& t = p.Column(l.column + 1).cells[c.linkcells[l.link]];
+                mx = (c.x + p.CELLW + t.x) / 2;
+                my = (p.VirtualY2LocalY(c.y) + p.VirtualY2LocalY(t.y)) / 2 + 10;
+            };
+            int ax, ay, bx, by;
+            middle(a, ax, ay);
+            middle(b, bx, by);
+            atmiddle += overlap(ax - 15, ay - 7, ax + 15, ay + 7, bx - 15, by - 7, bx + 15, by + 7);
+        }
+    EXPECT_GT(atmiddle, 0) << "the fixture must crowd the middles";
+    // Each box is drawn whole where it was placed, and a press on it names its own link.
+    for (const auto& l : labels) {
+        ASSERT_EQ(l.count, 420 / int(p.Column(l.column).nbrgroups * p.Column(l.column + 1).nbrgroups));
+        EXPECT_EQ(px(l.cx - 12, l.cy - 5), grpixel(l.colour));
+        EXPECT_EQ(px(l.cx + 12, l.cy + 5), grpixel(l.colour));
+        ASSERT_NE(p.CheckClickOnLinks(l.cx, l.cy), nullptr);
+        EXPECT_EQ(p.selectedlink.source, &p.Column(l.column));
+        EXPECT_EQ(p.selectedlink.sourcecell, int(l.cell));
+        EXPECT_EQ(p.selectedlink.link, int(l.link));
+    }
+}
+
+// A count of four digits widens its box around it instead of running out of it.
+TEST_F(ComparePane, WideCountsStayInsideTheirBoxes)
+{
+    start(1200);
+    GraphComperator& p = pane();
+    add(std::vector<uint32_t>(1200, 0), "one");
+    std::vector<uint32_t> two(1200, 0);
+    std::fill(two.begin() + 1100, two.end(), 1u);
+    add(two, "two");
+    p.Redraw(0);
+    const std::vector<GraphComperator::linklabel> labels = p.LinkLabels();
+    ASSERT_EQ(labels.size(), 2u);
+    EXPECT_EQ(labels[0].count, 1100);
+    EXPECT_GT(labels[0].right - labels[0].left, 30);
+    for (const auto& l : labels) {
+        const int width = getstringwidth(4, std::to_string(l.count).c_str());
+        EXPECT_GT(l.textx, l.left);
+        EXPECT_LT(l.textx + width, l.right);
+    }
+    p.Column(1).cells[0].y = p.Column(1).cells[1].y;  // both links end at one height: their boxes side by side
+    const std::vector<GraphComperator::linklabel> moved = p.LinkLabels();
+    EXPECT_TRUE(moved[0].right < moved[1].left || moved[1].right < moved[0].left || moved[0].bottom < moved[1].top ||
+                moved[1].bottom < moved[0].top);
+}
+
 TEST_F(ComparePane, LowFitFilterLabel)
 {
     start();

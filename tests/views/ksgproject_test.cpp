@@ -30,7 +30,7 @@ TEST_F(Project, FileParamSettingsComeBack)
     EXPECT_EQ(inst().selectx, 4);
     EXPECT_EQ(inst().mode2d, 2);
     EXPECT_EQ(gheader->mode, 2);
-    EXPECT_EQ(inst().teta3, 0.0f);  // written, never read back
+    EXPECT_EQ(inst().teta3, 0.5f);
     EXPECT_EQ(inst().selectedgene, 7);
     EXPECT_EQ(inst().index1clo, 130);
     EXPECT_EQ(inst().index2clo, 129);
