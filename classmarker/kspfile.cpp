@@ -694,8 +694,8 @@ char CMPages::SaveProject(const char* path)
         pages[t]->SaveTab(f);
         fputc('\n', f);
     }
-    if (windowhooks().haspane(ProjectPane::tree) && ksgpanes.savetree)
-        ksgpanes.savetree(f);
+    if (windowhooks().haspane(ProjectPane::tree) && treesections().takes())
+        treesections().save(f);
     else if (!keptprojecttree.empty())
         fwrite(keptprojecttree.data(), 1, keptprojecttree.size(), f);
     OpenTag(f, "RawData");

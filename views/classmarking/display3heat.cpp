@@ -37,7 +37,7 @@ void fillrect(int x1, int y1, int x2, int y2, unsigned pen, unsigned fill)
 const clusterprefs& prefs()
 {
     static const clusterprefs defaults;
-    const clusterprefs* p = kspreferences ? kspreferences() : nullptr;
+    const clusterprefs* p = clusterpreferences();
     return p ? *p : defaults;
 }
 

@@ -171,7 +171,7 @@ int Display3::SetViewWidth()
     if (maincontrol && maincontrol->coloringtab)
         w += 12;
     if (dispmode == 0 && heatsizey >= 10) {
-        const clusterprefs* pr = kspreferences ? kspreferences() : nullptr;
+        const clusterprefs* pr = clusterpreferences();
         const clusterprefs defaults;
         const clusterprefs& p = pr ? *pr : defaults;
         w += 40;
