@@ -101,9 +101,11 @@ TEST_F(WindowSteps, WithoutItsDisplayTablesThePreparationIsRefused)
 // the pre-run question goes through the text prompt.
 TEST_F(WindowSteps, WithoutWindowsARunShowsNothingAndAsksByText)
 {
-    for (const SeamEntry* seam : seams())
-        if (std::string(seam->name) == "solution display")
+    for (const SeamEntry* seam : seams()) {
+        if (std::string(seam->name) == "solution display") {
             ASSERT_TRUE(seam->atdefault());
+        }
+    }
     load(clustereddata(30, 4, 3, 2), 3, "", {"-p4", "-a2", "-r7"});
     chipindi& x = member(0);
     EXPECT_EQ(x.graphdisplay(0, 1), 0);
