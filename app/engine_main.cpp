@@ -496,15 +496,6 @@ int runsteps(const Options& o, HeadlessHost& host)
 // population until a stop condition and saves the best solution when asked.
 int runclustering(const Options& o, const char* argv0, HeadlessHost& host)
 {
-    installclassmarkerprototypes();
-    // The views run as in the program: a class-marking project records where
-    // the window laid its pages out, and the comparator's and the colouring
-    // schemes' sections of a clustering project come from the window objects
-    // every preparation makes.
-    views::installclusterviews();
-    installcolorschemes();
-    installcomparator();
-    installexperimenttree();
     working = true;
     startengine(o, argv0);
     int status = runsteps(o, host);
@@ -656,12 +647,32 @@ int runmerge(const Options& o)
     return 0;
 }
 
+// Installs every implementation this program gives the layers below it, once
+// at start-up: its own ending when memory runs out, the class-marker run and
+// the views, which run as in the desktop program (a class-marking project
+// records where the window laid its pages out, and the comparator's and the
+// colouring schemes' sections of a clustering project come from the window
+// objects every preparation makes).
+void wireengine()
+{
+    struct OutOfMemoryExit : FatalExitHooks {
+        void fatalexit(int status) override { outofmemory(status); }
+    };
+    static OutOfMemoryExit ending;
+    setfatalexithooks(&ending);
+    installclassmarkerprototypes();
+    views::installclusterviews();
+    installcolorschemes();
+    installcomparator();
+    installexperimenttree();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     watchinterrupts();
-    fatalexithook = outofmemory;
+    wireengine();
     reserve = malloc(size_t(32) << 20);
     std::set_new_handler(memorylow);
     std::set_terminate(terminated);

@@ -115,7 +115,7 @@ int main(int argc, char** argv)
     kvp::GuiApp app(argc, argv);
     kv_install_qt_graphics();
     kvp::setSystemNetwork(&kvp::qtNetwork());
-    installengineapplications();
+    wiredesktop();
 
     std::unique_ptr<EngineDriver> engine = makeEngineDriver();
     CVorstTextWin shell(&app, engine.get());

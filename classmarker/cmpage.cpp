@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 CMPage::CMPage(ks3instance* instance, population* population) : pop(population), cminstance(instance)
 {
@@ -43,6 +44,55 @@ cmpagecontrols CMPage::controls() const
     c.cellwidth = slidexvalue, c.cellheight = float(heatsizey);
     c.pca = pcastate, c.points = pointsstate, c.hulls = hullsstate, c.legend = legendstate;
     return c;
+}
+
+void CMPage::placeheader(bool assignedshown)
+{
+    headh = (noflinklines - (ID > 0 ? 1 : 0)) * 6 + hasvalidationtag * 10 + 37;
+    if (assignedshown)
+        headh += 8;
+    vframepos0 = headh + 92;
+}
+
+void CMPage::placebody(int32_t frameh)
+{
+    if (vframepos1 - vframepos0 < 186)
+        vframepos1 = vframepos0 + 186;
+    if (frameh - vframepos1 < 142)
+        vframepos1 = frameh - 142;
+}
+
+void CMPage::columnpositions(float left, float cellwidth, bool showunused, float* samplepos, float* classpos) const
+{
+    float x = left;
+    const int32_t ns = std::min(int32_t(nbrmeasures), MAXPAGESAMPLES);
+    for (int32_t k = 0; k < nbrclass; ++k)
+        for (int32_t s = begclass[k]; s < begclass[k + 1] && s < ns; ++s) {
+            samplepos[s] = x;
+            if (isused[k] || showunused)
+                x += cellwidth;
+        }
+    samplepos[ns] = x;
+    for (int32_t k = 0; k < nbrclass; ++k)
+        classpos[k] = samplepos[std::min(begclass[k], ns)];
+    classpos[nbrclass] = samplepos[ns];
+}
+
+int32_t CMPage::selectedmiddle(const float* classpos) const
+{
+    if (selclass < 0 || selclass >= nbrclass)
+        return 0;
+    const int x0 = int(classpos[selclass]);
+    return x0 + (int(classpos[selclass + 1]) - x0) / 2;
+}
+
+void CMPage::placeparts(const cmpagecontrols& shown)
+{
+    placeheader(shown.assigned > 0);
+    placebody(0);
+    std::vector<float> samplepos(size_t(MAXPAGESAMPLES) + 1), classpos(size_t(MAXPAGECLASSES) + 1);
+    columnpositions(16.0f, slidexvalue, shown.unused > 0, samplepos.data(), classpos.data());
+    selax = selectedmiddle(classpos.data());
 }
 
 void CMPage::freeclassgroups()

@@ -45,6 +45,24 @@ public:
     // The header drawn again (its buttons follow cantrain and cancompute).
     virtual void DisplayHeader() = 0;
 
+    // --- where the page's parts sit: the window draws them there, and a
+    // page without a window saves the same places ---
+    // The header's height follows the link lines beyond a result page's own,
+    // the validation strip and the assigned-class strip; the body starts
+    // below it.
+    void placeheader(bool assignedshown);
+    // The body ends at least 186 below its start and 142 above the frame's
+    // foot (a frame 0 high without a window).
+    void placebody(int32_t frameh);
+    // Each sample's and each class's left edge in the heat map, columns
+    // from `left`, classes not in use taking no room unless shown.
+    void columnpositions(float left, float cellwidth, bool showunused, float* samplepos, float* classpos) const;
+    // The middle of the selected class's columns, 0 when none is selected.
+    int32_t selectedmiddle(const float* classpos) const;
+    // All of them as the window places a page it shows, without a window:
+    // a frame 0 high, the columns unscrolled.
+    void placeparts(const cmpagecontrols& shown);
+
     // --- a run ---
     // The run classes and training marks of the page's classes, links and states.
     void PrepareRunClasses();

@@ -2,18 +2,22 @@
 
 #include "classmarker/cmdata.h"
 #include "engine/report.h"
+#include "engine/seam.h"
 
 namespace {
-ClassMarkingWindow none;
-ClassMarkingWindow* installed = &none;
+constinit Seam<ClassMarkingWindow> cmwindowseam("class-marking window");
+const SeamEnrolment cmwindowseamenrolment(cmwindowseam);
 
-void nosavedialog(ks3indi&) { message(0, "The save dialog of the class-marking window is not available."); }
+constinit Seam<CMSaveDialog> cmsaveseam("class-marking save dialog");
+const SeamEnrolment cmsaveseamenrolment(cmsaveseam);
 } // namespace
 
-void (*cmsavedialog)(ks3indi& solution) = nosavedialog;
+void CMSaveDialog::show(ks3indi&) { message(0, "The save dialog of the class-marking window is not available."); }
+CMSaveDialog& cmsavedialog() { return cmsaveseam.get(); }
+void setcmsavedialog(CMSaveDialog* dialog) { cmsaveseam.set(dialog); }
 
 uint32_t ClassMarkingWindow::selectedclass() { return NOCLASS; }
 
-ClassMarkingWindow& cmwindow() { return *installed; }
+ClassMarkingWindow& cmwindow() { return cmwindowseam.get(); }
 
-void setcmwindow(ClassMarkingWindow* window) { installed = window ? window : &none; }
+void setcmwindow(ClassMarkingWindow* window) { cmwindowseam.set(window); }

@@ -79,6 +79,12 @@ public:
 ClassMarkingWindow& cmwindow();
 void setcmwindow(ClassMarkingWindow* window);
 
-// The class-marking window's save dialog, opened for the solution; the
-// program installs it at start-up. Until then it says it is not available.
-extern void (*cmsavedialog)(ks3indi& solution);
+// The class-marking window's save dialog, made by the publishing library.
+class CMSaveDialog {
+public:
+    virtual ~CMSaveDialog() = default;
+    // Opened for the solution; until installed it says it is not available.
+    virtual void show(ks3indi& solution);
+};
+CMSaveDialog& cmsavedialog();
+void setcmsavedialog(CMSaveDialog* dialog);

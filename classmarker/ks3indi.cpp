@@ -101,8 +101,7 @@ bool ks3indi::beforesavesolution()
 {
     if (!classmarker)
         return ks2indi::beforesavesolution();
-    if (cmsavedialog)
-        cmsavedialog(*this);
+    cmsavedialog().show(*this);
     return false;
 }
 

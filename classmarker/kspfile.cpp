@@ -64,6 +64,7 @@ struct ksptab {
     std::string algversion;
     bool hasalgversion = false;
     float maxvalidation = 0;
+    float minvalidation = 0;
     float avgvalidation = 0;
     int32_t validgenes = -1;
     int32_t maxnbrsubgroups = 0, hasvalidationtag = 0, curvemode = 0, tablemode = 0, cantrain = 0, cancompute = 0,
@@ -298,6 +299,9 @@ bool tabreader::read(ksptab& k)
         return false;
     // Cell sizes within their sliders' range: a heat map is drawn with them.
     k.slidex = std::clamp(k.slidex, 1.0f, 50.0f), k.slidey = std::clamp(k.slidey, 1.0f, 50.0f);
+    // Older projects lack these; their pages keep a fresh page's values.
+    if (value("minvalidation") && !real("minvalidation", k.minvalidation))
+        return false;
     if (value("avgvalidation") && !real("avgvalidation", k.avgvalidation))
         return false;
     int32_t lo = 0, hi = 0;
@@ -690,8 +694,8 @@ char CMPages::SaveProject(const char* path)
         pages[t]->SaveTab(f);
         fputc('\n', f);
     }
-    if (windowhooks().haspane(ProjectPane::tree) && ksgpanes.savetree)
-        ksgpanes.savetree(f);
+    if (windowhooks().haspane(ProjectPane::tree) && treesections().takes())
+        treesections().save(f);
     else if (!keptprojecttree.empty())
         fwrite(keptprojecttree.data(), 1, keptprojecttree.size(), f);
     OpenTag(f, "RawData");
@@ -955,6 +959,7 @@ void CMPage::TakeTab(const ksptab& k)
     if (k.hasalgversion)
         setname(releasecopy, k.algversion.c_str());
     maxvalidation = k.maxvalidation;
+    minvalidation = k.minvalidation;
     avgvalidation = k.avgvalidation;
     validgenes = k.validgenes;
     maxnbrsubgroups = k.maxnbrsubgroups;

@@ -236,7 +236,7 @@ void ChipDB::Back()
 
 void ChipDB::BHRevealFile(const std::string& path)
 {
-    if (databasehooks().reveal && !path.empty())
+    if (!path.empty())
         databasehooks().reveal(path.c_str());
 }
 

@@ -1,6 +1,7 @@
 #include "datasets/filtersteps.h"
 
 #include "datasets/datasetfile.h"
+#include "engine/seam.h"
 #include "engine/callbacks.h"
 #include "engine/clocale.h"
 #include "engine/report.h"
@@ -13,7 +14,18 @@
 #include <string>
 #include <vector>
 
-bool (*editgenelisthook)(BHString& list) = nullptr;
+namespace {
+constinit Seam<GeneListEditor> editorseam("gene list editor");
+const SeamEnrolment editorseamenrolment(editorseam);
+} // namespace
+
+bool GeneListEditor::edit(BHString&)
+{
+    message(-1, "The gene list editor is not available");
+    return false;
+}
+GeneListEditor& genelisteditor() { return editorseam.get(); }
+void setgenelisteditor(GeneListEditor* editor) { editorseam.set(editor); }
 
 namespace {
 
@@ -192,14 +204,10 @@ int FilterClass::EditFilter()
 {
     char buffer[256];
     if (IsGeneList()) {
-        if (!editgenelisthook) {
-            message(-1, "The gene list editor is not available");
-            return 0;
-        }
         BHString copy;
         if (text && text->getText())
             copy.append(text->getText(), size_t(text->length()));
-        if (editgenelisthook(copy) && copy.length() > 0)
+        if (genelisteditor().edit(copy) && copy.length() > 0)
             settext(text, copy.getText(), size_t(copy.length()));
         return 0;
     }

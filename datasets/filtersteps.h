@@ -101,6 +101,13 @@ bool FilterParameterInRange(uint32_t id, float value);
 // wholly a number (blanks around it allowed).
 bool ReadFilterAnswer(const char* text, double& value);
 
-// The gene-list editor (kinds MATC, MARE): edits the text; true when the user
-// accepted it. Installed by the filtering window; null: the list cannot be edited.
-extern bool (*editgenelisthook)(BHString& list);
+// The gene-list editor (kinds MATC, MARE), the filtering window's dialog.
+class GeneListEditor {
+public:
+    virtual ~GeneListEditor() = default;
+    // Edits the text; true when the user accepted it. Until installed it
+    // says that the editor is not available.
+    virtual bool edit(BHString& list);
+};
+GeneListEditor& genelisteditor();
+void setgenelisteditor(GeneListEditor* editor);

@@ -1195,17 +1195,21 @@ void EditGeneMatcher::MouseDown(int x, int y, int secondary, int modifiers)
     BHStringViewer::MouseDown(x, y, secondary, modifiers);
 }
 
-namespace {
-bool editgenelist(BHString& list)
+void installgenelisteditor()
 {
-    EditGeneMatcher editor("Gene List to Match", 500, 260, &list);
-    return editor.ShowDialog() != 0;
+    struct Editor : GeneListEditor {
+        bool edit(BHString& list) override
+        {
+            EditGeneMatcher editor("Gene List to Match", 500, 260, &list);
+            return editor.ShowDialog() != 0;
+        }
+    };
+    static Editor editor;
+    setgenelisteditor(&editor);
 }
-} // namespace
 
 int RunFilterDataset(ChipDB* explorer, const char* path, const char* name, const std::string& organismfolder)
 {
-    editgenelisthook = editgenelist;
     FilterDataset window("Dataset Filtering Window", 750, 580, path, name, explorer,
                          organismfolder.empty() ? folderof(path ? path : "") : organismfolder);
     window.SetCanResize(1);

@@ -195,6 +195,8 @@ public:
     BHButton cancelbutton, pastebutton, helpbutton;
 };
 
+// Makes the filter steps' gene-list editor this window's dialog.
+void installgenelisteditor();
 // The project explorer's "Filter dataset": the window on one data set; 1 when it saved.
 int RunFilterDataset(ChipDB& explorer, const char* path, const char* name);
 // The same with the organism folder given (the explorer's own, ending with '/').

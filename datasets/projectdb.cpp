@@ -2,6 +2,7 @@
 
 #include "datasets/chipdb.h"
 #include "datasets/projectnotes.h"
+#include "engine/seam.h"
 #include "engine/bhstring.h"
 #include "engine/callbacks.h"
 #include "engine/configfolder.h"
@@ -249,16 +250,18 @@ int projectnoteup(const void* a, const void* b)
 
 // --- the root ---
 
-DatabaseHooks& databasehooks()
-{
-    static DatabaseHooks hooks;
-    return hooks;
-}
+namespace {
+constinit Seam<DatabaseHooks> databaseseam("project database");
+const SeamEnrolment databaseseamenrolment(databaseseam);
+} // namespace
+
+DatabaseHooks& databasehooks() { return databaseseam.get(); }
+void setdatabasehooks(DatabaseHooks* hooks) { databaseseam.set(hooks); }
 
 std::string DatabaseRoot()
 {
-    const DatabaseHooks& h = databasehooks();
-    std::string root = h.savedroot ? h.savedroot() : std::string();
+    DatabaseHooks& h = databasehooks();
+    std::string root = h.savedroot();
     if (!root.empty())
         return root;
     const std::string data = datafolder();
@@ -269,7 +272,7 @@ std::string DatabaseRoot()
     if (std::filesystem::exists(root, error) || bhmkdirfull(root) != 0)
         return root;
     // A new database starts with the sample organisms.
-    const std::string samples = h.samplefolder ? h.samplefolder() : std::string();
+    const std::string samples = h.samplefolder();
     if (samples.empty())
         return root;
     BHDirExplorer lister(samples.c_str(), nullptr);
@@ -286,8 +289,7 @@ std::string DatabaseRoot()
 
 DirExpPrefs* ExplorerPreferences()
 {
-    const DatabaseHooks& h = databasehooks();
-    return h.preferences ? h.preferences() : nullptr;
+    return databasehooks().preferences();
 }
 
 std::string ExplorerRoot()

@@ -117,18 +117,21 @@ public:
 };
 
 // What the database asks of the program above it, installed at start-up.
-struct DatabaseHooks {
+class DatabaseHooks {
+public:
+    virtual ~DatabaseHooks() = default;
     // The root the user chose (the preferences), empty for none.
-    std::string (*savedroot)() = nullptr;
+    virtual std::string savedroot() { return {}; }
     // The folder holding the sample organisms shipped with the program
     // (ending with '/'), empty for none.
-    std::string (*samplefolder)() = nullptr;
+    virtual std::string samplefolder() { return {}; }
     // The program's preferences, or null while it has none.
-    DirExpPrefs* (*preferences)() = nullptr;
+    virtual DirExpPrefs* preferences() { return nullptr; }
     // Shows a file or a folder (a path ending with '/') in the file manager.
-    void (*reveal)(const char* path) = nullptr;
+    virtual void reveal(const char* path) { (void)path; }
 };
 DatabaseHooks& databasehooks();
+void setdatabasehooks(DatabaseHooks* hooks);
 
 // The database root, ending with '/': the one the user chose, else "Data/"
 // in the user's data folder, made on first use and then given a copy of

@@ -126,7 +126,9 @@ void SaveBrowser::Paint(char full)
 void SaveBrowser::FollowSelection(int before)
 {
     const DirProjectMember* file = SelectedFile();
-    if (filetable->selected != before && file && !file->name.empty()) {
+    // A press on the line already selected (the list opens on its top line) chooses it too.
+    const bool pressed = filetable->clickedline >= 0 && filetable->clickedline == filetable->selected;
+    if ((filetable->selected != before || pressed) && file && !file->name.empty()) {
         const std::string name = file->name;
         DoubleClickValidFile(name.c_str());
     }
@@ -160,7 +162,7 @@ char SaveBrowser::HandleReturnOnProject()
 
 char SaveBrowser::ProcessSave()
 {
-    std::string text = namefield.text;
+    const std::string text = namefield.text;
     if (text.empty() || !FolderListed())
         return 0;
     if (text.find_first_of(":/\\%") != std::string::npos) {
@@ -171,8 +173,11 @@ char SaveBrowser::ProcessSave()
         message(-1, "File name must not begin with '.'");
         return 0;
     }
-    if (text.size() > size_t(kNameLength))
-        text.resize(size_t(kNameLength));
+    // A longer name (the caller's default) is not cut behind the user's back.
+    if (text.size() > size_t(kNameLength)) {
+        message(-1, "A file name has at most %d characters.", kNameLength);
+        return 0;
+    }
     std::string file = text;
     if (!allowedextension.empty()) {
         const std::string ext = "." + allowedextension;
@@ -250,6 +255,7 @@ void SaveBrowser::KeyDown(char key, int modifiers, int x, int y)
     }
     const BHDirProjectExplorer* folder = listing.lister.get();
     const int before = filetable->selected;
+    filetable->clickedline = -1;
     DataBrowser::KeyDown(key, modifiers, x, y);
     if (listing.lister.get() == folder)
         FollowSelection(before);
@@ -291,6 +297,7 @@ void SaveBrowser::MouseDown(int x, int y, int secondary, int modifiers)
     // A file chosen in the list names the save, unless the list itself changed.
     const BHDirProjectExplorer* folder = listing.lister.get();
     const int before = filetable->selected;
+    filetable->clickedline = -1;  // the file table may not see this press at all
     DataBrowser::MouseDown(x, y, secondary, modifiers);
     if (listing.lister.get() == folder)
         FollowSelection(before);

@@ -1,4 +1,5 @@
 #include "engine/report.h"
+#include "engine/seam.h"
 
 #include "engine/callbacks.h"
 #include "engine/cinterface.h"
@@ -291,11 +292,16 @@ signed char GetKeyModificator()
 
 void initmainthread() {}
 
-void (*fatalexithook)(int status) = nullptr;
+namespace {
+constinit Seam<FatalExitHooks> fatalexitseam("fatal exit");
+const SeamEnrolment fatalexitseamenrolment(fatalexitseam);
+} // namespace
+
+FatalExitHooks& fatalexithooks() { return fatalexitseam.get(); }
+void setfatalexithooks(FatalExitHooks* hooks) { fatalexitseam.set(hooks); }
 
 void fatalexit(int status)
 {
-    if (fatalexithook)
-        fatalexithook(status);
+    fatalexithooks().fatalexit(status);
     exit(status);
 }

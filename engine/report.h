@@ -64,4 +64,11 @@ void initmainthread();
 // is built, a broken prototype) with the status given. A front end may
 // install its own ending, which must not return.
 [[noreturn]] void fatalexit(int status);
-extern void (*fatalexithook)(int status);
+class FatalExitHooks {
+public:
+    virtual ~FatalExitHooks() = default;
+    // Returning lets fatalexit end the program with the status.
+    virtual void fatalexit(int status) { (void)status; }
+};
+FatalExitHooks& fatalexithooks();
+void setfatalexithooks(FatalExitHooks* hooks);

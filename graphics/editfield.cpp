@@ -1,6 +1,7 @@
 #include "graphics/editfield.h"
 
 #include "engine/callbacks.h"
+#include "engine/report.h"
 #include "engine/shellhost.h"
 #include "graphics/painting.h"
 #include "graphics/primitives.h"
@@ -13,18 +14,17 @@ namespace {
 
 constexpr char kShift = 2, kOption = 4, kControl = 8, kCommand = 16;
 
-// The clipboard's text when it fits the text buffer, else nothing.
+// The clipboard's text, whole: the field that takes it cuts it to its own size and says so.
 std::string clipboardtext()
 {
     const long n = clipboardtextlength();
-    if (n <= 0 || n >= BHEditField::kTextSize)
+    if (n <= 0)
         return std::string();
-    char buffer[BHEditField::kTextSize];
-    const long got = clipboard2txt(buffer, sizeof buffer);
-    if (got <= 0 || got >= long(sizeof buffer))
+    std::string buffer(size_t(n) + 1, '\0');
+    const long got = clipboard2txt(buffer.data(), long(buffer.size()));
+    if (got <= 0 || got > n)
         return std::string();
-    buffer[got] = 0;
-    return std::string(buffer, strnlen(buffer, size_t(got)));
+    return std::string(buffer.c_str(), strnlen(buffer.c_str(), size_t(got)));
 }
 
 } // namespace
@@ -45,6 +45,25 @@ BHEditField::BHEditField(int x_, int y_, int w_, int h_, const char* hint_) : x(
 }
 
 int BHEditField::length() const { return int(strlen(text)); }
+
+int BHEditField::capacity() const { return std::min(limit, kTextSize - 1); }
+
+void BHEditField::TellFull()
+{
+    // Once until the text is shorter again: a box per refused key would bury the field.
+    if (toldfull)
+        return;
+    toldfull = 1;
+    message(-1, "This field holds at most %d characters.", capacity());
+}
+
+std::string BHEditField::Fit(const std::string& t)
+{
+    if (int(t.size()) <= capacity())
+        return t;
+    TellFull();
+    return t.substr(0, size_t(std::max(capacity(), 0)));
+}
 
 void BHEditField::SetText(const char* t)
 {
@@ -156,6 +175,8 @@ char BHEditField::HandleKeyDown(char key, char modifiers, int px, int py)
 {
     (void)px, (void)py;
     const int n = length();
+    if (n < capacity())
+        toldfull = 0;
     if ((modifiers & (kOption | kControl | kCommand)) && !(modifiers & kShift)) {
         if (modifiers & (kControl | kCommand)) {
             if (key == 'a' || key == 'A') {
@@ -165,7 +186,7 @@ char BHEditField::HandleKeyDown(char key, char modifiers, int px, int py)
             if (key == 'c' || key == 'C') {
                 txt2clipboard(text);
             } else if (key == 'v' || key == 'V') {
-                SetText(clipboardtext().c_str());
+                SetText(Fit(clipboardtext()).c_str());
                 caret = length();
                 selend = -1;
                 return 1;
@@ -244,8 +265,12 @@ char BHEditField::HandleKeyDown(char key, char modifiers, int px, int py)
         // the owner must then show the shorter text.
         const char killed = KillSelection();
         const unsigned char c = (unsigned char)key;
-        if (caret >= limit || c < 32 || c > 126 || length() >= kTextSize - 1)
+        if (c < 32 || c > 126)
             return killed;
+        if (caret >= limit || length() >= capacity()) {
+            TellFull();
+            return killed;
+        }
         const int len = length();
         memmove(text + caret + 1, text + caret, size_t(len - caret + 1));
         text[caret++] = char(c);
@@ -375,14 +400,20 @@ char BHEditFieldJust::HandleKeyDown(char key, char modifiers, int px, int py)
 {
     if (!takeskeys())
         return 0;
+    if (length() < capacity())
+        toldfull = 0;
     if (modifiers & (kControl | kCommand)) {
         if (key == 'v') {
             KillSelection();
-            const std::string pasted = clipboardtext();
-            std::string joined = std::string(text, size_t(caret)) + pasted + std::string(text + caret);
-            if (joined.size() > 510)
-                joined.resize(510);
-            SetText(joined.c_str());
+            const std::string before(text, size_t(caret)), after(text + caret);
+            // What does not fit goes from the pasted text, never from what was there.
+            const int room = std::max(capacity() - int(before.size() + after.size()), 0);
+            std::string pasted = clipboardtext();
+            if (int(pasted.size()) > room) {
+                TellFull();
+                pasted.resize(size_t(room));
+            }
+            SetText((before + pasted + after).c_str());
             caret += int(pasted.size());
             ValidatePosition();
             return 1;

@@ -6,6 +6,8 @@
 // operation returns non-zero.
 #pragma once
 
+#include <string>
+
 class BHEditField {
 public:
     static constexpr int kTextSize = 512;
@@ -47,10 +49,17 @@ public:
     signed char shifts[256];
     char blink = 0;
     char dragging = 0;
+    char toldfull = 0;      // the user was told the field is full
 
 protected:
     bool inside(int px, int py) const { return x < px && px < x + w && y < py && py < y + h; }
     int length() const;
+    // The most characters the field holds.
+    int capacity() const;
+    // Says that the field is full (a key refused, a paste cut).
+    void TellFull();
+    // The text cut to the field's capacity, telling when it is cut.
+    std::string Fit(const std::string& t);
     // The caret position for a press at px.
     virtual int PositionAt(int px) const;
     void Erase(int from, int count);

@@ -102,10 +102,10 @@ std::vector<GrMenuItem> GraphContextMenu(int n, int x, int y)
         st.poplastpane = static_cast<signed char>(n);
         st.lastpopx = int16_t(std::clamp(x, -32768, 32767));
         st.lastpopy = int16_t(std::clamp(y, -32768, 32767));
-        if (macApp->GraphsLive() && grentries.popup) {
+        if (macApp->GraphsLive()) {
             // Room beyond the 32 items the engine may write, for one that overshoots.
             char* list[64] = {};
-            grentries.popup(st.lastpopx, st.lastpopy, n, list);
+            grenginecalls().popup(st.lastpopx, st.lastpopy, n, list);
             for (int i = 0; i < 32 && list[i]; ++i) {
                 std::string text(list[i], grtextlength(list[i]));
                 // "-" is a separator line; it still counts in the positions of the others.
@@ -141,6 +141,6 @@ void GraphContextHelp()
     const std::string own = w->HelpName();
     if (own.empty())
         return;
-    const char* page = grentries.winhelp ? grentries.winhelp(menuwindow, 0, 0) : nullptr;
+    const char* page = grenginecalls().winhelp(menuwindow, 0, 0);
     macApp->ShowHelpPage(page ? page : own.c_str());
 }

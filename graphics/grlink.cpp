@@ -1,11 +1,18 @@
 #include "graphics/grlink.h"
 
+#include "engine/seam.h"
 #include "engine/shellhost.h"
 #include "graphics/graphwindows.h"
 
 #include <chrono>
 
-GrEngineEntries grentries;
+namespace {
+constinit Seam<GrEngineCalls> enginecallsseam("graph windows' engine calls", false);
+const SeamEnrolment enginecallsseamenrolment(enginecallsseam);
+} // namespace
+
+GrEngineCalls& grenginecalls() { return enginecallsseam.get(); }
+void setgrenginecalls(GrEngineCalls* calls) { enginecallsseam.set(calls); }
 
 uint32_t GrAppLink::TickCount()
 {
@@ -15,19 +22,19 @@ uint32_t GrAppLink::TickCount()
 
 void GrAppLink::KeyDown(int window, char key, char modifiers, int x, int y)
 {
-    if (!macApp->GraphsLive() || !grentries.keydn)
+    if (!macApp->GraphsLive())
         return;
     macApp->EnterGrCrit();
-    grentries.keydn(key, modifiers, x, y, window);
+    grenginecalls().keydn(key, modifiers, x, y, window);
     macApp->ExitGrCrit();
 }
 
 void GrAppLink::MouseWheel(int window, int x, int y, int delta)
 {
-    if (!macApp->GraphsLive() || !grentries.mousewheel)
+    if (!macApp->GraphsLive())
         return;
     macApp->EnterGrCrit();
-    grentries.mousewheel(x, y, window, delta);
+    grenginecalls().mousewheel(x, y, window, delta);
     macApp->ExitGrCrit();
 }
 

@@ -54,19 +54,22 @@ GrAppLink& grapplink();
 void setgrapplink(GrAppLink* link);
 
 // The engine's graph-window entry points, as the windows call them: the
-// engine's own by default; tests put recorders in. A null entry answers nothing.
-struct GrEngineEntries {
+// engine's own; tests install recorders.
+class GrEngineCalls {
+public:
+    virtual ~GrEngineCalls() = default;
     // The hint text to show for the press, or null.
-    const char* (*mousedn)(int x, int y, int window) = &grmousedn;
+    virtual const char* mousedn(int x, int y, int window) { return grmousedn(x, y, window); }
     // Fills items with up to 32 texts ended by null.
-    int (*popup)(int x, int y, int window, char** items) = &grpopup;
-    void (*setwinsize)(int w, int h, int window, char buttondown) = &grsetwinsize;
+    virtual int popup(int x, int y, int window, char** items) { return grpopup(x, y, window, items); }
+    virtual void setwinsize(int w, int h, int window, char buttondown) { grsetwinsize(w, h, window, buttondown); }
     // The help page of a window, or null.
-    const char* (*winhelp)(int window, int a, int b) = &grwinhelp;
-    void (*keydn)(char key, char modifiers, int x, int y, int window) = &grkeydn;
-    void (*mousewheel)(int x, int y, int window, int delta) = &grmousewheel;
+    virtual const char* winhelp(int window, int a, int b) { return grwinhelp(window, a, b); }
+    virtual void keydn(char key, char modifiers, int x, int y, int window) { grkeydn(key, modifiers, x, y, window); }
+    virtual void mousewheel(int x, int y, int window, int delta) { grmousewheel(x, y, window, delta); }
 };
-extern GrEngineEntries grentries;
+GrEngineCalls& grenginecalls();
+void setgrenginecalls(GrEngineCalls* calls);
 
 // The window on screen that shows one graph window's image. Called from any
 // task; an implementation does window work on the main task only.

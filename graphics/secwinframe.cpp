@@ -157,9 +157,8 @@ void SecWin::ReceiveClick(int x, int y)
         std::string hint;
         bool hashint = false;
         macApp->EnterGrCrit();
-        if (grentries.mousedn)
-            if (const char* text = grentries.mousedn(x, y, number))
-                hint = text, hashint = true;
+        if (const char* text = grenginecalls().mousedn(x, y, number))
+            hint = text, hashint = true;
         macApp->ExitGrCrit();
         const uint32_t now = link.TickCount();
         macApp->BeginPress(number, x, y);
@@ -221,9 +220,9 @@ void SecWin::DoSetBounds(int w, int h, bool buttondown)
         AllocateWH(w + 100, h + 100);
     if (w < ImageWidth() - 100 || h < ImageHeight() - 100)
         AllocateWH(w + 40, h + 40);
-    if (macApp->GraphsLive() && grentries.setwinsize) {
+    if (macApp->GraphsLive()) {
         macApp->EnterGrCrit();
-        grentries.setwinsize(w, h, number, char(buttondown && !zoomed ? 1 : 0));
+        grenginecalls().setwinsize(w, h, number, char(buttondown && !zoomed ? 1 : 0));
         macApp->ExitGrCrit();
     }
     std::lock_guard<std::mutex> lock(winmutex);

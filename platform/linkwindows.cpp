@@ -3,6 +3,7 @@
 #include "platform/qtshellwindows.h"
 
 #include "platform/dialogs.h"
+#include "platform/fieldlimit.h"
 
 #include <QButtonGroup>
 #include <QDialog>
@@ -98,11 +99,11 @@ void runInternetPreferences(InternetPrefsHandler& handler)
     auto* address = named(new QLineEdit(QString::fromUtf8(handler.form.proxyip.c_str()), group), "IPPR130");
     auto* portlabel = named(new QLabel(QStringLiteral("Port:"), group), "IPP1151");
     auto* port = named(new QLineEdit(QString::fromUtf8(handler.form.proxyport.c_str()), group), "IPPO131");
-    address->setMaxLength(127);
     fields->addWidget(addresslabel, 0, 0);
     fields->addWidget(address, 0, 1);
-    fields->addWidget(portlabel, 1, 0);
-    fields->addWidget(port, 1, 1);
+    fields->addWidget(limitfield(address, 127, QStringLiteral("The address holds at most 127 characters.")), 1, 1);
+    fields->addWidget(portlabel, 2, 0);
+    fields->addWidget(port, 2, 1);
     column->addWidget(group);
     auto* version = named(new QLabel(QString::fromUtf8(handler.form.version.c_str()), &dialog), "IPRO175");
     column->addWidget(version);

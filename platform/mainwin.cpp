@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -18,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -46,6 +48,44 @@ protected:
         event->ignore();
         handler->closeRequested();
     }
+};
+
+// A path in `width` pixels: whole when it fits, else its folders lose their
+// middle and the file's name stays whole; a name too long alone keeps its end.
+QString elidedpath(const QFontMetrics& metrics, const QString& whole, int width)
+{
+    if (metrics.horizontalAdvance(whole) <= width)
+        return whole;
+    const qsizetype slash = whole.lastIndexOf(QLatin1Char('/'));
+    const QString name = whole.mid(slash < 0 ? 0 : slash);
+    const int room = width - metrics.horizontalAdvance(name);
+    if (slash > 0 && room >= metrics.horizontalAdvance(QStringLiteral("\u2026")) * 3)
+        return metrics.elidedText(whole.left(slash), Qt::ElideMiddle, room) + name;
+    return metrics.elidedText(whole, Qt::ElideLeft, width);
+}
+
+// The caption that names the data: shortened to its room, whole in its tip.
+class PathLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    void setWhole(const QString& text)
+    {
+        whole = text;
+        setToolTip(text);
+        elide();
+    }
+    const QString& wholeText() const { return whole; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        elide();
+    }
+
+private:
+    void elide() { setText(elidedpath(fontMetrics(), whole, std::max(contentsRect().width(), 0))); }
+    QString whole;
 };
 
 // The graph window a top-level widget shows, else -1.
@@ -485,7 +525,9 @@ void MainWindowView::clickButton(int pane)
 
 void MainWindowView::addCaption(int pane)
 {
-    auto* label = new QLabel(d->log->parentWidget());
+    // The right status caption names the data.
+    const bool path = pane < 100 && pane % 2 != 0;
+    auto* label = path ? new PathLabel(d->log->parentWidget()) : new QLabel(d->log->parentWidget());
     label->setTextFormat(Qt::PlainText);
     d->captions[pane] = label;
     if (pane < 100) {
@@ -493,7 +535,8 @@ void MainWindowView::addCaption(int pane)
         if (pane % 2 == 0) {
             label->setStyleSheet(QStringLiteral("font-weight: bold"));
             d->statusrow->addWidget(label);
-            d->statusrow->addStretch(1);
+            // The room left over goes to the path on the right.
+            d->statusrow->addStretch(0);
         } else {
             label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             label->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -512,14 +555,21 @@ void MainWindowView::addCaption(int pane)
 void MainWindowView::setCaption(int pane, const std::string& text)
 {
     auto it = d->captions.find(pane);
-    if (it != d->captions.end())
+    if (it == d->captions.end())
+        return;
+    if (auto* path = dynamic_cast<PathLabel*>(it->second))
+        path->setWhole(qs(text));
+    else
         it->second->setText(qs(text));
 }
 
 std::string MainWindowView::caption(int pane) const
 {
     auto it = d->captions.find(pane);
-    return it == d->captions.end() ? std::string() : it->second->text().toUtf8().toStdString();
+    if (it == d->captions.end())
+        return std::string();
+    const auto* path = dynamic_cast<const PathLabel*>(it->second);
+    return (path ? path->wholeText() : it->second->text()).toUtf8().toStdString();
 }
 
 void MainWindowView::addProgress(int barpane, int captionpane)

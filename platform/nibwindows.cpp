@@ -4,6 +4,7 @@
 
 #include "graphics/grservices.h"
 #include "platform/dialogs.h"
+#include "platform/fieldlimit.h"
 #include "platform/rejectdialog.h"
 
 #include <QApplication>
@@ -135,8 +136,9 @@ bool runGetTextWindow(const std::string& prompt, std::string& text)
     column->addWidget(statictext(&box, prompt));
     auto* edit = new QLineEdit(QString::fromUtf8(text.c_str()), &box);
     edit->setObjectName(QStringLiteral("GTRE128"));
-    edit->selectAll();
     column->addWidget(edit);
+    column->addWidget(limitfield(edit, 254, QStringLiteral("The answer holds at most 254 bytes: the rest was left out.")));
+    edit->selectAll();
     QHBoxLayout* row = buttonrow(column);
     row->addStretch(1);
     QPushButton* cancel = button(&box, "GTKO", QStringLiteral("Cancel"));
@@ -154,9 +156,8 @@ bool runGetTextWindow(const std::string& prompt, std::string& text)
         text.clear();
         return false;
     }
-    // The answer keeps at most 254 bytes, never half a character.
-    const std::string typed = edit->text().toUtf8().toStdString();
-    text = typed.substr(0, grtextlength(typed.c_str(), 254));
+    // The field keeps at most 254 bytes, never half a character.
+    text = edit->text().toUtf8().toStdString();
     return true;
 }
 

@@ -12,6 +12,8 @@
 #include "model/hooks/windowhooks.h"
 #include "publish/choosecmsave.h"
 #include "publish/clusterexports.h"
+#include "publish/cmpublish.h"
+#include "publish/websitepublisher.h"
 #include "publish/heatmappublish.h"
 #include "views/imageexport.h"
 #include "publish/publishhtml.h"
@@ -268,15 +270,31 @@ bool ChooseSave::savedataset()
     return true;
 }
 
-void installpublish()
-{
-    heatmappublisher = publishheatmap;
-    showsavedialog = [](chipindi& solution) {
+namespace {
+// The publishing dialogs the windows below open.
+class Publishing : public PublishHooks {
+public:
+    void savedialog(chipindi& solution) override
+    {
         ChooseSave* dialog = new ChooseSave("Choose Save Option", 360, 485, &solution);
         dialog->ShowDialog();
         delete dialog;
-    };
-    cmsavedialog = [](ks3indi& solution) {
+    }
+    void heatmap(chipindi& solution) override { publishheatmap(&solution); }
+    void cmpublish(Display3& page) override
+    {
+        ChooseCMPublish* menu = new ChooseCMPublish("Choose an option", 220, 120, &page);
+        menu->ShowDialog();
+        delete menu;
+    }
+    int cmpage3d(Display3& page) override { return publish::publishcm3dpage(page); }
+    int page3d(chipindi& solution) override { return publish::publish3dpage(solution); }
+};
+
+class CMSaving : public CMSaveDialog {
+public:
+    void show(ks3indi& solution) override
+    {
         // The dialog saves what the class-marking window holds.
         if (!maincontrol) {
             message(0, "Solution not ready.");
@@ -285,5 +303,14 @@ void installpublish()
         ChooseCMSave* dialog = new ChooseCMSave("Choose Save Option", 360, 300, &solution);
         dialog->ShowDialog();
         delete dialog;
-    };
+    }
+};
+} // namespace
+
+void installpublish()
+{
+    static Publishing publishing;
+    static CMSaving cmsaving;
+    setpublishhooks(&publishing);
+    setcmsavedialog(&cmsaving);
 }

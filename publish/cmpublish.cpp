@@ -131,14 +131,4 @@ int publishcm3dpage(Display3& page)
         true, [&](const Page3DFields& f) { return cmpage3dscene(page, f); }, [&] { return cmpage3dview(page); });
 }
 
-void installcmpublishing()
-{
-    showcmpublish = [](Display3& page) {
-        ChooseCMPublish* menu = new ChooseCMPublish("Choose an option", 220, 120, &page);
-        menu->ShowDialog();
-        delete menu;
-    };
-    showcmpage3d = [](Display3& page) { return publishcm3dpage(page); };
-}
-
 } // namespace publish

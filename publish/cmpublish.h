@@ -47,7 +47,4 @@ std::string cmpage3dscene(Display3& page, const Page3DFields& fields);
 // 2 page written, 0 cancelled.
 int publishcm3dpage(Display3& page);
 
-// Makes these the class-marking window's publish menu and 3-D dialog.
-void installcmpublishing();
-
 } // namespace publish

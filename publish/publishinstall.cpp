@@ -38,8 +38,6 @@ void installpublishing()
 {
     publishdialogs().websiteoptions = showoptions;
     publishdialogs().page3d = showpage3d;
-    setpublish3dhook([](chipindi& solution) { return publish3dpage(solution); });
-    installcmpublishing();
 }
 
 } // namespace publish

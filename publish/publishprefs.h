@@ -17,7 +17,14 @@ struct publishprefs {
     int8_t scmdcsvincludeused = 0, scmdcsvincluderejected = 0, scmdcsvusenormalized = 1, scmdincludeaddmarkers = 0;
 };
 
-// The shell installs the preferences object's; null when there is none.
-extern publishprefs* (*publishpreferences)();
+// The preferences object's, installed by the shell.
+class PublishPrefsHooks {
+public:
+    virtual ~PublishPrefsHooks() = default;
+    // Null when there is none.
+    virtual publishprefs* preferences() { return nullptr; }
+};
+PublishPrefsHooks& publishprefshooks();
+void setpublishprefshooks(PublishPrefsHooks* hooks);
 // The options in force: the preferences object's, else defaults kept for the run.
 publishprefs& publishoptions();

@@ -1,20 +1,23 @@
 #include "publish/websiteprefs.h"
 
+#include "engine/seam.h"
+
 namespace publish {
 
 namespace {
-publishprefshook installed = nullptr;
+constinit Seam<WebsitePrefsHooks> websiteprefsseam("web-site preferences");
+const SeamEnrolment websiteprefsseamenrolment(websiteprefsseam);
 } // namespace
 
-void setpublishprefshook(publishprefshook hook) { installed = hook; }
+WebsitePrefsHooks& websiteprefshooks() { return websiteprefsseam.get(); }
+void setwebsiteprefshooks(WebsitePrefsHooks* hooks) { websiteprefsseam.set(hooks); }
 
-bool loadpublishprefs(PublishPrefs& prefs) { return installed && installed(prefs, false); }
+bool loadpublishprefs(PublishPrefs& prefs) { return websiteprefshooks().exchange(prefs, false); }
 
 void storepublishprefs(const PublishPrefs& prefs)
 {
     PublishPrefs copy = prefs;
-    if (installed)
-        installed(copy, true);
+    websiteprefshooks().exchange(copy, true);
 }
 
 } // namespace publish

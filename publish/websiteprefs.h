@@ -1,7 +1,7 @@
 #pragma once
 // The remembered choices of the publishing dialogs ("SaveFullHTML" and
-// "SaveHtml3D" of the preferences), reached through a hook the program
-// installs; without it the dialogs start from their defaults.
+// "SaveHtml3D" of the preferences), reached through the program's
+// preferences; without them the dialogs start from their defaults.
 #include <cstdint>
 #include <string>
 
@@ -15,10 +15,15 @@ struct PublishPrefs {
     int8_t sh3dincludegeneID = 0, sh3dincludeannot = 0, sh3dautorotate = 0;
 };
 
-// Reads (store false) or writes (store true) the program's preferences;
-// false when there are none.
-using publishprefshook = bool (*)(PublishPrefs& prefs, bool store);
-void setpublishprefshook(publishprefshook hook);
+class WebsitePrefsHooks {
+public:
+    virtual ~WebsitePrefsHooks() = default;
+    // Reads (store false) or writes (store true) the program's preferences;
+    // false when there are none.
+    virtual bool exchange(PublishPrefs& prefs, bool store) { (void)prefs, (void)store; return false; }
+};
+WebsitePrefsHooks& websiteprefshooks();
+void setwebsiteprefshooks(WebsitePrefsHooks* hooks);
 bool loadpublishprefs(PublishPrefs& prefs);
 void storepublishprefs(const PublishPrefs& prefs);
 

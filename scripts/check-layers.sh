@@ -8,9 +8,8 @@
 # tests also the test support and the test helpers of the layers X may use.
 #
 # An upper layer is reached through an interface class its lower layer owns
-# (model/hooks/windowhooks.h): a bare function-pointer global outside the
-# engine's callback table (engine/callbacks.h) fails too, except those
-# named in `unfolded` below, which are still to become such classes.
+# (engine/seam.h, model/hooks/windowhooks.h): a bare function-pointer
+# global outside the engine's callback table (engine/callbacks.h) fails too.
 #
 # Reads every #include "..." of the sources and every target_link_libraries
 # line of the CMakeLists.txt files; prints each use against the order and
@@ -32,11 +31,6 @@ BEGIN {
     lib["kv_treecompare"] = "treecompare"; lib["kv_publish"] = "publish"; lib["kv_addons"] = "addons"
     lib["kv_platform"] = "platform"; lib["kv_instance"] = "platform"; lib["kv_network"] = "platform"
     lib["kv_shell"] = "shell"
-    k = split("fatalexithook tickcount databasesavedialog savekspreferences kspreferences loadkspreferences " \
-              "cmsavedialog editgenelisthook openqueryurl heatmappublisher viewsimilarprofiles cmcontrastdialog " \
-              "maketreepane showsavedialog showcmpublish showcmpage3d showcolorpreferences chooseshownattribute " \
-              "scattergeneat scatterhullat treepreferences publishpreferences", name, " ")
-    for (i = 1; i <= k; ++i) unfolded[name[i]] = 1
     bad = 0
     # Every path of the tree, read once: a bare include is looked up here, not on the disk.
     cmd = "find " folders " 2>/dev/null"
@@ -92,10 +86,8 @@ from == "support" { next }
     fp = $0
     sub(/^[^(]*\([ \t]*\*[ \t]*/, "", fp)
     sub(/[^A-Za-z_0-9].*$/, "", fp)
-    if (!(fp in unfolded)) {
-        printf "%s:%d: %s: a bare function-pointer global; an upper layer is reached through an interface class\n", file, FNR, fp
-        bad = 1
-    }
+    printf "%s:%d: %s: a bare function-pointer global; an upper layer is reached through an interface class\n", file, FNR, fp
+    bad = 1
     next
 }
 /^[ \t]*#[ \t]*include[ \t]*"/ {

@@ -422,8 +422,13 @@ void KSClPreferenceWindow::ApplyChanges()
 
 void installcolorpreferences()
 {
-    showcolorpreferences = [](int colour, chipinstance* inst) {
-        KSClPreferenceWindow dialog("Kestrivale Preferences", 240, 350, colour, inst);
-        return dialog.ShowDialog() ? 1 : 0;
+    struct Dialog : PreferencesDialog {
+        int show(int colour, chipinstance* inst) override
+        {
+            KSClPreferenceWindow dialog("Kestrivale Preferences", 240, 350, colour, inst);
+            return dialog.ShowDialog() ? 1 : 0;
+        }
     };
+    static Dialog dialog;
+    setpreferencesdialog(&dialog);
 }

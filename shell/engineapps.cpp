@@ -154,40 +154,57 @@ void installengineapplications()
     installaddons();
     appservices().importwizard = RunImportWizard;
     // Internet queries open only web addresses, their gene values encoded.
-    openqueryurl = [](const std::vector<urlpiece>& pieces, std::string& refusal) {
-        std::vector<std::pair<std::string, bool>> parts;
-        for (const urlpiece& p : pieces)
-            parts.emplace_back(p.text, p.value);
-        std::string url;
-        if (!kvp::composewebaddress(parts, url, refusal))
-            return false;
-        if (CVorstTextWin* shell = shellApp())
-            shell->OpenWebPage(url);
-        return true;
+    struct Browser : QueryBrowser {
+        bool open(const std::vector<urlpiece>& pieces, std::string& refusal) override
+        {
+            std::vector<std::pair<std::string, bool>> parts;
+            for (const urlpiece& p : pieces)
+                parts.emplace_back(p.text, p.value);
+            std::string url;
+            if (!kvp::composewebaddress(parts, url, refusal))
+                return false;
+            if (CVorstTextWin* shell = shellApp())
+                shell->OpenWebPage(url);
+            return true;
+        }
     };
+    static Browser browser;
+    setquerybrowser(&browser);
     setapplicationfactory([]() -> BHapplication* { return new (std::nothrow) ks3application; });
     // The notes pane and the project database are the datasets' own.
     appservices().setnotestext = [](ProjectNotesWin* notes, const std::string& text) { notes->SetNotes(text.c_str()); };
-    DatabaseHooks& db = databasehooks();
-    db.savedroot = [] {
-        const AppServices& s = appservices();
-        chipapplication* app = currentchip();
-        return app && app->preferences && s.projectroot ? s.projectroot(app->preferences) : std::string();
+    struct Database : DatabaseHooks {
+        std::string savedroot() override
+        {
+            const AppServices& s = appservices();
+            chipapplication* app = currentchip();
+            return app && app->preferences && s.projectroot ? s.projectroot(app->preferences) : std::string();
+        }
+        std::string samplefolder() override
+        {
+            CVorstTextWin* shell = shellApp();
+            return shell && !shell->apppath.empty() ? shell->apppath + "Data/" : std::string();
+        }
+        DirExpPrefs* preferences() override { return currentpreferences(); }
+        void reveal(const char* path) override
+        {
+            if (CVorstTextWin* shell = shellApp())
+                shell->RevealFile(path);
+        }
     };
-    db.samplefolder = [] {
-        CVorstTextWin* shell = shellApp();
-        return shell && !shell->apppath.empty() ? shell->apppath + "Data/" : std::string();
-    };
-    db.preferences = []() -> DirExpPrefs* { return currentpreferences(); };
-    db.reveal = [](const char* path) {
-        if (CVorstTextWin* shell = shellApp())
-            shell->RevealFile(path);
-    };
+    static Database database;
+    setdatabasehooks(&database);
     appservices().projectexplorer = RunProjectExplorer;
     // Every file saved into the database is named in the database's save dialog.
-    databasesavedialog = [](std::string& name, const char* extension, const char* title, const char* caption) {
-        return OrganismSave(name, extension, title, caption);
+    struct SaveDialog : DatabaseSaveDialog {
+        bool ask(std::string& name, const char* extension, const char* title, const char* caption) override
+        {
+            return OrganismSave(name, extension, title, caption);
+        }
     };
+    static SaveDialog savedialog;
+    setdatabasesavedialog(&savedialog);
+    installgenelisteditor();
     datasettools().filter = [](ChipDB& explorer, const char* path, const char* name) {
         return RunFilterDataset(explorer, path, name);
     };

@@ -1,4 +1,5 @@
 #include "shell/enginecalls.h"
+#include "shell/engineapps.h"
 #include "shell/publishwiring.h"
 
 #include "classmarker/cmparams.h"
@@ -25,15 +26,6 @@ public:
     std::string releasename() override { return text(::releasename()); }
     int start(int argc, char** argv) override
     {
-        // Every run of the application is a clustering of the loaded data,
-        // shown in the cluster window.
-        installclassmarkerprototypes();
-        views::installclusterviews();
-        installcolorschemes();
-        installcomparator();
-        installexperimenttree();
-        installpublish();
-        installpublishhooks();
         return macrvga_main(argc, argv);
     }
     int readinstance(const std::string& source) override { return ::readinstance(source.c_str()); }
@@ -99,3 +91,20 @@ public:
 } // namespace
 
 std::unique_ptr<EngineDriver> makeEngineDriver() { return std::make_unique<EngineCalls>(); }
+
+void wiredesktop()
+{
+    installengineapplications();
+    wireanalysis();
+}
+
+void wireanalysis()
+{
+    installclassmarkerprototypes();
+    views::installclusterviews();
+    installcolorschemes();
+    installcomparator();
+    installexperimenttree();
+    installpublish();
+    installpublishhooks();
+}

@@ -6,3 +6,10 @@
 #include <memory>
 
 std::unique_ptr<EngineDriver> makeEngineDriver();
+
+// Installs every implementation the desktop program gives the layers below
+// it, once at start-up: the shell's services, then those of the analysis.
+void wiredesktop();
+// The analysis' part: the class-marker run, the cluster views, the colouring
+// schemes, the comparator, the experiment tree and the publishing library.
+void wireanalysis();

@@ -430,15 +430,30 @@ void installpreferences()
     s.newpreferences = createpreferences;
     s.deletepreferences = KSPreferences::Release;
     s.projectroot = [](KSPreferences* p) { return p->proexppathname; };
-    kspreferences = []() -> clusterprefs* { return currentpreferences(); };
-    treepreferences = []() -> exptreeprefs* { return currentpreferences(); };
-    publishpreferences = []() -> publishprefs* { return currentpreferences(); };
-    loadkspreferences = [](char force) {
-        if (KSPreferences* p = currentpreferences())
-            p->LoadKSPreferences(force);
+    // The application object's preferences, as each layer below asks for them.
+    struct Cluster : PreferenceHooks {
+        clusterprefs* preferences() override { return currentpreferences(); }
+        void load(char force) override
+        {
+            if (KSPreferences* p = currentpreferences())
+                p->LoadKSPreferences(force);
+        }
+        void save() override
+        {
+            if (KSPreferences* p = currentpreferences())
+                p->SaveKSPreferences();
+        }
     };
-    savekspreferences = [] {
-        if (KSPreferences* p = currentpreferences())
-            p->SaveKSPreferences();
+    struct Tree : TreePrefsHooks {
+        exptreeprefs* preferences() override { return currentpreferences(); }
     };
+    struct Publish : PublishPrefsHooks {
+        publishprefs* preferences() override { return currentpreferences(); }
+    };
+    static Cluster cluster;
+    static Tree tree;
+    static Publish publish;
+    setpreferencehooks(&cluster);
+    settreeprefshooks(&tree);
+    setpublishprefshooks(&publish);
 }

@@ -47,7 +47,11 @@ bool prefs(publish::PublishPrefs& p, bool store)
 void installpublishhooks()
 {
     publish::installpublishing();
-    publish::setpublishprefshook(prefs);
+    struct Prefs : publish::WebsitePrefsHooks {
+        bool exchange(publish::PublishPrefs& p, bool store) override { return prefs(p, store); }
+    };
+    static Prefs websiteprefs;
+    publish::setwebsiteprefshooks(&websiteprefs);
     // The platform's file address: a folder holding '#', '%' or '?' still opens.
     publish::publishdialogs().openpage = [](const std::string& path) {
         if (CVorstTextWin* shell = shellApp())

@@ -10,9 +10,10 @@
 
 namespace {
 
-// The sample projects shipped in the application's folder.
-constexpr char kSampleClassMarking[] = "Data/Nellow/NellowCNS_A.ksp";
-constexpr char kSampleClustering[] = "Data/Yeast/YeastProject.ksg";
+// The sample projects shipped in the application's folder, under the organism
+// their data come from: the leukaemia samples are human bone marrow.
+constexpr char kSampleClassMarking[] = "Data/Human/golub-leukemia.ksp";
+constexpr char kSampleClustering[] = "Data/Human/golub-leukemia.ksg";
 
 class WelcomeCommands : public kvp::WelcomeHandler {
 public:

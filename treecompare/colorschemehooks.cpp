@@ -115,7 +115,12 @@ ColorSchemeHooks hooks;
 
 void installcolorschemes()
 {
+    struct Sections : PaneSections {
+        bool takes() override { return true; }
+        void save(FILE* stream) override { savecolorschemesections(stream); }
+        void open(FILE* stream, BHString& section) override { opencolorschemesections(stream, section); }
+    };
+    static Sections sections;
     setschemehooks(&hooks);
-    ksgpanes.savecolorscheme = &savecolorschemesections;
-    ksgpanes.opencolorscheme = &opencolorschemesections;
+    setschemesections(&sections);
 }

@@ -170,9 +170,14 @@ void setcomparesettings(signed char shownoise, float filter)
 
 void installcomparator()
 {
+    struct Sections : ComparatorSections {
+        bool takes() override { return true; }
+        void save(FILE* stream) override { saveclasscomparesections(stream); }
+        void open(FILE* stream, BHString& section) override { openclasscomparesections(stream, section); }
+        void settings(signed char* shownoise, float* filter) override { comparesettings(shownoise, filter); }
+        void setsettings(signed char shownoise, float filter) override { setcomparesettings(shownoise, filter); }
+    };
+    static Sections sections;
     setcomparatorhooks(&hooks);
-    ksgpanes.saveclasscompare = &saveclasscomparesections;
-    ksgpanes.openclasscompare = &openclasscomparesections;
-    ksgpanes.comparesettings = &comparesettings;
-    ksgpanes.setcomparesettings = &setcomparesettings;
+    setcomparatorsections(&sections);
 }

@@ -281,7 +281,7 @@ ChoosePublishTree::ChoosePublishTree(const char* title, int w, int h, ExpTreeWin
       namebox(15, 54, 16, 16, 1, "The experiment and class names in the bitmap", "Include experiment name section"),
       pane(p)
 {
-    if (const exptreeprefs* prefs = treepreferences ? treepreferences() : nullptr) {
+    if (const exptreeprefs* prefs = treepreferences()) {
         treebox.state = prefs->ccmtreecb ? 1 : 0;
         heatbox.state = prefs->ccmheatcb ? 1 : 0;
         namebox.state = prefs->ccmnamecb ? 1 : 0;
@@ -290,7 +290,7 @@ ChoosePublishTree::ChoosePublishTree(const char* title, int w, int h, ExpTreeWin
 
 void ChoosePublishTree::FillPreferences()
 {
-    if (exptreeprefs* prefs = treepreferences ? treepreferences() : nullptr) {
+    if (exptreeprefs* prefs = treepreferences()) {
         prefs->ccmtreecb = int8_t(treebox.state);
         prefs->ccmheatcb = int8_t(heatbox.state);
         prefs->ccmnamecb = int8_t(namebox.state);

@@ -3,6 +3,7 @@
 // footer, and the pane's clicks, drags, hints and wheel.
 #include "engine/callbacks.h"
 #include "engine/report.h"
+#include "engine/seam.h"
 #include "engine/shellhost.h"
 #include "graphics/painting.h"
 #include "graphics/primitives.h"
@@ -17,11 +18,17 @@
 #include <algorithm>
 #include <cstdio>
 
-exptreeprefs* (*treepreferences)() = [] { return static_cast<exptreeprefs*>(nullptr); };
+namespace {
+constinit Seam<TreePrefsHooks> treeprefsseam("tree preferences");
+const SeamEnrolment treeprefsseamenrolment(treeprefsseam);
+} // namespace
+
+TreePrefsHooks& treeprefshooks() { return treeprefsseam.get(); }
+void settreeprefshooks(TreePrefsHooks* hooks) { treeprefsseam.set(hooks); }
 
 namespace {
 
-exptreeprefs* prefs() { return treepreferences ? treepreferences() : nullptr; }
+exptreeprefs* prefs() { return treepreferences(); }
 
 const char* const kSliderLabels[7] = {"Heat X", "Heat Y", "Tree H.", "Height", "Height", "Width", "Width"};
 
@@ -677,9 +684,19 @@ ExpTreeWindow* exptreewindow() { return dynamic_cast<ExpTreeWindow*>(treewin); }
 
 void installexperimenttree()
 {
-    maketreepane = [](int window) -> ExpTreePane* { return new ExpTreeWindow(window); };
-    ksgpanes.savetree = [](FILE* f) {
-        if (treewin)
-            treewin->ProcessSaveTree2File(f);
+    struct Maker : TreePaneMaker {
+        ExpTreePane* make(int window) override { return new ExpTreeWindow(window); }
     };
+    struct Sections : PaneSections {
+        bool takes() override { return true; }
+        void save(FILE* f) override
+        {
+            if (treewin)
+                treewin->ProcessSaveTree2File(f);
+        }
+    };
+    static Maker maker;
+    static Sections sections;
+    settreepanemaker(&maker);
+    settreesections(&sections);
 }

@@ -23,5 +23,13 @@ struct exptreeprefs {
     int32_t fishwinsizex = 750, fishwinsizey = 550;  // in memory only
 };
 
-// The application's tree options, or null when there are none (headless).
-extern exptreeprefs* (*treepreferences)();
+// The application's tree options, installed by the shell.
+class TreePrefsHooks {
+public:
+    virtual ~TreePrefsHooks() = default;
+    // Null when there are none (headless).
+    virtual exptreeprefs* preferences() { return nullptr; }
+};
+TreePrefsHooks& treeprefshooks();
+void settreeprefshooks(TreePrefsHooks* hooks);
+inline exptreeprefs* treepreferences() { return treeprefshooks().preferences(); }

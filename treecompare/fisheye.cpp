@@ -20,7 +20,7 @@ namespace {
 
 constexpr float kTurn = 6.28318f;
 
-exptreeprefs* prefs() { return treepreferences ? treepreferences() : nullptr; }
+exptreeprefs* prefs() { return treepreferences(); }
 
 // A node's array position, or -1 when the pointer is not the tree's.
 int indexof(const ExpTreeWindow& t, const ExpTreeNode* n)

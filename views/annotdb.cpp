@@ -1,6 +1,7 @@
 // The in-memory query list and the composition of a query's URL.
 #include "views/annotdb.h"
 
+#include "engine/seam.h"
 #include "engine/configfolder.h"
 #include "engine/lineio.h"
 #include "engine/safefile.h"
@@ -13,7 +14,13 @@
 #include <cstring>
 #include <sys/stat.h>
 
-bool (*openqueryurl)(const std::vector<urlpiece>& pieces, std::string& refusal) = nullptr;
+namespace {
+constinit Seam<QueryBrowser> browserseam("query browser");
+const SeamEnrolment browserseamenrolment(browserseam);
+} // namespace
+
+QueryBrowser& querybrowser() { return browserseam.get(); }
+void setquerybrowser(QueryBrowser* browser) { browserseam.set(browser); }
 
 namespace {
 
@@ -353,6 +360,6 @@ void BHAnnotDB::CurQueryDataBaseWith(int gene)
         return;
     }
     std::string refusal;
-    if (openqueryurl && !openqueryurl(pieces, refusal))
+    if (!querybrowser().open(pieces, refusal))
         message(0, "%s", refusal.c_str());
 }

@@ -21,10 +21,20 @@ struct urlpiece {
     bool value = false;
 };
 
-// Opens the URL made of the pieces in the web browser; false with the
-// reason in `refusal` when it is not a web address. Installed by the
-// desktop shell; null headless (nothing opens).
-extern bool (*openqueryurl)(const std::vector<urlpiece>& pieces, std::string& refusal);
+// The web browser of the desktop shell; headless nothing opens.
+class QueryBrowser {
+public:
+    virtual ~QueryBrowser() = default;
+    // Opens the URL made of the pieces; false with the reason in `refusal`
+    // when it is not a web address.
+    virtual bool open(const std::vector<urlpiece>& pieces, std::string& refusal)
+    {
+        (void)pieces, (void)refusal;
+        return true;
+    }
+};
+QueryBrowser& querybrowser();
+void setquerybrowser(QueryBrowser* browser);
 
 class BHAnnotDB {
 public:

@@ -1,6 +1,7 @@
 #include "views/clusterpanes.h"
 
 #include "engine/report.h"
+#include "engine/seam.h"
 #include "views/clusterwindow.h"
 
 int16_t winsizew = 600, winsizeh = 730;
@@ -10,14 +11,32 @@ int32_t horzframepos = 136, vertframepos = 425;
 uint32_t nbrattribtypes = 0;
 unsigned char drawtaskcurves = 0;
 
-ExpTreePane* (*maketreepane)(int window) = [](int window) { return new ExpTreePane(window); };
+namespace {
+constinit Seam<TreePaneMaker> treepaneseam("tree pane");
+const SeamEnrolment treepaneseamenrolment(treepaneseam);
+constinit Seam<PublishHooks> publishseam("publishing");
+const SeamEnrolment publishseamenrolment(publishseam);
+} // namespace
 
-void (*showsavedialog)(chipindi& solution) = [](chipindi&) {
+TreePaneMaker& treepanemaker() { return treepaneseam.get(); }
+void settreepanemaker(TreePaneMaker* maker) { treepaneseam.set(maker); }
+PublishHooks& publishhooks() { return publishseam.get(); }
+void setpublishhooks(PublishHooks* hooks) { publishseam.set(hooks); }
+
+void PublishHooks::savedialog(chipindi&)
+{
     message(-1, "Saving from the cluster window is not available in this version.");
-};
+}
 
-void (*showcmpublish)(Display3& page) = [](Display3&) {
+void PublishHooks::heatmap(chipindi&) { message(-1, "The heat-map publisher is not available."); }
+
+void PublishHooks::cmpublish(Display3&)
+{
     message(0, "Publishing the class-marking results\nis not available in this version.");
-};
+}
 
-int (*showcmpage3d)(Display3& page) = [](Display3&) { return 1; };
+int PublishHooks::page3d(chipindi& solution)
+{
+    PublishHTML3D dialog("Generate 3D", 400, 250, &solution, nullptr, 0);
+    return dialog.ShowDialog();
+}

@@ -89,24 +89,36 @@ public:
     int width = 0, height = 0, paints = 0;
 };
 
-// Makes the tree pane of graph window `window`: by default the base above;
-// the tree library installs its own.
-extern ExpTreePane* (*maketreepane)(int window);
-
-// The save dialog of the shown solution ("Choose Save Option"), made,
-// shown and deleted by the publishing library (ChooseSave, installed at
-// start-up); without it a save says that it is not available.
-extern void (*showsavedialog)(chipindi& solution);
+// The tree pane of a graph window, made by the tree library; by default the base above.
+class TreePaneMaker {
+public:
+    virtual ~TreePaneMaker() = default;
+    virtual ExpTreePane* make(int window) { return new ExpTreePane(window); }
+};
+TreePaneMaker& treepanemaker();
+void settreepanemaker(TreePaneMaker* maker);
 
 class Display3;
-// The publish menu of a class-marking page ("Choose an option"), made, shown
-// and deleted by the publishing library (installed at start-up); without it
-// the Publish button says that publishing is not available.
-extern void (*showcmpublish)(Display3& page);
-// The 3-D picture and web page dialog of a class-marking page, installed by
-// the publishing library: 1 when the caller saves the picture, 0 cancelled,
-// 2 page written. Without it: 1, the picture.
-extern int (*showcmpage3d)(Display3& page);
+// The dialogs of the publishing library, made, shown and deleted there.
+// Without it each says that it is not available (or answers "the picture").
+class PublishHooks {
+public:
+    virtual ~PublishHooks() = default;
+    // The save dialog of the shown solution ("Choose Save Option").
+    virtual void savedialog(chipindi& solution);
+    // The heat-map publisher of a solution.
+    virtual void heatmap(chipindi& solution);
+    // The publish menu of a class-marking page ("Choose an option").
+    virtual void cmpublish(Display3& page);
+    // The 3-D picture and web page dialog of a class-marking page, and that
+    // of the cluster window's 3-D view: 1 when the caller saves the picture,
+    // 0 cancelled, 2 page written. The cluster window's stand-in asks
+    // whether to save the picture.
+    virtual int cmpage3d(Display3& page) { (void)page; return 1; }
+    virtual int page3d(chipindi& solution);
+};
+PublishHooks& publishhooks();
+void setpublishhooks(PublishHooks* hooks);
 
 // The 3-D picture and web page dialog; until the web page can be made it
 // answers 1, a picture.

@@ -34,7 +34,6 @@ using views::drawtext;
 using views::fillbar;
 using views::framedbar;
 
-void (*viewsimilarprofiles)(const std::vector<uint32_t>& genes, const char* text) = viewsimilarcurves;
 
 namespace {
 
@@ -660,11 +659,11 @@ void BHKSSearchTableTab1::FillClipBoard()
 void BHKSSearchTableTab1::ViewCurves()
 {
     const int n = std::min(lines, int(genes.size()));
-    if (n <= 0 || !viewsimilarprofiles)
+    if (n <= 0)
         return;
     const std::vector<uint32_t> list(genes.begin(), genes.begin() + n);
     const std::string text = kv_format("Gene similar to %s.", nameof(genes[0]));
-    viewsimilarprofiles(list, text.c_str());
+    viewsimilarcurves(list, text.c_str());
 }
 
 // ---- the query table ---------------------------------------------------------------------

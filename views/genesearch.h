@@ -142,9 +142,6 @@ public:
     void FillClipBoard() {}
 };
 
-// Opens the profile inspector of the similar genes (by default
-// viewsimilarcurves); null for none.
-extern void (*viewsimilarprofiles)(const std::vector<uint32_t>& genes, const char* text);
 
 class BHKSTabControlSearch : public BHTabControl {
 public:

@@ -687,9 +687,6 @@ const char* GraphHeader::ProcessHint(int x, int y)
     return nullptr;
 }
 
-namespace {
-
-// After a project was read, the scatter row follows the loaded mode and point style.
 void afterprojectload()
 {
     if (!gheader)
@@ -702,9 +699,3 @@ void afterprojectload()
             gheader->SetButtonMode(ci->simplepoints);
 }
 
-const bool kInstalled = [] {
-    ksgpanes.prepare3dbuttons = &afterprojectload;
-    return true;
-}();
-
-}  // namespace

@@ -91,3 +91,6 @@ private:
 
 // The contrast box inside the contrast strip.
 inline bool incontrastbox(int x, int y) { return x > 100 && x < 185 && y > 26 && y < 40; }
+
+// After a project was read, the scatter row follows the loaded mode and point style.
+void afterprojectload();

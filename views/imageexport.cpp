@@ -110,13 +110,7 @@ void views::publish2D(chipindi& self)
 
 void views::publish3DorHtml(chipindi& self)
 {
-    if (const publish3dhook hook = getpublish3dhook()) {
-        if (hook(self) == 1)
-            publish3D(self);
-        return;
-    }
-    PublishHTML3D dialog("Generate 3D", 400, 250, &self, nullptr, 0);
-    if (dialog.ShowDialog() == 1)
+    if (publishhooks().page3d(self) == 1)
         publish3D(self);
 }
 
@@ -190,10 +184,5 @@ void saveheatmapimage(chipindi* x)
 {
     if (!x)
         return;
-    if (heatmappublisher)
-        heatmappublisher(x);
-    else
-        message(-1, "The heat-map publisher is not available.");
+    publishhooks().heatmap(*x);
 }
-
-int (*heatmappublisher)(chipindi* x) = nullptr;

@@ -8,6 +8,3 @@ class chipindi;
 // The heat map's "Save Image Area": the heat-map image dialog, refused by
 // the menu while a run goes on.
 void saveheatmapimage(chipindi* x);
-// The heat-map publisher run for a solution (installed by the publishing
-// library); until it is, saveheatmapimage says so.
-extern int (*heatmappublisher)(chipindi* x);

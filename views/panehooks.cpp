@@ -1,16 +1,18 @@
 #include "views/panehooks.h"
 
+#include "engine/seam.h"
+
 namespace {
-SchemeHooks noschemes;
-SchemeHooks* schemes = &noschemes;
-ComparatorHooks nocomparator;
-ComparatorHooks* comparator = &nocomparator;
+constinit Seam<SchemeHooks> schemeseam("colouring schemes");
+const SeamEnrolment schemeseamenrolment(schemeseam);
+constinit Seam<ComparatorHooks> comparatorseam("comparator");
+const SeamEnrolment comparatorseamenrolment(comparatorseam);
 }  // namespace
 
-SchemeHooks& schemehooks() { return *schemes; }
+SchemeHooks& schemehooks() { return schemeseam.get(); }
 
-void setschemehooks(SchemeHooks* hooks) { schemes = hooks ? hooks : &noschemes; }
+void setschemehooks(SchemeHooks* hooks) { schemeseam.set(hooks); }
 
-ComparatorHooks& comparatorhooks() { return *comparator; }
+ComparatorHooks& comparatorhooks() { return comparatorseam.get(); }
 
-void setcomparatorhooks(ComparatorHooks* hooks) { comparator = hooks ? hooks : &nocomparator; }
+void setcomparatorhooks(ComparatorHooks* hooks) { comparatorseam.set(hooks); }

@@ -32,12 +32,8 @@ int32_t pointclick = -1;
 imageexportcalls imageexports{saveheatmapimage, [](chipindi* x) { views::publishcurves(*x); },
                                [](chipindi* x) { views::publishclosest(*x); }};
 // The scatter views' own hit tests: the gene drawn within 4 pixels, the hull under the press.
-long (*scattergeneat)(const chipindi&, int, int) = [](const chipindi& x, int px, int py) -> long {
-    return genepointat(const_cast<chipindi&>(x), px, py, false);
-};
-long (*scatterhullat)(const chipindi&, int, int) = [](const chipindi& x, int px, int py) -> long {
-    return hullat(const_cast<chipindi&>(x), px, py);
-};
+long scattergeneat(const chipindi& x, int px, int py) { return genepointat(const_cast<chipindi&>(x), px, py, false); }
+long scatterhullat(const chipindi& x, int px, int py) { return hullat(const_cast<chipindi&>(x), px, py); }
 
 namespace {
 
@@ -217,10 +213,10 @@ int views::grpopupfill3D(chipindi& self, int x, int y, int, char** items)
     ci->popup3dgroup = -1;
     ci->popup3dgene = -1;
     const bool threed = ci->mode2d == 2;
-    const long gene = scattergeneat ? scattergeneat(self, x, y) : -1;
+    const long gene = scattergeneat(self, x, y);
     signed char kind;
     if (gene < 0 || uint64_t(gene) >= self.nbrobj) {
-        const long hull = threed && ci->showhulls && scatterhullat ? scatterhullat(self, x, y) : -1;
+        const long hull = threed && ci->showhulls ? scatterhullat(self, x, y) : -1;
         kind = hull >= 0 ? 2 : 1;
         ci->popup3dgroup = int32_t(hull);
     } else {

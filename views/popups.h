@@ -27,7 +27,6 @@ struct imageexportcalls {
 extern imageexportcalls imageexports;
 
 // The scatter views' hit tests: the gene whose point lies within 4 pixels
-// of (x, y), and the cluster index whose hull holds it; -1 for none (and
-// while the views give none).
-extern long (*scattergeneat)(const chipindi& x, int px, int py);
-extern long (*scatterhullat)(const chipindi& x, int px, int py);
+// of (x, y), and the cluster index whose hull holds it; -1 for none.
+long scattergeneat(const chipindi& x, int px, int py);
+long scatterhullat(const chipindi& x, int px, int py);

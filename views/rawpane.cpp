@@ -31,7 +31,7 @@ using views::framedbar;
 
 namespace {
 
-clusterprefs* prefs() { return kspreferences ? kspreferences() : nullptr; }
+clusterprefs* prefs() { return clusterpreferences(); }
 
 // A gene record, or null when the index names none.
 const genexptype* generecord(int32_t gene)
@@ -651,7 +651,7 @@ int axischooser(const std::vector<std::string>& names, int current)
 
 }  // namespace
 
-int (*chooseshownattribute)(const std::vector<std::string>& names, int current) = axischooser;
+int chooseshownattribute(const std::vector<std::string>& names, int current) { return axischooser(names, current); }
 
 void RawWindow::ChooseAttribute()
 {
@@ -661,7 +661,7 @@ void RawWindow::ChooseAttribute()
     for (int a = 0; a < count; ++a)
         names.push_back(table.titles[size_t(a + 1)]);
     const int current = table.chosenattribute() < 0 ? count : table.chosenattribute();
-    const int choice = chooseshownattribute ? chooseshownattribute(names, current) : -1;
+    const int choice = chooseshownattribute(names, current);
     if (choice < 0 || choice > count)
         return;
     table.chosen = choice == count ? -1 : choice;

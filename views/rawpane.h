@@ -99,8 +99,8 @@ void drawattributebands(const float* xs, int n, int y1, int y2, int labely);
 
 // Asks which attribute to show ("Choose the attribute to display"): the
 // index into names, names.size() for "(None)", -1 when cancelled or left
-// without a choice. By default the axis chooser, one list.
-extern int (*chooseshownattribute)(const std::vector<std::string>& names, int current);
+// without a choice. The axis chooser, one list.
+int chooseshownattribute(const std::vector<std::string>& names, int current);
 
 // The clipboard text of one gene's values (the raw-data pane's menu).
 std::string rawdatatext(uint32_t gene);

@@ -1,4 +1,5 @@
 // The views as the display of the model's solutions.
+#include "views/clusterviews.h"
 #include "views/solutionview.h"
 
 #include "engine/report.h"
@@ -91,12 +92,14 @@ public:
 };
 
 ClusterDisplay display;
+ClusterViews ownviews;
 
 } // namespace
 
 void views::installclusterviews()
 {
     setdisplayhooks(&display);
+    setviewhooks(&ownviews);
     installwindowobjects();
     installclassmarking();
 }

@@ -2,9 +2,9 @@
 // built apart from them: the scatter views, the dialogs and inspectors, the
 // closest-clusters viewer, the raw-data pane, the colouring schemes, the
 // experiment tree, the comparator, the notes and the side panels. The
-// default answers as if the object were absent (nothing taken, cancelled);
-// the objects install their own through setviewhooks (the colouring schemes
-// and the comparator through views/panehooks.h), and tests script them.
+// defaults answer as if the object were absent (nothing drawn or taken,
+// cancelled); the real ones (views/clusterviews.h) are installed with the
+// cluster views, and tests script them.
 #pragma once
 
 #include <cstdint>
@@ -142,7 +142,13 @@ public:
 // modally with the cluster colour to preselect (-1 none) and the problem
 // instance (null: the colours only); 1 when the changes were applied. Without
 // it the bottom bars say that the preferences cannot be shown.
-extern int (*showcolorpreferences)(int colour, chipinstance* inst);
+class PreferencesDialog {
+public:
+    virtual ~PreferencesDialog() = default;
+    virtual int show(int colour, chipinstance* inst);
+};
+PreferencesDialog& preferencesdialog();
+void setpreferencesdialog(PreferencesDialog* dialog);
 // Shows the dialog, or the message that it is not there; 1 when applied.
 int colorpreferences(int colour, chipinstance* inst);
 // The same for the instance of the solution the windows show (none without one).
@@ -152,9 +158,3 @@ int colorpreferencesofshown();
 ClusterViewHooks& viewhooks();
 void setviewhooks(ClusterViewHooks* hooks);
 
-// The 3-D view's publish dialog (picture or web page), installed by the
-// publishing library: 1 when the caller saves the picture, 0 cancelled or
-// 2 page written. Null until installed (the window's own stand-in answers).
-using publish3dhook = int (*)(chipindi& solution);
-void setpublish3dhook(publish3dhook hook);
-publish3dhook getpublish3dhook();

@@ -14,6 +14,7 @@
 #include "model/distance/chipindi.h"
 #include "model/hooks/windowhooks.h"
 #include "model/instance/chipinstance.h"
+#include "views/graphheader.h"
 #include "views/clusterwindow.h"
 #include "views/panehooks.h"
 #include "views/solutionview.h"
@@ -163,7 +164,7 @@ public:
         int w = 0, h = 0;
         getwinhw(0, &w, &h);
 
-        const clusterprefs* prefs = kspreferences ? kspreferences() : nullptr;
+        const clusterprefs* prefs = clusterpreferences();
         horzframepos = prefs && w != 0 ? int32_t(prefs->prclhorzsep * float(w)) : 136;
         horzframepos = std::max(horzframepos, int32_t(136));
         const int32_t vdefault = ((int32_t(winsizeh) - 120) >> 1) + 120;
@@ -192,7 +193,7 @@ public:
             logtext->SetCanPaint(1);
         rawwin->table.CalcSeparator(1);
         replace(dbptr, new BHAnnotDB(exefilename.c_str(), int(ci.NBROBJ)));
-        replace(treewin, maketreepane(5));
+        replace(treewin, treepanemaker().make(5));
         replace(noteswin, new ProjectNotesWin(7));
         if (thisapplication)
             thisapplication->setnoteswin(noteswin);
@@ -258,7 +259,7 @@ public:
     {
         if (!thisapplication)
             return;
-        if (clusterprefs* prefs = kspreferences ? kspreferences() : nullptr) {
+        if (clusterprefs* prefs = clusterpreferences()) {
             int w = 0, h = 0;
             getwinhw(0, &w, &h);
             if (w != 0)
@@ -405,7 +406,7 @@ public:
 
     void choosesave(chipindi& x) override
     {
-        showsavedialog(x);
+        publishhooks().savedialog(x);
     }
 
     int beforeloadclip() override
@@ -441,6 +442,8 @@ public:
         if (noteswin)
             noteswin->editor->ReplaceText(text.c_str());
     }
+
+    void projectread() override { afterprojectload(); }
 
     void viewsettingsread(chipinstance& ci) override
     {

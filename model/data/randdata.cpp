@@ -68,9 +68,8 @@ bool chipinstance::randinstance(unsigned char, population*)
 {
     if (gspcalling)
         return readgspdata(nullptr) != 0;
-    if (loadkspreferences)
-        loadkspreferences(0);
-    const clusterprefs* prefs = kspreferences ? kspreferences() : nullptr;
+    preferencehooks().load(0);
+    const clusterprefs* prefs = clusterpreferences();
     nbrofkmeans = uint32_t(prefs ? prefs->prclnbrofkmeans : clusterprefs().prclnbrofkmeans);
     randomdata = 1;
     loadsaveparams(0);

@@ -347,8 +347,7 @@ void printgroup(const chipindi& x)
             printfixed(LOGBLACK, v[j]);
         cwritef(LOGBLACK, "\n");
     }
-    if (DisplayHooks* display = displayhooks())
-        display->plotgroup(x, g);
+    displayhooks().plotgroup(x, g);
     const float* mean = x.infoof(g).mean.mean;
     for (uint32_t j = 0; j < nbrmeasures; ++j)
         printfixed(LOGTEAL, mean[j]);

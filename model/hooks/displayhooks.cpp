@@ -1,101 +1,122 @@
 #include "model/hooks/displayhooks.h"
 
+#include "engine/seam.h"
 #include "model/distance/chipindi.h"
 #include "model/mixture/ks2indi.h"
 
 namespace {
-DisplayHooks* installed = nullptr;
+constinit Seam<DisplayHooks> displayseam("solution display");
+const SeamEnrolment displayseamenrolment(displayseam);
 } // namespace
 
-DisplayHooks* displayhooks() { return installed; }
+DisplayHooks& displayhooks() { return displayseam.get(); }
 
-void setdisplayhooks(DisplayHooks* hooks) { installed = hooks; }
+void setdisplayhooks(DisplayHooks* hooks) { displayseam.set(hooks); }
 
 // Nothing to draw without a display: not an error, so no message either.
+int DisplayHooks::graphdisplay(chipindi&, int, char) { return 0; }
+void DisplayHooks::graphstatusdisplay(chipindi& x, int n) { x.groupoide::graphstatusdisplay(n); }
+void DisplayHooks::mixturestatusdisplay(ks2indi& x, int n) { x.individual::graphstatusdisplay(n); }
+void DisplayHooks::grsetwinsize(chipindi&, int, int, int, char) {}
+const char* DisplayHooks::grmousedn(chipindi& x, int px, int py, int window)
+{
+    return x.groupoide::grmousedn(px, py, window);
+}
+bool DisplayHooks::grmouseok4drag(chipindi& x, int px, int py, int window)
+{
+    return x.groupoide::grmouseok4drag(px, py, window);
+}
+void DisplayHooks::grmousedrag(chipindi&, int, int, int, int, int) {}
+void DisplayHooks::grmousedrop(chipindi&, int, int, int, int, int) {}
+void DisplayHooks::grmousewheel(chipindi&, int, int, int, int) {}
+void DisplayHooks::grkeydn(chipindi&, char, char, int, int, int) {}
+int DisplayHooks::cmdgrkeydn(chipindi& x, char key, char modifiers, int px, int py)
+{
+    return x.groupoide::cmdgrkeydn(key, modifiers, px, py);
+}
+const char* DisplayHooks::grmousehint(chipindi& x, int px, int py, int window)
+{
+    return x.groupoide::grmousehint(px, py, window);
+}
+int DisplayHooks::grpopup(chipindi& x, int px, int py, int window, char** items)
+{
+    return x.groupoide::grpopup(px, py, window, items);
+}
+void DisplayHooks::grpopupoptcall(chipindi&, int, int, int, int) {}
+void DisplayHooks::spendtime(chipindi&) {}
+void DisplayHooks::plotgroup(const chipindi&, unsigned) {}
+
 int chipindi::graphdisplay(int n, char flag)
 {
-    return installed ? installed->graphdisplay(*this, n, flag) : 0;
+    return displayhooks().graphdisplay(*this, n, flag);
 }
 
 void chipindi::graphstatusdisplay(int n)
 {
-    if (installed)
-        installed->graphstatusdisplay(*this, n);
-    else
-        groupoide::graphstatusdisplay(n);
+    displayhooks().graphstatusdisplay(*this, n);
 }
 
 void ks2indi::graphstatusdisplay(int n)
 {
-    if (installed)
-        installed->mixturestatusdisplay(*this, n);
-    else
-        individual::graphstatusdisplay(n);
+    displayhooks().mixturestatusdisplay(*this, n);
 }
 
 void chipindi::grsetwinsize(int width, int height, int device, char fast)
 {
-    if (installed)
-        installed->grsetwinsize(*this, width, height, device, fast);
+    displayhooks().grsetwinsize(*this, width, height, device, fast);
 }
 
 const char* chipindi::grmousedn(int x, int y, int window)
 {
-    return installed ? installed->grmousedn(*this, x, y, window) : groupoide::grmousedn(x, y, window);
+    return displayhooks().grmousedn(*this, x, y, window);
 }
 
 bool chipindi::grmouseok4drag(int x, int y, int window)
 {
-    return installed ? installed->grmouseok4drag(*this, x, y, window) : groupoide::grmouseok4drag(x, y, window);
+    return displayhooks().grmouseok4drag(*this, x, y, window);
 }
 
 void chipindi::grmousedrag(int x0, int y0, int x, int y, int window)
 {
-    if (installed)
-        installed->grmousedrag(*this, x0, y0, x, y, window);
+    displayhooks().grmousedrag(*this, x0, y0, x, y, window);
 }
 
 void chipindi::grmousedrop(int x0, int y0, int x, int y, int window)
 {
-    if (installed)
-        installed->grmousedrop(*this, x0, y0, x, y, window);
+    displayhooks().grmousedrop(*this, x0, y0, x, y, window);
 }
 
 void chipindi::grmousewheel(int x, int y, int window, int delta)
 {
-    if (installed)
-        installed->grmousewheel(*this, x, y, window, delta);
+    displayhooks().grmousewheel(*this, x, y, window, delta);
 }
 
 void chipindi::grkeydn(char key, char modifiers, int x, int y, int window)
 {
-    if (installed)
-        installed->grkeydn(*this, key, modifiers, x, y, window);
+    displayhooks().grkeydn(*this, key, modifiers, x, y, window);
 }
 
 int chipindi::cmdgrkeydn(char key, char modifiers, int x, int y)
 {
-    return installed ? installed->cmdgrkeydn(*this, key, modifiers, x, y) : groupoide::cmdgrkeydn(key, modifiers, x, y);
+    return displayhooks().cmdgrkeydn(*this, key, modifiers, x, y);
 }
 
 const char* chipindi::grmousehint(int x, int y, int window)
 {
-    return installed ? installed->grmousehint(*this, x, y, window) : groupoide::grmousehint(x, y, window);
+    return displayhooks().grmousehint(*this, x, y, window);
 }
 
 int chipindi::grpopup(int x, int y, int window, char** items)
 {
-    return installed ? installed->grpopup(*this, x, y, window, items) : groupoide::grpopup(x, y, window, items);
+    return displayhooks().grpopup(*this, x, y, window, items);
 }
 
 void chipindi::grpopupoptcall(int x, int y, int window, int choice)
 {
-    if (installed)
-        installed->grpopupoptcall(*this, x, y, window, choice);
+    displayhooks().grpopupoptcall(*this, x, y, window, choice);
 }
 
 void chipindi::spendtime()
 {
-    if (installed)
-        installed->spendtime(*this);
+    displayhooks().spendtime(*this);
 }

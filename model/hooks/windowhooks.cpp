@@ -2,6 +2,7 @@
 
 #include "engine/callbacks.h"
 #include "engine/report.h"
+#include "engine/seam.h"
 #include "model/data/dataset.h"
 #include "model/instance/chipinstance.h"
 
@@ -9,22 +10,27 @@
 #include <cstdlib>
 
 namespace {
-WindowHooks none;
-WindowHooks* installed = &none;
+constinit Seam<WindowHooks> windowseam("cluster window");
+const SeamEnrolment windowseamenrolment(windowseam);
+constinit Seam<DatabaseSaveDialog> databasesaveseam("database save dialog");
+const SeamEnrolment databasesaveseamenrolment(databasesaveseam);
 } // namespace
 
-bool (*databasesavedialog)(std::string&, const char*, const char*, const char*) = nullptr;
+bool DatabaseSaveDialog::ask(std::string& name, const char*, const char* title, const char*)
+{
+    return fname2write(name, title) != 0;
+}
+DatabaseSaveDialog& databasesavedialog() { return databasesaveseam.get(); }
+void setdatabasesavedialog(DatabaseSaveDialog* dialog) { databasesaveseam.set(dialog); }
 
 bool asksavetodatabase(std::string& name, const char* extension, const char* title, const char* caption)
 {
-    if (databasesavedialog)
-        return databasesavedialog(name, extension, title, caption);
-    return fname2write(name, title) != 0;
+    return databasesavedialog().ask(name, extension, title, caption);
 }
 
-WindowHooks& windowhooks() { return *installed; }
+WindowHooks& windowhooks() { return windowseam.get(); }
 
-void setwindowhooks(WindowHooks* hooks) { installed = hooks ? hooks : &none; }
+void setwindowhooks(WindowHooks* hooks) { windowseam.set(hooks); }
 
 bool askclustercount(std::string& text)
 {

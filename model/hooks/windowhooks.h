@@ -106,6 +106,8 @@ public:
     virtual void setprojectnotes(const std::string& text) { (void)text; }
     // The view settings of the instance were read from a project.
     virtual void viewsettingsread(chipinstance& inst) { (void)inst; }
+    // A project was read: the header's 3-D buttons follow its mode.
+    virtual void projectread() {}
     // The comparator's classification i, or null.
     virtual const comparatorclass* comparedclass(int i) { (void)i; return nullptr; }
 };
@@ -113,9 +115,16 @@ public:
 // The save dialog of a file written into the project database: name holds
 // the default file name on entry and the chosen full path when it returns
 // true; extension (without its dot) is added to a typed name that lacks it.
-// Installed by the program; while null the system's save dialog asks.
-extern bool (*databasesavedialog)(std::string& name, const char* extension, const char* title, const char* caption);
-// Asks through databasesavedialog, else through fname2write with the title.
+// Installed by the program; until then the system's save dialog asks
+// (fname2write with the title).
+class DatabaseSaveDialog {
+public:
+    virtual ~DatabaseSaveDialog() = default;
+    virtual bool ask(std::string& name, const char* extension, const char* title, const char* caption);
+};
+DatabaseSaveDialog& databasesavedialog();
+void setdatabasesavedialog(DatabaseSaveDialog* dialog);
+// Asks through the installed dialog.
 bool asksavetodatabase(std::string& name, const char* extension, const char* title, const char* caption);
 
 // Never null; null puts the defaults back.

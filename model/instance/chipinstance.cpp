@@ -28,7 +28,6 @@
 #include <cstring>
 #include <new>
 
-void (*savekspreferences)() = nullptr;
 
 namespace {
 
@@ -105,8 +104,8 @@ chipinstance::chipinstance()
 
 chipinstance::~chipinstance()
 {
-    if (NBROBJ && thisapplication && savekspreferences)
-        savekspreferences();
+    if (NBROBJ && thisapplication)
+        preferencehooks().save();
     chipinstance::freeinstance();
     windowhooks().instancegone();
     // chipcore's destructor releases the data set's tables and the

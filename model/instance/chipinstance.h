@@ -40,9 +40,6 @@ struct chipthreaddata : groupthreaddata {
     uint32_t genes = 0;                 // the genes the buffers were made for
 };
 
-// Called when an instance holding genes goes away while the engine
-// application exists: the shell saves its preferences there.
-extern void (*savekspreferences)();
 
 // The clustering preferences of the engine application object.
 struct clusterprefs {
@@ -74,12 +71,21 @@ struct clusterprefs {
                         const float* mean, const float* max, int count, const char* name);
     void ReleaseKeptCluster();
 };
-// The shell installs these: the preferences object (null when there is
-// none, as headless) and the reading of its file (once per run unless forced).
-extern clusterprefs* (*kspreferences)();
-extern void (*loadkspreferences)(char force);
+// The program's preferences object, installed by the shell.
+class PreferenceHooks {
+public:
+    virtual ~PreferenceHooks() = default;
+    // The object, null when there is none (as headless).
+    virtual clusterprefs* preferences() { return nullptr; }
+    // Reads its file, once per run unless forced.
+    virtual void load(char force) { (void)force; }
+    // An instance holding genes went away while the engine application exists.
+    virtual void save() {}
+};
+PreferenceHooks& preferencehooks();
+void setpreferencehooks(PreferenceHooks* hooks);
 // The preferences object, or null.
-inline clusterprefs* clusterpreferences() { return kspreferences ? kspreferences() : nullptr; }
+inline clusterprefs* clusterpreferences() { return preferencehooks().preferences(); }
 
 // Distance statistics kept in snapshots: the average, smallest and largest
 // normalised distance.

@@ -2,6 +2,7 @@
 // rebuild for another number of clusters, the host-program questions before
 // results are lost, the release of what preparation and reading built, and
 // the rerun of the current data.
+#include "engine/seam.h"
 #include "engine/application.h"
 #include "engine/callbacks.h"
 #include "engine/ks3main.h"
@@ -23,8 +24,13 @@
 #include <string>
 #include <vector>
 
-clusterprefs* (*kspreferences)() = nullptr;
-void (*loadkspreferences)(char force) = nullptr;
+namespace {
+constinit Seam<PreferenceHooks> preferenceseam("cluster preferences");
+const SeamEnrolment preferenceseamenrolment(preferenceseam);
+} // namespace
+
+PreferenceHooks& preferencehooks() { return preferenceseam.get(); }
+void setpreferencehooks(PreferenceHooks* hooks) { preferenceseam.set(hooks); }
 unsigned char reloadunderway = 0;
 
 // ---- The kept cluster of the profile inspector ----------------------------------
@@ -85,7 +91,7 @@ uint32_t proposednbrofkmeans()
     if (nbrofkmeans >= 2)
         return nbrofkmeans;
     // Before any number was chosen the preferred one is offered.
-    const clusterprefs* prefs = kspreferences ? kspreferences() : nullptr;
+    const clusterprefs* prefs = clusterpreferences();
     return uint32_t(prefs ? prefs->prclnbrofkmeans : clusterprefs().prclnbrofkmeans);
 }
 
@@ -94,7 +100,7 @@ bool chipinstance::canoptimize(population* pop)
     if (!pop)
         return false;
     const unsigned char oldnoise = usenoise;
-    const clusterprefs* prefs = kspreferences ? kspreferences() : nullptr;
+    const clusterprefs* prefs = clusterpreferences();
     const uint8_t nonoise = prefs ? prefs->prclnonoiseallowed : 0;
     std::string text;
     int noise = -1;

@@ -1,6 +1,7 @@
 // The principal axes of the experiments, the genes' coordinates on them and
 // the cluster means' coordinates for the 2-D and 3-D views.
 #include "model/instance/pca.h"
+#include "engine/seam.h"
 
 #include "engine/kvalloc.h"
 #include "engine/matrix.h"
@@ -168,7 +169,14 @@ inline void addpresentpairs(uint32_t* pairs, const uint32_t* present, uint32_t m
 
 } // namespace
 
-uint32_t (*tickcount)() = steadyticks;
+namespace {
+constinit Seam<TickClock> tickseam("tick clock", false);
+const SeamEnrolment tickseamenrolment(tickseam);
+} // namespace
+
+uint32_t TickClock::ticks() { return steadyticks(); }
+TickClock& tickclock() { return tickseam.get(); }
+void settickclock(TickClock* clock) { tickseam.set(clock); }
 
 double scalarproduct(const float* x, const float* axis, uint32_t n, const float* fill)
 {

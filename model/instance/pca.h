@@ -17,6 +17,13 @@ extern eigrestype* eigres;
 // single precision.
 double scalarproduct(const float* x, const float* axis, uint32_t n, const float* fill);
 
-// A counter of 60 ticks a second for the log lines of long computations;
-// tests may replace it.
-extern uint32_t (*tickcount)();
+// A counter of 60 ticks a second for the log lines of long computations:
+// the steady clock; tests install their own.
+class TickClock {
+public:
+    virtual ~TickClock() = default;
+    virtual uint32_t ticks();
+};
+TickClock& tickclock();
+void settickclock(TickClock* clock);
+inline uint32_t tickcount() { return tickclock().ticks(); }

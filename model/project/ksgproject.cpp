@@ -8,6 +8,7 @@
 #include "model/project/ksgproject.h"
 #include "model/project/notestext.h"
 
+#include "engine/seam.h"
 #include "engine/application.h"
 #include "engine/bhstring.h"
 #include "engine/callbacks.h"
@@ -42,7 +43,21 @@
 #include <unordered_map>
 #include <vector>
 
-ksgpanehooks ksgpanes;
+namespace {
+constinit Seam<ComparatorSections> comparatorsectionsseam("comparator sections");
+const SeamEnrolment comparatorsectionsseamenrolment(comparatorsectionsseam);
+constinit Seam<PaneSections> schemesectionsseam("colouring scheme sections");
+const SeamEnrolment schemesectionsseamenrolment(schemesectionsseam);
+constinit Seam<PaneSections> treesectionsseam("tree sections");
+const SeamEnrolment treesectionsseamenrolment(treesectionsseam);
+} // namespace
+
+ComparatorSections& comparatorsections() { return comparatorsectionsseam.get(); }
+void setcomparatorsections(ComparatorSections* sections) { comparatorsectionsseam.set(sections); }
+PaneSections& schemesections() { return schemesectionsseam.get(); }
+void setschemesections(PaneSections* sections) { schemesectionsseam.set(sections); }
+PaneSections& treesections() { return treesectionsseam.get(); }
+void settreesections(PaneSections* sections) { treesectionsseam.set(sections); }
 ksgkeptsections ksgkept;
 
 void ksgkeptsections::clear()
@@ -369,7 +384,7 @@ constexpr double LASTGENE = -2.0; // high end: the index of the last gene
 double byteof(unsigned char v) { return double(static_cast<signed char>(v)); }
 unsigned char tobyte(double v) { return static_cast<unsigned char>(static_cast<long long>(v)); }
 
-bool comparatorshown() { return windowhooks().haspane(ProjectPane::comparator) && ksgpanes.comparesettings; }
+bool comparatorshown() { return windowhooks().haspane(ProjectPane::comparator) && comparatorsections().takes(); }
 // The comparator's noise switch (NOISE) or filter value, and either set
 // with the other kept.
 enum { NOISE, FILTER };
@@ -377,17 +392,16 @@ double comparatorsetting(int which)
 {
     signed char noise = 0;
     float filter = 0.0f;
-    if (ksgpanes.comparesettings)
-        ksgpanes.comparesettings(&noise, &filter);
+    comparatorsections().settings(&noise, &filter);
     return which == NOISE ? double(noise) : double(filter);
 }
 void setcomparatorsetting(int which, double v)
 {
-    if (!ksgpanes.setcomparesettings)
+    if (!comparatorsections().takes())
         return;
     const double noise = which == NOISE ? v : comparatorsetting(NOISE);
     const double filter = which == FILTER ? v : comparatorsetting(FILTER);
-    ksgpanes.setcomparesettings(static_cast<signed char>(static_cast<long long>(noise)), float(filter));
+    comparatorsections().setsettings(static_cast<signed char>(static_cast<long long>(noise)), float(filter));
 }
 
 // A byte, 16-bit or 32-bit member of the instance.
@@ -913,12 +927,12 @@ int chipindi::saveksgsolution(const char* path, FILE* stream)
     writefileparam(f, *this, ci);
     CloseTag(f, "FileParam");
     // 3, 4. The classification comparison and the colouring schemes.
-    if (windowhooks().haspane(ProjectPane::comparator) && ksgpanes.saveclasscompare)
-        ksgpanes.saveclasscompare(f);
+    if (windowhooks().haspane(ProjectPane::comparator) && comparatorsections().takes())
+        comparatorsections().save(f);
     else
         writekept(f, kept, &ksgkeptsections::classcompare);
-    if (windowhooks().haspane(ProjectPane::colourschemes) && ksgpanes.savecolorscheme)
-        ksgpanes.savecolorscheme(f);
+    if (windowhooks().haspane(ProjectPane::colourschemes) && schemesections().takes())
+        schemesections().save(f);
     else
         writekept(f, kept, &ksgkeptsections::colorscheme);
     // 5 to 7. Run parameters, cluster names and visibility.
@@ -940,8 +954,8 @@ int chipindi::saveksgsolution(const char* path, FILE* stream)
         CloseTag(f, section.c_str());
     }
     // 9. The experiment tree, and what this version does not know.
-    if (windowhooks().haspane(ProjectPane::tree) && ksgpanes.savetree)
-        ksgpanes.savetree(f);
+    if (windowhooks().haspane(ProjectPane::tree) && treesections().takes())
+        treesections().save(f);
     else
         writekept(f, kept, &ksgkeptsections::tree);
     writekept(f, kept, &ksgkeptsections::other);
@@ -1033,8 +1047,7 @@ int chipcore::loadKSGParam(const char* path)
         singletonpfromksg = sp;
     maxitems2read = uint32_t(items);
     nbrofkmeans = uint32_t(clusters);
-    if (kspreferences)
-        if (clusterprefs* prefs = kspreferences())
+    if (clusterprefs* prefs = clusterpreferences())
             prefs->prclnbrofkmeans = int32_t(clusters);
     disttype = static_cast<unsigned char>(dist);
     if (hascorr)
@@ -1190,17 +1203,17 @@ int chipinstance::loadKSG(const char* path, population* p)
 
     // The panes' own sections: read by their owners, else kept as they are.
     ksgkeptsections kept = file.kept;
-    const bool comparator = windows.haspane(ProjectPane::comparator) && ksgpanes.openclasscompare;
-    const bool schemes = windows.haspane(ProjectPane::colourschemes) && ksgpanes.opencolorscheme;
+    const bool comparator = windows.haspane(ProjectPane::comparator) && comparatorsections().takes();
+    const bool schemes = windows.haspane(ProjectPane::colourschemes) && schemesections().takes();
     if (comparator || schemes) {
         std::unique_ptr<FILE, int (*)(FILE*)> f(fopen(path, "rb"), fclose);
         BHString section;
         if (f && comparator) {
-            ksgpanes.openclasscompare(f.get(), section);
+            comparatorsections().open(f.get(), section);
             kept.classcompare.clear();
         }
         if (f && schemes) {
-            ksgpanes.opencolorscheme(f.get(), section);
+            schemesections().open(f.get(), section);
             kept.colorscheme.clear();
         }
     }
@@ -1209,13 +1222,13 @@ int chipinstance::loadKSG(const char* path, population* p)
     if (windows.haspane(ProjectPane::notes))
         kept.notes.clear();
     // The tree pane read its sections when the panes were made, and writes them itself.
-    if (windows.haspane(ProjectPane::tree) && ksgpanes.savetree)
+    if (windows.haspane(ProjectPane::tree) && treesections().takes())
         kept.tree.clear();
     kept.source = path;
     ksgkept = std::move(kept);
 
-    if (windows.haspane(ProjectPane::header) && ksgpanes.prepare3dbuttons)
-        ksgpanes.prepare3dbuttons();
+    if (windows.haspane(ProjectPane::header))
+        windows.projectread();
     windows.selectionreset();
     setcursorstyle(0);
     if (p->bestcopy && p->popsize)

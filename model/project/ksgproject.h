@@ -28,25 +28,32 @@ struct loadindistr {
 int loadindistrascend(const void* a, const void* b);
 
 // The sections that the classification comparator, the colouring schemes
-// and the experiment tree keep in a project. Each installs its hooks; a hook
-// is used while its pane exists (WindowHooks::haspane).
-// Until then the sections of the project last read are kept as text and
-// written back unchanged, so that a project never loses them.
-struct ksgpanehooks {
+// and the experiment tree keep in a project. Each installs its own; they
+// are used while its pane exists (WindowHooks::haspane). Until then the
+// sections of the project last read are kept as text and written back
+// unchanged, so that a project never loses them.
+class PaneSections {
+public:
+    virtual ~PaneSections() = default;
+    // The pane reads and writes its sections (false: they are kept as text).
+    virtual bool takes() { return false; }
     // Write the pane's sections at the stream's position.
-    void (*saveclasscompare)(FILE* stream) = nullptr;
-    void (*savecolorscheme)(FILE* stream) = nullptr;
-    void (*savetree)(FILE* stream) = nullptr;
+    virtual void save(FILE* stream) { (void)stream; }
     // Read them back from the open project (section is scratch).
-    void (*openclasscompare)(FILE* stream, BHString& section) = nullptr;
-    void (*opencolorscheme)(FILE* stream, BHString& section) = nullptr;
-    // The comparator's noise switch and filter value, read and restored.
-    void (*comparesettings)(signed char* shownoise, float* filter) = nullptr;
-    void (*setcomparesettings)(signed char shownoise, float filter) = nullptr;
-    // The cluster header's 3-D buttons after a load.
-    void (*prepare3dbuttons)() = nullptr;
+    virtual void open(FILE* stream, BHString& section) { (void)stream, (void)section; }
 };
-extern ksgpanehooks ksgpanes;
+class ComparatorSections : public PaneSections {
+public:
+    // The comparator's noise switch and filter value, read and restored.
+    virtual void settings(signed char* shownoise, float* filter) { (void)shownoise, (void)filter; }
+    virtual void setsettings(signed char shownoise, float filter) { (void)shownoise, (void)filter; }
+};
+ComparatorSections& comparatorsections();
+void setcomparatorsections(ComparatorSections* sections);
+PaneSections& schemesections();
+void setschemesections(PaneSections* sections);
+PaneSections& treesections();
+void settreesections(PaneSections* sections);
 
 // Sections of the project last read that no pane took, as they stood in the
 // file (opening and closing lines included), and the project they came from.

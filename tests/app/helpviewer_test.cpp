@@ -70,6 +70,7 @@ struct HelpViewerTest : ::testing::Test {
             ++n;
         return n;
     }
+    const bool wired = (wireanalysis(), true);
     std::unique_ptr<EngineDriver> engine = makeEngineDriver();
     std::unique_ptr<CVorstTextWin> shell;
 };

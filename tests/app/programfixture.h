@@ -59,7 +59,7 @@ protected:
     {
         testapp();
         kv_install_qt_graphics();
-        installengineapplications();
+        wiredesktop();
         dir = maketempdir("kvprogram");
         ASSERT_FALSE(dir.empty());
         setconfigfolder(dir);

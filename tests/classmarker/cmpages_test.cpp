@@ -131,6 +131,76 @@ TEST_F(CMPagesTest, AProjectComesBackWithoutAWindow)
     EXPECT_STREQ(r.classname[1], "C1");
 }
 
+// A reopened result page saved again keeps its lowest validation value
+// rather than a fresh page's 0.
+TEST_F(CMPagesTest, AReopenedProjectKeepsItsLowestValidationValue)
+{
+    DataPages before(&inst);
+    fill(before);
+    ASSERT_EQ(before.page(1).minvalidation, -0.25f);
+    const std::string first = path("p.ksp"), second = path("q.ksp");
+    ASSERT_EQ(before.SaveProject(first.c_str()), 1);
+    DataPages after(&inst);
+    ASSERT_EQ(after.LoadKSP(first.c_str()), 0);
+    ASSERT_EQ(after.SaveProject(second.c_str()), 1);
+    EXPECT_EQ(after.page(1).minvalidation, -0.25f);
+    for (const std::string& file : {first, second}) {
+        const std::string text = slurp(file);
+        EXPECT_NE(text.find("\nminvalidation=-0.250\n", text.find("<Tab1>")), std::string::npos) << file;
+    }
+}
+
+TEST_F(CMPagesTest, AProjectWithoutMinvalidationStillOpens)
+{
+    DataPages before(&inst);
+    fill(before);
+    const std::string file = path("p.ksp");
+    ASSERT_EQ(before.SaveProject(file.c_str()), 1);
+    std::string text = slurp(file);
+    for (size_t at; (at = text.find("minvalidation=")) != std::string::npos;)
+        text.erase(at, text.find('\n', at) + 1 - at);
+    std::ofstream(file, std::ios::binary) << text;
+
+    DataPages after(&inst);
+    ASSERT_EQ(after.LoadKSP(file.c_str()), 0);
+    EXPECT_EQ(after.page(1).minvalidation, 0.0f);
+    EXPECT_EQ(after.page(1).maxvalidation, before.page(1).maxvalidation);
+}
+
+// A page without a window places its header, body and selected-class mark
+// as the window lays them out in a frame 0 high.
+TEST_F(CMPagesTest, APageWithoutAWindowPlacesItsParts)
+{
+    struct Case {
+        const char* what;
+        int page, links, tagged, selclass;
+        bool firstused, assigned, unused;
+        int headh, selax;
+    } const cases[] = {
+        {"Master, first class", 0, 0, 0, 0, true, false, true, 37, 16 + 7},
+        {"Master, a link line", 0, 1, 0, 1, true, false, true, 43, 30 + 7},
+        {"result, validation and assigned strips", 1, 0, 1, 1, true, true, true, 49, 30 + 7},
+        {"result, unused class hidden", 1, 0, 0, 1, false, false, false, 31, 16 + 7},
+        {"result, unused class shown", 1, 0, 0, 1, false, false, true, 31, 30 + 7},
+        {"no class selected", 1, 0, 0, -1, true, false, true, 31, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DataPages p(&inst);
+        fill(p);
+        CMPage& pg = *p.pages[c.page];
+        pg.noflinklines = c.links, pg.hasvalidationtag = int8_t(c.tagged), pg.selclass = c.selclass;
+        pg.isused[0] = int8_t(c.firstused), pg.slidexvalue = 7;
+        cmpagecontrols shown;
+        shown.assigned = c.assigned, shown.unused = c.unused;
+        pg.placeparts(shown);
+        EXPECT_EQ(pg.headh, c.headh);
+        EXPECT_EQ(pg.vframepos0, c.headh + 92);
+        EXPECT_EQ(pg.vframepos1, -142);
+        EXPECT_EQ(pg.selax, c.selax);
+    }
+}
+
 TEST_F(CMPagesTest, ACutProjectChangesNoPage)
 {
     DataPages before(&inst);

@@ -35,18 +35,19 @@ protected:
         prefs.filedroot = root;
         prefs.filedorganism = "Mouse";
         current = &prefs;
-        saved = databasehooks();
-        databasehooks().preferences = [] { return static_cast<DirExpPrefs*>(current); };
+        setdatabasehooks(&hooks);
     }
     ~BrowserTest() override
     {
-        databasehooks() = saved;
+        setdatabasehooks(nullptr);
         current = nullptr;
     }
     std::string mouse() const { return root + "Mouse/"; }
 
     static inline MemoryPrefs* current = nullptr;
     MemoryPrefs prefs;
-    DatabaseHooks saved;
+    struct Prefs : DatabaseHooks {
+        DirExpPrefs* preferences() override { return current; }
+    } hooks;
     std::string root;  // ends with '/'
 };

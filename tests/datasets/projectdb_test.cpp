@@ -284,24 +284,24 @@ TEST_F(Database, TheDefaultRootIsMadeInTheDataFolderWithTheSamples)
     put("app/Data/Yeast/YeastProject.ksg", "sample");
     put("app/Data/Yeast/.hidden", "h");
     put("app/Data/loose.txt", "not an organism");
-    DatabaseHooks& h = databasehooks();
-    const DatabaseHooks kept = h;
-    static std::string saved, samples;
-    saved.clear();
-    samples = dir + "app/Data/";
-    h.savedroot = [] { return saved; };
-    h.samplefolder = [] { return samples; };
+    struct Folders : DatabaseHooks {
+        std::string saved, samples;
+        std::string savedroot() override { return saved; }
+        std::string samplefolder() override { return samples; }
+    } h;
+    h.samples = dir + "app/Data/";
+    setdatabasehooks(&h);
     setdatafolder(dir + "user/");
     EXPECT_EQ(DatabaseRoot(), dir + "user/Data/");
     EXPECT_EQ(slurp(dir + "user/Data/Yeast/YeastProject.ksg"), "sample");
     EXPECT_FALSE(std::filesystem::exists(dir + "user/Data/Yeast/.hidden"));
     EXPECT_FALSE(std::filesystem::exists(dir + "user/Data/loose.txt"));
     // The one the user chose wins, and is not made.
-    saved = dir + "chosen/";
+    h.saved = dir + "chosen/";
     EXPECT_EQ(DatabaseRoot(), dir + "chosen/");
     EXPECT_FALSE(std::filesystem::exists(dir + "chosen"));
     setdatafolder("");
-    h = kept;
+    setdatabasehooks(nullptr);
     // By default the data folder lies in the test's own home.
     EXPECT_EQ(datafolder(), std::string(getenv("XDG_DATA_HOME")) + "/kestrivale/");
 }

@@ -46,7 +46,7 @@ TEST_F(SaveDialog, TypedNamesGetTheExpectedExtension)
         {"csv", "csv", "csv.csv"},
         {".csv.csv", "csv", nullptr},  // leading dot
         {"notes", nullptr, "notes"},
-        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ1234", "csv", "ABCDEFGHIJKLMNOPQRSTUVWXYZ.csv"},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", "csv", "ABCDEFGHIJKLMNOPQRSTUVWXYZ.csv"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -69,6 +69,8 @@ TEST_F(SaveDialog, ForbiddenNamesAreRefusedAndTheDialogStaysOpen)
         {"x%y", "Characters : / \\ % are not allowed"},
         {".hidden", "File name must not begin with '.'"},
         {"..", "File name must not begin with '.'"},
+        // A longer default name is not cut behind the user's back.
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ1234", "A file name has at most 26 characters."},
     };
     for (const auto& [typed, said] : cases) {
         SCOPED_TRACE(typed);
@@ -179,13 +181,15 @@ TEST_F(SaveDialog, FilesChosenInTheListNameTheSave)
         seen.push_back(d.namefield.text);
         savestyle.push_back(d.savebutton.style);
     };
+    // The list opens on its top line: pressing it names the save as pressing any other does.
+    ui().press(kFileX, filerow(0)).release(kFileX, filerow(0)).then(look);
     ui().press(kFileX, filerow(1)).release(kFileX, filerow(1)).then(look);
     ui().press(kFileX, filerow(0)).release(kFileX, filerow(0)).then(look);
     ui().key(13).then(look);
     ui().key(27);
     EXPECT_EQ(d.ShowDialog(), 0);
-    EXPECT_EQ(seen, (std::vector<std::string>{"Project.ksp", "old", "old.ksp"}));
-    EXPECT_EQ(savestyle, (std::vector<int>{2, 1, 1}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"old", "old", "old", "old.ksp"}));
+    EXPECT_EQ(savestyle, (std::vector<int>{1, 2, 1, 1}));
     EXPECT_EQ(d.focus, 2);
 }
 

@@ -147,7 +147,11 @@ TEST(Reporting, FatalConditionsEndAsTheFrontEndSays)
 {
     EXPECT_EXIT(
         {
-            fatalexithook = [](int status) { _exit(status == -1 ? 1 : 3); };
+            struct Ending : FatalExitHooks {
+                void fatalexit(int status) override { _exit(status == -1 ? 1 : 3); }
+            };
+            static Ending ending;
+            setfatalexithooks(&ending);
             fatalexit(-1);
         },
         ::testing::ExitedWithCode(1), "");

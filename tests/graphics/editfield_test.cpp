@@ -147,12 +147,6 @@ TEST_F(EditFieldTest, CopyAndPasteOfTheWholeText)
         EXPECT_STREQ(f.text, "pasted");
         EXPECT_EQ(f.caret, 6);
     }
-    host.clipboard = std::string(512, 'y');
-    EXPECT_EQ(f.HandleKeyDown('V', 8, 0, 0), 1);
-    EXPECT_STREQ(f.text, "");
-    host.clipboard = std::string(511, 'y');
-    EXPECT_EQ(f.HandleKeyDown('V', 8, 0, 0), 1);
-    EXPECT_EQ(strlen(f.text), 511u);
 }
 
 TEST_F(EditFieldTest, ControlOrCommandASelectsTheWholeTextInEitherKind)
@@ -183,13 +177,55 @@ TEST_F(EditFieldTest, MeasuredFieldPastesAtTheCaretAndCopiesTheSelection)
     f.caret = 1, f.selend = 3;
     EXPECT_EQ(f.HandleKeyDown('c', 8, 0, 0), 1);
     EXPECT_EQ(host.clipboard, "bX");
-    // The joined text is cut to 510.
-    f.SetText(std::string(505, 'a').c_str());
-    f.caret = 0, f.selend = -1;
-    host.clipboard = "0123456789";
-    EXPECT_EQ(f.HandleKeyDown('v', 8, 0, 0), 1);
-    EXPECT_EQ(strlen(f.text), 510u);
-    EXPECT_EQ(std::string(f.text, 10), "0123456789");
+}
+
+// A field full to its limit refuses more and says so, once until it has room
+// again; a paste too long for it loses its own end, never the field's text.
+TEST_F(EditFieldTest, AFullFieldSaysSo)
+{
+    const std::string told = "This field holds at most 3 characters.";
+    struct Case {
+        const char* name;
+        bool measured;
+        const char* before;
+        int caret;
+        const char* keys;
+        const char* clipboard;  // pasted after the keys when not null
+        const char* after;
+        int messages;
+    };
+    const Case cases[] = {
+        {"typed at the end", false, "ab", 2, "cde", nullptr, "abc", 1},
+        {"typed in the middle", false, "abc", 1, "x", nullptr, "abc", 1},
+        {"full, room again, full again", false, "abc", 3, "z\bxy", nullptr, "abx", 2},
+        {"fits", false, "a", 1, "bc", nullptr, "abc", 0},
+        {"plain paste", false, "", 0, "", "0123456789", "012", 1},
+        {"measured typing", true, "ab", 2, "cd", nullptr, "abc", 1},
+        {"measured paste", true, "ab", 1, "", "XYZ", "aXb", 1},
+        {"a 600-character clipboard", true, "", 0, "", nullptr, "yyy", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.asked.clear();
+        BHEditField plain(10, 10, 40, 20, nullptr);
+        BHEditFieldJust measured(10, 10, 200, 20, nullptr);
+        measured.limit = 3;
+        BHEditField& f = c.measured ? measured : plain;
+        ASSERT_EQ(f.limit, 3);
+        f.SetText(c.before);
+        f.caret = c.caret, f.selend = -1;
+        type(f, c.keys);
+        if (c.clipboard || !c.keys[0]) {
+            host.clipboard = c.clipboard ? c.clipboard : std::string(600, 'y');
+            f.HandleKeyDown('v', 8, 0, 0);
+        }
+        EXPECT_STREQ(f.text, c.after);
+        int said = 0;
+        for (const auto& a : host.asked)
+            said += a.kind == "message" && a.text == told;
+        EXPECT_EQ(said, c.messages);
+        EXPECT_EQ(int(host.asked.size()), said);
+    }
 }
 
 TEST_F(EditFieldTest, AnUnfocusedFieldIgnoresKeysAndDragsButTakesClicks)

@@ -60,6 +60,14 @@ struct EngineRecorder {
         calls.push_back(kv_format("grmousewheel %d %d %d %d", x, y, win, delta));
     }
 };
+struct RecordedCalls : GrEngineCalls {
+    const char* mousedn(int x, int y, int win) override { return EngineRecorder::mousedn(x, y, win); }
+    int popup(int x, int y, int win, char** list) override { return EngineRecorder::popup(x, y, win, list); }
+    void setwinsize(int w, int h, int win, char down) override { EngineRecorder::setwinsize(w, h, win, down); }
+    const char* winhelp(int win, int a, int b) override { return EngineRecorder::winhelp(win, a, b); }
+    void keydn(char key, char mods, int x, int y, int win) override { EngineRecorder::keydn(key, mods, x, y, win); }
+    void mousewheel(int x, int y, int win, int delta) override { EngineRecorder::wheel(x, y, win, delta); }
+};
 
 struct PressedControl : GrServices {
     bool KeyIsDown(unsigned short code) override { return code == 59; }
@@ -73,14 +81,14 @@ protected:
         EngineRecorder::hint = nullptr;
         EngineRecorder::help = nullptr;
         std::fill(std::begin(EngineRecorder::items), std::end(EngineRecorder::items), nullptr);
-        grentries = GrEngineEntries{&EngineRecorder::mousedn, &EngineRecorder::popup, &EngineRecorder::setwinsize,
-                                    &EngineRecorder::winhelp, &EngineRecorder::keydn, &EngineRecorder::wheel};
+        setgrenginecalls(&recorded);
     }
     void TearDown() override
     {
-        grentries = GrEngineEntries{};
+        setgrenginecalls(nullptr);
         setgrservices(nullptr);
     }
+    RecordedCalls recorded;
     RecordingFrame& framed(int n)
     {
         auto* f = new RecordingFrame(host.win(n));
@@ -263,11 +271,15 @@ TEST_F(WindowTest, PressInsideAPressIsIgnored)
 {
     static GraphTestHost* h;
     h = &host;
-    grentries.mousedn = [](int x, int y, int win) -> const char* {
-        EngineRecorder::calls.push_back(kv_format("grmousedn %d %d %d", x, y, win));
-        h->win(5).ReceiveClick(9, 9);  // arrives through the event handling
-        return nullptr;
-    };
+    struct Nested : RecordedCalls {
+        const char* mousedn(int x, int y, int win) override
+        {
+            EngineRecorder::calls.push_back(kv_format("grmousedn %d %d %d", x, y, win));
+            h->win(5).ReceiveClick(9, 9);  // arrives through the event handling
+            return nullptr;
+        }
+    } nested;
+    setgrenginecalls(&nested);
     host.win(4).ReceiveClick(1, 1);
     EXPECT_EQ(EngineRecorder::calls, std::vector<std::string>{"grmousedn 1 1 4"});
 }

@@ -1,5 +1,6 @@
 // The clustering instance: reading through the engine, its small
 // operations, the file-name tests and the per-thread buffers.
+#include "model/stubprefs.h"
 #include "clusterfixture.h"
 #include "model/distance/g2obuff.h"
 
@@ -91,9 +92,8 @@ TEST_F(Instance, SmallOperations)
 
 TEST_F(Instance, PreferencesAreSavedOnlyWhenGenesWereRead)
 {
-    static int saves;
-    saves = 0;
-    savekspreferences = [] { ++saves; };
+    PreferencesScope prefs(nullptr);
+    const int& saves = prefs.stub.saves;
     BHapplication app;
     thisapplication = &app;
     {
@@ -106,7 +106,6 @@ TEST_F(Instance, PreferencesAreSavedOnlyWhenGenesWereRead)
     }
     EXPECT_EQ(saves, 1);
     thisapplication = nullptr;
-    savekspreferences = nullptr;
 }
 
 struct NameCase {

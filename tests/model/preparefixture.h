@@ -1,6 +1,9 @@
 // Instance preparation with graph windows of chosen sizes and preferences of the test's own.
 #pragma once
 
+#include "model/stubprefs.h"
+#include <optional>
+
 #include "clusterfixture.h"
 #include "engine/callbacks.h"
 
@@ -42,8 +45,9 @@ protected:
     {
         setgetwinhwfunc(savedwinhw);
         windowsizes.clear();
-        kspreferences = nullptr;
     }
+    // Unset until a test installs its preferences.
+    std::optional<PreferencesScope> prefs;
     decltype(getwinhw) savedwinhw = getwinhw;
     std::vector<std::string> names() const
     {

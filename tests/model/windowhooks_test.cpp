@@ -4,6 +4,7 @@
 // that draws nothing and refuses nothing.
 #include "clusterfixture.h"
 #include "engine/callbacks.h"
+#include "engine/seam.h"
 #include "model/hooks/displayhooks.h"
 #include "model/hooks/windowhooks.h"
 
@@ -100,7 +101,9 @@ TEST_F(WindowSteps, WithoutItsDisplayTablesThePreparationIsRefused)
 // the pre-run question goes through the text prompt.
 TEST_F(WindowSteps, WithoutWindowsARunShowsNothingAndAsksByText)
 {
-    ASSERT_EQ(displayhooks(), nullptr);
+    for (const SeamEntry* seam : seams())
+        if (std::string(seam->name) == "solution display")
+            ASSERT_TRUE(seam->atdefault());
     load(clustereddata(30, 4, 3, 2), 3, "", {"-p4", "-a2", "-r7"});
     chipindi& x = member(0);
     EXPECT_EQ(x.graphdisplay(0, 1), 0);

@@ -212,16 +212,20 @@ TEST_F(QtGraphTest, ContextMenuOfWindow4)
 {
     static std::vector<std::string> asked;
     asked.clear();
-    grentries.popup = [](int x, int y, int win, char** items) {
-        asked.push_back(kv_format("grpopup %d %d %d", x, y, win));
-        static char first[] = "Show cluster", second[] = "Copy genes";
-        items[0] = first, items[1] = second;
-        return 1;
-    };
+    struct Menu : GrEngineCalls {
+        int popup(int x, int y, int win, char** items) override
+        {
+            asked.push_back(kv_format("grpopup %d %d %d", x, y, win));
+            static char first[] = "Show cluster", second[] = "Copy genes";
+            items[0] = first, items[1] = second;
+            return 1;
+        }
+    } engine;
+    setgrenginecalls(&engine);
     host.win(4).UpdateWindowMenu(0);
     auto* f4 = static_cast<GraphWindowFrame*>(host.win(4).Frame());
     QMenu* menu = f4->BuildContextMenu(120, 80);
-    grentries = GrEngineEntries{};
+    setgrenginecalls(nullptr);
     EXPECT_EQ(asked, std::vector<std::string>{"grpopup 120 80 4"});
     const QList<QAction*> actions = menu->actions();
     ASSERT_EQ(actions.size(), 4);

@@ -112,14 +112,37 @@ TEST(ShellWindows, QuestionsAndPromptsAnswerAsPressed)
     });
     EXPECT_TRUE(d.getText("Name?", text));
     EXPECT_EQ(text, "");
-    // A long answer is cut at 254 bytes, never inside a character.
-    whenshown([](QDialog* box) {
-        child<QLineEdit>(box, "GTRE128")->setText(QString(200, QChar(0xE9)));  // 2 bytes each
+    // A long answer is cut at 254 bytes, never inside a character, in the
+    // field itself, and the note under it says so until there is room again.
+    struct Seen {
+        int kept = -1;
+        bool noted = false, notedafter = true;
+    } seen;
+    whenshown([&seen](QDialog* box) {
+        auto* edit = child<QLineEdit>(box, "GTRE128");
+        auto* note = child<QLabel>(box, "GTRE128Limit");
+        EXPECT_TRUE(note->isHidden());
+        edit->setText(QString(200, QChar(0xE9)));  // 2 bytes each
+        seen.kept = int(edit->text().size());
+        seen.noted = !note->isHidden();
+        EXPECT_EQ(note->text().toStdString(), "The answer holds at most 254 bytes: the rest was left out.");
         press(box, "GTOK");
     });
     EXPECT_TRUE(d.getText("Name?", text));
     EXPECT_EQ(text.size(), 254u);
     EXPECT_EQ(QString::fromUtf8(text.c_str()).size(), 127);
+    EXPECT_EQ(seen.kept, 127);
+    EXPECT_TRUE(seen.noted);
+    whenshown([&seen](QDialog* box) {
+        auto* edit = child<QLineEdit>(box, "GTRE128");
+        edit->setText(QString(300, QLatin1Char('a')));
+        edit->backspace();
+        seen.notedafter = !child<QLabel>(box, "GTRE128Limit")->isHidden();
+        press(box, "GTOK");
+    });
+    EXPECT_TRUE(d.getText("Name?", text));
+    EXPECT_EQ(text, std::string(253, 'a'));
+    EXPECT_FALSE(seen.notedafter);
 }
 
 TEST(ShellWindows, ABoxWithoutAnActiveWindowIsModalToTheProgram)

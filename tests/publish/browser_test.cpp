@@ -182,3 +182,46 @@ TEST_F(BrowserSite, ViewerDrawsAClassMarkingModel)
     EXPECT_NE(canvas.find("data-facets=\"2\""), std::string::npos) << canvas;
     EXPECT_EQ(text.find("<b>e3"), std::string::npos);
 }
+
+// A dark cluster colour on the viewer's black background: the label's light
+// outline is what makes it readable. The same scene with and without the
+// label: only the label adds light pixels, and its fill keeps the cluster's colour.
+TEST_F(BrowserSite, ClusterLabelsHaveALightOutline)
+{
+    const std::string points = "NBRCOLORS 1\nCOLOR 0 0 0 110\nNBRPOINTS 3\nP 0 -100.0 -100.0 500.0\n"
+                               "P 0 100.0 100.0 500.0\nP 0 0.0 0.0 520.0\n";
+    const std::string label = "NBRLABELS 1\nL 0 0.0 0.0 500.0 40.0 -40.0 500.0 \"Cluster 1\"\n";
+    // Counts the canvas's light and dark blue pixels once the viewer has drawn.
+    const std::string probe =
+        "<script>window.addEventListener(\"load\", function () {\n"
+        "  var c = document.getElementById(\"viewer3d\");\n"
+        "  var d = c.getContext(\"2d\").getImageData(0, 0, c.width, c.height).data, light = 0, blue = 0;\n"
+        "  for (var i = 0; i < d.length; i += 4) {\n"
+        "    if (d[i] > 150 && d[i + 1] > 150 && d[i + 2] > 150) light++;\n"
+        "    else if (d[i + 2] > 50 && d[i] < 30 && d[i + 1] < 30) blue++;\n"
+        "  }\n"
+        "  c.setAttribute(\"data-light\", light); c.setAttribute(\"data-blue\", blue);\n"
+        "});</script>\n</BODY>";
+    const std::string preview = std::string(KV_SOURCE_DIR) + "/app/PreviewHTML/";
+    auto counts = [&](const std::string& name, const std::string& scene) {
+        Page3DFields f;
+        f.animate = false;
+        EXPECT_TRUE(savepage3d((dir / name).string(), f, Page3DView{false, 0, 0.0f, 0.0f}, page3dmodel(f, scene),
+                               false, preview + "Java Classes/KSJava3DViewer/"));
+        std::string page = readfile(dir / name);
+        const size_t end = page.rfind("</BODY>");
+        EXPECT_NE(end, std::string::npos);
+        page.replace(end, 7, probe);
+        std::ofstream(dir / name) << page;
+        std::string err;
+        const std::string text = dom(name, err);
+        std::smatch m;
+        EXPECT_TRUE(std::regex_search(text, m, std::regex("data-light=\"(\\d+)\" data-blue=\"(\\d+)\""))) << text;
+        return m.empty() ? std::pair{-1, -1} : std::pair{std::stoi(m[1]), std::stoi(m[2])};
+    };
+    const auto [lightwithout, bluewithout] = counts("nolabel.htm", points + "NBRLABELS 0\n");
+    const auto [lightwith, bluewith] = counts("label.htm", points + label);
+    ASSERT_GE(lightwithout, 0);
+    EXPECT_GT(lightwith - lightwithout, 40) << "the outline";
+    EXPECT_GT(bluewith - bluewithout, 20) << "the label in its cluster's colour";
+}

@@ -1,6 +1,7 @@
 // The save dialog of the class-marking window over a small Master page: its
 // face on the Master and on a result tab, its boxes and what they store, and
 // the data set of the Master read back where the program reads it.
+#include "fixedpublishprefs.h"
 #include "dialogtesthost.h"
 #include "pagefixture.h"
 
@@ -82,8 +83,17 @@ protected:
     void SetUp() override
     {
         prefs = publishprefs();
-        publishpreferences = [] { return &prefs; };
-        databasesavedialog = answerbrowser;
+        static FixedPublishPrefs fixed;
+        fixed.object = &prefs;
+        setpublishprefshooks(&fixed);
+        struct Browser : DatabaseSaveDialog {
+            bool ask(std::string& name, const char* extension, const char* title, const char* caption) override
+            {
+                return answerbrowser(name, extension, title, caption);
+            }
+        };
+        static Browser answering;
+        setdatabasesavedialog(&answering);
         asked = browser();
         answer.clear();
         recent.clear();
@@ -107,8 +117,8 @@ protected:
     }
     void TearDown() override
     {
-        publishpreferences = nullptr;
-        databasesavedialog = nullptr;
+        setpublishprefshooks(nullptr);
+        setdatabasesavedialog(nullptr);
         addonerecentmenu = keptrecent;
         Fastabortrequested = faststoprequested = 0;
     }

@@ -1,5 +1,6 @@
 // The save dialog of the cluster window on the sample: its face, its
 // options and what each button writes, read back where the program reads it.
+#include "fixedpublishprefs.h"
 #include "dialogtesthost.h"
 #include "model/data/dataset.h"
 #include "publish/choosesave.h"
@@ -47,7 +48,9 @@ protected:
     void SetUp() override
     {
         testprefs = publishprefs();
-        publishpreferences = [] { return &testprefs; };
+        static FixedPublishPrefs fixed;
+        fixed.object = &testprefs;
+        setpublishprefshooks(&fixed);
         loadpath(KV_SOURCE_DIR "/data/golub-leukemia.csv", 4);
         genes = inst().NBROBJ;
         ASSERT_GT(genes, 3000u);
@@ -61,7 +64,7 @@ protected:
     }
     void TearDown() override
     {
-        publishpreferences = nullptr;
+        setpublishprefshooks(nullptr);
         Fastabortrequested = faststoprequested = 0;
     }
     // The dialog shown until the script closes it; its close code.

@@ -4,6 +4,7 @@
 #include "pagefixture.h"
 
 #include "engine/bhstring.h"
+#include "publish/choosesave.h"
 #include "publish/cmpublish.h"
 #include "publish/websitepublisher.h"
 #include "views/clusterpanes.h"
@@ -34,7 +35,7 @@ size_t count(const std::string& text, const std::string& what)
 
 class CMPublish : public Page {
 protected:
-    void SetUp() override { publish::installcmpublishing(); }
+    void SetUp() override { installpublish(); }
     Display3& make() { return result3d(); }
     fs::path dir = fs::temp_directory_path() / ("kvcmpublish-" + std::to_string(::getpid()));
 };
@@ -78,8 +79,11 @@ TEST_F(CMPublish, ButtonsCopyAndOpenAndTheDialogStaysOpen)
     r.dispmode = 3;
     static int opened = 0;
     opened = 0;
-    const auto installed = showcmpage3d;
-    showcmpage3d = [](Display3&) { return ++opened, 0; };
+    PublishHooks& installed = publishhooks();
+    struct Dialog : PublishHooks {
+        int cmpage3d(Display3&) override { return ++opened, 0; }
+    } dialog;
+    setpublishhooks(&dialog);
     ScriptedDialogsBeside dialogs(g);
     {
         ChooseCMPublish d("Choose an option", 220, 120, &r);
@@ -106,7 +110,7 @@ TEST_F(CMPublish, ButtonsCopyAndOpenAndTheDialogStaysOpen)
         EXPECT_EQ(d.ShowDialog(), 1);
     }
     EXPECT_EQ(opened, 1);
-    showcmpage3d = installed;
+    setpublishhooks(&installed);
 }
 
 TEST_F(CMPublish, ModelHoldsEverythingAndTheViewIsPutBack)

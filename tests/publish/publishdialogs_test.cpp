@@ -29,9 +29,12 @@ struct PublishDialogs : ::testing::Test {
     {
         stored = PublishPrefs();
         stores = 0;
-        setpublishprefshook(prefs);
+        setwebsiteprefshooks(&store);
     }
-    ~PublishDialogs() override { setpublishprefshook(nullptr); }
+    ~PublishDialogs() override { setwebsiteprefshooks(nullptr); }
+    struct Store : WebsitePrefsHooks {
+        bool exchange(PublishPrefs& p, bool store) override { return prefs(p, store); }
+    } store;
     DialogTestHost host;
 };
 

@@ -5,6 +5,8 @@
 // save hook keeps every pixel of what it was given.
 #pragma once
 
+#include "fixedpublishprefs.h"
+
 #include "dialogscope.h"
 #include "exportscene.h"
 #include "grtesthost.h"
@@ -55,7 +57,9 @@ protected:
     PublishTest()
     {
         testprefs = publishprefs();
-        publishpreferences = [] { return &testprefs; };
+        static FixedPublishPrefs fixed;
+        fixed.object = &testprefs;
+        setpublishprefshooks(&fixed);
         pictures.clear();
         graphs = &g;
         savegrwinarea = recordsave;
@@ -67,7 +71,7 @@ protected:
     }
     ~PublishTest() override
     {
-        publishpreferences = nullptr;
+        setpublishprefshooks(nullptr);
         savegrwinarea = kept;
         if (scheme)
             colscheme = keptscheme;

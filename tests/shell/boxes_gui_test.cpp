@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
+#include <QLabel>
+#include <QWidget>
+
 #include <filesystem>
 
 namespace {
@@ -100,6 +104,32 @@ TEST_F(BoxesTest, PopulationProgressShowsInTheMainWindow)
     shell->HandlePopInit(0, 0);
     EXPECT_EQ(w().caption(20), "Initializing");
     EXPECT_TRUE(w().paneVisible(200));
+}
+
+// While a long path loads, the status row holds the progress too: the path
+// gives up its middle, never its start or the file's name.
+TEST_F(BoxesTest, TheDataPathWhileLoadingKeepsBothEnds)
+{
+    const std::string path = "/work/shared/data/some/deeply/nested/folder/of/the/users/own/bladder-batch.csv";
+    w().show();
+    shell->HandlePopInit(0, 10);
+    shell->SetStatusRight(path);
+    EXPECT_EQ(w().caption(21), path);
+    QLabel* shown = nullptr;
+    for (QLabel* l : w().qtWidget()->findChildren<QLabel*>())
+        if (l->toolTip() == QString::fromStdString(path))
+            shown = l;
+    ASSERT_NE(shown, nullptr);
+    for (int width : {560, 700, 2000}) {
+        SCOPED_TRACE(width);
+        w().setContentSize(width, 400);
+        rununtil([&] { return shown->width() > 0 && w().qtWidget()->width() == width; });
+        const QString text = shown->text();
+        EXPECT_LE(shown->fontMetrics().horizontalAdvance(text), shown->contentsRect().width());
+        EXPECT_TRUE(text.startsWith(QStringLiteral("/work/"))) << text.toStdString();
+        EXPECT_TRUE(text.endsWith(QStringLiteral("/bladder-batch.csv"))) << text.toStdString();
+        EXPECT_EQ(text.toStdString() == path, width == 2000) << text.toStdString();
+    }
 }
 
 TEST_F(BoxesTest, TheThreadBoxShowsTheJobAndItsButtonStopsIt)

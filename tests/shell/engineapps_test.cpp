@@ -6,6 +6,7 @@
 #include "engine/cinterface.h"
 #include "engine/report.h"
 #include "model/data/dataset.h"
+#include "model/hooks/windowhooks.h"
 #include "shell/engineapps.h"
 #include "shell/kspreferences.h"
 #include "shellfixture.h"
@@ -26,6 +27,8 @@ struct AppObjectTest : ShellTest {
         ::deleteapplication();
         setapplicationfactory(nullptr);
         appservices() = saved;
+        // The database's save dialog goes with the application's services.
+        setdatabasesavedialog(nullptr);
         classmarker = 0;
         ShellTest::TearDown();
     }
@@ -183,7 +186,7 @@ TEST_F(AppObjectTest, TheApplicationObjectMakesLoadsAndSavesThem)
     KSPreferences* prefs = currentpreferences();
     ASSERT_NE(prefs, nullptr);
     EXPECT_EQ(prefs->prefsloaded, 1);
-    clusterprefs* cluster = kspreferences();
+    clusterprefs* cluster = clusterpreferences();
     ASSERT_EQ(cluster, static_cast<clusterprefs*>(prefs));
     EXPECT_EQ(cluster->prclnbrofkmeans, 5);
     EXPECT_FLOAT_EQ(cluster->prclhorzsep, 0.33f);
@@ -194,12 +197,12 @@ TEST_F(AppObjectTest, TheApplicationObjectMakesLoadsAndSavesThem)
     EXPECT_EQ(ProjectExplorerRoot(), "/data/projects/");
 
     // An instance with genes going away saves the main file.
-    savekspreferences();
+    preferencehooks().save();
     EXPECT_NE(readfile("KestrivalePrefs.ini").find("shmruns=1\n"), std::string::npos);
     // Letting go of the object saves nothing more once saved.
     ::deleteapplication();
     EXPECT_NE(readfile("KestrivalePrefs.ini").find("shmruns=1\n"), std::string::npos);
-    EXPECT_EQ(kspreferences(), nullptr);
+    EXPECT_EQ(clusterpreferences(), nullptr);
 }
 
 TEST_F(AppObjectTest, OptionsChangedWithoutDataAreSavedWhenTheObjectGoes)

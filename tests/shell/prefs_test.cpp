@@ -286,8 +286,11 @@ TEST_F(PrefsTest, TheDatabasesSaveDialogRemembersAConfirmedChoiceOnly)
         "<ProjectExplorer>\nproexppathname=" + dir + "db/\nproexpselectedorganism=Mouse\n</ProjectExplorer>\n";
     write("KestrivaleExpPrefs.ini", before);
     installedprefs = &prefs;
-    const DatabaseHooks kept = databasehooks();
-    databasehooks().preferences = []() -> DirExpPrefs* { return installedprefs; };
+    DatabaseHooks& kept = databasehooks();
+    struct Prefs : DatabaseHooks {
+        DirExpPrefs* preferences() override { return installedprefs; }
+    } hooks;
+    setdatabasehooks(&hooks);
     std::string name = "Project";
     // Another organism chosen with the arrows, then Escape: the file is as it was.
     host.platform.key(9).key(31).key(27);
@@ -299,7 +302,7 @@ TEST_F(PrefsTest, TheDatabasesSaveDialogRemembersAConfirmedChoiceOnly)
     EXPECT_EQ(name, dir + "db/Rat/Project.ksp");
     EXPECT_EQ(read("KestrivaleExpPrefs.ini"),
               "<ProjectExplorer>\nproexppathname=" + dir + "db/\nproexpselectedorganism=Rat\n</ProjectExplorer>\n");
-    databasehooks() = kept;
+    setdatabasehooks(&kept);
     installedprefs = nullptr;
 }
 

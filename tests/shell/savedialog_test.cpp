@@ -51,6 +51,8 @@ struct SaveFromTheMenus : ShellTest {
     {
         return std::any_of(dialogs.asked.begin(), dialogs.asked.end(), [&](const auto& a) { return a.text == text; });
     }
+    // The analysis' implementations, as the desktop program starts with them.
+    const bool wired = (wireanalysis(), true);
     std::unique_ptr<EngineDriver> real = makeEngineDriver();
     SavingShell* saving = nullptr;
 };

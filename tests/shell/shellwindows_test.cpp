@@ -456,8 +456,8 @@ TEST_F(WindowsTest, WelcomeTickedIsNotShownAtTheNextStart)
 
 TEST_F(WindowsTest, WelcomeSamplesOpenAfterStartUp)
 {
-    std::filesystem::create_directories(dir + "Data/Yeast");
-    std::ofstream(dir + "Data/Yeast/YeastProject.ksg") << "x";
+    std::filesystem::create_directories(dir + "Data/Human");
+    std::ofstream(dir + "Data/Human/golub-leukemia.ksg") << "x";
     dialogs.welcomescript = [&](kvp::WelcomeHandler& h) {
         // The class-marking sample is not shipped: the window stays.
         EXPECT_FALSE(h.command("WECM", false));
@@ -475,31 +475,46 @@ TEST_F(WindowsTest, WelcomeSamplesOpenAfterStartUp)
     });
     std::lock_guard<std::mutex> lock(engine.m);
     ASSERT_EQ(engine.readsources.size(), 1u);
-    EXPECT_EQ(engine.readsources[0], dir + "Data/Yeast/YeastProject.ksg");
+    EXPECT_EQ(engine.readsources[0], dir + "Data/Human/golub-leukemia.ksg");
     EXPECT_EQ(engine.startargs, (std::vector<std::string>{dir, "-p16", "-t01", "-a100"}));
 }
 
 #ifdef KV_APP_DIR
-// The clustering sample is shipped beside the program, where the button looks.
-TEST_F(WindowsTest, TheClusteringSampleIsTheProjectBesideTheProgram)
+// The sample database beside the program: one organism, named for the data its
+// files hold, and the welcome window's buttons open projects from it.
+TEST_F(WindowsTest, TheSampleDatabaseHoldsTheLeukaemiaSetUnderHuman)
 {
-    orgparamget = std::string(KV_APP_DIR) + "/kestrivale";
-    dialogs.welcomescript = [](kvp::WelcomeHandler& h) { EXPECT_TRUE(h.command("WELO", false)); };
-    start();
-    EXPECT_TRUE(messages().empty());
-    loop.runUntil([&] {
-        std::lock_guard<std::mutex> lock(engine.m);
-        return !engine.readsources.empty();
-    });
-    std::lock_guard<std::mutex> lock(engine.m);
-    EXPECT_EQ(engine.readsources, std::vector<std::string>{std::string(KV_APP_DIR) + "/Data/Yeast/YeastProject.ksg"});
+    const std::string data = std::string(KV_APP_DIR) + "/Data/";
+    std::vector<std::string> organisms;
+    for (const auto& e : std::filesystem::directory_iterator(data))
+        organisms.push_back(e.path().filename().string());
+    EXPECT_EQ(organisms, std::vector<std::string>{"Human"});
+    const auto slurp = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    for (const char* kind : {".csv", ".ksg", ".ksp"}) {
+        const std::string copy = slurp(data + "Human/golub-leukemia" + kind);
+        EXPECT_FALSE(copy.empty()) << kind;
+        EXPECT_EQ(copy, slurp(std::string(KV_SOURCE_DIR) + "/data/golub-leukemia" + kind)) << kind;
+    }
+    for (const char* button : {"WELO", "WECM"}) {
+        SCOPED_TRACE(button);
+        shell.reset();
+        orgparamget = std::string(KV_APP_DIR) + "/kestrivale";
+        dialogs.welcomescript = [button](kvp::WelcomeHandler& h) { EXPECT_TRUE(h.command(button, false)); };
+        start();
+        EXPECT_TRUE(messages().empty());
+        EXPECT_EQ(shell->demofullpath,
+                  data + "Human/golub-leukemia" + (std::string(button) == "WELO" ? ".ksg" : ".ksp"));
+    }
 }
 #endif
 
 TEST_F(WindowsTest, WelcomeUnderTheHostProgramShowsHelpInsteadOfSamples)
 {
-    std::filesystem::create_directories(dir + "Data/Yeast");
-    std::ofstream(dir + "Data/Yeast/YeastProject.ksg") << "x";
+    std::filesystem::create_directories(dir + "Data/Human");
+    std::ofstream(dir + "Data/Human/golub-leukemia.ksg") << "x";
     processargs = {"GSPRING"};
     otherparams = "#GSPRING";
     bool host = false;

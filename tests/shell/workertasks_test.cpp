@@ -238,6 +238,7 @@ namespace {
 // The real engine behind the request slot: an open reaches a final state.
 TEST_F(ShellTest, RealEngineOpenEndsInAFinalState)
 {
+    wireanalysis();
     std::unique_ptr<EngineDriver> real = makeEngineDriver();
     shell = std::make_unique<TestShell>(&loop, real.get());
     shell->paramanswer = 1;  // the run parameters are accepted as they stand

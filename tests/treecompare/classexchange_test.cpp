@@ -439,7 +439,7 @@ TEST_F(Exchange, TheClustersBecomeAScheme)
     ASSERT_STREQ(items[7], "Set as coloring scheme");
     solution->infoat(1).name = strdup("Named");
     // The window's own hooks, not the fixture's recording ones.
-    setviewhooks(nullptr);
+    setviewhooks(&hooks.kept);
     gheader->grpopupoptcall(solution, 0, 0, 0, 7);
     setviewhooks(&hooks);
     ASSERT_EQ(schemes().nbrschemes, 1);

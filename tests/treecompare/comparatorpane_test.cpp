@@ -513,7 +513,7 @@ struct InspectorHooks : ScriptedHooks {
 class CompareMenu : public ComparePane {
 protected:
     CompareMenu() { setviewhooks(&inspect); }
-    ~CompareMenu() override { setviewhooks(nullptr); }
+    ~CompareMenu() override { setviewhooks(&inspect.kept); }
     int items(int x, int y)
     {
         char* list[40];

@@ -56,9 +56,11 @@ void deliver()
 
 TEST_F(TreeDialogs, CancelAndTheCloseBoxStopTheMergeLoop)
 {
-    const auto keptclock = tickcount;
     const auto keptevents = processwinmsgs;
-    tickcount = runningclock;
+    struct Clock : TickClock {
+        uint32_t ticks() override { return runningclock(); }
+    } clock;
+    settickclock(&clock);
     setprocesswinmsgsfunc(deliver);
     pendinghost = &host.dialogs;
 
@@ -73,7 +75,7 @@ TEST_F(TreeDialogs, CancelAndTheCloseBoxStopTheMergeLoop)
     pending = {press, release, press, release, close};
     host.idle(6);
     t.ComputeTree(1);
-    tickcount = keptclock;
+    settickclock(nullptr);
     setprocesswinmsgsfunc(keptevents);
 
     EXPECT_TRUE(pending.empty());

@@ -174,9 +174,11 @@ void pressescancel()
 
 TEST_F(TreeLayout, CancelDuringTheMergeLoopResetsTheTree)
 {
-    const auto clock = tickcount;
     const auto events = processwinmsgs;
-    tickcount = fastclock;
+    struct Clock : TickClock {
+        uint32_t ticks() override { return fastclock(); }
+    } clock;
+    settickclock(&clock);
     setprocesswinmsgsfunc(pressescancel);
     cancelled = &pane;
     // 20 leaves: 5 repaints while the pairs are measured, then one a merge.
@@ -184,7 +186,7 @@ TEST_F(TreeLayout, CancelDuringTheMergeLoopResetsTheTree)
     pane.distancemeasure = TREEPEARSON;
     cancelat = 9;
     pane.ComputeTree(1);
-    tickcount = clock;
+    settickclock(nullptr);
     setprocesswinmsgsfunc(events);
     EXPECT_NE(host.log.find("Experiment tree aborted\n"), std::string::npos);
     EXPECT_NE(host.log.find("Tree reset\n"), std::string::npos);

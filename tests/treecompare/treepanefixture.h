@@ -33,13 +33,17 @@ struct TreeHost : WidgetTestHost {
 };
 
 inline exptreeprefs treetestprefs;
+struct FixedTreePrefs : TreePrefsHooks {
+    exptreeprefs* preferences() override { return &treetestprefs; }
+};
+inline FixedTreePrefs fixedtreeprefs;
 
 class TreePaneTest : public ::testing::Test {
 protected:
     TreePaneTest()
     {
         treetestprefs = exptreeprefs();
-        treepreferences = [] { return &treetestprefs; };
+        settreeprefshooks(&fixedtreeprefs);
         maxcolvalue = 3.5f;
         invmaxcolvalue = 2.0f;
         for (int i = 0; i < 15; ++i)
@@ -49,7 +53,7 @@ protected:
     ~TreePaneTest() override
     {
         pane.reset();
-        treepreferences = [] { return static_cast<exptreeprefs*>(nullptr); };
+        settreeprefshooks(nullptr);
     }
     // The pane made in window 5 (after the preferences are set).
     ExpTreeWindow& make()

@@ -20,15 +20,19 @@ protected:
         load("ID,Description,e1,e2\nG1,d1,1,2\nG2,d2,3,4\nG1,d3,5,6\nG3,d4,7,8\n", 2);
         bin = (dir / "config" / "Bin").string() + "/";
         std::filesystem::create_directories(bin);
-        openqueryurl = [](const std::vector<urlpiece>& pieces, std::string&) {
+        setquerybrowser(&browser);
+        opened.clear();
+    }
+    ~AnnotDB() override { setquerybrowser(nullptr); }
+    struct Browser : QueryBrowser {
+        bool open(const std::vector<urlpiece>& pieces, std::string&) override
+        {
             opened.emplace_back();
             for (const urlpiece& p : pieces)
                 opened.back() += p.text;
             return true;
-        };
-        opened.clear();
-    }
-    ~AnnotDB() override { openqueryurl = nullptr; }
+        }
+    } browser;
     std::unique_ptr<BHAnnotDB> make() { return std::make_unique<BHAnnotDB>("/opt/kestrivale/", 4); }
     static std::string slurp(const std::string& path)
     {

@@ -1,6 +1,7 @@
 // The dialogs of the cluster window on the scripted dialog host: the
 // run-parameter dialog's buttons and its answer, the contrast dialog's range
 // and what applying writes, and the axis chooser's lists and Apply.
+#include "model/stubprefs.h"
 #include "dialogtesthost.h"
 #include "ticklink.h"
 
@@ -25,9 +26,7 @@ protected:
     DialogsTest()
     {
         testprefs = clusterprefs();
-        kspreferences = [] { return &testprefs; };
     }
-    ~DialogsTest() override { kspreferences = nullptr; }
     // A press and release at (x, y).
     void click(int x, int y) { host.press(x, y).release(x, y); }
     // The texts drawn so far.
@@ -42,6 +41,7 @@ protected:
     WidgetTestHost host;
     TickLink ticks;
     RecordingServices text;
+    PreferencesScope prefs{&testprefs};
 };
 
 // --- the run-parameter dialog ---

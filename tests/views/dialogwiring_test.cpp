@@ -3,6 +3,7 @@
 // mode and hull opacity choosers (Apply takes the choice, Cancel keeps the
 // old one), the cluster popup's two inspectors and the search panel's
 // "View profiles".
+#include "model/stubprefs.h"
 #include "dialogscope.h"
 #include "windowfixture.h"
 
@@ -19,10 +20,8 @@ protected:
     DialogWiring()
     {
         wiringprefs = clusterprefs();
-        kspreferences = [] { return &wiringprefs; };
         hooks.realdialogs = true;
     }
-    ~DialogWiring() override { kspreferences = nullptr; }
     // Presses the middle of a tool-bar button.
     static void press(const BHButton& b) { ::grmousedn(b.x + 5, b.y + 8, 0); }
     // The y of line i of a chooser's list (header 16, lines 14 high).
@@ -30,6 +29,7 @@ protected:
 
     DialogScope dialogs{g};
     TextRecorder text;
+    PreferencesScope prefs{&wiringprefs};
 };
 
 TEST_F(DialogWiring, AxisButtonTakesTheChosenAxesOnApplyOnly)

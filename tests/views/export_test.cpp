@@ -274,10 +274,13 @@ TEST_F(ExportTest, SaveImageAreaOfTheMenusReachesTheExports)
     ASSERT_EQ(x.grpopup(100, row, 0, items), 6);
     EXPECT_STREQ(items[5], "Save Image Area");
     static chipindi* published = nullptr;
-    const auto kept = heatmappublisher;
-    heatmappublisher = [](chipindi* s) { published = s; return 0; };
+    PublishHooks& kept = publishhooks();
+    struct Publisher : PublishHooks {
+        void heatmap(chipindi& s) override { published = &s; }
+    } publisher;
+    setpublishhooks(&publisher);
     x.grpopupoptcall(100, row, 0, 5);
-    heatmappublisher = kept;
+    setpublishhooks(&kept);
     EXPECT_EQ(published, &x);
     expectback();
 }

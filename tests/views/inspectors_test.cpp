@@ -3,6 +3,7 @@
 // copied list, the sizes kept between inspectors, the kept cluster, the
 // picks of the curve panel, the PCA slider, stepping and table, and what
 // the information panel shows before a run.
+#include "model/stubprefs.h"
 #include "dialogtesthost.h"
 #include "grtesthost.h"
 #include "ticklink.h"
@@ -85,13 +86,11 @@ protected:
     InspectorsTest()
     {
         testprefs = clusterprefs();
-        kspreferences = [] { return &testprefs; };
         clipboard.clear();
         txt2clipboard = [](const char* t) { clipboard = t; };
     }
     ~InspectorsTest() override
     {
-        kspreferences = nullptr;
         txt2clipboard = keptclipboard;
     }
     decltype(txt2clipboard) keptclipboard = txt2clipboard;
@@ -112,6 +111,7 @@ protected:
     WidgetTestHost host;
     TickLink ticks;
     RecordingServices text;
+    PreferencesScope prefs{&testprefs};
 };
 
 // --- the gene-list inspector ---

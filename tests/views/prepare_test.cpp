@@ -91,7 +91,7 @@ TEST_F(Preparation, DividersFromThePreferences)
     setgetwinhwfunc(sizedwindows);
     testprefs.prclhorzsep = 0.25f;
     testprefs.prclvertsep = 0.5f;
-    kspreferences = theprefs;
+    prefs.emplace(&testprefs);
     load(clustereddata(20, 4, 2, 1), 3);
     EXPECT_EQ(winsizew, 800);
     EXPECT_EQ(winsizeh, 600);

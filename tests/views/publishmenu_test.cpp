@@ -1,5 +1,6 @@
 // The publish menu and the copy's column chooser on the scripted dialog
 // host: what enables their buttons, Return, and the boxes remembered.
+#include "model/stubprefs.h"
 #include "dialogscope.h"
 #include "grtesthost.h"
 
@@ -24,12 +25,10 @@ protected:
     PublishMenu()
     {
         menuprefs = clusterprefs();
-        kspreferences = [] { return &menuprefs; };
         g.SetMainTask();
     }
     ~PublishMenu() override
     {
-        kspreferences = nullptr;
         grgroupshown = nullptr;
     }
     // The middle of box i of the chooser (300 wide).
@@ -37,6 +36,7 @@ protected:
 
     GraphTestHost g;
     DialogScope dialogs{g};
+    PreferencesScope prefs{&menuprefs};
 };
 
 TEST_F(PublishMenu, CopyNeedsAShownClusterAndReturnCloses)

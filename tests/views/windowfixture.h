@@ -19,6 +19,7 @@
 #include "views/graphheader.h"
 #include "views/panehooks.h"
 #include "views/solutionview.h"
+#include "views/clusterviews.h"
 #include "views/viewhooks.h"
 
 #include <gtest/gtest.h>
@@ -29,9 +30,11 @@
 #include <vector>
 
 // Records what reaches the hooks and answers the dialogs from a script.
-struct ScriptedHooks : ClusterViewHooks {
+struct ScriptedHooks : ClusterViews {
     ScriptedHooks() { setviewhooks(this); }
-    ~ScriptedHooks() override { setviewhooks(nullptr); }
+    ~ScriptedHooks() override { setviewhooks(&kept); }
+    // The hooks installed before, put back afterwards.
+    ClusterViewHooks& kept = viewhooks();
     void Display2D(chipindi*, int, int, char fast) override { calls.push_back(fast ? "2d fast" : "2d"); }
     void Display3D(chipindi*, int, int, int, char fast) override { calls.push_back(fast ? "3d fast" : "3d"); }
     void DisplayStripMove(chipindi*) override { calls.push_back("strip"); }
@@ -46,7 +49,7 @@ struct ScriptedHooks : ClusterViewHooks {
         calls.push_back("axis " + c.title);
         last = c;
         if (realdialogs)
-            return ClusterViewHooks::ChooseAxis(c);
+            return ClusterViews::ChooseAxis(c);
         if (!choiceok)
             return 0;
         for (int i = 0; i < 3; ++i)
@@ -57,7 +60,7 @@ struct ScriptedHooks : ClusterViewHooks {
     {
         calls.push_back("hull " + c.title);
         last = c;
-        return realdialogs ? ClusterViewHooks::ChooseHullMode(c) : 0;
+        return realdialogs ? ClusterViews::ChooseHullMode(c) : 0;
     }
     void SendOneGroup2Closest(chipindi*, uint32_t group, int) override
     {

@@ -71,7 +71,7 @@ char CMGraphFooter::HandleClick(int x, int y)
             return 0;
         }
         if (display)
-            showcmpublish(*display);
+            publishhooks().cmpublish(*display);
         return 0;
     }
     if (took(treebutton, x, y)) {

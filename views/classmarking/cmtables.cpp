@@ -18,8 +18,6 @@
 #include <cstdio>
 #include <cstring>
 
-void (*cmcontrastdialog)(Display3* page) = showcmcontrastdialog;
-
 namespace {
 
 // --- the frame the five tables share ---

@@ -73,6 +73,3 @@ public:
     Display3* page;
 };
 
-// The contrast dialog of the heat map (views' own by default; tests replace
-// it): shows it for the instance; the page repaints afterwards.
-extern void (*cmcontrastdialog)(Display3* page);

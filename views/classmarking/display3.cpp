@@ -78,8 +78,7 @@ Display3::Display3(ks3instance* instance, population* population, char id) : CMP
     const char* release = releasename();
     releasecopy = kv_strdup(release ? release : "");
     ID = int8_t(id);
-    headh = (noflinklines - (ID > 0 ? 1 : 0)) * 6 + hasvalidationtag * 10 + 37;
-    vframepos0 = headh + 92;
+    placeheader(false);
     int w = framew, h = frameh;
     getwinhw(0, &w, &h);
     if (w > 0 && h > 0)
@@ -256,10 +255,7 @@ void Display3::ExtractClassInfo(const uint32_t* classofsample)
 
 void Display3::SetHeadH()
 {
-    headh = (noflinklines - (ID > 0 ? 1 : 0)) * 6 + hasvalidationtag * 10 + 37;
-    if (showassignedcb && showassignedcb->state)
-        headh += 8;
-    vframepos0 = headh + 92;
+    placeheader(showassignedcb && showassignedcb->state);
     CheckFrame();
     ResetComponents();
 }
@@ -359,19 +355,7 @@ void Display3::CalcPosition()
     int start = 0, offset = 0, visible = 0;
     hscroll->GetViewProperties(&start, &offset, &visible);
     cellwidth = slidexvalue;
-    float x = 16.0f - float(offset);
-    const bool showunused = showunusedcb && showunusedcb->state;
-    const int32_t ns = std::min(int32_t(nbrmeasures), MAXPAGESAMPLES);
-    for (int32_t k = 0; k < nbrclass; ++k)
-        for (int32_t s = begclass[k]; s < begclass[k + 1] && s < ns; ++s) {
-            samplepos[s] = x;
-            if (isused[k] || showunused)
-                x += cellwidth;
-        }
-    samplepos[ns] = x;
-    for (int32_t k = 0; k < nbrclass; ++k)
-        classpos[k] = samplepos[std::min(begclass[k], ns)];
-    classpos[nbrclass] = samplepos[ns];
+    columnpositions(16.0f - float(offset), cellwidth, showunusedcb && showunusedcb->state, samplepos, classpos);
 }
 
 void Display3::PrepareData4Computation(char code)

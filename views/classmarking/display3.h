@@ -250,6 +250,9 @@ public:
 
     // Height of class group g in the stacked layout.
     int GroupHeight(int g) const;
+    // Width of the heat map's name column: the preferred one, widened so that
+    // no gene name of the data is cut (a cut ID reads as another one).
+    int NameColumnWidth();
 
     // --- frame, run links and validation summary ---
     int32_t footerh = 20;
@@ -316,6 +319,10 @@ public:
     BHHScrollBar* vscroll = nullptr;
     BHWScrollBar* hscroll = nullptr;
 
+    // The widest gene name in bold, measured once per data set.
+    int widestname = 0;
+    const void* widestnamedata = nullptr;
+    uint32_t widestnamecount = 0;
 
 
     cmpagecontrols controls() const override;

@@ -16,6 +16,7 @@
 #include "graphics/scrollbar.h"
 #include "graphics/slider.h"
 #include "model/instance/chipcore.h"
+#include "views/contrastdialog.h"
 #include "views/classmarking/cmtables.h"
 #include "views/classmarking/maincontrol.h"
 #include "views/clusterframe.h"
@@ -281,8 +282,7 @@ int Display3::ProcessMouseDownHeader(int x, int y)
     }
     const int shift = classmarker ? 0 : 25;
     if (180 < x && x < 480 && 28 - shift < y && y < 47 - shift) {
-        if (cmcontrastdialog)
-            cmcontrastdialog(this);
+        showcmcontrastdialog(this);
         PaintAll(0);
         repaint();
         return 0;

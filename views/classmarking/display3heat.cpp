@@ -17,6 +17,7 @@
 #include "views/classmarking/maincontrol.h"
 #include "views/clusterframe.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -36,7 +37,7 @@ void fillrect(int x1, int y1, int x2, int y2, unsigned pen, unsigned fill)
 const clusterprefs& prefs()
 {
     static const clusterprefs defaults;
-    const clusterprefs* p = kspreferences ? kspreferences() : nullptr;
+    const clusterprefs* p = clusterpreferences();
     return p ? *p : defaults;
 }
 
@@ -275,7 +276,7 @@ void Display3::DisplayHeat0(int x, int y)
         const unsigned c = ID == 0 ? 0x0000FF : 0xFF0000;
         fillrect(int(samplepos[s]), vframepos0, int(samplepos[s + 1]), vframepos0 + 3, c, c);
     }
-    selax = x0 + w / 2;
+    selax = selectedmiddle(classpos);
     if (!exp) {
         setcolor(0xB0B0B0);
         line(0, 84, framew, 84);
@@ -410,6 +411,24 @@ static void visiblesamples(const Display3& p, int32_t* first, int32_t* last)
     *last = ns > 0 ? b : -1;
 }
 
+int Display3::NameColumnWidth()
+{
+    const uint32_t n = GetNBROBJ();
+    // The gene store is reused by the next data set: its first gene tells them apart.
+    const void* data = objdata && n ? static_cast<const void*>(objdata[0]) : nullptr;
+    if (data != widestnamedata || n != widestnamecount) {
+        widestname = 0;
+        setfontstyle(1);
+        for (uint32_t g = 0; objdata && g < n; ++g)
+            if (const genexptype* e = objdata[g]; e && e->name)
+                widestname = std::max(widestname, getstringwidth(getgrdevice(), e->name));
+        setfontstyle(0);
+        widestnamedata = data;
+        widestnamecount = n;
+    }
+    return std::max(int(prefs().cmprslidename), widestname + 4);
+}
+
 void Display3::DrawRowMarks(uint32_t gene, int top, int m)
 {
     int hstart = 0, hoffset = 0, hvis = 0;
@@ -455,12 +474,13 @@ void Display3::DrawRowMarks(uint32_t gene, int top, int m)
     const genexptype* g = objdata ? objdata[gene] : nullptr;
     if (!g)
         return;
+    const int namew = pr.cmprshowcmname ? NameColumnWidth() : 0;
     setfontstyle(1);
     const int bottom = top + heatsizey;
     if (pr.cmprshowcmname && g->name)
-        clippedtext(namex, ty, namex, std::min(namex + pr.cmprslidename, framew - 16), top, bottom, g->name);
+        clippedtext(namex, ty, namex, std::min(namex + namew, framew - 16), top, bottom, g->name);
     if (pr.cmprshowcmdesc && g->description && g->description[0]) {
-        const int dx = namex + (pr.cmprshowcmname ? pr.cmprslidename : 0) + 3;
+        const int dx = namex + namew + 3;
         clippedtext(dx, ty, dx, std::min(dx + pr.cmprslidedescr, framew - 16), top, bottom, g->description);
     }
     setfontstyle(0);

@@ -156,5 +156,5 @@ int Display3::SaveResult3DFlat()
 
 int Display3::SaveResult3D()
 {
-    return showcmpage3d(*this) == 1 ? SaveResult3DFlat() : 0;
+    return publishhooks().cmpage3d(*this) == 1 ? SaveResult3DFlat() : 0;
 }

@@ -171,14 +171,14 @@ int Display3::SetViewWidth()
     if (maincontrol && maincontrol->coloringtab)
         w += 12;
     if (dispmode == 0 && heatsizey >= 10) {
-        const clusterprefs* pr = kspreferences ? kspreferences() : nullptr;
+        const clusterprefs* pr = clusterpreferences();
         const clusterprefs defaults;
         const clusterprefs& p = pr ? *pr : defaults;
         w += 40;
         if (p.cmprshowcmdesc)
             w += float(p.cmprslidedescr);
         if (p.cmprshowcmname)
-            w += float(p.cmprslidename);
+            w += float(NameColumnWidth());
     } else {
         w += 16;
     }
@@ -269,10 +269,7 @@ void Display3::ResizeFrameTo(int w, int h, char)
 
 void Display3::CheckFrame()
 {
-    if (vframepos1 - vframepos0 < 186)
-        vframepos1 = vframepos0 + 186;
-    if (frameh - vframepos1 < 142)
-        vframepos1 = frameh - 142;
+    placebody(frameh);
     if (hull3d)
         hull3d->SetRenderAndHeader(render3d, GetRealHeaderHeight());
 }

@@ -32,7 +32,7 @@ protected:
     {
         ggastate = savedstate;
         algoisstopping = 0;
-        showcolorpreferences = nullptr;
+        setpreferencesdialog(nullptr);
     }
     static void running(bool on) { ggastate = on ? [] { return 1; } : [] { return 0; }; }
     // The footer of the Master, laid out and painted at 800 x 600.
@@ -133,8 +133,11 @@ TEST_F(CMFooter, PublishIsRefusedWhileTheWorkerRuns)
     running(true);
     CMGraphFooter& f = painted();
     static int shown = 0;
-    const auto installed = showcmpublish;
-    showcmpublish = [](Display3&) { ++shown; };
+    PublishHooks& installed = publishhooks();
+    struct Menu : PublishHooks {
+        void cmpublish(Display3&) override { ++shown; }
+    } menu;
+    setpublishhooks(&menu);
     EXPECT_EQ(f.HandleClick(260, 590), 0);
     ASSERT_EQ(g.messages.size(), 1u);
     EXPECT_EQ(g.messages[0], "The algorithm is currently running,\nit must be stopped before activating\nthis command.");
@@ -142,7 +145,7 @@ TEST_F(CMFooter, PublishIsRefusedWhileTheWorkerRuns)
     running(false);
     EXPECT_EQ(f.HandleClick(260, 590), 0);
     EXPECT_EQ(shown, 1);
-    showcmpublish = installed;
+    setpublishhooks(&installed);
 }
 
 TEST_F(CMFooter, PreferencesRepaintOnlyWhenAccepted)
@@ -151,10 +154,10 @@ TEST_F(CMFooter, PreferencesRepaintOnlyWhenAccepted)
     CMGraphFooter& f = painted();
     maincontrol->curdisplay = &master();
     static int answer = 0, shown = 0;
-    showcolorpreferences = [](int, chipinstance*) {
-        ++shown;
-        return answer;
-    };
+    struct Dialog : PreferencesDialog {
+        int show(int, chipinstance*) override { return ++shown, answer; }
+    } dialog;
+    setpreferencesdialog(&dialog);
     for (int a : {0, 1}) {
         answer = a;
         const int before = shown;

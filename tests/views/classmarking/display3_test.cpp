@@ -157,6 +157,43 @@ TEST_F(Page, ComputedResultPagePixelsAndLabels)
     }
 }
 
+// The name column widens to the longest ID of the data: cut, "U22376_cds2_s_at"
+// would read as another probe. The description moves right with it.
+TEST_F(Page, HeatMapNamesAreNeverCut)
+{
+    openstandard();
+    const char* longid = "AFFX-HUMGAPDH/M33197_5_at";
+    free(objdata[0]->name);
+    objdata[0]->name = kv_strdup(longid);
+    free(objdata[0]->description);
+    objdata[0]->description = kv_strdup("GAPDH");
+    // The window measures the names of the data it opens on.
+    delete maincontrol;
+    maincontrol = new BHMainControl(0, 10, 0, 0, 800, 600, &inst, nullptr);
+    master().ExtractClassInfo(att2class);
+    Display3& m = master();
+    m.heatsizey = 12;
+    m.SetViewHeight();
+    TextRecorder rec;
+    m.DisplayHeat1(0);
+    const TextRecorder::Record* name = nullptr;
+    const TextRecorder::Record* description = nullptr;
+    for (const auto& r : rec.texts) {
+        if (r.text == longid)
+            name = &r;
+        if (r.text == "GAPDH")
+            description = &r;
+    }
+    ASSERT_NE(name, nullptr);
+    ASSERT_NE(description, nullptr);
+    const int width = rec.StringWidth(longid, 1);
+    ASSERT_GT(width, 80) << "longer than the preferred column";
+    EXPECT_GE(name->clip.x2, name->x + width);
+    EXPECT_GE(description->x, name->x + width);
+    // The scrolled width makes room for the wider column.
+    EXPECT_GE(m.SetViewWidth(), int(float(nbrmeasures) * m.slidexvalue) + width + 160);
+}
+
 TEST_F(Page, LegendAndMasterButtons)
 {
     openstandard();

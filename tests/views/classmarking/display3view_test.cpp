@@ -6,6 +6,7 @@
 #include "graphics/grpixels.h"
 #include "graphics/hull3d.h"
 #include "graphics/render3d.h"
+#include "views/clusterviews.h"
 #include "views/clusterpanes.h"
 #include "views/viewhooks.h"
 
@@ -231,9 +232,10 @@ TEST_F(View3D, AxisLabelsStayInTheScene)
 }
 
 // Answers the axis dialog from a script.
-struct AxisHooks : ClusterViewHooks {
+struct AxisHooks : ClusterViews {
     AxisHooks() { setviewhooks(this); }
-    ~AxisHooks() override { setviewhooks(nullptr); }
+    ~AxisHooks() override { setviewhooks(&kept); }
+    ClusterViewHooks& kept = viewhooks();
     int ChooseAxis(viewchoice& c) override
     {
         last = c;
@@ -489,15 +491,18 @@ TEST_F(View3D, Pictures)
     script.ok = 1;
     script.answerw = 800;
     static int shown = 0, answer = 1;
-    const auto installed = showcmpage3d;
-    showcmpage3d = [](Display3&) { return ++shown, answer; };
+    PublishHooks& installed = publishhooks();
+    struct Dialog : PublishHooks {
+        int cmpage3d(Display3&) override { return ++shown, answer; }
+    } dialog;
+    setpublishhooks(&dialog);
     EXPECT_EQ(r.SaveResult3D(), 1);
     EXPECT_EQ(script.saved.size(), 5u);
     answer = 2;
     EXPECT_EQ(r.SaveResult3D(), 0);
     EXPECT_EQ(script.saved.size(), 5u);
     EXPECT_EQ(shown, 2);
-    showcmpage3d = installed;
+    setpublishhooks(&installed);
 
     // With the lower table maximised the picture takes the view's normal height.
     const int normal = r.vframepos1;

@@ -299,6 +299,31 @@ TEST_F(KspFile, CellSizesAreClampedAndTheAverageValidationComesBack)
     EXPECT_NE(again.find("\navgvalidation=0.750\n", again.find("<Tab1>")), std::string::npos);
 }
 
+// The places the window drew a page's parts at (a frame 0 high, as the
+// engine opens it) are plain arithmetic on the page: placed without a
+// window, every page saves the same project.
+TEST_F(KspFile, APagePlacedWithoutTheWindowSavesTheWindowsPlaces)
+{
+    build();
+    page(2).noflinklines = 1, page(2).selclass = 1;
+    page(1).showassignedcb->state = 1;
+    maincontrol->ResizeFrameTo(800, 0, 0);
+    for (int i = 0; i < 3; ++i) {
+        page(i).SetHeadH();
+        page(i).PaintAll(1);
+    }
+    const std::string drawn = path("d.ksp"), placed = path("p.ksp");
+    ASSERT_EQ(maincontrol->SaveProject(drawn.c_str()), 1);
+    for (int i = 0; i < 3; ++i) {
+        CMPage& p = page(i);
+        EXPECT_NE(p.selax, 0) << i;
+        p.headh = p.vframepos0 = p.selax = 0, p.vframepos1 = 500;
+        p.placeparts(p.controls());
+    }
+    ASSERT_EQ(maincontrol->SaveProject(placed.c_str()), 1);
+    EXPECT_EQ(slurp(placed), slurp(drawn));
+}
+
 TEST_F(KspFile, ACancelledSaveWritesNothing)
 {
     build();

@@ -77,9 +77,9 @@ struct PageHost : GraphTestHost {
 struct TextRecorder : GrServices {
     TextRecorder() { setgrservices(this); }
     ~TextRecorder() override { setgrservices(nullptr); }
-    void DrawString(Image16&, const GrRect&, const char* text, int x, int y, GrColor, char) override
+    void DrawString(Image16&, const GrRect& clip, const char* text, int x, int y, GrColor, char) override
     {
-        texts.push_back({text, x, y});
+        texts.push_back({text, x, y, clip});
     }
     bool drawn(const std::string& t) const
     {
@@ -91,6 +91,7 @@ struct TextRecorder : GrServices {
     struct Record {
         std::string text;
         int x, y;
+        GrRect clip;
     };
     std::vector<Record> texts;
 };
