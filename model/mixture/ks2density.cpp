@@ -200,6 +200,20 @@ void getpoissonproba(float& out, const float* mean, double f, const float*, cons
     out = float(sum);
 }
 
+namespace {
+
+// Adds one measure's terms to a block's sums. Each gene's sum keeps its own
+// order, so the wider vectors give the same bits; no fused multiply-add is
+// enabled in either version.
+__attribute__((target_clones("avx2", "default"))) void addterms(double* q, const float* col, uint32_t nb, float m,
+                                                                double s, float v)
+{
+    for (uint32_t i = 0; i < nb; ++i)
+        q[i] += term(col[i], m, s, v);
+}
+
+} // namespace
+
 void getgaussline(float* out, const float* mean, double lognorm, const float* var, float* const* profiles,
                   uint32_t n, const float* columns, uint32_t stride, bool onlymarked)
 {
@@ -225,12 +239,8 @@ void getgaussline(float* out, const float* mean, double lognorm, const float* va
             const float* run = columnrun(columns, stride, d, o0);
             for (uint32_t i = 0; i < nb; ++i)
                 q[i] = 0.0;
-            for (uint32_t j = 0; j < d; ++j) {
-                const float* col = run + size_t(j) * stride;
-                const float m = mean[j], v = var[j];
-                for (uint32_t i = 0; i < nb; ++i)
-                    q[i] += term(col[i], m, s, v);
-            }
+            for (uint32_t j = 0; j < d; ++j)
+                addterms(q, run + size_t(j) * stride, nb, mean[j], s, var[j]);
             for (uint32_t i = 0; i < nb; ++i)
                 out[o0 + i] = float(-0.5 * q[i] - lognorm);
             o0 += nb;

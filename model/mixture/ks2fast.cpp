@@ -228,16 +228,27 @@ void ks2indi::getclosestgroups(objdisttype2* rec, int pass, char single)
         for (uint32_t o = 0; o < n; ++o)
             if (total[o] > 0.0)
                 s0 += t0 / total[o];
+    // Four clusters' soft counts at a time, each still summed gene by gene
+    // in order: their additions overlap instead of waiting on one another.
     double all = noise ? s0 : 0.0;
-    for (uint32_t p = 0; p < nbrgroups; ++p) {
-        ks2info& c = ginfoat(p);
-        const double* pk = c.resp;
-        double sk = 0.0;
+    for (uint32_t p0 = 0; p0 < nbrgroups; p0 += 4) {
+        const uint32_t m = std::min<uint32_t>(4, nbrgroups - p0);
+        const double* pk[4];
+        double sk[4] = {0.0, 0.0, 0.0, 0.0};
+        for (uint32_t i = 0; i < 4; ++i)
+            pk[i] = ginfoat(p0 + (i < m ? i : 0)).resp;
         for (uint32_t o = 0; o < n; ++o)
-            if (total[o] > 0.0)
-                sk += pk[o] / total[o];
-        c.softcount = sk;
-        all += sk;
+            if (total[o] > 0.0) {
+                const double t = total[o];
+                sk[0] += pk[0][o] / t;
+                sk[1] += pk[1][o] / t;
+                sk[2] += pk[2][o] / t;
+                sk[3] += pk[3][o] / t;
+            }
+        for (uint32_t i = 0; i < m; ++i) {
+            ginfoat(p0 + i).softcount = sk[i];
+            all += sk[i];
+        }
     }
     const double f = all > 1e-300 ? 1.0 / all : 1e300;
     noiseweight = s0 * f;
@@ -258,26 +269,40 @@ void ks2indi::getclosestgroups(objdisttype2* rec, int pass, char single)
         }
     }
 
-    // Each gene's best and second weighted density; the closest-cluster
-    // table holds the runner-up.
-    for (uint32_t p = 0; p < nbrgroups; ++p) {
-        const uint32_t g = groupat(p).grpnumber;
-        const double* pk = ginfoat(p).resp;
-        for (uint32_t o = 0; o < n; ++o) {
-            objdisttype2& r = rec[o];
-            const double v = pk[o];
-            if (v > r.dist) {
-                r.dist2 = r.dist;
-                r.grp2 = r.grp;
-                outgid[o] = {r.dist, r.grp};
-                r.dist = v;
-                r.grp = g;
-            } else if (v > r.dist2) {
-                r.dist2 = v;
-                r.grp2 = g;
-                outgid[o] = {v, g};
-            }
+    // Each gene's best and second weighted density, the clusters taken in
+    // order; the closest-cluster table holds the runner-up. Gene by gene in
+    // registers, without branches the data would mispredict.
+    const uint32_t k = nbrgroups;
+    thread_local std::vector<const double*> pks;
+    thread_local std::vector<uint32_t> gs;
+    pks.resize(k);
+    gs.resize(k);
+    for (uint32_t p = 0; p < k; ++p) {
+        pks[p] = ginfoat(p).resp;
+        gs[p] = groupat(p).grpnumber;
+    }
+    for (uint32_t o = 0; o < n; ++o) {
+        objdisttype2& r = rec[o];
+        double d1 = r.dist, d2 = r.dist2;
+        uint32_t g1 = r.grp, g2 = r.grp2;
+        bool touched = false;
+        for (uint32_t p = 0; p < k; ++p) {
+            const double v = pks[p][o];
+            const uint32_t g = gs[p];
+            const bool first = v > d1;
+            const bool second = !first && v > d2;
+            d2 = first ? d1 : second ? v : d2;
+            g2 = first ? g1 : second ? g : g2;
+            d1 = first ? v : d1;
+            g1 = first ? g : g1;
+            touched = touched || first || second;
         }
+        r.dist = d1;
+        r.grp = g1;
+        r.dist2 = d2;
+        r.grp2 = g2;
+        if (touched)
+            outgid[o] = {d2, g2};
     }
     if (single)
         for (uint32_t o = 0; o < n; ++o) {

@@ -299,6 +299,22 @@ void ks2info::getvariance()
     varvalid = 1;
 }
 
+namespace {
+
+// One gene's squared scaled deviations added to the per-measure sums; the
+// sums are independent, so the wider vectors give the same bits (no fused
+// multiply-add in either version).
+__attribute__((target_clones("avx2", "default"))) void addsquares(double* sum, const float* v, const float* c,
+                                                                  uint32_t d, double s)
+{
+    for (uint32_t j = 0; j < d; ++j) {
+        const double e = (double(v[j]) - double(c[j])) * s;
+        sum[j] += e * e;
+    }
+}
+
+} // namespace
+
 void ks2info::diagonalvariance(uint32_t n)
 {
     const chipindi& x = indi();
@@ -328,10 +344,7 @@ void ks2info::diagonalvariance(uint32_t n)
         for (uint32_t k = 0; k < n; ++k) {
             const float* v = x.wrkdata[g.slice[k]];
             if (complete) {
-                for (uint32_t j = 0; j < d; ++j) {
-                    const double e = (double(v[j]) - double(c[j])) * s;
-                    sum[j] += e * e;
-                }
+                addsquares(sum, v, c, d, s);
             } else {
                 for (uint32_t j = 0; j < d; ++j) {
                     if (v[j] == MISSINGVALUE || c[j] == MISSINGVALUE) {

@@ -364,6 +364,55 @@ TEST_F(Mixture, FrozenWeightAttractsNoGene)
     EXPECT_NEAR(x.ginfoat(1).weight + x.ginfoat(2).weight + x.noiseweight, 1.0, 1e-9);
 }
 
+// Six clusters (one group of four and a remainder in the soft counts): every
+// gene's best and runner-up are the two largest weighted densities, the
+// earlier cluster winning a tie, and the runner-up goes to the
+// closest-cluster table only where a density counted.
+TEST_F(Mixture, DensityPassRanksEveryClusterOfEveryGene)
+{
+    gauss(clustereddata(60, 4, 6, 24, 0.6), 6);
+    ks2indi& x = bound();
+    std::vector<std::vector<uint32_t>> parts(6);
+    for (uint32_t o = 0; o < 60; ++o)
+        parts[(o * 7) % 6].push_back(o);
+    place(x, parts);
+    x.noiseweight = 0.0;
+    const uint32_t noise = x.groupslots;
+    std::vector<objdisttype2> rec(x.nbrobj, objdisttype2{0.0, noise, 0.0, noise, 0});
+    for (uint32_t o = 0; o < x.nbrobj; ++o)
+        x.outgid[o] = {-5.0, 77};
+    x.getclosestgroups(rec.data(), 0, 0);
+    double weights = 0.0;
+    for (uint32_t p = 0; p < x.nbrgroups; ++p)
+        weights += x.ginfoat(p).weight;
+    EXPECT_NEAR(weights, 1.0, 1e-9);
+    for (uint32_t o = 0; o < x.nbrobj; ++o) {
+        double d1 = 0.0, d2 = 0.0;
+        uint32_t g1 = noise, g2 = noise;
+        for (uint32_t p = 0; p < x.nbrgroups; ++p) {
+            const double v = x.ginfoat(p).resp[o];
+            const uint32_t g = x.groupat(p).grpnumber;
+            if (v > d1) {
+                d2 = d1, g2 = g1;
+                d1 = v, g1 = g;
+            } else if (v > d2) {
+                d2 = v, g2 = g;
+            }
+        }
+        EXPECT_EQ(rec[o].dist, d1) << o;
+        EXPECT_EQ(rec[o].grp, g1) << o;
+        EXPECT_EQ(rec[o].dist2, d2) << o;
+        EXPECT_EQ(rec[o].grp2, g2) << o;
+        if (d1 > 0.0) {
+            EXPECT_EQ(x.outgid[o].dist, d2) << o;
+            EXPECT_EQ(x.outgid[o].grp, g2) << o;
+        } else {
+            EXPECT_EQ(x.outgid[o].grp, 77u) << o;
+        }
+    }
+    EXPECT_NE(rec[0].grp2, noise);
+}
+
 TEST_F(Mixture, SinglePassMovesNothingAndRecordsTheBestAlternative)
 {
     gauss(clustereddata(45, 4, 3, 23, 0.8), 3);
