@@ -21,6 +21,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 // Genes a part of the density pass takes: blocks of them stay in the
@@ -29,8 +33,7 @@ constexpr size_t GENES = 256;
 
 // Each gene's share t_p / T of its total (0 where T is not positive), for a
 // block of genes of one cluster.
-__attribute__((target_clones("avx2", "default"))) void shares(double* q, const double* pk, const double* total,
-                                                               size_t nb)
+void shares(double* q, const double* pk, const double* total, size_t nb)
 {
     for (size_t o = 0; o < nb; ++o) {
         const double t = total[o];
@@ -40,10 +43,9 @@ __attribute__((target_clones("avx2", "default"))) void shares(double* q, const d
 
 // One cluster's responsibilities of a block of genes scaled by `ratio`
 // (zeroed when frozen), then weighed against each gene's best and second so
-// far: the same choices as one gene at a time, many genes at once.
-__attribute__((target_clones("avx2", "default"))) void rankblock(double* pk, size_t nb, double ratio, bool frozen,
-                                                                  uint64_t g, double* d1, double* d2, uint64_t* g1,
-                                                                  uint64_t* g2, uint64_t* touched)
+// far: the same choices as one gene at a time.
+void rankblock(double* pk, size_t nb, double ratio, bool frozen, uint64_t g, double* d1, double* d2, uint64_t* g1,
+               uint64_t* g2, uint64_t* touched)
 {
     for (size_t o = 0; o < nb; ++o) {
         const double v = frozen ? 0.0 : pk[o] * ratio;
@@ -57,6 +59,64 @@ __attribute__((target_clones("avx2", "default"))) void rankblock(double* pk, siz
         touched[o] |= uint64_t(first || second);
     }
 }
+
+#if defined(__x86_64__)
+// The same two, four genes at a time: the same divisions and products, the
+// choices made by masks instead of branches the data would mispredict.
+__attribute__((target("avx2"))) void sharesfour(double* q, const double* pk, const double* total, size_t nb)
+{
+    size_t o = 0;
+    for (; o + 4 <= nb; o += 4) {
+        const __m256d t = _mm256_loadu_pd(total + o);
+        const __m256d positive = _mm256_cmp_pd(t, _mm256_setzero_pd(), _CMP_GT_OQ);
+        const __m256d d = _mm256_blendv_pd(_mm256_set1_pd(1.0), t, positive);
+        _mm256_storeu_pd(q + o, _mm256_and_pd(_mm256_div_pd(_mm256_loadu_pd(pk + o), d), positive));
+    }
+    shares(q + o, pk + o, total + o, nb - o);
+}
+
+__attribute__((target("avx2"))) void rankfour(double* pk, size_t nb, double ratio, bool frozen, uint64_t g,
+                                              double* d1, double* d2, uint64_t* g1, uint64_t* g2,
+                                              uint64_t* touched)
+{
+    const __m256d r = _mm256_set1_pd(ratio);
+    const __m256d gv = _mm256_castsi256_pd(_mm256_set1_epi64x(int64_t(g)));
+    size_t o = 0;
+    for (; o + 4 <= nb; o += 4) {
+        const __m256d v = frozen ? _mm256_setzero_pd() : _mm256_mul_pd(_mm256_loadu_pd(pk + o), r);
+        _mm256_storeu_pd(pk + o, v);
+        const __m256d a1 = _mm256_loadu_pd(d1 + o), a2 = _mm256_loadu_pd(d2 + o);
+        const __m256d h1 = _mm256_loadu_pd(reinterpret_cast<const double*>(g1 + o));
+        const __m256d h2 = _mm256_loadu_pd(reinterpret_cast<const double*>(g2 + o));
+        const __m256d first = _mm256_cmp_pd(v, a1, _CMP_GT_OQ);
+        const __m256d second = _mm256_andnot_pd(first, _mm256_cmp_pd(v, a2, _CMP_GT_OQ));
+        _mm256_storeu_pd(d2 + o, _mm256_blendv_pd(_mm256_blendv_pd(a2, v, second), a1, first));
+        _mm256_storeu_pd(reinterpret_cast<double*>(g2 + o),
+                         _mm256_blendv_pd(_mm256_blendv_pd(h2, gv, second), h1, first));
+        _mm256_storeu_pd(d1 + o, _mm256_blendv_pd(a1, v, first));
+        _mm256_storeu_pd(reinterpret_cast<double*>(g1 + o), _mm256_blendv_pd(h1, gv, first));
+        const __m256i hit = _mm256_castpd_si256(_mm256_or_pd(first, second));
+        const __m256i was = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(touched + o));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(touched + o),
+                            _mm256_or_si256(was, _mm256_and_si256(hit, _mm256_set1_epi64x(1))));
+    }
+    rankblock(pk + o, nb - o, ratio, frozen, g, d1 + o, d2 + o, g1 + o, g2 + o, touched + o);
+}
+
+bool widegenes()
+{
+    static const bool have = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return have;
+}
+#else
+constexpr bool widegenes()
+{
+    return false;
+}
+#endif
 
 } // namespace
 
@@ -347,7 +407,7 @@ void ks2indi::getclosestgroups(objdisttype2* rec, int pass, char single)
         for (size_t o = b; o < e; ++o)
             total[o] += t0;
         for (uint32_t p = 0; p < k; ++p)
-            shares(quotients + size_t(p) * n + b, pks[p] + b, total + b, e - b);
+            (widegenes() ? sharesfour : shares)(quotients + size_t(p) * n + b, pks[p] + b, total + b, e - b);
         if (noise && t0 > 0.0)
             for (size_t o = b; o < e; ++o)
                 noisequotients[o] = total[o] > 0.0 ? t0 / total[o] : 0.0;
@@ -403,7 +463,8 @@ void ks2indi::getclosestgroups(objdisttype2* rec, int pass, char single)
             touched[i] = 0;
         }
         for (uint32_t p = 0; p < k; ++p)
-            rankblock(pks[p] + b, nb, ratios[p], frozen[p] != 0, gs[p], d1, d2, g1, g2, touched);
+            (widegenes() ? rankfour : rankblock)(pks[p] + b, nb, ratios[p], frozen[p] != 0, gs[p], d1, d2, g1, g2,
+                                               touched);
         for (size_t i = 0; i < nb; ++i) {
             const size_t o = b + i;
             objdisttype2& r = rec[o];
