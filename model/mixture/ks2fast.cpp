@@ -388,7 +388,11 @@ void ks2indi::getclosestgroups(objdisttype2* rec, int pass, char single)
     // Gene by gene, over the work threads: the weighted densities in
     // cluster order and their total, then each one's share of the total.
     // The sums over the genes stay in gene order below.
-    parallelparts(n, GENES, [&](size_t b, size_t e, size_t) {
+    // A part's work is worth handing to another thread: some 16k pairs of
+    // gene and cluster, in whole blocks.
+    const size_t grain = GENES * std::max<size_t>(1, (size_t(1) << 14) / (GENES * std::max<uint32_t>(k, 1)));
+    const auto share = widegenes() ? sharesfour : shares;
+    parallelparts(n, grain, [&](size_t b, size_t e, size_t) {
         for (size_t o = b; o < e; ++o)
             total[o] = 0.0;
         for (uint32_t p = 0; p < k; ++p) {
@@ -407,7 +411,7 @@ void ks2indi::getclosestgroups(objdisttype2* rec, int pass, char single)
         for (size_t o = b; o < e; ++o)
             total[o] += t0;
         for (uint32_t p = 0; p < k; ++p)
-            (widegenes() ? sharesfour : shares)(quotients + size_t(p) * n + b, pks[p] + b, total + b, e - b);
+            share(quotients + size_t(p) * n + b, pks[p] + b, total + b, e - b);
         if (noise && t0 > 0.0)
             for (size_t o = b; o < e; ++o)
                 noisequotients[o] = total[o] > 0.0 ? t0 / total[o] : 0.0;
@@ -450,34 +454,37 @@ void ks2indi::getclosestgroups(objdisttype2* rec, int pass, char single)
     // then each gene's best and second weighted density, the clusters taken
     // in order; the closest-cluster table holds the runner-up. In registers,
     // without branches the data would mispredict.
-    parallelparts(n, GENES, [&](size_t b, size_t e, size_t) {
-        double d1[GENES], d2[GENES];
-        uint64_t g1[GENES], g2[GENES], touched[GENES];
-        const size_t nb = e - b;
-        for (size_t i = 0; i < nb; ++i) {
-            const objdisttype2& r = rec[b + i];
-            d1[i] = r.dist;
-            d2[i] = r.dist2;
-            g1[i] = r.grp;
-            g2[i] = r.grp2;
-            touched[i] = 0;
-        }
-        for (uint32_t p = 0; p < k; ++p)
-            (widegenes() ? rankfour : rankblock)(pks[p] + b, nb, ratios[p], frozen[p] != 0, gs[p], d1, d2, g1, g2,
-                                               touched);
-        for (size_t i = 0; i < nb; ++i) {
-            const size_t o = b + i;
-            objdisttype2& r = rec[o];
-            r.dist = d1[i];
-            r.grp = uint32_t(g1[i]);
-            r.dist2 = d2[i];
-            r.grp2 = uint32_t(g2[i]);
-            if (touched[i])
-                outgid[o] = {r.dist2, r.grp2};
-            if (single && r.grp != objgroup[o]) {
-                r.dist2 = r.dist;
-                r.grp2 = r.grp;
-                outgid[o] = {r.dist, r.grp};
+    const auto rank = widegenes() ? rankfour : rankblock;
+    parallelparts(n, grain, [&](size_t b0, size_t e0, size_t) {
+        for (size_t b = b0; b < e0; b += GENES) {
+            const size_t e = std::min(e0, b + GENES);
+            double d1[GENES], d2[GENES];
+            uint64_t g1[GENES], g2[GENES], touched[GENES];
+            const size_t nb = e - b;
+            for (size_t i = 0; i < nb; ++i) {
+                const objdisttype2& r = rec[b + i];
+                d1[i] = r.dist;
+                d2[i] = r.dist2;
+                g1[i] = r.grp;
+                g2[i] = r.grp2;
+                touched[i] = 0;
+            }
+            for (uint32_t p = 0; p < k; ++p)
+                rank(pks[p] + b, nb, ratios[p], frozen[p] != 0, gs[p], d1, d2, g1, g2, touched);
+            for (size_t i = 0; i < nb; ++i) {
+                const size_t o = b + i;
+                objdisttype2& r = rec[o];
+                r.dist = d1[i];
+                r.grp = uint32_t(g1[i]);
+                r.dist2 = d2[i];
+                r.grp2 = uint32_t(g2[i]);
+                if (touched[i])
+                    outgid[o] = {r.dist2, r.grp2};
+                if (single && r.grp != objgroup[o]) {
+                    r.dist2 = r.dist;
+                    r.grp2 = r.grp;
+                    outgid[o] = {r.dist, r.grp};
+                }
             }
         }
     });
