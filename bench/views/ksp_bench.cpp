@@ -4,7 +4,8 @@
 // SaveProject (best of 5), and opening the project and the plain data
 // (medians of rounds that take turns, each a fresh instance: read, window
 // built, for the project LoadKSP with its filter). A project named after the
-// data set is opened instead of the one saved here: it must be of that data.
+// data set on the command line is opened instead of the one saved here: it
+// must hold those data.
 #include "bench/model/benchhost.h"
 #include "classmarker/cmdata.h"
 #include "classmarker/cmmethod.h"
