@@ -376,6 +376,8 @@ TEST_F(Project, CommandLineKeepsThePanesSections)
     EXPECT_EQ(part(fromengine, "<ExperimentTree>", "<RawData>"), part(panes, "<ExperimentTree>", "<RawData>"));
     EXPECT_NE(panes.find("shownoiseval=1\nfilterval=12.500\n"), std::string::npos);
     EXPECT_NE(panes.find("thename=halves\ndiskbased=1\n"), std::string::npos);
+    EXPECT_NE(panes.find("<ExperimentTree>"), std::string::npos);
+    EXPECT_NE(panes.find("<ColorScheme0>\ncolschemename=halves\n"), std::string::npos);
 }
 
 }  // namespace
