@@ -9,6 +9,7 @@
 #include "app/filtercommand.h"
 #include "classmarker/cmdata.h"
 #include "classmarker/cmparams.h"
+#include "classmarker/cmplainpages.h"
 #include "classmarker/ks3instance.h"
 #include "datasets/datasetmerge.h"
 #include "engine/cinterface.h"
@@ -662,6 +663,9 @@ void wireengine()
     setfatalexithooks(&ending);
     installclassmarkerprototypes();
     views::installclusterviews();
+    // The class-marker commands draw nothing: their pages need no window
+    // (this replaces the class-marking window the views install).
+    installwindowlessmarking();
     installcolorschemes();
     installcomparator();
     installexperimenttree();

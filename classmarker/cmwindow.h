@@ -54,6 +54,10 @@ public:
     // The data-set class of the sample selected in the current page, or NOCLASS.
     virtual uint32_t selectedclass();
 
+    // Window 0 was drawn while it shows the analysis: the window's current
+    // page is drawn by the cluster views; pages without a window place theirs.
+    virtual void shown() {}
+
     // --- events of window 0 while it shows the analysis ---
     virtual const char* mousedown(ks3indi& x, int px, int py) { (void)x, (void)px, (void)py; return nullptr; }
     virtual const char* hint(int px, int py) { (void)px, (void)py; return nullptr; }
