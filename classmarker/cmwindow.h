@@ -1,7 +1,8 @@
 // What the class-marker analysis asks of its window: the analysis draws
 // nothing. The class-marking window (views/classmarking/) installs its
-// implementation at start-up; without it there is no window: nothing is
-// opened, no event of window 0 is taken, a run's end shows nothing.
+// implementation at start-up, the command line the pages without a window
+// (classmarker/cmplainpages.h); without either there is no window: nothing
+// is opened, no event of window 0 is taken, a run's end shows nothing.
 #pragma once
 
 #include <cstdint>
