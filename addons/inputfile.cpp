@@ -148,6 +148,29 @@ size_t inputvaluetext(float v, char* out)
     return 5;
 }
 
+size_t inputfiguretext(double v, char* out)
+{
+    // From 1e5 on (and for what is not a number) the product below could
+    // round in its last places: printf itself writes those.
+    const double a = std::fabs(v);
+    if (!(a < 1e5))
+        return size_t(snprintf(out, 64, "%.4f", v));
+    const double y = a * 1e4;  // below 1e9: off by at most 2^-24
+    const uint64_t below = uint64_t(y);
+    const double frac = y - double(below);
+    if (std::fabs(frac - 0.5) < 1e-6)
+        return size_t(snprintf(out, 64, "%.4f", v));
+    const uint64_t r = below + (frac > 0.5 ? 1u : 0u);
+    char* p = out;
+    *p = '-';
+    p += std::signbit(v) ? 1 : 0;
+    p = std::to_chars(p, p + 24, r / 10000).ptr;
+    const uint32_t f = uint32_t(r % 10000);
+    *p++ = '.';
+    store(p, kTriples.text[f / 10] | uint32_t('0' + f % 10) << 24);
+    return size_t(p + 4 - out);
+}
+
 int GetGGAContext(BHString* word)
 {
     if (!word)
@@ -225,12 +248,18 @@ public:
         slots.resize(slots.size() + n);
         return first;
     }
-    // An empty piece: one already written, or a new one.
-    std::unique_ptr<Piece> take()
+    // An empty piece for slot `slot`: one already written, or a new one.
+    // While the writing lags, a few pieces go round rather than fresh memory
+    // for each (whose first touch costs more than the copy); the slot the
+    // writing waits for always gets one, so that the writing goes on.
+    std::unique_ptr<Piece> take(size_t slot)
     {
-        std::lock_guard<std::mutex> hold(lock);
-        if (spare.empty())
+        std::unique_lock<std::mutex> hold(lock);
+        returned.wait(hold, [&] { return !spare.empty() || made < most || slot <= base; });
+        if (spare.empty()) {
+            ++made;
             return std::make_unique<Piece>();
+        }
         std::unique_ptr<Piece> piece = std::move(spare.back());
         spare.pop_back();
         piece->size = 0;
@@ -281,6 +310,7 @@ private:
                 failed = true;
             hold.lock();
             spare.push_back(std::move(piece));
+            returned.notify_all();
         }
     }
 
@@ -289,7 +319,10 @@ private:
     std::condition_variable ready;
     std::deque<std::unique_ptr<Piece>> slots;  // null until filled
     size_t base = 0;                           // the number of the first slot
+    std::condition_variable returned;          // a piece is spare, or the writing moved on
     std::vector<std::unique_ptr<Piece>> spare;
+    size_t made = 0;
+    const size_t most = 2 * size_t(workthreads()) + 2;  // pieces made while the writing lags
     bool closing = false, dropping = false;
     bool failed = false;  // the writing thread's own until it ends
     std::thread thread;   // last: starts once the rest is made
@@ -306,9 +339,10 @@ public:
     void flush()
     {
         if (sink && text.length()) {
-            std::unique_ptr<Piece> piece = sink->take();
+            const size_t slot = sink->open(1);
+            std::unique_ptr<Piece> piece = sink->take(slot);
             piece->add(text.getText(), size_t(text.length()));
-            sink->fill(sink->open(1), std::move(piece));
+            sink->fill(slot, std::move(piece));
             text.reset();
         }
     }
@@ -357,7 +391,7 @@ public:
             flush();
             const size_t first = sink->open(count);
             parallelparts(n, grain, [&](size_t b, size_t e, size_t p) {
-                std::unique_ptr<Piece> out = sink->take();
+                std::unique_ptr<Piece> out = sink->take(first + p);
                 out->room((e - b) * rowsize);
                 for (size_t i = b; i < e; ++i)
                     line(uint32_t(i), *out);
@@ -653,18 +687,21 @@ void allgenessection(Writer& w, const Source& s)
 {
     w.open("ALL GENES INFO");
     if (chipindi* x = s.clustering) {
-        // The figures come from the solution one gene after another (it keeps
-        // per-thread state); only their text is made on the work threads.
+        // The figures come from the solution at once; their text is made on
+        // the work threads.
         x->preparegetgenesolutiondata();
         std::vector<genesoldatatype> figures(s.genes, genesoldatatype{});
-        for (uint32_t i = 0; i < s.genes; ++i)
-            if (x->objgroup[i] < x->groupslots)
-                x->getgenesolutiondata(&figures[i], i);
+        x->getallgenesolutiondata(figures.data());
         w.lines(s.genes, 32, [&](uint32_t i, Piece& out) {
             const genesoldatatype& r = figures[i];
-            char line[160];
-            const int n = snprintf(line, sizeof line, "%.4f\t%.4f\t%.4f\n", r.indist, r.outdist, 100.0 * r.fit);
-            out.add(line, size_t(n > 0 ? std::min(n, int(sizeof line) - 1) : 0));
+            char* p = out.room(3 * 64);
+            p += inputfiguretext(r.indist, p);
+            *p++ = '\t';
+            p += inputfiguretext(r.outdist, p);
+            *p++ = '\t';
+            p += inputfiguretext(100.0 * r.fit, p);
+            *p++ = '\n';
+            out.endat(p);
         });
     }
     w.close("ALL GENES INFO");

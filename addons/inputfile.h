@@ -28,3 +28,7 @@ int WriteInputFile(const char* keywords, const char* path);
 // `out` must have room for 16: the characters past the returned count are
 // scratch. Returns the number of characters of the text.
 size_t inputvaluetext(float v, char* out);
+
+// A per-gene figure as the input file writes it: printf's "%.4f". `out`
+// must have room for 64 characters; returns the length of the text.
+size_t inputfiguretext(double v, char* out);

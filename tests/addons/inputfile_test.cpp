@@ -115,6 +115,36 @@ TEST_F(InputFile, ValueTextIsPrintfsOnTrickyValues)
     EXPECT_EQ(differ, 0);
 }
 
+// The per-gene figures: printf's "%.4f" on ties (odd multiples of 1/32),
+// signs, zeros, the switch to printf at 1e5, and a sweep of floats.
+TEST_F(InputFile, FigureTextIsPrintfs)
+{
+    char mine[64], theirs[64];
+    int differ = 0;
+    const auto check = [&](double v) {
+        const size_t n = inputfiguretext(v, mine);
+        snprintf(theirs, sizeof theirs, "%.4f", v);
+        differ += std::string(mine, n) != theirs;
+    };
+    for (const double v : {0.0, -0.0, -0.00004, 0.00005, 0.03125, -0.03125, 1e5, -99999.99995, 99999.99994, 1e30,
+                           100.0 * double(FLT_MAX), double(NAN), double(INFINITY), 12.34565, 0.1 + 0.2})
+        check(v);
+    for (int i = -100000; i < 100000; ++i) {
+        check(i / 32.0);
+        check(i / 4096.0);
+    }
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<uint32_t> bits;
+    for (int i = 0; i < 300000; ++i) {
+        const uint32_t b = bits(rng);
+        float f;
+        memcpy(&f, &b, sizeof f);
+        check(double(f));
+        check(100.0 * double(f));
+    }
+    EXPECT_EQ(differ, 0);
+}
+
 TEST_F(InputFile, SectionsInOrder)
 {
     EXPECT_EQ(fill("CLSELECTEDCLUSTERGENEID+"),
