@@ -409,15 +409,17 @@ int ExtAddOns::ShowAddOnsWindow()
 char ExtAddOns::FillInput(OneAddOn* addon)
 {
     const std::string path = CreatePath2Input(addon, nullptr);
-    BHString text;
-    char result = 0;
-    if (addon->inputtype == 0)
-        result = char(FillInputStream(addon->CLInputStr.getText() ? addon->CLInputStr.getText() : "", &text));
-    else if (addon->inputtype == 1)
-        result = char(FillInputStream(addon->CMInputStr.getText() ? addon->CMInputStr.getText() : "", &text));
-    else
-        result = 1;
-    if (path.empty() || !writefileatomically(path.c_str(), text.getText() ? text.getText() : "", size_t(text.length()))) {
+    const BHString* keywords = addon->inputtype == 0 ? &addon->CLInputStr
+                               : addon->inputtype == 1 ? &addon->CMInputStr
+                                                       : nullptr;
+    char result = 1;
+    if (!path.empty()) {
+        if (keywords)
+            result = char(WriteInputFile(keywords->getText() ? keywords->getText() : "", path.c_str()));
+        else if (!writefileatomically(path.c_str(), "", 0))
+            result = 2;
+    }
+    if (path.empty() || result == 2) {
         message(-1, "Can't open %s for writing.", path.empty() ? pathproblem.c_str() : path.c_str());
         return 2;
     }

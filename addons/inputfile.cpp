@@ -9,6 +9,7 @@
 #include "engine/parallel.h"
 #include "engine/population.h"
 #include "engine/report.h"
+#include "engine/safefile.h"
 #include "model/data/csvtext.h"
 #include "model/data/dataset.h"
 #include "model/distance/chipindi.h"
@@ -22,8 +23,13 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -32,95 +38,96 @@ namespace {
 constexpr double kTens[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                               1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-// printf's "%.6g" of a float through to_chars (slow but exact for every value).
+// "000" to "999" as the low three bytes of a word (first digit lowest), and
+// the trailing zeros of each (3 for 0).
+struct Triples {
+    uint32_t text[1000] = {};
+    uint8_t zeros[1000] = {};
+    constexpr Triples()
+    {
+        for (uint32_t i = 0; i < 1000; ++i) {
+            text[i] = uint32_t('0' + i / 100) | uint32_t('0' + i / 10 % 10) << 8 | uint32_t('0' + i % 10) << 16;
+            zeros[i] = i == 0 ? 3 : i % 100 == 0 ? 2 : i % 10 == 0 ? 1 : 0;
+        }
+    }
+};
+constexpr Triples kTriples;
+
+inline void store(char* p, uint64_t w) { memcpy(p, &w, sizeof w); }
+inline uint64_t load(const char* p)
+{
+    uint64_t w;
+    memcpy(&w, p, sizeof w);
+    return w;
+}
+
+// printf's "%.6g" through to_chars (slow but exact for every value).
 size_t generalslow(double x, char* out)
 {
     const auto r = std::to_chars(out, out + 16, x, std::chars_format::general, 6);
     return size_t(r.ptr - out);
 }
 
-// printf's "%.6g" of a float: its six significant digits found with one
-// exact power of ten and one rounding of the product, whose error (at most
-// 2^-53 relative) cannot move a digit unless the product lies next to a
-// half; those values, and those beyond the exact powers, go through to_chars.
+// a times ten to the k, rounded once (k within the exact powers).
+inline double scaled(double a, int k) { return k >= 0 ? a * kTens[k] : a / kTens[-k]; }
+
+// printf's "%.6g" of a float, written with whole-word stores (out has room
+// for 16 characters; those past the returned length are scratch). The six
+// significant digits come from one exact power of ten and one rounding of
+// the product, whose error (below 2^-32 for products under 2^21) cannot move
+// a digit unless the product lies next to a half; those values, and zeros,
+// subnormals and values beyond the exact powers, go through to_chars.
 size_t general6(float v, char* out)
 {
-    const double x = double(v);
-    if (x == 0.0 || !std::isfinite(x))
-        return generalslow(x, out);
-    const double a = std::fabs(x);
-    // The decimal exponent from the float's binary one (floor(e2 log10 2),
-    // off by one at most: the loop mends it); subnormals go the slow way.
     uint32_t bits;
     memcpy(&bits, &v, sizeof bits);
-    const int e2 = int((bits >> 23) & 0xFF) - 127;
-    if (e2 == -127)
+    const int biased = int((bits >> 23) & 0xFF);
+    const double x = double(v);
+    if (biased == 0 || biased == 0xFF)
         return generalslow(x, out);
-    int e = (e2 * 78913) >> 18;
-    double y = 0;
-    for (int tries = 0; tries < 3; ++tries) {
-        const int k = 5 - e;
-        if (k > 22 || k < -22)
-            return generalslow(x, out);
-        y = k >= 0 ? a * kTens[k] : a / kTens[-k];
-        if (y < 99999.5)
-            --e;
-        else if (y >= 1000000.0)
-            ++e;
-        else
-            break;
-    }
-    if (y < 99999.5 || y >= 1000000.0)
+    const double a = std::fabs(x);
+    // The decimal exponent is floor(e2 log10 2) or one more.
+    int e = ((biased - 127) * 78913) >> 18;
+    int k = 5 - e;
+    if (k > 22 || k < -21)
         return generalslow(x, out);
-    const double below = std::floor(y);
-    const double frac = y - below;
+    // The product for e lies within [1e5, 2e6); from 999999.5 on, the
+    // exponent is one more. Both are made, so that no branch guesses.
+    const double first = scaled(a, k), second = scaled(a, k - 1);
+    if (std::fabs(first - 999999.5) < 1e-9)
+        return generalslow(x, out);
+    const bool up = first >= 999999.5;
+    const double y = up ? second : first;
+    e += up;
+    const uint32_t below = uint32_t(y);
+    const double frac = y - double(below);
     if (std::fabs(frac - 0.5) < 1e-9)
         return generalslow(x, out);
-    uint32_t r = uint32_t(below) + (frac > 0.5 ? 1 : 0);
-    if (r == 1000000) {  // rounded up to the next power of ten
-        r = 100000;
-        ++e;
-    }
-    char digits[6];
-    for (int i = 5; i >= 0; --i, r /= 10)
-        digits[i] = char('0' + r % 10);
-    int last = 5;  // trailing zeros go
-    while (last > 0 && digits[last] == '0')
-        --last;
+    const uint32_t r = below + (frac > 0.5 ? 1u : 0u);  // 100000 to 999999
+    const uint32_t hi = r / 1000, lo = r % 1000;
+    const uint64_t digits = uint64_t(kTriples.text[hi]) | uint64_t(kTriples.text[lo]) << 24;
+    const int kept = 6 - (lo ? kTriples.zeros[lo] : 3 + kTriples.zeros[hi]);  // significant digits
     char* p = out;
-    if (x < 0)
-        *p++ = '-';
-    if (e >= -4 && e < 6) {
-        if (e >= 0) {
-            for (int i = 0; i <= e; ++i)
-                *p++ = digits[i];
-            if (last > e) {
-                *p++ = '.';
-                for (int i = e + 1; i <= last; ++i)
-                    *p++ = digits[i];
-            }
-        } else {
-            *p++ = '0';
-            *p++ = '.';
-            for (int i = 0; i < -e - 1; ++i)
-                *p++ = '0';
-            for (int i = 0; i <= last; ++i)
-                *p++ = digits[i];
-        }
+    *p = '-';
+    p += x < 0;
+    if (e >= 0 && e < 6) {
+        // e + 1 digits, then the point and the rest when there is a rest.
+        const int whole = 8 * (e + 1);
+        const uint64_t head = digits & ((uint64_t(1) << whole) - 1);
+        store(p, head | uint64_t('.') << whole | (digits >> whole) << (whole + 8));
+        p += kept > e + 1 ? kept + 1 : e + 1;
+    } else if (e < 0 && e >= -4) {
+        // "0." and -e - 1 zeros before the digits.
+        store(p, load("0.000000"));
+        store(p + 1 - e, digits);
+        p += 1 - e + kept;
     } else {
-        *p++ = digits[0];
-        if (last > 0) {
-            *p++ = '.';
-            for (int i = 1; i <= last; ++i)
-                *p++ = digits[i];
-        }
-        *p++ = 'e';
-        *p++ = e < 0 ? '-' : '+';
-        const int m = e < 0 ? -e : e;
-        if (m >= 100)
-            *p++ = char('0' + m / 100);
-        *p++ = char('0' + m / 10 % 10);
-        *p++ = char('0' + m % 10);
+        store(p, (digits & 0xFF) | uint64_t('.') << 8 | (digits >> 8) << 16);
+        p += kept > 1 ? kept + 1 : 1;
+        const int m = e < 0 ? -e : e;  // two digits: the exact powers keep it below 100
+        store(p, uint64_t('e') | uint64_t(e < 0 ? '-' : '+') << 8 | uint64_t('0' + m / 10) << 16 |
+                     uint64_t('0' + m % 10) << 24);
+        p += 4;
     }
     return size_t(p - out);
 }
@@ -139,6 +146,29 @@ size_t inputvaluetext(float v, char* out)
     memmove(out + 5 - n, out, n);
     memset(out, ' ', 5 - n);
     return 5;
+}
+
+size_t inputfiguretext(double v, char* out)
+{
+    // From 1e5 on (and for what is not a number) the product below could
+    // round in its last places: printf itself writes those.
+    const double a = std::fabs(v);
+    if (!(a < 1e5))
+        return size_t(snprintf(out, 64, "%.4f", v));
+    const double y = a * 1e4;  // below 1e9: off by at most 2^-24
+    const uint64_t below = uint64_t(y);
+    const double frac = y - double(below);
+    if (std::fabs(frac - 0.5) < 1e-6)
+        return size_t(snprintf(out, 64, "%.4f", v));
+    const uint64_t r = below + (frac > 0.5 ? 1u : 0u);
+    char* p = out;
+    *p = '-';
+    p += std::signbit(v) ? 1 : 0;
+    p = std::to_chars(p, p + 24, r / 10000).ptr;
+    const uint32_t f = uint32_t(r % 10000);
+    *p++ = '.';
+    store(p, kTriples.text[f / 10] | uint32_t('0' + f % 10) << 24);
+    return size_t(p + 4 - out);
 }
 
 int GetGGAContext(BHString* word)
@@ -172,9 +202,150 @@ struct Source {
     bool guarded() const { return objdata && genes; }
 };
 
+// A part of a section's text made on one work thread; kept from section to
+// section so that its memory is reused rather than asked for again.
+struct Piece {
+    std::unique_ptr<char[]> data;
+    size_t size = 0;
+    size_t capacity = 0;
+
+    // Room for n more characters at the end.
+    char* room(size_t n)
+    {
+        if (size + n > capacity) {
+            const size_t c = std::max(size + n, capacity * 2);
+            std::unique_ptr<char[]> bigger(new char[c]);
+            if (size)
+                memcpy(bigger.get(), data.get(), size);
+            data = std::move(bigger);
+            capacity = c;
+        }
+        return data.get() + size;
+    }
+    void endat(const char* p) { size = size_t(p - data.get()); }
+    void add(const char* s, size_t n)
+    {
+        memcpy(room(n), s, n);
+        size += n;
+    }
+};
+
+// Writes pieces to a file on a thread of its own, in the order of the slots
+// opened for them, each as soon as it is filled: the writing overlaps the
+// making of the pieces after it. Written pieces are handed out again.
+class FileSink {
+public:
+    explicit FileSink(FILE* file) : file(file), thread([this] { run(); }) {}
+    ~FileSink() { end(false); }
+    FileSink(const FileSink&) = delete;
+    FileSink& operator=(const FileSink&) = delete;
+
+    // Opens n slots after those opened before; the number of the first.
+    size_t open(size_t n)
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        const size_t first = base + slots.size();
+        slots.resize(slots.size() + n);
+        return first;
+    }
+    // An empty piece for slot `slot`: one already written, or a new one.
+    // While the writing lags, a few pieces go round rather than fresh memory
+    // for each (whose first touch costs more than the copy); the slot the
+    // writing waits for always gets one, so that the writing goes on.
+    std::unique_ptr<Piece> take(size_t slot)
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        returned.wait(hold, [&] { return !spare.empty() || made < most || slot <= base; });
+        if (spare.empty()) {
+            ++made;
+            return std::make_unique<Piece>();
+        }
+        std::unique_ptr<Piece> piece = std::move(spare.back());
+        spare.pop_back();
+        piece->size = 0;
+        return piece;
+    }
+    void fill(size_t slot, std::unique_ptr<Piece> piece)
+    {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            slots[slot - base] = std::move(piece);
+        }
+        ready.notify_one();
+    }
+    // Waits until every slot is written; false when a write failed.
+    bool finish()
+    {
+        end(true);
+        return !failed;
+    }
+
+private:
+    void end(bool whole)
+    {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            closing = true;
+            dropping = !whole;
+        }
+        ready.notify_one();
+        if (thread.joinable())
+            thread.join();
+    }
+
+    void run()
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        for (;;) {
+            ready.wait(hold, [this] {
+                return (!slots.empty() && slots.front()) || (closing && (slots.empty() || dropping));
+            });
+            if (slots.empty() || !slots.front())
+                return;
+            std::unique_ptr<Piece> piece = std::move(slots.front());
+            slots.pop_front();
+            ++base;
+            hold.unlock();
+            if (!failed && piece->size && fwrite(piece->data.get(), 1, piece->size, file) != piece->size)
+                failed = true;
+            hold.lock();
+            spare.push_back(std::move(piece));
+            returned.notify_all();
+        }
+    }
+
+    FILE* file;
+    std::mutex lock;
+    std::condition_variable ready;
+    std::deque<std::unique_ptr<Piece>> slots;  // null until filled
+    size_t base = 0;                           // the number of the first slot
+    std::condition_variable returned;          // a piece is spare, or the writing moved on
+    std::vector<std::unique_ptr<Piece>> spare;
+    size_t made = 0;
+    const size_t most = 2 * size_t(workthreads()) + 2;  // pieces made while the writing lags
+    bool closing = false, dropping = false;
+    bool failed = false;  // the writing thread's own until it ends
+    std::thread thread;   // last: starts once the rest is made
+};
+
+// Appends the sections to a text; given a file sink, the large ones go
+// there from the work threads as they are made (the text then holds only
+// what is not yet handed over).
 class Writer {
 public:
-    explicit Writer(BHString& text) : text(text) {}
+    explicit Writer(BHString& text, FileSink* sink = nullptr) : text(text), sink(sink) {}
+
+    // Hands the text gathered so far to the sink.
+    void flush()
+    {
+        if (sink && text.length()) {
+            const size_t slot = sink->open(1);
+            std::unique_ptr<Piece> piece = sink->take(slot);
+            piece->add(text.getText(), size_t(text.length()));
+            sink->fill(slot, std::move(piece));
+            text.reset();
+        }
+    }
 
     void open(const char* tag) { text.appendf("<%s>\n", tag); }
     void close(const char* tag) { text.appendf("</%s>\n", tag); }
@@ -186,47 +357,63 @@ public:
 
     // One profile's values with the separator between them, then a line feed;
     // a missing array reads as missing values.
-    static void values(std::string& out, const float* v, char separator)
+    // Room for a row of the widest cells.
+    static size_t rowroom() { return size_t(nbrmeasures) * 17 + 1; }
+    static void values(Piece& out, const float* v, char separator)
     {
-        // Written in place: room for the widest cells, cut back after.
-        const size_t at = out.size();
-        out.resize(at + size_t(nbrmeasures) * 17 + 1);
-        char* p = out.data() + at;
+        char* p = out.room(rowroom());
         for (uint32_t j = 0; j < nbrmeasures; ++j) {
             if (j)
                 *p++ = separator;
             p += inputvaluetext(v ? v[j] : MISSINGVALUE, p);
         }
         *p++ = '\n';
-        out.resize(size_t(p - out.data()));
+        out.endat(p);
     }
     void values(const float* v, char separator)
     {
-        row.clear();
+        row.size = 0;
         values(row, v, separator);
-        text.append(row.data(), row.size());
+        text.append(row.data.get(), row.size);
     }
 
-    // n lines, line i written by line(i, out): formatted in parts on the
-    // work threads, each part into a text of its own, then appended in
-    // order, so that the text is the same on any number of threads.
+    // n lines of about rowsize characters, line i written by line(i, out):
+    // made in parts on the work threads, each part into a piece of its own,
+    // then appended (or handed to the sink) in part order, so that
+    // the text is the same on any number of threads.
     template <class Line>
-    void lines(uint32_t n, Line line)
+    void lines(uint32_t n, size_t rowsize, Line line)
     {
-        constexpr size_t grain = 256;
-        std::vector<std::string> parts(partcount(n, grain));
+        // The parts as runparts cuts them (smaller under the test seam).
+        const size_t grain = workgrainlimit ? std::min<size_t>(256, workgrainlimit) : 256;
+        const size_t count = partcount(n, grain);
+        if (sink) {
+            flush();
+            const size_t first = sink->open(count);
+            parallelparts(n, grain, [&](size_t b, size_t e, size_t p) {
+                std::unique_ptr<Piece> out = sink->take(first + p);
+                out->room((e - b) * rowsize);
+                for (size_t i = b; i < e; ++i)
+                    line(uint32_t(i), *out);
+                sink->fill(first + p, std::move(out));
+            });
+            return;
+        }
+        if (pieces.size() < count)
+            pieces.resize(count);
         parallelparts(n, grain, [&](size_t b, size_t e, size_t p) {
-            std::string& out = parts[p];
-            out.reserve((e - b) * (size_t(nbrmeasures) * 10 + 32));
+            Piece& out = pieces[p];
+            out.size = 0;
+            out.room((e - b) * rowsize);
             for (size_t i = b; i < e; ++i)
                 line(uint32_t(i), out);
         });
         size_t total = 0;
-        for (const std::string& part : parts)
-            total += part.size();
+        for (size_t p = 0; p < count; ++p)
+            total += pieces[p].size;
         text.reserve(total);
-        for (const std::string& part : parts)
-            text.append(part.data(), part.size());
+        for (size_t p = 0; p < count; ++p)
+            text.append(pieces[p].data.get(), pieces[p].size);
     }
 
     // A value section: one row per gene of the array `field` picks.
@@ -235,7 +422,7 @@ public:
     {
         open(tag);
         if (s.guarded())
-            lines(s.genes, [&](uint32_t i, std::string& out) {
+            lines(s.genes, rowroom(), [&](uint32_t i, Piece& out) {
                 const genexptype* g = s.gene(i);
                 values(out, g ? field(*g) : nullptr, '\t');
             });
@@ -243,7 +430,9 @@ public:
     }
 
     BHString& text;
-    std::string row;
+    FileSink* sink;
+    Piece row;
+    std::vector<Piece> pieces;
 };
 
 const char* rejectiontext(unsigned char reason, char* buffer, size_t size)
@@ -350,12 +539,15 @@ void csvsection(Writer& w, const Source& s)
         }
         head.push_back('\n');
         w.text.append(head.data(), head.size());
-        w.lines(s.genes, [&](uint32_t i, std::string& row) {
+        w.lines(s.genes, Writer::rowroom() + 64, [&](uint32_t i, Piece& row) {
             const genexptype* g = s.gene(i);
-            appendcsvtext(row, orf(g));
-            row.push_back(',');
-            appendcsvtext(row, description(g));
-            row.push_back(',');
+            thread_local std::string cells;
+            cells.clear();
+            appendcsvtext(cells, orf(g));
+            cells.push_back(',');
+            appendcsvtext(cells, description(g));
+            cells.push_back(',');
+            row.add(cells.data(), cells.size());
             Writer::values(row, g ? g->origdata : nullptr, ',');
         });
     }
@@ -495,18 +687,21 @@ void allgenessection(Writer& w, const Source& s)
 {
     w.open("ALL GENES INFO");
     if (chipindi* x = s.clustering) {
-        // The figures come from the solution one gene after another (it keeps
-        // per-thread state); only their text is made on the work threads.
+        // The figures come from the solution at once; their text is made on
+        // the work threads.
         x->preparegetgenesolutiondata();
         std::vector<genesoldatatype> figures(s.genes, genesoldatatype{});
-        for (uint32_t i = 0; i < s.genes; ++i)
-            if (x->objgroup[i] < x->groupslots)
-                x->getgenesolutiondata(&figures[i], i);
-        w.lines(s.genes, [&](uint32_t i, std::string& out) {
+        x->getallgenesolutiondata(figures.data());
+        w.lines(s.genes, 32, [&](uint32_t i, Piece& out) {
             const genesoldatatype& r = figures[i];
-            char line[160];
-            const int n = snprintf(line, sizeof line, "%.4f\t%.4f\t%.4f\n", r.indist, r.outdist, 100.0 * r.fit);
-            out.append(line, size_t(n > 0 ? std::min(n, int(sizeof line) - 1) : 0));
+            char* p = out.room(3 * 64);
+            p += inputfiguretext(r.indist, p);
+            *p++ = '\t';
+            p += inputfiguretext(r.outdist, p);
+            *p++ = '\t';
+            p += inputfiguretext(100.0 * r.fit, p);
+            *p++ = '\n';
+            out.endat(p);
         });
     }
     w.close("ALL GENES INFO");
@@ -663,21 +858,21 @@ void markervaluessection(Writer& w, const Source& s)
 
 } // namespace
 
-int FillInputStream(const char* keywords, BHString* text)
+namespace {
+
+int fill(const char* keywords, Writer& w)
 {
     individual* best = currentbestindi;
     if (!best) {
         message(-1, "NO INDI");
         return 1;
     }
-    if (!text)
-        return 0;
     const char* k = keywords ? keywords : "";
     Source s;
     s.best = best;
     s.clustering = dynamic_cast<chipindi*>(best);
     s.genes = s.clustering ? s.clustering->nbrobj : 0;
-    Writer w(*text);
+    BHString* text = &w.text;
 
     if (has(k, "CLALGVERS") || has(k, "CMALGVERS"))
         versionsection(w);
@@ -764,4 +959,42 @@ int FillInputStream(const char* keywords, BHString* text)
     if (has(k, "CMSELTABVALUES"))
         markervaluessection(w, s);
     return 0;
+}
+
+} // namespace
+
+int FillInputStream(const char* keywords, BHString* text)
+{
+    if (!text) {
+        if (!currentbestindi) {
+            message(-1, "NO INDI");
+            return 1;
+        }
+        return 0;
+    }
+    Writer w(*text);
+    return fill(keywords, w);
+}
+
+int WriteInputFile(const char* keywords, const char* path)
+{
+    SafeFile file;
+    FILE* f = path ? file.open(path, true) : nullptr;
+    if (!f)
+        return 2;
+    BHString text;
+    int result = 0;
+    bool written = false;
+    {
+        FileSink sink(f);
+        Writer w(text, &sink);
+        result = fill(keywords, w);
+        w.flush();
+        written = sink.finish();
+    }
+    if (!written) {
+        file.abandon();
+        return 2;
+    }
+    return file.commit() ? result : 2;
 }

@@ -34,14 +34,22 @@ bool BHString::reserve(size_t n)
         cap += cap / 4;
     if (cap > INT32_MAX)
         return false;
-    char* nb = static_cast<char*>(allocator ? allocator(size_t(cap)) : malloc(size_t(cap)));
-    if (!nb)
-        return false;
-    if (intbuf)
-        memcpy(nb, intbuf, size_t(curlen) + 1);
-    else
+    char* nb = nullptr;
+    if (allocator) {
+        nb = static_cast<char*>(allocator(size_t(cap)));
+        if (!nb)
+            return false;
+        if (intbuf)
+            memcpy(nb, intbuf, size_t(curlen) + 1);
+        free(intbuf);
+    } else {
+        // realloc moves a large text by remapping its pages, not copying them.
+        nb = static_cast<char*>(realloc(intbuf, size_t(cap)));
+        if (!nb)
+            return false;
+    }
+    if (!intbuf)
         nb[0] = 0;
-    free(intbuf);
     intbuf = nb;
     intptr = intbuf + curlen;
     curmaxlen = int32_t(cap);

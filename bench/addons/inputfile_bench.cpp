@@ -1,9 +1,13 @@
 // The input file of an add-on for a large clustering: ORIGINAL DATA,
 // NORMALIZED DATA, CSV DATA and ALL GENES INFO of the bladder set (22,283
-// genes x 57 experiments, k = 10) built and written; then numpy's savetxt of
-// the same matrix with "%5g" as the anchor (bench/addons/savetxt_anchor.py).
+// genes x 57 experiments, k = 10) written as the add-on launch writes it;
+// then numpy's savetxt of the same matrix with "%5g" as the anchor
+// (bench/addons/savetxt_anchor.py).
 //
 // usage: inputfile_bench [data.csv]
+// KV_SECTIONS=1 times each section built in memory; KV_THREADS=n caps the
+// work threads; KV_OUTPUT=path keeps the written file there (to compare
+// builds).
 #include "benchhost.h"
 
 #include "addons/inputfile.h"
@@ -12,7 +16,6 @@
 #include "engine/individual.h"
 #include "engine/parallel.h"
 #include "engine/population.h"
-#include "engine/safefile.h"
 #include "model/data/dataset.h"
 
 #include "support/anchorpython.h"
@@ -45,17 +48,18 @@ int main(int argc, char** argv)
             FillInputStream(k, &t);
             printf("  %-16s %.3f s\n", k, seconds(s0, benchclock::now()));
         }
-    const std::string out = (bench.dir / "input1.txt").string();
+    const char* kept = getenv("KV_OUTPUT");
+    const std::string out = kept ? std::string(kept) : (bench.dir / "input1.txt").string();
+    const char* keywords = "CLORGDATA+CLNORMDATA+CLCSVFILE+CLALLGENESINFO+";
     const auto t0 = benchclock::now();
-    BHString text;
-    FillInputStream("CLORGDATA+CLNORMDATA+CLCSVFILE+CLALLGENESINFO+", &text);
-    const auto t1 = benchclock::now();
-    const bool written = writefileatomically(out.c_str(), text.getText(), size_t(text.length()));
+    const int result = WriteInputFile(keywords, out.c_str());
     const double elapsed = seconds(t0, benchclock::now());
     printf("%s: %u genes x %u experiments\n", path.c_str(), unsigned(static_cast<groupoide*>(best)->nbrobj),
            unsigned(nbrmeasures));
-    printf("input file: %.3f s, %zu bytes%s\n", elapsed, size_t(text.length()), written ? "" : " (not written)");
-    printf("  of which built in memory %.3f s, written %.3f s\n", seconds(t0, t1), seconds(t1, benchclock::now()));
+    std::error_code error;
+    const auto bytes = std::filesystem::file_size(out, error);
+    printf("input file: %.3f s, %llu bytes%s\n", elapsed, error ? 0ull : (unsigned long long)bytes,
+           result == 0 ? "" : " (not written)");
     fflush(stdout);
 
     // The anchor: the same matrix of values as read, through numpy.

@@ -265,6 +265,10 @@ public:
     // Called once before a series of getgenesolutiondata calls.
     virtual void preparegetgenesolutiondata();
     virtual void getgenesolutiondata(genesoldatatype* rec, unsigned long gene);
+    // The records of every gene at once (recs[gene]; those of genes in no
+    // cluster are left as they are): getgenesolutiondata's figures, the
+    // distances made in one pass over the data for all the means.
+    virtual void getallgenesolutiondata(genesoldatatype* recs);
     bool beforesavesolution() override;
     // One line per clustered gene: its name and its cluster's name or "KS %02u".
     bool savesolution(FILE* stream) override;

@@ -154,6 +154,17 @@ void ks2indi::getgenesolutiondata(genesoldatatype* rec, unsigned long gene)
     rec->closest = bestalt[gene].grp;
 }
 
+void ks2indi::getallgenesolutiondata(genesoldatatype* recs)
+{
+    if (!gmixcost) {
+        chipindi::getallgenesolutiondata(recs);
+        return;
+    }
+    for (uint32_t i = 0; i < nbrobj; ++i)
+        if (objgroup[i] < groupslots)
+            getgenesolutiondata(&recs[i], i);
+}
+
 // ---- Direct save -----------------------------------------------------------------------
 
 bool ks2indi::savesolutiondirect()

@@ -91,6 +91,7 @@ public:
     void mildmutate() override;
     void mildmutate2() override;
     void getgenesolutiondata(genesoldatatype* rec, unsigned long gene) override;
+    void getallgenesolutiondata(genesoldatatype* recs) override;
     void fulltextdisplay(char** names) override;
 
     // --- operations of its own ---

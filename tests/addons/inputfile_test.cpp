@@ -8,10 +8,13 @@
 #include "engine/bhstring.h"
 #include "engine/callbacks.h"
 #include "engine/individual.h"
+#include "engine/parallel.h"
 #include "views/clusterwindow.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <random>
 
 namespace {
@@ -79,6 +82,65 @@ TEST_F(InputFile, ValueTextIsPrintfsOnAMillionFloats)
         const size_t n = inputvaluetext(v, mine);
         snprintf(theirs, sizeof theirs, "%5g", double(v));
         differ += std::string(mine, n) != theirs;
+    }
+    EXPECT_EQ(differ, 0);
+}
+
+// Where a fast path could slip: ties at the sixth digit, products next to a
+// power of ten, the switches between fixed and exponent forms, zeros,
+// subnormals, the ends of the range.
+TEST_F(InputFile, ValueTextIsPrintfsOnTrickyValues)
+{
+    const float table[] = {123456.5f, 123457.5f, 1234565.0f, 1234575.0f, 999999.5f, 999999.4f, 9999995.0f,
+                           0.5f, 2.5f, 1e5f, 99999.95f, 999999.0f, 1e6f, 100000.5f, 9.999995f, 9.9999949f,
+                           0.00009999995f, 0.0001f, 0.000099999f, 1e-5f, 1.0f, 10.0f, 100.0f, 1000.0f, 10000.0f,
+                           0.0f, 1e-40f, FLT_MIN, FLT_MAX, 1e17f, 1e-17f, 1e22f, 1e27f, 1e28f, 3e-18f,
+                           INFINITY, 16777215.0f, 16777216.0f, 0.1f, 0.3f, 2.675f, 1.0000005f, 0.00012345f,
+                           5e-5f, 123.4565f, 3.14159265f};
+    char mine[32], theirs[32];
+    for (const float t : table)
+        for (const float v : {t, -t}) {
+            const size_t n = inputvaluetext(v, mine);
+            snprintf(theirs, sizeof theirs, "%5g", double(v));
+            EXPECT_EQ(std::string(mine, n), theirs) << theirs;
+        }
+    // Every exact tie of six digits in [1e5, 1e7): the halves and the odd fives.
+    int differ = 0;
+    for (int i = 100000; i < 1000000; ++i)
+        for (const float v : {float(i) + 0.5f, float(10 * i + 5)}) {
+            const size_t n = inputvaluetext(v, mine);
+            snprintf(theirs, sizeof theirs, "%5g", double(v));
+            differ += std::string(mine, n) != theirs;
+        }
+    EXPECT_EQ(differ, 0);
+}
+
+// The per-gene figures: printf's "%.4f" on ties (odd multiples of 1/32),
+// signs, zeros, the switch to printf at 1e5, and a sweep of floats.
+TEST_F(InputFile, FigureTextIsPrintfs)
+{
+    char mine[64], theirs[64];
+    int differ = 0;
+    const auto check = [&](double v) {
+        const size_t n = inputfiguretext(v, mine);
+        snprintf(theirs, sizeof theirs, "%.4f", v);
+        differ += std::string(mine, n) != theirs;
+    };
+    for (const double v : {0.0, -0.0, -0.00004, 0.00005, 0.03125, -0.03125, 1e5, -99999.99995, 99999.99994, 1e30,
+                           100.0 * double(FLT_MAX), double(NAN), double(INFINITY), 12.34565, 0.1 + 0.2})
+        check(v);
+    for (int i = -100000; i < 100000; ++i) {
+        check(i / 32.0);
+        check(i / 4096.0);
+    }
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<uint32_t> bits;
+    for (int i = 0; i < 300000; ++i) {
+        const uint32_t b = bits(rng);
+        float f;
+        memcpy(&f, &b, sizeof f);
+        check(double(f));
+        check(100.0 * double(f));
     }
     EXPECT_EQ(differ, 0);
 }
@@ -154,6 +216,89 @@ TEST_F(InputFile, NoBestSolution)
     EXPECT_EQ(fill("CLORF+", &result), "");
     EXPECT_EQ(result, 1);
     EXPECT_TRUE(asked("message", "NO INDI"));
+    // The file is still made, empty.
+    const std::string path = (dir / "input.txt").string();
+    EXPECT_EQ(WriteInputFile("CLORF+", path.c_str()), 1);
+    EXPECT_EQ(slurp(path), "");
+}
+
+const char* const kEverySection =
+    "CLALGVERS+CLORF+CMREJECTORF+CLDESCR+CLORGDATA+CLCSVFILE+CMORGDATA+CLNORMDATA+CMVIEWDATA+CMUSEDDATA+"
+    "CLATTRIBUTES+CLCOLOR+CLSELECTEDCLUSTERGENEORF+CLSELECTEDCLUSTERGENEID+CLNAME+CLRESULTID+"
+    "CLSELECTEDGENENAME+CLSELECTEDGENEID+CMSELECTEDTAB+CLALLCLUSTERAVERAGES+CLALLGENESINFO+CMMASTERFILTER+"
+    "CMMASTERATTRIBUTES+CLRUNPARAMETERS+CLPROJECTNOTES+";
+
+// The file holds the text FillInputStream makes, also when every section
+// is cut into parts of one gene.
+TEST_F(InputFile, WrittenFileIsTheText)
+{
+    const std::string path = (dir / "input.txt").string();
+    writefile("input.txt", "the old input\n");
+    const std::string text = fill(kEverySection);
+    for (const size_t grain : {size_t(0), size_t(1)}) {
+        workgrainlimit = grain;
+        EXPECT_EQ(WriteInputFile(kEverySection, path.c_str()), 0);
+        workgrainlimit = 0;
+        EXPECT_EQ(slurp(path), text) << grain;
+    }
+}
+
+TEST_F(InputFile, UnwritableFileIsReportedAndLeavesNothing)
+{
+    const std::string missing = (dir / "no" / "such" / "input.txt").string();
+    EXPECT_EQ(WriteInputFile("CLORGDATA+", missing.c_str()), 2);
+    EXPECT_FALSE(std::filesystem::exists(missing));
+    // A device that takes nothing: the failed writes are not a success.
+    if (std::filesystem::exists("/dev/full")) {
+        EXPECT_EQ(WriteInputFile(kEverySection, "/dev/full"), 2);
+    }
+}
+
+// The real data: every value as read and as normalised is printf's, and the
+// file is the same on one thread as on all of them.
+class InputFileBladder : public ClusterTest {
+protected:
+    void TearDown() override
+    {
+        currentbestindi = saved;
+        setworkthreads(0);
+    }
+    individual* saved = currentbestindi;
+};
+
+TEST_F(InputFileBladder, ValuesAndFileAgreeOnEveryThreadCount)
+{
+    const std::string data = std::string(KV_SOURCE_DIR) + "/../shared/data/bladder-batch.csv";
+    if (!std::filesystem::exists(data))
+        GTEST_SKIP() << data << " is not here";
+    loadpath(data, 10, "", {"-p2", "-a2", "-r4242"});
+    ASSERT_FALSE(HasFatalFailure());
+    char mine[32], theirs[32];
+    long differ = 0;
+    const uint32_t genes = best().nbrobj;
+    for (uint32_t i = 0; i < genes; ++i)
+        for (const float* row : {objdata[i]->origdata, objdata[i]->data})
+            for (uint32_t j = 0; j < nbrmeasures; ++j) {
+                const size_t n = inputvaluetext(row[j], mine);
+                snprintf(theirs, sizeof theirs, "%5g", double(row[j]));
+                differ += std::string(mine, n) != theirs;
+            }
+    EXPECT_EQ(differ, 0);
+
+    currentbestindi = &initialised(0);
+    const char* keywords = "CLORGDATA+CLNORMDATA+CLCSVFILE+CLALLGENESINFO+CLALLCLUSTERAVERAGES+";
+    std::string first;
+    for (const unsigned threads : {1u, 0u}) {
+        setworkthreads(threads);
+        const std::string path = (dir / ("input" + std::to_string(threads) + ".txt")).string();
+        ASSERT_EQ(WriteInputFile(keywords, path.c_str()), 0);
+        const std::string text = slurp(path);
+        if (first.empty())
+            first = text;
+        else
+            EXPECT_TRUE(text == first) << "differs on every thread";
+    }
+    EXPECT_GT(first.size(), 30000000u);
 }
 
 } // namespace

@@ -10,9 +10,11 @@
 #include "model/instance/params.h"
 #include "reportsfixture.h"
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <numeric>
+#include <ostream>
 #include <sstream>
 
 namespace {
@@ -169,6 +171,50 @@ TEST_F(Reports, GeneSolutionData)
     EXPECT_EQ(r.closest, NOCLUSTER);
     EXPECT_EQ(r.fit, 1.0);
 }
+
+// All genes at once give each gene's own record bit for bit, under both
+// distances, with and without missing values; a gene in no cluster is skipped.
+struct recordcase {
+    const char* name;
+    const char* parameters;
+    double missing;
+};
+
+void PrintTo(const recordcase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class AllGeneRecords : public Reports, public ::testing::WithParamInterface<recordcase> {};
+
+TEST_P(AllGeneRecords, AreEachGenesRecord)
+{
+    load(clustereddata(300, 7, 4, 5, 0.6, GetParam().missing), 4, GetParam().parameters);
+    chipindi& x = bound(member(0));
+    std::vector<std::vector<uint32_t>> clusters(4);
+    for (uint32_t o = 0; o + 1 < x.nbrobj; ++o)
+        clusters[(o * 7) % 4].push_back(o);
+    place(x, clusters);
+    x.preparegetgenesolutiondata();
+    std::vector<genesoldatatype> all(x.nbrobj, genesoldatatype{});
+    x.getallgenesolutiondata(all.data());
+    int differ = 0;
+    for (uint32_t o = 0; o + 1 < x.nbrobj; ++o) {
+        genesoldatatype one{};
+        x.getgenesolutiondata(&one, o);
+        const genesoldatatype& r = all[o];
+        differ += memcmp(&one.indist, &r.indist, sizeof(double)) || memcmp(&one.outdist, &r.outdist, sizeof(double)) ||
+                  memcmp(&one.fit, &r.fit, sizeof(double)) || one.closest != r.closest || one.name != r.name;
+    }
+    EXPECT_EQ(differ, 0);
+    EXPECT_EQ(all.back().name, nullptr);  // the gene in no cluster keeps the record it had
+}
+
+INSTANTIATE_TEST_SUITE_P(Distances, AllGeneRecords,
+                         ::testing::Values(recordcase{"Euclidean", rawvalues, 0.0},
+                                           recordcase{"EuclideanMissing", rawvalues, 0.1},
+                                           recordcase{"Pearson", "", 0.0}, recordcase{"PearsonMissing", "", 0.1}),
+                         [](const ::testing::TestParamInfo<recordcase>& i) { return std::string(i.param.name); });
 
 TEST_F(Reports, WebColoursRepeatAfterFifteen)
 {
