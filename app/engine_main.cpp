@@ -9,6 +9,7 @@
 #include "app/filtercommand.h"
 #include "classmarker/cmdata.h"
 #include "classmarker/cmparams.h"
+#include "classmarker/cmplainpages.h"
 #include "classmarker/ks3instance.h"
 #include "datasets/datasetmerge.h"
 #include "engine/cinterface.h"
@@ -23,8 +24,7 @@
 #include "model/distance/chipindi.h"
 #include "model/instance/chipinstance.h"
 #include "model/instance/params.h"
-#include "treecompare/colorscheme.h"
-#include "treecompare/comparator.h"
+#include "model/project/panesections.h"
 #include "treecompare/exptree.h"
 #include "views/solutionview.h"
 
@@ -649,10 +649,12 @@ int runmerge(const Options& o)
 
 // Installs every implementation this program gives the layers below it, once
 // at start-up: its own ending when memory runs out, the class-marker run and
-// the views, which run as in the desktop program (a class-marking project
-// records where the window laid its pages out, and the comparator's and the
-// colouring schemes' sections of a clustering project come from the window
-// objects every preparation makes).
+// its pages without a window (placed where the window lays its pages out, so
+// a class-marking project is the one the window writes), the views, which run
+// as in the desktop program (a project's notes, the annotation database and
+// the experiment tree come from the window objects every preparation makes),
+// and the comparator's and the colouring schemes' project sections, kept as
+// data.
 void wireengine()
 {
     struct OutOfMemoryExit : FatalExitHooks {
@@ -662,8 +664,10 @@ void wireengine()
     setfatalexithooks(&ending);
     installclassmarkerprototypes();
     views::installclusterviews();
-    installcolorschemes();
-    installcomparator();
+    // The class-marker commands draw nothing: their pages need no window
+    // (this replaces the class-marking window the views install).
+    installwindowlessmarking();
+    installsectionkeepers();
     installexperimenttree();
 }
 
