@@ -5,7 +5,6 @@
 #include "platform/eventloop.h"
 #include "platform/instance.h"
 #include "platform/network.h"
-#include "platform/qtgraphics.h"
 #include "shell/enginecalls.h"
 #include "shell/engineapps.h"
 #include "shell/instancerequest.h"
@@ -113,7 +112,6 @@ int main(int argc, char** argv)
     }
 
     kvp::GuiApp app(argc, argv);
-    kv_install_qt_graphics();
     kvp::setSystemNetwork(&kvp::qtNetwork());
     wiredesktop();
 

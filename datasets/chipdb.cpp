@@ -297,8 +297,8 @@ bool ChipDB::SelectedDataset(std::string& path, std::string& name)
 
 void ChipDB::ImportData()
 {
-    const DatasetTools& tools = datasettools();
-    if (!tools.importdata) {
+    DatasetTools& tools = datasettools();
+    if (!tools.available()) {
         ToolMissing("The import wizard");
         return;
     }
@@ -315,7 +315,7 @@ void ChipDB::ExcludeExps()
     if (!SelectedDataset(path, name))
         return;
     SaveCurProjectSelection();
-    if (datasettools().exclude)
+    if (datasettools().available())
         Outside([&] { return datasettools().exclude(*this, path.c_str(), name.c_str()); });
     else
         ToolMissing("The experiment remover");
@@ -471,7 +471,7 @@ int ChipDB::MouseDown(int x, int y, int, int)
         }
         if (editattributes.ProcessClick(x, y)) {
             if (SelectedDataset(path, name)) {
-                if (datasettools().editattributes)
+                if (datasettools().available())
                     Outside([&] { return datasettools().editattributes(*this, path.c_str(), name.c_str()); });
                 else
                     ToolMissing("The attribute editor");
@@ -494,7 +494,7 @@ int ChipDB::MouseDown(int x, int y, int, int)
         if (filter.ProcessClick(x, y)) {
             if (SelectedDataset(path, name)) {
                 SaveCurProjectSelection();
-                if (datasettools().filter)
+                if (datasettools().available())
                     Outside([&] { return datasettools().filter(*this, path.c_str(), name.c_str()); });
                 else
                     ToolMissing("The dataset filter");
@@ -505,7 +505,7 @@ int ChipDB::MouseDown(int x, int y, int, int)
             return 1;
         }
         if (merge.ProcessClick(x, y)) {
-            if (!datasettools().merge)
+            if (!datasettools().available())
                 ToolMissing("The dataset merger");
             else if (Outside([&] { return datasettools().merge(*this); }))
                 PrepareProjects(std::string(listing.Path()));

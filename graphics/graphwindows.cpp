@@ -18,8 +18,8 @@ std::unique_ptr<SecWin> CreateGraphWindow(int index)
     if (index < 0 || index >= kGraphWindows)
         return nullptr;
     auto w = std::make_unique<SecWin>(index);
-    if (GrFrameFactory factory = grframefactory())
-        w->SetFrame(factory(*w));
+    if (GrFrame* frame = grframemaker().make(*w))
+        w->SetFrame(frame);
     return w;
 }
 

@@ -9,6 +9,8 @@
 namespace {
 constinit Seam<GrEngineCalls> enginecallsseam("graph windows' engine calls", false);
 const SeamEnrolment enginecallsseamenrolment(enginecallsseam);
+constinit Seam<GrFrameMaker> framemakerseam("graph window frames");
+const SeamEnrolment framemakerseamenrolment(framemakerseam);
 } // namespace
 
 GrEngineCalls& grenginecalls() { return enginecallsseam.get(); }
@@ -48,11 +50,10 @@ void GrAppLink::RefreshAllWindows()
 namespace {
 GrAppLink neutrallink;
 GrAppLink* applink = &neutrallink;
-GrFrameFactory framefactory = nullptr;
 } // namespace
 
 GrAppLink& grapplink() { return *applink; }
 void setgrapplink(GrAppLink* link) { applink = link ? link : &neutrallink; }
 
-void setgrframefactory(GrFrameFactory factory) { framefactory = factory; }
-GrFrameFactory grframefactory() { return framefactory; }
+GrFrameMaker& grframemaker() { return framemakerseam.get(); }
+void setgrframemaker(GrFrameMaker* maker) { framemakerseam.set(maker); }

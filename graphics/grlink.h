@@ -97,7 +97,13 @@ public:
     virtual void SetGlobalBounds(int left, int top, int right, int bottom) = 0;
 };
 
-// Makes the frame of a new graph window; installed by the desktop application.
-using GrFrameFactory = GrFrame* (*)(SecWin& window);
-void setgrframefactory(GrFrameFactory factory);
-GrFrameFactory grframefactory();
+// Makes the frame of a new graph window: the desktop application's window;
+// by default none, and the window draws without one.
+class GrFrameMaker {
+public:
+    virtual ~GrFrameMaker() = default;
+    virtual GrFrame* make(SecWin& window) { (void)window; return nullptr; }
+};
+// Never null; null puts the default back.
+GrFrameMaker& grframemaker();
+void setgrframemaker(GrFrameMaker* maker);

@@ -370,15 +370,13 @@ void GraphWindowFrame::drawHints(QPainter& p)
 
 // ---------------------------------------------------------------- installation
 
-namespace {
-
-GrFrame* makeframe(SecWin& window) { return new GraphWindowFrame(window); }
-
-} // namespace
-
 void kv_install_qt_graphics()
 {
     static QtGrServices services;
     setgrservices(&services);
-    setgrframefactory(&makeframe);
+    struct Frames : GrFrameMaker {
+        GrFrame* make(SecWin& window) override { return new GraphWindowFrame(window); }
+    };
+    static Frames frames;
+    setgrframemaker(&frames);
 }

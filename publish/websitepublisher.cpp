@@ -5,6 +5,7 @@
 #include "engine/callbacks.h"
 #include "engine/makefolder.h"
 #include "engine/report.h"
+#include "engine/seam.h"
 #include "model/distance/chipindi.h"
 #include "model/instance/chipinstance.h"
 #include "publish/page3dscene.h"
@@ -19,13 +20,10 @@
 
 namespace publish {
 
-PublishDialogs& publishdialogs()
-{
-    static PublishDialogs dialogs;
-    return dialogs;
-}
-
 namespace {
+
+constinit Seam<PublishDialogs> dialogsseam("publishing dialogs");
+const SeamEnrolment dialogsseamenrolment(dialogsseam);
 
 // The gene selected on screen is the user's pointer, not part of a published picture.
 class NoSelectedGene {
@@ -57,6 +55,9 @@ const group* groupatposition(chipindi& self, int position)
 
 } // namespace
 
+PublishDialogs& publishdialogs() { return dialogsseam.get(); }
+void setpublishdialogs(PublishDialogs* dialogs) { dialogsseam.set(dialogs); }
+
 SiteServices windowservices(chipindi& self, const SiteOptions& options)
 {
     SiteServices s;
@@ -82,8 +83,8 @@ SiteServices windowservices(chipindi& self, const SiteOptions& options)
         if (gheader)
             gheader->PaintHeaderFrame(solution);
     };
-    if (publishdialogs().openpage)
-        s.open = publishdialogs().openpage;
+    if (publishdialogs().browses())
+        s.open = [](const std::string& path) { publishdialogs().openpage(path); };
     return s;
 }
 
@@ -113,18 +114,17 @@ bool publishwebsite(chipindi& self, const SiteOptions& options, const std::strin
             written.view3d = false;
     }
     SiteData data = websitedata(self, sortcolumn, inverted);
-    if (publishdialogs().notes)
-        data.notes = publishdialogs().notes();
+    data.notes = publishdialogs().notes();
     return writesite(data, written, site, services);
 }
 
 bool publishwebsite(chipindi* solution, const char* folder, char saveMode)
 {
     PublishDialogs& d = publishdialogs();
-    if (!solution || !d.websiteoptions)
+    if (!solution)
         return false;
     SiteOptions options;
-    const std::string notes = d.notes ? d.notes() : std::string();
+    const std::string notes = d.notes();
     const bool hasnotes = notes.size() >= 2 && noteswritten(notes);
     const int action = d.websiteoptions(options, hasnotes);
     if (action == 0)
@@ -153,13 +153,11 @@ bool publishwebsite(chipindi* solution, const char* folder, char saveMode)
     Page3DFields fields;
     bool with3d = false;
     if (options.view3d) {
-        if (!d.page3d)
-            return false;
         // The dialog only collects the fields: the page is written with the site.
         const int code = d.page3d(
             false, true, fields, [&](const Page3DFields& f) { return page3dvalid(f) && (fields = f, true); },
             [](const Page3DFields&) {});
-        if (code == 0)
+        if (code <= 0)
             return false;
         with3d = true;
     }
@@ -182,8 +180,6 @@ int publish3dview(bool classmarking, const std::function<std::string(const Page3
                   const std::function<Page3DView()>& view)
 {
     PublishDialogs& d = publishdialogs();
-    if (!d.page3d)
-        return 1;
     Page3DFields fields;
     const auto save = [&](const Page3DFields& f) {
         std::string path = "index.htm";
@@ -191,7 +187,7 @@ int publish3dview(bool classmarking, const std::function<std::string(const Page3
             return false;
         if (!savepage3d(path, f, view(), model(f), false, previewfolder() + "Java Classes/KSJava3DViewer/"))
             return false;
-        if (d.openpage && yesno(0, "Display html in the default browser ?"))
+        if (d.browses() && yesno(0, "Display html in the default browser ?"))
             d.openpage(path);
         return true;
     };
@@ -200,10 +196,12 @@ int publish3dview(bool classmarking, const std::function<std::string(const Page3
         if (folder.empty())
             return;
         const std::string page = previewpage3d(folder, f, view(), model(f), false);
-        if (!page.empty() && d.openpage)
+        if (!page.empty() && d.browses())
             d.openpage(page);
     };
-    return d.page3d(classmarking, false, fields, save, preview);
+    // Without the dialog the caller saves the picture.
+    const int code = d.page3d(classmarking, false, fields, save, preview);
+    return code < 0 ? 1 : code;
 }
 
 } // namespace publish

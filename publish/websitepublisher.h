@@ -12,22 +12,37 @@ class chipindi;
 
 namespace publish {
 
-struct PublishDialogs {
+// The dialogs, the browser and the notes the publisher asks for; the
+// defaults are a program without them.
+class PublishDialogs {
+public:
+    virtual ~PublishDialogs() = default;
     // The web-site options: 0 cancelled, 1 save, 2 preview; options in and out.
-    int (*websiteoptions)(SiteOptions& options, bool hasnotes) = nullptr;
+    virtual int websiteoptions(SiteOptions& options, bool hasnotes)
+    {
+        (void)options, (void)hasnotes;
+        return 0;
+    }
     // The 3-D page dialog. website: the site's page (buttons Ok, Cancel,
     // Help); classmarking: its class-marking variant; save is called on Ok
     // and keeps the dialog open while it answers false; preview writes a
-    // preview page. 0 cancelled, 1 picture, 2 page.
-    int (*page3d)(bool classmarking, bool website, Page3DFields& fields,
-                  const std::function<bool(const Page3DFields&)>& save,
-                  const std::function<void(const Page3DFields&)>& preview) = nullptr;
-    // Shows a page written on disk in the browser.
-    void (*openpage)(const std::string& path) = nullptr;
+    // preview page. 0 cancelled, 1 picture, 2 page; -1 without the dialog.
+    virtual int page3d(bool classmarking, bool website, Page3DFields& fields,
+                       const std::function<bool(const Page3DFields&)>& save,
+                       const std::function<void(const Page3DFields&)>& preview)
+    {
+        (void)classmarking, (void)website, (void)fields, (void)save, (void)preview;
+        return -1;
+    }
+    // Whether a page written on disk can be shown in the browser, and showing it.
+    virtual bool browses() { return false; }
+    virtual void openpage(const std::string& path) { (void)path; }
     // The project notes' text.
-    std::string (*notes)() = nullptr;
+    virtual std::string notes() { return {}; }
 };
+// Never null; null puts the defaults back.
 PublishDialogs& publishdialogs();
+void setpublishdialogs(PublishDialogs* dialogs);
 
 // The pictures of the cluster window for the site.
 SiteServices windowservices(chipindi& self, const SiteOptions& options);

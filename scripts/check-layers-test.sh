@@ -16,6 +16,10 @@ plant_clean() {
     echo '#pragma once' > engine/report.h
     printf '#pragma once\nextern void (*winmsg)(const char* text);\n' > engine/callbacks.h
     printf 'static int (*local)(int) = nullptr;\n' > engine/callbacks.cpp
+    # Function-pointer members that are no seam: a table row, a hook of a class, a parameter.
+    printf '#pragma once\nstruct edge {\n    bool (*beyond)(int v, int limit);\n    static int (*clock)();\n};\n' > engine/edge.h
+    printf '#pragma once\nvoid sortrows(int (*compare)(int a, int b) = nullptr);\n' > engine/rows.h
+    printf 'struct key {\n    void (*put)(int) = nullptr;\n};\n' > model/keys.cpp
     printf '#include "engine/report.h"\n' > graphics/primitives.h
     printf '#include "engine/report.h"\n#include "model/data/dataset.h"\n' > model/chip.cpp
     echo '#pragma once' > model/data/dataset.h
@@ -73,6 +77,7 @@ cases=(
     'Qt in the shell|shell/boot.cpp|#include <QTimer>|shell/boot.cpp:2: #include <QTimer>: shell may not use Qt'
     'a function-pointer seam declared|views/classmarking/page.h|extern void (*showpage)(int page);|views/classmarking/page.h:2: showpage: a bare function-pointer global'
     'a function-pointer seam defined|model/chip.cpp|bool (*asksave)(const char* name) = nullptr;|model/chip.cpp:3: asksave: a bare function-pointer global'
+    'a struct of entries to fill in|views/classmarking/page.h|    int (*merge)(const char* folder) = nullptr;|views/classmarking/page.h:2: merge: a function-pointer entry of a struct'
 )
 for c in "${cases[@]}"; do
     IFS='|' read -r name file line expected <<<"$c"

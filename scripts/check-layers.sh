@@ -9,7 +9,10 @@
 #
 # An upper layer is reached through an interface class its lower layer owns
 # (engine/seam.h, model/hooks/windowhooks.h): a bare function-pointer
-# global outside the engine's callback table (engine/callbacks.h) fails too.
+# global outside the engine's callback table (engine/callbacks.h) fails too,
+# and so does a struct of entries to fill in: a function-pointer member of a
+# header's class given a default (but for the bootstrap's prototypes,
+# engine/prototypes.h, which a problem hands over whole as a value).
 #
 # Reads every #include "..." of the sources and every target_link_libraries
 # line of the CMakeLists.txt files; prints each use against the order and
@@ -87,6 +90,17 @@ from == "support" { next }
     sub(/^[^(]*\([ \t]*\*[ \t]*/, "", fp)
     sub(/[^A-Za-z_0-9].*$/, "", fp)
     printf "%s:%d: %s: a bare function-pointer global; an upper layer is reached through an interface class\n", file, FNR, fp
+    bad = 1
+    next
+}
+# A function-pointer member with a default, on one line: an entry left for someone to fill in.
+!istest && file ~ /\.h$/ && file != "engine/prototypes.h" &&
+/^[ \t]+[A-Za-z_][A-Za-z_0-9:<>,*& ]*\([ \t]*\*[ \t]*[A-Za-z_][A-Za-z_0-9]*[ \t]*\)[ \t]*\(.*\)[ \t]*(=[^=]|\{)/ &&
+!/^[ \t]*(static|typedef|using|return|template)[ \t<]/ {
+    fp = $0
+    sub(/^[^(]*\([ \t]*\*[ \t]*/, "", fp)
+    sub(/[^A-Za-z_0-9].*$/, "", fp)
+    printf "%s:%d: %s: a function-pointer entry of a struct; an upper layer is reached through an interface class\n", file, FNR, fp
     bad = 1
     next
 }

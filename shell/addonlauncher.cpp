@@ -72,20 +72,5 @@ AddOnEnd ExtAddOnLauncher::DoStart(const AddOnCommand& command)
 
 void installaddons()
 {
-    AppServices& s = appservices();
-    s.newaddons = [] { return new ExtAddOns(); };
-    s.deleteaddons = [](ExtAddOns* registry) { delete registry; };
-    s.showaddons = [](ExtAddOns* registry) {
-        registry->ShowAddOnsWindow();
-        return registry->lastlaunched != nullptr;
-    };
-    s.addonoutput = [](ExtAddOns* registry, int* type, std::string* text) {
-        const OneAddOn* a = registry->lastlaunched;
-        if (!a || !a->hasoutput || registry->output.length() == 0)
-            return false;
-        *type = a->outputtype;
-        text->assign(registry->output.getText(), size_t(registry->output.length()));
-        return true;
-    };
     setaddonhost(&host);
 }

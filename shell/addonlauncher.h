@@ -24,6 +24,5 @@ public:
     std::atomic<int> stopreason{1};  // 0 stopped by the button, 1 the command ended, 2 another still ran
 };
 
-// Installs the add-on registry's entries of the application services and
-// the add-ons' host (folder, wait window, starting programs).
+// Installs the add-ons' host (folder, wait window, starting programs).
 void installaddons();

@@ -1,17 +1,11 @@
 #include "shell/engineapps.h"
 
-#include "datasets/dataimport.h"
-#include "datasets/datasettools.h"
-#include "datasets/editattributes.h"
-#include "datasets/excludeexp.h"
-#include "datasets/expmerger.h"
-#include "datasets/explorerwindow.h"
 #include "datasets/filterwindow.h"
 #include "datasets/projectdb.h"
-#include "datasets/projectnotes.h"
 #include "datasets/savebrowser.h"
 #include "engine/callbacks.h"
 #include "engine/ks3main.h"
+#include "engine/seam.h"
 #include "model/data/dataset.h"
 #include "model/hooks/windowhooks.h"
 #include "shell/addonlauncher.h"
@@ -36,31 +30,31 @@ const char* keep(std::string& buffer, std::string text)
 
 } // namespace
 
-AppServices& appservices()
-{
-    static AppServices services;
-    return services;
-}
+namespace {
+constinit Seam<AppServices> servicesseam("application services");
+const SeamEnrolment servicesseamenrolment(servicesseam);
+} // namespace
+
+AppServices& appservices() { return servicesseam.get(); }
+void setappservices(AppServices* services) { servicesseam.set(services); }
 
 // --- chipapplication ---
 
 chipapplication::chipapplication()
 {
-    const AppServices& s = appservices();
-    if (s.newpreferences)
-        preferences = s.newpreferences(exefilename);
+    AppServices& s = appservices();
+    preferences = s.newpreferences(exefilename);
     if (preferences)
         preferences->LoadKSPreferences(0);
-    if (s.newaddons)
-        addons = s.newaddons();
+    addons = s.newaddons();
 }
 
 chipapplication::~chipapplication()
 {
-    const AppServices& s = appservices();
-    if (preferences && s.deletepreferences)
+    AppServices& s = appservices();
+    if (preferences)
         s.deletepreferences(preferences);
-    if (addons && s.deleteaddons)
+    if (addons)
         s.deleteaddons(addons);
 }
 
@@ -91,14 +85,14 @@ const char* ks2application::releasename()
 
 const char* ks2application::grwinhelp(int window, int, int, individual* solution)
 {
-    const AppServices& s = appservices();
+    AppServices& s = appservices();
     switch (window) {
-    case 8: return (s.infotab ? s.infotab() : 0) == 1 ? "Interface/InterInfoWinAdvanced.htm" : "Interface/InterInfoWinGeneral.htm";
-    case 9: return (s.searchtab ? s.searchtab() : 0) == 1 ? "Interface/SearchWinSimilarity.htm" : "Interface/SearchWin.htm";
+    case 8: return s.infotab() == 1 ? "Interface/InterInfoWinAdvanced.htm" : "Interface/InterInfoWinGeneral.htm";
+    case 9: return s.searchtab() == 1 ? "Interface/SearchWinSimilarity.htm" : "Interface/SearchWin.htm";
     case 0:
         if (classmarker)
             return nullptr;
-        switch (s.displaymode ? s.displaymode(solution) : 0) {
+        switch (s.displaymode(solution)) {
         case 0: return "Interface/InterMainWinxD.htm";
         case 1: return "Interface/InterMainWin2D.htm";
         case 2: return "Interface/InterMainWin3D.htm";
@@ -121,25 +115,23 @@ const char* ks3application::releasename()
 
 int ks3application::threadcall(int job, void* data)
 {
-    const AppServices& s = appservices();
-    return inst && s.threadcall ? s.threadcall(inst, job, data) : 0;
+    return inst ? appservices().threadcall(inst, job, data) : 0;
 }
 
 int ks3application::threadcallend(int job, void* data)
 {
-    const AppServices& s = appservices();
-    return inst && s.threadcallend ? s.threadcallend(inst, job, data) : 0;
+    return inst ? appservices().threadcallend(inst, job, data) : 0;
 }
 
 const char* ks3application::grwinhelp(int window, int x, int y, individual* solution)
 {
-    const AppServices& s = appservices();
+    AppServices& s = appservices();
     if (classmarker && window == 0) {
-        if (s.classmarkerresulttab && s.classmarkerresulttab())
+        if (s.classmarkerresulttab())
             return "Interface/CMInterMainWinResult.htm";
-        if (s.classmarkerreorder && s.classmarkerreorder())
+        if (s.classmarkerreorder())
             return "Interface/CMReorder.htm";
-        if (s.classmarkerfilter && s.classmarkerfilter() == 1)
+        if (s.classmarkerfilter() == 1)
             return "Interface/CMFilter.htm";
         return "Interface/CMInterMainWinMaster.htm";
     }
@@ -148,11 +140,10 @@ const char* ks3application::grwinhelp(int window, int x, int y, individual* solu
 
 void installengineapplications()
 {
+    installappservices();
     installpreferences();
-    installclassmarkerservices();
     installcolorpreferences();
     installaddons();
-    appservices().importwizard = RunImportWizard;
     // Internet queries open only web addresses, their gene values encoded.
     struct Browser : QueryBrowser {
         bool open(const std::vector<urlpiece>& pieces, std::string& refusal) override
@@ -171,14 +162,12 @@ void installengineapplications()
     static Browser browser;
     setquerybrowser(&browser);
     setapplicationfactory([]() -> BHapplication* { return new (std::nothrow) ks3application; });
-    // The notes pane and the project database are the datasets' own.
-    appservices().setnotestext = [](ProjectNotesWin* notes, const std::string& text) { notes->SetNotes(text.c_str()); };
+    // The project database is the datasets' own.
     struct Database : DatabaseHooks {
         std::string savedroot() override
         {
-            const AppServices& s = appservices();
             chipapplication* app = currentchip();
-            return app && app->preferences && s.projectroot ? s.projectroot(app->preferences) : std::string();
+            return app && app->preferences ? appservices().projectroot(app->preferences) : std::string();
         }
         std::string samplefolder() override
         {
@@ -194,7 +183,6 @@ void installengineapplications()
     };
     static Database database;
     setdatabasehooks(&database);
-    appservices().projectexplorer = RunProjectExplorer;
     // Every file saved into the database is named in the database's save dialog.
     struct SaveDialog : DatabaseSaveDialog {
         bool ask(std::string& name, const char* extension, const char* title, const char* caption) override
@@ -205,17 +193,6 @@ void installengineapplications()
     static SaveDialog savedialog;
     setdatabasesavedialog(&savedialog);
     installgenelisteditor();
-    datasettools().filter = [](ChipDB& explorer, const char* path, const char* name) {
-        return RunFilterDataset(explorer, path, name);
-    };
-    datasettools().importdata = [](ChipDB&, const char* file, const char* folder) {
-        return RunImportWizardInOrganism(file, folder);
-    };
-    // The explorer's dataset tools.
-    DatasetTools& tools = datasettools();
-    tools.merge = RunDatasetMerger;
-    tools.editattributes = RunAttributeEditor;
-    tools.exclude = RunExperimentRemover;
 }
 
 // --- menu services ---
@@ -223,16 +200,14 @@ void installengineapplications()
 const char* ImportData()
 {
     thread_local std::string path;
-    const AppServices& s = appservices();
-    path = s.importwizard ? s.importwizard() : std::string();
+    path = appservices().importwizard();
     return path.empty() ? nullptr : path.c_str();
 }
 
 bool LaunchAddOns()
 {
-    const AppServices& s = appservices();
     ExtAddOns* registry = GetAddOns();
-    return registry && s.showaddons && s.showaddons(registry);
+    return registry && appservices().showaddons(registry);
 }
 
 ExtAddOns* GetAddOns()
@@ -249,19 +224,14 @@ ProjectNotesWin* GetNotesWindow()
 
 bool LastAddOnOutput(int* type, std::string* text)
 {
-    const AppServices& s = appservices();
     ExtAddOns* registry = GetAddOns();
-    return registry && s.addonoutput && s.addonoutput(registry, type, text) && !text->empty();
+    return registry && appservices().addonoutput(registry, type, text) && !text->empty();
 }
 
 bool SetNotesText(const std::string& text)
 {
-    const AppServices& s = appservices();
     ProjectNotesWin* notes = GetNotesWindow();
-    if (!notes || !s.setnotestext)
-        return false;
-    s.setnotestext(notes, text);
-    return true;
+    return notes && appservices().setnotestext(notes, text);
 }
 
 std::string ProjectExplorerRoot() { return DatabaseRoot(); }
@@ -269,8 +239,7 @@ std::string ProjectExplorerRoot() { return DatabaseRoot(); }
 const char* LaunchProjectExplorer()
 {
     thread_local std::string path;
-    const AppServices& s = appservices();
-    path = s.projectexplorer ? s.projectexplorer(ProjectExplorerRoot()) : std::string();
+    path = appservices().projectexplorer(ProjectExplorerRoot());
     return path.empty() ? nullptr : path.c_str();
 }
 

@@ -14,37 +14,59 @@ struct datstr;
 class ExtAddOns;
 class ProjectNotesWin;
 
-// What other parts of the program lend the engine application object. Each
-// entry stays null until its part exists, and the object then does without.
-struct AppServices {
+// What other parts of the program lend the engine application object. The
+// defaults are a program without those parts, which the object does without.
+class AppServices {
+public:
+    virtual ~AppServices() = default;
     // Preferences and add-on registry, made by the object's constructor.
-    KSPreferences* (*newpreferences)(const std::string& exefolder) = nullptr;
-    void (*deletepreferences)(KSPreferences*) = nullptr;
+    virtual KSPreferences* newpreferences(const std::string& exefolder) { (void)exefolder; return nullptr; }
+    virtual void deletepreferences(KSPreferences* preferences) { (void)preferences; }
     // The project database root saved in the preferences (empty for none).
-    std::string (*projectroot)(KSPreferences*) = nullptr;
-    ExtAddOns* (*newaddons)() = nullptr;
-    void (*deleteaddons)(ExtAddOns*) = nullptr;
+    virtual std::string projectroot(KSPreferences* preferences) { (void)preferences; return {}; }
+    virtual ExtAddOns* newaddons() { return nullptr; }
+    virtual void deleteaddons(ExtAddOns* registry) { (void)registry; }
     // Runs the add-on launcher; true when an add-on was run.
-    bool (*showaddons)(ExtAddOns*) = nullptr;
+    virtual bool showaddons(ExtAddOns* registry) { (void)registry; return false; }
     // The last add-on's output: false unless an add-on ran, produces output and gave some text.
-    bool (*addonoutput)(ExtAddOns*, int* type, std::string* text) = nullptr;
-    // Replaces the project notes' text and repaints them.
-    void (*setnotestext)(ProjectNotesWin*, const std::string& text) = nullptr;
+    virtual bool addonoutput(ExtAddOns* registry, int* type, std::string* text)
+    {
+        (void)registry, (void)type, (void)text;
+        return false;
+    }
+    // Replaces the project notes' text and repaints them; false when it cannot.
+    virtual bool setnotestext(ProjectNotesWin* notes, const std::string& text)
+    {
+        (void)notes, (void)text;
+        return false;
+    }
     // The data-import wizard and the project explorer: the chosen file, or empty.
-    std::string (*importwizard)() = nullptr;
-    std::string (*projectexplorer)(const std::string& root) = nullptr;
+    virtual std::string importwizard() { return {}; }
+    virtual std::string projectexplorer(const std::string& root) { (void)root; return {}; }
     // The class-marker analysis' background jobs, run for the current instance.
-    int (*threadcall)(instance* current, int code, void* data) = nullptr;
-    int (*threadcallend)(instance* current, int code, void* data) = nullptr;
+    virtual int threadcall(instance* current, int code, void* data)
+    {
+        (void)current, (void)code, (void)data;
+        return 0;
+    }
+    virtual int threadcallend(instance* current, int code, void* data)
+    {
+        (void)current, (void)code, (void)data;
+        return 0;
+    }
     // What the windows show, for their help pages.
-    bool (*classmarkerresulttab)() = nullptr;  // the class-marker window shows a result tab
-    bool (*classmarkerreorder)() = nullptr;    // its master page is in reorder mode
-    int (*classmarkerfilter)() = nullptr;      // its master page's filter mode (1 filtering)
-    int (*infotab)() = nullptr;                // information panel's tab
-    int (*searchtab)() = nullptr;              // search panel's tab
-    int (*displaymode)(individual* solution) = nullptr;  // main graph's view: 0, 1 or 2
+    virtual bool classmarkerresulttab() { return false; }  // the class-marker window shows a result tab
+    virtual bool classmarkerreorder() { return false; }    // its master page is in reorder mode
+    virtual int classmarkerfilter() { return 0; }          // its master page's filter mode (1 filtering)
+    virtual int infotab() { return 0; }                    // information panel's tab
+    virtual int searchtab() { return 0; }                  // search panel's tab
+    virtual int displaymode(individual* solution) { (void)solution; return 0; }  // main graph's view: 0, 1 or 2
 };
+// Never null; null puts the defaults back.
 AppServices& appservices();
+void setappservices(AppServices* services);
+// The program's (shell/appservices.h).
+void installappservices();
 
 
 class chipapplication : public BHapplication {
@@ -95,10 +117,8 @@ public:
     const char* grwinhelp(int window, int x, int y, individual* solution) override;
 };
 
-// The engine makes a ks3application from now on.
+// The engine makes a ks3application from now on, lent the program's services.
 void installengineapplications();
-// The class-marker analysis' jobs and window state (installed by installengineapplications).
-void installclassmarkerservices();
 
 // Menu services around the engine application object (main task).
 // The data file the import wizard wrote, or null.

@@ -4,9 +4,11 @@
 
 #include "classmarker/cmparams.h"
 #include "classmarker/ks3instance.h"
+#include "datasets/datasettools.h"
 #include "engine/cinterface.h"
 #include "engine/ks3main.h"
 #include "model/instance/chipinstance.h"
+#include "platform/qtgraphics.h"
 #include "publish/choosesave.h"
 #include "publish/heatmappublish.h"
 #include "treecompare/colorscheme.h"
@@ -94,7 +96,9 @@ std::unique_ptr<EngineDriver> makeEngineDriver() { return std::make_unique<Engin
 
 void wiredesktop()
 {
+    kv_install_qt_graphics();
     installengineapplications();
+    installdatasettools();
     wireanalysis();
 }
 

@@ -104,14 +104,14 @@ struct Section {
 
 uint32_t tocolour(const char* text) { return uint32_t(uint64_t(wholenumber(text)) & 0xFFFFFFFFu); }
 
-KSPreferences* createpreferences(const std::string&)
+} // namespace
+
+KSPreferences* KSPreferences::Create()
 {
     // Written by the program for itself: the configuration folder, not the executable's.
     makeconfigfolder();
     return new KSPreferences(configfolder());
 }
-
-} // namespace
 
 // --- the object ---
 
@@ -426,10 +426,6 @@ KSPreferences* currentpreferences()
 
 void installpreferences()
 {
-    AppServices& s = appservices();
-    s.newpreferences = createpreferences;
-    s.deletepreferences = KSPreferences::Release;
-    s.projectroot = [](KSPreferences* p) { return p->proexppathname; };
     // The application object's preferences, as each layer below asks for them.
     struct Cluster : PreferenceHooks {
         clusterprefs* preferences() override { return currentpreferences(); }

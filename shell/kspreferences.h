@@ -48,6 +48,8 @@ public:
     // file is saved unless something saved it already, then the object is
     // freed without the destructor's saves.
     static void Release(KSPreferences* prefs);
+    // The program's own, in its configuration folder.
+    static KSPreferences* Create();
 
     int8_t prefsloaded = 0;
     std::string prefsfilename, expprefsfilename;
@@ -85,8 +87,7 @@ private:
     bool saveondelete = true;
 };
 
-// Makes the engine application object own a KSPreferences in the
-// configuration folder and lets the model reach it.
+// Lets the layers below reach the engine application object's preferences.
 void installpreferences();
 // The preferences of the engine application object, or null.
 KSPreferences* currentpreferences();

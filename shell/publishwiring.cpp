@@ -5,7 +5,7 @@
 #include "datasets/projectnotes.h"
 #include "engine/application.h"
 #include "platform/desktop.h"
-#include "publish/publishinstall.h"
+#include "publish/sitedialogs.h"
 #include "publish/websiteprefs.h"
 #include "publish/websitepublisher.h"
 #include "shell/engineapps.h"
@@ -46,19 +46,35 @@ bool prefs(publish::PublishPrefs& p, bool store)
 
 void installpublishhooks()
 {
-    publish::installpublishing();
     struct Prefs : publish::WebsitePrefsHooks {
         bool exchange(publish::PublishPrefs& p, bool store) override { return prefs(p, store); }
     };
     static Prefs websiteprefs;
     publish::setwebsiteprefshooks(&websiteprefs);
-    // The platform's file address: a folder holding '#', '%' or '?' still opens.
-    publish::publishdialogs().openpage = [](const std::string& path) {
-        if (CVorstTextWin* shell = shellApp())
-            shell->OpenWebPage(kvp::fileurl(path, ""));
+    struct Dialogs : publish::PublishDialogs {
+        int websiteoptions(publish::SiteOptions& options, bool hasnotes) override
+        {
+            return publish::websiteoptionsdialog(options, hasnotes);
+        }
+        int page3d(bool classmarking, bool website, publish::Page3DFields& fields,
+                   const std::function<bool(const publish::Page3DFields&)>& save,
+                   const std::function<void(const publish::Page3DFields&)>& preview) override
+        {
+            return publish::page3ddialog(classmarking, website, fields, save, preview);
+        }
+        bool browses() override { return true; }
+        // The platform's file address: a folder holding '#', '%' or '?' still opens.
+        void openpage(const std::string& path) override
+        {
+            if (CVorstTextWin* shell = shellApp())
+                shell->OpenWebPage(kvp::fileurl(path, ""));
+        }
+        std::string notes() override
+        {
+            ProjectNotesWin* notes = GetNotesWindow();
+            return notes ? notes->text() : std::string();
+        }
     };
-    publish::publishdialogs().notes = []() {
-        ProjectNotesWin* notes = GetNotesWindow();
-        return notes ? notes->text() : std::string();
-    };
+    static Dialogs dialogs;
+    publish::setpublishdialogs(&dialogs);
 }

@@ -29,8 +29,6 @@
 #include <string>
 
 int32_t pointclick = -1;
-imageexportcalls imageexports{saveheatmapimage, [](chipindi* x) { views::publishcurves(*x); },
-                               [](chipindi* x) { views::publishclosest(*x); }};
 // The scatter views' own hit tests: the gene drawn within 4 pixels, the hull under the press.
 long scattergeneat(const chipindi& x, int px, int py) { return genepointat(const_cast<chipindi&>(x), px, py, false); }
 long scatterhullat(const chipindi& x, int px, int py) { return hullat(const_cast<chipindi&>(x), px, py); }
@@ -290,8 +288,8 @@ void views::grpopupoptcall(chipindi& self, int x, int y, int window, int choice)
     case 0:
         break;
     case 1:
-        if (choice == 0 && imageexports.closest)
-            imageexports.closest(&self);
+        if (choice == 0)
+            views::publishclosest(self);
         return;
     case 2:
         if (choice == 0 && rawwin && rawwin->gene != -1) {
@@ -376,8 +374,8 @@ void views::grpopupoptcall(chipindi& self, int x, int y, int window, int choice)
         case 5:
             if (ggastate && ggastate())
                 message(0, "%s", kRunning);
-            else if (imageexports.heatmap)
-                imageexports.heatmap(&self);
+            else
+                saveheatmapimage(&self);
             break;
         default:
             break;
@@ -439,8 +437,8 @@ void views::grpopupoptcall(chipindi& self, int x, int y, int window, int choice)
         }
         return;
     }
-    if (x > horzframepos + 5 && y >= header && y - header < vertframepos && choice == 0 && imageexports.profiles)
-        imageexports.profiles(&self);
+    if (x > horzframepos + 5 && y >= header && y - header < vertframepos && choice == 0)
+        views::publishcurves(self);
 }
 
 void views::grpopupcall3D(chipindi& self, int, int, int, int choice)

@@ -17,15 +17,6 @@ std::string position3dtext(const chipcore& view);
 // is not one or is cut short. Axes not below `measures` become 0.
 bool readposition3d(const char* text, chipcore& view, uint32_t measures);
 
-// The image exports the menus call ("Save Image Area"): the cluster window's
-// own (views/imageexport.cpp) unless replaced; each does nothing while null.
-struct imageexportcalls {
-    void (*heatmap)(chipindi* x) = nullptr;   // the heat-map image dialog
-    void (*profiles)(chipindi* x) = nullptr;  // the profile panel as an image
-    void (*closest)(chipindi* x) = nullptr;   // the closest-clusters viewer as an image
-};
-extern imageexportcalls imageexports;
-
 // The scatter views' hit tests: the gene whose point lies within 4 pixels
 // of (x, y), and the cluster index whose hull holds it; -1 for none.
 long scattergeneat(const chipindi& x, int px, int py);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,14 @@ TEST(Wiring, TheDesktopProgramLeavesNoSeamAtItsDefault)
     // Every layer's seams are linked in: the shell's, the views', the model's...
     EXPECT_GE(seams().size(), 20u);
     EXPECT_EQ(leftatdefault(), std::vector<std::string>{});
+
+    // The application object's services, the explorer's tools and the publisher's dialogs among them,
+    // each under a name of its own.
+    std::set<std::string> names;
+    for (const SeamEntry* seam : seams())
+        EXPECT_TRUE(names.insert(seam->name).second) << seam->name;
+    for (const char* name : {"application services", "dataset tools", "publishing dialogs"})
+        EXPECT_EQ(names.count(name), 1u) << name;
 
     // A seam put back to its default is seen, and the wiring installs it again.
     setwindowhooks(nullptr);

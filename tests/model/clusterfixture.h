@@ -16,6 +16,7 @@
 #include "model/instance/chipinstance.h"
 #include "model/instance/params.h"
 #include "modelfixture.h"
+#include "support/wiring.h"
 
 #include <algorithm>
 #include <cmath>
@@ -139,10 +140,6 @@ inline void place(chipindi& x, const std::vector<std::vector<uint32_t>>& cluster
     }
 }
 
-// The prototypes a run is booted with: the model's own here; a test binary
-// above the model installs the program's.
-inline void (*installprototypes)() = installclusteringprototypes;
-
 class ClusterTest : public ModelTest {
 protected:
     ClusterTest() { resetengine(); }
@@ -191,7 +188,7 @@ protected:
     void boot(const std::string& parameters = "", std::vector<std::string> switches = {"-p8", "-a20", "-r4242"})
     {
         params(parameters);
-        installprototypes();
+        kvtest::installprototypes();
         switches.insert(switches.begin(), "/opt/kestrivale/");
         std::vector<char*> args;
         for (std::string& w : switches)

@@ -355,7 +355,7 @@ TEST(DialogWindow, TextSitsOnItsBaselineEightPixelsBelowTheTop)
     EXPECT_GE(bottom, 11);
     EXPECT_LE(bottom, 13);
     setgrservices(nullptr);
-    setgrframefactory(nullptr);
+    setgrframemaker(nullptr);
 }
 
 // A small dialog of the drawn widgets, as a user sees it: KV_SCREENSHOT=file.png
@@ -462,7 +462,7 @@ TEST(DialogWindow, TheDrawnWidgetsWorkInADialog)
     EXPECT_EQ(d.ShowDialog(), 1);
     setstockpictures(nullptr);
     setgrservices(nullptr);
-    setgrframefactory(nullptr);
+    setgrframemaker(nullptr);
 }
 
 TEST(DialogWindow, TheWaitEndsWithAnEventOrAfterATenthOfASecond)

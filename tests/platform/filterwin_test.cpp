@@ -180,7 +180,7 @@ void runwindow(const char* path)
     }
     setstockpictures(nullptr);
     setgrservices(nullptr);
-    setgrframefactory(nullptr);
+    setgrframemaker(nullptr);
     std::filesystem::remove_all(dir);
 }
 

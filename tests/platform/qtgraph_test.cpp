@@ -41,7 +41,7 @@ struct Installed {
     ~Installed()
     {
         setgrservices(nullptr);
-        setgrframefactory(nullptr);
+        setgrframemaker(nullptr);
     }
 };
 

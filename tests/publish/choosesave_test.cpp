@@ -367,13 +367,16 @@ TEST_F(SaveDialog, ProjectWebSiteAndAFileThatCannotBeWritten)
     // project closes it.
     static int optionsshown = 0;
     optionsshown = 0;
-    publish::publishdialogs().websiteoptions = [](publish::SiteOptions&, bool) { return ++optionsshown, 0; };
+    struct Options : publish::PublishDialogs {
+        int websiteoptions(publish::SiteOptions&, bool) override { return ++optionsshown, 0; }
+    } options;
+    publish::setpublishdialogs(&options);
     dialogs.click(d.htmlbutton.x, d.htmlbutton.y);
     g.fileanswers = {path("p.ksg")};
     x->pop->generation = 7;
     dialogs.click(d.ksgbutton.x, d.ksgbutton.y);
     EXPECT_EQ(run(d), ChooseSave::kProject);
-    publish::publishdialogs().websiteoptions = nullptr;
+    publish::setpublishdialogs(nullptr);
     EXPECT_EQ(optionsshown, 1);
     EXPECT_TRUE(inlog("Data saved as Kestrivale Clustering Project.\n"));
     EXPECT_NE(slurp(path("p.ksg")).find("<IndiCluster0>"), std::string::npos);

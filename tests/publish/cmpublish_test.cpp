@@ -163,23 +163,25 @@ TEST_F(CMPublish, SaveWritesThePageAndItsModel)
     g.yes = 0;  // not shown in a browser
     static int opened = 0;
     opened = 0;
-    const auto savedopen = publish::publishdialogs().openpage;
-    publish::publishdialogs().openpage = [](const std::string&) { ++opened; };
     // The class-marking dialog with experiment names ticked, saved at once.
-    const auto installed = publish::publishdialogs().page3d;
-    publish::publishdialogs().page3d = [](bool classmarking, bool website, publish::Page3DFields& fields,
-                                          const publish::PublishHTML3D::SaveFn& save,
-                                          const publish::PublishHTML3D::PreviewFn&) {
-        EXPECT_TRUE(classmarking);
-        EXPECT_FALSE(website);
-        publish::PublishHTML3DCM d("Generate 3D", 400, 250, save, nullptr);
-        d.geneids.state = 1;
-        fields = d.Fields();
-        return save(fields) ? 2 : 0;
-    };
+    struct Dialogs : publish::PublishDialogs {
+        int page3d(bool classmarking, bool website, publish::Page3DFields& fields,
+                   const publish::PublishHTML3D::SaveFn& save, const publish::PublishHTML3D::PreviewFn&) override
+        {
+            EXPECT_TRUE(classmarking);
+            EXPECT_FALSE(website);
+            publish::PublishHTML3DCM d("Generate 3D", 400, 250, save, nullptr);
+            d.geneids.state = 1;
+            fields = d.Fields();
+            return save(fields) ? 2 : 0;
+        }
+        bool browses() override { return true; }
+        void openpage(const std::string&) override { ++opened; }
+    } dialogs;
+    publish::PublishDialogs& installed = publish::publishdialogs();
+    publish::setpublishdialogs(&dialogs);
     EXPECT_EQ(r.SaveResult3D(), 0) << "a page written saves no picture";
-    publish::publishdialogs().page3d = installed;
-    publish::publishdialogs().openpage = savedopen;
+    publish::setpublishdialogs(&installed);
     fname2write = savedfname;
     EXPECT_EQ(opened, 0);
     const std::string page = readfile(dir / "cm.htm");

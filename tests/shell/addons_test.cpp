@@ -12,6 +12,7 @@
 #include "model/distance/chipindi.h"
 #include "platform/pictures.h"
 #include "shell/addonlauncher.h"
+#include "shell/appservices.h"
 #include "shell/engineapps.h"
 #include "shellfixture.h"
 
@@ -35,7 +36,7 @@ struct AddOnShellTest : GraphShellTest {
         CVorstTextWin::SetDialogPlatform(&platform);
         GraphShellTest::SetUp();
         platform.host = &shell->DialogWindows();
-        saved = appservices();
+        saved = &appservices();
         installengineapplications();
         // Two genes over two experiments, a quote in a name.
         ASSERT_TRUE(allocdataset());
@@ -65,7 +66,7 @@ struct AddOnShellTest : GraphShellTest {
         nbrmeasures = 0;
         ::deleteapplication();
         setapplicationfactory(nullptr);
-        appservices() = saved;
+        setappservices(saved);
         setaddonhost(nullptr);
         GraphShellTest::TearDown();
         CVorstTextWin::SetDialogPlatform(nullptr);
@@ -122,7 +123,7 @@ struct AddOnShellTest : GraphShellTest {
     }
     ScriptedDialogPlatform platform;
     CommandShell* app = nullptr;
-    AppServices saved;
+    AppServices* saved = nullptr;
     chipindi best;
     individual* savedbest = nullptr;
 };
@@ -154,7 +155,11 @@ TEST_F(AddOnShellTest, LogLinesAndNotes)
 
     static std::string notes;
     notes.clear();
-    appservices().setnotestext = [](ProjectNotesWin*, const std::string& text) { notes = text; };
+    struct Notes : ProgramServices {
+        bool setnotestext(ProjectNotesWin*, const std::string& text) override { return notes = text, true; }
+    };
+    static Notes services;
+    setappservices(&services);
     auto* chip = dynamic_cast<chipapplication*>(thisapplication);
     ASSERT_NE(chip, nullptr);
     chip->noteswin = reinterpret_cast<ProjectNotesWin*>(chip);  // any pane: the service stands in for it

@@ -19,20 +19,20 @@ struct AppObjectTest : ShellTest {
     void SetUp() override
     {
         ShellTest::SetUp();
-        saved = appservices();
+        saved = &appservices();
         installengineapplications();
     }
     void TearDown() override
     {
         ::deleteapplication();
         setapplicationfactory(nullptr);
-        appservices() = saved;
+        setappservices(saved);
         // The database's save dialog goes with the application's services.
         setdatabasesavedialog(nullptr);
         classmarker = 0;
         ShellTest::TearDown();
     }
-    AppServices saved;
+    AppServices* saved = nullptr;
 };
 
 TEST_F(AppObjectTest, TheEngineSeesTheClassMarkerApplication)
@@ -55,13 +55,16 @@ bool resulttab = false, reorder = false;
 
 TEST_F(AppObjectTest, HelpPagesFollowWhatTheWindowsShow)
 {
-    AppServices& s = appservices();
-    s.infotab = [] { return infotab; };
-    s.searchtab = [] { return searchtab; };
-    s.displaymode = [](individual*) { return mode; };
-    s.classmarkerresulttab = [] { return resulttab; };
-    s.classmarkerreorder = [] { return reorder; };
-    s.classmarkerfilter = [] { return filter; };
+    struct Shown : AppServices {
+        int infotab() override { return ::infotab; }
+        int searchtab() override { return ::searchtab; }
+        int displaymode(individual*) override { return mode; }
+        bool classmarkerresulttab() override { return resulttab; }
+        bool classmarkerreorder() override { return reorder; }
+        int classmarkerfilter() override { return filter; }
+    };
+    static Shown shown;
+    setappservices(&shown);
     const struct {
         unsigned char cm;
         int window, info, search, view, filt;
@@ -105,8 +108,12 @@ int jobs = 0;
 TEST_F(AppObjectTest, JobsGoToTheCurrentInstanceOnly)
 {
     jobs = 0;
-    appservices().threadcall = [](instance*, int code, void*) { return jobs += code; };
-    appservices().threadcallend = [](instance*, int code, void*) { return jobs += 100 * code; };
+    struct Jobs : AppServices {
+        int threadcall(instance*, int code, void*) override { return jobs += code; }
+        int threadcallend(instance*, int code, void*) override { return jobs += 100 * code; }
+    };
+    static Jobs counted;
+    setappservices(&counted);
     ks3application app;
     EXPECT_EQ(app.threadcall(2, nullptr), 0);
     EXPECT_EQ(app.threadcallend(2, nullptr), 0);

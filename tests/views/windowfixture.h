@@ -147,8 +147,15 @@ struct RectFrame : GrFrame {
     std::vector<GrRect> rects;
 };
 struct FrameScope {
-    FrameScope() { setgrframefactory([](SecWin&) -> GrFrame* { return new RectFrame; }); }
-    ~FrameScope() { setgrframefactory(nullptr); }
+    struct Frames : GrFrameMaker {
+        GrFrame* make(SecWin&) override { return new RectFrame; }
+    };
+    FrameScope()
+    {
+        static Frames frames;
+        setgrframemaker(&frames);
+    }
+    ~FrameScope() { setgrframemaker(nullptr); }
 };
 
 // The graph windows with an event pump that lets the clock run.

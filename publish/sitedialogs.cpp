@@ -1,4 +1,4 @@
-#include "publish/publishinstall.h"
+#include "publish/sitedialogs.h"
 
 #include "publish/cmpublish.h"
 #include "publish/page3ddialog.h"
@@ -10,9 +10,7 @@
 
 namespace publish {
 
-namespace {
-
-int showoptions(SiteOptions& options, bool hasnotes)
+int websiteoptionsdialog(SiteOptions& options, bool hasnotes)
 {
     PublishHTMLFull dialog("Save as website", 400, 232, hasnotes);
     if (dialog.ShowDialog() == 0)
@@ -21,8 +19,9 @@ int showoptions(SiteOptions& options, bool hasnotes)
     return dialog.action == 2 ? 2 : dialog.action == 1 ? 1 : 0;
 }
 
-int showpage3d(bool classmarking, bool website, Page3DFields& fields, const PublishHTML3D::SaveFn& save,
-               const PublishHTML3D::PreviewFn& preview)
+int page3ddialog(bool classmarking, bool website, Page3DFields& fields,
+                 const std::function<bool(const Page3DFields&)>& save,
+                 const std::function<void(const Page3DFields&)>& preview)
 {
     const std::unique_ptr<PublishHTML3D> dialog =
         classmarking ? std::make_unique<PublishHTML3DCM>("Generate 3D", 400, 250, save, preview)
@@ -30,14 +29,6 @@ int showpage3d(bool classmarking, bool website, Page3DFields& fields, const Publ
     const int code = dialog->ShowDialog();
     fields = dialog->Fields();
     return code;
-}
-
-} // namespace
-
-void installpublishing()
-{
-    publishdialogs().websiteoptions = showoptions;
-    publishdialogs().page3d = showpage3d;
 }
 
 } // namespace publish
