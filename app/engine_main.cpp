@@ -24,8 +24,8 @@
 #include "model/instance/chipinstance.h"
 #include "model/instance/params.h"
 #include "model/project/panesections.h"
-#include "treecompare/exptree.h"
 #include "views/solutionview.h"
+#include "views/treekeeper.h"
 
 #include <algorithm>
 #include <atomic>
@@ -650,9 +650,9 @@ int runmerge(const Options& o)
 // at start-up: its own ending when memory runs out, the class-marker run,
 // the views, which run as in the desktop program (a class-marking project
 // records where the window laid its pages out; a project's notes, the
-// annotation database and the experiment tree come from the window objects
-// every preparation makes), and the comparator's and the colouring schemes'
-// project sections, kept as data.
+// annotation database and the experiment tree's pane come from the window
+// objects every preparation makes), and the comparator's, the colouring
+// schemes' and the experiment tree's project sections, kept as data.
 void wireengine()
 {
     struct OutOfMemoryExit : FatalExitHooks {
@@ -663,7 +663,7 @@ void wireengine()
     installclassmarkerprototypes();
     views::installclusterviews();
     installsectionkeepers();
-    installexperimenttree();
+    views::installtreekeeper();
 }
 
 } // namespace
