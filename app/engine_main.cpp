@@ -25,8 +25,8 @@
 #include "model/instance/chipinstance.h"
 #include "model/instance/params.h"
 #include "model/project/panesections.h"
-#include "treecompare/exptree.h"
 #include "views/solutionview.h"
+#include "views/treekeeper.h"
 
 #include <algorithm>
 #include <atomic>
@@ -652,9 +652,9 @@ int runmerge(const Options& o)
 // its pages without a window (placed where the window lays its pages out, so
 // a class-marking project is the one the window writes), the views, which run
 // as in the desktop program (a project's notes, the annotation database and
-// the experiment tree come from the window objects every preparation makes),
-// and the comparator's and the colouring schemes' project sections, kept as
-// data.
+// the experiment tree's pane come from the window objects every preparation
+// makes), and the comparator's, the colouring schemes' and the experiment
+// tree's project sections, kept as data.
 void wireengine()
 {
     struct OutOfMemoryExit : FatalExitHooks {
@@ -668,7 +668,7 @@ void wireengine()
     // (this replaces the class-marking window the views install).
     installwindowlessmarking();
     installsectionkeepers();
-    installexperimenttree();
+    views::installtreekeeper();
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "graphics/buttons.h"
 #include "graphics/slider.h"
 #include "graphics/view.h"
+#include "model/project/exptreedata.h"
 #include "treecompare/exptreemerge.h"
 #include "views/clusterpanes.h"
 
@@ -18,38 +19,6 @@
 
 class chipindi;
 class ExpTreeUnderway;
-
-// One node. Leaves come first in the node array; after the layout the
-// leaves stand in display order and each node's display index is its
-// position in the array.
-struct ExpTreeNode {
-    ExpTreeNode* children[2] = {nullptr, nullptr};  // both null for a leaf
-    ExpTreeNode* parent = nullptr;                  // null for a root
-    // A leaf's input position, an internal node's array index when it was
-    // made: the key of the layout's order; never changes.
-    int32_t identity = 0;
-    std::vector<float> profile;  // one value per gene, 1e30 missing
-    uint8_t leaf = 0;
-    int32_t merge = 0;           // 0 while a root
-    float height = 0.0f;         // merge distance plus the larger child height
-    int32_t x = -1, y = -1;      // position in the tree views, -1 not placed
-    uint8_t side = 0;            // work flag of the leaf order
-    std::string name;            // empty for none
-    std::string cls;             // class text, empty for none
-    uint32_t colour = 0xB0B0B0;  // 0x00BBGGRR
-    int32_t classgroup = 0;      // linked classes of the class-marking window, 0 none
-    int32_t displayindex = 0;
-};
-
-// A tree and its heat map's row labels, apart from the pane.
-struct ExpTree {
-    int32_t N = 0;          // nodes in use
-    int32_t capacity = 0;   // node records allocated: 2L
-    int32_t G = 0;          // genes (values per profile)
-    int32_t L = 0;          // leaves
-    std::vector<std::unique_ptr<ExpTreeNode>> nodes;
-    std::vector<std::string> genenames, genedescriptions;  // G each, empty for none
-};
 
 class ExpTreeWindow;
 

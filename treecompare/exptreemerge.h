@@ -10,6 +10,8 @@
 // identity order in which the last closest pair wins.
 #pragma once
 
+#include "model/project/exptreedata.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -19,8 +21,6 @@
 // Distance measure codes of the tree (dialog, footer, file, preferences).
 constexpr uint8_t TREEEUCLIDEAN = 0, TREEPEARSON = 1, TREECORRELATION = 2;
 
-// A missing value of a profile, and the distance of a pair without usable values.
-constexpr float TREEMISSING = 1e30f;
 
 // The merged profile's value of one gene: the mean of two present values,
 // the present one of two, missing when neither is.

@@ -14,6 +14,7 @@
 #include "treecompare/fisheye.h"
 #include "treecompare/treedraw.h"
 #include "views/clusterwindow.h"
+#include "views/treekeeper.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -687,16 +688,10 @@ void installexperimenttree()
     struct Maker : TreePaneMaker {
         ExpTreePane* make(int window) override { return new ExpTreeWindow(window); }
     };
-    struct Sections : PaneSections {
+    struct Sections : TreePaneSections {
         bool takes() override { return true; }
-        void save(FILE* f) override
-        {
-            if (treewin)
-                treewin->ProcessSaveTree2File(f);
-        }
     };
     static Maker maker;
     static Sections sections;
-    settreepanemaker(&maker);
-    settreesections(&sections);
+    settreepane(maker, sections);
 }

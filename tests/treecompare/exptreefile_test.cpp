@@ -2,9 +2,15 @@
 // another file, as version 1), what damaged files give, and very long lines.
 #include "exptreefixture.h"
 
+#include "model/project/ksgproject.h"
+#include "views/clusterwindow.h"
+#include "views/treekeeper.h"
+
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -385,6 +391,107 @@ TEST_F(TreeFile, LinesLongerThanTheReadersBufferLoadWhole)
     // Every node placed, however deep.
     for (int32_t k = 0; k < pane.N; ++k)
         ASSERT_GE(pane.nodes[size_t(k)]->x, 0) << k;
+}
+
+// ---- a program without the tree pane -----------------------------------------------------
+
+// The tree keeper in place of the pane for one test: the pane's own seams come back after.
+class KeptTree : public TreeFile {
+protected:
+    KeptTree() { views::installtreekeeper(); }
+    ~KeptTree() override
+    {
+        treewin = nullptr;
+        installexperimenttree();
+    }
+    // The log without its timings.
+    std::string untimed() const { return std::regex_replace(host.log, std::regex("\\[[0-9.]+ secs\\]"), "[]"); }
+    // What a pane reads from the project and writes back into one, with its log.
+    std::pair<std::string, std::string> reopen(ExpTreePane& p, const std::string& project, int expected)
+    {
+        host.log.clear();
+        FILE* in = fopen(project.c_str(), "r");
+        EXPECT_NE(in, nullptr);
+        EXPECT_EQ(p.ProcessOpenTreeFromFile(in), expected) << host.log;
+        fclose(in);
+        const std::string out = path("out.ksg");
+        FILE* f = fopen(out.c_str(), "w");
+        p.ProcessSaveTree2File(f);
+        fclose(f);
+        return {readall(out), untimed()};
+    }
+};
+
+struct keptcase {
+    const char* what;
+    const char* from;  // replaced in the small tree's text
+    const char* to;
+    int read;          // what reading the project gives
+};
+
+class KeptTrees : public KeptTree, public ::testing::WithParamInterface<keptcase> {};
+
+TEST_P(KeptTrees, WrittenAndLoggedAsThePaneDoes)
+{
+    const keptcase& c = GetParam();
+    std::string text = std::string("<FileParam>\nx=1\n</FileParam>\n") + kSmallTree + "<RawData>\nID,a\n";
+    const size_t at = text.find(c.from);
+    ASSERT_NE(at, std::string::npos) << c.from;
+    text.replace(at, strlen(c.from), c.to);
+    const std::string project = write("p.ksg", text);
+
+    ExpTreeWindow window(5);
+    const auto [panetext, panelog] = reopen(window, project, c.read);
+    std::unique_ptr<ExpTreePane> keeper(treepanemaker().make(5));
+    const auto [keptext, keptlog] = reopen(*keeper, project, c.read);
+    EXPECT_EQ(keptext, panetext) << c.what;
+    EXPECT_EQ(keptlog, panelog) << c.what;
+    treewin = keeper.get();
+    EXPECT_TRUE(treesections().takes()) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KeptTrees,
+    ::testing::Values(keptcase{"a tree", "", "", 0},
+                      // The layout gives a flat tree a first node of height 1.
+                      keptcase{"no height", "3=0.7071\n4=5.7071\n", "3=0.0000\n4=0.0000\n", 0},
+                      keptcase{"no names", "<ExperimentTreeOrfName>", "<Other>", 0},
+                      keptcase{"damaged", "3=4 1 2 3", "3=4 1 9 3", 3},
+                      keptcase{"none", "<ExperimentTree>", "<Other>", 3}));
+
+TEST_F(KeptTree, LeavesOnlyTreeStaysAsItWasRead)
+{
+    // Building it takes the pane: the project keeps the sections as they stand.
+    const std::string v1 = "<ExperimentTree>\ntnofgenes=1\ntnofmeasures=2\n"
+                           "  <array TreeNodeRaw size=1>\n0=1.000\t2.000\t\n  </array TreeNodeRaw>\n</ExperimentTree>\n";
+    std::unique_ptr<ExpTreePane> keeper(treepanemaker().make(5));
+    const auto [kept, log] = reopen(*keeper, write("v1.ksg", v1), 0);
+    EXPECT_EQ(kept, "");
+    treewin = keeper.get();
+    EXPECT_FALSE(treesections().takes());
+}
+
+TEST_F(KeptTree, TheCommandLineWritesAReopenedProjectsTree)
+{
+    // A clustered sample with a tree put in: reopened and saved, the same sections.
+    const std::string sample = (std::filesystem::path(KV_SOURCE_DIR) / "data" / "golub-leukemia.csv").string();
+    const auto run = [&](const std::string& args) {
+        const std::string cmd = "cd '" + dir.string() + "' && HOME='" + dir.string() + "' XDG_CONFIG_HOME='" +
+                                dir.string() + "' '" + KV_ENGINE_BINARY + "' " + args + " >/dev/null 2>err.txt";
+        const int raw = std::system(cmd.c_str());
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    };
+    ASSERT_EQ(run("-p16 -a2 -r4242 --clusters 3 --data " + sample + " --save-ksg a.ksg"), 0) << readall(path("err.txt"));
+    std::string project = readall(path("a.ksg"));
+    const size_t raw = project.find("<RawData>");
+    ASSERT_NE(raw, std::string::npos);
+    project.insert(raw, kSmallTree);
+    write("t.ksg", project);
+    ASSERT_EQ(run("--data t.ksg --no-run --save-ksg b.ksg --log log.txt"), 0) << readall(path("err.txt"));
+    const std::string again = readall(path("b.ksg"));
+    EXPECT_NE(again.find(kSmallTree), std::string::npos);
+    EXPECT_EQ(again.find("<ExperimentTree>"), again.rfind("<ExperimentTree>"));
+    EXPECT_NE(readall(path("log.txt")).find("Loading Experiment Tree\nTree loaded   ["), std::string::npos);
 }
 
 } // namespace
