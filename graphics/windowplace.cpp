@@ -20,11 +20,19 @@ int64_t weight(ShownWindow::Kind kind)
     return kind == ShownWindow::Keep ? 256 : kind == ShownWindow::Opened ? 16 : 1;
 }
 
+// At the corner of a window that is to stay in sight (a Layout one may go under).
 bool stacked(const GrRect& r, const std::vector<ShownWindow>& shown)
 {
     return std::any_of(shown.begin(), shown.end(), [&r](const ShownWindow& o) {
-        return std::abs(o.r.x1 - r.x1) < kCorner && std::abs(o.r.y1 - r.y1) < kCorner;
+        return o.kind != ShownWindow::Layout && std::abs(o.r.x1 - r.x1) < kCorner && std::abs(o.r.y1 - r.y1) < kCorner;
     });
+}
+
+// Covering more than the sliver that frames of slightly different sizes leave.
+bool touches(const GrRect& r, const GrRect& o)
+{
+    const GrRect c = intersect(r, o);
+    return c.x2 - c.x1 > 2 * kGap && c.y2 - c.y1 > 2 * kGap;
 }
 
 // More than a quarter of the smaller of the two hidden.
@@ -69,11 +77,10 @@ GrRect placewindow(const GrRect& area, const GrRect& want, const std::vector<Sho
             if (r != inside(x, y) || stacked(r, shown))
                 continue;
             Place p{r, 0, 0, int64_t(x - start.x1) * (x - start.x1) + int64_t(y - start.y1) * (y - start.y1)};
-            for (const ShownWindow& o : shown)
-                if (const int64_t a = overlap(r, o.r)) {
-                    p.cost += weight(o.kind) * a;
-                    ++p.touched;
-                }
+            for (const ShownWindow& o : shown) {
+                p.cost += weight(o.kind) * overlap(r, o.r);
+                p.touched += touches(r, o.r);
+            }
             places.push_back(p);
         }
     if (!places.empty()) {

@@ -50,7 +50,7 @@ TEST(WindowPlace, SingleWindows)
         {"over the main window: beside it, where nothing is, against an edge", keep, box(100, 50, 400, 300), box(812, 0, 400, 300)},
         {"over the cluster window: beside it", keep, box(500, 600, 400, 300), box(812, 900, 400, 300)},
         // Nothing free: over one start-up window, not two, nor the cluster window.
-        {"a full layout: over the fewest", layout(), box(902, 90, 399, 307), box(1201, 238, 399, 307)},
+        {"a full layout: over the fewest", layout(), box(902, 90, 399, 307), box(812, 0, 399, 307)},
     };
     for (const Case& c : cases)
         EXPECT_EQ(text(placewindow(kScreen, c.want, c.shown)), text(c.expected)) << c.what;
@@ -84,10 +84,10 @@ TEST(WindowPlace, WindowsOpenedLaterAreTiledThenCascaded)
         shown.push_back({r, ShownWindow::Opened});
     }
     // The two first tile the right half; the stairs start below the first.
-    EXPECT_EQ(text(shown[first].r), "1201,238 399x307");
-    EXPECT_EQ(text(shown[first + 1].r), "878,600 722x594");
-    EXPECT_EQ(text(shown[first + 2].r), "818,268 782x594");
-    EXPECT_EQ(text(shown[first + 3].r), "848,298 752x594");
+    EXPECT_EQ(text(shown[first].r), "812,0 399x307");
+    EXPECT_EQ(text(shown[first + 1].r), "812,600 722x594");
+    EXPECT_EQ(text(shown[first + 2].r), "818,30 782x594");
+    EXPECT_EQ(text(shown[first + 3].r), "848,60 752x594");
     // Every title bar stays in sight but the bottom row's, under the stairs.
     for (size_t i = first; i < shown.size(); ++i) {
         const GrRect& o = shown[i].r;
