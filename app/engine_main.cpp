@@ -23,8 +23,7 @@
 #include "model/distance/chipindi.h"
 #include "model/instance/chipinstance.h"
 #include "model/instance/params.h"
-#include "treecompare/colorscheme.h"
-#include "treecompare/comparator.h"
+#include "model/project/panesections.h"
 #include "treecompare/exptree.h"
 #include "views/solutionview.h"
 
@@ -648,11 +647,12 @@ int runmerge(const Options& o)
 }
 
 // Installs every implementation this program gives the layers below it, once
-// at start-up: its own ending when memory runs out, the class-marker run and
+// at start-up: its own ending when memory runs out, the class-marker run,
 // the views, which run as in the desktop program (a class-marking project
-// records where the window laid its pages out, and the comparator's and the
-// colouring schemes' sections of a clustering project come from the window
-// objects every preparation makes).
+// records where the window laid its pages out; a project's notes, the
+// annotation database and the experiment tree come from the window objects
+// every preparation makes), and the comparator's and the colouring schemes'
+// project sections, kept as data.
 void wireengine()
 {
     struct OutOfMemoryExit : FatalExitHooks {
@@ -662,8 +662,7 @@ void wireengine()
     setfatalexithooks(&ending);
     installclassmarkerprototypes();
     views::installclusterviews();
-    installcolorschemes();
-    installcomparator();
+    installsectionkeepers();
     installexperimenttree();
 }
 

@@ -28,6 +28,47 @@ void freecmarrays(genexptype* g)
     g->cmcolumndata = g->cmrowdata = nullptr;
 }
 
+// The settings and readings a filter pass depends on, folded into one
+// number (never 0); 0 when a gene lacks the rows a pass makes.
+uint64_t filterinputs(uint32_t genes, uint32_t measures)
+{
+    uint64_t h = 0xcbf29ce484222325u;
+    const auto fold = [&h](uint64_t x) { h = (h ^ x) * 0x100000001b3u; };
+    const auto bits = [](float x) {
+        uint32_t u;
+        memcpy(&u, &x, sizeof u);
+        return u;
+    };
+    fold(genes), fold(measures), fold(cmlogfirst), fold(cmallownas), fold(pearsonview);
+    fold(bits(valfloor)), fold(bits(valceiling)), fold(bits(valmindiff)), fold(bits(valminratio));
+    for (uint32_t o = 0; o < genes; ++o) {
+        const genexptype* g = objdata[o];
+        if (!g || !g->origdata || !g->cmcolumndata || !g->cmrowdata)
+            return 0;
+        const float* v = g->origdata;
+        uint32_t m = 0;
+        for (; m + 2 <= measures; m += 2) {
+            uint64_t pair;
+            memcpy(&pair, v + m, sizeof pair);
+            fold(pair);
+        }
+        if (m < measures)
+            fold(bits(v[m]));
+    }
+    return h ? h : 1;
+}
+
+void reportpass(uint32_t accepted, bool unusable)
+{
+    cwritef(LOGEMPHASIS, "%u valid genes found.\n", accepted);
+    cwritef(LOGEMPHASIS, "Normalizing columns...");
+    cwritef(LOGEMPHASIS, "done.\n");
+    if (unusable)
+        message(0, "One or more samples have null variance\nand will be excluded from analysis.");
+    if (pearsonview)
+        cwritef(LOGEMPHASIS, "Normalizing rows for viewing...");
+}
+
 } // namespace
 
 ks3instance::~ks3instance()
@@ -51,10 +92,24 @@ void ks3instance::freeinstance()
     cmwindow().close();
     delete instcmdta;
     instcmdta = nullptr;
+    lastpass = {};
+}
+
+int ks3instance::refilter()
+{
+    const uint32_t genes = objcount();
+    if (lastpass.matrix && lastpass.matrix == instcmdta && !instcmdta->modified && instcmdta->nbrgenes == genes &&
+        instcmdta->nbrmeas == nbrmeasures && lastpass.inputs == filterinputs(genes, nbrmeasures)) {
+        reportpass(lastpass.accepted, lastpass.unusable);
+        cwritef(LOGEMPHASIS, "done.\n");
+        return 1;
+    }
+    return applydatafilter();
 }
 
 int ks3instance::applydatafilter()
 {
+    lastpass = {};
     const uint32_t ngenes = objcount();
     const uint32_t nm = nbrmeasures;
     const float F = cmlogfirst && valfloor <= 0.0f ? 1e-5f : valfloor;
@@ -131,8 +186,6 @@ int ks3instance::applydatafilter()
         instcmdta = nullptr;
         return 1;
     }
-    cwritef(LOGEMPHASIS, "%u valid genes found.\n", accepted);
-    cwritef(LOGEMPHASIS, "Normalizing columns...");
     std::vector<double> sum(nm, 0.0), sumsq(nm, 0.0);
     std::vector<uint32_t> count(nm, 0);
     // Each reading once: clipped (and logged) into the working values, the
@@ -180,11 +233,6 @@ int ks3instance::applydatafilter()
         for (uint32_t m = 0; m < nm; ++m)
             w[m] = !maybeused[m] || w[m] == MISSINGVALUE ? MISSINGVALUE : float((w[m] - mean[m]) / sd[m]);
     }
-    cwritef(LOGEMPHASIS, "done.\n");
-    if (unusable)
-        message(0, "One or more samples have null variance\nand will be excluded from analysis.");
-    if (pearsonview)
-        cwritef(LOGEMPHASIS, "Normalizing rows for viewing...");
     for (uint32_t o = 0; o < ngenes; ++o) {
         genexptype* g = objdata[o];
         if (g->filterreason != 0)
@@ -204,12 +252,14 @@ int ks3instance::applydatafilter()
         for (uint32_t m = 0; m < nm; ++m)
             g->cmrowdata[m] = !maybeused[m] || w[m] == MISSINGVALUE ? MISSINGVALUE : float((w[m] - gm) / gsd);
     }
+    reportpass(accepted, unusable);
     delete instcmdta;
     instcmdta = new (std::nothrow) cmdtatype;
     if (!instcmdta || !instcmdta->getdata(this)) {
         message(0, "Can't get new instcmdta.");
         return 0;
     }
+    lastpass = {filterinputs(ngenes, nm), instcmdta, accepted, unusable};
     cwritef(LOGEMPHASIS, "done.\n");
     return 1;
 }

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+class cmdtatype;
+
 class ks3instance : public ks2instance {
 public:
     ks3instance() = default;
@@ -35,6 +37,9 @@ public:
     void freeinstance() override;
     // Filters the genes and standardises every sample; 0 when out of memory.
     virtual int applydatafilter();
+    // The same, unless the last pass had the settings and readings of now:
+    // then its rows stand and the pass is only reported again.
+    int refilter();
     // The classes of the samples from their names and the per-class sums;
     // false after a message when they cannot be made.
     bool makeclasstables();
@@ -46,6 +51,15 @@ public:
     int threadcallend(int code, void* page);
 
     uint8_t preparationfailed = 0;
+
+private:
+    // What the last full filter pass read and found; no matrix, nothing to reuse.
+    struct filterpass {
+        uint64_t inputs = 0;
+        const cmdtatype* matrix = nullptr;
+        uint32_t accepted = 0;
+        bool unusable = false;
+    } lastpass;
 };
 
 // Creators for the engine's bootstrap.

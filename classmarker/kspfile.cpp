@@ -727,64 +727,81 @@ std::string readtreesection(FILE* f)
     return out;
 }
 
-// The file read whole; `head` is what stands before "<RawData>", which the
-// tagged-text reader then scans instead of the whole data set.
+// The file read once: what stands before the "<RawData>" line is kept, for
+// the tagged-text reader to scan; the data set after it is only measured,
+// through one small buffer, not held beside the one already loaded.
 struct kspfiletext {
-    std::string text;
-    size_t raw = std::string::npos;  // first character after the "<RawData>" line
+    std::string text;  // up to the first character after the "<RawData>" line; all without one
+    bool hasraw = false;
+    long genes = 0, measures = 0;
+    bool complete = false;  // data after the line, and its last line ends with a line feed
     bool read(const char* path)
     {
         std::unique_ptr<FILE, int (*)(FILE*)> f(fopen(path, "rb"), fclose);
         if (!f)
             return false;
-        // Sized once and read in place: growing the text chunk by chunk
-        // copied the data set several times over.
-        if (fseek(f.get(), 0, SEEK_END) == 0) {
-            const long size = ftell(f.get());
-            if (size > 0 && fseek(f.get(), 0, SEEK_SET) == 0) {
-                text.resize(size_t(size));
-                text.resize(fread(text.data(), 1, text.size(), f.get()));
-            }
-        }
         char buf[1 << 16];
-        for (size_t n; (n = fread(buf, 1, sizeof buf, f.get())) > 0;)
+        size_t n = 0, at = 0;
+        while (!hasraw && (n = fread(buf, 1, sizeof buf, f.get())) > 0) {
             text.append(buf, n);
-        for (size_t at = 0; at < text.size();) {
-            const size_t end = text.find('\n', at);
-            const size_t stop = end == std::string::npos ? text.size() : end;
-            size_t len = stop - at;
-            if (len && text[at + len - 1] == '\r')
-                --len;
-            if (text.compare(at, len, "<RawData>") == 0) {
-                raw = end == std::string::npos ? text.size() : end + 1;
-                break;
-            }
-            at = stop + 1;
+            for (size_t end; !hasraw && (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+                hasraw = israwline(at, end);
         }
+        if (!hasraw) {
+            // A last line without its line feed may be the one: no data follow it.
+            hasraw = at < text.size() && israwline(at, text.size());
+            return true;
+        }
+        // `at` is past the line: what was read beyond it is the data's beginning.
+        std::string header;
+        bool inheader = true;
+        size_t line = 0;  // characters of the current line
+        char first = 0, last = 0;
+        // A gene's line is one with more than a carriage return.
+        const auto measure = [&](const char* p, const char* end) {
+            last = end[-1];
+            while (p < end) {
+                const char* lf = static_cast<const char*>(memchr(p, '\n', size_t(end - p)));
+                const char* stop = lf ? lf : end;
+                if (inheader) {
+                    header.append(p, stop);
+                } else {
+                    if (line == 0 && stop > p)
+                        first = *p;
+                    line += size_t(stop - p);
+                }
+                if (!lf)
+                    break;
+                if (!inheader && line && !(line == 1 && first == '\r'))
+                    ++genes;
+                inheader = false, line = 0;
+                p = lf + 1;
+            }
+        };
+        const bool any = at < text.size();
+        if (any)
+            measure(text.data() + at, text.data() + text.size());
+        text.resize(at);
+        bool more = false;
+        while ((n = fread(buf, 1, sizeof buf, f.get())) > 0)
+            more = true, measure(buf, buf + n);
+        if (!(any || more) || last != '\n')
+            return true;
+        long cells = 0;
+        for (const char* p = header.data(); p; ++cells)
+            p = csvcellat(p, header.data() + header.size()).next;
+        measures = cells - 2;
+        complete = true;
         return true;
     }
-    size_t headsize() const { return raw == std::string::npos ? text.size() : raw; }
-    // Genes and values per gene of "RawData"; false when it is missing or
-    // its last line lacks its line feed (a cut file).
-    bool shape(long& genes, long& measures) const
+
+private:
+    bool israwline(size_t at, size_t end) const
     {
-        genes = measures = 0;
-        if (raw == std::string::npos || raw >= text.size() || text.back() != '\n')
-            return false;
-        const size_t headerend = text.find('\n', raw);
-        long cells = 0;
-        for (const char* p = text.data() + raw; p; ++cells)
-            p = csvcellat(p, text.data() + headerend).next;
-        measures = cells - 2;
-        const char* p = text.data() + headerend + 1;
-        const char* end = text.data() + text.size();
-        while (p < end) {
-            const char* lf = static_cast<const char*>(memchr(p, '\n', size_t(end - p)));
-            if (lf > p && !(lf == p + 1 && *p == '\r'))
-                ++genes;
-            p = lf + 1;
-        }
-        return true;
+        size_t len = end - at;
+        if (len && text[at + len - 1] == '\r')
+            --len;
+        return text.compare(at, len, "<RawData>") == 0;
     }
 };
 
@@ -806,7 +823,7 @@ int CMPages::LoadKSP(const char* path)
         message(0, "Can't open %s for reading.", path);
         return refuse(nullptr);
     }
-    std::unique_ptr<FILE, int (*)(FILE*)> file(fmemopen(whole.text.data(), std::max<size_t>(whole.headsize(), 1), "r"),
+    std::unique_ptr<FILE, int (*)(FILE*)> file(fmemopen(whole.text.data(), std::max<size_t>(whole.text.size(), 1), "r"),
                                                fclose);
     if (!file)
         return refuse("out of memory");
@@ -888,11 +905,9 @@ int CMPages::LoadKSP(const char* path)
     }
     if (long(tabnames.size()) < tabs)
         return refuse("TabName lacks a tab");
-    long rawgenes = 0, rawmeasures = 0;
-    const bool rawok = whole.shape(rawgenes, rawmeasures);
-    if (!rawok)
+    if (!whole.hasraw || !whole.complete)
         return refuse("the data of the project end early");
-    if (rawgenes != long(genes) || rawmeasures != M)
+    if (whole.genes != long(genes) || whole.measures != M)
         return refuse("the counts of the project are unlike its data");
 
     std::vector<ksptab> read(static_cast<size_t>(tabs));
@@ -942,8 +957,10 @@ int CMPages::LoadKSP(const char* path)
     };
     cwritef(0x7F7F00, "KSP information extracted [%.1f secs].\n", secs(started));
     const auto filtering = std::chrono::steady_clock::now();
+    // Opened over its data, a project most often holds the filter they were
+    // just filtered with.
     if (cminstance)
-        cminstance->applydatafilter();
+        cminstance->refilter();
     master.CorrectMayBeUsedSample();
     master.CountValidGenes();
     master.UpdateCanTrainCanCompute(0);

@@ -168,44 +168,27 @@ void ColorScheme::AddOneColorScheme(const uint32_t* groupofgene, const char* nam
 {
     if (nbrschemes >= MAXSCHEMES)
         return;
-    const uint32_t n = uint32_t(genes());
-    uint32_t last = 0;
-    bool unclassified = false;
-    for (uint32_t o = 0; o < n; ++o) {
-        const uint32_t g = groupofgene ? groupofgene[o] : uint32_t(-1);
-        if (g == uint32_t(-1))
-            unclassified = true;
-        else
-            last = std::max(last, g);
-    }
-    if (last + (unclassified ? 1 : 0) > MAXGROUPS) {
-        message(0, "Too many groups in coloring scheme (%u, at most %u).", last + 1, MAXGROUPS);
+    colourscheme made;
+    if (makescheme(made, groupofgene, uint32_t(std::max(genes(), 0)), name, groupnames, marked, nbrnames))
+        addscheme(made);
+}
+
+void ColorScheme::addscheme(const colourscheme& made)
+{
+    if (nbrschemes >= MAXSCHEMES)
         return;
-    }
     const int slot = nbrschemes++;
     curscheme = int16_t(slot);
     scheme& s = schemes[slot];
-    s.marked = marked;
-    s.stored.assign(groupofgene ? groupofgene : nullptr, groupofgene ? groupofgene + n : nullptr);
-    s.stored.resize(n, -1);
-    s.lastgroup = int32_t(last) + (unclassified ? 1 : 0);
-    for (int32_t& g : s.stored)
-        if (g == -1)
-            g = s.lastgroup;
+    s.marked = made.marked;
+    s.stored = made.groups;
+    s.lastgroup = made.lastgroup;
     SetTableLines();
     s.sizes.assign(size_t(s.lastgroup) + 1, 0);
     for (int32_t g : s.stored)
         ++s.sizes[size_t(g)];
-    s.name = name ? std::string(name).substr(0, 255) : std::string();
-    s.groupnames.clear();
-    for (int32_t g = 0; g <= s.lastgroup; ++g) {
-        if (!groupnames)
-            s.groupnames.push_back(kv_format("Cluster %u", unsigned(g + 1)));
-        else if (nbrnames >= 0 && g >= nbrnames)
-            s.groupnames.push_back("Unclassified");
-        else
-            s.groupnames.push_back(groupnames[g] ? groupnames[g] : "Unclassified");
-    }
+    s.name = made.name;
+    s.groupnames = made.groupnames;
     s.shown = s.stored;
     if (inst)
         inst->firstdisplay = 1;

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "graphics/table.h"
+#include "model/project/panesections.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -47,9 +48,9 @@ inline bool colschstrvalup(const colschstrval& a, const colschstrval& b) { retur
 
 class ColorScheme {
 public:
-    static constexpr int MAXSCHEMES = 6;
+    static constexpr int MAXSCHEMES = MAXCOLOURSCHEMES;
     // Group numbers above this are refused (the group count is 16-bit).
-    static constexpr uint32_t MAXGROUPS = 32767;
+    static constexpr uint32_t MAXGROUPS = MAXSCHEMEGROUPS;
 
     ColorScheme(chipinstance* inst, population* pop);
     ~ColorScheme() = default;
@@ -64,6 +65,8 @@ public:
     // of marked and other genes. Callers add while fewer than six exist.
     void AddOneColorScheme(const uint32_t* groupofgene, const char* name, const char* const* groupnames, char marked,
                            int nbrnames = -1);
+    // Adds a scheme already made (makescheme) and selects it.
+    void addscheme(const colourscheme& made);
     // Opens (1, making room for the strip) or closes (0) the strip.
     void SetEnabled(char on);
     // A press: 0 not the strip's, 1 handled, 2 handled and the window's
@@ -98,6 +101,8 @@ public:
     // The hint at a point (size bytes), empty for none.
     void HandleHintinColScheme(int x, int y, char* hint, size_t size);
     // The project's sections; the reader returns 0 on success, 1 on failure.
+    // The schemes as the project's data.
+    void Export(schemedata& data) const;
     int SaveColorScheme(FILE* stream);
     int OpenColorScheme(FILE* stream, BHString* section);
 

@@ -116,7 +116,7 @@ ColorSchemeHooks hooks;
 void installcolorschemes()
 {
     struct Sections : PaneSections {
-        bool takes() override { return true; }
+        bool takes() override { return colscheme != nullptr; }
         void save(FILE* stream) override { savecolorschemesections(stream); }
         void open(FILE* stream, BHString& section) override { opencolorschemesections(stream, section); }
     };

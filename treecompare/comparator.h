@@ -15,6 +15,7 @@
 #include "graphics/slider.h"
 #include "graphics/table.h"
 #include "model/distance/classstr.h"
+#include "model/project/panesections.h"
 
 #include <array>
 #include <cstdint>
@@ -61,7 +62,7 @@ bool grpytypeyup(const grpytype& a, const grpytype& b);
 
 class GraphComperator {
 public:
-    static constexpr int MAXCLASSIF = 9;
+    static constexpr int MAXCLASSIF = MAXCOMPAREDCLASSIF;
     static constexpr int HEADERHEIGHT = 64;
 
     explicit GraphComperator(int genes);
@@ -141,6 +142,9 @@ public:
     char HandlePaste(chipindi* current);
 
     // --- the project ---
+    // The columns as the project's data, and columns added from it.
+    void Export(comparatordata& data) const;
+    void Take(const comparatordata& data);
     int SaveClassCompare(FILE* stream);
     // 0, or 1 after "Missing classification parameters".
     int OpenClassCompare(FILE* stream, BHString* section);

@@ -171,7 +171,7 @@ void setcomparesettings(signed char shownoise, float filter)
 void installcomparator()
 {
     struct Sections : ComparatorSections {
-        bool takes() override { return true; }
+        bool takes() override { return thegraphcomperator != nullptr; }
         void save(FILE* stream) override { saveclasscomparesections(stream); }
         void open(FILE* stream, BHString& section) override { openclasscomparesections(stream, section); }
         void settings(signed char* shownoise, float* filter) override { comparesettings(shownoise, filter); }

@@ -420,8 +420,6 @@ public:
     bool haspane(ProjectPane pane) override
     {
         switch (pane) {
-        case ProjectPane::comparator: return thegraphcomperator != nullptr;
-        case ProjectPane::colourschemes: return colscheme != nullptr;
         case ProjectPane::tree: return treewin != nullptr;
         case ProjectPane::notes: return noteswin != nullptr;
         case ProjectPane::header: return gheader != nullptr;

@@ -2,8 +2,10 @@
 // sample, or the file named on the command line) is opened with the filter
 // open, its markers chosen once and put on a result page; then
 // SaveProject (best of 5), and opening the project and the plain data
-// (best of 3, each a fresh instance: read, window built, for the project
-// LoadKSP with its filter).
+// (medians of rounds that take turns, each a fresh instance: read, window
+// built, for the project LoadKSP with its filter). A project named after the
+// data set on the command line is opened instead of the one saved here: it
+// must hold those data.
 #include "bench/model/benchhost.h"
 #include "classmarker/cmdata.h"
 #include "classmarker/cmmethod.h"
@@ -38,6 +40,13 @@ void openfilter()
     valfloor = -1e6f;
     valmindiff = 0.0f;
     valminratio = 0.0f;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 double ms(std::chrono::steady_clock::time_point a)
@@ -106,24 +115,30 @@ int main(int argc, char** argv)
         save = std::min(save, ms(t));
     }
     printf("save: %.1f ms, %zu bytes\n", save, size_t(std::filesystem::file_size(file)));
-    double openksp = 1e300, load = 1e300, opencsv = 1e300;
-    for (int i = 0; i < 3; ++i) {
+    const std::string project = argc > 2 ? argv[2] : file;
+    // On a loaded machine a round's two openings share its load: their
+    // ratio, round by round, is steadier than the ratio of the medians.
+    const int rounds = 15;
+    std::vector<double> openksp, load, opencsv, ratio;
+    for (int i = 0; i < rounds; ++i) {
         auto t = std::chrono::steady_clock::now();
-        ks3instance* p = open(file.c_str(), true);
+        ks3instance* p = open(project.c_str(), true);
         const auto l = std::chrono::steady_clock::now();
-        if (!p || maincontrol->LoadKSP(file.c_str()) != 0) {
-            fprintf(stderr, "cannot open %s\n", file.c_str());
+        if (!p || maincontrol->LoadKSP(project.c_str()) != 0) {
+            fprintf(stderr, "cannot open %s\n", project.c_str());
             return 1;
         }
-        load = std::min(load, ms(l));
-        openksp = std::min(openksp, ms(t));
+        load.push_back(ms(l));
+        openksp.push_back(ms(t));
         t = std::chrono::steady_clock::now();
         ks3instance* c = open(data.c_str(), false);
-        opencsv = std::min(opencsv, ms(t));
+        opencsv.push_back(ms(t));
         if (!c)
             return 1;
+        ratio.push_back(openksp.back() / opencsv.back());
     }
-    printf("open ksp: %.1f ms (LoadKSP %.1f ms); open csv: %.1f ms\n", openksp, load, opencsv);
+    printf("open ksp: %.1f ms (LoadKSP %.1f ms); open csv: %.1f ms; ratio %.2f (medians of %d rounds)\n",
+           median(openksp), median(load), median(opencsv), median(ratio), rounds);
     std::filesystem::remove(file);
     macApp = silentHost();
     return 0;

@@ -28,7 +28,7 @@ struct comparatorclass {
 };
 
 // The panes whose sections a project holds.
-enum class ProjectPane { comparator, colourschemes, tree, notes, header };
+enum class ProjectPane { tree, notes, header };
 
 class WindowHooks {
 public:

@@ -15,6 +15,7 @@
 #include "model/distance/chipindi.h"
 #include "model/distance/distance.h"
 #include "model/hooks/windowhooks.h"
+#include "model/project/ksgproject.h"
 #include "model/instance/chipinstance.h"
 #include "model/instance/params.h"
 #include "model/instance/pca.h"
@@ -211,6 +212,8 @@ void chipinstance::freeinstance()
         std::lock_guard<std::recursive_mutex> lock(MMIlock);
         windowhooks().freewindows();
     }
+    schemesections().released();
+    comparatorsections().released();
     freegspgnames();
     freeglobalmean();
     freeinstwrkdata();

@@ -17,6 +17,7 @@
 #include "model/distance/chipindi.h"
 #include "model/distance/distance.h"
 #include "model/hooks/windowhooks.h"
+#include "model/project/ksgproject.h"
 #include "model/instance/chipinstance.h"
 
 #include <algorithm>
@@ -180,6 +181,7 @@ void chipinstance::prepareinstance(population* pop, char reloading)
     paramdescription();
     cwritef(LOGBLACK, "\n");
     windows.makegraphs(*this, pop);
+    schemesections().prepared(genes);
 
     cwritef(LOGEMPHASIS, "%u items.\n", genes);
     GENEGRWID = d < 5 ? 10 : d < 10 ? 7 : d < 20 ? 4 : d < 50 ? 3 : d < 100 ? 2 : 1;
@@ -227,6 +229,7 @@ void chipinstance::prepareinstance(population* pop, char reloading)
     nbrgetdist = 0;
     PRTALLGENS = 1;
     windows.makecomparator(genes);
+    comparatorsections().prepared(genes);
 
     const std::pair<int, uint32_t> colours[] = {{0, 0x0080FF},  {1, 0xC04080},  {2, 0x007F00},
                                                  {3, 0xB0B000},  {5, 0xA00000},  {10, 0x00D000},

@@ -384,7 +384,7 @@ constexpr double LASTGENE = -2.0; // high end: the index of the last gene
 double byteof(unsigned char v) { return double(static_cast<signed char>(v)); }
 unsigned char tobyte(double v) { return static_cast<unsigned char>(static_cast<long long>(v)); }
 
-bool comparatorshown() { return windowhooks().haspane(ProjectPane::comparator) && comparatorsections().takes(); }
+bool comparatorshown() { return comparatorsections().takes(); }
 // The comparator's noise switch (NOISE) or filter value, and either set
 // with the other kept.
 enum { NOISE, FILTER };
@@ -927,11 +927,11 @@ int chipindi::saveksgsolution(const char* path, FILE* stream)
     writefileparam(f, *this, ci);
     CloseTag(f, "FileParam");
     // 3, 4. The classification comparison and the colouring schemes.
-    if (windowhooks().haspane(ProjectPane::comparator) && comparatorsections().takes())
+    if (comparatorsections().takes())
         comparatorsections().save(f);
     else
         writekept(f, kept, &ksgkeptsections::classcompare);
-    if (windowhooks().haspane(ProjectPane::colourschemes) && schemesections().takes())
+    if (schemesections().takes())
         schemesections().save(f);
     else
         writekept(f, kept, &ksgkeptsections::colorscheme);
@@ -1203,8 +1203,8 @@ int chipinstance::loadKSG(const char* path, population* p)
 
     // The panes' own sections: read by their owners, else kept as they are.
     ksgkeptsections kept = file.kept;
-    const bool comparator = windows.haspane(ProjectPane::comparator) && comparatorsections().takes();
-    const bool schemes = windows.haspane(ProjectPane::colourschemes) && schemesections().takes();
+    const bool comparator = comparatorsections().takes();
+    const bool schemes = schemesections().takes();
     if (comparator || schemes) {
         std::unique_ptr<FILE, int (*)(FILE*)> f(fopen(path, "rb"), fclose);
         BHString section;

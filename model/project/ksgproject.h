@@ -29,18 +29,22 @@ int loadindistrascend(const void* a, const void* b);
 
 // The sections that the classification comparator, the colouring schemes
 // and the experiment tree keep in a project. Each installs its own; they
-// are used while its pane exists (WindowHooks::haspane). Until then the
-// sections of the project last read are kept as text and written back
-// unchanged, so that a project never loses them.
+// are used while it holds them (the tree's while its pane exists,
+// WindowHooks::haspane). Until then the sections of the project last read
+// are kept as text and written back unchanged, so that a project never
+// loses them.
 class PaneSections {
 public:
     virtual ~PaneSections() = default;
-    // The pane reads and writes its sections (false: they are kept as text).
+    // The sections are read and written now (false: they are kept as text).
     virtual bool takes() { return false; }
-    // Write the pane's sections at the stream's position.
+    // Write the sections at the stream's position.
     virtual void save(FILE* stream) { (void)stream; }
     // Read them back from the open project (section is scratch).
     virtual void open(FILE* stream, BHString& section) { (void)stream, (void)section; }
+    // A data set of that many genes was prepared, then released.
+    virtual void prepared(uint32_t genes) { (void)genes; }
+    virtual void released() {}
 };
 class ComparatorSections : public PaneSections {
 public:

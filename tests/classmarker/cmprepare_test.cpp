@@ -262,6 +262,68 @@ TEST_F(CMPrepare, ColumnsAreStandardisedAndNullVarianceExcluded)
         EXPECT_EQ(objdata[g]->cmcolumndata[2], MISSINGVALUE);
 }
 
+// A pass asked for again (a project opened over the data just filtered)
+// keeps the last one's rows only while nothing they came from has changed.
+TEST_F(CMPrepare, RefilterKeepsALastPassOnlyWhileItsInputsStand)
+{
+    const std::vector<std::vector<float>> rows = {{1, 40, 9, 16, 25, 4},
+                                                  {3, 2, 8, 5, 7, 1},
+                                                  {900, 10, 20, 30, 40, 50},
+                                                  {6, NA, 3, 12, 2, 9},
+                                                  {2, 4, 6, 8, 10, 12}};
+    const std::vector<std::string> names = {"A|1", "A|2", "A|3", "B|4", "B|5", "B|6"};
+    struct Case {
+        const char* what;
+        void (*change)();
+        bool kept;
+    } const cases[] = {
+        {"nothing", [] {}, true},
+        {"ceiling", [] { valceiling = 100.0f; }, false},
+        {"floor", [] { valfloor = 5.0f; }, false},
+        {"minimum difference", [] { valmindiff = 20.0f; }, false},
+        {"minimum ratio", [] { valminratio = 3.0f; }, false},
+        {"log", [] { cmlogfirst = 1; }, false},
+        {"missing readings refused", [] { cmallownas = 0; }, false},
+        {"rows viewed as they are", [] { pearsonview = 0; }, false},
+        {"one reading", [] { objdata[1]->origdata[4] = 7.5f; }, false},
+        {"working matrix", [] { instcmdta->modified = 1; }, false},
+    };
+    const auto state = [] {
+        std::vector<float> v(maybeused, maybeused + nbrmeasures);
+        for (uint32_t g = 0; g < 5; ++g) {
+            v.push_back(float(objdata[g]->filterreason));
+            v.insert(v.end(), objdata[g]->cmcolumndata, objdata[g]->cmcolumndata + nbrmeasures);
+            v.insert(v.end(), objdata[g]->cmrowdata, objdata[g]->cmrowdata + nbrmeasures);
+        }
+        return v;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        openfilter();
+        cmallownas = 1;
+        pearsonview = 1;
+        readings(rows, names);
+        ASSERT_EQ(inst.applydatafilter(), 1);
+        // A mark that no new pass would keep.
+        instcmdta->workvals[0][0] = 42.0f;
+        c.change();
+        host.log.clear();
+        ASSERT_EQ(inst.refilter(), 1);
+        EXPECT_EQ(instcmdta->workvals[0][0] == 42.0f, c.kept);
+        const std::string reported = host.log;
+        const std::vector<float> after = state();
+        // Kept or made anew, the rows and the report are a full pass's.
+        host.log.clear();
+        ASSERT_EQ(inst.applydatafilter(), 1);
+        EXPECT_EQ(after, state());
+        EXPECT_EQ(reported, host.log);
+    }
+    // Read again, the same readings have no rows to keep.
+    readings(rows, names);
+    EXPECT_EQ(inst.refilter(), 1);
+    EXPECT_NE(objdata[0]->cmcolumndata, nullptr);
+}
+
 TEST_F(CMPrepare, ClassesComeFromAdjacentNames)
 {
     openfilter();

@@ -7,6 +7,7 @@
 #include "projectfixture.h"
 #include "treecompare/colorscheme.h"
 #include "treecompare/comparator.h"
+#include "treecompare/exptree.h"
 #include "twocolumns.h"
 #include "views/clusterwindow.h"
 
@@ -332,6 +333,51 @@ TEST_F(Project, ComparatorAndSchemesComeBackWithTheProject)
     EXPECT_EQ(colscheme->schemes[0].name, "halves");
     EXPECT_EQ(colscheme->schemes[0].stored[25], 1);
     EXPECT_TRUE(logged("Class Compare   ["));
+}
+
+// A project saved with comparator columns, colouring schemes and a tree,
+// opened and saved again by the command line (which has neither the
+// comparator nor the schemes' pane), holds their sections as the panes
+// write them after opening it.
+TEST_F(Project, CommandLineKeepsThePanesSections)
+{
+    ASSERT_NO_FATAL_FAILURE(run(awkwarddata(40, 7)));
+    add2classcompare(best(), thegraphcomperator);
+    std::vector<uint32_t> halves(40);
+    for (uint32_t o = 0; o < 40; ++o)
+        halves[o] = o < 20 ? 0 : o < 38 ? 1 : 99;
+    thegraphcomperator->AddOneClassification(halves.data(), 99, 40, 0, "halves", 1, -1, nullptr, 0.75, nullptr,
+                                             nullptr);
+    thegraphcomperator->SetCellName(1, 1, "second half");
+    // A column of fewer cells after one of more, and heights beyond the drawing area.
+    thegraphcomperator->order[0] = 1, thegraphcomperator->order[1] = 0;
+    thegraphcomperator->Column(1).cells[0].y = 1400;
+    thegraphcomperator->Column(0).cells[1].y = -30;
+    thegraphcomperator->showoutliers = 1;
+    thegraphcomperator->lowfit = 12.5f;
+    colscheme->AddOneColorScheme(halves.data(), "halves", nullptr, 0);
+    ExpTreeWindow* tree = exptreewindow();
+    ASSERT_NE(tree, nullptr);
+    tree->GetAllData(0);
+    const std::string saved = save();
+
+    ASSERT_TRUE(reopen(saved, {"-p6", "-a4"})) << host.log;
+    const std::string panes = slurp(save("panes.ksg"));
+    const std::string engineksg = (dir / "engine.ksg").string();
+    std::string out;
+    ASSERT_EQ(engine("-p6 -a4 --data '" + saved + "' --no-run --save-ksg '" + engineksg + "'", out), 0) << out;
+    const std::string fromengine = slurp(engineksg);
+    const auto part = [](const std::string& text, const std::string& from, const std::string& to) {
+        const size_t a = text.find(from), b = text.find(to);
+        return a == std::string::npos || b == std::string::npos ? std::string("(missing)") : text.substr(a, b - a);
+    };
+    EXPECT_EQ(part(fromengine, "<ClassCompare>", "<BHGGAParam>"), part(panes, "<ClassCompare>", "<BHGGAParam>"));
+    EXPECT_EQ(part(fromengine, "shownoiseval=", "POPSIZE="), part(panes, "shownoiseval=", "POPSIZE="));
+    EXPECT_EQ(part(fromengine, "<ExperimentTree>", "<RawData>"), part(panes, "<ExperimentTree>", "<RawData>"));
+    EXPECT_NE(panes.find("shownoiseval=1\nfilterval=12.500\n"), std::string::npos);
+    EXPECT_NE(panes.find("thename=halves\ndiskbased=1\n"), std::string::npos);
+    EXPECT_NE(panes.find("<ExperimentTree>"), std::string::npos);
+    EXPECT_NE(panes.find("<ColorScheme0>\ncolschemename=halves\n"), std::string::npos);
 }
 
 }  // namespace

@@ -279,6 +279,57 @@ TEST_F(KspFile, ARefusedProjectLeavesTheWindowAsTheDataBuildIt)
     EXPECT_EQ(g.messages[1], "Unable to open Project");
 }
 
+// The data after "<RawData>" are measured against the loaded set however
+// the file's reads cut them: the line itself, the header or a gene's line
+// across the first read's end.
+TEST_F(KspFile, TheDataAreMeasuredWhereverTheReadsCutThem)
+{
+    build();
+    const std::string file = path("d.ksp");
+    ASSERT_EQ(maincontrol->SaveProject(file.c_str()), 1);
+    const std::string good = slurp(file);
+    const size_t raw = good.find("\n<RawData>\n") + 1;
+    const size_t header = raw + 10, firstgene = good.find('\n', header) + 1;
+    // A notes line that puts the character at `at` `before` characters ahead of the first read's end.
+    const auto across = [&](size_t at, size_t before) {
+        std::string t = good;
+        const size_t pad = 65536 - before - at;
+        return t.insert(15, ">" + std::string(pad - 2, 'x') + "\n");
+    };
+    std::string lastcut = good, extra = good, wide = good, blanks = good;
+    lastcut.erase(lastcut.rfind('\n', lastcut.size() - 2) + 1);
+    extra += good.substr(good.rfind('\n', good.size() - 2) + 1);
+    wide.insert(firstgene - 1, ",X|extra");
+    blanks.insert(firstgene, "\n\r\n");
+    const struct {
+        const char* what;
+        std::string text;
+        const char* refused;  // null: opened
+    } cases[] = {
+        {"as saved", good, nullptr},
+        {"the line across", across(raw, 4), nullptr},
+        {"the header across", across(header, 5), nullptr},
+        {"a gene across", across(firstgene, 7), nullptr},
+        {"blank lines among the genes", blanks, nullptr},
+        {"a gene fewer", lastcut, "the counts of the project are unlike its data"},
+        {"a gene more", extra, "the counts of the project are unlike its data"},
+        {"a sample more", wide, "the counts of the project are unlike its data"},
+        {"nothing after the line", good.substr(0, header), "the data of the project end early"},
+        {"no line feed at the end", good.substr(0, good.size() - 1), "the data of the project end early"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        spit(file, c.text);
+        reopen();
+        g.logged.clear();
+        ASSERT_EQ(maincontrol->LoadKSP(file.c_str()), c.refused ? 1 : 0);
+        EXPECT_EQ(maincontrol->curnbroftab, c.refused ? 1 : 3);
+        if (c.refused) {
+            EXPECT_TRUE(saidanywhere(c.refused));
+        }
+    }
+}
+
 // Cell sizes come back within their sliders' range; the average validation
 // is read back, so that a second save writes it again.
 TEST_F(KspFile, CellSizesAreClampedAndTheAverageValidationComesBack)

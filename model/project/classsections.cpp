@@ -1,4 +1,4 @@
-#include "treecompare/classsections.h"
+#include "model/project/classsections.h"
 
 #include "engine/report.h"
 

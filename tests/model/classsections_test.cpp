@@ -3,7 +3,7 @@
 #include "engine/bhstring.h"
 #include "engine/tagtext.h"
 #include "modelfixture.h"
-#include "treecompare/classsections.h"
+#include "model/project/classsections.h"
 
 #include <string>
 
