@@ -9,6 +9,7 @@
 #include "app/filtercommand.h"
 #include "classmarker/cmdata.h"
 #include "classmarker/cmparams.h"
+#include "classmarker/cmplainpages.h"
 #include "classmarker/ks3instance.h"
 #include "datasets/datasetmerge.h"
 #include "engine/cinterface.h"
@@ -647,12 +648,13 @@ int runmerge(const Options& o)
 }
 
 // Installs every implementation this program gives the layers below it, once
-// at start-up: its own ending when memory runs out, the class-marker run,
-// the views, which run as in the desktop program (a class-marking project
-// records where the window laid its pages out; a project's notes, the
-// annotation database and the experiment tree come from the window objects
-// every preparation makes), and the comparator's and the colouring schemes'
-// project sections, kept as data.
+// at start-up: its own ending when memory runs out, the class-marker run and
+// its pages without a window (placed where the window lays its pages out, so
+// a class-marking project is the one the window writes), the views, which run
+// as in the desktop program (a project's notes, the annotation database and
+// the experiment tree come from the window objects every preparation makes),
+// and the comparator's and the colouring schemes' project sections, kept as
+// data.
 void wireengine()
 {
     struct OutOfMemoryExit : FatalExitHooks {
@@ -662,6 +664,9 @@ void wireengine()
     setfatalexithooks(&ending);
     installclassmarkerprototypes();
     views::installclusterviews();
+    // The class-marker commands draw nothing: their pages need no window
+    // (this replaces the class-marking window the views install).
+    installwindowlessmarking();
     installsectionkeepers();
     installexperimenttree();
 }

@@ -61,6 +61,15 @@ void ks3indi::postpopinitmessage()
     GUIenabled = 1;
 }
 
+int ks3indi::graphdisplay(int n, char flag)
+{
+    const int drawn = ks2indi::graphdisplay(n, flag);
+    const chipinstance* ci = chipinst();
+    if (classmarker && ci && ci->mode2d == 0)
+        cmwindow().shown();
+    return drawn;
+}
+
 namespace {
 // Window 0 shows the analysis while its window is open.
 bool cmwindow0(int window) { return classmarker && window == 0 && cmwindow().isopen(); }

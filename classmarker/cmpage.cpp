@@ -1,14 +1,49 @@
 #include "classmarker/cmpage.h"
 
+#include "classmarker/cmmethod.h"
+#include "classmarker/cmparams.h"
 #include "classmarker/cmpages.h"
 #include "classmarker/cmrun.h"
 #include "classmarker/ks3instance.h"
+#include "engine/cinterface.h"
+#include "engine/kvalloc.h"
 #include "engine/report.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
+
+namespace {
+
+void replacename(char*& slot, const char* text)
+{
+    char* copy = text ? kv_strdup(text) : nullptr;
+    free(slot);
+    slot = copy;
+}
+
+int cmpint(int32_t a, int32_t b) { return a < b ? -1 : a > b ? 1 : 0; }
+
+} // namespace
+
+int markersascend(const void* pa, const void* pb)
+{
+    const markertype& a = *static_cast<const markertype*>(pa);
+    const markertype& b = *static_cast<const markertype*>(pb);
+    if (uint32_t(a.classes[0]) != uint32_t(b.classes[0]))
+        return uint32_t(a.classes[0]) < uint32_t(b.classes[0]) ? -1 : 1;
+    for (int k = 1; k < 4; ++k)
+        if (const int c = cmpint(a.classes[k], b.classes[k]))
+            return c;
+    if (const int c = cmpint(a.separator, b.separator))
+        return c;
+    if (a.signoise != b.signoise)
+        return a.signoise > b.signoise ? -1 : 1;
+    return 0;
+}
 
 CMPage::CMPage(ks3instance* instance, population* population) : pop(population), cminstance(instance)
 {
@@ -90,9 +125,239 @@ void CMPage::placeparts(const cmpagecontrols& shown)
 {
     placeheader(shown.assigned > 0);
     placebody(0);
-    std::vector<float> samplepos(size_t(MAXPAGESAMPLES) + 1), classpos(size_t(MAXPAGECLASSES) + 1);
-    columnpositions(16.0f, slidexvalue, shown.unused > 0, samplepos.data(), classpos.data());
-    selax = selectedmiddle(classpos.data());
+    // A result page's 3-D and information views draw no class band.
+    if (ID == 0 || (dispmode != 3 && dispmode != 4)) {
+        std::vector<float> samplepos(size_t(MAXPAGESAMPLES) + 1), classpos(size_t(MAXPAGECLASSES) + 1);
+        columnpositions(16.0f, slidexvalue, shown.unused > 0, samplepos.data(), classpos.data());
+        selax = selectedmiddle(classpos.data());
+    }
+    // The table below the body (a header of 16, lines of 14, above a footer
+    // of 20) shows its first rows, and each of them looks up its class
+    // names: the last list looked up stays with the page (nofc2class).
+    const int32_t tableh = -(vframepos1 + 41) - 20;
+    const int32_t rows = tableh > 16 ? (tableh - 16 + 13) / 14 : 0;
+    if (ID == 0)
+        return;
+    if (tablemode == 0)
+        for (int32_t r = 0; r < rows && r < nbrmarks && marks; ++r) {
+            GetCName(marks[r].classes[0]);
+            if (marks[r].classes[1] != -1)
+                GetCName(marks[r].classes[1]);
+        }
+    else if (tablemode == 1)
+        for (int32_t e = 0; e < rows && e < std::min(int32_t(nbrmeasures), MAXPAGESAMPLES) && ClassAt(e) >= 0; ++e)
+            if (iscomputed && assignedclass[e] != -1)
+                GetCName(assignedclass[e]);
+}
+
+void CMPage::CopyHeader(const CMPage* src)
+{
+    if (!src)
+        return;
+    cancompute = src->cancompute;
+    cantrain = src->cantrain;
+    dispmode = src->dispmode;
+    tablemode = src->tablemode;
+    if (ID == 0)
+        dispmode = 0;
+    else if (tablemode > 1)
+        tablemode = 0;
+    curshownclagrp = src->curshownclagrp;
+    noflinklines = src->noflinklines;
+    nbrclass = src->nbrclass;
+    selclass = src->selclass;
+    memcpy(classes2c, src->classes2c, sizeof classes2c);
+    memcpy(c2class, src->c2class, sizeof c2class);
+    nofc2class = src->nofc2class;
+    memcpy(islinked, src->islinked, sizeof islinked);
+    memcpy(isused, src->isused, sizeof isused);
+    memcpy(curstate, src->curstate, sizeof curstate);
+    memcpy(begclass, src->begclass, sizeof begclass);
+    memcpy(ispersonvisible, src->ispersonvisible, sizeof ispersonvisible);
+    memcpy(novarianceaside, src->novarianceaside, sizeof novarianceaside);
+    vframepos0 = src->vframepos0;
+    vframepos1 = src->vframepos1;
+    headh = src->headh;
+    cmindi = src->cmindi;
+    heatsizey = src->heatsizey;
+    memcpy(sampleused, src->sampleused, sizeof sampleused);
+    teta1 = src->teta1, teta2 = src->teta2, teta3 = src->teta3;
+    dscreen = src->dscreen;
+    selectx = src->selectx, selecty = src->selecty, selectz = src->selectz;
+    if (ID > 0) {
+        hullsstate = src->hullsstate, pcastate = src->pcastate;
+        legendstate = src->legendstate, pointsstate = src->pointsstate;
+    }
+    maxminstate = src->maxminstate;
+    oldvertpos = src->oldvertpos;
+    slidexvalue = src->slidexvalue;
+    for (int32_t k = 0; k < nbrclass; ++k)
+        replacename(classname[k], src->classname[k]);
+    uppervalthres = src->uppervalthres, lowervalthres = src->lowervalthres;
+    minabsolutevar = src->minabsolutevar, minrelativevar = src->minrelativevar;
+    rejectNAData = src->rejectNAData, loghasbeenused = src->loghasbeenused;
+    validgenes = src->validgenes;
+}
+
+bool CMPage::takeclasses(const uint32_t* classofsample)
+{
+    if (!classofsample)
+        return false;
+    allowmultis = int8_t(::allowmultis);
+    rejectNAData = cmallownas ? 0 : 1;
+    loghasbeenused = int8_t(cmlogfirst);
+    const int32_t ns = int32_t(nbrmeasures);
+    // Preparation refuses more classes or samples than a page holds; a
+    // layout beyond them is left as it was.
+    int32_t n = ns > 0 ? 1 : 0;
+    for (int32_t s = 1; s < ns; ++s)
+        if (classofsample[s] != classofsample[s - 1])
+            ++n;
+    if (ns > MAXPAGESAMPLES || n > MAXPAGECLASSES) {
+        cwritef(0x010000FF, "Too many classes or samples for the window (%d, %d).\n", n, ns);
+        return false;
+    }
+    begclass[0] = 0;
+    int32_t k = 0;
+    for (int32_t s = 1; s < ns; ++s)
+        if (classofsample[s] != classofsample[s - 1])
+            begclass[++k] = s;
+    nbrclass = ns > 0 ? k + 1 : 1;
+    begclass[nbrclass] = ns;
+    for (int32_t c = 0; c < nbrclass; ++c)
+        replacename(classname[c], uint32_t(c) < nbrclasses ? theclasses[c].name : nullptr);
+    // The value range of the shown values; genes the filter rejected and
+    // samples without variance hold no values.
+    const uint32_t genes = cminstance ? cminstance->objcount() : 0;
+    float lo = FLT_MAX, hi = -FLT_MAX;
+    for (uint32_t g = 0; objdata && g < genes; ++g) {
+        const genexptype* x = objdata[g];
+        if (!x || x->filterreason != 0 || !x->cmrowdata)
+            continue;
+        for (int32_t s = 0; s < ns; ++s) {
+            if (!maybeused[s])
+                continue;
+            const float v = x->cmrowdata[s];
+            if (v == MISSINGVALUE)
+                continue;
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+    }
+    if (container && lo <= hi) {
+        container->grminval = lo;
+        container->grmaxval = std::max(std::fabs(lo), std::fabs(hi));
+    }
+    for (int32_t s = 0; s < ns; ++s) {
+        const char* a = attribname[s] ? attribname[s] : "";
+        const char* bar = strchr(a, '|');
+        replacename(tabattribname[s], bar ? bar + 1 : a);
+    }
+    CountValidGenes();
+    return true;
+}
+
+void CMPage::takemarkers()
+{
+    freeclassgroups();
+    freemarkers();
+    nbrmarks = int32_t(nbrmarkers);
+    marks = new markertype[nbrmarks > 0 ? nbrmarks : 1];
+    for (int32_t m = 0; m < nbrmarks; ++m)
+        marks[m] = markers[m];
+    if (nbrmarks > 1)
+        qsort(marks, size_t(nbrmarks), sizeof(markertype), markersascend);
+    const int32_t ns = int32_t(nbrmeasures);
+    marksdata = static_cast<float**>(calloc(size_t(nbrmarks > 0 ? nbrmarks : 1), sizeof(float*)));
+    for (int32_t m = 0; marksdata && m < nbrmarks; ++m) {
+        marksdata[m] = static_cast<float*>(malloc(sizeof(float) * (ns > 0 ? ns : 1)));
+        const genexptype* g = objdata ? objdata[marks[m].thegene] : nullptr;
+        for (int32_t s = 0; marksdata[m] && s < ns; ++s)
+            marksdata[m][s] = g && g->cmrowdata ? g->cmrowdata[s] : MISSINGVALUE;
+    }
+    const CMPage* master = container ? container->pages[0] : nullptr;
+    if (master && master != this)
+        for (int32_t s = 0; s < MAXPAGESAMPLES; ++s)
+            replacename(tabattribname[s], master->tabattribname[s]);
+
+    // Class groups by the first class slot, subgroups by all four.
+    auto sameslots = [&](int32_t a, int32_t b) {
+        return !memcmp(marks[a].classes, marks[b].classes, sizeof marks[a].classes);
+    };
+    nbrclassifs = 0;
+    maxnbrsubgroups = 0;
+    for (int32_t m = 0, subs = 0; m < nbrmarks; ++m) {
+        if (m == 0 || marks[m].classes[0] != marks[m - 1].classes[0]) {
+            ++nbrclassifs;
+            subs = 1;
+        } else if (!sameslots(m, m - 1)) {
+            ++subs;
+        }
+        maxnbrsubgroups = std::max(maxnbrsubgroups, subs);
+    }
+    if (nbrclassifs) {
+        clagrp = new cmclassgroup[nbrclassifs];
+        int32_t g = -1;
+        for (int32_t m = 0; m < nbrmarks; ++m) {
+            if (m == 0 || marks[m].classes[0] != marks[m - 1].classes[0]) {
+                ++g;
+                clagrp[g].subgroups = new cmsubgroup[maxnbrsubgroups + 1];
+                clagrp[g].first = m;
+                clagrp[g].nbrsubgroups = 0;
+            }
+            cmclassgroup& grp = clagrp[g];
+            if (grp.nbrsubgroups == 0 || !sameslots(m, m - 1)) {
+                cmsubgroup& sg = grp.subgroups[grp.nbrsubgroups++];
+                sg.first = m;
+                sg.hasseparator = 0;
+            }
+            grp.subgroups[grp.nbrsubgroups - 1].last = m;
+            grp.last = m;
+        }
+    }
+    for (int k = 0; k < MAXPAGECLASSES; ++k)
+        classes2c[k] = k;
+    CalcClassGrpMax();
+    PrepareMultiClassGroups();
+    for (int32_t k = 0; k < nbrclass; ++k)
+        for (int32_t s = begclass[k]; s < begclass[k + 1] && s < MAXPAGESAMPLES; ++s)
+            sampleused[s] = ispersonvisible[s] ? isused[k] : 0;
+    dscreen = 600.0f;
+    teta1 = 3.1415927f;
+    teta2 = teta3 = 0.0f;
+}
+
+void CMPage::takerun(int code)
+{
+    markunsaved();
+    memcpy(classes2c, classrunindex, sizeof classes2c);
+    const thcallenddatatype& r = thcallenddata;
+    PutCrossValidation(r.success, r.strengths, r.winners, code, r.score, r.minmarks, r.maxmarks, char(r.allownegs),
+                       char(r.allowmultis), char(r.stoprefineonok), char(r.didrefine), char(r.logused),
+                       char(r.nasallowed), r.ceiling, r.floor, r.mindiff, r.minratio, char(dokNN));
+}
+
+bool CMPage::droplonelinks()
+{
+    bool dissolved = false;
+    for (int32_t j = 1; j <= noflinklines;) {
+        int32_t n = 0;
+        for (int32_t k = 0; k < nbrclass; ++k)
+            n += islinked[k] == j;
+        if (n >= 2) {
+            ++j;
+            continue;
+        }
+        for (int32_t k = 0; k < nbrclass; ++k) {
+            if (islinked[k] == j)
+                islinked[k] = 0;
+            else if (islinked[k] > j)
+                --islinked[k];
+        }
+        --noflinklines;
+        dissolved = true;
+    }
+    return dissolved;
 }
 
 void CMPage::freeclassgroups()

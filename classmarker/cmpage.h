@@ -27,6 +27,10 @@ struct cmpagecontrols {
     int pca = 0, points = 1, hulls = 0, legend = 1, assigned = 0, unused = 1;
 };
 
+// Markers in the order a page stacks them: by class slots, class markers
+// before separators, score descending.
+int markersascend(const void* a, const void* b);
+
 class CMPage : public CMRunPage, public CMResults {
 public:
     CMPage(ks3instance* instance, population* pop);
@@ -38,8 +42,9 @@ public:
     // The header's height and what sits below it follow the links and the
     // validation strip.
     virtual void SetHeadH() = 0;
-    // The Master's classes, states and view settings, before a run.
-    virtual void CopyHeader(const CMPage* src) = 0;
+    // The Master's classes, states and view settings, before a run; a
+    // window's page also takes what its widgets show.
+    virtual void CopyHeader(const CMPage* src);
     // What the controls show; without controls, the settings kept.
     virtual cmpagecontrols controls() const;
     // The header drawn again (its buttons follow cantrain and cancompute).
@@ -60,8 +65,22 @@ public:
     // The middle of the selected class's columns, 0 when none is selected.
     int32_t selectedmiddle(const float* classpos) const;
     // All of them as the window places a page it shows, without a window:
-    // a frame 0 high, the columns unscrolled.
+    // a frame 0 high, the columns and the table unscrolled; the class
+    // names the shown table's rows look up are looked up too.
     void placeparts(const cmpagecontrols& shown);
+
+    // --- the data a page takes ---
+    // The Master takes the class of each sample (samples of a class in a
+    // row) and the value range of the filtered data; false, with a log line,
+    // when the layout exceeds a page (it then stays as it was).
+    bool takeclasses(const uint32_t* classofsample);
+    // A finished run's markers, stacked by class group and subgroup, their
+    // rows of values and the samples shown.
+    void takemarkers();
+    // The rest of the finished run (the hand-off record of classmarker/cmrun.h).
+    void takerun(int code);
+    // Links left with fewer than two classes are dissolved; true when one was.
+    bool droplonelinks();
 
     // --- a run ---
     // The run classes and training marks of the page's classes, links and states.

@@ -1,8 +1,9 @@
 // The pages of a class-marking run: page 0 the Master, pages 1 to 9 result
 // pages handed out to runs; what every page shares (value range, selected
 // column) and the class-marking project (".ksp") they make. The window's
-// tab container derives from it and shows the pages as tabs; what only the
-// window has (its strip) it answers through the virtual operations below.
+// tab container derives from it and shows the pages as tabs, as do the
+// pages without a window (cmplainpages.h); what only the window has (its
+// strip) they answer through the virtual operations below.
 #pragma once
 
 #include "classmarker/cmpage.h"

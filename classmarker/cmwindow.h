@@ -1,7 +1,8 @@
 // What the class-marker analysis asks of its window: the analysis draws
 // nothing. The class-marking window (views/classmarking/) installs its
-// implementation at start-up; without it there is no window: nothing is
-// opened, no event of window 0 is taken, a run's end shows nothing.
+// implementation at start-up, the command line the pages without a window
+// (classmarker/cmplainpages.h); without either there is no window: nothing
+// is opened, no event of window 0 is taken, a run's end shows nothing.
 #pragma once
 
 #include <cstdint>
@@ -53,6 +54,10 @@ public:
     virtual char saveproject(const char* path) { (void)path; return 0; }
     // The data-set class of the sample selected in the current page, or NOCLASS.
     virtual uint32_t selectedclass();
+
+    // Window 0 was drawn while it shows the analysis: the window's current
+    // page is drawn by the cluster views; pages without a window place theirs.
+    virtual void shown() {}
 
     // --- events of window 0 while it shows the analysis ---
     virtual const char* mousedown(ks3indi& x, int px, int py) { (void)x, (void)px, (void)py; return nullptr; }

@@ -71,6 +71,9 @@ public:
     // the tab container loads the project file named by `data` (0 loaded).
     int grsynchronizecall(int request, void* data) override;
     void postpopinitmessage() override;
+    // Drawn as the clustering's solution is; in the class-marker mode the
+    // analysis's window then has its current page shown.
+    int graphdisplay(int n, char flag) override;
     // Window 0 is the class-marking window: presses, hints and the wheel go
     // to its current page.
     const char* grmousedn(int x, int y, int window) override;

@@ -214,15 +214,44 @@ __attribute__((target_clones("avx2", "default"))) void addterms(double* q, const
 
 } // namespace
 
+namespace {
+
+constexpr uint32_t BLOCK = 256;
+
+// Genes per part: about 32k terms, whole blocks.
+size_t linegrain(uint32_t d)
+{
+    return BLOCK * std::max<size_t>(1, (size_t(1) << 15) / (size_t(d ? d : 1) * BLOCK));
+}
+
+// Genes b..e-1 of one line from the column copy, block by block, the
+// measures in the same order as one by one: each gene's sum is formed
+// exactly as getgaussproba forms it, whichever part it falls in.
+void lineblocks(float* out, const float* mean, double lognorm, const float* var, const float* columns,
+                uint32_t stride, size_t b, size_t e)
+{
+    const uint32_t d = nbrmeasures;
+    const double s = scalefactor;
+    double q[BLOCK];
+    for (size_t o0 = b; o0 < e;) {
+        const uint32_t nb = runinpanel(stride, o0, e - o0 < BLOCK ? e - o0 : BLOCK);
+        const float* run = columnrun(columns, stride, d, o0);
+        for (uint32_t i = 0; i < nb; ++i)
+            q[i] = 0.0;
+        for (uint32_t j = 0; j < d; ++j)
+            addterms(q, run + size_t(j) * stride, nb, mean[j], s, var[j]);
+        for (uint32_t i = 0; i < nb; ++i)
+            out[o0 + i] = float(-0.5 * q[i] - lognorm);
+        o0 += nb;
+    }
+}
+
+} // namespace
+
 void getgaussline(float* out, const float* mean, double lognorm, const float* var, float* const* profiles,
                   uint32_t n, const float* columns, uint32_t stride, bool onlymarked)
 {
-    // Blocks of genes, the measures in the same order as one by one: each
-    // gene's sum is formed exactly as getgaussproba forms it, by whichever
-    // thread takes its block.
-    constexpr uint32_t BLOCK = 256;
-    const uint32_t d = nbrmeasures;
-    const size_t grain = BLOCK * std::max<size_t>(1, (size_t(1) << 15) / (size_t(d ? d : 1) * BLOCK));
+    const size_t grain = linegrain(nbrmeasures);
     if (onlymarked || !columns || !nounknownvalues) {
         parallelparts(n, grain, [&](size_t b, size_t e, size_t) {
             for (size_t o = b; o < e; ++o)
@@ -231,19 +260,20 @@ void getgaussline(float* out, const float* mean, double lognorm, const float* va
         });
         return;
     }
-    const double s = scalefactor;
     parallelparts(n, grain, [&](size_t b, size_t e, size_t) {
-        double q[BLOCK];
-        for (size_t o0 = b; o0 < e;) {
-            const uint32_t nb = runinpanel(stride, o0, e - o0 < BLOCK ? e - o0 : BLOCK);
-            const float* run = columnrun(columns, stride, d, o0);
-            for (uint32_t i = 0; i < nb; ++i)
-                q[i] = 0.0;
-            for (uint32_t j = 0; j < d; ++j)
-                addterms(q, run + size_t(j) * stride, nb, mean[j], s, var[j]);
-            for (uint32_t i = 0; i < nb; ++i)
-                out[o0 + i] = float(-0.5 * q[i] - lognorm);
-            o0 += nb;
-        }
+        lineblocks(out, mean, lognorm, var, columns, stride, b, e);
+    });
+}
+
+void getgausslines(float* const* out, const float* const* means, const double* lognorms, const float* const* vars,
+                   uint32_t count, uint32_t n, const float* columns, uint32_t stride)
+{
+    // One loop for all the lines: a part is a stretch of genes of one line.
+    const size_t grain = linegrain(nbrmeasures);
+    const size_t parts = partcount(n, grain);
+    parallelparts(parts * count, 1, [&](size_t b, size_t, size_t) {
+        const size_t line = b / parts, part = b % parts;
+        const size_t e = std::min<size_t>(n, (part + 1) * grain);
+        lineblocks(out[line], means[line], lognorms[line], vars[line], columns, stride, part * grain, e);
     });
 }

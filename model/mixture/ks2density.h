@@ -27,3 +27,8 @@ void getpoissonproba(float& out, const float* mean, double f, const float*, cons
 // missing values the work then runs over contiguous floats many genes at once.
 void getgaussline(float* out, const float* mean, double lognorm, const float* var, float* const* profiles,
                   uint32_t n, const float* columns, uint32_t stride, bool onlymarked);
+// `count` lines at once (out[i] from means[i], lognorms[i], vars[i]), every
+// gene computed, from the column copy of profiles without missing values:
+// the same values as getgaussline gives line by line, in one shared loop.
+void getgausslines(float* const* out, const float* const* means, const double* lognorms, const float* const* vars,
+                   uint32_t count, uint32_t n, const float* columns, uint32_t stride);

@@ -4,12 +4,14 @@
 #include "model/mixture/ks2indi.h"
 
 #include "engine/kvalloc.h"
+#include "engine/parallel.h"
 #include "engine/report.h"
 #include "engine/rvrandom.h"
 #include "model/data/workdata.h"
 #include "model/distance/distance.h"
 #include "model/instance/params.h"
 #include "model/mixture/ks2density.h"
+#include "model/mixture/ks2exp.h"
 #include "model/mixture/ks2instance.h"
 #include "model/mixture/ks2model.h"
 
@@ -19,13 +21,102 @@
 #include <utility>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
-// The weighted density e^(line + ln w), the exponent clamped to [-600, 600].
-inline double weighted(float line, double lw)
+// Genes a part of the density pass takes: blocks of them stay in the
+// first-level cache with all their clusters' values.
+constexpr size_t GENES = 256;
+
+// Each gene's share t_p / T of its total (0 where T is not positive), for a
+// block of genes of one cluster.
+void shares(double* q, const double* pk, const double* total, size_t nb)
 {
-    return clampedexp(double(line) + lw);
+    for (size_t o = 0; o < nb; ++o) {
+        const double t = total[o];
+        q[o] = t > 0.0 ? pk[o] / t : 0.0;
+    }
 }
+
+// One cluster's responsibilities of a block of genes scaled by `ratio`
+// (zeroed when frozen), then weighed against each gene's best and second so
+// far: the same choices as one gene at a time.
+void rankblock(double* pk, size_t nb, double ratio, bool frozen, uint64_t g, double* d1, double* d2, uint64_t* g1,
+               uint64_t* g2, uint64_t* touched)
+{
+    for (size_t o = 0; o < nb; ++o) {
+        const double v = frozen ? 0.0 : pk[o] * ratio;
+        pk[o] = v;
+        const bool first = v > d1[o];
+        const bool second = !first && v > d2[o];
+        d2[o] = first ? d1[o] : second ? v : d2[o];
+        g2[o] = first ? g1[o] : second ? g : g2[o];
+        d1[o] = first ? v : d1[o];
+        g1[o] = first ? g : g1[o];
+        touched[o] |= uint64_t(first || second);
+    }
+}
+
+#if defined(__x86_64__)
+// The same two, four genes at a time: the same divisions and products, the
+// choices made by masks instead of branches the data would mispredict.
+__attribute__((target("avx2"))) void sharesfour(double* q, const double* pk, const double* total, size_t nb)
+{
+    size_t o = 0;
+    for (; o + 4 <= nb; o += 4) {
+        const __m256d t = _mm256_loadu_pd(total + o);
+        const __m256d positive = _mm256_cmp_pd(t, _mm256_setzero_pd(), _CMP_GT_OQ);
+        const __m256d d = _mm256_blendv_pd(_mm256_set1_pd(1.0), t, positive);
+        _mm256_storeu_pd(q + o, _mm256_and_pd(_mm256_div_pd(_mm256_loadu_pd(pk + o), d), positive));
+    }
+    shares(q + o, pk + o, total + o, nb - o);
+}
+
+__attribute__((target("avx2"))) void rankfour(double* pk, size_t nb, double ratio, bool frozen, uint64_t g,
+                                              double* d1, double* d2, uint64_t* g1, uint64_t* g2,
+                                              uint64_t* touched)
+{
+    const __m256d r = _mm256_set1_pd(ratio);
+    const __m256d gv = _mm256_castsi256_pd(_mm256_set1_epi64x(int64_t(g)));
+    size_t o = 0;
+    for (; o + 4 <= nb; o += 4) {
+        const __m256d v = frozen ? _mm256_setzero_pd() : _mm256_mul_pd(_mm256_loadu_pd(pk + o), r);
+        _mm256_storeu_pd(pk + o, v);
+        const __m256d a1 = _mm256_loadu_pd(d1 + o), a2 = _mm256_loadu_pd(d2 + o);
+        const __m256d h1 = _mm256_loadu_pd(reinterpret_cast<const double*>(g1 + o));
+        const __m256d h2 = _mm256_loadu_pd(reinterpret_cast<const double*>(g2 + o));
+        const __m256d first = _mm256_cmp_pd(v, a1, _CMP_GT_OQ);
+        const __m256d second = _mm256_andnot_pd(first, _mm256_cmp_pd(v, a2, _CMP_GT_OQ));
+        _mm256_storeu_pd(d2 + o, _mm256_blendv_pd(_mm256_blendv_pd(a2, v, second), a1, first));
+        _mm256_storeu_pd(reinterpret_cast<double*>(g2 + o),
+                         _mm256_blendv_pd(_mm256_blendv_pd(h2, gv, second), h1, first));
+        _mm256_storeu_pd(d1 + o, _mm256_blendv_pd(a1, v, first));
+        _mm256_storeu_pd(reinterpret_cast<double*>(g1 + o), _mm256_blendv_pd(h1, gv, first));
+        const __m256i hit = _mm256_castpd_si256(_mm256_or_pd(first, second));
+        const __m256i was = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(touched + o));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(touched + o),
+                            _mm256_or_si256(was, _mm256_and_si256(hit, _mm256_set1_epi64x(1))));
+    }
+    rankblock(pk + o, nb - o, ratio, frozen, g, d1 + o, d2 + o, g1 + o, g2 + o, touched + o);
+}
+
+bool widegenes()
+{
+    static const bool have = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return have;
+}
+#else
+constexpr bool widegenes()
+{
+    return false;
+}
+#endif
 
 } // namespace
 
@@ -92,8 +183,38 @@ void ks2indi::g2ofillmany(const uint32_t* groups, float* const* lines, uint32_t 
         chipindi::g2ofillmany(groups, lines, count);
         return;
     }
-    for (uint32_t i = 0; i < count; ++i)
-        g2ofill(groups[i], lines[i], false);
+    // The diagonal lines of clusters with two genes or more go together.
+    uint32_t stride = 0;
+    const float* columns = workcolumns(wrkdata, &stride);
+    const bool together = columns && nounknownvalues && !sum1norm;
+    thread_local std::vector<float*> outs;
+    thread_local std::vector<const float*> means, vars;
+    thread_local std::vector<double> norms;
+    outs.clear();
+    means.clear();
+    vars.clear();
+    norms.clear();
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t g = groups[i];
+        if (!together || grouptab[g].grpsize < 2) {
+            g2ofill(g, lines[i], false);
+            continue;
+        }
+        ks2info& c = ginfo(g);
+        if (!c.varvalid)
+            c.getvariance();
+        if (gmixcorr && c.covariance) {
+            g2ofill(g, lines[i], false);
+            continue;
+        }
+        outs.push_back(lines[i]);
+        means.push_back(gmixasin && c.mean.asinmean ? c.mean.asinmean : c.mean.mean);
+        vars.push_back(c.variances);
+        norms.push_back(c.lognorm);
+    }
+    if (!outs.empty())
+        getgausslines(outs.data(), means.data(), norms.data(), vars.data(), uint32_t(outs.size()), nbrobj, columns,
+                      stride);
 }
 
 void ks2indi::updateclosestdata()
@@ -189,6 +310,32 @@ void ks2indi::equalweights()
 
 // ---- The density pass -------------------------------------------------------------------
 
+void ks2indi::collectlines(const float** lines)
+{
+    const uint32_t k = nbrgroups;
+    thread_local std::vector<uint32_t> gs;
+    thread_local std::vector<float> own;
+    gs.resize(k);
+    for (uint32_t p = 0; p < k; ++p)
+        gs[p] = groupat(p).grpnumber;
+    const bool cached = g2obuff && g2obuff->size >= nbrobj;
+    if (cached)
+        g2obuff->CG2Onicelines(gs.data(), k, this);
+    for (uint32_t p = 0; p < k; ++p) {
+        const float* line = clusterline(gs[p], true);
+        // A shared stand-in line (no cache, a full cache, a lone gene) holds
+        // this cluster's values only until the next cluster's: a copy.
+        if (!cached || g2obuff->lineof(gs[p]) != line) {
+            if (own.size() < size_t(k) * nbrobj)
+                own.resize(size_t(k) * nbrobj);
+            float* copy = own.data() + size_t(p) * nbrobj;
+            memcpy(copy, line, size_t(nbrobj) * sizeof *copy);
+            line = copy;
+        }
+        lines[p] = line;
+    }
+}
+
 void ks2indi::getclosestgroups(objdisttype2* rec, int pass, char single)
 {
     if (!gmixfast) {
@@ -197,122 +344,150 @@ void ks2indi::getclosestgroups(objdisttype2* rec, int pass, char single)
     }
     attachvectors();
     const uint32_t n = nbrobj;
+    const uint32_t k = nbrgroups;
     const bool noise = noisetype == 1;
     const double oldnoise = noiseweight;
     const double t0 = noiseterm();
     double* total = objtotals;
-    memset(total, 0, size_t(n) * sizeof *total);
 
-    // Weighted densities of every cluster (the gene totals gather them).
-    for (uint32_t p = 0; p < nbrgroups; ++p) {
+    // Per cluster: its line, ln of its weight, whether it is left out, its
+    // responsibilities and group number. The work threads see this task's
+    // vectors through plain pointers (a thread's own would be empty).
+    thread_local std::vector<const float*> linesv;
+    thread_local std::vector<double> lwsv, ratiosv, quotientsv, noisequotientsv;
+    thread_local std::vector<uint8_t> outv, frozenv;
+    thread_local std::vector<double*> pksv;
+    thread_local std::vector<uint32_t> gsv;
+    linesv.resize(k);
+    lwsv.resize(k);
+    ratiosv.resize(k);
+    outv.resize(k);
+    frozenv.resize(k);
+    pksv.resize(k);
+    gsv.resize(k);
+    quotientsv.resize(size_t(k) * n);
+    noisequotientsv.resize(n);
+    const float** lines = linesv.data();
+    double* lws = lwsv.data();
+    double* ratios = ratiosv.data();
+    double* quotients = quotientsv.data();
+    double* noisequotients = noisequotientsv.data();
+    uint8_t* out = outv.data();
+    uint8_t* frozen = frozenv.data();
+    double** pks = pksv.data();
+    uint32_t* gs = gsv.data();
+    collectlines(lines);
+    for (uint32_t p = 0; p < k; ++p) {
         ks2info& c = ginfoat(p);
-        double* pk = c.resp;
-        const float* line = clusterline(groupat(p).grpnumber, true);
-        if (sum1norm && c.weight < 1e-100) {
-            memset(pk, 0, size_t(n) * sizeof *pk);
-            continue;
-        }
-        const double lw = std::log(c.weight);
-        for (uint32_t o = 0; o < n; ++o) {
-            pk[o] = weighted(line[o], lw);
-            total[o] += pk[o];
-        }
+        pks[p] = c.resp;
+        gs[p] = groupat(p).grpnumber;
+        out[p] = sum1norm && c.weight < 1e-100;
+        lws[p] = out[p] ? 0.0 : std::log(c.weight);
     }
 
-    for (uint32_t o = 0; o < n; ++o)
-        total[o] += t0;
+    // Gene by gene, over the work threads: the weighted densities in
+    // cluster order and their total, then each one's share of the total.
+    // The sums over the genes stay in gene order below.
+    // A part's work is worth handing to another thread: some 16k pairs of
+    // gene and cluster, in whole blocks.
+    const size_t grain = GENES * std::max<size_t>(1, (size_t(1) << 14) / (GENES * std::max<uint32_t>(k, 1)));
+    const auto share = widegenes() ? sharesfour : shares;
+    parallelparts(n, grain, [&](size_t b, size_t e, size_t) {
+        for (size_t o = b; o < e; ++o)
+            total[o] = 0.0;
+        for (uint32_t p = 0; p < k; ++p) {
+            double* pk = pks[p];
+            if (out[p]) {
+                for (size_t o = b; o < e; ++o)
+                    pk[o] = 0.0;
+                continue;
+            }
+            const float* line = lines[p];
+            const double lw = lws[p];
+            clampedexpline(pk + b, line + b, lw, e - b);
+            for (size_t o = b; o < e; ++o)
+                total[o] += pk[o];
+        }
+        for (size_t o = b; o < e; ++o)
+            total[o] += t0;
+        for (uint32_t p = 0; p < k; ++p)
+            share(quotients + size_t(p) * n + b, pks[p] + b, total + b, e - b);
+        if (noise && t0 > 0.0)
+            for (size_t o = b; o < e; ++o)
+                noisequotients[o] = total[o] > 0.0 ? t0 / total[o] : 0.0;
+    });
 
     // Soft counts and the new weights.
     double s0 = 0.0;
     if (noise && t0 > 0.0)
         for (uint32_t o = 0; o < n; ++o)
             if (total[o] > 0.0)
-                s0 += t0 / total[o];
-    // Four clusters' soft counts at a time, each still summed gene by gene
-    // in order: their additions overlap instead of waiting on one another.
-    double all = noise ? s0 : 0.0;
-    for (uint32_t p0 = 0; p0 < nbrgroups; p0 += 4) {
-        const uint32_t m = std::min<uint32_t>(4, nbrgroups - p0);
-        const double* pk[4];
-        double sk[4] = {0.0, 0.0, 0.0, 0.0};
-        for (uint32_t i = 0; i < 4; ++i)
-            pk[i] = ginfoat(p0 + (i < m ? i : 0)).resp;
-        for (uint32_t o = 0; o < n; ++o)
-            if (total[o] > 0.0) {
-                const double t = total[o];
-                sk[0] += pk[0][o] / t;
-                sk[1] += pk[1][o] / t;
-                sk[2] += pk[2][o] / t;
-                sk[3] += pk[3][o] / t;
-            }
-        for (uint32_t i = 0; i < m; ++i) {
-            ginfoat(p0 + i).softcount = sk[i];
-            all += sk[i];
+                s0 += noisequotients[o];
+    thread_local std::vector<double> sk;
+    sk.assign(k, 0.0);
+    for (uint32_t o = 0; o < n; ++o)
+        if (total[o] > 0.0) {
+            for (uint32_t p = 0; p < k; ++p)
+                sk[p] += quotients[size_t(p) * n + o];
         }
+    double all = noise ? s0 : 0.0;
+    for (uint32_t p = 0; p < k; ++p) {
+        ginfoat(p).softcount = sk[p];
+        all += sk[p];
     }
     const double f = all > 1e-300 ? 1.0 / all : 1e300;
     noiseweight = s0 * f;
     weightchange = std::fabs(noiseweight - oldnoise);
-    for (uint32_t p = 0; p < nbrgroups; ++p) {
+    for (uint32_t p = 0; p < k; ++p) {
         ks2info& c = ginfoat(p);
-        double* pk = c.resp;
         const double w = c.weight;
-        if (w >= FROZENWEIGHT) {
-            c.weight = c.softcount * f;
-            const double change = std::fabs(w - c.weight);
-            weightchange = change > weightchange ? change : weightchange;
-            const double ratio = c.weight / w;
-            for (uint32_t o = 0; o < n; ++o)
-                pk[o] *= ratio;
-        } else {
-            memset(pk, 0, size_t(n) * sizeof *pk);
-        }
+        frozen[p] = !(w >= FROZENWEIGHT);
+        if (frozen[p])
+            continue;
+        c.weight = c.softcount * f;
+        const double change = std::fabs(w - c.weight);
+        weightchange = change > weightchange ? change : weightchange;
+        ratios[p] = c.weight / w;
     }
 
-    // Each gene's best and second weighted density, the clusters taken in
-    // order; the closest-cluster table holds the runner-up. Gene by gene in
-    // registers, without branches the data would mispredict.
-    const uint32_t k = nbrgroups;
-    thread_local std::vector<const double*> pks;
-    thread_local std::vector<uint32_t> gs;
-    pks.resize(k);
-    gs.resize(k);
-    for (uint32_t p = 0; p < k; ++p) {
-        pks[p] = ginfoat(p).resp;
-        gs[p] = groupat(p).grpnumber;
-    }
-    for (uint32_t o = 0; o < n; ++o) {
-        objdisttype2& r = rec[o];
-        double d1 = r.dist, d2 = r.dist2;
-        uint32_t g1 = r.grp, g2 = r.grp2;
-        bool touched = false;
-        for (uint32_t p = 0; p < k; ++p) {
-            const double v = pks[p][o];
-            const uint32_t g = gs[p];
-            const bool first = v > d1;
-            const bool second = !first && v > d2;
-            d2 = first ? d1 : second ? v : d2;
-            g2 = first ? g1 : second ? g : g2;
-            d1 = first ? v : d1;
-            g1 = first ? g : g1;
-            touched = touched || first || second;
-        }
-        r.dist = d1;
-        r.grp = g1;
-        r.dist2 = d2;
-        r.grp2 = g2;
-        if (touched)
-            outgid[o] = {d2, g2};
-    }
-    if (single)
-        for (uint32_t o = 0; o < n; ++o) {
-            objdisttype2& r = rec[o];
-            if (r.grp != objgroup[o]) {
-                r.dist2 = r.dist;
-                r.grp2 = r.grp;
-                outgid[o] = {r.dist, r.grp};
+    // Gene by gene again: the responsibilities scaled to the new weights,
+    // then each gene's best and second weighted density, the clusters taken
+    // in order; the closest-cluster table holds the runner-up. In registers,
+    // without branches the data would mispredict.
+    const auto rank = widegenes() ? rankfour : rankblock;
+    parallelparts(n, grain, [&](size_t b0, size_t e0, size_t) {
+        for (size_t b = b0; b < e0; b += GENES) {
+            const size_t e = std::min(e0, b + GENES);
+            double d1[GENES], d2[GENES];
+            uint64_t g1[GENES], g2[GENES], touched[GENES];
+            const size_t nb = e - b;
+            for (size_t i = 0; i < nb; ++i) {
+                const objdisttype2& r = rec[b + i];
+                d1[i] = r.dist;
+                d2[i] = r.dist2;
+                g1[i] = r.grp;
+                g2[i] = r.grp2;
+                touched[i] = 0;
+            }
+            for (uint32_t p = 0; p < k; ++p)
+                rank(pks[p] + b, nb, ratios[p], frozen[p] != 0, gs[p], d1, d2, g1, g2, touched);
+            for (size_t i = 0; i < nb; ++i) {
+                const size_t o = b + i;
+                objdisttype2& r = rec[o];
+                r.dist = d1[i];
+                r.grp = uint32_t(g1[i]);
+                r.dist2 = d2[i];
+                r.grp2 = uint32_t(g2[i]);
+                if (touched[i])
+                    outgid[o] = {r.dist2, r.grp2};
+                if (single && r.grp != objgroup[o]) {
+                    r.dist2 = r.dist;
+                    r.grp2 = r.grp;
+                    outgid[o] = {r.dist, r.grp};
+                }
             }
         }
+    });
 }
 
 void ks2indi::noisestep(objdisttype2* rec, bool single)

@@ -13,6 +13,7 @@
 #include "model/distance/sortkeys.h"
 #include "model/hooks/windowhooks.h"
 #include "model/instance/chipinstance.h"
+#include "model/mixture/ks2exp.h"
 #include "model/mixture/ks2instance.h"
 #include "model/mixture/ks2model.h"
 
@@ -246,9 +247,7 @@ void ks2indi::weighteddensities(uint32_t p, double* out)
         return;
     }
     const double lw = std::log(w);
-    for (uint32_t o = 0; o < nbrobj; ++o) {
-        out[o] = clampedexp(double(line[o]) + lw);
-    }
+    clampedexpline(out, line, lw, nbrobj);
 }
 
 FITTYPE* ks2indi::costf()

@@ -129,6 +129,10 @@ public:
     // Points the gene totals and every used cluster's responsibilities at
     // the thread data's vectors (task-local stand-ins without them).
     void attachvectors();
+    // Every used cluster's line of ln densities, in list order, filled
+    // together where needed; each pointer stays valid until the cache next
+    // changes (shared stand-in lines are copied to this task's own).
+    void collectlines(const float** lines);
     // Every used cluster's weight 1/K, or 1/(K + 1) with the noise weight too.
     void equalweights();
     // The genes' weighted density in their own component (the noise term

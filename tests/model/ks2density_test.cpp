@@ -3,13 +3,18 @@
 #include "model/data/dataset.h"
 #include "model/distance/distance.h"
 #include "model/mixture/ks2density.h"
+#include "model/mixture/ks2exp.h"
 #include "model/mixture/ks2model.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <limits>
+#include <ostream>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -197,6 +202,111 @@ TEST_F(Densities, LineEqualsOneByOne)
     EXPECT_EQ(marked[3], single[3]);
     EXPECT_EQ(marked[650], single[650]);
     EXPECT_EQ(marked[4], 7.0f);
+}
+
+// Lines made together equal the lines made one at a time, with the column
+// copy in panels narrower than the genes (parts and panels cut the genes at
+// different places) and more lines than one part holds.
+TEST_F(Densities, LinesTogetherEqualLineByLine)
+{
+    const uint32_t d = 5, n = 2100, stride = 640, lines = 6;
+    model(d, 1.7, true);
+    std::mt19937 rng(11);
+    std::normal_distribution<float> normal(0.0f, 3.0f);
+    std::uniform_real_distribution<float> positive(0.2f, 4.0f);
+    std::vector<std::vector<float>> profiles(n, std::vector<float>(d));
+    std::vector<float*> table(n);
+    const uint32_t panels = (n + stride - 1) / stride;
+    std::vector<float> columns(size_t(panels) * stride * d);
+    for (uint32_t o = 0; o < n; ++o) {
+        for (uint32_t j = 0; j < d; ++j)
+            columns[size_t(o / stride) * stride * d + size_t(j) * stride + o % stride] = profiles[o][j] = normal(rng);
+        table[o] = profiles[o].data();
+    }
+    std::vector<std::vector<float>> means(lines, std::vector<float>(d)), vars(lines, std::vector<float>(d));
+    std::vector<double> norms(lines);
+    std::vector<std::vector<float>> one(lines, std::vector<float>(n)), together(lines, std::vector<float>(n, 9.0f));
+    std::vector<const float*> m(lines), v(lines);
+    std::vector<float*> out(lines);
+    for (uint32_t l = 0; l < lines; ++l) {
+        for (uint32_t j = 0; j < d; ++j) {
+            means[l][j] = normal(rng);
+            vars[l][j] = positive(rng);
+        }
+        norms[l] = 0.5 * l - 1.0;
+        m[l] = means[l].data();
+        v[l] = vars[l].data();
+        out[l] = together[l].data();
+        getgaussline(one[l].data(), m[l], norms[l], v[l], table.data(), n, columns.data(), stride, false);
+    }
+    getgausslines(out.data(), m.data(), norms.data(), v.data(), lines, n, columns.data(), stride);
+    for (uint32_t l = 0; l < lines; ++l)
+        EXPECT_EQ(0, memcmp(one[l].data(), together[l].data(), n * sizeof(float))) << "line " << l;
+}
+
+uint64_t bitsof(double x)
+{
+    uint64_t u;
+    memcpy(&u, &x, sizeof u);
+    return u;
+}
+
+struct ExpCase {
+    const char* name;
+    float low, high;  // the line's values
+    double lw;
+};
+
+void PrintTo(const ExpCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class WeightedLine : public ::testing::TestWithParam<ExpCase> {};
+
+// The line of weighted densities gives clampedexp's bits, whatever form
+// computes it: both clamps, the range just above the lower clamp, ordinary
+// values, values near 0; an odd length leaves a tail to the one-by-one form.
+TEST_P(WeightedLine, EqualsTheOneByOneValues)
+{
+    const ExpCase& c = GetParam();
+    const size_t n = 4099;
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> spread(c.low, c.high);
+    std::vector<float> line(n);
+    for (float& x : line)
+        x = spread(rng);
+    std::vector<double> out(n);
+    clampedexpline(out.data(), line.data(), c.lw, n);
+    for (size_t o = 0; o < n; ++o)
+        ASSERT_EQ(bitsof(out[o]), bitsof(clampedexp(double(line[o]) + c.lw))) << o << ": " << line[o];
+}
+
+INSTANTIATE_TEST_SUITE_P(Ranges, WeightedLine,
+                         ::testing::Values(ExpCase{"Ordinary", -80.0f, 10.0f, -2.302585092994046},
+                                           ExpCase{"AcrossBothClamps", -900.0f, 900.0f, -0.5},
+                                           ExpCase{"AboveTheLowerClamp", -610.0f, -500.0f, -0.01},
+                                           ExpCase{"NearZero", -1e-3f, 1e-3f, 0.0},
+                                           ExpCase{"NearTheUpperClamp", 500.0f, 610.0f, -1e-9}),
+                         [](const ::testing::TestParamInfo<ExpCase>& info) { return std::string(info.param.name); });
+
+// The edges of every form, and values that are not numbers.
+TEST(WeightedLineEdges, ExactEdges)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    std::vector<float> line = {-600.0f, -600.0001f, -512.0f, -511.99997f, 512.0f, 600.0f, 600.0001f, 0.0f,
+                               0x1p-54f, -0x1p-55f, nan, inf, -inf, 1.0f, -1.0f, 709.0f};
+    std::vector<double> out(line.size());
+    clampedexpline(out.data(), line.data(), 0.0, line.size());
+    for (size_t o = 0; o < line.size(); ++o)
+        EXPECT_EQ(bitsof(out[o]), bitsof(clampedexp(double(line[o])))) << line[o];
+#if defined(__x86_64__)
+    // Where the processor has the wide form, it is checked and used.
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) {
+        EXPECT_TRUE(wideexpinuse());
+    }
+#endif
 }
 
 } // namespace

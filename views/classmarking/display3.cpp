@@ -2,8 +2,6 @@
 // classes and of a finished run, and the horizontal geometry.
 #include "views/classmarking/display3.h"
 
-#include "classmarker/cmmethod.h"
-#include "classmarker/cmparams.h"
 #include "classmarker/cmrun.h"
 #include "classmarker/ks3instance.h"
 #include "engine/callbacks.h"
@@ -19,42 +17,12 @@
 #include "views/classmarking/cmtables.h"
 #include "views/classmarking/maincontrol.h"
 
-#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 const char* const kCMBusyMessage =
     "Sorry, this action cannot be performed\nwhile a process is underway.\n\nPlease wait for the end of the process.";
-
-namespace {
-
-void replacename(char*& slot, const char* text)
-{
-    char* copy = text ? kv_strdup(text) : nullptr;
-    free(slot);
-    slot = copy;
-}
-
-int cmpint(int32_t a, int32_t b) { return a < b ? -1 : a > b ? 1 : 0; }
-
-} // namespace
-
-int markersascend(const void* pa, const void* pb)
-{
-    const markertype& a = *static_cast<const markertype*>(pa);
-    const markertype& b = *static_cast<const markertype*>(pb);
-    if (uint32_t(a.classes[0]) != uint32_t(b.classes[0]))
-        return uint32_t(a.classes[0]) < uint32_t(b.classes[0]) ? -1 : 1;
-    for (int k = 1; k < 4; ++k)
-        if (const int c = cmpint(a.classes[k], b.classes[k]))
-            return c;
-    if (const int c = cmpint(a.separator, b.separator))
-        return c;
-    if (a.signoise != b.signoise)
-        return a.signoise > b.signoise ? -1 : 1;
-    return 0;
-}
 
 int zexpascend(const void* pa, const void* pb)
 {
@@ -193,63 +161,13 @@ void Display3::ReaimRenderer()
 
 void Display3::ExtractClassInfo(const uint32_t* classofsample)
 {
-    if (!classofsample)
+    if (!takeclasses(classofsample))
         return;
-    allowmultis = int8_t(::allowmultis);
-    rejectNAData = cmallownas ? 0 : 1;
-    loghasbeenused = int8_t(cmlogfirst);
-    const int32_t ns = int32_t(nbrmeasures);
-    // Preparation refuses more classes or samples than a page holds; a
-    // layout beyond them is left as it was.
-    int32_t n = ns > 0 ? 1 : 0;
-    for (int32_t s = 1; s < ns; ++s)
-        if (classofsample[s] != classofsample[s - 1])
-            ++n;
-    if (ns > MAXPAGESAMPLES || n > MAXPAGECLASSES) {
-        cwritef(0x010000FF, "Too many classes or samples for the window (%d, %d).\n", n, ns);
-        return;
-    }
-    begclass[0] = 0;
-    int32_t k = 0;
-    for (int32_t s = 1; s < ns; ++s)
-        if (classofsample[s] != classofsample[s - 1])
-            begclass[++k] = s;
-    nbrclass = ns > 0 ? k + 1 : 1;
-    begclass[nbrclass] = ns;
-    for (int32_t c = 0; c < nbrclass; ++c)
-        replacename(classname[c], uint32_t(c) < nbrclasses ? theclasses[c].name : nullptr);
     CalcPosition();
     const uint32_t genes = cminstance ? cminstance->objcount() : 0;
     vscroll->SetViewSize(int(genes) * heatsizey + 20);
     genestable->SetNofLines(int(genes));
-    // The value range of the shown values; genes the filter rejected and
-    // samples without variance hold no values.
-    float lo = FLT_MAX, hi = -FLT_MAX;
-    for (uint32_t g = 0; objdata && g < genes; ++g) {
-        const genexptype* x = objdata[g];
-        if (!x || x->filterreason != 0 || !x->cmrowdata)
-            continue;
-        for (int32_t s = 0; s < ns; ++s) {
-            if (!maybeused[s])
-                continue;
-            const float v = x->cmrowdata[s];
-            if (v == MISSINGVALUE)
-                continue;
-            lo = std::min(lo, v);
-            hi = std::max(hi, v);
-        }
-    }
-    if (maincontrol && lo <= hi) {
-        maincontrol->grminval = lo;
-        maincontrol->grmaxval = std::max(std::fabs(lo), std::fabs(hi));
-    }
-    for (int32_t s = 0; s < ns; ++s) {
-        const char* a = attribname[s] ? attribname[s] : "";
-        const char* bar = strchr(a, '|');
-        replacename(tabattribname[s], bar ? bar + 1 : a);
-    }
-    exptable->SetNofLines(ns);
-    CountValidGenes();
+    exptable->SetNofLines(int32_t(nbrmeasures));
     UpdateCanTrainCanCompute(1);
 }
 
@@ -262,72 +180,8 @@ void Display3::SetHeadH()
 
 void Display3::PrepareDisplay(cmdtatype*)
 {
-    freeclassgroups();
     prepared3d = 0;
-    freemarkers();
-    nbrmarks = int32_t(nbrmarkers);
-    marks = new markertype[nbrmarks > 0 ? nbrmarks : 1];
-    for (int32_t m = 0; m < nbrmarks; ++m)
-        marks[m] = markers[m];
-    if (nbrmarks > 1)
-        qsort(marks, size_t(nbrmarks), sizeof(markertype), markersascend);
-    const int32_t ns = int32_t(nbrmeasures);
-    marksdata = static_cast<float**>(calloc(size_t(nbrmarks > 0 ? nbrmarks : 1), sizeof(float*)));
-    for (int32_t m = 0; marksdata && m < nbrmarks; ++m) {
-        marksdata[m] = static_cast<float*>(malloc(sizeof(float) * (ns > 0 ? ns : 1)));
-        const genexptype* g = objdata ? objdata[marks[m].thegene] : nullptr;
-        for (int32_t s = 0; marksdata[m] && s < ns; ++s)
-            marksdata[m][s] = g && g->cmrowdata ? g->cmrowdata[s] : MISSINGVALUE;
-    }
-    if (maincontrol && maincontrol->displays[0] && maincontrol->displays[0] != this)
-        for (int32_t s = 0; s < MAXPAGESAMPLES; ++s)
-            replacename(tabattribname[s], maincontrol->displays[0]->tabattribname[s]);
-
-    // Class groups by the first class slot, subgroups by all four.
-    auto sameslots = [&](int32_t a, int32_t b) {
-        return !memcmp(marks[a].classes, marks[b].classes, sizeof marks[a].classes);
-    };
-    nbrclassifs = 0;
-    maxnbrsubgroups = 0;
-    for (int32_t m = 0, subs = 0; m < nbrmarks; ++m) {
-        if (m == 0 || marks[m].classes[0] != marks[m - 1].classes[0]) {
-            ++nbrclassifs;
-            subs = 1;
-        } else if (!sameslots(m, m - 1)) {
-            ++subs;
-        }
-        maxnbrsubgroups = std::max(maxnbrsubgroups, subs);
-    }
-    if (nbrclassifs) {
-        clagrp = new cmclassgroup[nbrclassifs];
-        int32_t g = -1;
-        for (int32_t m = 0; m < nbrmarks; ++m) {
-            if (m == 0 || marks[m].classes[0] != marks[m - 1].classes[0]) {
-                ++g;
-                clagrp[g].subgroups = new cmsubgroup[maxnbrsubgroups + 1];
-                clagrp[g].first = m;
-                clagrp[g].nbrsubgroups = 0;
-            }
-            cmclassgroup& grp = clagrp[g];
-            if (grp.nbrsubgroups == 0 || !sameslots(m, m - 1)) {
-                cmsubgroup& sg = grp.subgroups[grp.nbrsubgroups++];
-                sg.first = m;
-                sg.hasseparator = 0;
-            }
-            grp.subgroups[grp.nbrsubgroups - 1].last = m;
-            grp.last = m;
-        }
-    }
-    for (int k = 0; k < MAXPAGECLASSES; ++k)
-        classes2c[k] = k;
-    CalcClassGrpMax();
-    PrepareMultiClassGroups();
-    for (int32_t k = 0; k < nbrclass; ++k)
-        for (int32_t s = begclass[k]; s < begclass[k + 1] && s < MAXPAGESAMPLES; ++s)
-            sampleused[s] = ispersonvisible[s] ? isused[k] : 0;
-    dscreen = 600.0f;
-    teta1 = 3.1415927f;
-    teta2 = teta3 = 0.0f;
+    takemarkers();
     ReaimRenderer();
     markertable->SetNofLines(int(nbrmarkers));
     CalcPosition();

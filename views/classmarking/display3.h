@@ -45,9 +45,7 @@ struct zbufferexp {
     exp3dstr* rec;
 };
 
-// Orderings of markers (class slots, class markers before separators,
-// score descending) and of the 3-D view's depth records.
-int markersascend(const void* a, const void* b);
+// Orderings of the 3-D view's depth records (markers: classmarker/cmpage.h).
 int zexpascend(const void* a, const void* b);
 int zexpbufferascend(const void* a, const void* b);
 

@@ -26,24 +26,7 @@ void copyname(char*& slot, const char* text)
 
 void Display3::CheckLinks()
 {
-    bool dissolved = false;
-    for (int32_t j = 1; j <= noflinklines;) {
-        int32_t n = 0;
-        for (int32_t k = 0; k < nbrclass; ++k)
-            n += islinked[k] == j;
-        if (n >= 2) {
-            ++j;
-            continue;
-        }
-        for (int32_t k = 0; k < nbrclass; ++k) {
-            if (islinked[k] == j)
-                islinked[k] = 0;
-            else if (islinked[k] > j)
-                --islinked[k];
-        }
-        --noflinklines;
-        dissolved = true;
-    }
+    const bool dissolved = droplonelinks();
     SetHeadH();
     vframepos0 = headh + 92;
     if (dissolved) {
@@ -129,44 +112,13 @@ void Display3::CopyHeader(const CMPage* page)
     const Display3* src = dynamic_cast<const Display3*>(page);
     if (!src)
         return;
-    cancompute = src->cancompute;
-    cantrain = src->cantrain;
-    dispmode = src->dispmode;
-    SetDispMode(dispmode, 0);
-    tablemode = src->tablemode;
-    if (ID == 0)
-        dispmode = 0;
-    else if (tablemode > 1)
-        tablemode = 0;
-    curshownclagrp = src->curshownclagrp;
-    noflinklines = src->noflinklines;
-    nbrclass = src->nbrclass;
-    selclass = src->selclass;
-    memcpy(classes2c, src->classes2c, sizeof classes2c);
-    memcpy(c2class, src->c2class, sizeof c2class);
-    nofc2class = src->nofc2class;
-    memcpy(islinked, src->islinked, sizeof islinked);
-    memcpy(isused, src->isused, sizeof isused);
-    memcpy(curstate, src->curstate, sizeof curstate);
-    memcpy(begclass, src->begclass, sizeof begclass);
+    SetDispMode(src->dispmode, 0);
+    CMPage::CopyHeader(src);
     memcpy(classpos, src->classpos, sizeof classpos);
-    memcpy(ispersonvisible, src->ispersonvisible, sizeof ispersonvisible);
-    memcpy(novarianceaside, src->novarianceaside, sizeof novarianceaside);
     memcpy(samplepos, src->samplepos, sizeof samplepos);
-    vframepos0 = src->vframepos0;
-    vframepos1 = src->vframepos1;
-    headh = src->headh;
     framew = src->framew;
     frameh = src->frameh;
-    cmindi = src->cmindi;
-    heatsizey = src->heatsizey;
-    memcpy(sampleused, src->sampleused, sizeof sampleused);
-    teta1 = src->teta1, teta2 = src->teta2, teta3 = src->teta3;
-    dscreen = src->dscreen;
-    selectx = src->selectx, selecty = src->selecty, selectz = src->selectz;
     if (ID > 0) {
-        hullsstate = src->hullsstate, pcastate = src->pcastate;
-        legendstate = src->legendstate, pointsstate = src->pointsstate;
         ReaimRenderer();
         showpcaaxiscb->state = pcastate;
         showhullscb->state = hullsstate;
@@ -176,19 +128,10 @@ void Display3::CopyHeader(const CMPage* page)
         showunusedcb->state = src->showunusedcb->state;
         showaddmarkerscb->state = src->showaddmarkerscb->state;
     }
-    maxminstate = src->maxminstate;
-    oldvertpos = src->oldvertpos;
     cellwidth = src->cellwidth;
-    slidexvalue = src->slidexvalue;
-    for (int32_t k = 0; k < nbrclass; ++k)
-        copyname(classname[k], src->classname[k]);
     slidex->value = src->slidex->value;
     slidey->value = src->slidey->value;
     slidezoom->value = src->slidezoom->value;
-    uppervalthres = src->uppervalthres, lowervalthres = src->lowervalthres;
-    minabsolutevar = src->minabsolutevar, minrelativevar = src->minrelativevar;
-    rejectNAData = src->rejectNAData, loghasbeenused = src->loghasbeenused;
-    validgenes = src->validgenes;
     CheckFrame();
     SetViewHeight();
     ResetComponents();

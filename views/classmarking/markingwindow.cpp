@@ -1,7 +1,6 @@
 // The class-marking window as the analysis calls for it: opened on the
 // prepared data, closed with them, window 0's events handed to its tab
 // container, a run's result put on its page.
-#include "classmarker/cmmethod.h"
 #include "classmarker/cmrun.h"
 #include "classmarker/cmwindow.h"
 #include "classmarker/ks3indi.h"
@@ -123,13 +122,7 @@ public:
     {
         Display3& page = static_cast<Display3&>(run);
         page.PrepareDisplay(thcallenddata.data);
-        markunsaved();
-        memcpy(page.classes2c, page.classrunindex, sizeof page.classes2c);
-        const thcallenddatatype& r = thcallenddata;
-        page.PutCrossValidation(r.success, r.strengths, r.winners, code, r.score, r.minmarks, r.maxmarks,
-                                char(r.allownegs), char(r.allowmultis), char(r.stoprefineonok), char(r.didrefine),
-                                char(r.logused), char(r.nasallowed), r.ceiling, r.floor, r.mindiff, r.minratio,
-                                char(dokNN));
+        page.takerun(code);
         selectgrdevice(0);
         if (maincontrol)
             maincontrol->CommitTab(&page);

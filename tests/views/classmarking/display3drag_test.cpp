@@ -528,58 +528,12 @@ TEST_F(PageUse, PutCrossValidationSummarises)
 // The desktop's path from the key to the result tab, the job run in place.
 class PageRun : public PageUse {
 protected:
-    PageRun()
-    {
-        running = &inst;
-        previous = runthreadcall;
-        setrunthreadcallfunc(&runjob);
-        cmresetparams();
-        paramfilename = std::string(getenv("HOME")) + "/bchipprm.txt";
-    }
-    ~PageRun() override
-    {
-        setrunthreadcallfunc(previous);
-        running = nullptr;
-        paramfilename.clear();
-        cmresetparams();
-    }
-    // The worker's job run in place, then its end, as the shell does.
-    static void runjob(char, int job, void* data)
-    {
-        running->threadcall(job, data);
-        running->threadcallend(job, data);
-    }
-    static inline ks3instance* running = nullptr;
-    decltype(runthreadcall) previous = nullptr;
+    InPlaceRuns runs{inst};
 
     // Raw intensities of two classes of five samples, each high in half the genes.
     void openraw()
     {
-        ASSERT_TRUE(allocdataset());
-        freedataset();
-        freeclasstables();
-        nbrmeasures = 10;
-        for (uint32_t s = 0; s < 10; ++s)
-            attribname[s] = kv_strdup(((s < 5 ? "A|a" : "B|b") + std::to_string(s)).c_str());
-        for (uint32_t gi = 0; gi < 200; ++gi) {
-            genexptype* x = newgenexp();
-            x->name = kv_strdup(("G" + std::to_string(gi)).c_str());
-            x->description = kv_strdup("");
-            x->origdata = static_cast<float*>(malloc(sizeof(float) * 10));
-            for (uint32_t s = 0; s < 10; ++s) {
-                const float base = 300.0f + float((gi * 37 + s * 11) % 97) * 2.0f;
-                const bool high = gi % 2 == 0 ? s >= 5 : s < 5;
-                x->origdata[s] = base + (high ? 1500.0f + float(gi) : 0.0f);
-            }
-            putgenexp(gi, x);
-        }
-        genes = 200;
-        inst.setobjcount(200);
-        ASSERT_EQ(inst.applydatafilter(), 1);
-        ASSERT_TRUE(inst.makeclasstables());
-        delete instcmdta;
-        instcmdta = new cmdtatype;
-        ASSERT_EQ(instcmdta->getdata(&inst), 1);
+        loadraw({"A", "A", "A", "A", "A", "B", "B", "B", "B", "B"});
         maincontrol = new BHMainControl(0, 10, 0, 0, 800, 600, &inst, nullptr);
         master().cmindi = &indi;
         master().ExtractClassInfo(att2class);

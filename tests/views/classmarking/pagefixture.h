@@ -6,8 +6,11 @@
 #include "cmfixture.h"
 #include "grtesthost.h"
 
+#include "classmarker/cmparams.h"
 #include "classmarker/cmrun.h"
 #include "classmarker/ks3instance.h"
+#include "engine/callbacks.h"
+#include "engine/ks3main.h"
 #include "graphics/buttons.h"
 #include "graphics/scrollbar.h"
 #include "graphics/slider.h"
@@ -96,6 +99,34 @@ struct TextRecorder : GrServices {
     std::vector<Record> texts;
 };
 
+// The worker's jobs run in place, then their ends, as the shell does; the
+// method's parameters at their defaults, its parameter file in the home.
+struct InPlaceRuns {
+    explicit InPlaceRuns(ks3instance& inst) : previous(runthreadcall)
+    {
+        running = &inst;
+        setrunthreadcallfunc(&runjob);
+        cmresetparams();
+        paramfilename = std::string(getenv("HOME")) + "/bchipprm.txt";
+    }
+    ~InPlaceRuns()
+    {
+        setrunthreadcallfunc(previous);
+        running = nullptr;
+        paramfilename.clear();
+        cmresetparams();
+    }
+    InPlaceRuns(const InPlaceRuns&) = delete;
+    InPlaceRuns& operator=(const InPlaceRuns&) = delete;
+    static void runjob(char, int job, void* data)
+    {
+        running->threadcall(job, data);
+        running->threadcallend(job, data);
+    }
+    static inline ks3instance* running = nullptr;
+    decltype(runthreadcall) previous;
+};
+
 class Page : public CMTest {
 protected:
     Page()
@@ -145,6 +176,39 @@ protected:
             rows.push_back(r);
         }
         open(rows, {0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2});
+    }
+    // Raw intensities of 200 genes over samples of the named classes (in
+    // adjacent runs), filtered and prepared for a run as the analysis
+    // prepares them; a class whose name starts with "B" is high in the even
+    // genes, the others in the odd ones.
+    void loadraw(const std::vector<std::string>& classes)
+    {
+        ASSERT_TRUE(allocdataset());
+        freedataset();
+        freeclasstables();
+        const uint32_t n = uint32_t(classes.size());
+        nbrmeasures = n;
+        for (uint32_t s = 0; s < n; ++s)
+            attribname[s] = kv_strdup((classes[s] + "|" + char('a' + classes[s][0] - 'A') + std::to_string(s)).c_str());
+        for (uint32_t gi = 0; gi < 200; ++gi) {
+            genexptype* x = newgenexp();
+            x->name = kv_strdup(("G" + std::to_string(gi)).c_str());
+            x->description = kv_strdup("");
+            x->origdata = static_cast<float*>(malloc(sizeof(float) * n));
+            for (uint32_t s = 0; s < n; ++s) {
+                const float base = 300.0f + float((gi * 37 + s * 11) % 97) * 2.0f;
+                const bool high = gi % 2 == 0 ? classes[s][0] == 'B' : classes[s][0] != 'B';
+                x->origdata[s] = base + (high ? 1500.0f + float(gi) : 0.0f);
+            }
+            putgenexp(gi, x);
+        }
+        genes = 200;
+        inst.setobjcount(200);
+        ASSERT_EQ(inst.applydatafilter(), 1);
+        ASSERT_TRUE(inst.makeclasstables());
+        delete instcmdta;
+        instcmdta = new cmdtatype;
+        ASSERT_EQ(instcmdta->getdata(&inst), 1);
     }
     Display3& master() { return *maincontrol->displays[0]; }
     Display3& page(int n) { return *maincontrol->displays[n]; }
