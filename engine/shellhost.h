@@ -44,8 +44,11 @@ public:
     virtual bool MouseCanRepeat() const { return false; }
     virtual void ClearMouseCanRepeat() {}
     virtual bool IsWinVisible() const { return false; }
-    // Shows or hides the window (any window, 0 included).
+    // Shows or hides the window (any window, 0 included); a window shown
+    // again opens at a free place.
     virtual void WSetVisible(char show) { SetWinState(show, 0); }
+    // Shows the window where it was: the layout coming back after a load.
+    virtual void WShowInPlace() { WSetVisible(1); }
     // Global bounds of the window frame (right and bottom excluded); false when unknown.
     virtual bool GetGlobalBounds(int* left, int* top, int* right, int* bottom)
     {

@@ -78,7 +78,10 @@ public:
     virtual ~GrFrame() = default;
     // Redraw this part of the view (image pixels).
     virtual void Invalidate(const GrRect& r) = 0;
-    virtual void ShowFrame() = 0;  // show and bring to the front
+    virtual void ShowFrame() = 0;  // show where it is and bring to the front
+    // Opened by the user's asking: shown as ShowFrame does, a hidden window
+    // first moved to a free place of the screen.
+    virtual void OpenFrame() { ShowFrame(); }
     virtual void HideFrame() = 0;
     virtual void SetFrameTitle(const std::string& title) = 0;
     // Limits of the user's resizing; a fixed-size window is not resizable.

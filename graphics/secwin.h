@@ -113,6 +113,7 @@ public:
     void SetMinMaxWH(int minw, int minh, int maxw, int maxh, char flag, int menumode, const char* help) override;
     void UpdateWindowMenu(int mode);
     void WSetVisible(char show);
+    void WShowInPlace() override;
     void SetWinState(char show, char other) override;
     void SetWinTitle(const char* title) override;
     void ReceiveClick(int x, int y);
@@ -152,6 +153,7 @@ private:
     GrRect clipLocked() const;
     void polyTransLocked(const int (&vx)[3], const int (&vy)[3], int level);
     void applySize(int w, int h);
+    void setvisible(char show, bool inplace);
     void invalidate(const GrRect& r);
 
     const int number;

@@ -91,7 +91,11 @@ void SecWin::UpdateWindowMenu(int mode)
     grapplink().WindowsMenuChanged();
 }
 
-void SecWin::WSetVisible(char show)
+void SecWin::WSetVisible(char show) { setvisible(show, false); }
+
+void SecWin::WShowInPlace() { setvisible(1, true); }
+
+void SecWin::setvisible(char show, bool inplace)
 {
     bool showit;
     {
@@ -99,12 +103,14 @@ void SecWin::WSetVisible(char show)
         showit = show && (menumode == 0 || menumode == 8);
         visible = showit ? 1 : 0;
     }
-    if (frame) {
-        if (showit)
-            frame->ShowFrame();
-        else
-            frame->HideFrame();
-    }
+    if (!frame)
+        return;
+    if (!showit)
+        frame->HideFrame();
+    else if (inplace)
+        frame->ShowFrame();
+    else
+        frame->OpenFrame();
 }
 
 void SecWin::SetWinState(char show, char)

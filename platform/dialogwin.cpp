@@ -1,5 +1,6 @@
 #include "platform/dialogwin.h"
 
+#include "graphics/windowplace.h"
 #include "platform/clock.h"
 #include "platform/inputstate.h"
 #include "platform/qimagebridge.h"
@@ -108,32 +109,15 @@ void DialogWindowFrame::SetTitle(const std::string& title) { setWindowTitle(qtex
 
 QRect placedialog(const QRect& area, int w, int h, const std::vector<QRect>& others)
 {
-    auto startsthere = [&others](const QRect& r) {
-        for (const QRect& o : others)
-            if (std::abs(o.x() - r.x()) < 8 && std::abs(o.y() - r.y()) < 8)
-                return true;
-        return false;
-    };
     const QRect centred(area.x() + (area.width() - w) / 2, area.y() + (area.height() - h) / 2, w, h);
-    if (!startsthere(centred))
-        return centred;
-    // Side by side where the screen has room for it.
-    constexpr int gap = 8;
-    for (int y = area.y(); y + h <= area.bottom() + 1; y += h + gap)
-        for (int x = area.x(); x + w <= area.right() + 1; x += w + gap) {
-            const QRect r(x, y, w, h);
-            if (std::none_of(others.begin(), others.end(), [&r](const QRect& o) { return o.intersects(r); }))
-                return r;
-        }
-    // Cascaded, wrapping back to the top left of the area.
-    constexpr int step = 30;
-    QRect r = centred;
-    for (int k = 0; k < 200 && startsthere(r); ++k) {
-        r.translate(step, step);
-        if (r.right() > area.right() || r.bottom() > area.bottom())
-            r.moveTopLeft(QPoint(area.x() + (k % 7) * 7, area.y() + (k % 5) * 5));
+    std::vector<ShownWindow> shown;
+    for (const QRect& o : others) {
+        // A question inside the dialog it asks about belongs over it.
+        const bool samecorner = std::abs(o.x() - centred.x()) < 8 && std::abs(o.y() - centred.y()) < 8;
+        if (samecorner || !o.contains(centred))
+            shown.push_back({grrect(o), ShownWindow::Opened});
     }
-    return r;
+    return qrect(placewindow(grrect(area), grrect(centred), shown));
 }
 
 void DialogWindowFrame::ShowCentred(int w, int h)

@@ -36,10 +36,10 @@ private:
     std::vector<Wait*> waits;
 };
 
-// Where a w x h window opens in the area: centred, unless another window
-// (others: x, y, width, height) already starts at that corner; then the first
-// place of a grid over the area that overlaps none of them, else the centre
-// stepped down and right until no other starts at the same corner.
+// Where a w x h dialog opens in the area: centred, unless that covers one of
+// the other dialogs (others: x, y, width, height) other than one it lies
+// inside of without sharing its corner (a question over its dialog); then
+// where the graph windows' rule (placewindow) puts it beside them.
 QRect placedialog(const QRect& area, int w, int h, const std::vector<QRect>& others);
 
 class DialogWindowFrame : public QWidget, public DialogFrame {

@@ -2,14 +2,19 @@
 
 #include "engine/shellhost.h"
 #include "graphics/hintbox.h"
+#include "graphics/windowplace.h"
+#include "platform/dialogwin.h"
 #include "platform/qimagebridge.h"
 #include "platform/qtgraphics.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QDialog>
 #include <QKeyEvent>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -52,10 +57,77 @@ void GraphWindowFrame::Invalidate(const GrRect& r)
 void GraphWindowFrame::ShowFrame()
 {
     onMainTask([this] {
+        if (!isVisible())
+            opened = 0;
         show();
         raise();
         activateWindow();
     });
+}
+
+void GraphWindowFrame::OpenFrame()
+{
+    onMainTask([this] {
+        // The cluster window is where the others are placed around, not one of them.
+        if (!isVisible() && win.Number() != 0)
+            placeFree();
+        show();
+        raise();
+        activateWindow();
+    });
+}
+
+namespace {
+
+// The frame around a shown window's content (title bar and borders).
+QMargins framearound(const QWidget* w)
+{
+    const QRect g = w->geometry(), f = w->frameGeometry();
+    return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
+}
+
+} // namespace
+
+void GraphWindowFrame::placeFree()
+{
+    static int openings = 0;
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    // A window never shown has no frame yet: it gets the one the others have.
+    QMargins frame = framearound(this);
+    std::vector<std::pair<int, ShownWindow>> others;
+    for (QWidget* other : QApplication::topLevelWidgets()) {
+        if (other == this || !other->isVisible() || !other->isWindow() || other->windowType() == Qt::Popup ||
+            other->windowType() == Qt::ToolTip)
+            continue;
+        // Dialogs come and go over the others: they are not where a window opens.
+        if (qobject_cast<QDialog*>(other) || dynamic_cast<DialogWindowFrame*>(other))
+            continue;
+        if (frame.isNull())
+            frame = framearound(other);
+        ShownWindow shown{grrect(other->frameGeometry()), ShownWindow::Layout};
+        int order = 0;
+        if (qobject_cast<QMainWindow*>(other)) {
+            shown.kind = ShownWindow::Keep;
+        } else if (auto* graph = dynamic_cast<GraphWindowFrame*>(other)) {
+            if (graph->Number() == 0)
+                shown.kind = ShownWindow::Keep;
+            else if (graph->opened)
+                shown.kind = ShownWindow::Opened, order = graph->opened;
+        }
+        others.push_back({order, shown});
+    }
+    // The latest opened last: a cascade follows it.
+    std::stable_sort(others.begin(), others.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<ShownWindow> shown;
+    for (const auto& o : others)
+        shown.push_back(o.second);
+    const QRect want = geometry().marginsAdded(frame);
+    const QRect r = qrect(placewindow(grrect(screen->availableGeometry()), grrect(want), shown));
+    setGeometry(QRect(r.topLeft(), want.size()).marginsRemoved(frame));
+    keepOnScreen();
+    opened = ++openings;
 }
 
 void GraphWindowFrame::HideFrame()

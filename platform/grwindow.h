@@ -25,6 +25,7 @@ public:
     // GrFrame: callable from any task; window work happens on the main task.
     void Invalidate(const GrRect& r) override;
     void ShowFrame() override;
+    void OpenFrame() override;
     void HideFrame() override;
     void SetFrameTitle(const std::string& title) override;
     void SetSizeLimits(int minw, int minh, int maxw, int maxh, bool resizable) override;
@@ -57,6 +58,8 @@ private:
     void onMainTask(F f);
     void reportSize(bool buttondown);
     void keepOnScreen();
+    // Moves the hidden window to a free place of the screen.
+    void placeFree();
     void adjustCursor();
     void drawHints(QPainter& p);
 
@@ -64,5 +67,6 @@ private:
     QSize reported{-1, -1};  // the content size last given to the device
     bool fixedsize = false;
     int lastcursor = -1;
+    int opened = 0;  // when placed at a free place, the how-manieth; 0 where the layout put it
     int mousex = 0, mousey = 0;  // last mouse position over the view
 };

@@ -14,6 +14,7 @@
 QImage qimageview(Image16& image);
 QImage qimageview(const Image16& image);
 inline QRect qrect(const GrRect& r) { return QRect(r.x1, r.y1, r.x2 - r.x1, r.y2 - r.y1); }
+inline GrRect grrect(const QRect& r) { return GrRect{r.x(), r.y(), r.x() + r.width(), r.y() + r.height()}; }
 inline QColor qcolor(GrColor c) { return QColor(c.red >> 8, c.green >> 8, c.blue >> 8); }
 // The engine's texts are UTF-8, or Latin-1 when they are not valid UTF-8.
 QString qtext(const char* text);

@@ -228,7 +228,7 @@ void CVorstTextWin::ShowPopInit(unsigned done, unsigned total)
             for (int i = 9; i >= 0; --i)
                 if (SecWinBase* w = SecWindow(i))
                     if (prefs[i + 1] || i == 0)
-                        w->WSetVisible(1);
+                        w->WShowInPlace();
             firsttimetoshowwin = 0;
             if (mainwindow)
                 mainwindow->updateCommandStatus();

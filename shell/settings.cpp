@@ -231,10 +231,10 @@ void CVorstTextWin::GenerateDefaultValue()
     place(3, cols[1], rows[0], cellw, cellh, true);  // 2 raw data
     place(4, cols[0], rows[1], cellw, cellh, true);  // 3 progress
     place(7, cols[1], rows[1], cellw, cellh, true);  // 6 log
-    // Comparison, tree, notes, information and search: cascaded over the grid.
-    const int later[] = {5, 6, 8, 9, 10};
-    for (int i = 0; i < 5; ++i)
-        place(later[i], cols[0] + 30 * i, rows[0] + 30 * i, std::max(350, sr - gap - cols[0] - 30 * i), cellh, false);
+    // Comparison, tree, notes, information and search: as wide as the grid;
+    // each goes to a free place of the screen when opened.
+    for (int k : {5, 6, 8, 9, 10})
+        place(k, cols[0], rows[0], std::max(350, sr - gap - cols[0]), cellh, false);
     lasttriangleval = 1;
     runonload = 0;
     updatespeed = 120;

@@ -173,8 +173,9 @@ public:
     // withlabel off: the line only, its count drawn later where LinkLabels puts it.
     void DrawLinkArrow(short x1, short y1, short x2, short y2, short count, unsigned colour, char outlier, char major,
                        char selected, int fullcount, char fast, bool withlabel = true);
-    // The count box of an ordinary link as drawn: the link, the counts, the
-    // centre the texts are drawn about, the box (pixels, edges included) and
+    // The count box of a link as drawn: the link, the counts, the point the
+    // texts are drawn about (an ordinary link's box centre, an outlier link's
+    // quarter point left of its count), the box (pixels, edges included) and
     // the left of its texts.
     struct linklabel {
         int column;
@@ -184,10 +185,11 @@ public:
         int cx, cy;
         int left, top, right, bottom;
         int textx;
+        bool outlier = false;
     };
-    // Every drawn count box, slid along its link (or, when the link has no
-    // room left, off it) so that no two share a pixel; the biggest counts
-    // keep the middle.
+    // Every drawn count box (an outlier link's with "Show Outliers" on), slid
+    // along its link (or, when the link has no room left, off it) so that no
+    // two share a pixel; the biggest counts keep their places.
     std::vector<linklabel> LinkLabels();
     // The cell under a point: the info text of the cell selected, or null;
     // keep selects nothing (the hint asks it).

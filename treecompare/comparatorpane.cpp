@@ -297,6 +297,21 @@ namespace {
 void labelbox(GraphComperator::linklabel& at, int mx, int my)
 {
     at.cx = mx, at.cy = my;
+    if (at.outlier) {
+        // Plain texts right of the point: the count, and below it what the filter hid.
+        char text[32];
+        snprintf(text, sizeof text, "%d", at.count);
+        int width = getstringwidth ? getstringwidth(getgrdevice(), text) : 6 * int(strlen(text));
+        if (at.count != at.fullcount) {
+            snprintf(text, sizeof text, "%d", at.count - at.fullcount);
+            width = std::max(width, getstringwidth ? getstringwidth(getgrdevice(), text) : 6 * int(strlen(text)));
+        }
+        const bool two = at.count != at.fullcount;
+        at.textx = mx + 5;
+        at.left = mx + 3, at.right = mx + 7 + width;
+        at.top = my - (two ? 13 : 6), at.bottom = my + (two ? 11 : 6);
+        return;
+    }
     if (at.count <= 2) {
         // The dots are drawn from 8 pixels above the centre.
         at.left = mx - 5, at.right = mx + 5, at.top = my - 8, at.bottom = my + 4;
@@ -334,14 +349,16 @@ std::vector<GraphComperator::linklabel> GraphComperator::LinkLabels()
             const classcell& cell = s.cells[g];
             for (uint32_t k = 0; k < cell.nbrlinks; ++k, filtered += filtered ? 1 : 0) {
                 const uint32_t t = cell.linkcells[k];
-                if (t >= next.nbrgroups || cell.outlier || next.cells[t].outlier)
+                if (t >= next.nbrgroups)
                     continue;
+                const bool outlier = cell.outlier || next.cells[t].outlier;
                 const int full = int(std::min<uint32_t>(cell.linkcounts[k], 32767));
                 const int count = filtered ? int(std::min<uint32_t>(*filtered, 32767)) : full;
-                if (count <= 0)
+                // An outlier link shows a count only when shown, and only above 5 (fewer are drawn one by one).
+                if (count <= 0 || (outlier && (!showoutliers || count <= 5)))
                     continue;
                 const classcell& target = next.cells[t];
-                candidate c{{column, g, k, count, full, cell.colour, 0, 0, 0, 0, 0, 0, 0},
+                candidate c{{column, g, k, count, full, cell.colour, 0, 0, 0, 0, 0, 0, 0, outlier},
                             cell.x + CELLW, VirtualY2LocalY(cell.y) + 10, target.x, VirtualY2LocalY(target.y) + 10};
                 all.push_back(c);
             }
@@ -367,13 +384,17 @@ std::vector<GraphComperator::linklabel> GraphComperator::LinkLabels()
             labelbox(at, mx, my);
             return fits(at);
         };
-        const int mx = (c.x1 + c.x2) / 2, my = (c.y1 + c.y2) / 2;
-        // Along the link, alternately right and left of its middle, no
-        // nearer its ends than 15 % of its length.
+        // An ordinary link's count sits at its middle, an outlier link's at its first quarter point.
+        const int mx = at.outlier ? (c.x2 + 3 * c.x1) / 4 : (c.x1 + c.x2) / 2;
+        const int my = at.outlier ? (c.y2 + 3 * c.y1) / 4 : (c.y1 + c.y2) / 2;
+        const double home = at.outlier ? 0.25 : 0.5;
+        // Along the link, alternately right and left of there, no nearer its
+        // ends than 15 % of its length.
         bool done = tryat(mx, my);
-        for (int step = 1; !done && step <= 28; ++step) {
-            const double f = 0.5 + (step % 2 ? 1 : -1) * 0.025 * ((step + 1) / 2);
-            done = tryat(int(c.x1 + f * (c.x2 - c.x1)), int(c.y1 + f * (c.y2 - c.y1)));
+        for (int step = 1; !done && step <= 56; ++step) {
+            const double f = home + (step % 2 ? 1 : -1) * 0.025 * ((step + 1) / 2);
+            if (f >= 0.15 && f <= 0.85)
+                done = tryat(int(c.x1 + f * (c.x2 - c.x1)), int(c.y1 + f * (c.y2 - c.y1)));
         }
         // Then above and below the middle, nearest first.
         for (int d = 2; !done && d < 4 * int(winsizehclcmp) + 4000; d += 2)
@@ -391,6 +412,16 @@ void GraphComperator::drawlinklabel(const linklabel& at)
     const bool black = at.colour == 0;
     const unsigned boxcolour = black ? 0xE0F0C0u : at.colour;
     char text[32];
+    if (at.outlier) {
+        setcolor(0x00007F);
+        snprintf(text, sizeof text, "%d", at.count);
+        views::drawtext(at.textx, my - (at.count == at.fullcount ? 4 : 11), text);
+        if (at.count != at.fullcount) {
+            snprintf(text, sizeof text, "%d", at.count - at.fullcount);
+            views::drawtext(at.textx, my + 1, text);
+        }
+        return;
+    }
     setcolor(0x000000);
     if (at.count > 2 && at.count == at.fullcount) {
         setfillstyle(0, boxcolour);
@@ -426,7 +457,6 @@ void GraphComperator::DrawLinkArrow(short x1, short y1, short x2, short y2, shor
     setcolor(0x000000);
     line(x1, ly1, x1 + 5, ly1);
     line(x2 - 5, ly2, x2, ly2);
-    char text[32];
     if (!outlier) {
         setcolor(colour);
         segment(x1 + 5, ly1, x2 - 5, ly2, major ? 3 : 1);
@@ -444,14 +474,10 @@ void GraphComperator::DrawLinkArrow(short x1, short y1, short x2, short y2, shor
     if (count > 5) {
         setcolor(0x00007F);
         setfillstyle(0, 0x00007F);
-        if (count == fullcount) {
-            snprintf(text, sizeof text, "%d", int(count));
-            views::drawtext(q1x + 5, q1y - 4, text);
-        } else {
-            snprintf(text, sizeof text, "%d", int(count));
-            views::drawtext(q1x + 5, q1y - 11, text);
-            snprintf(text, sizeof text, "%d", int(count) - fullcount);
-            views::drawtext(q1x + 5, q1y + 1, text);
+        if (withlabel) {
+            linklabel at{0, 0, 0, count, fullcount, colour, 0, 0, 0, 0, 0, 0, 0, true};
+            labelbox(at, q1x, q1y);
+            drawlinklabel(at);
         }
         if (selected) {
             setcolor(0xB0B0B0);
@@ -600,7 +626,7 @@ const char* GraphComperator::CheckClickOnLinks(int x, int y)
     auto near = [&](int qx, int qy) { return std::abs(x - qx) <= 3 && std::abs(vy - qy) < h8 / 2; };
     // Ordinary links by their count boxes, where they are drawn (one pixel of slack around).
     for (const linklabel& at : LinkLabels()) {
-        if (x < at.left - 1 || x > at.right + 1 || y < at.top - 1 || y > at.bottom + 1)
+        if (at.outlier || x < at.left - 1 || x > at.right + 1 || y < at.top - 1 || y > at.bottom + 1)
             continue;
         classstr& s = Column(at.column);
         classstr& next = Column(at.column + 1);

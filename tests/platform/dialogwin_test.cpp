@@ -98,32 +98,26 @@ void wheel(QWidget* w, QPoint p, int angle)
 } // namespace
 
 // A window of the same size as an open one opens beside it, not over it; one
-// of another size (a question over its window) stays centred.
+// of another size inside it (a question over its window) stays centred.
 TEST(DialogWindow, WindowsOpenedLaterAreTiledNotStacked)
 {
     const QRect area(0, 40, 1600, 1160);
     const QRect centred(550, 490, 500, 260);
-    struct Case {
-        const char* what;
-        std::vector<QRect> others;
-        int w, h;
-        QRect expected;
-    };
-    const Case cases[] = {
-        {"nothing open", {}, 500, 260, centred},
-        {"a smaller question over it", {centred}, 300, 100, QRect(650, 570, 300, 100)},
-        {"a second of the same size", {centred}, 500, 260, QRect(0, 40, 500, 260)},
-        {"a third", {centred, QRect(0, 40, 500, 260)}, 500, 260, QRect(508, 40, 500, 260)},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(placedialog(area, c.w, c.h, c.others), c.expected) << c.what;
+    EXPECT_EQ(placedialog(area, 500, 260, {}), centred);
+    EXPECT_EQ(placedialog(area, 300, 100, {centred}), QRect(650, 570, 300, 100)) << "a question over it";
+    EXPECT_EQ(placedialog(area, 500, 262, {centred}).size(), QSize(500, 262));
+    EXPECT_FALSE(placedialog(area, 500, 262, {centred}).intersects(centred)) << "one a little taller";
+    const QRect second = placedialog(area, 500, 260, {centred});
+    EXPECT_FALSE(second.intersects(centred));
+    const QRect third = placedialog(area, 500, 260, {centred, second});
+    EXPECT_FALSE(third.intersects(centred) || third.intersects(second));
     // A screen full of them: cascaded, never two at one corner.
     std::vector<QRect> open;
     for (int k = 0; k < 30; ++k) {
         const QRect r = placedialog(area, 500, 260, open);
         for (const QRect& o : open)
             EXPECT_FALSE(o.topLeft() == r.topLeft()) << k;
-        EXPECT_TRUE(area.contains(r.topLeft())) << k;
+        EXPECT_TRUE(area.contains(r)) << k;
         open.push_back(r);
     }
 }

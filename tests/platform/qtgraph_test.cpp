@@ -252,6 +252,53 @@ TEST_F(QtGraphTest, CloseHidesExceptWindow0)
     EXPECT_FALSE(frame().isVisible());
 }
 
+// Windows opened one after another, each asking for the same place over the
+// cluster window, go beside it and beside one another; once the screen is
+// full the next one cascades. The layout coming back after a load keeps its
+// places, over the cluster window or not.
+TEST_F(QtGraphTest, WindowsOpenedLaterAreTiledNotStacked)
+{
+    const QRect s = QGuiApplication::primaryScreen()->availableGeometry();
+    const int w = s.width() / 2 - 12, h = s.height() / 2 - 6;
+    auto frameof = [this](int n) { return static_cast<GraphWindowFrame*>(host.win(n).Frame()); };
+    host.win(0).UpdateWindowMenu(0);
+    host.win(0).SetGlobalBounds(s.x(), s.y(), s.x() + s.width() / 2, s.y() + s.height());
+    host.win(0).WSetVisible(1);
+    settle();
+    const QRect cluster = frameof(0)->frameGeometry();
+    std::vector<QRect> placed;
+    for (int n : {4, 5, 7}) {
+        host.win(n).UpdateWindowMenu(0);
+        host.win(n).SetGlobalBounds(s.x() + 40, s.y() + 40, s.x() + 40 + w, s.y() + 40 + h);
+        host.win(n).WSetVisible(1);
+        settle();
+        const QRect r = frameof(n)->frameGeometry();
+        EXPECT_EQ(frameof(n)->size(), QSize(w, h)) << n;
+        EXPECT_TRUE(s.contains(r)) << n;
+        EXPECT_FALSE(r.intersects(cluster)) << n;
+        for (const QRect& o : placed) {
+            EXPECT_NE(o.topLeft(), r.topLeft()) << n;
+            // Two fit beside the cluster window; the third cascades below the title of one.
+            if (placed.size() < 2) {
+                EXPECT_FALSE(r.intersects(o)) << n;
+            }
+        }
+        placed.push_back(r);
+    }
+    EXPECT_TRUE(placed[2].top() >= placed[0].top() + 30 || placed[2].top() >= placed[1].top() + 30);
+    // Hidden for a load and shown again as the layout: where they were.
+    const QRect over(s.x() + 40, s.y() + 40, w, h);
+    host.win(5).WSetVisible(0);
+    host.win(5).SetGlobalBounds(over.x(), over.y(), over.right() + 1, over.bottom() + 1);
+    host.win(5).WShowInPlace();
+    settle();
+    EXPECT_EQ(frameof(5)->geometry(), over);
+    // Raised again while shown: not moved.
+    host.win(5).WSetVisible(1);
+    settle();
+    EXPECT_EQ(frameof(5)->geometry(), over);
+}
+
 TEST_F(QtGraphTest, ZoomGrowsTheWindow)
 {
     w().WSetVisible(1);

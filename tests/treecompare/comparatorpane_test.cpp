@@ -246,6 +246,65 @@ TEST_F(ComparePane, LinkCountsDoNotOverlap)
     }
 }
 
+// With Show Outliers on, the counts of the links to and from the outlier
+// cells (more than 5 genes each) join the layout: no box overlaps another,
+// each count drawn in dark red in its own box; with it off they take no room.
+TEST_F(ComparePane, OutlierLinkCountsDoNotOverlapTheOthers)
+{
+    start(420);
+    GraphComperator& p = pane();
+    std::vector<uint32_t> early(420);
+    for (uint32_t o = 0; o < 420; ++o)
+        early[o] = o < 60 ? 99 : o % 7;
+    add(modulo(420, 6, 360), "six", 99);
+    add(early, "seven", 99);
+    add(modulo(420, 5), "five");
+    auto overlap = [](const GraphComperator::linklabel& a, const GraphComperator::linklabel& b) {
+        return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+    };
+    p.showoutliers = 0;
+    p.Redraw(0);
+    const std::vector<GraphComperator::linklabel> plain = p.LinkLabels();
+    EXPECT_TRUE(std::none_of(plain.begin(), plain.end(), [](const auto& l) { return l.outlier; }));
+    int outlierlinks = 0;
+    for (int c = 0; c + 1 < p.nbrclass; ++c)
+        for (uint32_t g = 0; g < p.Column(c).nbrgroups; ++g) {
+            const classcell& cell = p.Column(c).cells[g];
+            for (uint32_t k = 0; k < cell.nbrlinks; ++k)
+                outlierlinks += (cell.outlier || p.Column(c + 1).cells[cell.linkcells[k]].outlier) && cell.linkcounts[k] > 5;
+        }
+    ASSERT_GT(outlierlinks, 10);
+    p.showoutliers = 1;
+    TextRecorder drawn;
+    p.Redraw(0);
+    const std::vector<GraphComperator::linklabel> labels = p.LinkLabels();
+    ASSERT_EQ(int(labels.size()), int(plain.size()) + outlierlinks);
+    int crowded = 0;
+    for (size_t i = 0; i < labels.size(); ++i) {
+        for (size_t j = i + 1; j < labels.size(); ++j)
+            EXPECT_FALSE(overlap(labels[i], labels[j])) << i << " " << j;
+        if (!labels[i].outlier)
+            continue;
+        // Where it was drawn before: right of the link's first quarter point.
+        const GraphComperator::linklabel& l = labels[i];
+        const classcell& c = p.Column(l.column).cells[l.cell];
+        const classcell& t = p.Column(l.column + 1).cells[c.linkcells[l.link]];
+        const int y1 = p.VirtualY2LocalY(c.y) + 10, y2 = p.VirtualY2LocalY(t.y) + 10;
+        GraphComperator::linklabel home = l;
+        home.left = (t.x + 3 * (c.x + p.CELLW)) / 4 + 3, home.right = home.left + 20;
+        home.top = (y2 + 3 * y1) / 4 - 6, home.bottom = home.top + 12;
+        for (const auto& o : labels)
+            crowded += &o != &l && overlap(home, o);
+        bool shown = false;
+        for (size_t k = 0; k < drawn.texts.size(); ++k)
+            shown |= drawn.texts[k] == std::to_string(l.count) &&
+                     drawn.where[k] == std::to_string(l.textx) + "," + std::to_string(l.cy - 4) &&
+                     drawn.colours[k] == grcolor(0x00007Fu);
+        EXPECT_TRUE(shown) << "the count " << l.count << " in its box";
+    }
+    EXPECT_GT(crowded, 0) << "the fixture must crowd the outlier counts' first places";
+}
+
 // A count of four digits widens its box around it instead of running out of it.
 TEST_F(ComparePane, WideCountsStayInsideTheirBoxes)
 {
