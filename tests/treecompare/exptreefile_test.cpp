@@ -466,7 +466,7 @@ TEST_F(KeptTree, LeavesOnlyTreeStaysAsItWasRead)
     EXPECT_TRUE(keeper.legacy());
 }
 
-TEST_F(KeptTree, TheCommandLineWritesAReopenedProjectsTree)
+TEST_F(KeptTree, TheCommandLineWritesAReopenedProjectsTreeAndNotes)
 {
     // A clustered sample with a tree put in: reopened and saved, the same sections.
     const std::string sample = (std::filesystem::path(KV_SOURCE_DIR) / "data" / "golub-leukemia.csv").string();
@@ -481,11 +481,16 @@ TEST_F(KeptTree, TheCommandLineWritesAReopenedProjectsTree)
     const size_t raw = project.find("<RawData>");
     ASSERT_NE(raw, std::string::npos);
     project.insert(raw, kSmallTree);
+    // The notes pane's text travels along.
+    const size_t notes = project.find(">Notes\n");
+    ASSERT_EQ(notes, project.find("<ProjectNotes>\n") + 15);
+    project.replace(notes, 7, ">Kept notes\n");
     write("t.ksg", project);
     ASSERT_EQ(run("--data t.ksg --no-run --save-ksg b.ksg --log log.txt"), 0) << readall(path("err.txt"));
     const std::string again = readall(path("b.ksg"));
     EXPECT_NE(again.find(kSmallTree), std::string::npos);
     EXPECT_EQ(again.find("<ExperimentTree>"), again.rfind("<ExperimentTree>"));
+    EXPECT_EQ(again.rfind("<ProjectNotes>\n>Kept notes\n</ProjectNotes>\n", 0), 0u);
     EXPECT_NE(readall(path("log.txt")).find("Loading Experiment Tree\nTree loaded   ["), std::string::npos);
 }
 
