@@ -12,6 +12,7 @@
 #include "classmarker/cmplainpages.h"
 #include "classmarker/ks3instance.h"
 #include "datasets/datasetmerge.h"
+#include "datasets/projectpanes.h"
 #include "engine/cinterface.h"
 #include "engine/clocale.h"
 #include "engine/headless.h"
@@ -25,8 +26,6 @@
 #include "model/instance/chipinstance.h"
 #include "model/instance/params.h"
 #include "model/project/panesections.h"
-#include "views/solutionview.h"
-#include "views/treekeeper.h"
 
 #include <algorithm>
 #include <atomic>
@@ -650,11 +649,10 @@ int runmerge(const Options& o)
 // Installs every implementation this program gives the layers below it, once
 // at start-up: its own ending when memory runs out, the class-marker run and
 // its pages without a window (placed where the window lays its pages out, so
-// a class-marking project is the one the window writes), the views, which run
-// as in the desktop program (a project's notes, the annotation database and
-// the experiment tree's pane come from the window objects every preparation
-// makes), and the comparator's, the colouring schemes' and the experiment
-// tree's project sections, kept as data.
+// a class-marking project is the one the window writes), the panes every
+// preparation makes (a project's notes, the annotation database and the
+// experiment tree, kept as data), and the comparator's and the colouring
+// schemes' project sections, kept as data.
 void wireengine()
 {
     struct OutOfMemoryExit : FatalExitHooks {
@@ -663,12 +661,10 @@ void wireengine()
     static OutOfMemoryExit ending;
     setfatalexithooks(&ending);
     installclassmarkerprototypes();
-    views::installclusterviews();
-    // The class-marker commands draw nothing: their pages need no window
-    // (this replaces the class-marking window the views install).
+    installprojectpanes();
+    // The class-marker commands draw nothing: their pages need no window.
     installwindowlessmarking();
     installsectionkeepers();
-    views::installtreekeeper();
 }
 
 } // namespace

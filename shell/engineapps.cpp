@@ -13,7 +13,7 @@
 #include "shell/colorprefs.h"
 #include "shell/kspreferences.h"
 #include "shell/vorsttextwin.h"
-#include "views/annotdb.h"
+#include "datasets/annotdb.h"
 
 #include <new>
 

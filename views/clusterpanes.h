@@ -18,7 +18,7 @@
 #include "graphics/texteditor.h"
 #include "graphics/textview.h"
 #include "model/hooks/windowhooks.h"
-#include "views/annotdb.h"
+#include "datasets/annotdb.h"
 #include "views/genesearch.h"
 #include "views/graphfooter.h"
 #include "views/graphheader.h"

@@ -15,7 +15,7 @@
 #include "model/distance/chipinfo.h"
 #include "model/distance/distance.h"
 #include "model/instance/chipinstance.h"
-#include "views/annotdb.h"
+#include "datasets/annotdb.h"
 #include "views/classmarking/display3.h"
 #include "views/classmarking/maincontrol.h"
 #include "views/clusterwindow.h"

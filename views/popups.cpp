@@ -8,7 +8,7 @@
 #include "model/distance/chipindi.h"
 #include "model/distance/chipinfo.h"
 #include "model/instance/chipinstance.h"
-#include "views/annotdb.h"
+#include "datasets/annotdb.h"
 #include "views/classmarking/display3.h"
 #include "views/classmarking/maincontrol.h"
 #include "views/panehooks.h"

@@ -11,7 +11,7 @@
 #include "model/distance/chipindi.h"
 #include "model/instance/chipcore.h"
 #include "model/instance/chipinstance.h"
-#include "views/annotdb.h"
+#include "datasets/annotdb.h"
 #include "views/clusterwindow.h"
 #include "views/drawhelp.h"
 #include "views/solutionview.h"

@@ -1,7 +1,6 @@
-// The experiment tree pane's place in a project, and the tree of a program
-// without the pane (installtreekeeper): its project sections are read when
-// the panes are made and written back as the pane would write them, so that
-// a reopened project keeps its tree.
+// The experiment tree pane's place in a project: its sections are written
+// by the pane of graph window 5 (a program without the pane keeps the tree
+// as data, installprojectpanes).
 #pragma once
 
 #include "model/project/ksgproject.h"
@@ -16,7 +15,3 @@ struct TreePaneSections : PaneSections {
 };
 // Puts a tree pane and its sections in place.
 void settreepane(TreePaneMaker& maker, TreePaneSections& sections);
-
-namespace views {
-void installtreekeeper();
-}

@@ -2,6 +2,7 @@
 // solutions call for them: made when a data set is prepared, reset after
 // it, freed when it is released; the shown solution and selection follow
 // the solutions; the dialogs the model opens.
+#include "datasets/projectpanes.h"
 #include "engine/application.h"
 #include "engine/callbacks.h"
 #include "engine/ks3main.h"
@@ -197,17 +198,7 @@ public:
         replace(noteswin, new ProjectNotesWin(7));
         if (thisapplication)
             thisapplication->setnoteswin(noteswin);
-
-        const std::string& project = !ci.ksgpath.empty() ? ci.ksgpath : ci.ksppath;
-        if (!project.empty()) {
-            cwritef(0x100007F, "Opening Tree %s\n", project.c_str());
-            if (FILE* f = fopen(project.c_str(), "r")) {
-                treewin->ProcessOpenTreeFromFile(f);
-                fclose(f);
-            } else {
-                message(0, "Can't open the experiment tree of\n%s.", project.c_str());
-            }
-        }
+        openprojecttree(ci, [](FILE* f) { treewin->ProcessOpenTreeFromFile(f); });
     }
 
     void resetdisplay(chipinstance&, population* pop) override

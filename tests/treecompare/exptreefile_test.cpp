@@ -2,9 +2,7 @@
 // another file, as version 1), what damaged files give, and very long lines.
 #include "exptreefixture.h"
 
-#include "model/project/ksgproject.h"
-#include "views/clusterwindow.h"
-#include "views/treekeeper.h"
+#include "model/project/treekeeper.h"
 
 #include <filesystem>
 #include <fstream>
@@ -395,30 +393,28 @@ TEST_F(TreeFile, LinesLongerThanTheReadersBufferLoadWhole)
 
 // ---- a program without the tree pane -----------------------------------------------------
 
-// The tree keeper in place of the pane for one test: the pane's own seams come back after.
+// What a pane or the keeper reads from a project and writes back into one, with its log.
 class KeptTree : public TreeFile {
 protected:
-    KeptTree() { views::installtreekeeper(); }
-    ~KeptTree() override
-    {
-        treewin = nullptr;
-        installexperimenttree();
-    }
     // The log without its timings.
     std::string untimed() const { return std::regex_replace(host.log, std::regex("\\[[0-9.]+ secs\\]"), "[]"); }
-    // What a pane reads from the project and writes back into one, with its log.
-    std::pair<std::string, std::string> reopen(ExpTreePane& p, const std::string& project, int expected)
+    template <typename Open, typename Save>
+    std::pair<std::string, std::string> reopen(Open open, Save save, const std::string& project, int expected)
     {
         host.log.clear();
         FILE* in = fopen(project.c_str(), "r");
         EXPECT_NE(in, nullptr);
-        EXPECT_EQ(p.ProcessOpenTreeFromFile(in), expected) << host.log;
+        EXPECT_EQ(open(in), expected) << host.log;
         fclose(in);
         const std::string out = path("out.ksg");
         FILE* f = fopen(out.c_str(), "w");
-        p.ProcessSaveTree2File(f);
+        save(f);
         fclose(f);
         return {readall(out), untimed()};
+    }
+    std::pair<std::string, std::string> reopen(ExpTreeKeeper& k, const std::string& project, int expected)
+    {
+        return reopen([&](FILE* f) { return k.open(f); }, [&](FILE* f) { k.save(f); }, project, expected);
     }
 };
 
@@ -441,13 +437,13 @@ TEST_P(KeptTrees, WrittenAndLoggedAsThePaneDoes)
     const std::string project = write("p.ksg", text);
 
     ExpTreeWindow window(5);
-    const auto [panetext, panelog] = reopen(window, project, c.read);
-    std::unique_ptr<ExpTreePane> keeper(treepanemaker().make(5));
-    const auto [keptext, keptlog] = reopen(*keeper, project, c.read);
+    const auto [panetext, panelog] = reopen([&](FILE* f) { return window.ProcessOpenTreeFromFile(f); },
+                                            [&](FILE* f) { window.ProcessSaveTree2File(f); }, project, c.read);
+    ExpTreeKeeper keeper;
+    const auto [keptext, keptlog] = reopen(keeper, project, c.read);
     EXPECT_EQ(keptext, panetext) << c.what;
     EXPECT_EQ(keptlog, panelog) << c.what;
-    treewin = keeper.get();
-    EXPECT_TRUE(treesections().takes()) << c.what;
+    EXPECT_FALSE(keeper.legacy()) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -464,14 +460,13 @@ TEST_F(KeptTree, LeavesOnlyTreeStaysAsItWasRead)
     // Building it takes the pane: the project keeps the sections as they stand.
     const std::string v1 = "<ExperimentTree>\ntnofgenes=1\ntnofmeasures=2\n"
                            "  <array TreeNodeRaw size=1>\n0=1.000\t2.000\t\n  </array TreeNodeRaw>\n</ExperimentTree>\n";
-    std::unique_ptr<ExpTreePane> keeper(treepanemaker().make(5));
-    const auto [kept, log] = reopen(*keeper, write("v1.ksg", v1), 0);
+    ExpTreeKeeper keeper;
+    const auto [kept, log] = reopen(keeper, write("v1.ksg", v1), 0);
     EXPECT_EQ(kept, "");
-    treewin = keeper.get();
-    EXPECT_FALSE(treesections().takes());
+    EXPECT_TRUE(keeper.legacy());
 }
 
-TEST_F(KeptTree, TheCommandLineWritesAReopenedProjectsTree)
+TEST_F(KeptTree, TheCommandLineWritesAReopenedProjectsTreeAndNotes)
 {
     // A clustered sample with a tree put in: reopened and saved, the same sections.
     const std::string sample = (std::filesystem::path(KV_SOURCE_DIR) / "data" / "golub-leukemia.csv").string();
@@ -486,11 +481,16 @@ TEST_F(KeptTree, TheCommandLineWritesAReopenedProjectsTree)
     const size_t raw = project.find("<RawData>");
     ASSERT_NE(raw, std::string::npos);
     project.insert(raw, kSmallTree);
+    // The notes pane's text travels along.
+    const size_t notes = project.find(">Notes\n");
+    ASSERT_EQ(notes, project.find("<ProjectNotes>\n") + 15);
+    project.replace(notes, 7, ">Kept notes\n");
     write("t.ksg", project);
     ASSERT_EQ(run("--data t.ksg --no-run --save-ksg b.ksg --log log.txt"), 0) << readall(path("err.txt"));
     const std::string again = readall(path("b.ksg"));
     EXPECT_NE(again.find(kSmallTree), std::string::npos);
     EXPECT_EQ(again.find("<ExperimentTree>"), again.rfind("<ExperimentTree>"));
+    EXPECT_EQ(again.rfind("<ProjectNotes>\n>Kept notes\n</ProjectNotes>\n", 0), 0u);
     EXPECT_NE(readall(path("log.txt")).find("Loading Experiment Tree\nTree loaded   ["), std::string::npos);
 }
 

@@ -3,7 +3,7 @@
 // run from them, the question when the list changed, and update files.
 #include "clusterfixture.h"
 #include "datasets/annotfiles.h"
-#include "views/annotdb.h"
+#include "datasets/annotdb.h"
 #include "views/clusterwindow.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "engine/callbacks.h"
 #include "grtesthost.h"
 #include "model/instance/chipinstance.h"
-#include "views/annotdb.h"
+#include "datasets/annotdb.h"
 #include "views/clusterwindow.h"
 #include "views/genesearch.h"
 

@@ -1,5 +1,5 @@
 // The in-memory query list and the composition of a query's URL.
-#include "views/annotdb.h"
+#include "datasets/annotdb.h"
 
 #include "engine/seam.h"
 #include "engine/configfolder.h"
