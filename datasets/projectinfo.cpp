@@ -10,6 +10,7 @@
 #include "graphics/gadialog.h"
 #include "graphics/stddialogs.h"
 #include "model/data/csvcells.h"
+#include "model/project/classsections.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -28,16 +29,6 @@ constexpr int kMostResultTabs = 9;
 using fileptr = std::unique_ptr<FILE, int (*)(FILE*)>;
 
 fileptr openforreading(const char* path) { return fileptr(fopen(path, "r"), fclose); }
-
-// The value of a key up to its line end; false when the key is missing.
-bool value(BHString& section, const char* key, std::string& out)
-{
-    const char* v = GetSectionValue(key, section);
-    if (!v)
-        return false;
-    out.assign(v, strcspn(v, "\r\n"));
-    return true;
-}
 
 bool number(BHString& section, const char* key, int& out)
 {
@@ -194,7 +185,7 @@ void ChipDB::ExtractInfoFromKSG(const char* path, BHString* out, const DirProjec
     numberrow(out, section, "nbrmeasures", "Experiments");
     std::string text;
     int n = 0;
-    if (value(section, "algversion", text))
+    if (sectionvalue(section, "algversion", text))
         out->appendf("Algorithm version#!#%s\n", text.c_str());
     else
         cantextractvalue(out, "algversion");
@@ -272,7 +263,7 @@ void ChipDB::ExtractInfoFromKSP(const char* path, BHString* out, const DirProjec
         }
         std::string text;
         int n = 0;
-        if (value(tab, "algversion", text))
+        if (sectionvalue(tab, "algversion", text))
             out->appendf("Algorithm version#!#%s\n", text.c_str());
         numberrow(out, tab, "validgenes", "Valid Genes");
         // The window saves 2 for a cross-validation and 3 for a train-and-test run.

@@ -14,7 +14,7 @@
 #include "treecompare/fisheye.h"
 #include "treecompare/treedraw.h"
 #include "views/clusterwindow.h"
-#include "views/treekeeper.h"
+#include "views/treepanesections.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "views/treekeeper.h"
+#include "views/treepanesections.h"
 
 #include "views/clusterpanes.h"
 #include "views/clusterwindow.h"
