@@ -351,9 +351,8 @@ individual& groupoide::operator=(const individual& source)
     return *this;
 }
 
-bool groupoide::samepartition(const uint32_t* other) const
+bool groupoide::samepartition(const uint32_t* other, uint32_t* map) const
 {
-    uint32_t* map = wordscratch(2);
     for (uint32_t g = 0; g <= groupslots; ++g)
         map[g] = UNMAPPED;
     for (uint32_t o = 0; o < nbrobj; ++o) {

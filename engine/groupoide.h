@@ -29,6 +29,9 @@ class groupoide : public individual {
 public:
     groupoide() = default;
     ~groupoide() override;
+    // The same partition as the groups `other` gives each object (numbered
+    // apart), with a scratch map of groupslots + 1 words.
+    bool samepartition(const uint32_t* other, uint32_t* map) const;
     using individual::postcross;
 
     // Operations of individual.
@@ -181,5 +184,5 @@ private:
     // Every object unassigned in identity order, record g placing group g.
     void restoreidentity();
     // Same member sets (up to renumbering) as the group numbers in `other`.
-    bool samepartition(const uint32_t* other) const;
+    bool samepartition(const uint32_t* other) const { return samepartition(other, wordscratch(2)); }
 };

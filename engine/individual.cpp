@@ -8,6 +8,7 @@
 #include "engine/report.h"
 #include "engine/runflags.h"
 
+#include <atomic>
 #include <cfloat>
 #include <unistd.h>
 
@@ -520,7 +521,7 @@ FITTYPE* individual::eval()
     if (evalmask) {
         acquirethreaddata();
         if (pop)
-            ++pop->nbrevals;
+            countinjob(pop->nbrevals);
         *fitness = *costf();
         evalmask = 0;
     }
@@ -538,7 +539,7 @@ uint32_t individual::currenthash()
 {
     if (stale) {
         stale = false;
-        ++hashevals;
+        std::atomic_ref<uint32_t>(hashevals).fetch_add(1, std::memory_order_relaxed);
         rehash();
     }
     return hash;

@@ -1,6 +1,7 @@
 // The job loop: every change the generation loop makes to an individual is
-// a job record, run here in table order on the calling task, with its own
-// seed installed in the executing individual's seed word.
+// a job record with its own seed, installed in the executing individual's
+// seed word. A phase's jobs run side by side where they can (jobbatch.cpp),
+// else here in table order on the calling task.
 #include "engine/callbacks.h"
 #include "engine/kvalloc.h"
 #include "engine/population.h"
@@ -57,6 +58,10 @@ signed char population::parexecloop(char phase)
         return -1;
     if (initmode)
         reportpopinitstate(popsize - pending, popsize);
+    else if (!abortrequested && !Fastabortrequested && !faststoprequested && runtogether()) {
+        pendingjobs = 0;
+        return 1;
+    }
     uint32_t next = 0;
     for (;;) {
         if (Fastabortrequested || faststoprequested)
@@ -112,24 +117,29 @@ signed char population::parexecloop(char phase)
     }
 }
 
-namespace {
-void installseed(individual* x, uint32_t seed)
+void installjobseed(individual* x, uint32_t seed)
 {
     if (!x->seed)
         x->seed = &ThreadSeedArray[x->threadnbr <= MAXENGINETHREADS ? x->threadnbr : 0];
     *x->seed = seed;
 }
 
+void copymember(individual* copy, individual* x)
+{
+    if (copy->threadnbr != x->threadnbr || copy->rebind) {
+        copy->threadnbr = x->threadnbr;
+        copy->copythreaddata(x);
+        copy->rebind = false;
+    }
+    *copy = *x;
+    copy->sourceID = x->ID;
+}
+
+namespace {
 // The master copy takes the member's previous state for the job's duration.
 void saveprevious(individual* copy, individual* t)
 {
-    if (copy->threadnbr != t->threadnbr || copy->rebind) {
-        copy->threadnbr = t->threadnbr;
-        copy->copythreaddata(t);
-        copy->rebind = false;
-    }
-    *copy = *t;
-    copy->sourceID = t->ID;
+    copymember(copy, t);
     t->workcopy = copy;
 }
 } // namespace
@@ -143,7 +153,7 @@ bool population::dothejob(wrk2dorec* rec)
     bool ok = true;
     switch (rec->code) {
     case JOBINIT: {
-        installseed(t, rec->seed);
+        installjobseed(t, rec->seed);
         t->eval(0xFF);
         const bool done = t->initindi(int(rec->second));
         if (Fastabortrequested) {
@@ -162,7 +172,7 @@ bool population::dothejob(wrk2dorec* rec)
         saveprevious(mastercopy2, c2);
         individual* p1 = indis[rec->parent1];
         individual* p2 = indis[rec->parent2];
-        installseed(t, rec->seed);
+        installjobseed(t, rec->seed);
         c2->busy = true;
         p1->crossover(*p2, *t, *c2);
         if (Fastabortrequested) {
@@ -183,50 +193,16 @@ bool population::dothejob(wrk2dorec* rec)
         break;
     }
     case JOBMUTATE:
-    case JOBSTRONGMUTATE: {
-        const bool strong = rec->code == JOBSTRONGMUTATE;
-        installseed(t, rec->seed);
-        bool isunique = false;
-        bool cut = false;
-        for (int k = 0; k < 10 && !isunique; ++k) {
-            if (strong)
-                t->strongmutate();
-            else
-                t->mutate();
-            if (Fastabortrequested) {
-                cut = true;
-                break;
-            }
-            t->postopfunc(strong ? OPSTRONGMUTATE : OPMUTATE);
-            isunique = unique(t, 0);
-        }
-        if (cut && !strong) {
-            t->unassignthreaddata();
-            break;
-        }
-        if (!isunique) {
-            // Ten tries gave nothing new: start again from a fresh solution.
-            t->initindi(-1);
-            t->postopfunc(OPINIT);
-        }
-        if (Fastabortrequested && !strong)
-            t->unassignthreaddata();
-        else
-            t->eval();
+    case JOBSTRONGMUTATE:
+    case JOBEVAL:
+    case JOBREEVAL:
+        memberjob(rec, t);
         break;
-    }
     case JOBPOSTCROSS:
         t->postcross();
         t->postopfunc(OPPOSTCROSS);
         t->postcrossflag = false;
         t->eval();
-        break;
-    case JOBEVAL:
-        installseed(t, rec->seed);
-        t->eval();
-        break;
-    case JOBREEVAL:
-        t->byeval();
         break;
     case JOBAUXBESTFIT:
         message(0, "Threaded auxbestfit not implemented in dothejob.");
@@ -246,6 +222,51 @@ bool population::dothejob(wrk2dorec* rec)
     }
     t->unassignthreaddata();
     return ok;
+}
+
+void population::memberjob(wrk2dorec* rec, individual* t)
+{
+    if (rec->code == JOBREEVAL) {
+        t->byeval();
+        return;
+    }
+    installjobseed(t, rec->seed);
+    if (rec->code == JOBEVAL)
+        t->eval();
+    else
+        mutatejob(t, rec->code == JOBSTRONGMUTATE);
+}
+
+bool population::mutatejob(individual* t, bool strong)
+{
+    bool isunique = false;
+    bool cut = false;
+    for (int k = 0; k < 10 && !isunique; ++k) {
+        if (strong)
+            t->strongmutate();
+        else
+            t->mutate();
+        if (Fastabortrequested) {
+            cut = true;
+            break;
+        }
+        t->postopfunc(strong ? OPSTRONGMUTATE : OPMUTATE);
+        isunique = unique(t, 0);
+    }
+    if (cut && !strong) {
+        t->unassignthreaddata();
+        return false;
+    }
+    if (!isunique) {
+        // Ten tries gave nothing new: start again from a fresh solution.
+        t->initindi(-1);
+        t->postopfunc(OPINIT);
+    }
+    if (Fastabortrequested && !strong)
+        t->unassignthreaddata();
+    else
+        t->eval();
+    return true;
 }
 
 // Split crossover is never switched on: a crossover job crosses and
@@ -271,14 +292,13 @@ bool population::parprologue()
 void population::parepilogue()
 {
     terminateallslaves();
-    kv_free(slavethreaddata);
-    slavethreaddata = nullptr;
-    nbrslavethreaddata = 0;
     releasemasterthreaddata();
 }
 
 void population::releasemasterthreaddata()
 {
+    // The slots' records are sized for the same instance.
+    endbatches();
     if (!masterthreaddata)
         return;
     if (inst) {
@@ -384,9 +404,10 @@ threaddatatype* individual::currentthreaddata()
 
 individual* individual::extraindi(unsigned k)
 {
-    if (!pop || threadnbr == 0xFFFFFFFFu)
+    const unsigned each = extraindisperoperator();
+    if (!pop || threadnbr == 0xFFFFFFFFu || k >= each)
         return nullptr;
-    const size_t index = size_t(pop->popsize) + size_t(threadnbr) * extraindisperoperator() + (threadnbr ? 2 : 0) + k;
+    const size_t index = size_t(pop->popsize) + size_t(threadnbr) * each + (threadnbr ? 2 : 0) + k;
     if (index >= size_t(pop->popsize) + pop->nbrextraindis)
         return nullptr;
     individual* x = pop->indis[index];

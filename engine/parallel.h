@@ -1,7 +1,8 @@
 // The work inside one job (distances of genes to clusters, assignment
 // passes, the mixture's densities, sums over the data) spread over the
-// machine's cores. Jobs themselves stay sequential: only loops whose result
-// cannot depend on how they are split run here.
+// machine's cores, and a phase's jobs side by side (engine/jobbatch.cpp),
+// whose own loops then run on their own threads. Only work whose result
+// cannot depend on how it is split runs here.
 //
 // A loop is cut into parts of a fixed size that depends only on the loop,
 // never on the number of threads; parts are claimed by whoever is free, the

@@ -105,6 +105,16 @@ population::population(individual& best, unsigned size, unsigned niche, unsigned
     try {
         extraperthread = best.extraindisperoperator();
         nbrextraindis = (nbrthreads + 1) * extraperthread;
+        // Jobs side by side need each thread's scratch individuals and a
+        // copy per member a phase changes (a crossing also copies its parents).
+        const uint32_t threads = std::min<uint32_t>(workthreads(), MAXENGINETHREADS);
+        if (threads > 1 && popsize > 1) {
+            maxslots = std::min<uint32_t>(threads, popsize);
+            nbrextraindis = std::max(nbrthreads, maxslots) * extraperthread + extraperthread + 2;
+            copybase = popsize + nbrextraindis;
+            batchcopies = 2 * popsize;
+            nbrextraindis += batchcopies;
+        }
         scratchfit = newfitness();
         genbestfit = newfitness();
         prevbestfit = newfitness();
@@ -194,6 +204,7 @@ population::~population()
     GUIenabled = 0;
     if (bestcopy)
         bestcopy->beforeshutdown();
+    endbatches();
     if (--popcount == 0)
         parepilogue();
     delete traceguard;

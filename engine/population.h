@@ -49,6 +49,15 @@ constexpr uint32_t MAXPOPSIZE = 65535;
 constexpr uint32_t MAXTRACELENGTH = 65535;
 constexpr uint16_t TRACEEND = 0xFFFF;
 
+// Sets the seed word a job's individual draws from.
+void installjobseed(individual* x, uint32_t seed);
+// The copy takes x's solution and thread binding.
+void copymember(individual* copy, individual* x);
+// Adds one to a counter; inside a job run side by side, once the job is kept.
+void countinjob(uint32_t& counter);
+// The calling thread runs a job side by side with others.
+bool insidesidejob();
+
 // The trace's age list: one node per entry (node i stands for entry i) plus
 // a head and a tail, from the least to the most recently used entry.
 class ageorder {
@@ -115,6 +124,29 @@ public:
     // Jobs and thread data.
     signed char parexecloop(char phase);
     bool dothejob(wrk2dorec* rec);
+    // Runs a mutation or evaluation job on its member t.
+    void memberjob(wrk2dorec* rec, individual* t);
+    // Runs a mutation job's tries on t; false when a fast stop cut it short.
+    bool mutatejob(individual* t, bool strong);
+    // Runs the phase's pending jobs side by side when the machine and the
+    // jobs allow it, with the same results as one after another; false when
+    // they must run one by one.
+    bool runtogether();
+    void runjobinslot(uint32_t job, uint32_t slot);
+    // Runs a job until it can be kept, then adds its counts.
+    void runandkeep(uint32_t job, uint32_t slot);
+    // Waits for the earlier jobs and checks what the job called new.
+    void settleguesses();
+    // The member i as a duplicate test made by x sees it.
+    individual* memberview(uint32_t i, individual* x);
+    // A duplicate test inside a job run side by side: 1 or 0 when that is its
+    // answer already, -1 when the test proper is to be made (the earlier jobs
+    // are done), -2 outside such a job.
+    int jobunique(individual* x, unsigned k);
+    // Lends x's thread to a member the test must evaluate.
+    void lendthread(individual* cand, individual* x);
+    // x's entry in the trace of visited solutions, or TRACEEND (nothing changes).
+    uint16_t traceentryof(individual* x);
     void cross2posts(wrk2dorec* rec);
     bool parprologue();
     void parepilogue();
@@ -242,6 +274,17 @@ public:
     threaddatatype* masterthreaddata = nullptr;
     threaddatatype** slavethreaddata = nullptr;
     uint32_t nbrslavethreaddata = 0;
+    // Jobs side by side: at most this many at once (0: one by one), each on
+    // its own thread-data record; the copies of members a phase needs start
+    // at indis[copybase].
+    uint32_t maxslots = 0;
+    uint32_t copybase = 0, batchcopies = 0;
+    struct jobbatch;
+    jobbatch* batch = nullptr;
+    // Jobs run again because a solution they called new was an earlier
+    // job's result.
+    uint32_t jobsrunagain = 0;
+    void endbatches();
 
     // Job table.
     wrk2dorec* jobs = nullptr;

@@ -3,6 +3,7 @@
 
 #include "engine/callbacks.h"
 #include "engine/cinterface.h"
+#include "engine/population.h"
 #include "engine/shellhost.h"
 
 #include <algorithm>
@@ -133,7 +134,9 @@ void cwritef(uint32_t attribute, const char* format, ...)
 
 void wrkwritef(const char* format, ...)
 {
-    if (!monitoravailable)
+    // The monitor follows the engine's own task: jobs run side by side
+    // would interleave their lines.
+    if (!monitoravailable || insidesidejob())
         return;
     va_list ap;
     va_start(ap, format);

@@ -161,13 +161,13 @@ void population::newtrace(individual* x)
 {
     if (!traceon)
         return;
+    const uint16_t found = traceentryof(x);
+    if (found != TRACEEND) {
+        touchtrace(found);
+        return;
+    }
     const uint32_t h = x->currenthash();
     const uint32_t chain = h % TRACELENGTH;
-    for (uint16_t e = traceheads[chain]; e != TRACEEND; e = tracenext(e))
-        if (tracehash(e) == h && *x == *tracestamp(e)) {
-            touchtrace(e);
-            return;
-        }
     uint32_t e;
     if (tracefree > 0) {
         e = --tracefree;
@@ -197,27 +197,39 @@ bool population::unique(individual* x, unsigned k)
 {
     if (k == 0 || k > popsize)
         k = popsize;
+    const int early = jobunique(x, k);
+    if (early >= 0)
+        return early != 0;
+    const bool injob = early == -1;
     for (uint32_t i = 0; i < k; ++i) {
-        individual* cand = indis[i];
-        if (x->threadnbr == 0 && cand->workcopy)
-            cand = cand->workcopy;
+        individual* cand = memberview(i, x);
         if (!cand || cand == x)
             continue;
-        if (*cand == *x) {
+        if (*x == *cand) {
+            if (injob)
+                lendthread(cand, x);
             cand->eval();
             x->eval();
             return *x->fitness > *cand->fitness ? x->betterold(cand) : false;
         }
     }
-    if (traceon) {
-        const uint32_t h = x->currenthash();
-        for (uint16_t e = traceheads[h % TRACELENGTH]; e != TRACEEND; e = tracenext(e))
-            if (tracehash(e) == h && *x == *tracestamp(e)) {
-                touchtrace(e);
-                bestcopy->eval();
-                x->eval();
-                return *x->fitness > *bestcopy->fitness ? x->betterold(nullptr) : false;
-            }
+    const uint16_t e = traceentryof(x);
+    if (e != TRACEEND) {
+        touchtrace(e);
+        bestcopy->eval();
+        x->eval();
+        return *x->fitness > *bestcopy->fitness ? x->betterold(nullptr) : false;
     }
     return true;
+}
+
+uint16_t population::traceentryof(individual* x)
+{
+    if (!traceon)
+        return TRACEEND;
+    const uint32_t h = x->currenthash();
+    for (uint16_t e = traceheads[h % TRACELENGTH]; e != TRACEEND; e = tracenext(e))
+        if (tracehash(e) == h && *x == *tracestamp(e))
+            return e;
+    return TRACEEND;
 }

@@ -21,45 +21,65 @@ namespace {
 // gene by gene from the profiles, at the same values.
 constexpr size_t MAXCOLUMNBYTES = size_t(256) << 20;
 
-float* columns = nullptr;
-uint32_t columnstride = 0;
-float* const* columnsource = nullptr;
+// A column copy of a table of profiles: the instance's working profiles,
+// and the mixture's auxiliary profiles its starting k-means runs on.
+struct columncopy {
+    float* columns = nullptr;
+    uint32_t stride = 0;
+    float* const* source = nullptr;
+
+    void drop()
+    {
+        free(columns);
+        columns = nullptr;
+        source = nullptr;
+        stride = 0;
+    }
+
+    void make(float* const* rows, uint32_t genes)
+    {
+        drop();
+        const uint32_t d = nbrmeasures;
+        if (!rows || !genes || !d || (size_t(genes) + COLUMNPANEL) * d * sizeof(float) > MAXCOLUMNBYTES)
+            return;
+        for (uint32_t o = 0; o < genes; ++o)
+            if (!rows[o])
+                return;
+        // The last panel is padded to its full width.
+        const size_t panels = (size_t(genes) + COLUMNPANEL - 1) / COLUMNPANEL;
+        // On cache-line boundaries, so that a tile of 16 genes is one line.
+        const size_t bytes = panels * COLUMNPANEL * d * sizeof(float);
+        float* c = static_cast<float*>(kv_tablealloc(bytes));
+        if (!c)
+            return;
+        // Each panel is its own, so the panels are filled on every core; only
+        // the last one's padding is cleared.
+        parallelparts(panels, 1, [&](size_t begin, size_t end, size_t) {
+            for (size_t panel = begin; panel < end; ++panel) {
+                float* base = c + panel * COLUMNPANEL * d;
+                const uint32_t first = uint32_t(panel * COLUMNPANEL);
+                const uint32_t width = std::min(COLUMNPANEL, genes - first);
+                if (width < COLUMNPANEL)
+                    for (uint32_t j = 0; j < d; ++j)
+                        std::fill(base + size_t(j) * COLUMNPANEL + width, base + size_t(j + 1) * COLUMNPANEL, 0.0f);
+                for (uint32_t i = 0; i < width; ++i) {
+                    const float* p = rows[first + i];
+                    for (uint32_t j = 0; j < d; ++j)
+                        base[size_t(j) * COLUMNPANEL + i] = p[j];
+                }
+            }
+        });
+        columns = c;
+        stride = COLUMNPANEL;
+        source = rows;
+    }
+};
+
+columncopy working, auxiliary;
 
 void makecolumns(uint32_t genes)
 {
-    const uint32_t d = nbrmeasures;
-    if (!genes || !d || (size_t(genes) + COLUMNPANEL) * d * sizeof(float) > MAXCOLUMNBYTES)
-        return;
-    for (uint32_t o = 0; o < genes; ++o)
-        if (!instwrkdata[o])
-            return;
-    // The last panel is padded to its full width.
-    const size_t panels = (size_t(genes) + COLUMNPANEL - 1) / COLUMNPANEL;
-    // On cache-line boundaries, so that a tile of 16 genes is one line.
-    const size_t bytes = panels * COLUMNPANEL * d * sizeof(float);
-    float* c = static_cast<float*>(kv_tablealloc(bytes));
-    if (!c)
-        return;
-    // Each panel is its own, so the panels are filled on every core; only
-    // the last one's padding is cleared.
-    parallelparts(panels, 1, [&](size_t begin, size_t end, size_t) {
-        for (size_t panel = begin; panel < end; ++panel) {
-            float* base = c + panel * COLUMNPANEL * d;
-            const uint32_t first = uint32_t(panel * COLUMNPANEL);
-            const uint32_t width = std::min(COLUMNPANEL, genes - first);
-            if (width < COLUMNPANEL)
-                for (uint32_t j = 0; j < d; ++j)
-                    std::fill(base + size_t(j) * COLUMNPANEL + width, base + size_t(j + 1) * COLUMNPANEL, 0.0f);
-            for (uint32_t i = 0; i < width; ++i) {
-                const float* p = instwrkdata[first + i];
-                for (uint32_t j = 0; j < d; ++j)
-                    base[size_t(j) * COLUMNPANEL + i] = p[j];
-            }
-        }
-    });
-    columns = c;
-    columnstride = COLUMNPANEL;
-    columnsource = instwrkdata;
+    working.make(instwrkdata, genes);
 }
 
 } // namespace
@@ -89,10 +109,7 @@ bool makeinstwrkdata(uint32_t genes)
 void refreshworkcolumns(uint32_t genes)
 {
     ++workdataversion;
-    free(columns);
-    columns = nullptr;
-    columnsource = nullptr;
-    columnstride = 0;
+    working.drop();
     if (instwrkdata)
         makecolumns(genes);
 }
@@ -100,10 +117,7 @@ void refreshworkcolumns(uint32_t genes)
 void freeinstwrkdata()
 {
     ++workdataversion;
-    free(columns);
-    columns = nullptr;
-    columnsource = nullptr;
-    columnstride = 0;
+    working.drop();
     kv_free(instwrkdata);
     kv_free(instwrkdata4mean);
     instwrkdata = instwrkdata4mean = nullptr;
@@ -145,8 +159,18 @@ void freeglobalmean()
 
 const float* workcolumns(float* const* profiles, uint32_t* stride)
 {
-    if (!columns || profiles != columnsource)
-        return nullptr;
-    *stride = columnstride;
-    return columns;
+    for (const columncopy* c : {&working, &auxiliary})
+        if (c->columns && profiles == c->source) {
+            *stride = c->stride;
+            return c->columns;
+        }
+    return nullptr;
+}
+
+void setauxcolumns(float* const* profiles, uint32_t genes)
+{
+    if (profiles)
+        auxiliary.make(profiles, genes);
+    else
+        auxiliary.drop();
 }

@@ -59,3 +59,6 @@ void freeglobalmean();
 // The column copy of `profiles` when it was made from that table, with its
 // panels' width in `stride` (see columnrun), else null.
 const float* workcolumns(float* const* profiles, uint32_t* stride);
+// Makes the column copy of a second table (the mixture's auxiliary
+// profiles), or drops it (null).
+void setauxcolumns(float* const* profiles, uint32_t genes);

@@ -1391,7 +1391,7 @@ bool chipindi::initindi(int mode)
         GUIenabled = 1;
     }
     if (ci)
-        ++ci->nbrinit;
+        countinjob(ci->nbrinit);
     acquirethreaddata();
     resetindi();
 

@@ -11,6 +11,9 @@
 #include <algorithm>
 #include <cmath>
 #include <vector>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -212,6 +215,39 @@ __attribute__((target_clones("avx2", "default"))) void addterms(double* q, const
         q[i] += term(col[i], m, s, v);
 }
 
+#if defined(__x86_64__)
+// The same terms eight at a time, where the processor divides eight doubles
+// in about the time it divides four: the same operations in the same order.
+__attribute__((target("avx512f"))) void addtermswide(double* q, const float* col, uint32_t nb, float m, double s,
+                                                     float v)
+{
+    const __m512d mm = _mm512_set1_pd(double(m)), ss = _mm512_set1_pd(s), vv = _mm512_set1_pd(double(v));
+    uint32_t i = 0;
+    for (; i + 8 <= nb; i += 8) {
+        const __m512d d = _mm512_mul_pd(_mm512_sub_pd(_mm512_maskz_cvtps_pd(__mmask8(0xFF), _mm256_loadu_ps(col + i)), mm), ss);
+        _mm512_storeu_pd(q + i, _mm512_add_pd(_mm512_loadu_pd(q + i), _mm512_div_pd(_mm512_mul_pd(d, d), vv)));
+    }
+    for (; i < nb; ++i)
+        q[i] += term(col[i], m, s, v);
+}
+
+using termsfn = void (*)(double*, const float*, uint32_t, float, double, float);
+termsfn termadder()
+{
+    static const termsfn f = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512f") ? termsfn(addtermswide) : termsfn(addterms);
+    }();
+    return f;
+}
+#else
+using termsfn = void (*)(double*, const float*, uint32_t, float, double, float);
+termsfn termadder()
+{
+    return addterms;
+}
+#endif
+
 } // namespace
 
 namespace {
@@ -233,13 +269,14 @@ void lineblocks(float* out, const float* mean, double lognorm, const float* var,
     const uint32_t d = nbrmeasures;
     const double s = scalefactor;
     double q[BLOCK];
+    const termsfn add = termadder();
     for (size_t o0 = b; o0 < e;) {
         const uint32_t nb = runinpanel(stride, o0, e - o0 < BLOCK ? e - o0 : BLOCK);
         const float* run = columnrun(columns, stride, d, o0);
         for (uint32_t i = 0; i < nb; ++i)
             q[i] = 0.0;
         for (uint32_t j = 0; j < d; ++j)
-            addterms(q, run + size_t(j) * stride, nb, mean[j], s, var[j]);
+            add(q, run + size_t(j) * stride, nb, mean[j], s, var[j]);
         for (uint32_t i = 0; i < nb; ++i)
             out[o0 + i] = float(-0.5 * q[i] - lognorm);
         o0 += nb;

@@ -101,6 +101,7 @@ void ks2instance::freeinstance()
     if (!beingdestroyed)
         chipinstance::freeinstance();
     release(objnoisep);
+    setauxcolumns(nullptr, 0);
     release(instauxdata);
 }
 
@@ -352,6 +353,7 @@ bool ks2instance::makeauxdata()
         logmindetval = logmindetval + 2.0 * std::log(t);
     }
 
+    setauxcolumns(nullptr, 0);
     release(instauxdata);
     instauxdata = kv_alloc_array<float*>(genes);
     if (!instauxdata) {
@@ -360,6 +362,8 @@ bool ks2instance::makeauxdata()
     }
     for (uint32_t o = 0; o < genes; ++o)
         instauxdata[o] = objdata[o]->auxdata;
+    // The starting k-means reads them column by column.
+    setauxcolumns(instauxdata, genes);
     // The means may be kept over either table.
     setmeanscale(instwrkdata4mean, instauxdata, genes);
     return true;

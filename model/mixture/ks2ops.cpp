@@ -161,7 +161,7 @@ double ks2indi::confidence(uint32_t obj) const
 void ks2indi::mutate()
 {
     if (chipinstance* ci = chipinst())
-        ++ci->nbrmutate;
+        countinjob(ci->nbrmutate);
     if (!gmixcost) {
         chipindi::mutate();
         return;
@@ -182,7 +182,7 @@ void ks2indi::mutate()
 void ks2indi::crossover(individual& p2, individual& c1, individual& c2)
 {
     if (chipinstance* ci = chipinst())
-        ++ci->nbrcross;
+        countinjob(ci->nbrcross);
     groupoide& other = static_cast<groupoide&>(p2);
     if (nbrgroups == 0 || other.nbrgroups == 0) {
         c1 = *this;

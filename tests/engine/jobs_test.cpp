@@ -164,7 +164,7 @@ TEST_F(Jobs, ScratchIndividualsFollowTheMembers)
     CROSSBESTMATE = 1;
     build(6);
     load();
-    ASSERT_EQ(pop->nbrextraindis, 2u);
+    ASSERT_EQ(pop->extraperthread, 2u);
     individual* x = member(3)->extraindi(0);
     EXPECT_EQ(x, pop->indis[6]);
     EXPECT_EQ(x->threadnbr, 0u);

@@ -37,33 +37,36 @@ struct runresult {
     std::vector<uint64_t> costs;
 };
 
-class SharedWork : public ClusterTest, public ::testing::WithParamInterface<runcase> {
+// What a run leaves, and how many jobs run side by side were run again.
+struct runoutcome : runresult {
+    uint32_t evaluations = 0;
+    uint32_t generation = 0;
+    uint32_t runagain = 0;
+};
+
+class SeededRuns : public ClusterTest {
 protected:
-    ~SharedWork() override
+    ~SeededRuns() override
     {
         setworkthreads(0);
         workgrainlimit = 0;
     }
 
-    runresult run(const char* threads, size_t grainlimit)
+    runoutcome runon(const std::string& data, uint32_t clusters, const char* parameters,
+                     const std::vector<std::string>& args, int generations, size_t grainlimit)
     {
-        const runcase& c = GetParam();
-        const std::string data =
-            c.data == source::sample    ? (std::filesystem::path(KV_SOURCE_DIR) / "data" / "golub-leukemia.csv").string()
-            : c.data == source::bladder ? bladder()
-                                        : writefile("data.csv", clustereddata(700, 9, 6, 11, 0.8, 0.05));
         resetengine();
         Seed2 = 57615761u;
-        loadpath(data, c.clusters, c.parameters, {"-p4", "-a2", "-r4242", threads});
+        loadpath(data, clusters, parameters, args);
         workgrainlimit = grainlimit;
-        runresult r;
+        runoutcome r;
         if (HasFatalFailure())
             return r;
         pop()->initpopulation();
-        for (int g = 0; g < 2; ++g)
+        for (int g = 0; g < generations; ++g)
             pop()->onegeneration(1);
         workgrainlimit = 0;
-        const std::string path = (dir / (std::string("sol") + threads + ".txt")).string();
+        const std::string path = (dir / (std::string("sol") + args.back() + ".txt")).string();
         FILE* f = fopen(path.c_str(), "w");
         EXPECT_NE(f, nullptr);
         if (f) {
@@ -77,10 +80,26 @@ protected:
             memcpy(&bits, &v, sizeof bits);
             r.costs.push_back(bits);
         }
+        r.evaluations = pop()->nbrevals;
+        r.generation = pop()->generation;
+        r.runagain = pop()->jobsrunagain;
         ga_cleanup();
         deleteapplication();
         freedataset();
         return r;
+    }
+};
+
+class SharedWork : public SeededRuns, public ::testing::WithParamInterface<runcase> {
+protected:
+    runresult run(const char* threads, size_t grainlimit)
+    {
+        const runcase& c = GetParam();
+        const std::string data =
+            c.data == source::sample    ? (std::filesystem::path(KV_SOURCE_DIR) / "data" / "golub-leukemia.csv").string()
+            : c.data == source::bladder ? bladder()
+                                        : writefile("data.csv", clustereddata(700, 9, 6, 11, 0.8, 0.05));
+        return runon(data, c.clusters, c.parameters, {"-p4", "-a2", "-r4242", threads}, 2, grainlimit);
     }
 
     static std::string bladder()
@@ -108,6 +127,39 @@ TEST_P(SharedWork, OneTwoAndAllThreadsAgree)
         EXPECT_EQ(other.solution, one.solution) << threads;
         EXPECT_EQ(other.costs, one.costs) << threads;
     }
+}
+
+// A generation's jobs run side by side, and a duplicate test in one of them
+// sees the population as one job after another would: the jobs before it
+// done, the later ones not begun. Few genes in tight clusters give many
+// duplicates, so some jobs call new a solution that an earlier job's result
+// turns out to equal, and run again; the run stays the one-thread run.
+TEST_F(SeededRuns, JobsSideBySideGiveTheOneByOneRun)
+{
+    const std::string data = writefile("tight.csv", clustereddata(48, 4, 3, 5, 0.15));
+    const struct {
+        const char* name;
+        const char* parameters;
+    } criteria[] = {{"closest", "PARdisttype Euclidean distance\n"},
+                    {"mixture", "PARdisttype Euclidean distance\nPARgrptype Gaussian mixture\nPARgmixfast Yes\n"}};
+    uint32_t runagain = 0;
+    for (const auto& c : criteria) {
+        const runoutcome one = runon(data, 3, c.parameters, {"-p16", "-a100", "-r4242", "-t10"}, 25, 0);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_FALSE(one.solution.empty());
+        EXPECT_EQ(one.runagain, 0u) << c.name;
+        for (const char* threads : {"-t20", "-t80"}) {
+            const runoutcome many = runon(data, 3, c.parameters, {"-p16", "-a100", "-r4242", threads}, 25, 0);
+            ASSERT_FALSE(HasFatalFailure());
+            EXPECT_EQ(many.solution, one.solution) << c.name << threads;
+            EXPECT_EQ(many.costs, one.costs) << c.name << threads;
+            EXPECT_EQ(many.evaluations, one.evaluations) << c.name << threads;
+            EXPECT_EQ(many.generation, one.generation) << c.name << threads;
+            runagain += many.runagain;
+        }
+    }
+    // The fixture must reach the case it is made for.
+    EXPECT_GT(runagain, 0u);
 }
 
 // Helpers that are told to stop before they first run (the count changed
