@@ -204,8 +204,9 @@ bool population::runtogether()
         standin(r.target, c.target, c.targetstamp);
         if (r.code == JOBCROSS) {
             standin(r.second, c.second, c.secondstamp);
-            c.parent1 = indis[next++];
-            c.parent2 = indis[next++];
+            // A test in an earlier job may evaluate a parent: copied now.
+            copymember(c.parent1 = indis[next++], indis[r.parent1]);
+            copymember(c.parent2 = indis[next++], indis[r.parent2]);
         }
     }
 
@@ -273,10 +274,6 @@ void population::runandkeep(uint32_t j, uint32_t slot)
         current.guesses.clear();
         current.doomed = false;
         current.counts.clear();
-        if (r.code == JOBCROSS) {
-            copymember(c.parent1, indis[r.parent1]);
-            copymember(c.parent2, indis[r.parent2]);
-        }
         runjobinslot(j, slot);
         if (!current.guesses.empty())
             settleguesses();
@@ -291,6 +288,10 @@ void population::runandkeep(uint32_t j, uint32_t slot)
             individual* s = indis[r.second];
             *s = *c.second;
             s->genstamp = c.secondstamp;
+            // The earlier jobs are done and the later ones wait for this
+            // one before any test: the parents hold still.
+            copymember(c.parent1, indis[r.parent1]);
+            copymember(c.parent2, indis[r.parent2]);
         }
     }
     for (const auto& count : current.counts)
@@ -298,14 +299,18 @@ void population::runandkeep(uint32_t j, uint32_t slot)
     current = {};
 }
 
+void population::waitforearlier(uint32_t j)
+{
+    jobbatch& b = *batch;
+    std::unique_lock<std::mutex> hold(b.lock);
+    b.turn.wait(hold, [&b, j] { return b.prefix >= j; });
+}
+
 void population::settleguesses()
 {
     jobbatch& b = *batch;
     const uint32_t j = current.job;
-    {
-        std::unique_lock<std::mutex> hold(b.lock);
-        b.turn.wait(hold, [&b, j] { return b.prefix >= j; });
-    }
+    waitforearlier(j);
     for (uint32_t k = 0; k < j && !current.doomed; ++k) {
         const wrk2dorec& r = jobs[b.order[k]];
         if (r.code != JOBCROSS && r.code != JOBMUTATE && r.code != JOBSTRONGMUTATE)
@@ -403,10 +408,7 @@ int population::jobunique(individual* x, unsigned k)
             return 1;
         }
     }
-    {
-        std::unique_lock<std::mutex> hold(b.lock);
-        b.turn.wait(hold, [&b, j] { return b.prefix >= j; });
-    }
+    waitforearlier(j);
     if (!current.guesses.empty())
         settleguesses();
     return current.doomed ? 1 : -1;

@@ -137,6 +137,8 @@ public:
     void runandkeep(uint32_t job, uint32_t slot);
     // Waits for the earlier jobs and checks what the job called new.
     void settleguesses();
+    // Waits until the jobs before job j are done.
+    void waitforearlier(uint32_t j);
     // The member i as a duplicate test made by x sees it.
     individual* memberview(uint32_t i, individual* x);
     // A duplicate test inside a job run side by side: 1 or 0 when that is its
