@@ -108,18 +108,9 @@ bool insidesidejob()
 
 void population::endbatches()
 {
-    if (slavethreaddata) {
-        for (uint32_t i = 0; i < nbrslavethreaddata; ++i)
-            if (threaddatatype* td = slavethreaddata[i]) {
-                if (inst) {
-                    inst->freethreaddata(td);
-                    inst->deletethreaddata(td);
-                } else {
-                    delete td;
-                }
-            }
-        delete[] slavethreaddata;
-    }
+    for (uint32_t i = 0; i < nbrslavethreaddata; ++i)
+        freerecord(slavethreaddata[i]);
+    delete[] slavethreaddata;
     slavethreaddata = nullptr;
     nbrslavethreaddata = 0;
     delete batch;
@@ -128,10 +119,7 @@ void population::endbatches()
 
 bool population::runtogether()
 {
-    if (!maxslots || !inst || crossstatson || splitcross || popsize > batchcopies ||
-        !dynamic_cast<groupoide*>(indis[0]))
-        return false;
-    if (workthreads() < 2)
+    if (!maxslots || !inst || crossstatson || splitcross || workthreads() < 2 || !dynamic_cast<groupoide*>(indis[0]))
         return false;
     if (!batch)
         batch = new jobbatch;
@@ -172,10 +160,9 @@ bool population::runtogether()
         delete[] slavethreaddata;
         slavethreaddata = grown;
         for (uint32_t i = nbrslavethreaddata; i < slots; ++i) {
-            threaddatatype* td = nullptr;
-            if (!inst->newthreaddata(&td) || !td)
+            threaddatatype* td = newrecord();
+            if (!td)
                 return false;
-            td->word0 = 0;
             slavethreaddata[i] = td;
             nbrslavethreaddata = i + 1;
             if (!inst->allocthreaddata(td))

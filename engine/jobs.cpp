@@ -299,26 +299,39 @@ void population::releasemasterthreaddata()
 {
     // The slots' records are sized for the same instance.
     endbatches();
-    if (!masterthreaddata)
+    freerecord(masterthreaddata);
+    masterthreaddata = nullptr;
+}
+
+threaddatatype* population::newrecord()
+{
+    threaddatatype* td = nullptr;
+    if (!inst || !inst->newthreaddata(&td) || !td)
+        return nullptr;
+    td->word0 = 0;
+    return td;
+}
+
+void population::freerecord(threaddatatype* td)
+{
+    if (!td)
         return;
     if (inst) {
-        inst->freethreaddata(masterthreaddata);
-        inst->deletethreaddata(masterthreaddata);
+        inst->freethreaddata(td);
+        inst->deletethreaddata(td);
     } else {
-        delete masterthreaddata;
+        delete td;
     }
-    masterthreaddata = nullptr;
 }
 
 bool population::makemasterthreaddata()
 {
     releasemasterthreaddata();
-    threaddatatype* td = nullptr;
-    if (!inst || !inst->newthreaddata(&td) || !td) {
+    threaddatatype* td = newrecord();
+    if (!td) {
         message(0, "Can't create threaddata.");
         return false;
     }
-    td->word0 = 0;
     masterthreaddata = td;
     inst->allocthreaddata(td);
     return true;

@@ -163,6 +163,10 @@ public:
     // Makes the master's thread-data record anew; false when the instance cannot.
     bool makemasterthreaddata();
     void releasemasterthreaddata();
+    // A thread-data record of the instance (null when it cannot make one),
+    // and its release.
+    threaddatatype* newrecord();
+    void freerecord(threaddatatype* td);
     // Binds an individual to the master thread.
     void bindtomaster(individual* x);
     // The thread-data record of an engine thread, or null.

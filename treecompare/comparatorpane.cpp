@@ -291,6 +291,21 @@ void GraphComperator::PaintOneClassificationLinks(char column, char fast)
 
 namespace {
 
+// The width of the wider of a link's two numbers: its count and, when the
+// filter hid some, how many.
+int countswidth(const GraphComperator::linklabel& at)
+{
+    int width = 0;
+    for (int v : {at.count, at.count - at.fullcount}) {
+        char text[32];
+        snprintf(text, sizeof text, "%d", v);
+        width = std::max(width, getstringwidth ? getstringwidth(getgrdevice(), text) : 6 * int(strlen(text)));
+        if (at.count == at.fullcount)
+            break;
+    }
+    return width;
+}
+
 // A count box about (mx, my): its edges by the kind of count, and where its
 // numbers start. Numbers too wide for the usual 30 pixels widen the box
 // around them, so that no digit reaches past its box into a neighbour's.
@@ -299,13 +314,7 @@ void labelbox(GraphComperator::linklabel& at, int mx, int my)
     at.cx = mx, at.cy = my;
     if (at.outlier) {
         // Plain texts right of the point: the count, and below it what the filter hid.
-        char text[32];
-        snprintf(text, sizeof text, "%d", at.count);
-        int width = getstringwidth ? getstringwidth(getgrdevice(), text) : 6 * int(strlen(text));
-        if (at.count != at.fullcount) {
-            snprintf(text, sizeof text, "%d", at.count - at.fullcount);
-            width = std::max(width, getstringwidth ? getstringwidth(getgrdevice(), text) : 6 * int(strlen(text)));
-        }
+        const int width = countswidth(at);
         const bool two = at.count != at.fullcount;
         at.textx = mx + 5;
         at.left = mx + 3, at.right = mx + 7 + width;
@@ -318,13 +327,7 @@ void labelbox(GraphComperator::linklabel& at, int mx, int my)
         at.textx = mx - 3;
         return;
     }
-    char text[32];
-    snprintf(text, sizeof text, "%d", at.count);
-    int width = getstringwidth ? getstringwidth(getgrdevice(), text) : 6 * int(strlen(text));
-    if (at.count != at.fullcount) {
-        snprintf(text, sizeof text, "%d", at.count - at.fullcount);
-        width = std::max(width, getstringwidth ? getstringwidth(getgrdevice(), text) : 6 * int(strlen(text)));
-    }
+    const int width = countswidth(at);
     // The shaded text reaches a pixel further; 8 pixels of box stay left of it.
     const int half = std::max(15, (width + 1) / 2 + 4);
     const int tall = at.count == at.fullcount ? 7 : 14;

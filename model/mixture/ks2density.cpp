@@ -215,6 +215,8 @@ __attribute__((target_clones("avx2", "default"))) void addterms(double* q, const
         q[i] += term(col[i], m, s, v);
 }
 
+using termsfn = void (*)(double*, const float*, uint32_t, float, double, float);
+
 #if defined(__x86_64__)
 // The same terms eight at a time, where the processor divides eight doubles
 // in about the time it divides four: the same operations in the same order.
@@ -231,7 +233,6 @@ __attribute__((target("avx512f"))) void addtermswide(double* q, const float* col
         q[i] += term(col[i], m, s, v);
 }
 
-using termsfn = void (*)(double*, const float*, uint32_t, float, double, float);
 termsfn termadder()
 {
     static const termsfn f = [] {
@@ -241,7 +242,6 @@ termsfn termadder()
     return f;
 }
 #else
-using termsfn = void (*)(double*, const float*, uint32_t, float, double, float);
 termsfn termadder()
 {
     return addterms;
