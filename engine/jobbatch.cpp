@@ -21,8 +21,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -100,6 +102,8 @@ void countinjob(uint32_t& counter)
         }
     current.counts.emplace_back(&counter, 1u);
 }
+
+unsigned sidejobhold = 0;
 
 bool insidesidejob()
 {
@@ -212,6 +216,8 @@ bool population::runtogether()
                 slot = b.freeslots.back();
                 b.freeslots.pop_back();
             }
+            if (j == 0 && sidejobhold)
+                std::this_thread::sleep_for(std::chrono::microseconds(sidejobhold));
             runandkeep(uint32_t(j), slot);
             std::lock_guard<std::mutex> hold(b.lock);
             b.finished[j] = 1;

@@ -57,6 +57,9 @@ void copymember(individual* copy, individual* x);
 void countinjob(uint32_t& counter);
 // The calling thread runs a job side by side with others.
 bool insidesidejob();
+// Test seam: microseconds the first job of a phase run side by side waits
+// before it starts, so that the later ones meet it unfinished.
+extern unsigned sidejobhold;
 
 // The trace's age list: one node per entry (node i stands for entry i) plus
 // a head and a tail, from the least to the most recently used entry.

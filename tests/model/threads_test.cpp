@@ -50,6 +50,7 @@ protected:
     {
         setworkthreads(0);
         workgrainlimit = 0;
+        sidejobhold = 0;
     }
 
     runoutcome runon(const std::string& data, uint32_t clusters, const char* parameters,
@@ -137,6 +138,9 @@ TEST_P(SharedWork, OneTwoAndAllThreadsAgree)
 TEST_F(SeededRuns, JobsSideBySideGiveTheOneByOneRun)
 {
     const std::string data = writefile("tight.csv", clustereddata(48, 4, 3, 5, 0.15));
+    // The first job of each phase starts late, so the others meet it
+    // unfinished however the machine schedules them.
+    sidejobhold = 20000;
     const struct {
         const char* name;
         const char* parameters;
