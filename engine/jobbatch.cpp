@@ -55,6 +55,7 @@ constexpr uint32_t NOJOB = 0xFFFFFFFFu;
 // What the job on this thread has done so far.
 struct jobstate {
     uint32_t job = NOJOB;
+    uint32_t slot = 0;
     // The solutions it called new while earlier jobs still ran: group count,
     // then each object's group.
     std::vector<std::vector<uint32_t>> guesses;
@@ -108,6 +109,11 @@ unsigned sidejobhold = 0;
 bool insidesidejob()
 {
     return current.job != NOJOB;
+}
+
+uint32_t sidejobslot()
+{
+    return current.slot;
 }
 
 void population::endbatches()
@@ -264,6 +270,7 @@ void population::runandkeep(uint32_t j, uint32_t slot)
     const jobbatch::copies& c = b.made[j];
     for (;;) {
         current.job = j;
+        current.slot = slot;
         current.guesses.clear();
         current.doomed = false;
         current.counts.clear();
@@ -420,12 +427,25 @@ individual* population::memberview(uint32_t i, individual* x)
     return cand;
 }
 
-void population::lendthread(individual* cand, individual* x)
+FITTYPE* population::evalhere(individual* y, individual* x)
 {
-    // One after another every member is evaluated on the master's record;
-    // here on the testing job's own.
-    if (!cand->evalmask || cand->threadnbr == x->threadnbr)
-        return;
-    cand->threadnbr = x->threadnbr;
-    cand->assignthreaddata(threadrecord(x->threadnbr));
+    if (!y->evalmask || current.job == NOJOB || !batch || !batch->running)
+        return y->eval();
+    // On the job's own record; y and the record are then put back as they
+    // were, y's lines and the record's buffers cleared, so that no record
+    // names an individual a later job may be changing.
+    threaddatatype* td = threadrecord(x->threadnbr);
+    if (!td)
+        return y->eval();
+    const uint32_t ownthread = y->threadnbr, owner = td->ownerID;
+    y->threadnbr = x->threadnbr;
+    y->assignthreaddata(td);
+    y->eval();
+    if (td->ownerID == y->ID) {
+        y->unassignthreaddata();
+        td->ownerID = owner;
+    }
+    y->threadnbr = ownthread;
+    y->assignthreaddata(threadrecord(ownthread));
+    return y->fitness;
 }

@@ -9,6 +9,8 @@
 #include "engine/runflags.h"
 #include "engine/rvrandom.h"
 
+#include <atomic>
+
 void population::startjobs()
 {
     for (uint32_t i = 0; i < popsize; ++i)
@@ -392,6 +394,8 @@ bool individual::acquirethreaddata()
         return false;
     if (td->ownerID == ID)
         return false;
+    if (insidesidejob() && threadnbr != sidejobslot())
+        std::atomic_ref<uint32_t>(pop->foreignrecords).fetch_add(1, std::memory_order_relaxed);
     if (td->ownerID == 0xFFFFFFFFu) {
         assignthreaddata(td);
         td->ownerID = ID;

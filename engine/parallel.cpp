@@ -55,6 +55,7 @@ struct workpool {
     // The loop's description, written before it is published.
     partbody body = nullptr;
     void* context = nullptr;
+    uint32_t settings = 0;       // the caller's worksettings()
     size_t n = 0, grain = 0;
     unsigned cap = 0;            // 0: every core
     unsigned running = 0;        // helpers started + 1
@@ -92,7 +93,11 @@ struct workpool {
                 continue;
             const size_t b = size_t(part) * grain;
             const size_t e = b + grain < n ? b + grain : n;
+            uint32_t& mine = worksettings();
+            const uint32_t own = mine;
+            mine = settings;
             body(context, b, e, size_t(part));
+            mine = own;
             // The last part wakes a caller that went to sleep on the count.
             if (done.fetch_add(1, std::memory_order_acq_rel) + 1 == uint32_t(parts))
                 done.notify_one();
@@ -176,6 +181,7 @@ struct workpool {
         sizehelpers();
         body = f;
         context = c;
+        settings = worksettings();
         n = count;
         grain = g;
         done.store(0, std::memory_order_relaxed);
@@ -205,6 +211,12 @@ workpool& pool()
 }
 
 } // namespace
+
+uint32_t& worksettings()
+{
+    thread_local uint32_t word = 0;
+    return word;
+}
 
 unsigned workthreads()
 {

@@ -24,6 +24,13 @@ void setworkthreads(unsigned n);
 // The cap in force (0: every core).
 unsigned workthreadcap();
 
+// Settings of the calling thread that its loops' parts keep: the thread
+// that runs a part takes the caller's word for the part's time, so one job
+// can compute under a setting of its own while other jobs compute under
+// theirs. Its bits belong to the code that sets them (model/distance: the
+// correlation form).
+uint32_t& worksettings();
+
 // Test seam: when non-zero, every loop is cut into parts of at most this
 // many items, whatever its own part size (the results must not change).
 extern size_t workgrainlimit;

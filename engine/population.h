@@ -57,6 +57,8 @@ void copymember(individual* copy, individual* x);
 void countinjob(uint32_t& counter);
 // The calling thread runs a job side by side with others.
 bool insidesidejob();
+// The slot (thread number) of the job the calling thread runs side by side.
+uint32_t sidejobslot();
 // Test seam: microseconds the first job of a phase run side by side waits
 // before it starts, so that the later ones meet it unfinished.
 extern unsigned sidejobhold;
@@ -148,8 +150,6 @@ public:
     // answer already, -1 when the test proper is to be made (the earlier jobs
     // are done), -2 outside such a job.
     int jobunique(individual* x, unsigned k);
-    // Lends x's thread to a member the test must evaluate.
-    void lendthread(individual* cand, individual* x);
     // x's entry in the trace of visited solutions, or TRACEEND (nothing changes).
     uint16_t traceentryof(individual* x);
     void cross2posts(wrk2dorec* rec);
@@ -176,6 +176,15 @@ public:
     threaddatatype* threadrecord(uint32_t thread) const;
     // The individual of a given ID, or null.
     individual* findbyid(uint32_t id);
+    // Evaluates y where x is evaluated. One after another that is the
+    // master's record; in a job run side by side, the job's own, given back
+    // as it was at once, so that no record ever names an individual another
+    // job may be changing.
+    FITTYPE* evalhere(individual* y, individual* x);
+    // Thread-data records a job run side by side took that were not its own
+    // slot's: a job that did so could share scratch buffers or a seed with
+    // another (must stay 0).
+    uint32_t foreignrecords = 0;
 
     // Instance loading, snapshots, statistics runs and benchmarks.
     void attachinstance(instance* inst);

@@ -200,15 +200,12 @@ bool population::unique(individual* x, unsigned k)
     const int early = jobunique(x, k);
     if (early >= 0)
         return early != 0;
-    const bool injob = early == -1;
     for (uint32_t i = 0; i < k; ++i) {
         individual* cand = memberview(i, x);
         if (!cand || cand == x)
             continue;
         if (*x == *cand) {
-            if (injob)
-                lendthread(cand, x);
-            cand->eval();
+            evalhere(cand, x);
             x->eval();
             return *x->fitness > *cand->fitness ? x->betterold(cand) : false;
         }
@@ -216,7 +213,7 @@ bool population::unique(individual* x, unsigned k)
     const uint16_t e = traceentryof(x);
     if (e != TRACEEND) {
         touchtrace(e);
-        bestcopy->eval();
+        evalhere(bestcopy, x);
         x->eval();
         return *x->fitness > *bestcopy->fitness ? x->betterold(nullptr) : false;
     }

@@ -534,7 +534,7 @@ bool chipindi::betterold(individual* old)
     if (old) {
         individual* best = pop ? pop->bestcopy : nullptr;
         if (best) {
-            best->eval();
+            pop->evalhere(best, this);
             eval();
             if (!(*fitness > *best->fitness)) {
                 *old->fitness = *fitness;

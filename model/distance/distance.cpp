@@ -16,6 +16,29 @@ std::atomic<uint32_t> nbrgetdist{0};
 
 namespace {
 
+// The bits of worksettings() that hold the correlation form.
+constexpr uint32_t ARCCOSHELD = 1u, ARCCOSON = 2u;
+
+} // namespace
+
+bool arccosnow()
+{
+    const uint32_t w = worksettings();
+    return (w & ARCCOSHELD) ? (w & ARCCOSON) != 0 : arccospearson != 0;
+}
+
+arccosform::arccosform(bool on) : saved(worksettings())
+{
+    worksettings() = (saved & ~(ARCCOSHELD | ARCCOSON)) | ARCCOSHELD | (on ? ARCCOSON : 0u);
+}
+
+arccosform::~arccosform()
+{
+    worksettings() = saved;
+}
+
+namespace {
+
 constexpr double PI = 3.141592653589793;
 
 // Sums run in single precision in index order, as the clustering's results
@@ -54,9 +77,9 @@ float dotsum(const float* a, const float* b, uint32_t n)
     return r;
 }
 
-float corrfromr(double c)
+float corrfromr(double c, bool arccos)
 {
-    if (arccospearson) {
+    if (arccos) {
         if (c >= 1.0)
             return 0.0f;
         if (c <= -1.0)
@@ -93,9 +116,9 @@ inline void asinpart(const fourdoubles& t, fourdoubles& part)
 // corrfromr itself.
 KV_WIDEVECTORS void corrfromfour(const float* r, float* out)
 {
-    if (!arccospearson) {
+    if (!arccosnow()) {
         for (int i = 0; i < 4; ++i)
-            out[i] = corrfromr(double(r[i]));
+            out[i] = corrfromr(double(r[i]), false);
         return;
     }
     const fourdoubles x = {r[0], r[1], r[2], r[3]};
@@ -123,7 +146,7 @@ KV_WIDEVECTORS void corrfromfour(const float* r, float* out)
         memcpy(&above, &up, sizeof above);
         const double from = (double(below) + double(f)) * 0.5, to = (double(f) + double(above)) * 0.5;
         const bool inside = x[i] > -1.0 && x[i] < 1.0 && f > 0.0f && y[i] - from > 1e-13 && to - y[i] > 1e-13;
-        out[i] = inside ? f : corrfromr(x[i]);
+        out[i] = inside ? f : corrfromr(x[i], true);
     }
 }
 
@@ -143,7 +166,7 @@ float corrmissing(float r, float qa, float qb)
         c = r / std::sqrt(la);
     else
         c = r / std::sqrt(la * lb);
-    return corrfromr(c);
+    return corrfromr(c, arccosnow());
 }
 
 } // namespace
@@ -162,7 +185,7 @@ float distnocount(const float* a, const float* b)
     }
     if (nounknownvalues) {
         const float r = dotsum(a, b, n);
-        const float d = corrfromr(double(r));
+        const float d = corrfromr(double(r), arccosnow());
         return d < 0.0f ? 0.0f : d;
     }
     float r = 0.0f, qa = 0.0f, qb = 0.0f;
@@ -245,6 +268,7 @@ KV_WIDEVECTORS void distblock(float* const* outs, const float* const* means, uin
             }
         }
     }
+    const bool arccos = MODE == CORR && arccosnow();
     for (uint32_t l = 0; l < lines; ++l) {
         float* res = outs[l] + o0;
         for (uint32_t i = 0; i < nb; ++i) {
@@ -253,7 +277,7 @@ KV_WIDEVECTORS void distblock(float* const* outs, const float* const* means, uin
             } else if constexpr (MODE == EUCLIDMISSING) {
                 res[i] = shared[l][i] ? float(std::sqrt(double(acc[l][i]))) : MISSINGVALUE;
             } else if constexpr (MODE == CORR) {
-                const float v = corrfromr(double(acc[l][i]));
+                const float v = corrfromr(double(acc[l][i]), arccos);
                 res[i] = v < 0.0f ? 0.0f : v;
             } else {
                 res[i] = corrmissing(acc[l][i], qa[l][i], qb[l][i]);
@@ -455,7 +479,7 @@ void getdistpairsfrom(float* out, const float* const* means, const uint32_t* gen
 distanceerror distanceerrors()
 {
     distanceerror e;
-    if (!nounknownvalues || (NORMALIZEDATA && !arccospearson))
+    if (!nounknownvalues || (NORMALIZEDATA && !arccosnow()))
         return e;
     const double u = std::ldexp(1.0, -24), d = nbrmeasures;
     if (NORMALIZEDATA) {

@@ -9,7 +9,8 @@
 // the same operations on each gene in the same order (no fused
 // multiply-add), so the same bits. Clang cannot clone templates for targets
 // (the fuzz build).
-#if defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__) && !defined(__clang__)
+// ThreadSanitizer cannot start a program whose resolvers run before it does.
+#if defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__) && !defined(__clang__)
 #define KV_WIDEVECTORS __attribute__((target_clones("avx2", "default")))
 #else
 #define KV_WIDEVECTORS
@@ -21,7 +22,25 @@ extern unsigned char NORMALIZEDATA;
 // Non-zero: no value of the data set is missing (loops without tests).
 extern unsigned char nounknownvalues;
 // Non-zero: a correlation distance is arccos(r) / pi; zero: (1 - r) / 2.
+// The data set's setting: changed only between runs.
 extern unsigned char arccospearson;
+
+// The correlation form of the distances this thread computes (and the work
+// it shares out): arccospearson unless an arccosform holds it.
+bool arccosnow();
+// Holds the form for the distances of one piece of work on this thread (the
+// mixture's starting k-means takes the arc cosine under every correlation),
+// while other jobs go on with the data set's.
+class arccosform {
+public:
+    explicit arccosform(bool on);
+    ~arccosform();
+    arccosform(const arccosform&) = delete;
+    arccosform& operator=(const arccosform&) = delete;
+
+private:
+    uint32_t saved;
+};
 // Count of distance computations (a statistic: increments may be lost
 // between tasks, never torn).
 extern std::atomic<uint32_t> nbrgetdist;

@@ -355,7 +355,7 @@ uint64_t G2Obuff::keyof(const individual* x)
                               uint64_t(uintptr_t(columns)),
                               uint64_t(workdataversion),
                               uint64_t(indi->nbrobj) << 32 | nbrmeasures,
-                              uint64_t(NORMALIZEDATA) << 16 | uint64_t(arccospearson) << 8 | nounknownvalues};
+                              uint64_t(NORMALIZEDATA) << 16 | uint64_t(arccosnow()) << 8 | nounknownvalues};
     uint64_t h = 1469598103934665603ull;
     for (uint64_t v : parts)
         for (int b = 0; b < 64; b += 8)

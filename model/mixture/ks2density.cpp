@@ -208,8 +208,7 @@ namespace {
 // Adds one measure's terms to a block's sums. Each gene's sum keeps its own
 // order, so the wider vectors give the same bits; no fused multiply-add is
 // enabled in either version.
-__attribute__((target_clones("avx2", "default"))) void addterms(double* q, const float* col, uint32_t nb, float m,
-                                                                double s, float v)
+KV_WIDEVECTORS void addterms(double* q, const float* col, uint32_t nb, float m, double s, float v)
 {
     for (uint32_t i = 0; i < nb; ++i)
         q[i] += term(col[i], m, s, v);

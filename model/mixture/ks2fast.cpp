@@ -538,18 +538,19 @@ unsigned ks2indi::dokmeans(unsigned long k, char opt1, char opt2, char central, 
             // A starting partition from the distance k-means on the
             // auxiliary profiles.
             const uint8_t fast = gmixfast, asin = gmixasin;
-            const unsigned char arccos = arccospearson;
-            gmixfast = gmixasin = 0;
-            if (asin)
-                arccospearson = 1;
-            uncleang2o();
-            for (uint32_t o = 0; o < nbrobj; ++o)
-                outgid[o] = {double(MISSINGVALUE), NOCLUSTER};
-            data2aux();
-            chipindi::dokmeans(k, opt1, opt2, central, keep, seedsgiven, keepsingletons, keepseeds);
-            gmixfast = fast;
-            gmixasin = asin;
-            arccospearson = arccos;
+            {
+                // The arc cosine under the arc-sine transform, for this
+                // job's distances alone.
+                const arccosform form(asin || arccosnow());
+                gmixfast = gmixasin = 0;
+                uncleang2o();
+                for (uint32_t o = 0; o < nbrobj; ++o)
+                    outgid[o] = {double(MISSINGVALUE), NOCLUSTER};
+                data2aux();
+                chipindi::dokmeans(k, opt1, opt2, central, keep, seedsgiven, keepsingletons, keepseeds);
+                gmixfast = fast;
+                gmixasin = asin;
+            }
             aux2data();
             // No line may keep a distance where densities are expected.
             uncleang2o();

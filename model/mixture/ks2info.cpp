@@ -304,8 +304,7 @@ namespace {
 // One gene's squared scaled deviations added to the per-measure sums; the
 // sums are independent, so the wider vectors give the same bits (no fused
 // multiply-add in either version).
-__attribute__((target_clones("avx2", "default"))) void addsquares(double* sum, const float* v, const float* c,
-                                                                  uint32_t d, double s)
+KV_WIDEVECTORS void addsquares(double* sum, const float* v, const float* c, uint32_t d, double s)
 {
     for (uint32_t j = 0; j < d; ++j) {
         const double e = (double(v[j]) - double(c[j])) * s;

@@ -1,3 +1,4 @@
+#include "engine/parallel.h"
 #include "model/data/dataset.h"
 #include "model/distance/distance.h"
 
@@ -5,6 +6,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <latch>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -99,6 +102,53 @@ TEST(DistanceLines, CorrelationValuesAsOneByOne)
             ASSERT_EQ(line[o], one) << "dot product " << values[o] << (arccos ? " (arc cosine)" : " (linear)");
         }
     }
+    arccospearson = 1;
+    NORMALIZEDATA = 0;
+}
+
+// The mixture's starting k-means takes the arc cosine for its own distances
+// while other jobs go on under the data set's (1 - r) / 2: a form held on
+// one thread reaches the parts its loops share out, and no other thread.
+TEST(DistanceForm, HeldOnOneThreadOnly)
+{
+    constexpr uint32_t genes = 4096, panel = 256;
+    nbrmeasures = 2;
+    NORMALIZEDATA = 1;
+    nounknownvalues = 1;
+    arccospearson = 0;
+    // Every gene at 45 degrees from the mean: arc cosine 0.25, linear 0.1464.
+    std::vector<float> columns(size_t(genes) * 2);
+    std::vector<std::vector<float>> profiles(genes, {s, s});
+    std::vector<float*> rows(genes);
+    for (uint32_t o = 0; o < genes; ++o) {
+        rows[o] = profiles[o].data();
+        columns[size_t(o / panel) * panel * 2 + o % panel] = s;
+        columns[size_t(o / panel) * panel * 2 + panel + o % panel] = s;
+    }
+    const float mean[2] = {1.0f, 0.0f};
+    const float linear = float((1.0 - double(s)) / 2.0);
+    setworkthreads(4);
+    std::latch held(1), measured(1);
+    std::vector<float> inside(genes, -1.0f), outside(genes, -1.0f);
+    std::thread job([&] {
+        const arccosform form(true);
+        EXPECT_TRUE(arccosnow());
+        held.count_down();
+        measured.wait();
+        getdistline(inside.data(), mean, rows.data(), genes, columns.data(), panel);
+    });
+    held.wait();
+    // Meanwhile, here, the data set's form.
+    EXPECT_FALSE(arccosnow());
+    getdistline(outside.data(), mean, rows.data(), genes, columns.data(), panel);
+    measured.count_down();
+    job.join();
+    for (uint32_t o = 0; o < genes; ++o) {
+        ASSERT_FLOAT_EQ(inside[o], 0.25f) << o;
+        ASSERT_FLOAT_EQ(outside[o], linear) << o;
+    }
+    EXPECT_EQ(arccospearson, 0) << "the setting itself never changes";
+    setworkthreads(0);
     arccospearson = 1;
     NORMALIZEDATA = 0;
 }

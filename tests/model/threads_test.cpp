@@ -42,6 +42,7 @@ struct runoutcome : runresult {
     uint32_t evaluations = 0;
     uint32_t generation = 0;
     uint32_t runagain = 0;
+    uint32_t foreignrecords = 0;
 };
 
 class SeededRuns : public ClusterTest {
@@ -84,6 +85,7 @@ protected:
         r.evaluations = pop()->nbrevals;
         r.generation = pop()->generation;
         r.runagain = pop()->jobsrunagain;
+        r.foreignrecords = pop()->foreignrecords;
         ga_cleanup();
         deleteapplication();
         freedataset();
@@ -144,8 +146,12 @@ TEST_F(SeededRuns, JobsSideBySideGiveTheOneByOneRun)
     const struct {
         const char* name;
         const char* parameters;
-    } criteria[] = {{"closest", "PARdisttype Euclidean distance\n"},
-                    {"mixture", "PARdisttype Euclidean distance\nPARgrptype Gaussian mixture\nPARgmixfast Yes\n"}};
+    } criteria[] = {
+        {"closest", "PARdisttype Euclidean distance\n"},
+        {"mixture", "PARdisttype Euclidean distance\nPARgrptype Gaussian mixture\nPARgmixfast Yes\n"},
+        // Its starting k-means takes the arc cosine while other jobs do not.
+        {"mixture (1 - r) / 2",
+         "PARdisttype Correlation (standard)\nPARarccos No\nPARgrptype Gaussian mixture\nPARgmixfast Yes\n"}};
     uint32_t runagain = 0;
     for (const auto& c : criteria) {
         const runoutcome one = runon(data, 3, c.parameters, {"-p16", "-a100", "-r4242", "-t10"}, 25, 0);
@@ -159,6 +165,10 @@ TEST_F(SeededRuns, JobsSideBySideGiveTheOneByOneRun)
             EXPECT_EQ(many.costs, one.costs) << c.name << threads;
             EXPECT_EQ(many.evaluations, one.evaluations) << c.name << threads;
             EXPECT_EQ(many.generation, one.generation) << c.name << threads;
+            // A duplicate test that evaluates the best copy or a member
+            // does so on its own job's record, never on one another job
+            // may hold, whatever the timing.
+            EXPECT_EQ(many.foreignrecords, 0u) << c.name << threads;
             runagain += many.runagain;
         }
     }
