@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -188,9 +189,12 @@ public:
         bool outlier = false;
     };
     // Every drawn count box (an outlier link's with "Show Outliers" on), slid
-    // along its link (or, when the link has no room left, off it) so that no
-    // two share a pixel; the biggest counts keep their places.
+    // along its link (or, when the link has no room left, a little above or
+    // below its middle) so that no two share a pixel and none leaves the
+    // body; the biggest counts keep their places. A count with no room near
+    // its link is not drawn.
     std::vector<linklabel> LinkLabels();
+    uint64_t labeltests = 0;  // places tried by the last layout
     // The cell under a point: the info text of the cell selected, or null;
     // keep selects nothing (the hint asks it).
     const char* FindClick(int x, int y, char keep);
@@ -280,6 +284,18 @@ private:
     // with fits their fit in s in percent); null when one is not found.
     const char* genelist(const classstr& s, short g, const classstr& next, short t, int count, bool fits);
     void drawlinklabel(const linklabel& at);
+    // The count layout: the boxes drawn, and those of the counts left out
+    // (at their link's middle, for the presses), with the key of what it
+    // was made from.
+    struct labellayout {
+        std::vector<linklabel> shown, hidden;
+        uint64_t key = 0;
+    };
+    labellayout layoutlabels();
+    uint64_t layoutkey() const;
+    // The layout of the last paint, made again when what it depends on changed.
+    const labellayout& shownlabels();
+    std::unique_ptr<labellayout> painted;
     void freeslot(classstr& c);
     // The change of the effect when some cells of a column take new y values.
     struct neighbour {

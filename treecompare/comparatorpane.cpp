@@ -15,8 +15,10 @@
 #include "views/drawhelp.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace {
@@ -155,8 +157,9 @@ void GraphComperator::PaintBody(char fast)
         PaintOneClassification(char(c), fast);
     for (int c = 0; c < nbrclass; ++c)
         PaintOneClassificationLinks(char(c), fast);
-    // Over every line, so that no later link crosses a count.
-    for (const linklabel& at : LinkLabels())
+    // Over every line, so that no later link crosses a count; kept for the presses.
+    painted = std::make_unique<labellayout>(layoutlabels());
+    for (const linklabel& at : painted->shown)
         drawlinklabel(at);
 }
 
@@ -306,42 +309,173 @@ int countswidth(const GraphComperator::linklabel& at)
     return width;
 }
 
-// A count box about (mx, my): its edges by the kind of count, and where its
-// numbers start. Numbers too wide for the usual 30 pixels widen the box
-// around them, so that no digit reaches past its box into a neighbour's.
-void labelbox(GraphComperator::linklabel& at, int mx, int my)
+// A count box's edges and the left of its numbers, from the point it is
+// drawn about.
+struct boxshape {
+    int left, top, right, bottom, textx;
+    bool operator==(const boxshape&) const = default;
+};
+
+// The box by the kind of count. Numbers too wide for the usual 30 pixels
+// widen the box around them, so that no digit reaches past its box into a
+// neighbour's.
+boxshape labelshape(const GraphComperator::linklabel& at)
 {
-    at.cx = mx, at.cy = my;
     if (at.outlier) {
         // Plain texts right of the point: the count, and below it what the filter hid.
         const int width = countswidth(at);
         const bool two = at.count != at.fullcount;
-        at.textx = mx + 5;
-        at.left = mx + 3, at.right = mx + 7 + width;
-        at.top = my - (two ? 13 : 6), at.bottom = my + (two ? 11 : 6);
-        return;
+        return {3, two ? -13 : -6, 7 + width, two ? 11 : 6, 5};
     }
-    if (at.count <= 2) {
-        // The dots are drawn from 8 pixels above the centre.
-        at.left = mx - 5, at.right = mx + 5, at.top = my - 8, at.bottom = my + 4;
-        at.textx = mx - 3;
-        return;
-    }
+    // The dots are drawn from 8 pixels above the centre.
+    if (at.count <= 2)
+        return {-5, -8, 5, 4, -3};
     const int width = countswidth(at);
     // The shaded text reaches a pixel further; 8 pixels of box stay left of it.
     const int half = std::max(15, (width + 1) / 2 + 4);
     const int tall = at.count == at.fullcount ? 7 : 14;
-    at.left = mx - half, at.right = mx + half, at.top = my - tall, at.bottom = my + tall;
-    at.textx = half == 15 ? mx - 8 : mx - (width + 1) / 2;
+    return {-half, -tall, half, tall, half == 15 ? -8 : -(width + 1) / 2};
 }
+
+void placebox(GraphComperator::linklabel& at, const boxshape& b, int mx, int my)
+{
+    at.cx = mx, at.cy = my;
+    at.left = mx + b.left, at.right = mx + b.right, at.top = my + b.top, at.bottom = my + b.bottom;
+    at.textx = mx + b.textx;
+}
+
+void labelbox(GraphComperator::linklabel& at, int mx, int my) { placebox(at, labelshape(at), mx, my); }
+
+// Where the count boxes already placed leave room, as one bit per point of
+// the frame for each box shape: set where a box of that shape drawn about
+// the point would share a pixel with a placed box or leave the body. A try
+// is then one bit, whatever the number of boxes; placing a box marks a
+// rectangle in each shape's bits. Bits run down the columns, so that the
+// nearest free point above or below is found a word at a time.
+class labelroom {
+public:
+    labelroom(int width, int height, int top) : w(std::max(width, 0)), h(std::max(height, 0)), top(top) {}
+
+    uint64_t tests = 0;
+
+    // The bits of a shape, made (with the boxes placed so far) on first use.
+    int shapeof(const boxshape& b)
+    {
+        for (size_t i = 0; i < grids.size(); ++i)
+            if (grids[i].shape == b)
+                return int(i);
+        grids.push_back({b, std::vector<uint64_t>(size_t(w + 1) * words(), 0)});
+        grid& g = grids.back();
+        for (int x = 0; x <= w; ++x) {
+            if (x + b.left < 0 || x + b.right > w)
+                mark(g, x, 0, h);
+            else {
+                mark(g, x, 0, top - b.top - 1);
+                mark(g, x, h - b.bottom + 1, h);
+            }
+        }
+        for (const boxshape& p : placed)
+            block(g, p);
+        return int(grids.size() - 1);
+    }
+    bool fits(int shape, int x, int y)
+    {
+        ++tests;
+        return x >= 0 && x <= w && y >= 0 && y <= h && !bit(grids[size_t(shape)], x, y);
+    }
+    // The free point of column x nearest to y within range (not y itself),
+    // below first on a tie; false when there is none.
+    bool nearest(int shape, int x, int& y, int range)
+    {
+        if (x < 0 || x > w)
+            return false;
+        const grid& g = grids[size_t(shape)];
+        const int below = firstfree(g, x, std::max(y + 1, 0), std::min(y + range, h));
+        const int above = lastfree(g, x, std::max(y - range, 0), std::min(y - 1, h));
+        if (below < 0 && above < 0)
+            return false;
+        y = above < 0 || (below >= 0 && below - y <= y - above) ? below : above;
+        return true;
+    }
+    void place(const boxshape& box)
+    {
+        placed.push_back(box);
+        for (grid& g : grids)
+            block(g, box);
+    }
+
+private:
+    struct grid {
+        boxshape shape;
+        std::vector<uint64_t> bits;
+    };
+    size_t words() const { return size_t(h) / 64 + 1; }
+    bool bit(const grid& g, int x, int y) const { return g.bits[size_t(x) * words() + size_t(y) / 64] >> (y % 64) & 1; }
+    void mark(grid& g, int x, int y0, int y1)
+    {
+        y0 = std::max(y0, 0), y1 = std::min(y1, h);
+        uint64_t* column = g.bits.data() + size_t(x) * words();
+        for (int y = y0; y <= y1;) {
+            const int end = std::min(y1, y | 63);
+            const int n = end - y + 1;
+            column[y / 64] |= (n == 64 ? ~0ull : ((1ull << n) - 1)) << (y % 64);
+            y = end + 1;
+        }
+    }
+    // The points about which a box of g's shape would touch box p.
+    void block(grid& g, const boxshape& p)
+    {
+        const boxshape& s = g.shape;
+        for (int x = std::max(p.left - s.right, 0); x <= std::min(p.right - s.left, w); ++x)
+            mark(g, x, p.top - s.bottom, p.bottom - s.top);
+    }
+    int firstfree(const grid& g, int x, int y0, int y1)
+    {
+        const uint64_t* column = g.bits.data() + size_t(x) * words();
+        for (int y = y0; y <= y1;) {
+            ++tests;
+            const int end = std::min(y1, y | 63);
+            const int n = end - y + 1;
+            const uint64_t free = ~column[y / 64] >> (y % 64) & (n == 64 ? ~0ull : ((1ull << n) - 1));
+            if (free)
+                return y + std::countr_zero(free);
+            y = end + 1;
+        }
+        return -1;
+    }
+    int lastfree(const grid& g, int x, int y0, int y1)
+    {
+        const uint64_t* column = g.bits.data() + size_t(x) * words();
+        for (int y = y1; y >= y0;) {
+            ++tests;
+            const int start = std::max(y0, y & ~63);
+            const int n = y - start + 1;
+            const uint64_t free = ~column[y / 64] >> (start % 64) & (n == 64 ? ~0ull : ((1ull << n) - 1));
+            if (free)
+                return start + 63 - std::countl_zero(free);
+            y = start - 1;
+        }
+        return -1;
+    }
+
+    int w, h, top;
+    std::vector<grid> grids;
+    std::vector<boxshape> placed;
+};
 
 }  // namespace
 
-std::vector<GraphComperator::linklabel> GraphComperator::LinkLabels()
+GraphComperator::labellayout GraphComperator::layoutlabels()
 {
+    labellayout out;
+    out.key = layoutkey();
+    // Small, so that the sort and the walk in count order stay in cache.
     struct candidate {
-        linklabel at;
-        int x1, y1, x2, y2;
+        int16_t count, full;
+        uint8_t column, outlier;
+        uint8_t cell;
+        uint16_t link;
+        int16_t x1, y1, x2, y2;
     };
     std::vector<candidate> all;
     for (int column = 0; column + 1 < nbrclass; ++column) {
@@ -350,63 +484,115 @@ std::vector<GraphComperator::linklabel> GraphComperator::LinkLabels()
         const uint32_t* filtered = lowfit != 0.0f ? FilteredCounts(column) : nullptr;
         for (uint32_t g = 0; g < s.nbrgroups; ++g) {
             const classcell& cell = s.cells[g];
+            const int y1 = VirtualY2LocalY(cell.y) + 10;
             for (uint32_t k = 0; k < cell.nbrlinks; ++k, filtered += filtered ? 1 : 0) {
                 const uint32_t t = cell.linkcells[k];
                 if (t >= next.nbrgroups)
                     continue;
-                const bool outlier = cell.outlier || next.cells[t].outlier;
+                const classcell& target = next.cells[t];
+                const bool outlier = cell.outlier || target.outlier;
                 const int full = int(std::min<uint32_t>(cell.linkcounts[k], 32767));
                 const int count = filtered ? int(std::min<uint32_t>(*filtered, 32767)) : full;
                 // An outlier link shows a count only when shown, and only above 5 (fewer are drawn one by one).
                 if (count <= 0 || (outlier && (!showoutliers || count <= 5)))
                     continue;
-                const classcell& target = next.cells[t];
-                candidate c{{column, g, k, count, full, cell.colour, 0, 0, 0, 0, 0, 0, 0, outlier},
-                            cell.x + CELLW, VirtualY2LocalY(cell.y) + 10, target.x, VirtualY2LocalY(target.y) + 10};
-                all.push_back(c);
+                all.push_back({int16_t(count), int16_t(full), uint8_t(column), uint8_t(outlier), uint8_t(g),
+                               uint16_t(k), int16_t(cell.x + CELLW), int16_t(y1), target.x,
+                               int16_t(VirtualY2LocalY(target.y) + 10)});
             }
         }
     }
-    std::vector<size_t> byorder(all.size());
-    for (size_t i = 0; i < byorder.size(); ++i)
-        byorder[i] = i;
-    std::stable_sort(byorder.begin(), byorder.end(),
-                     [&all](size_t a, size_t b) { return all[a].at.count > all[b].at.count; });
-    std::vector<linklabel> placed;
-    placed.reserve(all.size());
-    auto fits = [&placed](const linklabel& a) {
-        for (const linklabel& b : placed)
-            if (a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom)
-                return false;
-        return true;
-    };
-    for (size_t i : byorder) {
-        candidate& c = all[i];
-        linklabel& at = c.at;
-        auto tryat = [&](int mx, int my) {
-            labelbox(at, mx, my);
-            return fits(at);
-        };
+    // The biggest counts first (and in link order among equals).
+    std::stable_sort(all.begin(), all.end(), [](const candidate& a, const candidate& b) { return a.count > b.count; });
+    labelroom room(winsizewclcmp, winsizehclcmp, HEADERHEIGHT);
+    // How far above or below its link's middle a count may sit: half the
+    // body, not the whole window.
+    const int offlink = std::max((winsizehclcmp - HEADERHEIGHT) / 2, 0);
+    // The box of the last count and fullness asked, as widths take a text each.
+    linklabel last{};
+    boxshape b{};
+    int shape = -1;
+    for (const candidate& c : all) {
+        linklabel at{c.column, c.cell, c.link, c.count, c.full, Column(c.column).cells[c.cell].colour,
+                     0, 0, 0, 0, 0, 0, 0, c.outlier != 0};
+        if (shape < 0 || at.count != last.count || at.fullcount != last.fullcount || at.outlier != last.outlier) {
+            b = labelshape(at);
+            shape = room.shapeof(b);
+            last = at;
+        }
         // An ordinary link's count sits at its middle, an outlier link's at its first quarter point.
         const int mx = at.outlier ? (c.x2 + 3 * c.x1) / 4 : (c.x1 + c.x2) / 2;
         const int my = at.outlier ? (c.y2 + 3 * c.y1) / 4 : (c.y1 + c.y2) / 2;
         const double home = at.outlier ? 0.25 : 0.5;
         // Along the link, alternately right and left of there, no nearer its
-        // ends than 15 % of its length.
-        bool done = tryat(mx, my);
+        // ends than 15 % of its length; then straight above or below the
+        // middle, nearest first, not far from it.
+        int x = mx, y = my;
+        bool done = room.fits(shape, x, y);
         for (int step = 1; !done && step <= 56; ++step) {
             const double f = home + (step % 2 ? 1 : -1) * 0.025 * ((step + 1) / 2);
-            if (f >= 0.15 && f <= 0.85)
-                done = tryat(int(c.x1 + f * (c.x2 - c.x1)), int(c.y1 + f * (c.y2 - c.y1)));
+            if (f < 0.15 || f > 0.85)
+                continue;
+            x = int(c.x1 + f * (c.x2 - c.x1)), y = int(c.y1 + f * (c.y2 - c.y1));
+            done = room.fits(shape, x, y);
         }
-        // Then above and below the middle, nearest first.
-        for (int d = 2; !done && d < 4 * int(winsizehclcmp) + 4000; d += 2)
-            done = tryat(mx, my + (d % 4 ? d / 2 : -d / 2));
-        if (!done)
-            tryat(mx, my);
-        placed.push_back(at);
+        if (!done) {
+            x = mx, y = my;
+            done = room.nearest(shape, x, y, offlink);
+        }
+        if (done) {
+            placebox(at, b, x, y);
+            room.place({at.left, at.top, at.right, at.bottom, 0});
+            out.shown.push_back(at);
+        } else {
+            // No room: the count is not drawn, and a press at the middle still finds the link.
+            placebox(at, b, mx, my);
+            out.hidden.push_back(at);
+        }
     }
-    return placed;
+    labeltests = room.tests;
+    return out;
+}
+
+std::vector<GraphComperator::linklabel> GraphComperator::LinkLabels()
+{
+    return layoutlabels().shown;
+}
+
+// What the count layout depends on, folded: it is made again for a press
+// only when one of these changed since the paint.
+uint64_t GraphComperator::layoutkey() const
+{
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+    float filter = lowfit;
+    uint32_t filterbits;
+    memcpy(&filterbits, &filter, sizeof filterbits);
+    for (uint64_t v : {uint64_t(nbrclass), uint64_t(CELLW), uint64_t(winsizewclcmp), uint64_t(winsizehclcmp),
+                       uint64_t(filterbits), uint64_t(showoutliers), uint64_t(getgrdevice())})
+        mix(v);
+    for (int c = 0; c < nbrclass; ++c) {
+        const int slot = order[size_t(c)];
+        const classstr& s = slots[slot];
+        for (uint64_t v : {uint64_t(slot), uint64_t(version[size_t(slot)]), uint64_t(s.fitstamp),
+                           uint64_t(s.nbrgroups)})
+            mix(v);
+        for (uint32_t g = 0; g < s.nbrgroups; ++g) {
+            const classcell& cell = s.cells[g];
+            mix(uint64_t(uint32_t(cell.x)) << 32 | uint32_t(cell.y));
+            mix(uint64_t(cell.colour) << 32 | uint64_t(cell.outlier) << 31 | cell.nbrlinks);
+            mix(reinterpret_cast<uintptr_t>(cell.linkcells));
+            mix(reinterpret_cast<uintptr_t>(cell.linkcounts));
+        }
+    }
+    return h;
+}
+
+const GraphComperator::labellayout& GraphComperator::shownlabels()
+{
+    if (!painted || painted->key != layoutkey())
+        painted = std::make_unique<labellayout>(layoutlabels());
+    return *painted;
 }
 
 void GraphComperator::drawlinklabel(const linklabel& at)
@@ -627,10 +813,20 @@ const char* GraphComperator::CheckClickOnLinks(int x, int y)
 {
     const int vy = LocalY2VirtualY(y), h = LocalSize2VirtualSize(20), h8 = LocalSize2VirtualSize(8);
     auto near = [&](int qx, int qy) { return std::abs(x - qx) <= 3 && std::abs(vy - qy) < h8 / 2; };
-    // Ordinary links by their count boxes, where they are drawn (one pixel of slack around).
-    for (const linklabel& at : LinkLabels()) {
-        if (at.outlier || x < at.left - 1 || x > at.right + 1 || y < at.top - 1 || y > at.bottom + 1)
-            continue;
+    // Ordinary links by their count boxes, where they are drawn (one pixel of
+    // slack around), then those whose counts found no room by the box their
+    // middle would have had (the biggest count first).
+    const labellayout& labels = shownlabels();
+    auto under = [&](const linklabel& at) {
+        return !at.outlier && x >= at.left - 1 && x <= at.right + 1 && y >= at.top - 1 && y <= at.bottom + 1;
+    };
+    const linklabel* hit = nullptr;
+    for (const std::vector<linklabel>* list : {&labels.shown, &labels.hidden})
+        for (const linklabel& at : *list)
+            if (!hit && under(at))
+                hit = &at;
+    if (hit) {
+        const linklabel& at = *hit;
         classstr& s = Column(at.column);
         classstr& next = Column(at.column + 1);
         const classcell& cell = s.cells[at.cell];

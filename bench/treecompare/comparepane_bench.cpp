@@ -1,7 +1,7 @@
 // The comparator's pane in graph window 4 at 1200 x 800 (offscreen) on the
 // bladder set: the nine classifications of comparator_bench, each scored.
 // Prints the gene count, the link count and the median ms of a full paint,
-// a drag step of a cell, the same with the low-fit filter at 50, a press on
+// the link counts' layout alone, a drag step of a cell, the same with the low-fit filter at 50, a press on
 // a link with its gene text, Match Colors (with its redraw) and a paint of
 // the spreadsheet.
 // Figure to beat: 16 ms (a frame at 60 Hz) for the filtered drag step.
@@ -108,6 +108,9 @@ int main(int argc, char** argv)
 
     const auto flushed = [&] { host.w4->FlushBuffer(); };
     const double full = medianms([&] { pane.Redraw(0), flushed(); });
+    size_t counts = 0;
+    const double layout = medianms([&] { counts = pane.LinkLabels().size(); });
+    const uint64_t tries = pane.labeltests;
 
     // A cell of the middle column dragged to and fro.
     const classstr& middle = pane.Column(4);
@@ -175,6 +178,8 @@ int main(int argc, char** argv)
     const double table = medianms([&] { pane.Redraw(0), flushed(); });
 
     printf("  full paint                  %7.2f ms (median)\n", full);
+    printf("  count layout                %7.2f ms (%zu counts drawn, %llu places tried)\n", layout, counts,
+           static_cast<unsigned long long>(tries));
     printf("  drag step                   %7.2f ms\n", drag);
     printf("  drag step, filter at 50     %7.2f ms (%ld links left; the filter's change: %.2f ms)\n", filtereddrag,
            shown, filterchange);

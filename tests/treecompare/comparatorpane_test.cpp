@@ -305,6 +305,111 @@ TEST_F(ComparePane, OutlierLinkCountsDoNotOverlapTheOthers)
     EXPECT_GT(crowded, 0) << "the fixture must crowd the outlier counts' first places";
 }
 
+// Two columns of 64 cells, every cell linked to every cell of the next
+// (4,096 links of three genes) and four links of 103: far more counts than the
+// pane has room for. The layout tries a bounded number of places per link
+// (no search across the window for each), draws no two counts over one
+// another, gives the biggest count its link's middle, draws none of the
+// counts it found no room for, and a press at the middle of such a link
+// still lists its genes.
+TEST_F(ComparePane, ThousandsOfLinksAreLaidOutInABoundedNumberOfTries)
+{
+    const uint32_t genes = 3 * 64 * 64 + 400;
+    start(genes);
+    GraphComperator& p = pane();
+    std::vector<uint32_t> a(genes), b(genes);
+    for (uint32_t o = 0; o < genes; ++o) {
+        a[o] = o < 3 * 4096 ? o % 64 : o % 4;
+        b[o] = o < 3 * 4096 ? o / 64 % 64 : o % 4;
+    }
+    add(a, "a");
+    add(b, "b");
+    TextRecorder drawn;
+    p.Redraw(0);
+    const std::vector<GraphComperator::linklabel> labels = p.LinkLabels();
+    const size_t links = 4096;
+    EXPECT_LE(p.labeltests, 40 * links);
+    ASSERT_GT(labels.size(), 50u);
+    ASSERT_LT(labels.size(), links);
+    auto middle = [&p](const GraphComperator::linklabel& l, int& mx, int& my) {
+        const classcell& c = p.Column(l.column).cells[l.cell];
+        const classcell& t = p.Column(l.column + 1).cells[c.linkcells[l.link]];
+        mx = (c.x + p.CELLW + t.x) / 2;
+        my = (p.VirtualY2LocalY(c.y) + p.VirtualY2LocalY(t.y)) / 2 + 10;
+    };
+    int mx, my;
+    middle(labels[0], mx, my);
+    EXPECT_EQ(labels[0].count, 103);
+    EXPECT_EQ(labels[0].cx, mx);
+    EXPECT_EQ(labels[0].cy, my);
+    std::set<std::pair<uint32_t, uint32_t>> shown;
+    size_t threes = 0;
+    for (size_t i = 0; i < labels.size(); ++i) {
+        const auto& l = labels[i];
+        shown.insert({l.cell, l.link});
+        threes += l.count == 3;
+        EXPECT_GE(l.top, GraphComperator::HEADERHEIGHT);
+        EXPECT_LE(l.bottom, int(winsizehclcmp));
+        for (size_t j = i + 1; j < labels.size(); ++j) {
+            const auto& o = labels[j];
+            EXPECT_FALSE(l.left <= o.right && o.left <= l.right && l.top <= o.bottom && o.top <= l.bottom) << i << " " << j;
+        }
+    }
+    EXPECT_EQ(labels.size() - threes, 4u);
+    // Only the counts laid out are drawn (each text as often as a big count's).
+    const auto times = [&drawn](const char* text) { return size_t(std::count(drawn.texts.begin(), drawn.texts.end(), text)); };
+    ASSERT_EQ(times("103") % 4, 0u);
+    EXPECT_EQ(times("3"), threes * (times("103") / 4));
+
+    // A point of the box a link without its count would have at its middle
+    // (31 x 15 about it) that no drawn count covers: in a body too low for
+    // the boxes to cover every point.
+    p.ResizeFrameTo(900, 100, 0);
+    const std::vector<GraphComperator::linklabel> low = p.LinkLabels();
+    shown.clear();
+    for (const auto& l : low)
+        shown.insert({l.cell, l.link});
+    const classstr& s = p.Column(0);
+    const auto covered = [&low](int x, int y) {
+        return std::any_of(low.begin(), low.end(), [&](const auto& o) {
+            return x >= o.left - 1 && x <= o.right + 1 && y >= o.top - 1 && y <= o.bottom + 1;
+        });
+    };
+    bool pressed = false;
+    for (uint32_t g = 0; g < s.nbrgroups && !pressed; ++g)
+        for (uint32_t k = 0; k < s.cells[g].nbrlinks && !pressed; ++k) {
+            if (shown.count({g, k}) || s.cells[g].linkcounts[k] != 3)
+                continue;
+            GraphComperator::linklabel l{0, g, k, 3, 3, 0};
+            middle(l, mx, my);
+            int x = 0, y = 0;
+            for (int dy = -7; dy <= 7 && !pressed; ++dy)
+                for (int dx = -15; dx <= 15 && !pressed; ++dx)
+                    if (!covered(mx + dx, my + dy))
+                        x = mx + dx, y = my + dy, pressed = true;
+            if (!pressed)
+                continue;
+            const char* text = p.CheckClickOnLinks(x, y);
+            ASSERT_NE(text, nullptr);
+            EXPECT_EQ(std::string(text).substr(0, 3), " 1 ");
+            // The link named is one whose middle box lies under the press.
+            GraphComperator::linklabel named{0, uint32_t(p.selectedlink.sourcecell), uint32_t(p.selectedlink.link), 1, 1, 0};
+            int nx, ny;
+            middle(named, nx, ny);
+            EXPECT_TRUE(x >= nx - 16 && x <= nx + 16 && y >= ny - 8 && y <= ny + 8) << x << "," << y << " " << nx << "," << ny;
+        }
+    EXPECT_TRUE(pressed) << "the fixture must leave a link without its count";
+
+    // Once a cell moves, a press finds the counts where they now are, painted or not.
+    p.ResizeFrameTo(900, 500, 0);
+    p.Column(0).cells[0].y = int16_t(p.Column(0).cells[0].y + 200);
+    const std::vector<GraphComperator::linklabel> moved = p.LinkLabels();
+    const auto& l = moved[0];
+    ASSERT_NE(p.CheckClickOnLinks(l.cx, l.cy), nullptr);
+    EXPECT_EQ(p.selectedlink.sourcecell, int(l.cell));
+    EXPECT_EQ(p.selectedlink.link, int(l.link));
+}
+
 // A count of four digits widens its box around it instead of running out of it.
 TEST_F(ComparePane, WideCountsStayInsideTheirBoxes)
 {
