@@ -13,6 +13,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 
 namespace {
@@ -109,12 +110,81 @@ const char* plaindecimal(const char* p, const char* end, double& d)
     return p;
 }
 
-// The value of a number read from a cell: every zero is 0.
-float cellvalue(double d)
+// How one gene line read: its value cells that could not be read (the
+// first one's experiment), and whether it was short or long.
+struct linereading {
+    uint32_t unreadable = 0;
+    int firstunreadable = 0;
+    int8_t length = 0;  // -1 short, 1 long
+};
+
+// The values of a gene line that ends at le into values (exps of them, each
+// missing unless its cell gives one), by the one value rule, counting what
+// could not be read. The usual cell, a plain number up to its comma, in one pass.
+void readvalues(const char* start, const char* le, int exps, float* values, linereading& how)
 {
-    if (!std::isfinite(d) || std::fabs(d) >= double(kMissing))
-        return kMissing;
-    return float(d) + 0.0f;
+    std::fill(values, values + exps, kMissing);
+    const char* at = start < le ? start : nullptr;
+    int cell = 0;
+    for (; at && cell < exps + 2; ++cell) {
+        double d;
+        const char* stop;
+        if (cell >= 2 && (digit(*at) || *at == '-') && (stop = plaindecimal(at, le, d)) != nullptr &&
+            (stop == le || *stop == ',')) {
+            // At most 15 digits and no exponent: finite, below the missing mark, and -0 becomes 0.
+            values[cell - 2] = float(d) + 0.0f;
+            at = stop < le ? stop + 1 : nullptr;
+            continue;
+        }
+        // A comma at the line's end opens an empty last cell, as the merger writes a missing last value.
+        const csvcell c = csvcellat(at, le);
+        if (cell >= 2 && csvvalue(c.begin, c.end, values[cell - 2]) == csvkind::unreadable &&
+            how.unreadable++ == 0)
+            how.firstunreadable = cell - 2;
+        at = c.next;
+    }
+    // A line of one cell is no gene line to be short; its values are all missing.
+    if (cell >= 2 && cell < exps + 2)
+        how.length = -1;
+    else if (at)
+        how.length = 1;
+}
+
+// The experiments' names: the header's cells from the third on.
+std::vector<std::string> experimentnames(const DatasetInterpreter& r)
+{
+    std::vector<std::string> names;
+    const char* le = r.LineEnd(0);
+    int k = 0;
+    for (const char* at = r.nbrlines > 0 && r.lines[0].start < le ? r.lines[0].start : nullptr; at; ++k) {
+        const csvcell c = csvcellat(at, le);
+        if (k >= 2)
+            names.push_back(celltext(c));
+        at = c.next;
+    }
+    return names;
+}
+
+// Adds the readings of the gene lines (line 1 on), in file order, to the counts.
+void addreadings(const DatasetInterpreter& r, const std::vector<linereading>& how, csvreadcounts& counts)
+{
+    std::vector<std::string> names;
+    for (size_t i = 0; i < how.size(); ++i) {
+        const linereading& h = how[i];
+        if (!h.unreadable && !h.length)
+            continue;
+        const char* id = r.lines[i + 1].firstcell ? r.lines[i + 1].firstcell : "";
+        if (h.unreadable) {
+            if (names.empty())
+                names = experimentnames(r);
+            const size_t e = size_t(h.firstunreadable);
+            counts.addunreadable(h.unreadable, id, e < names.size() ? names[e] : std::string());
+        }
+        if (h.length < 0)
+            counts.addshort(id);
+        else if (h.length > 0)
+            counts.addlong(id);
+    }
 }
 
 } // namespace
@@ -182,7 +252,8 @@ int DatasetInterpreter::FillFromPath(const char* path, int callertag)
     for (char* p = begin; (p = static_cast<char*>(memchr(p, 0, size_t(end - p)))) != nullptr && p < end; ++p)
         *p = ' ';
     // Lines of whole cells, as the clustering reader takes them.
-    if (text.getText() && (end = joinquotedlines(begin, end)) != begin + text.length()) {
+    joins = csvjoins();
+    if (text.getText() && (end = joinquotedlines(begin, end, ',', '"', &joins)) != begin + text.length()) {
         text.curlen = int32_t(end - begin);
         text.intptr = end;
         *end = 0;
@@ -266,6 +337,8 @@ int ExtDatasetInterpreter::PrepareAndFillValues()
     const size_t block = size_t(nbrgenes) * size_t(exps);
     values.reset(new float[2 * block + 1]);
     genes.assign(size_t(nbrgenes), DatasetGene{});
+    counts = csvreadcounts();
+    std::vector<linereading> how(static_cast<size_t>(nbrgenes));
     // Each gene writes only its own values: the same on any number of threads.
     parallelparts(size_t(nbrgenes), 256, [&](size_t from, size_t to, size_t) {
         for (size_t g = from; g < to; ++g) {
@@ -273,31 +346,16 @@ int ExtDatasetInterpreter::PrepareAndFillValues()
             gene.line = &lines[g + 1];
             gene.readvalues = values.get() + g * size_t(exps);
             gene.workvalues = values.get() + block + g * size_t(exps);
-            std::fill(gene.readvalues, gene.readvalues + exps, kMissing);
-            // Cells 2 on, one value each; a line that ends early leaves the rest missing.
-            const char* le = LineEnd(int(g) + 1);
-            const char* at = gene.line->start < le ? gene.line->start : nullptr;
-            for (int cell = 0; at && cell < exps + 2; ++cell) {
-                // The usual value cell in one pass: a plain number up to its comma.
-                double d;
-                const char* stop;
-                if (cell >= 2 && (digit(*at) || *at == '-') && (stop = plaindecimal(at, le, d)) != nullptr &&
-                    (stop == le || *stop == ',')) {
-                    gene.readvalues[cell - 2] = cellvalue(d);
-                    at = stop < le && stop + 1 < le ? stop + 1 : nullptr;
-                    continue;
-                }
-                const csvcell c = cellat(at, le);
-                if (c.quoted && !c.closed)
-                    break;
-                if (cell >= 2)
-                    gene.readvalues[cell - 2] = c.quoted ? kMissing : DatasetCellValue(c.begin, c.end);
-                at = c.next;
-            }
+            // A line without a comma has no gene ID and no values.
+            if (gene.line->firstcell)
+                readvalues(gene.line->start, LineEnd(int(g) + 1), exps, gene.readvalues, how[g]);
+            else
+                std::fill(gene.readvalues, gene.readvalues + exps, kMissing);
             std::copy(gene.readvalues, gene.readvalues + exps, gene.workvalues);
             gene.valid = gene.stillvalid = ComputeIsValid(gene.readvalues, exps);
         }
     });
+    addreadings(*this, how, counts);
     for (const DatasetGene& gene : genes)
         nbremptygenes += gene.valid ? 0 : 1;
     return 0;
@@ -307,8 +365,33 @@ int ExtDatasetInterpreter::PrepareAndFillValues()
 
 float DatasetCellValue(const char* cell, const char* end)
 {
-    double d = 0.0;
-    return csvnumber(cell, end, d) ? cellvalue(d) : kMissing;
+    float v = kMissing;
+    return csvvalue(cell, end, v) == csvkind::value ? v : kMissing;
+}
+
+std::string ExtDatasetInterpreter::ReadWarnings() const
+{
+    return csvcountwarnings(counts, uint32_t(Experiments()), "the cells they lack were taken as missing values") +
+           csvjoinwarnings(joins);
+}
+
+csvreadcounts CountDatasetCells(const DatasetInterpreter& r)
+{
+    csvreadcounts counts;
+    const int exps = r.nbrheadercells > 2 ? r.nbrheadercells - 2 : 0;
+    if (r.nbrlines < 2)
+        return counts;
+    std::vector<linereading> how(static_cast<size_t>(r.nbrlines - 1));
+    parallelparts(how.size(), 256, [&](size_t from, size_t to, size_t) {
+        std::vector<float> values(static_cast<size_t>(exps));
+        for (size_t i = from; i < to; ++i) {
+            const DatasetLine& line = r.lines[i + 1];
+            if (line.firstcell)
+                readvalues(line.start, r.LineEnd(int(i) + 1), exps, values.data(), how[i]);
+        }
+    });
+    addreadings(r, how, counts);
+    return counts;
 }
 
 int ExtractColumns(const char* line, int first, int end, BHString* out, const char* suffix)

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "engine/bhstring.h"
+#include "model/data/csvcells.h"
 
 #include <cstdint>
 #include <memory>
@@ -41,6 +42,7 @@ public:
     int nbrlonecr = 0;         // CRs not followed by an LF
     std::vector<DatasetLine> lines;  // nbrlines + 1 entries, the last one empty
     int tag = 0;
+    csvjoins joins;            // quoted cells over line breaks, joined or not
 
 private:
     std::vector<char> cellpool;  // every first cell, each terminated
@@ -67,6 +69,10 @@ public:
     std::vector<DatasetGene> genes;
     int nbremptygenes = 0;   // genes without any present value
     int nbrrejected = -1;    // by the last filter run, -1 when none is current
+    csvreadcounts counts;    // cells that are no value, rows short or long
+
+    // The warnings about what could not be read as it stands, each a line; empty when all was read.
+    std::string ReadWarnings() const;
 
 private:
     std::unique_ptr<float[]> values;  // read values, then working values, gene after gene
@@ -100,10 +106,14 @@ char* NextCsvField(char* cell);
 // 1 when at least one of the n values is present.
 uint8_t ComputeIsValid(const float* values, int n);
 
-// The value of a cell (start and end of its text): a number in the C
-// notation, every zero 0; missing (1e30) when it spells no number, and when
-// it is not a finite single-precision number.
+// The value of a cell (start and end of its text) by the one rule of every
+// reader (csvvalue); missing (1e30) when it holds none or cannot be read.
 float DatasetCellValue(const char* cell, const char* end);
+
+// Counts, gene after gene, the value cells of a file's gene lines that
+// cannot be read and the rows with fewer or more cells than its header has
+// experiments, as the numeric view counts them.
+csvreadcounts CountDatasetCells(const DatasetInterpreter& r);
 
 // Comparators with the qsort contract. csvlinestrup: DatasetLine records by
 // gene ID, lines without one last. findnameascending, geneclipascending:

@@ -290,6 +290,15 @@ int MergeDatasetFiles(const std::vector<std::string>& paths, BHString* out, BHSt
         log->appendf("#%d# size  %d\n", kGreen, r.text.length());
         log->appendf("#%d# cols  %d\n", kGreen, r.nbrheadercells);
         log->appendf("#%d# lines %d\n", kGreen, r.nbrlines);
+        // Values are copied as they stand: what no reader reads as a value is told, in every reader's words.
+        const std::string warnings =
+            csvcountwarnings(CountDatasetCells(r), uint32_t(r.nbrheadercells - 2), "they were refused") +
+            csvjoinwarnings(r.joins);
+        for (size_t at = 0; at < warnings.size();) {
+            const size_t end = warnings.find('\n', at);
+            log->appendf("#%d# %s: %s\n", kRed, path.c_str(), warnings.substr(at, end - at).c_str());
+            at = end + 1;
+        }
         SortGeneLines(r);
         std::string first;
         if (const int repeats = repeatedids(r, first))

@@ -326,8 +326,13 @@ int FilterPipeline::ReadDataset()
         return readfailed ? 1 : 0;
     view = std::make_unique<ExtDatasetInterpreter>();
     readfailed = view->FillFromPath(datasetpath.c_str(), 0) != 0;
-    if (!readfailed)
+    if (!readfailed) {
         view->PrepareAndFillValues();
+        // What is written is what was read: what could not be read as it stands is told here.
+        const std::string warnings = view->ReadWarnings();
+        if (!warnings.empty())
+            cwritef(LOGEMPHASIS | LOGRED, "%s", warnings.c_str());
+    }
     return readfailed ? 1 : 0;
 }
 

@@ -27,16 +27,25 @@ bool guessnumeric(const char* s, const char* e)
     return true;
 }
 
-// The test of the experiments' values: a first character that can begin a
-// number, or blanks or a '+' before one ("+0", " 2"), as every reader takes them.
-bool valuelike(const char* s, const char* e)
+// The test of the experiments' values: a cell that the readers read as a
+// value (csvvalue), as it stands or as the wizard writes it, its thousands
+// marks and blanks gone and its decimal separator a point; the separator
+// not yet guessed, either one. The value into v.
+bool cellvalue(const char* s, const char* e, char decimal, float& v)
 {
     if (s >= e)
         return false;
-    if ((*s >= '0' && *s <= '9') || *s == '-' || *s == '.')
+    if (csvvalue(s, e, v) == csvkind::value)
         return true;
-    double d;
-    return (*s == '+' || *s == ' ') && csvnumber(s, e, d) && std::isfinite(d);
+    thread_local std::string simplified;
+    for (const char d : {'.', ','}) {
+        if (decimal && d != decimal)
+            continue;
+        BHOpenFile::Simplify(s, size_t(e - s), d, simplified);
+        if (csvvalue(simplified.data(), simplified.data() + simplified.size(), v) == csvkind::value)
+            return true;
+    }
+    return false;
 }
 
 // "-0", "-0.000", "-.0": a zero that the dataset reader would take for a missing value.
@@ -472,7 +481,8 @@ void ImportParser::PrepareExperiments()
         const int end = std::min(l.cellcount, lastcol) - (firstcol - 1);
         for (int k = 0; k < end; ++k) {
             const int cell = firstcol - 1 + k;
-            experiments[size_t(k)].validcount += valuelike(l.starts[2 * cell], l.ends[2 * cell]);
+            float v;
+            experiments[size_t(k)].validcount += cellvalue(l.starts[2 * cell], l.ends[2 * cell], decimalseparator, v);
         }
     }
     for (ExperimentInfo& x : experiments)
@@ -539,16 +549,15 @@ void ImportParser::CellQuoted(BHString* out, int line, const char* s, const char
     QuotedText(out, text.data(), text.data() + text.size());
 }
 
-void ImportParser::AppendValue(std::string& out, const char* start, char d)
+void ImportParser::AppendValue(std::string& out, const char* start, const char* end, char d)
 {
     out.push_back(d);
-    if (!start)
+    if (!start || start >= end)
         return;
     // Most values need no rewriting: digits, '.', signs and exponents.
-    const char* end = start;
     bool plain = true;
-    for (; *end && *end != columndelimiter; ++end)
-        plain &= *end != ',' && *end != ' ' && *end != '\'';
+    for (const char* p = start; p < end; ++p)
+        plain &= *p != ',' && *p != ' ' && *p != '\'';
     if (plain && decimalseparator == '.' && *start != '-' && end - start <= 1000) {
         out.append(start, size_t(end - start));
         return;
@@ -636,18 +645,19 @@ int ImportParser::GenerateResults(BHString* out, char d, bool pearsonify)
         if (!pearsonify) {
             // A gene's values gathered first, appended at once.
             linebuf.clear();
-            for (int cell : cells)
-                AppendValue(linebuf, GetCellStart(cell, i), d);
+            // The cell's own text: a quoted number without its quotes.
+            for (int cell : cells) {
+                const bool has = cellof(i, cell, &s, &e);
+                AppendValue(linebuf, has ? s : nullptr, has ? e : nullptr, d);
+            }
             out->append(linebuf.data(), linebuf.size());
         } else {
             int count = 0;
             float sum = 0;
             for (size_t k = 0; k < cells.size(); ++k) {
-                present[k] = cellof(i, cells[k], &s, &e) && valuelike(s, e);
-                if (present[k]) {
-                    values[k] = float(strtod(std::string(s, e).c_str(), nullptr));
+                present[k] = cellof(i, cells[k], &s, &e) && cellvalue(s, e, decimalseparator, values[k]);
+                if (present[k])
                     sum += values[k], ++count;
-                }
             }
             float mean = 0, norm = 0;
             if (count > 0) {

@@ -110,7 +110,7 @@ private:
     void QuotedText(BHString* out, const char* s, const char* e) const;
     void CellText(int line, const char* s, const char* e, std::string& out) const;
     void CellQuoted(BHString* out, int line, const char* s, const char* e) const;
-    void AppendValue(std::string& out, const char* start, char d);
+    void AppendValue(std::string& out, const char* start, const char* end, char d);
 
     std::unique_ptr<const char*[]> cellpool;  // starts and ends of every cell, line after line
     std::string scratch, simplified, linebuf;

@@ -1,8 +1,11 @@
 #include "model/data/csvcells.h"
 
 #include "engine/clocale.h"
+#include "model/data/dataset.h"
 
 #include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -80,7 +83,35 @@ const char* pastbreak(const char* p, const char* end)
 
 } // namespace
 
-char* joinquotedlines(char* begin, char* end, char sep, char quote)
+bool csvquotetail(const char* begin, const char* end, char sep, char quote)
+{
+    if (!find(begin, end, quote))
+        return false;
+    for (const char* p = begin; p;) {
+        const csvcell c = csvcellat(p, end, sep, quote);
+        if (!c.quoted && find(c.begin, c.end, quote))
+            return true;
+        p = c.next;
+    }
+    return false;
+}
+
+namespace {
+
+std::string firstcell(const char* begin, const char* end, char sep, char quote)
+{
+    return celltext(csvcellat(begin, end, sep, quote), quote);
+}
+
+// A line named in a warning: the header line, or the gene its first cell names.
+std::string linename(const char* text, const char* begin, const char* end, char sep, char quote)
+{
+    return begin == text ? "the header line" : "gene " + firstcell(begin, end, sep, quote);
+}
+
+} // namespace
+
+char* joinquotedlines(char* begin, char* end, char sep, char quote, csvjoins* told)
 {
     if (!find(begin, end, quote))
         return end;
@@ -90,9 +121,18 @@ char* joinquotedlines(char* begin, char* end, char sep, char quote)
             memmove(w, from, size_t(to - from));
         w += to - from;
     };
+    bool open = false;  // a quote was left open on an earlier line
     for (const char* r = begin; r < end;) {
         const char* const le = breakat(r, end);
         const char* const next = pastbreak(le, end);
+        if (told && open && csvquotetail(r, le, sep, quote)) {
+            // The rest of a cell whose start was read as a line of its own: no line of its own.
+            if (told->tails++ == 0)
+                told->firsttail = firstcell(r, le, sep, quote);
+            open = false;
+            r = next;
+            continue;
+        }
         // Where the open quoted cell closes; the breaks before are characters of the cell meanwhile.
         const char* e = le;
         const char* n = next;
@@ -102,10 +142,23 @@ char* joinquotedlines(char* begin, char* end, char sep, char quote)
             n = pastbreak(e, end);
             closed = !csvendsinquotes(r, e, sep, quote);
         }
+        if (!closed && told && told->unclosed++ == 0)
+            told->firstunclosed = linename(begin, r, le, sep, quote);
+        open = open || !closed;
         if (!closed || e == le) {
             put(r, next);
             r = next;
             continue;
+        }
+        if (told && told->joined++ == 0) {
+            told->firstjoined = linename(begin, r, le, sep, quote);
+            for (const char* t = next; t < e;) {
+                const char* b = breakat(t, e);
+                if (!told->firsttaken.empty())
+                    told->firsttaken += ", ";
+                told->firsttaken += firstcell(t, b, sep, quote);
+                t = pastbreak(b, e);
+            }
         }
         for (const char* p = r; p < e;) {
             const char* b = breakat(p, e);
@@ -121,6 +174,28 @@ char* joinquotedlines(char* begin, char* end, char sep, char quote)
         r = n;
     }
     return w;
+}
+
+std::string csvjoinwarnings(const csvjoins& joins)
+{
+    std::string text;
+    char line[200];
+    if (joins.unclosed > 0) {
+        snprintf(line, sizeof line, "%zu lines have a quote that is not closed (the first: ", joins.unclosed);
+        text.append(line).append(joins.firstunclosed).append(")\n");
+    }
+    if (joins.tails > 0) {
+        snprintf(line, sizeof line, "Warning: %zu lines that close a quote left open on an earlier line were "
+                                    "left out (the first begins with ", joins.tails);
+        text.append(line).append(joins.firsttail).append(").\n");
+    }
+    if (joins.joined > 0) {
+        snprintf(line, sizeof line, "Warning: %zu lines hold a quoted cell that runs on over line breaks; the lines "
+                                    "that close it were joined to them (the first: ", joins.joined);
+        text.append(line).append(joins.firstjoined).append(", joined with the lines of ").append(joins.firsttaken)
+            .append(").\n");
+    }
+    return text;
 }
 
 size_t copycelltext(char* out, const csvcell& cell, char quote)
@@ -184,22 +259,87 @@ void appendcsvcell(std::string& out, std::string_view text, char sep)
         out.append(text);
 }
 
-bool csvnumber(const char* begin, const char* end, double& d)
+csvkind csvvalue(const char* begin, const char* end, float& value)
 {
-    if (begin >= end)
-        return false;
-    // The usual cell in one call; blanks, a '+', hexadecimal and the rest
-    // go through the C library, which reads them all.
-    if (isdigitchar(*begin) || *begin == '-' || *begin == '.') {
-        const auto r = std::from_chars(begin, end, d, std::chars_format::general);
-        if (r.ec == std::errc() && !(r.ptr < end && (*r.ptr == 'x' || *r.ptr == 'X')))
-            return true;
-        if (r.ec == std::errc::invalid_argument && *begin != '-')
+    while (begin < end && (*begin == ' ' || *begin == '\t'))
+        ++begin;
+    while (end > begin && (end[-1] == ' ' || end[-1] == '\t'))
+        --end;
+    const size_t n = size_t(end - begin);
+    const auto is = [&](std::string_view word) {
+        if (n != word.size())
             return false;
+        for (size_t i = 0; i < n; ++i)
+            if ((begin[i] | 0x20) != word[i])
+                return false;
+        return true;
+    };
+    if (n == 0 || (n == 1 && (*begin == '.' || *begin == '-')) || is("na") || is("n/a"))
+        return csvkind::missing;
+    const char* p = begin;
+    // from_chars takes no '+'; it reads "inf" and "nan", which no cell gets past the first character with.
+    if (*p == '+' && ++p < end && (*p == '+' || *p == '-'))
+        return csvkind::unreadable;
+    if (p == end || !(isdigitchar(*p) || *p == '-' || *p == '.'))
+        return csvkind::unreadable;
+    double d;
+    const auto r = std::from_chars(p, end, d, std::chars_format::general);
+    if (r.ec == std::errc::invalid_argument || r.ptr != end)
+        return csvkind::unreadable;
+    if (r.ec == std::errc::result_out_of_range) {
+        // Overflow becomes infinite (unreadable below), underflow 0, as strtod reads them.
+        const std::string text(p, end);
+        d = c_strtod(text.c_str(), nullptr);
     }
-    thread_local std::string scratch;
-    scratch.assign(begin, end);
-    char* stop = nullptr;
-    d = c_strtod(scratch.c_str(), &stop);
-    return stop != scratch.c_str();
+    if (!(std::fabs(d) < double(MISSINGVALUE) * 2))
+        return csvkind::unreadable;
+    const float f = float(d) + 0.0f;  // -0 is 0: written back, it must not read as another number
+    if (!(std::fabs(f) < MISSINGVALUE))
+        return csvkind::unreadable;
+    value = f;
+    return csvkind::value;
+}
+
+void csvreadcounts::addunreadable(uint32_t cells, std::string_view gene, std::string_view experiment)
+{
+    if (cells == 0)
+        return;
+    if (unreadable == 0)
+        firstunreadable.assign("gene ").append(gene).append(", experiment ").append(experiment);
+    unreadable += cells;
+}
+
+void csvreadcounts::addshort(std::string_view gene)
+{
+    if (shortrows++ == 0)
+        firstshort.assign(gene);
+}
+
+void csvreadcounts::addlong(std::string_view gene)
+{
+    if (longrows++ == 0)
+        firstlong.assign(gene);
+}
+
+std::string csvcountwarnings(const csvreadcounts& counts, uint32_t experiments, const char* shortfate)
+{
+    std::string text;
+    char line[160];
+    if (counts.unreadable > 0) {
+        snprintf(line, sizeof line,
+                 "Warning: %u cells could not be read as numbers and were taken as missing values (the first: ",
+                 counts.unreadable);
+        text.append(line).append(counts.firstunreadable).append(").\n");
+    }
+    if (counts.shortrows > 0) {
+        snprintf(line, sizeof line, "Warning: %u rows have fewer cells than the %u experiments of the header; ",
+                 counts.shortrows, experiments);
+        text.append(line).append(shortfate).append(" (the first: gene ").append(counts.firstshort).append(").\n");
+    }
+    if (counts.longrows > 0) {
+        snprintf(line, sizeof line, "Warning: %u rows have more cells than the %u experiments of the header; the extra "
+                 "cells were ignored (the first: gene ", counts.longrows, experiments);
+        text.append(line).append(counts.firstlong).append(").\n");
+    }
+    return text;
 }

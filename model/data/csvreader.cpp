@@ -79,56 +79,6 @@ std::vector<std::string> allcells(std::string_view line)
     return cells;
 }
 
-enum class cellkind { value, missing, unreadable };
-
-// Whether a cell (blanks trimmed) marks a value as not available.
-bool notavailable(std::string_view cell)
-{
-    const auto is = [&](std::string_view word) {
-        return cell.size() == word.size() &&
-               std::equal(cell.begin(), cell.end(), word.begin(), [](char a, char b) { return (a | 0x20) == b; });
-    };
-    return cell.empty() || is("na") || is("n/a");
-}
-
-// What a cell holds. Blanks around it do not count (files written with ", ").
-// An empty cell, "NA" or "n/a" is a missing value. Any other cell that is not
-// one whole decimal number ("1.2.3", "12abc", a lone sign or point, "NaN",
-// "Inf", "#N/A", "null", "TRUE"), or whose number is not finite in single
-// precision or reaches the missing-value mark, cannot be read: it is missing
-// as well, and counted.
-cellkind cellvalue(std::string_view cell, float& value)
-{
-    while (!cell.empty() && (cell.front() == ' ' || cell.front() == '\t'))
-        cell.remove_prefix(1);
-    while (!cell.empty() && (cell.back() == ' ' || cell.back() == '\t'))
-        cell.remove_suffix(1);
-    if (notavailable(cell))
-        return cellkind::missing;
-    if (!strchr("+-0123456789.", cell[0]) || cell[0] == 0)
-        return cellkind::unreadable;
-    std::string_view number = cell;
-    if (number[0] == '+') {
-        number.remove_prefix(1);
-        if (!number.empty() && (number[0] == '+' || number[0] == '-'))
-            return cellkind::unreadable;
-    }
-    // from_chars also reads "inf" and "nan", but no cell that gets here begins with them.
-    double d;
-    const char* end = number.data() + number.size();
-    const auto r = std::from_chars(number.data(), end, d, std::chars_format::general);
-    if (r.ec == std::errc::invalid_argument || r.ptr != end)
-        return cellkind::unreadable;
-    if (r.ec == std::errc::result_out_of_range) {
-        // Overflow becomes infinite (unreadable below), underflow 0, as strtod reads them.
-        const std::string text(number);
-        d = c_strtod(text.c_str(), nullptr);
-    }
-    // -0 is 0: written back, it must not read as another number.
-    value = float(d) + 0.0f;
-    return std::isfinite(value) && std::fabs(value) < MISSINGVALUE ? cellkind::value : cellkind::unreadable;
-}
-
 // Whether the line ends inside a quoted cell: a quoted text that runs on to
 // the next line (a line break within a name, as spreadsheets write them).
 bool endsinquotes(std::string_view line)
@@ -337,9 +287,10 @@ bool growhandover(brenchipdatatype& b, uint32_t& capacity)
 }
 
 // Makes room in the gene store for the genes of the lines after byte
-// `from` of the file (at most one a line end, at most MAXOBJDATA), after
-// releasing every record of the previous data set.
-bool opengenestore(const std::string& path, size_t from, uint32_t measures, bool asread)
+// `from` of the file and of the `ahead` lines read before it (at most one a
+// line end, at most MAXOBJDATA), after releasing every record of the
+// previous data set.
+bool opengenestore(const std::string& path, size_t from, size_t ahead, uint32_t measures, bool asread)
 {
     freegenerecords();
     fileptr f(fopen(path.c_str(), "rb"), fclose);
@@ -380,7 +331,7 @@ bool opengenestore(const std::string& path, size_t from, uint32_t measures, bool
                 return false;
         }
     }
-    const size_t lines = lf + cr - pairs + 1;
+    const size_t lines = lf + cr - pairs + 1 + ahead;
     return genestoreopen(uint32_t(std::min<size_t>(lines, MAXOBJDATA)), measures, bytes, !classmarker, asread);
 }
 
@@ -395,6 +346,7 @@ struct parsedline {
     uint32_t unreadable = 0;       // cells that could not be read
     uint32_t firstunreadable = 0;  // the experiment of the first of them
     bool longrow = false;          // more cells than the header has experiments
+    bool shortrow = false;         // fewer
     double total = 0.0;
 };
 
@@ -435,9 +387,9 @@ struct lineparser {
                 }
                 ++read;
                 float v;
-                const cellkind kind = cellvalue(cell, v);
-                if (kind != cellkind::value) {
-                    if (kind == cellkind::unreadable && out.unreadable++ == 0)
+                const csvkind kind = csvvalue(cell.data(), cell.data() + cell.size(), v);
+                if (kind != csvkind::value) {
+                    if (kind == csvkind::unreadable && out.unreadable++ == 0)
                         out.firstunreadable = j;
                     values[j] = MISSINGVALUE;
                     ++missing;
@@ -461,6 +413,7 @@ struct lineparser {
             }
             if (!reason && !shortline && cut.next(cell))
                 out.longrow = true;
+            out.shortrow = shortline;
             if (!reason) {
                 if (missing > measures / 2)
                     reason = 7;
@@ -492,7 +445,6 @@ struct lineparser {
 
 // Lines read together: their text, then what each holds.
 constexpr uint32_t LINEBATCH = 256;
-// Lines a quoted cell may run over.
 
 } // namespace
 
@@ -606,6 +558,54 @@ char chipcore::readcsvdata(const char* path, brenchipdatatype** ext, char mode)
         }
     }
 
+    // Lines read ahead while a quoted cell's end was sought, handed out next.
+    std::deque<std::string> ahead;
+    std::string held, joined;
+    const auto nextline = [&](std::string_view& l) {
+        if (ahead.empty())
+            return lines.next(l);
+        held = std::move(ahead.front());
+        ahead.pop_front();
+        l = held;
+        return true;
+    };
+    // What joining lines did, told as the dataset tools tell it.
+    csvjoins joins;
+    bool open = false;  // a quote was left open on an earlier line
+    // A line that ends inside a quoted cell, with the lines that close it: a
+    // line break inside a quoted cell is read as a blank, for a few lines at
+    // most. A quote not closed by then ends its cell at the line's end, and
+    // the lines after it are read as lines of their own. False then.
+    const auto wholeline = [&](std::string_view first, std::string& out) {
+        out.assign(first);
+        if (!endsinquotes(first))
+            return true;
+        std::vector<std::string> taken;
+        bool closed = false;
+        std::string_view l;
+        while (!closed && taken.size() < CSVQUOTEDLINES && nextline(l)) {
+            taken.emplace_back(l);
+            out.append(1, ' ').append(l);
+            closed = !endsinquotes(out);
+        }
+        if (!closed) {
+            out.resize(first.size());
+            ahead.insert(ahead.begin(), std::make_move_iterator(taken.begin()), std::make_move_iterator(taken.end()));
+            open = true;
+            return false;
+        }
+        // Lines taken into a cell may have been genes: the first join names them.
+        if (joins.joined++ == 0) {
+            joins.firstjoined = "gene " + celltext(csvcellat(out.data(), out.data() + out.size()));
+            for (const std::string& t : taken) {
+                if (!joins.firsttaken.empty())
+                    joins.firsttaken += ", ";
+                joins.firsttaken += celltext(csvcellat(t.data(), t.data() + t.size()));
+            }
+        }
+        return true;
+    };
+
     // --- header line ---
     if (!lines.next(line)) {
         if (lines.toolong()) {
@@ -619,8 +619,13 @@ char chipcore::readcsvdata(const char* path, brenchipdatatype** ext, char mode)
             dropext();
         return 0;
     }
-    const std::vector<std::string> header = allcells(line);
-    if (header.size() == 1 && line.find_first_of("\t;") != std::string_view::npos) {
+    std::string headerline;
+    if (!wholeline(line, headerline) && joins.unclosed++ == 0)
+        joins.firstunclosed = "the header line";
+    if (joins.joined > 0)
+        joins.firstjoined = "the header line";
+    const std::vector<std::string> header = allcells(headerline);
+    if (header.size() == 1 && headerline.find_first_of("\t;") != std::string::npos) {
         message(0, "The data file must be comma-separated.\n%s holds tabs or semicolons but no comma in its first "
                    "line.", spath.c_str());
         readfailureshown = true;
@@ -668,7 +673,7 @@ char chipcore::readcsvdata(const char* path, brenchipdatatype** ext, char mode)
             dropext();
         return true;
     };
-    if (!handover && !opengenestore(spath, lines.consumed(), measures, asread)) {
+    if (!handover && !opengenestore(spath, lines.consumed(), ahead.size(), measures, asread)) {
         // The store has said why (memory), or the read was interrupted: no vaguer reason follows.
         interrupted();
         readfailureshown = true;
@@ -688,27 +693,13 @@ char chipcore::readcsvdata(const char* path, brenchipdatatype** ext, char mode)
     std::vector<size_t> starts;
     uint32_t k = 0, r = 0, nonpositive = 0;
     // Cells that could not be read (the first one's gene and experiment), and
-    // rows with more cells than the header has experiments.
-    uint32_t unreadable = 0, longrows = 0;
-    std::string firstunreadable;
+    // rows with fewer or more cells than the header has experiments.
+    csvreadcounts cellcounts;
     // Lines without a gene name: comments (';') and lines that begin with ','.
     const size_t commentsbefore = lines.comments();
     uint32_t noname = 0;
-    // Lines read ahead while a quoted cell's end was sought, handed out next.
-    std::deque<std::string> ahead;
-    std::string held, joined;
-    // Lines of the batch with a quote never closed, and their count.
+    // Lines of the batch with a quote never closed.
     std::vector<uint32_t> opened;
-    uint32_t unclosed = 0;
-    std::string firstunclosed;
-    const auto nextline = [&](std::string_view& l) {
-        if (ahead.empty())
-            return lines.next(l);
-        held = std::move(ahead.front());
-        ahead.pop_front();
-        l = held;
-        return true;
-    };
     bool more = true, stop = false;
     while (more && !stop) {
         if (interrupted())
@@ -725,28 +716,17 @@ char chipcore::readcsvdata(const char* path, brenchipdatatype** ext, char mode)
                 ++noname;
                 continue;
             }
+            if (open && csvquotetail(line.data(), line.data() + line.size())) {
+                // The rest of a cell whose start was read as a line of its own: no gene.
+                if (joins.tails++ == 0)
+                    joins.firsttail = celltext(csvcellat(line.data(), line.data() + line.size()));
+                open = false;
+                continue;
+            }
             if (endsinquotes(line)) {
-                // A line break inside a quoted cell is read as a blank, for a
-                // few lines at most: an unmatched quote stays a cell that runs
-                // to the end of its line.
-                joined.assign(line);
-                const size_t firstlength = line.size();
-                std::vector<std::string> taken;
-                bool closed = false;
-                std::string_view l;
-                while (!closed && taken.size() < CSVQUOTEDLINES && nextline(l)) {
-                    taken.emplace_back(l);
-                    joined.append(1, ' ').append(l);
-                    closed = !endsinquotes(joined);
-                }
-                if (closed) {
-                    text.append(joined);
-                } else {
+                if (!wholeline(line, joined))
                     opened.push_back(batch);
-                    text.append(joined, 0, firstlength);
-                    ahead.insert(ahead.begin(), std::make_move_iterator(taken.begin()),
-                                 std::make_move_iterator(taken.end()));
-                }
+                text.append(joined);
             } else {
                 text.append(line);
             }
@@ -773,8 +753,8 @@ char chipcore::readcsvdata(const char* path, brenchipdatatype** ext, char mode)
         });
         stored.assign(batch, nullptr);
         for (const uint32_t i : opened)
-            if (unclosed++ == 0)
-                firstunclosed.assign(parsed[i].name);
+            if (joins.unclosed++ == 0)
+                joins.firstunclosed.assign("gene ").append(parsed[i].name);
         for (uint32_t i = 0; i < batch && !stop; ++i) {
             const parsedline& p = parsed[i];
             const std::string_view name = p.name, description = p.description;
@@ -783,11 +763,11 @@ char chipcore::readcsvdata(const char* path, brenchipdatatype** ext, char mode)
             const double total = p.total;
             const float* const linevalues = &values[size_t(i) * measures];
             const uint32_t* const linecounts = &counts[size_t(i) * measures];
-            if (p.unreadable > 0 && unreadable == 0)
-                firstunreadable = kv_format("gene %.*s, experiment %s", int(name.size()), name.data(),
-                                            header[p.firstunreadable + 2].c_str());
-            unreadable += p.unreadable;
-            longrows += p.longrow;
+            cellcounts.addunreadable(p.unreadable, name, header[p.firstunreadable + 2]);
+            if (p.shortrow)
+                cellcounts.addshort(name);
+            if (p.longrow)
+                cellcounts.addlong(name);
             if (reason) {
                 if (r < MAXREPORTED) {
                     cwritef(LOGRED, "Rejected: %.*s ", int(name.size()), name.data());
@@ -943,19 +923,14 @@ char chipcore::readcsvdata(const char* path, brenchipdatatype** ext, char mode)
     // --- closing ---
     file.reset();
     cwritef(LOGTEAL, "%u gene expression data read in.\n", genes);
-    if (unreadable > 0)
-        cwritef(LOGREJECTWARN, "Warning: %u cells could not be read as numbers and were taken as missing values "
-                               "(the first: %s).\n", unreadable, firstunreadable.c_str());
-    if (unclosed > 0)
-        cwritef(LOGREJECTWARN, "%u lines have a quote that is not closed (the first: gene %s)\n", unclosed,
-                firstunclosed.c_str());
+    const std::string warnings =
+        csvcountwarnings(cellcounts, measures, "they were rejected as incomplete") + csvjoinwarnings(joins);
+    if (!warnings.empty())
+        cwritef(LOGREJECTWARN, "%s", warnings.c_str());
     noname += uint32_t(lines.comments() - commentsbefore);
     if (noname > 0)
         cwritef(LOGREJECTWARN, "Warning: %u lines without a gene name (beginning with ';' or ',') were skipped.\n",
                 noname);
-    if (longrows > 0)
-        cwritef(LOGREJECTWARN, "Warning: %u rows have more cells than the %u experiments of the header; the extra "
-                               "cells were ignored.\n", longrows, measures);
     rejecttotal = r;
     if (nonpositive > 0)
         cwritef(LOGREJECTWARN,

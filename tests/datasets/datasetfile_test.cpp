@@ -104,15 +104,15 @@ TEST_F(Dataset, HeaderCellsEndAtTheLineAndATrailingCommaOpensNone)
         EXPECT_EQ(read(std::string(c.header) + "\ng,d,1\n").nbrheadercells, c.cells) << c.header;
 }
 
-TEST_F(Dataset, AValueIsMissingWhenItSpellsNoNumberAndEveryZeroIsZero)
+TEST_F(Dataset, AValueIsOneWholeNumberAndEveryZeroIsZero)
 {
     const struct {
         const char* cell;
         float value;
     } cases[] = {
-        {"0", 0}, {"0.0", 0}, {".5", 0.5f}, {"1e2", 100}, {"12abc", 12}, {"-2.5", -2.5f}, {" 5", 5}, {"+5", 5},
-        {"-0", 0}, {"+0", 0}, {" 0", 0}, {"-0.000", 0}, {"", M}, {"NA", M}, {"-", M}, {".", M}, {"\"3\"", M},
-        {"abc", M},
+        {"0", 0}, {"0.0", 0}, {".5", 0.5f}, {"1e2", 100}, {"12abc", M}, {"-2.5", -2.5f}, {" 5", 5}, {"+5", 5},
+        {"-0", 0}, {"+0", 0}, {" 0", 0}, {"-0.000", 0}, {"", M}, {"NA", M}, {"-", M}, {".", M}, {"\"3\"", 3},
+        {"abc", M}, {"0x10", M}, {"1.2.3", M},
         // Not finite, or beyond the missing value: missing too, never a NaN in the data.
         {"nan", M}, {"inf", M}, {"-1e40", M}, {"2e30", M},
     };
@@ -124,14 +124,20 @@ TEST_F(Dataset, AValueIsMissingWhenItSpellsNoNumberAndEveryZeroIsZero)
     }
 }
 
-TEST_F(Dataset, ShortLinesGetMissingValuesLongOnesLoseTheirSurplus)
+TEST_F(Dataset, ShortLinesGetMissingValuesLongOnesLoseTheirSurplusBothCounted)
 {
     read("ID,Description,a,b,c\nshort,d,1\nlong,d,1,2,3,4,5\nquoted,d,\"1,5\",2,3\nopen,d,1,\"2,3\n");
     ASSERT_EQ(reader->PrepareAndFillValues(), 0);
     EXPECT_EQ(values(0), (Values{1, M, M}));
     EXPECT_EQ(values(1), (Values{1, 2, 3}));
-    // A quoted cell is one missing value, commas inside it included.
+    // A quoted cell is one cell, commas inside it included: "1,5" is no number.
     EXPECT_EQ(values(2), (Values{M, 2, 3}));
+    EXPECT_EQ(reader->counts.unreadable, 2u);
+    EXPECT_EQ(reader->counts.firstunreadable, "gene quoted, experiment a");
+    EXPECT_EQ(reader->counts.shortrows, 2u);
+    EXPECT_EQ(reader->counts.firstshort, "short");
+    EXPECT_EQ(reader->counts.longrows, 1u);
+    EXPECT_EQ(reader->counts.firstlong, "long");
     // A quoted cell never closed ends the line's values.
     EXPECT_EQ(values(3), (Values{1, M, M}));
     // Without experiment cells, every gene is empty.

@@ -113,7 +113,8 @@ TEST_F(Import, CommaTableWithQuotesAndAComment)
     host.log.clear();
     const std::string text = output();
     EXPECT_EQ(host.log, "Unable to guess decimal separator assuming '.'\n");
-    EXPECT_NE(text.find("\"g2\",\"beta\",4\",5,6\n"), std::string::npos) << text;
+    // A quoted number is written as its number, which every reader reads.
+    EXPECT_NE(text.find("\"g2\",\"beta\",4,5,6\n"), std::string::npos) << text;
 
     const std::string path = std::string(getenv("HOME")) + "/t2.csv";
     std::ofstream(path) << text;

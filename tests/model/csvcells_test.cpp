@@ -1,8 +1,9 @@
-// The one cell rule, the one writer rule and the one number rule.
+// The one cell rule, the one writer rule and the one value rule.
 #include "model/data/csvcells.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -120,24 +121,33 @@ TEST(CsvCells, QuotedLineBreaksJoinTheirLines)
     }
 }
 
-TEST(CsvCells, EverySpellingOfZeroIsZero)
+// One rule for every reader: a whole number, every zero 0; the usual marks
+// of no value missing; anything else unreadable, never a number read from
+// its beginning.
+TEST(CsvCells, ACellIsAWholeNumberMissingOrUnreadable)
 {
+    constexpr csvkind V = csvkind::value, N = csvkind::missing, U = csvkind::unreadable;
     const struct {
         const char* cell;
-        bool number;
-        double value;
+        csvkind kind;
+        float value;
     } cases[] = {
-        {"0", true, 0},      {"-0", true, 0},     {"+0", true, 0},    {" 0", true, 0},     {"-0.000", true, 0},
-        {"0.0", true, 0},    {"-.0", true, 0},    {"1.5", true, 1.5}, {"-2.5", true, -2.5}, {"1e2", true, 100},
-        {"12abc", true, 12}, {" +3", true, 3},    {"", false, 0},     {"NA", false, 0},    {"-", false, 0},
-        {"+", false, 0},     {".", false, 0},     {"abc", false, 0},  {"n/a", false, 0},
+        {"0", V, 0},        {"-0", V, 0},       {"+0", V, 0},      {" 0", V, 0},         {"-0.000", V, 0},
+        {"0.0", V, 0},      {"-.0", V, 0},      {"1.5", V, 1.5},   {"-2.5", V, -2.5},    {"1e2", V, 100},
+        {" +3\t", V, 3},    {".5", V, 0.5},     {"5.", V, 5},      {"1e-50", V, 0},      {"", N, 0},
+        {"NA", N, 0},       {"na", N, 0},       {"n/a", N, 0},     {" ", N, 0},          {"-", N, 0},
+        {".", N, 0},        {"+", U, 0},        {"12abc", U, 0},   {"1.2.3", U, 0},      {"0x10", U, 0},
+        {"2024-01-05", U, 0}, {"+-1", U, 0},    {"++1", U, 0},     {"1 2", U, 0},        {"abc", U, 0},
+        {"NaN", U, 0},      {"Inf", U, 0},      {"-inf", U, 0},    {"1e30", U, 0},       {"1e999", U, 0},
+        {"-1e39", U, 0},    {"#N/A", U, 0},     {"\"1\"", U, 0},
     };
     for (const auto& c : cases) {
         const std::string s = c.cell;
-        double d = 99;
-        ASSERT_EQ(csvnumber(s.data(), s.data() + s.size(), d), c.number) << '"' << c.cell << '"';
-        if (c.number) {
-            EXPECT_EQ(d, c.value) << c.cell;
+        float v = 99;
+        ASSERT_EQ(csvvalue(s.data(), s.data() + s.size(), v), c.kind) << '"' << c.cell << '"';
+        EXPECT_EQ(v, c.kind == V ? c.value : 99.0f) << '"' << c.cell << '"';
+        if (c.kind == V && c.value == 0) {
+            EXPECT_FALSE(std::signbit(v)) << '"' << c.cell << '"';
         }
     }
 }

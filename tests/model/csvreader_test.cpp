@@ -119,7 +119,7 @@ TEST_F(CsvReader, UnreadableCellsAndLongRowsAreCounted)
                        "first: gene b, experiment e2).\n"))
         << host.log;
     EXPECT_TRUE(logged("Warning: 2 rows have more cells than the 3 experiments of the header; the extra cells "
-                       "were ignored.\n"))
+                       "were ignored (the first: gene b).\n"))
         << host.log;
     EXPECT_EQ(gene("b")->origdata[1], M);
     EXPECT_EQ(gene("d")->origdata[2], 3.0f);
