@@ -323,11 +323,19 @@ TEST_F(CMCommand, NoRunStillSaves)
 // nothing is written and the status tells the interrupt.
 TEST_F(CMCommand, AnInterruptedValidationWritesNothing)
 {
+    // Enough genes and samples that the validation outlasts the interrupt's way in.
+    std::vector<std::string> names;
+    std::vector<const char*> samples;
+    std::vector<int> side;
+    for (int s = 0; s < 80; ++s)
+        names.push_back((s < 40 ? "A|" : "B|") + std::to_string(s));
+    for (int s = 0; s < 80; ++s)
+        samples.push_back(names[size_t(s)].c_str()), side.push_back(s < 40 ? 0 : 1);
+    writeclasses("big.csv", samples, side, 20000, 40, 5);
     // The engine is started straight from the shell, which hands the interrupt to it alone.
     const std::string cmd = "cd '" + dir + "' || exit 1; XDG_CONFIG_HOME='" + dir + "' '" + KV_ENGINE_BINARY +
-                            "' -fopen.txt --analysis classmarker --data " + sample() +
-                            " --cv --save-samples s.txt --save-ksp p.ksp >int.out 2>int.err & pid=$!; "
-                            "for i in $(seq 1 2400); do grep -q '^Xval ' int.out && break; sleep 0.05; done; "
+                            "' -fopen.txt --analysis classmarker --data big.csv --cv --save-samples s.txt --save-ksp p.ksp >int.out 2>int.err & pid=$!; "
+                            "for i in $(seq 1 6000); do grep -q '^Xval ' int.out && break; sleep 0.02; done; "
                             "kill -INT $pid; wait $pid; echo $? >int.status";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     EXPECT_EQ(slurp("int.status"), "130\n") << slurp("int.err");
