@@ -157,6 +157,16 @@ int runpage(const CMOptions& o, CMPages& pages, CMPage& page)
 
 } // namespace
 
+bool classmarkerprojectopened(const CMOptions& o)
+{
+    const CMPages* pages = cmwindow().pages();
+    if (pages)
+        return projectrestored(o, *pages);
+    if (o.project)
+        fprintf(stderr, "kestrivale-engine: the project could not be opened\n");
+    return !o.project;
+}
+
 int saveclassmarker(const CMOptions& o)
 {
     CMPages* pages = cmwindow().pages();

@@ -15,6 +15,8 @@ struct CMOptions {
     bool project = false; // the data are a class-marking project
 };
 
+// Whether the project asked for, if any, was brought back (else it says so).
+bool classmarkerprojectopened(const CMOptions& o);
 // Runs the class-marker analysis on the prepared data; the exit status.
 int runclassmarker(const CMOptions& o);
 // Without a run: the tables of the selected tab and the project; the exit status.

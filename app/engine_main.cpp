@@ -37,6 +37,7 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <initializer_list>
 #include <new>
 #include <string>
 #include <sys/stat.h>
@@ -91,6 +92,7 @@ struct Options {
     CMOptions cm;
     std::vector<std::string> merge;
     std::string savemerged;
+    std::vector<std::string> given;  // the switches given, by name ("-p" for "-p16")
 };
 
 // The folder of the program, ending with '/': argument 0 of the engine.
@@ -424,12 +426,17 @@ int runsteps(const Options& o, HeadlessHost& host)
         return fail(o.random ? "the random instance could not be prepared" : "the data could not be read");
     if (classmarker) {
         // The class-marker mode saves its own results; the clustering's do not apply.
-        if (o.norun)
-            return 0;
+        // A project that was not brought back ends the command whatever was asked.
+        if (!classmarkerprojectopened(o.cm))
+            return EXITFAILED;
         if (o.cm.code) {
             if (!instcmdta || filteredgenes() == 0)
                 return fail("no gene passed the filter: nothing to run");
-            return runclassmarker(o.cm);
+            const int status = runclassmarker(o.cm);
+            // A validation stopped part way has no result and wrote nothing.
+            if (status != 0 && interrupted())
+                return interruptedbeforesolution();
+            return status;
         }
         if (!o.cm.savemarkers.empty() || !o.cm.savesamples.empty() || !o.cm.saveksp.empty() || !o.cm.saveksc.empty())
             return saveclassmarker(o.cm);
@@ -477,6 +484,9 @@ int runsteps(const Options& o, HeadlessHost& host)
     const bool needsolution = !o.saveksg.empty() || !o.savesolution.empty();
     if (needsolution && !solutionexists())
         return fail("there is no solution to save (the data were only read)");
+    // A run that put every gene in the noise has no cluster to write: nothing is saved.
+    if (!o.savesolution.empty() && currentbestindi && currentbestindi->emptysolution())
+        return fail("no cluster was found: every gene is in the noise, so there is no solution to save");
     if (!o.saveksg.empty()) {
         chipindi* best = dynamic_cast<chipindi*>(currentbestindi);
         if (!best || best->saveksgsolution(o.saveksg.c_str(), nullptr) != 0)
@@ -577,14 +587,8 @@ void abortedwithoutmemory(int)
 // The dataset filter: a scenario over --data, and nothing of a run.
 int filtermode(const Options& o)
 {
-    if (o.filter.empty())
-        return refuse("--save-filtered needs --filter SCENARIO");
     if (o.data.empty())
         return refuse("--filter needs --data FILE");
-    if (o.random || o.norun || o.clusters || o.menu >= 0 || o.cm.analysis >= 0 || o.cm.code || !o.cm.train.empty() ||
-        !o.cm.links.empty() || !o.engineargs.empty() || !o.savesolution.empty() || !o.saveksg.empty() ||
-        !o.cm.savemarkers.empty() || !o.cm.savesamples.empty() || !o.cm.saveksc.empty() || !o.logfile.empty())
-        return refuse("--filter takes only --data and --save-filtered");
     if (!o.savefiltered.empty()) {
         const std::string out = fileidentity(o.savefiltered);
         if (out == fileidentity(o.data))
@@ -597,6 +601,73 @@ int filtermode(const Options& o)
     if (!why.empty())
         return refuse(why);
     return runfiltercommand(o.filter, o.data, o.savefiltered);
+}
+
+// ---- What each mode takes -----------------------------------------------------------------
+
+enum class Mode { none, filter, merge, classmarker, clustering };
+
+bool isoneof(const std::string& s, std::initializer_list<const char*> names)
+{
+    return std::any_of(names.begin(), names.end(), [&](const char* n) { return s == n; });
+}
+
+// The switches a mode uses; the switches that choose it are among them.
+bool modetakes(Mode m, const std::string& s)
+{
+    const bool run = isoneof(s, {"-p", "-a", "-t", "-r", "-f", "-s", "-w", "GSPRING", "GSPRINGC", "GSPRINGV",
+                                 "--data", "--random", "--yes", "--no", "--menu", "--no-run", "--log", "--analysis"});
+    switch (m) {
+    case Mode::filter:
+        return isoneof(s, {"--filter", "--save-filtered", "--data"});
+    case Mode::merge:
+        return isoneof(s, {"--merge", "--save-merged", "--log"});
+    case Mode::classmarker:
+        return run || isoneof(s, {"--cv", "--train-test", "--train", "--link", "--save-markers", "--save-samples",
+                                  "--save-ksc", "--save-ksp"});
+    case Mode::clustering:
+        return run || isoneof(s, {"--clusters", "--save-solution", "--save-ksg"});
+    case Mode::none:
+        break;
+    }
+    return false;
+}
+
+// Refuses a switch that the mode would not use; an empty text when every one is used.
+std::string unusedswitch(const Options& o, Mode m)
+{
+    const bool cmsaves = !o.cm.savemarkers.empty() || !o.cm.savesamples.empty() || !o.cm.saveksc.empty() ||
+                         !o.cm.saveksp.empty();
+    for (const std::string& s : o.given) {
+        if (!modetakes(m, s)) {
+            switch (m) {
+            case Mode::filter:
+                return s + " is not taken with --filter: the filter takes only --data and --save-filtered";
+            case Mode::merge:
+                return s + " is not taken with --merge: the merger takes only --merge, --save-merged and --log";
+            case Mode::classmarker:
+                return s + " is not taken by the class-marker analysis (see --help)";
+            case Mode::clustering:
+                if (modetakes(Mode::classmarker, s))
+                    return s + " is taken by the class-marker analysis only: use --analysis classmarker or a .ksp "
+                               "project";
+                return s + " is not taken by a clustering (see --help)";
+            case Mode::none:
+                return s + " has nothing to work on: give --data FILE, --random, --merge or --filter";
+            }
+        }
+        if (m == Mode::classmarker) {
+            if (o.norun && isoneof(s, {"--cv", "--train-test", "--menu"}))
+                return s + " is not taken with --no-run, which reads and prepares only";
+            if (!o.cm.code && isoneof(s, {"--train", "--link"}))
+                return s + " is taken by a run: add --cv or --train-test";
+            if (s == "--menu" && (o.cm.code || cmsaves))
+                return "--menu is not taken with a run or a --save switch: the user menu runs alone";
+        }
+        if (m == Mode::clustering && o.norun && s == "--clusters")
+            return "--clusters is not taken with --no-run, which reads and prepares only";
+    }
+    return {};
 }
 
 // The value of an option that takes one, or null after a refusal.
@@ -766,6 +837,7 @@ int main(int argc, char** argv)
                 return refuse(why);
             o.engineargs.push_back(a);
         }
+        o.given.push_back(a[0] == '-' && a[1] != '-' ? std::string(a, 2) : std::string(a));
         if (file) {
             const char* v = optionvalue(i, argc, argv);
             if (!v)
@@ -778,21 +850,36 @@ int main(int argc, char** argv)
     if (o.random && !o.data.empty())
         return refuse("--random and --data exclude each other");
     const bool merging = !o.merge.empty() || !o.savemerged.empty();
-    if (merging && (o.random || !o.data.empty() || !o.filter.empty() || !o.savefiltered.empty()))
-        return refuse("--merge excludes --data, --random and --filter");
+    if (merging) {
+        // Named as given: the merger's first switch and the first one it excludes.
+        const auto firstof = [&](std::initializer_list<const char*> names) {
+            const auto at = std::find_if(o.given.begin(), o.given.end(),
+                                         [&](const std::string& s) { return isoneof(s, names); });
+            return at == o.given.end() ? std::string() : *at;
+        };
+        const std::string excluded = firstof({"--data", "--random", "--filter", "--save-filtered"});
+        if (!excluded.empty())
+            return refuse(firstof({"--merge", "--save-merged"}) + " excludes " + excluded +
+                          ": the merger reads only its --merge files");
+    }
     if (merging && o.merge.size() < 2)
         return refuse("--merge needs two or more datasets");
     if (merging && o.savemerged.empty())
         return refuse("--merge needs --save-merged FILE");
-    if (!o.filter.empty() || !o.savefiltered.empty())
-        return filtermode(o);
     // A project opens in the class-marker analysis whatever was asked.
     const bool project = iskspname(o.data.c_str());
     o.cm.project = project;
-    if (!o.cm.saveksp.empty() && !project && o.cm.analysis != 2)
-        return refuse("--save-ksp writes the class-marker analysis: use --analysis classmarker or a .ksp project");
-    if (!o.cm.saveksc.empty() && !project && o.cm.analysis != 2)
-        return refuse("--save-ksc writes the class-marker analysis: use --analysis classmarker or a .ksp project");
+    const Mode mode = merging                                      ? Mode::merge
+                      : !o.filter.empty() || !o.savefiltered.empty() ? Mode::filter
+                      : project || o.cm.analysis == 2              ? Mode::classmarker
+                      : o.random || !o.data.empty()                ? Mode::clustering
+                                                                   : Mode::none;
+    if (mode == Mode::filter && o.filter.empty())
+        return refuse("--save-filtered needs --filter SCENARIO");
+    if (const std::string unused = unusedswitch(o, mode); !unused.empty())
+        return refuse(unused);
+    if (mode == Mode::filter)
+        return filtermode(o);
     // A batch run (-s) asks nothing and reads its clustering from the
     // parameter file: only the class markers can be asked for there.
     const bool batch = std::any_of(o.engineargs.begin(), o.engineargs.end(),

@@ -133,11 +133,28 @@ void newvotearrays(markertype* m, uint32_t n)
         }
 }
 
+// Whether no class of the run holds two of its samples: a name read with its
+// attributes in the wrong order gives every sample a class of its own.
+bool singlesampleclasses(uint32_t nclasses, const uint32_t* cls, const uint8_t* mask)
+{
+    std::vector<uint32_t> members(nclasses, 0);
+    for (uint32_t s = 0; s < nbrmeasures; ++s)
+        if (mask[s] && cls[s] < nclasses && ++members[cls[s]] > 1)
+            return false;
+    return true;
+}
+
 // The run's markers for these classes and samples; 0 once it has said why there are none.
 uint32_t runmarkers(ks3indi* indi, uint32_t nclasses, const uint32_t* cls, const uint8_t* mask, markertype** found)
 {
     if (nclasses < 2) {
         message(0, "Can't compute on a single class.");
+        ready();
+        return 0;
+    }
+    if (singlesampleclasses(nclasses, cls, mask)) {
+        message(0, "Every class holds one experiment: the class is the part of an experiment's name before the "
+                   "first '|'.");
         ready();
         return 0;
     }
@@ -149,6 +166,16 @@ uint32_t runmarkers(ks3indi* indi, uint32_t nclasses, const uint32_t* cls, const
         ready();
     }
     return n;
+}
+
+// A validation stopped part way has no result: its markers are dropped and
+// the page keeps what it showed.
+int stopped(uint32_t done, uint32_t of, markertype* found, uint32_t nfound)
+{
+    freemarkers(found, nfound);
+    cwritef(CMLOGERROR, "Validation interrupted after %u of %u samples.\n", done, of);
+    ready();
+    return 0;
 }
 
 } // namespace
@@ -209,6 +236,8 @@ int ks3instance::threadcall(int code, void* pagev)
         newvotearrays(found, nfound);
         score = indi->crossvalidate(1, found, nfound, 0, nclasses, runcls, reinterpret_cast<char*>(runsuccess), 0,
                                     reinterpret_cast<char*>(visible), 1, runstrengths, runwinners, &TTauxdta, &work);
+        if (indi->lastxval.stopped)
+            return stopped(indi->lastxval.done, indi->lastxval.used, found, nfound);
         cwritef(0, "Cross-validation precision is %f.\n", score);
         logsuccess("All %u samples re-classified correctly.\n", visible, runcls);
         freemarkers(markers, nbrmarkers);
@@ -259,6 +288,8 @@ int ks3instance::threadcall(int code, void* pagev)
             score = indi->crossvalidate(1, found, nfound, 0, nclasses, trainclass,
                                         reinterpret_cast<char*>(runsuccess), 0, reinterpret_cast<char*>(mask), 1,
                                         runstrengths, runwinners, &TTauxdta, &work);
+            if (indi->lastxval.stopped)
+                return stopped(indi->lastxval.done, indi->lastxval.used, found, nfound);
             cwritef(0, "Cross-validation precision is %f.\n", score);
             for (uint32_t s = 0; s < ns; ++s)
                 if (runwinners[s] != NOCLASS && runwinners[s] < nclasses)
@@ -266,10 +297,16 @@ int ks3instance::threadcall(int code, void* pagev)
             logsuccess("All %u Train samples re-classified correctly.\n", mask, trainclass);
         }
         std::vector<double> votes(nclasses), layout(datasetclasses ? datasetclasses : 1);
+        uint32_t tested = 0, totest = 0;
+        for (uint32_t s = 0; s < ns; ++s)
+            totest += training[s] ? 0 : 1;
         for (uint32_t s = 0; s < ns; ++s) {
+            if (Fastabortrequested || faststoprequested)
+                return stopped(tested, totest, found, nfound);
             runthreadprogress(int(s + 1), int(ns), 0, "Train-and-Test/Testing");
             if (training[s])
                 continue;
+            ++tested;
             if (runcls[s] == NOCLASS) {
                 runsuccess[s] = 1;
                 continue;

@@ -75,6 +75,7 @@ double ks3indi::crossvalidate(char mode, markertype* m, uint32_t n, char, uint32
         message(0, "Can't cross-validate on a single class.");
         return 0.0;
     }
+    lastxval = {};
     uint32_t nused = 0;
     for (uint32_t s = 0; s < ns; ++s)
         nused += !used || used[s] ? 1 : 0;
@@ -117,14 +118,24 @@ double ks3indi::crossvalidate(char mode, markertype* m, uint32_t n, char, uint32
 
     uint32_t right = 0;
     double P = 0.0, Q = 0.0;
+    lastxval.used = nused;
+    const auto stopbefore = [&](uint32_t i) {
+        lastxval.stopped = true;
+        for (uint32_t s = 0; s < i; ++s)
+            lastxval.done += !used || used[s] ? 1 : 0;
+    };
     for (uint32_t i = 0; i < ns; ++i) {
-        if (Fastabortrequested || faststoprequested)
+        if (Fastabortrequested || faststoprequested) {
+            stopbefore(i);
             break;
+        }
         if (abortrequested) {
             const bool stop = yesno(0, "O.k. to stop the cross-validation\nbefore completion?") != 0;
             abortrequested = 0;
-            if (stop)
+            if (stop) {
+                stopbefore(i);
                 break;
+            }
         }
         const bool outside = used && !used[i];
         if (nokeepmarks && outside) {

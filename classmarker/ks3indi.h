@@ -158,6 +158,12 @@ public:
 
     // Set by initindi in class-marker mode.
     uint8_t markerflag = 0;
+    // How the last cross-validation ended: stopped before its last sample
+    // after `done` of its `used` samples.
+    struct xvalend {
+        bool stopped = false;
+        uint32_t done = 0, used = 0;
+    } lastxval;
 };
 
 // Creators for the engine's bootstrap.

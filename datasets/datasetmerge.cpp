@@ -189,7 +189,7 @@ void SortGeneLines(DatasetInterpreter& r)
 }
 
 void MergeDatasetTexts(const std::vector<DatasetInterpreter*>& readers, const std::vector<std::string>& names,
-                       BHString* out)
+                       BHString* out, MergeCounts* counts)
 {
     const size_t n = readers.size();
     if (n == 0 || names.size() != n)
@@ -201,14 +201,39 @@ void MergeDatasetTexts(const std::vector<DatasetInterpreter*>& readers, const st
     out->reserve(size_t(out->length()) + total + 1024);
 
     // Header: the first file's attribute names and description header, then
-    // every file's experiments named after their file.
-    ExtractColumns(readers[0]->lines[0].start, 0, 1, out, "|Experiment");
+    // every file's experiments named after their file. A header with fewer
+    // attributes than another is padded with empty ones, so that the file's
+    // name is always under "Experiment"; the names it lacks are the widest's.
+    std::vector<std::vector<std::string>> attributes(n);
+    size_t widest = 0;
+    for (size_t f = 0; f < n; ++f) {
+        const char* names0 = readers[f]->lines[0].firstcell;
+        const std::string cell = names0 ? names0 : "";
+        for (size_t from = 0;;) {
+            const size_t bar = cell.find('|', from);
+            attributes[f].push_back(cell.substr(from, bar == std::string::npos ? std::string::npos : bar - from));
+            if (bar == std::string::npos)
+                break;
+            from = bar + 1;
+        }
+        if (attributes[f].size() > attributes[widest].size())
+            widest = f;
+    }
+    const size_t most = attributes[widest].size();
+    std::string named;
+    for (size_t a = attributes[0].size(); a < most; ++a)
+        named += "|" + attributes[widest][a];
+    ExtractColumns(readers[0]->lines[0].start, 0, 1, out, (named + "|Experiment").c_str());
     ExtractColumns(readers[0]->lines[0].start, 1, 2, out, nullptr);
     for (size_t f = 0; f < n; ++f) {
-        const std::string suffix = "|" + names[f];
+        const std::string suffix = std::string(most - attributes[f].size(), '|') + "|" + names[f];
         ExtractColumns(readers[f]->lines[0].start, 2, readers[f]->nbrheadercells, out, suffix.c_str());
     }
     endline(out);
+    if (counts) {
+        counts->genes.assign(n, 0);
+        counts->shared.assign(n, 0);
+    }
 
     // One cursor per file, one pass over all of them.
     std::vector<size_t> cursor(n, 1);
@@ -226,10 +251,18 @@ void MergeDatasetTexts(const std::vector<DatasetInterpreter*>& readers, const st
         appendid(id, out);
         // The ID's text lives in a file's line: compare before moving the cursors.
         const std::string key = id;
+        size_t present = 0;
         for (size_t f = 0; f < n; ++f) {
             const DatasetLine& line = readers[f]->lines[cursor[f]];
             current[f] = line.firstcell && key == line.firstcell ? cutline(line.start) : geneline{};
+            present += current[f].start ? 1 : 0;
         }
+        if (counts)
+            for (size_t f = 0; f < n; ++f)
+                if (current[f].start) {
+                    ++counts->genes[f];
+                    counts->shared[f] += present > 1 ? 1 : 0;
+                }
         bool described = false;
         for (size_t f = 0; f < n && !described; ++f) {
             if (!current[f].start)
@@ -311,13 +344,20 @@ int MergeDatasetFiles(const std::vector<std::string>& paths, BHString* out, BHSt
     }
     log->appendf("#%d#***** GENERATING OUTPUT *****\n", kRed);
     const AppendWatch watch;
-    MergeDatasetTexts(readers, names, out);
+    MergeCounts counts;
+    MergeDatasetTexts(readers, names, out, &counts);
     // A text cut short for want of memory is no merged data set.
     if (watch.lost()) {
         out->reset();
         message(-1, "Out of memory: the datasets were not merged.");
         return 1;
     }
+    // Files that share few genes are most likely of different chips or ID kinds.
+    for (size_t k = 0; k < readers.size(); ++k)
+        if (counts.shared[k] * 2 < counts.genes[k])
+            log->appendf("#%d# *** Warning : %s shares only %d of its %d genes with the other datasets; the others "
+                         "get empty cells\n",
+                         kRed, names[k].c_str(), counts.shared[k], counts.genes[k]);
     return 0;
 }
 

@@ -15,16 +15,23 @@ class DatasetInterpreter;
 // keeps its file order); lines without an ID, and the closing entry, last.
 void SortGeneLines(DatasetInterpreter& reader);
 
+// Per file: its gene lines merged, and how many of them have an ID that
+// another file holds too.
+struct MergeCounts {
+    std::vector<int> genes, shared;
+};
+
 // Merges loaded readers whose gene lines are sorted, in order: `names` are
 // the file names the header's experiment cells take. Appends to `out`.
 void MergeDatasetTexts(const std::vector<DatasetInterpreter*>& readers, const std::vector<std::string>& names,
-                       BHString* out);
+                       BHString* out, MergeCounts* counts = nullptr);
 
 // Reads the files and merges them, logging each step on `log` in the
 // explorer's colour markup ("#255# 0 -> path"). 0 done; 1 when a file could
 // not be read or is no data set (no header, no gene, a line whose cells do not
 // match its header: "Error while decoding %s" told) or memory ran out; then
-// nothing is in `out`. A repeated gene ID is a warning on the log.
+// nothing is in `out`. A repeated gene ID, and a file sharing fewer than half
+// of its genes with the others, are warnings on the log.
 int MergeDatasetFiles(const std::vector<std::string>& paths, BHString* out, BHString* log);
 
 // A log of MergeDatasetFiles without its colour marks.

@@ -95,6 +95,11 @@ unsigned char savemember(individual* x, const char* path, bool best)
     faststoprequested = 0;
     if (!x || !path)
         return 0;
+    // Nothing to write is told as such, not as a disk that failed.
+    if (const char* why = x->emptysolution()) {
+        message(0, "%s", why);
+        return 0;
+    }
     SafeFile out;
     FILE* f = out.open(path);
     if (!f) {

@@ -390,6 +390,8 @@ bool individual::savesolution(FILE*)
     return false;
 }
 
+const char* individual::emptysolution() const { return nullptr; }
+
 void individual::aftersavesolution(const char*) {}
 
 bool individual::savesolutiondirect()

@@ -139,6 +139,8 @@ public:
     virtual const char* getsavefilefilter();
     virtual bool beforesavesolution();
     virtual bool savesolution(FILE* stream);
+    // Why the solution has no line to save (a text for the user), or null.
+    virtual const char* emptysolution() const;
     virtual void aftersavesolution(const char* path);
     virtual bool savesolutiondirect();
     virtual bool savetodisk(int fd);

@@ -2,6 +2,7 @@
 
 #include "engine/parallel.h"
 #include "engine/runflags.h"
+#include "model/data/csvcells.h"
 #include "model/data/csvtext.h"
 #include "model/data/dataset.h"
 #include "model/distance/chipindi.h"
@@ -118,12 +119,13 @@ std::string resulttable(chipindi& x, const tableoptions& o)
     x.preparegetgenesolutiondata();
     const char sep = o.comma ? ',' : '\t';
     const uint32_t m = nbrmeasures;
-    // Text cells: quoted with the comma, as they stand with the tab.
+    // Text cells: quoted with the comma; with the tab, and for the cluster's
+    // name, as they stand unless they hold the separator, a quote or a line break.
     const auto textcell = [&](std::string& out, const char* s) {
         if (o.comma)
             appendcsvtext(out, s);
         else
-            out.append(text(s));
+            appendcsvcell(out, text(s), sep);
     };
     const auto endline = [&](std::string& out) {
         if (!out.empty() && out.back() == sep)
@@ -139,8 +141,9 @@ std::string resulttable(chipindi& x, const tableoptions& o)
     for (const auto& [on, suffix] : {std::pair{o.used, "(Used)"}, std::pair{o.raw, "(Raw)"}})
         if (on)
             for (uint32_t j = 0; j < m; ++j) {
-                textcell(out, attribname[j]);
-                out.append(suffix).append(1, sep);
+                // The suffix belongs to the cell: quoted, it goes inside the quotes.
+                textcell(out, (std::string(text(attribname[j])) + suffix).c_str());
+                out += sep;
             }
     endline(out);
 
@@ -175,7 +178,7 @@ std::string resulttable(chipindi& x, const tableoptions& o)
                 if (r.unclassified) {
                     text.append("Unclassified");
                 } else if (const char* name = x.infoat(r.position).name) {
-                    text.append(name);
+                    appendcsvcell(text, name, sep);
                 } else {
                     snprintf(cell, sizeof cell, "%u", r.position);
                     text.append(cell);

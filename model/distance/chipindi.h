@@ -272,6 +272,8 @@ public:
     bool beforesavesolution() override;
     // One line per clustered gene: its name and its cluster's name or "KS %02u".
     bool savesolution(FILE* stream) override;
+    // Every gene in the noise: no cluster to write.
+    const char* emptysolution() const override;
     void afterpopload() override;
     // Hands the classification back to the host program at the end.
     void beforeshutdown() override;

@@ -96,6 +96,16 @@ bool chipindi::savesolution(FILE* stream)
     return !ferror(stream);
 }
 
+const char* chipindi::emptysolution() const
+{
+    if (nbrobj == 0)
+        return nullptr;
+    for (uint32_t p = 0; p < nbrgroups; ++p)
+        if (groupat(p).grpsize > 0)
+            return nullptr;
+    return "No cluster was found: every gene is in the noise.";
+}
+
 void chipindi::afterpopload()
 {
     computeeisen = 0;

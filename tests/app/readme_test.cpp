@@ -230,6 +230,49 @@ TEST_F(ReadmeTest, EverySwitchTheDocumentsNameIsAccepted)
     }
 }
 
+// The command-line page's table of modes is the program's: a switch that a
+// mode does not take is refused with status 2, naming it (the switches that
+// choose another mode are left out: they change the mode).
+TEST_F(ReadmeTest, EachModeRefusesTheSwitchesItDoesNotTake)
+{
+    std::string page = readtext(sourcedir() / "app" / "Help" / "GenInfo" / "CommandLine.htm");
+    std::replace(page.begin(), page.end(), '\n', ' ');
+    const std::map<std::string, std::vector<std::string>> bases = {
+        {"clustering", {"--random"}},
+        {"class markers", {"--analysis", "classmarker", "--data", "in.csv"}},
+        {"filter", {"--filter", "in.fil", "--data", "in.csv"}},
+        {"merger", {"--merge", "a.csv", "--merge", "b.csv", "--save-merged", "m.csv"}},
+    };
+    static const std::regex row("<tr><td>([a-z ]+)</td><td>([^<]*)</td><td>([^<]*)</td></tr>");
+    std::vector<std::pair<std::string, std::set<std::string>>> modes;
+    std::set<std::string> choosers;
+    for (std::sregex_iterator m(page.begin(), page.end(), row), end; m != end; ++m) {
+        modes.emplace_back((*m)[1].str(), namedswitches((*m)[3].str()));
+        const std::set<std::string> chosenby = namedswitches((*m)[2].str());
+        choosers.insert(chosenby.begin(), chosenby.end());
+    }
+    ASSERT_EQ(modes.size(), bases.size()) << "one row per mode in CommandLine.htm";
+    for (const auto& [mode, takes] : modes) {
+        const auto base = bases.find(mode);
+        ASSERT_NE(base, bases.end()) << mode;
+        for (const auto& [name, value] : usage) {
+            if (name == "--help" || takes.count(name) || choosers.count(name))
+                continue;
+            std::vector<std::string> args = base->second;
+            if (name.size() == 2) {
+                args.push_back(name + samplevalue(value));
+            } else {
+                args.push_back(name);
+                if (!value.empty())
+                    args.push_back(samplevalue(value));
+            }
+            const Outcome r = engine(args);
+            EXPECT_EQ(r.status, 2) << mode << " with " << name << ": " << r.err;
+            EXPECT_NE(r.err.find(name), std::string::npos) << mode << " with " << name << ": " << r.err;
+        }
+    }
+}
+
 TEST_F(ReadmeTest, EveryEngineCommandOfTheReadmeParses)
 {
     const std::vector<std::vector<std::string>> commands = readmecommands(readme);

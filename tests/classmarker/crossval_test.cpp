@@ -285,6 +285,67 @@ TEST_F(CMCommand, RefusedRunsWriteNothing)
     EXPECT_FALSE(exists("m.txt"));
 }
 
+// Names read with the sample before the class make every class one sample:
+// the run is refused with the reason, and writes nothing.
+TEST_F(CMCommand, ClassesOfOneSampleAreRefused)
+{
+    writeclasses("swapped.csv", {"s1|A", "s2|A", "s3|A", "s4|B", "s5|B", "s6|B"}, {0, 0, 0, 1, 1, 1}, 30, 6, 3);
+    EXPECT_EQ(run("-fopen.txt --analysis classmarker --data swapped.csv --cv --save-samples s.txt", "swapped"), 1);
+    EXPECT_NE(slurp("swapped.err").find("Every class holds one experiment: the class is the part of an experiment's "
+                                        "name before the first '|'."),
+              std::string::npos)
+        << slurp("swapped.err");
+    EXPECT_EQ(slurp("swapped.log").find("misclassified"), std::string::npos);
+    EXPECT_FALSE(exists("s.txt"));
+}
+
+// --no-run reads and prepares, and still writes what was asked for.
+TEST_F(CMCommand, NoRunStillSaves)
+{
+    const std::string project = std::string(KV_SOURCE_DIR) + "/data/golub-leukemia.ksp";
+    ASSERT_EQ(run("--data " + project + " --no-run --save-markers m.txt --save-samples s.txt --save-ksp p.ksp",
+                  "ksp"),
+              0)
+        << slurp("ksp.err");
+    EXPECT_EQ(slurp("m.txt").rfind("Nr.\tMarker gene\t", 0), 0u);
+    EXPECT_EQ(slurp("s.txt").rfind("Nr.\tExperiment name\t", 0), 0u);
+    EXPECT_NE(slurp("p.ksp").find("<Tab1>"), std::string::npos);
+    ASSERT_EQ(run("-fopen.txt --analysis classmarker --data " + sample() + " --no-run --save-ksp q.ksp", "csv"), 0)
+        << slurp("csv.err");
+    EXPECT_NE(slurp("q.ksp").find("\n<RawData>\n"), std::string::npos);
+    // The fresh window's Master has no markers to write.
+    EXPECT_EQ(run("-fopen.txt --analysis classmarker --data " + sample() + " --no-run --save-markers n.txt", "none"),
+              1);
+    EXPECT_FALSE(exists("n.txt"));
+}
+
+// Ctrl-C during a cross-validation: a validation has no best so far, so
+// nothing is written and the status tells the interrupt.
+TEST_F(CMCommand, AnInterruptedValidationWritesNothing)
+{
+    // Enough genes and samples that the validation outlasts the interrupt's way in.
+    std::vector<std::string> names;
+    std::vector<const char*> samples;
+    std::vector<int> side;
+    for (int s = 0; s < 80; ++s)
+        names.push_back((s < 40 ? "A|" : "B|") + std::to_string(s));
+    for (int s = 0; s < 80; ++s)
+        samples.push_back(names[size_t(s)].c_str()), side.push_back(s < 40 ? 0 : 1);
+    writeclasses("big.csv", samples, side, 20000, 40, 5);
+    // The engine is started straight from the shell, which hands the interrupt to it alone.
+    const std::string cmd = "cd '" + dir + "' || exit 1; XDG_CONFIG_HOME='" + dir + "' '" + KV_ENGINE_BINARY +
+                            "' -fopen.txt --analysis classmarker --data big.csv --cv --save-samples s.txt --save-ksp p.ksp >int.out 2>int.err & pid=$!; "
+                            "for i in $(seq 1 6000); do grep -q '^Xval ' int.out && break; sleep 0.02; done; "
+                            "kill -INT $pid; wait $pid; echo $? >int.status";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    EXPECT_EQ(slurp("int.status"), "130\n") << slurp("int.err");
+    const std::string out = slurp("int.out");
+    EXPECT_NE(out.find("Validation interrupted after "), std::string::npos) << out;
+    EXPECT_EQ(out.find("Cross-validation precision"), std::string::npos) << out;
+    EXPECT_FALSE(exists("s.txt"));
+    EXPECT_FALSE(exists("p.ksp"));
+}
+
 // The mixture on sum-normalised profiles (choice 3) cannot divide by a sum of
 // 0 or less: such genes are rejected and counted. A batch run (-s) reads its
 // clustering from the parameter file, so it refuses any analysis but the
@@ -450,6 +511,7 @@ TEST_F(CMCommand, ARefusedProjectWritesNothing)
         const std::string ksp = std::string(name) + ".ksp";
         const std::string before = slurp(ksp);
         EXPECT_EQ(run("--data " + ksp + " --save-ksp out.ksp --save-markers m", name), 1);
+        EXPECT_EQ(run("--data " + ksp + " --no-run", name), 1) << "no output asked: still refused";
         EXPECT_NE(slurp(std::string(name) + ".err").find("Unable to open Project"), std::string::npos);
         EXPECT_FALSE(exists("out.ksp"));
         EXPECT_FALSE(exists("m"));

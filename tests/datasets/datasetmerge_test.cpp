@@ -42,6 +42,46 @@ TEST_F(Merge, TwoFilesJoinByIdInByteOrder)
                            "***** GENERATING OUTPUT *****\n");
 }
 
+// Headers with fewer attributes are padded with empty ones: the file's name
+// is always the last attribute, under "Experiment", whichever file comes first.
+TEST_F(Merge, ShorterHeadersArePaddedSoExperimentIsLast)
+{
+    const std::string wide = put("W.csv", "\"Class|Sample|Batch|Site\",Description,\"T|s1|b1|x\"\nG1,d,1\nG2,d,2\n");
+    const std::string narrow = put("N.csv", "\"Class|Sample\",Description,\"ALL|S01\"\nG1,,3\nG2,,4\n");
+    const struct {
+        std::vector<std::string> files;
+        const char* header;
+    } cases[] = {
+        {{wide, narrow},
+         "\"Class|Sample|Batch|Site|Experiment\",Description,\"T|s1|b1|x|W.csv\",\"ALL|S01|||N.csv\"\n"},
+        {{narrow, wide},
+         "\"Class|Sample|Batch|Site|Experiment\",Description,\"ALL|S01|||N.csv\",\"T|s1|b1|x|W.csv\"\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string merged = merge(c.files);
+        EXPECT_EQ(merged.substr(0, merged.find('\n') + 1), c.header);
+        EXPECT_EQ(lastlog.find("Warning"), std::string::npos) << lastlog;
+    }
+}
+
+// Files that share fewer than half of their genes are merged with a warning
+// that gives the count, for each such file.
+TEST_F(Merge, FewSharedGenesAreWarnedOf)
+{
+    const std::string a = put("A.csv", "ID,D,a\nG1,,1\nG2,,2\nG3,,3\nG4,,4\n");
+    const std::string b = put("B.csv", "ID,D,b\nG1,,5\nG2,,6\nX1,,7\n");
+    const std::string c = put("C.csv", "ID,D,c\nG1,,8\nX2,,9\nX3,,10\n");
+    merge({a, b});
+    EXPECT_EQ(lastlog.find("Warning"), std::string::npos) << "half shared is enough: " << lastlog;
+    merge({a, c});
+    EXPECT_NE(lastlog.find("*** Warning : A.csv shares only 1 of its 4 genes with the other datasets"),
+              std::string::npos)
+        << lastlog;
+    EXPECT_NE(lastlog.find("*** Warning : C.csv shares only 1 of its 3 genes with the other datasets"),
+              std::string::npos)
+        << lastlog;
+}
+
 TEST_F(Merge, RepeatedIdsPairInFileOrderAndCaseMatters)
 {
     const std::string a = put("a.csv", "ID,D,x\nabc,,1\nK,first,2\nK,second,3\nABC,,4\n");

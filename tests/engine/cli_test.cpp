@@ -271,7 +271,23 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"ParameterFileLinksToTheData", "-flink.csv --data DATA", "-f 'link.csv' names the data file"},
         Refusal{"ParameterFileIsAnOutput", "-fGOOD --data DATA --save-solution GOOD",
                 "-f and --save-solution both name"},
-        Refusal{"ParameterFileIsAnAppendedOutput", "-fGOOD -sGOOD --data DATA", "-f and -s both name"}),
+        Refusal{"ParameterFileIsAnAppendedOutput", "-fGOOD -sGOOD --data DATA", "-f and -s both name"},
+        // Every switch given is used: one the mode would ignore is named and refused.
+        Refusal{"NothingToWorkOn", "-p4 --save-solution GOOD", "-p has nothing to work on"},
+        Refusal{"ClustersWithoutARun", "--random --no-run --clusters 5", "--clusters is not taken with --no-run"},
+        Refusal{"MarkersOfAClustering", "--data DATA --save-markers GOOD",
+                "--save-markers is taken by the class-marker analysis only"},
+        Refusal{"SolutionOfTheClassMarkers", "--analysis classmarker --data DATA --save-solution GOOD",
+                "--save-solution is not taken by the class-marker analysis"},
+        Refusal{"ValidationWithoutARun", "--analysis classmarker --data DATA --no-run --cv",
+                "--cv is not taken with --no-run"},
+        Refusal{"TrainingWithoutARun", "--analysis classmarker --data DATA --train A", "--train is taken by a run"},
+        Refusal{"MenuWithARun", "--analysis classmarker --data DATA --cv --menu 1", "--menu is not taken with a run"},
+        Refusal{"ProjectOfAFilter", "--data DATA --filter GOOD --save-ksp p.ksp", "--save-ksp is not taken with --filter"},
+        Refusal{"SolutionOfAMerge", "--merge DATA --merge GOOD --save-merged m.csv --save-solution s.txt",
+                "--save-solution is not taken with --merge"},
+        Refusal{"FilteredMerge", "--merge DATA --merge GOOD --save-merged m.csv --save-filtered f.csv",
+                "--merge excludes --save-filtered"}),
     [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
 
 TEST_F(CommandLine, FewerGenesThanClustersIsRefused)

@@ -61,6 +61,13 @@ TEST_F(Reports, SolutionFileLinesAndAFailedSave)
     Fastabortrequested = 0;
     EXPECT_TRUE(asked("message", "Can't write"));
     EXPECT_EQ(slurp(path), "g3\tKS 00\ng4\tKS 00\ng0\tLow\ng1\tLow\ng2\tLow\n");
+    // Every gene in the noise: nothing to write, told as such; the old file stays.
+    place(best(), {});
+    EXPECT_EQ(savesolution(path.c_str()), 0);
+    EXPECT_TRUE(asked("message", "No cluster was found: every gene is in the noise."));
+    EXPECT_EQ(slurp(path), "g3\tKS 00\ng4\tKS 00\ng0\tLow\ng1\tLow\ng2\tLow\n");
+    EXPECT_FALSE(savesolution((dir / "none.txt").string().c_str()));
+    EXPECT_FALSE(std::filesystem::exists(dir / "none.txt"));
     // No temporary file is left behind.
     for (const auto& e : std::filesystem::directory_iterator(dir))
         EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();

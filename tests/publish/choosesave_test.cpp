@@ -267,7 +267,7 @@ TEST_F(SaveDialog, ResultTable)
     const std::vector<std::string> comma = lines(resulttable(*x, o));
     objdata[members(1)[0]]->description = description;
     EXPECT_EQ(comma[0].rfind("Name,Description,Cluster,InDistance,OutDistance,Fit(%),Selected,\"" +
-                                 std::string(attribname[0]) + "\"(Used),",
+                                 std::string(attribname[0]) + "(Used)\",",
                              0),
               0u);
     EXPECT_EQ(comma[at].rfind("\"" + std::string(objdata[members(1)[0]]->name) + "\",\"a \"\"b\"\", c\",Second,", 0),
@@ -289,6 +289,47 @@ TEST_F(SaveDialog, ResultTable)
     dialogs.click(f.filebutton.x, f.filebutton.y);
     EXPECT_EQ(run(f), ChooseSave::kTableFile);
     EXPECT_EQ(lines(slurp(path("table.csv")))[0], "Name,Description");
+}
+
+// Names holding the delimiter, a quote or a line break stay one cell: a
+// spreadsheet's reader (Python's csv module) finds every row as wide as the
+// header and every name as it was.
+TEST_F(SaveDialog, ResultTableNamesStayOneCellEach)
+{
+    if (std::system("python3 -c 'import csv' 2>/dev/null") != 0)
+        GTEST_SKIP() << "python3 is not at hand";
+    char cluster[] = "RMS-high \"k6\", test\tx";
+    char experiment[] = "EWS|sample1, \"a\"";
+    char* const oldcluster = x->infoat(1).name;
+    char* const oldexperiment = attribname[0];
+    x->infoat(1).name = cluster;
+    attribname[0] = experiment;
+    tableoptions o;
+    o.used = o.raw = true;
+    std::vector<std::pair<char, std::string>> tables;
+    for (const bool comma : {true, false}) {
+        o.comma = comma;
+        tables.emplace_back(comma ? ',' : '\t', resulttable(*x, o));
+    }
+    x->infoat(1).name = oldcluster;
+    attribname[0] = oldexperiment;
+    for (const auto& [sep, table] : tables) {
+        SCOPED_TRACE(sep == ',' ? "comma" : "tab");
+        std::ofstream(path("table.txt")) << table;
+        const std::string script =
+            "import csv, sys\n"
+            "rows = list(csv.reader(open(sys.argv[1], newline=''), delimiter=sys.argv[2]))\n"
+            "widths = {len(r) for r in rows}\n"
+            "named = [r for r in rows if r[2].startswith('RMS')]\n"
+            "print(len(widths), rows[0][7], rows[0][7 + int(sys.argv[3])], named[0][2] if named else '', len(named))\n";
+        std::ofstream(path("read.py")) << script;
+        const std::string cmd = "python3 '" + path("read.py") + "' '" + path("table.txt") + "' '" +
+                                std::string(1, sep) + "' " + std::to_string(nbrmeasures) + " >'" +
+                                path("read.txt") + "'";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        EXPECT_EQ(slurp(path("read.txt")), "1 EWS|sample1, \"a\"(Used) EWS|sample1, \"a\"(Raw) RMS-high \"k6\", test\tx " +
+                                               std::to_string(members(1).size()) + "\n");
+    }
 }
 
 TEST_F(SaveDialog, DatasetOfTheSelectedClustersReadsBack)

@@ -5,6 +5,7 @@
 
 #include "classmarker/cmparams.h"
 #include "engine/ks3main.h"
+#include "engine/runflags.h"
 #include "graphics/grlink.h"
 #include "graphics/hull3d.h"
 #include "graphics/secwin.h"
@@ -531,9 +532,9 @@ protected:
     InPlaceRuns runs{inst};
 
     // Raw intensities of two classes of five samples, each high in half the genes.
-    void openraw()
+    void openraw(const std::vector<std::string>& classes = {"A", "A", "A", "A", "A", "B", "B", "B", "B", "B"})
     {
-        loadraw({"A", "A", "A", "A", "A", "B", "B", "B", "B", "B"});
+        loadraw(classes);
         maincontrol = new BHMainControl(0, 10, 0, 0, 800, 600, &inst, nullptr);
         master().cmindi = &indi;
         master().ExtractClassInfo(att2class);
@@ -623,6 +624,68 @@ TEST_F(PageRun, FailedRunOpensNoTab)
     EXPECT_EQ(maincontrol->curnbroftab, 1);
     EXPECT_FALSE(page(1).iscomputed);
     EXPECT_NE(std::find(g.messages.begin(), g.messages.end(), "Can't compute on a single class."), g.messages.end());
+}
+
+// Every class a single sample (names read with the sample before the class):
+// the run is refused with the reason the command line gives too.
+TEST_F(PageRun, ClassesOfOneSampleAreRefused)
+{
+    openraw({"A", "B", "C", "D", "E", "F", "G", "H", "I", "J"});
+    master().validgenes = 200;
+    master().cancompute = 1;
+    master().ProcessKeyDown('C', 0, 0, 0);
+    EXPECT_EQ(maincontrol->curnbroftab, 1);
+    EXPECT_FALSE(page(1).iscomputed);
+    EXPECT_NE(std::find(g.messages.begin(), g.messages.end(),
+                        "Every class holds one experiment: the class is the part of an experiment's name before the "
+                        "first '|'."),
+              g.messages.end());
+}
+
+// A validation stopped part way has no best so far: no tab opens, and the
+// log says how far it went.
+TEST_F(PageRun, AStoppedValidationOpensNoTab)
+{
+    const struct {
+        char key, flag;
+        int at;
+        const char* says;
+    } cases[] = {
+        {'C', 1, 4, "Validation interrupted after 4 of 10 samples.\n"},
+        // Samples 2, 3 and 4 of the six test samples were judged.
+        {'R', 0, 6, "Validation interrupted after 3 of 6 samples.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        openraw();
+        Display3& m = master();
+        if (c.key == 'R') {
+            m.SplitClass(0);
+            m.SplitClass(2);
+            m.curstate[0] = m.curstate[2] = 1;
+            m.islinked[0] = m.islinked[1] = 1;
+            m.islinked[2] = m.islinked[3] = 2;
+            m.noflinklines = 2;
+            m.UpdateCanTrainCanCompute(0);
+            g.yes = 0;  // no cross-validation of the training set
+        }
+        g.logged.clear();
+        g.stopflag = c.flag;
+        g.stopat = c.at;
+        m.ProcessKeyDown(c.key, 0, 0, 0);
+        g.stopat = 0;
+        g.yes = 1;
+        abortrequested = algoisstopping = faststoprequested = 0;
+        std::string log;
+        for (const auto& [attribute, text] : g.logged)
+            log += text;
+        EXPECT_EQ(maincontrol->curnbroftab, 1);
+        EXPECT_FALSE(page(1).iscomputed);
+        EXPECT_NE(log.find(c.says), std::string::npos) << log;
+        EXPECT_EQ(log.find("Cross-validation precision"), std::string::npos) << log;
+        delete maincontrol;
+        maincontrol = nullptr;
+    }
 }
 
 TEST_F(PageRun, TrainAndTestJudgesTheTestSamples)

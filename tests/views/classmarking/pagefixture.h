@@ -10,6 +10,7 @@
 #include "classmarker/cmrun.h"
 #include "classmarker/ks3instance.h"
 #include "engine/callbacks.h"
+#include "engine/cinterface.h"
 #include "engine/ks3main.h"
 #include "graphics/buttons.h"
 #include "graphics/scrollbar.h"
@@ -53,6 +54,14 @@ struct PageHost : GraphTestHost {
         logged.push_back({attribute, text ? text : ""});
         GraphTestHost::AppendText(attribute, text);
     }
+    // A stop asked for, as the Stop button asks it, once a run's progress of
+    // this kind (1 cross-validation, 0 train-and-test) reaches `stopat`.
+    int RunThreadProgress(int done, int, char flag, const char*) override
+    {
+        if (stopat > 0 && flag == stopflag && done == stopat)
+            abortrequest();
+        return 0;
+    }
     // Button faces: the stock picture of each, with its rectangle.
     void InterDrawPicture(int device, int picture, int x1, int y1, int x2, int y2) override
     {
@@ -74,6 +83,8 @@ struct PageHost : GraphTestHost {
     std::vector<std::pair<uint32_t, std::string>> logged;
     std::deque<std::string> answers;
     int yes = 1;
+    int stopat = 0;
+    char stopflag = 1;
 };
 
 // Records where text is drawn.
