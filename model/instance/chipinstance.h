@@ -81,6 +81,9 @@ public:
     virtual void load(char force) { (void)force; }
     // An instance holding genes went away while the engine application exists.
     virtual void save() {}
+    // The display choices kept in the file (cluster colours, palette, cluster
+    // sizes shown) put on a freshly prepared instance.
+    virtual void applyto(chipinstance& inst) { (void)inst; }
 };
 PreferenceHooks& preferencehooks();
 void setpreferencehooks(PreferenceHooks* hooks);
