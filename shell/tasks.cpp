@@ -328,6 +328,13 @@ int CVorstTextWin::CreateDialogWindow(void* dialog)
 
 int CVorstTextWin::ShowDialogWindow(void* dialog)
 {
+    // A press that opened the dialog is over: the worker's requests are
+    // served while it is shown.
+    if (idletype) {
+        idletype = 0;
+        iamdraging = 0;
+        lastdragID = -1;
+    }
     const int ok = dialogwindows->ShowDialogWindow(static_cast<GADialogWindow*>(dialog));
     curdlgwindow = dialogwindows->Depth();
     return ok;
@@ -554,6 +561,8 @@ bool CVorstTextWin::StartAndOpen(const char* path, char ask, const char* command
     }
     if (commandline)
         SetParameters(commandline);
+    // The old project's popups go with it: none is left holding the new one's dialogs.
+    dialogwindows->CancelAll();
     HideGraphWindows();
     const std::string p = path;
     const size_t slash = p.rfind('/');
@@ -572,6 +581,7 @@ int CVorstTextWin::StartAndOpenGGAFromClipboard()
     }
     if (!engine->canclose(6, nullptr))
         return 0;
+    dialogwindows->CancelAll();
     HideGraphWindows();
     shortfilename = "From clipboard";
     globfile = "From clipboard";

@@ -71,6 +71,7 @@ struct clusterprefs {
                         const float* mean, const float* max, int count, const char* name);
     void ReleaseKeptCluster();
 };
+class chipinstance;
 // The program's preferences object, installed by the shell.
 class PreferenceHooks {
 public:
