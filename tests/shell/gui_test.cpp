@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 #include <QTextBrowser>
 
@@ -220,6 +221,19 @@ TEST_F(GuiShellTest, OneHelpWindowShowsEachPageAtItsAnchor)
     shell.ShowHelpPage("Dialogs/Nowhere.htm");
     EXPECT_NE(help->toPlainText().toStdString().find("This help page is not installed: Dialogs/Nowhere.htm"),
               std::string::npos);
+    // Closed without a window manager by its own button, and from the keyboard.
+    auto* close = help->findChild<QPushButton*>(QStringLiteral("HelpClose"));
+    ASSERT_NE(close, nullptr);
+    EXPECT_TRUE(close->isVisible());
+    close->click();
+    EXPECT_FALSE(help->isVisible());
+    for (const QKeySequence& k : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+        shell.ShowHelpPage("index.htm");
+        ASSERT_TRUE(help->isVisible());
+        help->activateWindow();
+        QTest::keySequence(help, k);
+        EXPECT_FALSE(help->isVisible()) << k.toString().toStdString();
+    }
     // Gone before the test process's application is (a later call makes a new one).
     delete help;
 }
