@@ -85,6 +85,12 @@ void CVorstTextWin::WaitingForEngine()
 void CVorstTextWin::Serve(int code)
 {
     SyncRequest& r = slot;
+    // A run that asks first (its parameters, a question) is not running yet:
+    // the status says it waits for the answer.
+    const bool asks = code == 1 || code == 9 || code == 10 || code == 12 || code == 14 || code == 16;
+    const bool running = asks && runstate == 3;
+    if (running)
+        SetStatusLeft("Waiting");
     switch (code) {
     case 1: r.paramresult = ShowEditParamsSynch(r); break;
     case 3: r.grreqret = engine->graphdisplay(r.grreqindi, r.grreqrnk, r.grreqinter); break;
@@ -112,6 +118,8 @@ void CVorstTextWin::Serve(int code)
     case 20: RequestWinTitle(r.newwinID, r.newwintitle.c_str()); break;
     default: break;
     }
+    if (running && runstate == 3)
+        SetStatusLeft("Running");
 }
 
 // --- operations of the request table ---
