@@ -393,6 +393,7 @@ TEST_F(KeepsTheWork, UnsavedWorkIsSetByEachChangeAndClearedByTheSave)
         {"an applied reorder", [&] {
              Display3& m = *onmaster();
              m.reordermode = 1;
+             m.InitReorder();
              m.classorder[0] = 1, m.classorder[1] = 0;
              m.SetCanApplyReorder();
              ASSERT_TRUE(m.canapplyreorder);
