@@ -383,7 +383,8 @@ void Display3::MakeLink()
     if (droptarget < 0 || droptarget >= nbrclass || selclass < 0 || selclass >= nbrclass || droptarget == selclass)
         return;
     const int32_t L = islinked[selclass];
-    markunsaved();
+    if (L == 0 || islinked[droptarget] != L)
+        markunsaved();
     if (L == 0) {
         const int32_t n = noflinklines + 1;
         islinked[selclass] = n;
