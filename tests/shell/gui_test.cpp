@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTest>
 #include <QTextBrowser>
 
@@ -227,11 +228,16 @@ TEST_F(GuiShellTest, OneHelpWindowShowsEachPageAtItsAnchor)
     EXPECT_TRUE(close->isVisible());
     close->click();
     EXPECT_FALSE(help->isVisible());
+    // The offscreen platform activates no window: the window's shortcuts are fired as a key would.
     for (const QKeySequence& k : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
         shell.ShowHelpPage("index.htm");
         ASSERT_TRUE(help->isVisible());
-        help->activateWindow();
-        QTest::keySequence(help, k);
+        QShortcut* found = nullptr;
+        for (QShortcut* sc : help->findChildren<QShortcut*>())
+            if (sc->key() == k && sc->context() == Qt::WindowShortcut)
+                found = sc;
+        ASSERT_NE(found, nullptr) << k.toString().toStdString();
+        emit found->activated();
         EXPECT_FALSE(help->isVisible()) << k.toString().toStdString();
     }
     // Gone before the test process's application is (a later call makes a new one).
