@@ -85,7 +85,7 @@ public:
         close->setObjectName(QStringLiteral("HelpClose"));
         close->setAutoDefault(false);
         QObject::connect(close, &QPushButton::clicked, this, &QWidget::close);
-        for (const QKeySequence& k : {QKeySequence(Qt::Key_Escape), QKeySequence(QKeySequence::Close)}) {
+        for (const QKeySequence& k : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
             auto* s = new QShortcut(k, this);
             s->setContext(Qt::WindowShortcut);
             QObject::connect(s, &QShortcut::activated, this, &QWidget::close);
