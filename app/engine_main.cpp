@@ -408,15 +408,6 @@ uint32_t filteredgenes()
     return n;
 }
 
-// A finished run brought back from a project whose best is already as old as
-// the maximum age: there is nothing more to run at that age.
-bool finishedrun()
-{
-    const population* p = currentpopulation;
-    const uint32_t limit = p->maxage ? p->maxage : 100;
-    return p->ignoremaxage && p->age >= limit;
-}
-
 int runsteps(const Options& o, HeadlessHost& host)
 {
     const signed char loaded = o.random ? randinstance() : readinstance(o.data.c_str());
@@ -464,20 +455,12 @@ int runsteps(const Options& o, HeadlessHost& host)
             return fail(("the data hold fewer valid genes (" + std::to_string(genes) + ") than " + clusters).c_str());
         }
         host.textanswers.push_back(std::to_string(asked));
-        if (finishedrun()) {
-            // Its end is told and reported as a run's end is.
-            population* p = currentpopulation;
-            p->bestcopy->printoptstatus(2, 0);
-            cwritef(0, "Time elapsed was  %s.\n", p->runclock->getstr());
-            cwritef(0, "Prg running since %s.\n", p->prgclock->getstr());
-        } else {
-            const unsigned char code = ga_optimize();
-            if (!solutionexists()) {
-                if (interrupted())
-                    return interruptedbeforesolution();
-                return fail(code == 0 || code == 255 ? "the run could not start or initialise its population"
-                                                     : "the run did not start");
-            }
+        const unsigned char code = ga_optimize();
+        if (!solutionexists()) {
+            if (interrupted())
+                return interruptedbeforesolution();
+            return fail(code == 0 || code == 255 ? "the run could not start or initialise its population"
+                                                 : "the run did not start");
         }
     }
     working = false;

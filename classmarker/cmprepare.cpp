@@ -175,8 +175,14 @@ int ks3instance::applydatafilter()
                     "Warning: No genes passed the filter.\nClick Threshold Max, Threshold Min, Min Fold Change or\n"
                     "Min Absolute Change in this Filter view to change them\n(for values that are logarithms "
                     "already: untick Use Log).");
+        else if (cmwindow().hasfilterview())
+            // The window's Filter view changes them directly.
+            message("Interface/CMFilter.htm",
+                    "Warning: No genes passed the filter.\nPress Filter in the Master's header, then click "
+                    "Threshold Max,\nThreshold Min, Min Fold Change or Min Absolute Change\nto change them (for "
+                    "values that are logarithms\nalready: untick Use Log).");
         else
-            // The way out that the program has: the filter's lines of the parameter file.
+            // The command line: the filter's lines of the parameter file.
             message("HowTo/HowToRunClassMarkers.htm",
                     "Warning: No genes passed the filter.\nIts thresholds are the lines PARcmlogfirst, PARvalceiling, "
                     "PARvalfloor,\nPARvalmindiff and PARvalminratio of the parameter file\n%s.\nEdit them (for "

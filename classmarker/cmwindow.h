@@ -40,6 +40,8 @@ public:
     virtual void samplesfiltered() {}
     // The Master shows its filter view: the user is changing the filter there.
     virtual bool filtershown() { return false; }
+    // The Master has a Filter view the user can open (a window, not the command line).
+    virtual bool hasfilterview() { return false; }
     virtual void close() {}
     // The window's pages, null while it is closed.
     virtual CMPages* pages() { return nullptr; }

@@ -51,7 +51,10 @@ public:
     {
         if (!notes)
             return false;
+        // The placeholder the window starts with is no one's notes.
         text = notes->text();
+        if (!noteswritten(text))
+            text.clear();
         return true;
     }
 

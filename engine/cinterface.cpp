@@ -308,7 +308,8 @@ unsigned char getgenandage(uint32_t* generation, uint32_t* age)
     if (!pop())
         return 0;
     *generation = pop()->generation;
-    *age = pop()->age;
+    // A finished run brought back goes on counting its age from 0 (see optimize).
+    *age = pop()->ignoremaxage ? 0 : pop()->age;
     return 1;
 }
 

@@ -430,6 +430,12 @@ unsigned char population::optimize(unsigned maxagearg, unsigned genstep2, char q
     bindtomaster(mastercopy1);
     bindtomaster(mastercopy2);
     const uint32_t limit = maxagearg ? maxagearg : 100;
+    // A finished run brought back from a project: its age counts from this
+    // resume, so it ends after the maximum age without a gain.
+    if (ignoremaxage) {
+        ignoremaxage = false;
+        age = 0;
+    }
     if (generation != 0) {
         bestcopy->graphstatusdisplay(0);
         showbest();
@@ -462,10 +468,6 @@ unsigned char population::optimize(unsigned maxagearg, unsigned genstep2, char q
                 if (!code && stoponbench && benchreached)
                     code = 5;
             }
-            // A finished run brought back from a project may go on past the
-            // maximum age only until it moves on: then the age counts again.
-            if (ignoremaxage && age < limit)
-                ignoremaxage = false;
             if (!code) {
                 if (stepcounter >= genstep2)
                     code = 3;

@@ -265,6 +265,17 @@ int DialogHost::MyRunDialogLoop(dialogstr& entry)
 
 void DialogHost::QuitAll() { quitting = true; }
 
+void DialogHost::CancelAll()
+{
+    for (int i = 0; i < depth; ++i) {
+        dialogstr& entry = stack[size_t(i)];
+        if (entry.dialog && entry.shown) {
+            entry.returnok = 0;
+            MyStopDialogLoop(entry);
+        }
+    }
+}
+
 int DialogHost::MyStopDialogLoop(dialogstr& entry)
 {
     entry.stop = 1;

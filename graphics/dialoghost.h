@@ -123,6 +123,9 @@ public:
     // The program is ending: every open dialog ends as cancelled and any
     // later one is not shown (answers 0), so that nothing holds the exit.
     void QuitAll();
+    // The project the open dialogs belong to is going: each one shown ends as
+    // cancelled once its loop wakes; dialogs made later show as usual.
+    void CancelAll();
 
     // --- the platform's side (main task) ---
     // The event handler of entry `index`'s window: true when the event is

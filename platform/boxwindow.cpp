@@ -7,6 +7,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -81,6 +82,12 @@ BoxWindow::BoxWindow(BoxKind kind, MainWindowView* owner, MainWindowHandler* han
         d->addcaption(column, 3010, QString());
         row->addStretch(1);
         d->addbutton(row, 2000, 2000, QStringLiteral("OK"))->setDefault(true);
+        // Escape and Ctrl+W close it as OK does.
+        for (const QKeySequence& k : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+            auto* s = new QShortcut(k, &w);
+            s->setContext(Qt::WindowShortcut);
+            QObject::connect(s, &QShortcut::activated, [this] { d->buttons[2000]->click(); });
+        }
         break;
     }
     case BoxKind::AlgoEnd:

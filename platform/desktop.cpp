@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
+#include <QPushButton>
+#include <QShortcut>
 #include <QTextBrowser>
 #include <QUrl>
 
@@ -73,6 +75,36 @@ public:
 
 using DesktopService = Service<Desktop, QtDesktop>;
 
+// The help's browser with a Close of its own below the page: Escape and
+// Ctrl+W close it too, and without a window manager the button is the way out.
+class HelpBrowser : public QTextBrowser {
+public:
+    HelpBrowser()
+    {
+        close = new QPushButton(QStringLiteral("Close"), this);
+        close->setObjectName(QStringLiteral("HelpClose"));
+        close->setAutoDefault(false);
+        QObject::connect(close, &QPushButton::clicked, this, &QWidget::close);
+        for (const QKeySequence& k : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+            auto* s = new QShortcut(k, this);
+            s->setContext(Qt::WindowShortcut);
+            QObject::connect(s, &QShortcut::activated, this, &QWidget::close);
+        }
+        setViewportMargins(0, 0, 0, close->sizeHint().height() + 8);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QTextBrowser::resizeEvent(event);
+        const QSize s = close->sizeHint();
+        close->setGeometry(width() - s.width() - 8, height() - s.height() - 4, s.width(), s.height());
+    }
+
+private:
+    QPushButton* close = nullptr;
+};
+
 class HelpWindow : public HelpViewer {
 public:
     void showPage(const std::string& folder, const std::string& page, const std::string& anchor) override
@@ -98,7 +130,7 @@ private:
     QTextBrowser* browser(const std::string& folder)
     {
         if (!window) {
-            window = new QTextBrowser();
+            window = new HelpBrowser();
             window->setObjectName(QStringLiteral("HelpWindow"));
             window->setWindowTitle(QStringLiteral("Kestrivale Help"));
             // Web links go to the browser; the help's own pages stay here.

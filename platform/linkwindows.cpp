@@ -132,13 +132,21 @@ void runInternetPreferences(InternetPrefsHandler& handler)
     (handler.form.direct ? direct : viaproxy)->setChecked(true);
     follow();
     QObject::connect(radios, &QButtonGroup::idClicked, &dialog, [=](int) { follow(); });
-    QObject::connect(close, &QPushButton::clicked, &dialog, &QDialog::accept);
-    QObject::connect(ok, &QPushButton::clicked, &dialog, [&, ok, progress, result] {
-        ok->setEnabled(false);
+    auto typedform = [&] {
         InternetPrefsForm typed = handler.form;
         typed.direct = direct->isChecked();
         typed.proxyip = address->text().toUtf8().toStdString();
         typed.proxyport = port->text().toUtf8().toStdString();
+        return typed;
+    };
+    // What was typed is kept whether or not it was checked.
+    QObject::connect(close, &QPushButton::clicked, &dialog, [&] {
+        handler.store(typedform());
+        dialog.accept();
+    });
+    QObject::connect(ok, &QPushButton::clicked, &dialog, [&, ok, progress, result] {
+        ok->setEnabled(false);
+        const InternetPrefsForm typed = typedform();
         progress->setValue(0);
         progress->setVisible(true);
         result->setVisible(false);

@@ -83,6 +83,8 @@ public:
     InternetPrefsForm form;
     // 'IPOK' with the fields as typed: stores them and starts a check.
     virtual void check(const InternetPrefsForm& typed) = 0;
+    // 'IPCA' with the fields as typed: stores them when they were changed.
+    virtual void store(const InternetPrefsForm& typed) { (void)typed; }
     // Polled while the window is open: the check's stage, 0 to 11.
     virtual int stage() = 0;
     // True once when a check has ended, with the text to show as its result.

@@ -19,7 +19,10 @@ const char* text(const char* s) { return s ? s : ""; }
 void appendfixed4(std::string& out, double v)
 {
     char buffer[400];
-    const auto r = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, 4);
+    // A mixture's densities run to 1e22 and more: past a billion the digits say
+    // nothing and the exponent is what a reader needs.
+    const auto format = std::fabs(v) >= 1e9 ? std::chars_format::scientific : std::chars_format::fixed;
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, v, format, 4);
     if (r.ec == std::errc())
         out.append(buffer, r.ptr);
 }

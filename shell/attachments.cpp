@@ -65,6 +65,11 @@ int CVorstTextWin::ShowAskXY(int minx, int maxx, int miny, int maxy, int* x, int
         form.askheight = *y != -1;
         form.width = asksizewidth;
         form.height = asksizeheight;
+        // Nothing typed yet: the field starts with the size the caller proposes.
+        if (form.askwidth && form.width.empty() && *x > 0)
+            form.width = std::to_string(*x);
+        if (form.askheight && form.height.empty() && *y > 0)
+            form.height = std::to_string(*y);
         *x = *y = 0;
         int width = 0, height = 0;
         ++modaldepth;

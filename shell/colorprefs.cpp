@@ -408,6 +408,9 @@ void KSClPreferenceWindow::ApplyChanges()
     if (palettechanged)
         for (int i = 0; i < 15; ++i)
             genexpcolor[i] = newpalette[i];
+    // The next data set prepared keeps them too.
+    if (KSPreferences* p = currentpreferences())
+        p->KeepColours();
     if (!instance)
         return;
     instance->showclustersize = clustersize->state ? 1 : 0;

@@ -148,7 +148,9 @@ void CVorstTextWin::HandleAddOnOutput(int type, const std::string& text)
                         nullptr);
             return;
         }
-        StartAndOpenGGA(path.c_str(), 1);
+        // The main window names the data set the add-on returned.
+        if (StartAndOpen(path.c_str(), 1, nullptr))
+            SetStatusRight(path);
         return;
     }
     if (type == 3) {

@@ -9,6 +9,7 @@
 #include "model/instance/chipcore.h"
 #include "shell/engineapps.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cfloat>
 #include <climits>
@@ -358,7 +359,24 @@ int KSPreferences::LoadKSPreferences(char force)
             section.arrays.read(*this, s);
     }
     fclose(f);
+    // The live tables are what the file gets at the next save: they start as read.
+    ApplyColours();
     return 1;
+}
+
+void KSPreferences::ApplyColours() const
+{
+    if (clustercolorsread)
+        std::copy(loadedclustercolors, loadedclustercolors + 15, bgipalette);
+    if (palettecolorsread)
+        std::copy(loadedpalette, loadedpalette + 15, genexpcolor);
+}
+
+void KSPreferences::KeepColours()
+{
+    std::copy(bgipalette, bgipalette + 15, loadedclustercolors);
+    std::copy(genexpcolor, genexpcolor + 15, loadedpalette);
+    clustercolorsread = palettecolorsread = 1;
 }
 
 int KSPreferences::SaveKSPreferences()
@@ -438,6 +456,13 @@ void installpreferences()
         {
             if (KSPreferences* p = currentpreferences())
                 p->SaveKSPreferences();
+        }
+        void applyto(chipinstance& inst) override
+        {
+            if (KSPreferences* p = currentpreferences()) {
+                p->ApplyColours();
+                inst.showclustersize = p->prclshow3dclustersize ? 1 : 0;
+            }
         }
     };
     struct Tree : TreePrefsHooks {

@@ -36,6 +36,10 @@ public:
     int LoadKSPreferences(char force);
     // 0 when written, 1 when the file could not be written (the old one stays).
     int SaveKSPreferences();
+    // The colours read from the file (or chosen since) into the live tables.
+    void ApplyColours() const;
+    // The colours chosen by the user, kept as the ones to apply from now on.
+    void KeepColours();
     int SaveDirExpPreferences() override;
     // 1 when the file was opened, 0 when it cannot be.
     int LoadDirExpPreferences() override;

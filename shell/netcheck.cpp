@@ -327,13 +327,7 @@ public:
     explicit InternetPrefs(CVorstTextWin& a) : app(a) {}
     void check(const kvp::InternetPrefsForm& typed) override
     {
-        {
-            std::lock_guard<std::mutex> lock(app.proxylock);
-            app.proxyip = proxyaddress(typed.proxyip);
-            app.proxyport = int(strtol(typed.proxyport.c_str(), nullptr, 10));
-            app.directconnection = typed.direct ? 1 : 0;
-        }
-        app.SaveProxyConf();
+        keep(typed);
         app.progresscgibar = 0;
         ServerAddress address;
         bool known;
@@ -346,10 +340,26 @@ public:
         if (known)
             app.PostCGIRequest(2);
     }
+    void store(const kvp::InternetPrefsForm& typed) override
+    {
+        if (typed.direct != form.direct || typed.proxyip != form.proxyip || typed.proxyport != form.proxyport)
+            keep(typed);
+    }
     int stage() override { return app.progresscgibar; }
     bool finished(std::string& result) override { return app.CheckResultText(result); }
 
 private:
+    void keep(const kvp::InternetPrefsForm& typed)
+    {
+        {
+            std::lock_guard<std::mutex> lock(app.proxylock);
+            app.proxyip = proxyaddress(typed.proxyip);
+            app.proxyport = int(strtol(typed.proxyport.c_str(), nullptr, 10));
+            app.directconnection = typed.direct ? 1 : 0;
+        }
+        app.SaveProxyConf();
+        form.direct = typed.direct, form.proxyip = typed.proxyip, form.proxyport = typed.proxyport;
+    }
     CVorstTextWin& app;
 };
 

@@ -130,6 +130,12 @@ void CVorstTextWin::ApplyState(int state)
             const StateRow& row = staterows[state];
             if (row.status)
                 SetStatusLeft(row.status);
+            // A load or run that has ended leaves no initialisation count behind
+            // (a project's members come ready and never report the last one).
+            if (mainwindow && (state == 0 || state == 2 || state == 6 || state == 7)) {
+                mainwindow->setPaneVisible(201, false);
+                mainwindow->setPaneVisible(200, false);
+            }
             SetWizardText(row.lines[0], row.lines[1], row.lines[2], row.lines[3]);
             picture = row.picture;
         }

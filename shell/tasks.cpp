@@ -85,6 +85,12 @@ void CVorstTextWin::WaitingForEngine()
 void CVorstTextWin::Serve(int code)
 {
     SyncRequest& r = slot;
+    // A run that asks first (its parameters, a question) is not running yet:
+    // the status says it waits for the answer.
+    const bool asks = code == 1 || code == 9 || code == 10 || code == 12 || code == 14 || code == 16;
+    const bool running = asks && runstate == 3;
+    if (running)
+        SetStatusLeft("Waiting");
     switch (code) {
     case 1: r.paramresult = ShowEditParamsSynch(r); break;
     case 3: r.grreqret = engine->graphdisplay(r.grreqindi, r.grreqrnk, r.grreqinter); break;
@@ -112,6 +118,8 @@ void CVorstTextWin::Serve(int code)
     case 20: RequestWinTitle(r.newwinID, r.newwintitle.c_str()); break;
     default: break;
     }
+    if (running && runstate == 3)
+        SetStatusLeft("Running");
 }
 
 // --- operations of the request table ---
@@ -328,6 +336,13 @@ int CVorstTextWin::CreateDialogWindow(void* dialog)
 
 int CVorstTextWin::ShowDialogWindow(void* dialog)
 {
+    // A press that opened the dialog is over: the worker's requests are
+    // served while it is shown.
+    if (idletype) {
+        idletype = 0;
+        iamdraging = 0;
+        lastdragID = -1;
+    }
     const int ok = dialogwindows->ShowDialogWindow(static_cast<GADialogWindow*>(dialog));
     curdlgwindow = dialogwindows->Depth();
     return ok;
@@ -554,6 +569,8 @@ bool CVorstTextWin::StartAndOpen(const char* path, char ask, const char* command
     }
     if (commandline)
         SetParameters(commandline);
+    // The old project's popups go with it: none is left holding the new one's dialogs.
+    dialogwindows->CancelAll();
     HideGraphWindows();
     const std::string p = path;
     const size_t slash = p.rfind('/');
@@ -572,6 +589,7 @@ int CVorstTextWin::StartAndOpenGGAFromClipboard()
     }
     if (!engine->canclose(6, nullptr))
         return 0;
+    dialogwindows->CancelAll();
     HideGraphWindows();
     shortfilename = "From clipboard";
     globfile = "From clipboard";

@@ -24,6 +24,7 @@ void GraphComperator::Export(comparatordata& data) const
             column.outlier.push_back(c.cells[g].outlier);
             column.heights.push_back(c.cells[g].y);
             column.names.emplace_back(c.names[g] ? c.names[g] : "");
+            column.colours.push_back(c.cells[g].colour);
         }
         data.columns.push_back(std::move(column));
     }
@@ -53,6 +54,9 @@ void GraphComperator::Take(const comparatordata& data)
         classstr& c = slots[slot];
         for (uint32_t g = 0; g < c.nbrgroups && g < column.heights.size(); ++g)
             c.cells[g].y = column.heights[g];
+        if (column.colours.size() == c.nbrgroups)
+            for (uint32_t g = 0; g < c.nbrgroups; ++g)
+                c.cells[g].colour = column.colours[g];
     }
 }
 

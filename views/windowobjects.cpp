@@ -2,6 +2,7 @@
 // solutions call for them: made when a data set is prepared, reset after
 // it, freed when it is released; the shown solution and selection follow
 // the solutions; the dialogs the model opens.
+#include "datasets/projectnotes.h"
 #include "datasets/projectpanes.h"
 #include "engine/application.h"
 #include "engine/callbacks.h"
@@ -422,7 +423,10 @@ public:
     {
         if (!noteswin)
             return false;
+        // The placeholder the window starts with is no one's notes.
         text = noteswin->text();
+        if (!noteswritten(text))
+            text.clear();
         return true;
     }
 

@@ -71,6 +71,7 @@ struct clusterprefs {
                         const float* mean, const float* max, int count, const char* name);
     void ReleaseKeptCluster();
 };
+class chipinstance;
 // The program's preferences object, installed by the shell.
 class PreferenceHooks {
 public:
@@ -81,6 +82,9 @@ public:
     virtual void load(char force) { (void)force; }
     // An instance holding genes went away while the engine application exists.
     virtual void save() {}
+    // The display choices kept in the file (cluster colours, palette, cluster
+    // sizes shown) put on a freshly prepared instance.
+    virtual void applyto(chipinstance& inst) { (void)inst; }
 };
 PreferenceHooks& preferencehooks();
 void setpreferencehooks(PreferenceHooks* hooks);

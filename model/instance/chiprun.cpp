@@ -79,10 +79,17 @@ void releasearray(T*& p)
     p = nullptr;
 }
 
-// The population again for n clusters; false when the rebuild failed.
-bool rebuild(population* pop, uint32_t n)
+// The population again for n clusters once the user has agreed to lose the
+// results: the one question was asked, "Results not saved" is not asked
+// again. False when the rebuild failed (the results and their flag stay).
+bool rebuildanswered(population* pop, uint32_t n)
 {
-    return pop->createnewpop(&n, 1, 0);
+    const bool unsaved = pop->unsaved;
+    pop->unsaved = false;
+    const bool done = pop->createnewpop(&n, 1, 0);
+    if (!done)
+        pop->unsaved = unsaved;
+    return done;
 }
 
 } // namespace
@@ -116,26 +123,34 @@ bool chipinstance::canoptimize(population* pop)
 
     const uint32_t n = uint32_t(strtoul(text.c_str(), nullptr, 10));
     individual* best = pop->bestcopy;
+    // The dialog remembered the number asked for; a change refused or failed
+    // leaves the number the shown results have.
+    const uint32_t shown = nbrofkmeans;
+    auto refused = [&] {
+        if (clusterprefs* prefs = clusterpreferences())
+            prefs->prclnbrofkmeans = int(shown);
+        return false;
+    };
     if (n != nbrofkmeans) {
         if (best && best->valid) {
             if (!yesno(0,
                        "You have changed the number of clusters\nfrom %u to %u.\nCurrent results will be "
                        "discarded.\n\nProceed anyway?",
                        nbrofkmeans, n))
-                return false;
+                return refused();
             pop->age = 0;
             pop->reportpopinitstate(0, pop->popsize);
         }
-        if (!rebuild(pop, n))
-            return false;
+        if (!rebuildanswered(pop, n))
+            return refused();
     }
     if (instgmixcost && usenoise != oldnoise) {
         if (best && best->valid &&
             !yesno(0, "You have changed the noise detection model\nCurrent results will be discarded.\n\nProceed "
                       "anyway?"))
-            return false;
-        if (!rebuild(pop, n))
-            return false;
+            return refused();
+        if (!rebuildanswered(pop, n))
+            return refused();
     }
 
     const chipindi* solution = dynamic_cast<const chipindi*>(best);

@@ -260,6 +260,8 @@ void chipinstance::prepareinstance(population* pop, char reloading)
     deltax = deltay = 0.0f;
     teta1 = 3.1415927f;
     teta2 = teta3 = 0.0f;
+    // What the user chose in the preferences outlives the defaults above.
+    preferencehooks().applyto(*this);
     stripmovevisible = 0;
     stripdragmode = stripdragged = 0;
     biggraphmode = 1;

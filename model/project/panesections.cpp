@@ -59,7 +59,8 @@ void writecomparator(FILE* f, const comparatordata& data)
     for (size_t i = 0; i < data.columns.size(); ++i) {
         const comparatorcolumn& c = data.columns[i];
         const std::string section = "ClassComp" + std::to_string(i);
-        const std::string items = section + "table", heights = section + "tabgrpy", names = section + "namegrp";
+        const std::string items = section + "table", heights = section + "tabgrpy", names = section + "namegrp",
+                          colours = section + "colors";
         const int cells = int(c.outlier.size());
         OpenTag(f, section.c_str());
         PutOneValue(f, "thename", "%s", c.name.c_str());
@@ -81,6 +82,13 @@ void writecomparator(FILE* f, const comparatordata& data)
         for (int g = 0; g < cells; ++g)
             PutOneArrayValueString(f, g, size_t(g) < c.names.size() ? c.names[size_t(g)].c_str() : "");
         CloseArray(f, names.c_str());
+        // The colours tell which cell is which cluster: they come back as shown.
+        if (c.colours.size() == size_t(cells)) {
+            BHOpenArray(f, colours.c_str(), cells);
+            for (int g = 0; g < cells; ++g)
+                PutOneArrayValue(f, g, "%u", unsigned(c.colours[size_t(g)]));
+            CloseArray(f, colours.c_str());
+        }
         CloseTag(f, section.c_str());
     }
 }
@@ -181,6 +189,19 @@ int readcomparator(FILE* f, BHString& section, uint32_t n, comparatordata& data)
             for (size_t g = 0; g < size_t(names) && g < c.names.size(); ++g)
                 if (members[g])
                     c.names[g] = membertext(members[g], 255);
+        // Colours are kept only whole: a damaged array leaves the matched ones.
+        const int colours = GetArraySize((name + "colors").c_str(), section);
+        if (colours == int(c.outlier.size()) &&
+            arraymembers(section, index.table, (name + "colors").c_str(), colours, members)) {
+            for (int g = 0; g < colours; ++g) {
+                long v = 0;
+                if (!members[size_t(g)] || !memberint(members[size_t(g)], 0, 0xFFFFFF, v)) {
+                    c.colours.clear();
+                    break;
+                }
+                c.colours.push_back(uint32_t(v));
+            }
+        }
         placecolumn(data, std::move(c));
     }
     return 0;

@@ -32,6 +32,7 @@ struct comparatorcolumn {
     std::vector<uint8_t> outlier;                      // per cell: the outlier cell
     std::vector<int16_t> heights;                      // per cell
     std::vector<std::string> names;                    // per cell; empty when unnamed
+    std::vector<uint32_t> colours;                     // per cell, 0x00BBGGRR; empty when not kept
 };
 
 struct comparatordata {
@@ -45,7 +46,8 @@ void writecomparator(FILE* f, const comparatordata& data);
 // after every column with as many clusters or fewer (the outlier cell not
 // counted), read back as from a file (diskbased, not evaluated), and the
 // heights of the columns right of the first are held within 0..1000 as
-// each column comes in. 1 after telling the user when a section is missing
+// each column comes in. The cells' colours come back when the section has
+// them (an array older readers pass over). 1 after telling the user when a section is missing
 // or damaged; the columns read before it stay.
 int readcomparator(FILE* f, BHString& section, uint32_t genes, comparatordata& data);
 

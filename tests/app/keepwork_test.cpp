@@ -311,6 +311,14 @@ TEST_F(KeepsTheWork, UnsavedWorkIsSetByEachChangeAndClearedByTheSave)
     ASSERT_TRUE(open(datafile, kClassMarkers));
     EXPECT_FALSE(isunsaved()) << "no result exists";
     const std::string project = dir + "work.ksp";
+    // The Master's edits are the project's too: each one is asked about.
+    auto onmaster = [&] {
+        maincontrol->ChangeTab(0);
+        Display3& m = master();
+        m.SetSelection(0);
+        m.DisplayHeat0(-1, -1);
+        return &m;
+    };
     const std::vector<change> changes = {
         {"a computed result", [&] {
              maincontrol->ChangeTab(0);
@@ -348,6 +356,49 @@ TEST_F(KeepsTheWork, UnsavedWorkIsSetByEachChangeAndClearedByTheSave)
              click(0, 28, 35);  // Close
              ASSERT_EQ(maincontrol->curnbroftab, tabs - 1);
              dialogs.yes = false;
+         }},
+        {"a class link", [&] {
+             Display3& m = *onmaster();
+             ASSERT_GE(m.nbrclass, 2);
+             const int hy = m.noflinklines * 6 + 114;
+             ASSERT_EQ(m.ProcessMouseOkDrag(m.selax, hy), 1);
+             ASSERT_EQ(m.dragkind, 7);
+             const int tx = int((m.classpos[1] + m.classpos[2]) / 2);
+             m.ProcessMouseDrag(m.selax, hy, tx, m.vframepos0);
+             m.ProcessMouseDrop(m.selax, hy, tx, m.vframepos0);
+             ASSERT_NE(m.islinked[1], 0);
+         }},
+        {"a removed link", [&] {
+             Display3& m = *onmaster();
+             ASSERT_NE(m.islinked[0], 0);
+             m.ProcessMouseDownHeat0(160, 98);  // "Remove Link"
+             ASSERT_EQ(m.islinked[0], 0);
+         }},
+        {"a training mark", [&] {
+             Display3& m = *onmaster();
+             m.ProcessKeyDown('t', 0, 0, 0);
+             ASSERT_EQ(m.curstate[0], 1);
+         }},
+        {"a use mark", [&] {
+             Display3& m = *onmaster();
+             m.ProcessKeyDown('u', 0, 0, 0);
+             ASSERT_EQ(m.isused[0], 0);
+         }},
+        {"a split class", [&] {
+             Display3& m = *onmaster();
+             const int classes = m.nbrclass;
+             ASSERT_EQ(m.SplitClass(0), 1);
+             ASSERT_EQ(m.nbrclass, classes + 1);
+         }},
+        {"an applied reorder", [&] {
+             Display3& m = *onmaster();
+             m.reordermode = 1;
+             m.InitReorder();
+             m.classorder[0] = 1, m.classorder[1] = 0;
+             m.SetCanApplyReorder();
+             ASSERT_TRUE(m.canapplyreorder);
+             m.ApplyReorder();
+             m.reordermode = 0;
          }},
     };
     eachsetsunsaved(changes, [&] { return maincontrol->SaveProject(project.c_str()) == 1; });

@@ -447,7 +447,8 @@ TEST_F(CMCommand, AProjectReopensAsItWasSaved)
     EXPECT_EQ(slurp("s1"), slurp("s2"));
 
     const std::string p = slurp("p.ksp");
-    EXPECT_EQ(p.rfind("<ProjectNotes>\n>Notes\n</ProjectNotes>\n<FileParam>\n", 0), 0u) << p.substr(0, 80);
+    // No notes were written: the notes pane's placeholder is not saved as notes.
+    EXPECT_EQ(p.rfind("<FileParam>\n", 0), 0u) << p.substr(0, 80);
     size_t at = 0;
     for (const char* section : {"<FileParam>", "<Tab0>", "<Tab1>", "\n<RawData>\n"}) {
         const size_t next = p.find(section, at);

@@ -441,14 +441,15 @@ TEST_F(CommandLine, RunsSharingAStatisticsFileLoseNoRecord)
 }
 
 // A project saved at the end of a run and resumed with the same maximum age
-// has nothing more to run: it ends at once, as a run ends, and saves.
-TEST_F(CommandLine, AResumedFinishedRunEndsAtOnce)
+// goes on with its age counted from the resume: it ends by itself after at
+// most the maximum age without a gain, as a run ends, and saves.
+TEST_F(CommandLine, AResumedFinishedRunEndsWithinTheMaximumAge)
 {
     ASSERT_EQ(run("-p4 -a3 -r2 --clusters 5 --random --save-ksg p.ksg"), 0) << err;
     start("-p4 -a3 --data p.ksg --save-solution sol.txt -sstats.csv");
     ASSERT_TRUE(waitfor("Maximum age attained.", 120)) << slurp(dir / "out.log");
     EXPECT_EQ(finish(), 0) << err;
-    EXPECT_EQ(log.find("ev "), std::string::npos) << "no generation ran\n" << log;
+    EXPECT_NE(log.find("ev "), std::string::npos) << "generations ran\n" << log;
     EXPECT_NE(slurp(dir / "stats.csv").find("\nMAXAGE,2,"), std::string::npos);
     EXPECT_TRUE(fs::exists(dir / "sol.txt"));
 }

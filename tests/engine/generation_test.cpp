@@ -1,6 +1,7 @@
 #include "gasupport.h"
 
 #include "engine/callbacks.h"
+#include "engine/cinterface.h"
 
 #include <set>
 
@@ -312,16 +313,30 @@ TEST_F(Generation, AStopBeforeInitialisationRunsNoGeneration)
     EXPECT_FALSE(pop->indis[0]->valid);
 }
 
-// A finished run brought back (its best as old as the maximum age) may go on
-// past the maximum age only until it moves on; then the age counts again.
-TEST_F(Generation, AResumedFinishedRunStopsOnceItMovesOn)
+// A finished run brought back (its best far older than the maximum age) goes
+// on with its age counted from the resume, so it ends by itself; the shell is
+// told that age so it does not raise the limit past the old one.
+TEST_F(Generation, AResumedFinishedRunCountsItsAgeFromTheResume)
 {
     start(8);
-    pop->age = 40;
+    pop->age = 2363;
     pop->ignoremaxage = true;
+    population* const shown = currentpopulation;
+    currentpopulation = pop;
+    struct restore {
+        population* p;
+        ~restore() { currentpopulation = p; }
+    } back{shown};
+    uint32_t generation = 0, age = 1;
+    ASSERT_EQ(getgenandage(&generation, &age), 1);
+    EXPECT_EQ(age, 0u);
+    const uint32_t before = pop->generation;
     EXPECT_EQ(pop->optimize(30, 5000, 0), 2) << "not the generation step";
     EXPECT_FALSE(pop->ignoremaxage);
     EXPECT_EQ(pop->age, 30u);
+    EXPECT_GE(pop->generation - before, 30u);
+    ASSERT_EQ(getgenandage(&generation, &age), 1);
+    EXPECT_EQ(age, 30u);
 }
 
 TEST_F(Generation, WithoutAnInstanceThereIsNothingToRun)

@@ -189,6 +189,35 @@ TEST(DialogClosing, EndingTheProgramCancelsOpenDialogsAndShowsNoMore)
     EXPECT_EQ(host.dialogs.Depth(), 0);
 }
 
+// A project going while its popup is open (another file opened from the
+// menus): the popup ends as cancelled, a dialog opened after it comes up in
+// front and runs to its own result, and nothing is left on the stack.
+TEST(DialogClosing, APopupEndsWithItsProjectAndTheNextDialogComesUpInFront)
+{
+    DialogTestHost host;
+    RecordingDialog popup("Choose an option", 50, 50);
+    int nextresult = -1, depthwhileshown = -1;
+    popup.onpress = [&] {
+        host.dialogs.CancelAll();
+        RecordingDialog next("next", 30, 30);
+        next.onpress = [&] {
+            depthwhileshown = host.dialogs.Depth();
+            next.CloseDialog(3);
+        };
+        nextresult = next.ShowDialog();
+    };
+    host.press(1, 1).press(2, 2);
+    EXPECT_EQ(popup.ShowDialog(), 0) << "cancelled, whatever it would have done";
+    EXPECT_EQ(nextresult, 3);
+    EXPECT_EQ(depthwhileshown, 2);
+    EXPECT_EQ(host.dialogs.Depth(), 0);
+    // Later dialogs show as usual.
+    RecordingDialog after("after", 30, 30);
+    after.onpress = [&] { after.CloseDialog(9); };
+    host.press(1, 1);
+    EXPECT_EQ(after.ShowDialog(), 9);
+}
+
 TEST(DialogClosing, TheCallersDeviceComesBackAndTheMainWindowIsRefreshed)
 {
     DialogTestHost host;

@@ -3,6 +3,7 @@
 // of the current data.
 #include "engine/callbacks.h"
 #include "model/data/hostexport.h"
+#include "model/stubprefs.h"
 #include "runchecksfixture.h"
 
 
@@ -37,20 +38,34 @@ TEST_F(RunChecks, ANewNumberRebuildsThePopulation)
     EXPECT_TRUE(inst().canoptimize(pop()));
     EXPECT_EQ(pop()->generation, generation);
 
-    // Another number with a result: asked; "no" keeps everything.
+    // Another number with a result: asked; "no" keeps everything, the number
+    // the dialog remembered too, so the next dialog offers the shown one.
+    clusterprefs own;
+    PreferencesScope scope(&own);
+    clusterprefs* prefs = clusterpreferences();
+    pop()->state = 3;
+    pop()->unsaved = true;
     host.textanswers = {"3"};
     host.yesnoanswers = {0};
+    prefs->prclnbrofkmeans = 3;  // as the dialog's Run leaves it
     EXPECT_FALSE(inst().canoptimize(pop()));
     EXPECT_TRUE(asked("yesno", "You have changed the number of clusters\nfrom 5 to 3.\nCurrent results will be "
                                "discarded.\n\nProceed anyway?"));
     EXPECT_EQ(nbrofkmeans, 5u);
+    EXPECT_EQ(prefs->prclnbrofkmeans, 5);
     EXPECT_EQ(pop()->generation, generation);
+    EXPECT_TRUE(pop()->unsaved);
 
-    // "yes" (and yes to losing the unsaved results) rebuilds for 3.
+    // "yes" is the one question: the unsaved results are not asked about again.
+    host.asked.clear();
     host.textanswers = {"3"};
-    host.yesnoanswers = {1, 1};
+    host.yesnoanswers = {1};
+    prefs->prclnbrofkmeans = 3;
     EXPECT_TRUE(inst().canoptimize(pop()));
+    EXPECT_EQ(questions("Proceed anyway?"), 1u);
+    EXPECT_EQ(questions("Results not saved"), 0u);
     EXPECT_EQ(nbrofkmeans, 3u);
+    EXPECT_EQ(prefs->prclnbrofkmeans, 3);
     EXPECT_EQ(pop()->generation, 0xFFFFFFFFu);
     EXPECT_EQ(pop()->age, 0u);
 }

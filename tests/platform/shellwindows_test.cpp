@@ -426,6 +426,7 @@ namespace {
 
 struct Prefs : kvp::InternetPrefsHandler {
     void check(const kvp::InternetPrefsForm& typed) override { checks.push_back(typed); }
+    void store(const kvp::InternetPrefsForm& typed) override { stored.push_back(typed); }
     int stage() override { return stagenow; }
     bool finished(std::string& text) override
     {
@@ -435,7 +436,7 @@ struct Prefs : kvp::InternetPrefsHandler {
         text = "5.4 [160]";
         return true;
     }
-    std::vector<kvp::InternetPrefsForm> checks;
+    std::vector<kvp::InternetPrefsForm> checks, stored;
     int stagenow = 0;
     bool done = false;
 };
@@ -487,6 +488,10 @@ TEST(ShellWindows, TheInternetPreferencesFollowTheRadioGroupAndTheCheck)
     EXPECT_TRUE(okback);
     EXPECT_EQ(after, QSize(314, 241));
     EXPECT_EQ(result, QStringLiteral("5.4 [160]"));
+    // Close hands over the fields as they stand.
+    ASSERT_EQ(p.stored.size(), 1u);
+    EXPECT_EQ(p.stored[0].proxyip, "h");
+    EXPECT_FALSE(p.stored[0].direct);
 }
 
 } // namespace

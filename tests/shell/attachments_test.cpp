@@ -66,13 +66,14 @@ TEST_F(GraphShellTest, TheImageSizePromptChecksTheTypedValues)
     dialogs.asksizescript = [&](kvp::AskSizeForm& form, const std::function<bool(const kvp::AskSizeForm&)>& accept) {
         EXPECT_TRUE(form.askwidth);
         EXPECT_FALSE(form.askheight);
+        EXPECT_EQ(form.width, "280") << "nothing typed yet: the size proposed";
         form.width = "400";
         answers.push_back(accept(form));
         form.width = "150";
         answers.push_back(accept(form));
         return true;
     };
-    int w = 0, h = -1;
+    int w = 280, h = -1;
     EXPECT_EQ(shell->ShowAskXY(20, 300, 20, 300, &w, &h), 1);
     EXPECT_EQ(answers, (std::vector<bool>{false, true}));
     EXPECT_EQ(w, 150);

@@ -104,6 +104,15 @@ TEST_F(BoxesTest, PopulationProgressShowsInTheMainWindow)
     shell->HandlePopInit(0, 0);
     EXPECT_EQ(w().caption(20), "Initializing");
     EXPECT_TRUE(w().paneVisible(200));
+
+    // A project's members come ready: the count stops at 0 and the load ends
+    // with the state "Loaded"; nothing is left of the count.
+    shell->HandlePopInit(0, 16);
+    ASSERT_TRUE(w().paneVisible(201));
+    shell->SetState(7);
+    EXPECT_EQ(w().caption(20), "Loaded");
+    EXPECT_FALSE(w().paneVisible(200));
+    EXPECT_FALSE(w().paneVisible(201));
 }
 
 // While a long path loads, the status row holds the progress too: the path

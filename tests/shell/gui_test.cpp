@@ -9,6 +9,8 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
+#include <QShortcut>
 #include <QTest>
 #include <QTextBrowser>
 
@@ -220,6 +222,24 @@ TEST_F(GuiShellTest, OneHelpWindowShowsEachPageAtItsAnchor)
     shell.ShowHelpPage("Dialogs/Nowhere.htm");
     EXPECT_NE(help->toPlainText().toStdString().find("This help page is not installed: Dialogs/Nowhere.htm"),
               std::string::npos);
+    // Closed without a window manager by its own button, and from the keyboard.
+    auto* close = help->findChild<QPushButton*>(QStringLiteral("HelpClose"));
+    ASSERT_NE(close, nullptr);
+    EXPECT_TRUE(close->isVisible());
+    close->click();
+    EXPECT_FALSE(help->isVisible());
+    // The offscreen platform activates no window: the window's shortcuts are fired as a key would.
+    for (const QKeySequence& k : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+        shell.ShowHelpPage("index.htm");
+        ASSERT_TRUE(help->isVisible());
+        QShortcut* found = nullptr;
+        for (QShortcut* sc : help->findChildren<QShortcut*>())
+            if (sc->key() == k && sc->context() == Qt::WindowShortcut)
+                found = sc;
+        ASSERT_NE(found, nullptr) << k.toString().toStdString();
+        emit found->activated();
+        EXPECT_FALSE(help->isVisible()) << k.toString().toStdString();
+    }
     // Gone before the test process's application is (a later call makes a new one).
     delete help;
 }

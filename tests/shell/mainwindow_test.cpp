@@ -9,13 +9,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -113,6 +117,30 @@ const std::vector<std::string> kLines[8] = {
      "where you can click for more details (do try ctrl-click).", "", ""},
     {"Your data has been loaded.", "", "You can start the optimization process to obtain solutions.", ""},
 };
+
+// A run that asks a question before it starts is not running while the
+// question is open: the status says it waits, then running again.
+TEST_F(MainWindowTest, AQuestionBeforeARunSaysTheRunWaits)
+{
+    start(true);
+    shell->SetState(3);
+    ASSERT_EQ(w().caption(20), "Running");
+    std::string during;
+    dialogs.onask = [&] { during = w().caption(20); };
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        shell->ShowYesNo("Proceed anyway?", nullptr);
+        done = true;
+    });
+    for (int i = 0; i < 5000 && !done; ++i) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    worker.join();
+    EXPECT_EQ(during, "Waiting");
+    EXPECT_EQ(w().caption(20), "Running");
+    dialogs.onask = nullptr;
+}
 
 TEST_F(MainWindowTest, EveryRunStateShowsItsRow)
 {

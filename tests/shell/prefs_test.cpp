@@ -5,6 +5,7 @@
 #include "shell/kspreferences.h"
 #include "shellfixture.h"
 
+#include <algorithm>
 #include <cctype>
 #include <sstream>
 #include <utility>
@@ -120,6 +121,47 @@ TEST_F(PrefsTest, ValuesSurviveSaveAndLoadAndTheFileCountsItsSaves)
         EXPECT_EQ(prefs.shmusecolscheme, 1);
         ASSERT_EQ(prefs.SaveKSPreferences(), 0);
     }
+}
+
+// A colour and the cluster-size choice written at quit come back at the next
+// start, in the live tables the next quit writes, and over the defaults a
+// preparation puts back; colours chosen later replace those read.
+TEST_F(PrefsTest, ColoursAndChoicesComeBackAfterARestart)
+{
+    const std::vector<uint32_t> clusters(bgipalette, bgipalette + 16), palette(genexpcolor, genexpcolor + 15);
+    struct restore {
+        const std::vector<uint32_t>& c;
+        const std::vector<uint32_t>& p;
+        ~restore()
+        {
+            std::copy(c.begin(), c.end(), bgipalette);
+            std::copy(p.begin(), p.end(), genexpcolor);
+        }
+    } back{clusters, palette};
+    {
+        KSPreferences prefs(dir);
+        bgipalette[0] = 0x123456;
+        genexpcolor[2] = 0x654321;
+        prefs.prclshow3dclustersize = 0;
+        ASSERT_EQ(prefs.SaveKSPreferences(), 0);
+    }
+    // A new start: the defaults in the tables.
+    bgipalette[0] = clusters[0];
+    genexpcolor[2] = palette[2];
+    KSPreferences prefs(dir);
+    ASSERT_EQ(prefs.LoadKSPreferences(0), 1);
+    EXPECT_EQ(bgipalette[0], 0x123456u);
+    EXPECT_EQ(genexpcolor[2], 0x654321u);
+    EXPECT_EQ(prefs.prclshow3dclustersize, 0);
+    bgipalette[0] = clusters[0];  // as a preparation sets it
+    prefs.ApplyColours();
+    EXPECT_EQ(bgipalette[0], 0x123456u);
+    bgipalette[1] = 0xABCDEF;  // chosen in the colour dialog
+    prefs.KeepColours();
+    bgipalette[1] = clusters[1];
+    prefs.ApplyColours();
+    EXPECT_EQ(bgipalette[1], 0xABCDEFu);
+    EXPECT_EQ(bgipalette[0], 0x123456u);
 }
 
 TEST_F(PrefsTest, LoadAndSaveTwiceRaisesTheCountByTwo)

@@ -355,6 +355,28 @@ TEST_F(UpdateTest, CheckNowWithoutAServerSaysNoneIsConfigured)
         EXPECT_EQ(a.text.find("unable to connect"), std::string::npos) << "not a connection fault";
 }
 
+// A proxy typed and closed without a check is kept; closing an untouched
+// window writes nothing.
+TEST_F(UpdateTest, TheSettingsTypedAreKeptWhenTheWindowCloses)
+{
+    const std::string before = "DIRECTCONNECTION=1\nPROXYIP=x\nPROXYPORT=1\n";
+    writefile("Interconn.ini", before);
+    dialogs.internetscript = [&](kvp::InternetPrefsHandler& h) { h.store(h.form); };
+    shell->ShowPreferencesBoxII();
+    EXPECT_EQ(readfile("Interconn.ini"), before);
+    dialogs.internetscript = [&](kvp::InternetPrefsHandler& h) {
+        kvp::InternetPrefsForm typed = h.form;
+        typed.direct = false;
+        typed.proxyip = "cache.lan";
+        typed.proxyport = "3128";
+        h.store(typed);
+    };
+    shell->ShowPreferencesBoxII();
+    EXPECT_EQ(readfile("Interconn.ini").rfind("DIRECTCONNECTION=0\nPROXYIP=cache.lan\nPROXYPORT=3128\n", 0), 0u);
+    EXPECT_EQ(shell->directconnection, 0);
+    EXPECT_EQ(shell->proxyip, "cache.lan");
+}
+
 TEST_F(UpdateTest, ThePreferencesWindowStoresTheSettingsChecksAndReports)
 {
     TestServer server({"VERSION=5.4\nBUILD=160\n"});

@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,23 @@ TEST_F(ComparatorSections, ClassificationsComeBack)
         EXPECT_EQ(now.diskbased, 1) << "read from a project";
         EXPECT_EQ(now.quality, CLASSNOTEVALUATED) << "the quality is not read";
     }
+    for (int c = 0; c < 2; ++c)
+        for (uint32_t g = 0; g < back.Column(c).nbrgroups; ++g)
+            EXPECT_EQ(back.Column(c).cells[g].colour, p.Column(c).cells[g].colour) << "the colours come back";
+    // A file without the colours (an older one) reads as before.
+    std::string old = slurp(saved(p));
+    for (const char* column : {"ClassComp0", "ClassComp1"}) {
+        const std::string open = std::string("  <array ") + column + "colors", close = std::string("</array ") + column + "colors>\n";
+        const size_t a = old.find(open), b = old.find(close);
+        ASSERT_NE(a, std::string::npos);
+        ASSERT_NE(b, std::string::npos);
+        old.erase(a, b + close.size() - a);
+    }
+    ASSERT_EQ(old.find("colors"), std::string::npos);
+    std::ofstream(dir / "old.txt", std::ios::binary) << old;
+    GraphComperator older(10);
+    ASSERT_EQ(reread((dir / "old.txt").string(), older), 0);
+    EXPECT_EQ(older.nbrclass, 2);
     EXPECT_STREQ(back.Column(1).names[0], "first cell");
     EXPECT_EQ(back.Column(1).names[1], nullptr);
     EXPECT_EQ(back.Column(1).cells[2].outlier, 1);
@@ -308,10 +326,16 @@ TEST_F(Project, ComparatorAndSchemesComeBackWithTheProject)
     thegraphcomperator->lowfit = 12.5f;
     colscheme->AddOneColorScheme(halves.data(), "halves", nullptr, 0);
     std::vector<std::vector<int16_t>> heights;
+    // Colours no matching would give: what the window showed comes back.
+    std::vector<std::vector<uint32_t>> colours;
     for (int c = 0; c < thegraphcomperator->nbrclass; ++c) {
         heights.emplace_back();
-        for (uint32_t g = 0; g < thegraphcomperator->Column(c).nbrgroups; ++g)
+        colours.emplace_back();
+        for (uint32_t g = 0; g < thegraphcomperator->Column(c).nbrgroups; ++g) {
             heights.back().push_back(thegraphcomperator->Column(c).cells[g].y);
+            thegraphcomperator->Column(c).cells[g].colour = 0x010203u * (c * 16 + g + 1);
+            colours.back().push_back(thegraphcomperator->Column(c).cells[g].colour);
+        }
     }
     const std::string path = save();
     const std::string text = slurp(path);
@@ -325,8 +349,10 @@ TEST_F(Project, ComparatorAndSchemesComeBackWithTheProject)
     EXPECT_STREQ(thegraphcomperator->Column(1).name, "3 clusters (srv)");
     EXPECT_STREQ(thegraphcomperator->Column(0).names[1], "second half");
     for (int c = 0; c < 2; ++c)
-        for (uint32_t g = 0; g < thegraphcomperator->Column(c).nbrgroups; ++g)
+        for (uint32_t g = 0; g < thegraphcomperator->Column(c).nbrgroups; ++g) {
             EXPECT_EQ(thegraphcomperator->Column(c).cells[g].y, heights[size_t(c)][g]);
+            EXPECT_EQ(thegraphcomperator->Column(c).cells[g].colour, colours[size_t(c)][g]) << c << " " << g;
+        }
     EXPECT_EQ(thegraphcomperator->showoutliers, 1);
     EXPECT_EQ(thegraphcomperator->lowfit, 12.5f);
     ASSERT_EQ(colscheme->nbrschemes, 1);

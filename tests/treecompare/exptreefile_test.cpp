@@ -481,10 +481,9 @@ TEST_F(KeptTree, TheCommandLineWritesAReopenedProjectsTreeAndNotes)
     const size_t raw = project.find("<RawData>");
     ASSERT_NE(raw, std::string::npos);
     project.insert(raw, kSmallTree);
-    // The notes pane's text travels along.
-    const size_t notes = project.find(">Notes\n");
-    ASSERT_EQ(notes, project.find("<ProjectNotes>\n") + 15);
-    project.replace(notes, 7, ">Kept notes\n");
+    // The notes pane's placeholder is no one's notes: not saved. Notes put in travel along.
+    ASSERT_EQ(project.find("<ProjectNotes>"), std::string::npos);
+    project.insert(0, "<ProjectNotes>\n>Kept notes\n</ProjectNotes>\n");
     write("t.ksg", project);
     ASSERT_EQ(run("--data t.ksg --no-run --save-ksg b.ksg --log log.txt"), 0) << readall(path("err.txt"));
     const std::string again = readall(path("b.ksg"));

@@ -40,6 +40,19 @@ TEST_F(Project, FileParamSettingsComeBack)
     translucent3D = 1;
 }
 
+// The notes window's placeholder is nobody's notes: a project saved without
+// notes written holds none, and opens with the placeholder again.
+TEST_F(Project, ThePlaceholderIsNotSavedAsNotes)
+{
+    ASSERT_NO_FATAL_FAILURE(run(awkwarddata(40, 2)));
+    ASSERT_NE(noteswin, nullptr);
+    for (const char* shown : {"Notes", "  Notes\n", ""}) {
+        noteswin->editor->ReplaceText(shown);
+        const std::string text = slurp(save());
+        EXPECT_EQ(text.find("<ProjectNotes>"), std::string::npos) << "[" << shown << "]";
+    }
+}
+
 TEST_F(Project, OptionalSettingsTakeTheirDefaults)
 {
     ASSERT_NO_FATAL_FAILURE(run(awkwarddata(40, 3)));

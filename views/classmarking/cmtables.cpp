@@ -476,6 +476,10 @@ void BHKSReorderTable::DrawOneLine(int line, int x1, int y1, int x2, int y2)
         cwritef(0x010000FF, "Table internal error (0)\n");
         return;
     }
+    // Where the sample will stand once applied: its class may have moved too.
+    int to = line;
+    for (int i = 0; i < p.nbrclass && p.classorder[i] != p.selclass; ++i)
+        to += p.begclass[p.classorder[i] + 1] - p.begclass[p.classorder[i]];
     const RowLook look = rowlook(*this, line, pos % 2 ? kOdd : kEven, pos % 2 ? kStripesDark : kStripesEven);
     char t[64];
     paintrow(*this, x1, y1, x2, y2, look, false, [&](int c, const Cell& cell) {
@@ -485,11 +489,11 @@ void BHKSReorderTable::DrawOneLine(int line, int x1, int y1, int x2, int y2)
             classcell(cell, y1, y2, k, true, t);
             break;
         case 1:
-            snprintf(t, sizeof t, "%d [ %d ]", e, pos - e);
+            snprintf(t, sizeof t, "%d [ %d ]", e, to - e);
             text(centred(cell, 42), y1 + 3, t);
             break;
         case 2:
-            snprintf(t, sizeof t, "%d", pos);
+            snprintf(t, sizeof t, "%d", to);
             text(centred(cell, 12), y1 + 3, t);
             break;
         case 3:

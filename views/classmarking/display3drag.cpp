@@ -4,6 +4,7 @@
 #include "views/classmarking/display3.h"
 
 #include "engine/callbacks.h"
+#include "engine/cinterface.h"
 #include "engine/report.h"
 #include "engine/shellhost.h"
 #include "graphics/buttons.h"
@@ -382,6 +383,8 @@ void Display3::MakeLink()
     if (droptarget < 0 || droptarget >= nbrclass || selclass < 0 || selclass >= nbrclass || droptarget == selclass)
         return;
     const int32_t L = islinked[selclass];
+    if (L == 0 || islinked[droptarget] != L)
+        markunsaved();
     if (L == 0) {
         const int32_t n = noflinklines + 1;
         islinked[selclass] = n;
@@ -484,6 +487,7 @@ void Display3::DropSeparator(bool left)
                                   : s < nbrclass - 1 && begclass[s] < dropparam && dropparam < begclass[s + 2];
         if (allowed && dropparam != border) {
             border = dropparam;
+            markunsaved();
             CalcPosition();
         }
     }
@@ -584,6 +588,7 @@ int Display3::ProcessKeyDown(char key, char modifiers, int x, int y)
         const int8_t state = (key == 'T' || key == 't') ? 1 : 0;
         if (master && valid && curstate[selclass] != state) {
             curstate[selclass] = state;
+            markunsaved();
             refresh();
         }
         return 0;
@@ -601,10 +606,9 @@ int Display3::ProcessKeyDown(char key, char modifiers, int x, int y)
     case 'U':
     case 'u':
         if (master && valid) {
-            isused[selclass] = isused[selclass] ? 0 : 1;
-            usedcb->state = isused[selclass];
+            usedcb->state = isused[selclass] ? 0 : 1;
+            SetSelectionValue(selclass, 2, usedcb->state);
             UpdateCanTrainCanCompute(1);
-            SetSelectionValue(selclass, 2, isused[selclass]);
             DisplayHeat0(-1, -1);
             DisplayHeat1(0);
             repaint();

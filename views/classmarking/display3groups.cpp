@@ -3,6 +3,7 @@
 // the copies of one page into another.
 #include "views/classmarking/display3.h"
 
+#include "engine/cinterface.h"
 #include "engine/kvalloc.h"
 #include "engine/report.h"
 #include "graphics/buttons.h"
@@ -66,6 +67,7 @@ int Display3::SplitClass(int c)
         theclasses[k].nbrsamples = uint32_t(begclass[k + 1] - begclass[k]);
     CalcPosition();
     UpdateCanTrainCanCompute(1);
+    markunsaved();
     return 1;
 }
 
@@ -103,6 +105,7 @@ int Display3::JoinClass(int c)
     begclass[nbrclass] = int32_t(nbrmeasures);
     CheckLinks();
     CalcPosition();
+    markunsaved();
     return 1;
 }
 

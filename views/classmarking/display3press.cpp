@@ -5,6 +5,7 @@
 #include "classmarker/cmparams.h"
 #include "classmarker/ks3instance.h"
 #include "engine/callbacks.h"
+#include "engine/cinterface.h"
 #include "engine/report.h"
 #include "graphics/buttons.h"
 #include "graphics/painting.h"
@@ -42,8 +43,10 @@ void Display3::SetSelection(int cls)
 
 void Display3::SetSelectionValue(int cls, char what, char value)
 {
-    if (what == 2 && cls >= 0 && cls < MAXPAGECLASSES)
+    if (what == 2 && cls >= 0 && cls < MAXPAGECLASSES && isused[cls] != (value ? 1 : 0)) {
         isused[cls] = value ? 1 : 0;
+        markunsaved();
+    }
     DisplayHeat1(0);
 }
 
@@ -119,11 +122,15 @@ const char* Display3::ProcessMouseDownHeat0(int x, int y)
             return nullptr;
         }
         if (checkonebutton(75, 95, 16, x, y, "N", 16, 0)) {
+            if (curstate[selclass] != 0)
+                markunsaved();
             curstate[selclass] = 0;
             refresh();
             return nullptr;
         }
         if (checkonebutton(95, 95, 16, x, y, "T", 16, 0)) {
+            if (curstate[selclass] != 1)
+                markunsaved();
             curstate[selclass] = 1;
             refresh();
             return nullptr;
@@ -131,6 +138,7 @@ const char* Display3::ProcessMouseDownHeat0(int x, int y)
         const bool linked = islinked[selclass] != 0;
         if (linked && checkonebutton(200, 95, 75, x, y, "Remove Link", 16, 0)) {
             islinked[selclass] = 0;
+            markunsaved();
             UpdateCanTrainCanCompute(1);
             CheckLinks();
             DisplayHeat0(-1, -1);

@@ -7,6 +7,7 @@
 #include "classmarker/cmrun.h"
 #include "classmarker/ks3instance.h"
 #include "engine/callbacks.h"
+#include "engine/cinterface.h"
 #include "engine/report.h"
 #include "engine/shellhost.h"
 #include "graphics/buttons.h"
@@ -340,6 +341,7 @@ void Display3::ApplyReorder()
     }
     InitReorder();
     CalcPosition();
+    markunsaved();
     // The class sums and the working matrix, as a fresh read would make them.
     if (cminstance) {
         cminstance->makeclasstables();

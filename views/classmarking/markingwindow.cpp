@@ -33,6 +33,7 @@ public:
     {
         return maincontrol && maincontrol->displays[0] && maincontrol->displays[0]->dispmode == 1;
     }
+    bool hasfilterview() override { return true; }
 
     void close() override
     {

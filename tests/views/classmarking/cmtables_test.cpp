@@ -400,6 +400,17 @@ TEST_F(Tables, ReorderLines)
     EXPECT_EQ(pixel(cellleft(t, 1) + 5, rowtop(t, 2) + 1), grpixel(0xF0F0F0u));
     EXPECT_EQ(pixel(30, rowtop(t, 1) + 2), grpixel(bgipalette[1])) << "the class cell is filled on the current line";
 
+    // Class B moved before A, not yet applied: its experiments already show
+    // the places they will take.
+    m.sampleorder[2] = 2, m.sampleorder[3] = 3, m.sampleorder[4] = 4;
+    ASSERT_EQ(m.nbrclass, 2);
+    m.classorder[0] = 1, m.classorder[1] = 0;
+    rec.texts.clear();
+    m.reordertable->Paint();
+    for (const char* t : {"2 [ -2 ]", "3 [ -2 ]", "4 [ -2 ]"})
+        EXPECT_NE(rec.find(t), nullptr) << t;
+    m.classorder[0] = 0, m.classorder[1] = 1;
+
     // A class of one experiment gives one line when the reorder mode opens on it.
     const uint32_t classes[5] = {0, 0, 1, 2, 2};
     m.ExtractClassInfo(classes);
