@@ -1,6 +1,7 @@
 #include "addons/addoncommand.h"
 
 #include "engine/safefile.h"
+#include "engine/seam.h"
 
 #include <sys/stat.h>
 
@@ -100,9 +101,9 @@ bool pathinfolder(const std::string& folder, const std::string& name, std::strin
 }
 
 namespace {
-AddOnHost defaulthost;
-AddOnHost* installed = &defaulthost;
+constinit Seam<AddOnHost> hostseam("add-on programs");
+const SeamEnrolment hostenrolment(hostseam);
 } // namespace
 
-AddOnHost& addonhost() { return *installed; }
-void setaddonhost(AddOnHost* host) { installed = host ? host : &defaulthost; }
+AddOnHost& addonhost() { return hostseam.get(); }
+void setaddonhost(AddOnHost* host) { hostseam.set(host); }

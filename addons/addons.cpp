@@ -290,7 +290,7 @@ void ExtAddOns::Scan()
     }
     std::sort(names.begin(), names.end());
     if (names.size() > size_t(MAXADDONS)) {
-        cwritef(0x010000FF, "%d add-on descriptors left out: at most %d are read.\n", int(names.size() - MAXADDONS),
+        cwritef(LOGERROR, "%d add-on descriptors left out: at most %d are read.\n", int(names.size() - MAXADDONS),
                 int(MAXADDONS));
         names.resize(MAXADDONS);
     }
@@ -498,7 +498,7 @@ char ExtAddOns::FillOutput()
         return 2;
     }
     if (leftout && log)
-        cwritef(0x010000FF, "The output of the external program is cut at %d lines: %zu bytes left out.\n",
+        cwritef(LOGERROR, "The output of the external program is cut at %d lines: %zu bytes left out.\n",
                 int(loglinelimit), leftout);
     else if (leftout) {
         // It grew while read: not the whole of it either.
@@ -582,18 +582,18 @@ int ExtAddOns::LaunchAddOn(OneAddOn* addon)
     lastlaunched = addon;
     switch (end.how) {
     case AddOnEnd::How::notstarted: message(-1, "Can't start %s.", command.program.c_str()); return 0;
-    case AddOnEnd::How::stopped: cwritef(0x010000FF, "External program stopped.\n"); return 0;
+    case AddOnEnd::How::stopped: cwritef(LOGERROR, "External program stopped.\n"); return 0;
     case AddOnEnd::How::crashed:
         // A program that died half way leaves half an output: none is read.
-        cwritef(0x010000FF, "External program ended by signal %d.\n", end.status);
+        cwritef(LOGERROR, "External program ended by signal %d.\n", end.status);
         if (!end.errortail.empty())
-            cwritef(0x010000FF, "%s\n", end.errortail.c_str());
+            cwritef(LOGERROR, "%s\n", end.errortail.c_str());
         return 0;
     case AddOnEnd::How::ended:
         if (end.status != 0) {
-            cwritef(0x010000FF, "External program ended with status %d.\n", end.status);
+            cwritef(LOGERROR, "External program ended with status %d.\n", end.status);
             if (!end.errortail.empty())
-                cwritef(0x010000FF, "%s\n", end.errortail.c_str());
+                cwritef(LOGERROR, "%s\n", end.errortail.c_str());
             // Its output may be half written: handed on only when the user says so.
             if (!yesno(0, "The program ended with status %d. Use its output anyway?", end.status))
                 return 0;

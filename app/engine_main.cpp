@@ -6,13 +6,12 @@
 // it cannot honour (nothing read or written), 130 interrupted before a
 // solution existed (nothing written) or interrupted twice.
 #include "app/cmcommand.h"
+#include "app/enginewiring.h"
 #include "app/filtercommand.h"
 #include "classmarker/cmdata.h"
 #include "classmarker/cmparams.h"
-#include "classmarker/cmplainpages.h"
 #include "classmarker/ks3instance.h"
 #include "datasets/datasetmerge.h"
-#include "datasets/projectpanes.h"
 #include "engine/cinterface.h"
 #include "engine/clocale.h"
 #include "engine/headless.h"
@@ -25,7 +24,6 @@
 #include "model/distance/chipindi.h"
 #include "model/instance/chipinstance.h"
 #include "model/instance/params.h"
-#include "model/project/panesections.h"
 
 #include <algorithm>
 #include <atomic>
@@ -700,33 +698,17 @@ int runmerge(const Options& o)
     return 0;
 }
 
-// Installs every implementation this program gives the layers below it, once
-// at start-up: its own ending when memory runs out, the class-marker run and
-// its pages without a window (placed where the window lays its pages out, so
-// a class-marking project is the one the window writes), the panes every
-// preparation makes (a project's notes, the annotation database and the
-// experiment tree, kept as data), and the comparator's and the colouring
-// schemes' project sections, kept as data.
-void wireengine()
-{
-    struct OutOfMemoryExit : FatalExitHooks {
-        void fatalexit(int status) override { outofmemory(status); }
-    };
-    static OutOfMemoryExit ending;
-    setfatalexithooks(&ending);
-    installclassmarkerprototypes();
-    installprojectpanes();
-    // The class-marker commands draw nothing: their pages need no window.
-    installwindowlessmarking();
-    installsectionkeepers();
-}
+struct OutOfMemoryExit : FatalExitHooks {
+    void fatalexit(int status) override { outofmemory(status); }
+};
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     watchinterrupts();
-    wireengine();
+    static OutOfMemoryExit ending;
+    wireengine(ending);
     reserve = malloc(size_t(32) << 20);
     std::set_new_handler(memorylow);
     std::set_terminate(terminated);

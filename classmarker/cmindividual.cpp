@@ -65,7 +65,7 @@ int ks3indi::graphdisplay(int n, char flag)
 {
     const int drawn = ks2indi::graphdisplay(n, flag);
     const chipinstance* ci = chipinst();
-    if (classmarker && ci && ci->mode2d == 0)
+    if (classmarker && ci && ci->mode2d == DISPLAYHEAT)
         cmwindow().shown();
     return drawn;
 }

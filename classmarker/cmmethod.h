@@ -4,6 +4,7 @@
 #pragma once
 
 #include "classmarker/cmdata.h"
+#include "engine/report.h"
 
 #include <cstdint>
 
@@ -46,8 +47,9 @@ double getPS(double& ps, const double* votes, uint32_t n, uint32_t target, uint3
 double crossvalscore(uint32_t right, uint32_t used, double P, double Q);
 
 // Log colours of the analysis (0x00BBGGRR, style flags in the top byte).
-constexpr uint32_t CMLOGERROR = 0x010000FF;   // red, flag 1
+constexpr uint32_t CMLOGERROR = LOGERROR;
 constexpr uint32_t CMLOGHEAD = 0x007F7F00;    // teal
 constexpr uint32_t CMLOGRIGHT = 0x00007F00;   // green
 constexpr uint32_t CMLOGWRONG = 0x007F007F;   // purple
 constexpr uint32_t CMLOGRESULT = 0x01000000;  // black, flag 1
+constexpr uint32_t CMLOGREFINE = 0x017F8000;  // blue-green, flag 1

@@ -214,7 +214,7 @@ bool CMPage::takeclasses(const uint32_t* classofsample)
         if (classofsample[s] != classofsample[s - 1])
             ++n;
     if (ns > MAXPAGESAMPLES || n > MAXPAGECLASSES) {
-        cwritef(0x010000FF, "Too many classes or samples for the window (%d, %d).\n", n, ns);
+        cwritef(LOGERROR, "Too many classes or samples for the window (%d, %d).\n", n, ns);
         return false;
     }
     begclass[0] = 0;
@@ -518,7 +518,7 @@ void CMPage::CalcClassGrpMax()
     }
     marksabsmax = all;
     if (marksabsmax == 0.0f) {
-        cwritef(0x010000FF, "*** Error : Can't find maximum for markers\n");
+        cwritef(LOGERROR, "*** Error : Can't find maximum for markers\n");
         marksabsmax = 1.0f;
     }
 }
@@ -552,7 +552,7 @@ void CMPage::CorrectMayBeUsedSample()
             if (ispersonvisible[s])
                 novarianceaside[s] = 1;
             ispersonvisible[s] = 0;
-            cwritef(0x010000FF, "Rejecting %s -> No variance toward genes\n", attribname[s] ? attribname[s] : "");
+            cwritef(LOGERROR, "Rejecting %s -> No variance toward genes\n", attribname[s] ? attribname[s] : "");
         } else if (novarianceaside[s]) {
             novarianceaside[s] = 0;
             ispersonvisible[s] = 1;

@@ -169,7 +169,7 @@ bool CMResults::SamplesText(BHString& out)
     for (int e = 0; e < n; ++e) {
         const int k = ClassAt(e);
         if (k < 0) {
-            cwritef(0x010000FF, "ClipBoard internal error (0)\n");
+            cwritef(LOGERROR, "ClipBoard internal error (0)\n");
             return false;
         }
         if (!isused[k] || !ispersonvisible[e])

@@ -152,6 +152,13 @@ public:
     double crossvalidate(char mode, markertype* m, uint32_t n, char, uint32_t nclasses, const uint32_t* sampleclass,
                          char* success, char verbose, const char* used, char accumulate, double* ps,
                          uint32_t* winners, cmdtatype* dta, cmvotework* work = nullptr);
+    // Disables, weakest vote first, each marker whose removal keeps the
+    // cross-validation's precision, while its class keeps more than
+    // minmarkersperclass; the enabled markers end up first and their count is
+    // the result. The caller's per-sample arrays (optional) get the outcome of
+    // the last removal. No command uses it.
+    uint32_t refinemarkers(markertype* m, uint32_t n, uint32_t nclasses, const uint32_t* sampleclass, char* used,
+                           char* success, double* ps, uint32_t* winners);
     // Markers stable when each sample is left out in turn (no command uses it).
     uint32_t getstablemarkers(markertype** out, uint32_t nclasses, const uint32_t* sampleclass, char* used,
                               const float* target);

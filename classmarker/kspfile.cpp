@@ -227,7 +227,7 @@ public:
         va_start(ap, format);
         vsnprintf(text, sizeof text, format, ap);
         va_end(ap);
-        cwritef(0x010000FF, "*** Error : Tab %d: %s\n", t, text);
+        cwritef(LOGERROR, "*** Error : Tab %d: %s\n", t, text);
         return false;
     }
     bool read(ksptab& k);
@@ -812,7 +812,7 @@ int CMPages::LoadKSP(const char* path)
     const auto started = std::chrono::steady_clock::now();
     const auto refuse = [&](const char* why) {
         if (why)
-            cwritef(0x010000FF, "*** Error : %s\n", why);
+            cwritef(LOGERROR, "*** Error : %s\n", why);
         message(0, "Unable to open Project");
         if (cminstance)
             cminstance->ksppath.clear();

@@ -2,16 +2,19 @@
 // neighbours, the prediction strength of a vote and the re-classification
 // of every sample.
 #include "classmarker/cmmethod.h"
+#include "classmarker/cmparams.h"
 #include "classmarker/cmscore.h"
 
 #include "classmarker/ks3indi.h"
 #include "engine/kvalloc.h"
 #include "engine/report.h"
+#include "engine/runflags.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 // ---- Scratch -------------------------------------------------------------------------
 
@@ -537,6 +540,101 @@ double ks3indi::evalmarkers(markertype* m, uint32_t n, const uint32_t* samplecla
     const double result = right + (counted ? accuracy / counted : 0.0);
     cwritef(CMLOGRESULT, "Re-classification accuracy: %u/%u (%g).\n", right, counted, result);
     return result;
+}
+
+// ---- Refinement -------------------------------------------------------------------------------
+
+namespace {
+
+const char* genename(uint32_t gene)
+{
+    const genexptype* g = objdata && gene < MAXOBJDATA ? objdata[gene] : nullptr;
+    return g && g->name ? g->name : "";
+}
+
+bool refinestop()
+{
+    return abortrequested || Fastabortrequested || faststoprequested;
+}
+
+} // namespace
+
+uint32_t ks3indi::refinemarkers(markertype* m, uint32_t n, uint32_t nclasses, const uint32_t* sampleclass,
+                                char* used, char* success, double* ps, uint32_t* winners)
+{
+    cwritef(CMLOGREFINE, "Refining the marker set...\n");
+    const uint32_t ns = nbrmeasures;
+    uint32_t* perclass = kv_alloc_array<uint32_t>(MAXVOTECLASSES);
+    if (!perclass) {
+        message(0, "Out of memory in refine.");
+        return n;
+    }
+    std::fill(perclass, perclass + MAXVOTECLASSES, 0u);
+    for (uint32_t j = 0; j < n; ++j)
+        if (!m[j].disabled && m[j].classes[0] >= 0 && m[j].classes[0] < int32_t(MAXVOTECLASSES))
+            ++perclass[m[j].classes[0]];
+    uint32_t inuse = 0;
+    for (uint32_t s = 0; s < ns; ++s)
+        inuse += !used || used[s] ? 1 : 0;
+    // A trial's outcome reaches the caller only when its removal stands.
+    std::vector<char> trysuccess(ns);
+    std::vector<double> tryps(ns);
+    std::vector<uint32_t> trywinners(ns);
+    std::vector<uint32_t> order(n);
+    bool removed = n != 0;
+    while (removed && !refinestop()) {
+        removed = false;
+        const double p = crossvalidate(1, m, n, 0, nclasses, sampleclass, nullptr, 0, used, 1, nullptr, nullptr,
+                                       nullptr);
+        if (stoprefineonok && p >= inuse)
+            break;
+        for (uint32_t j = 0; j < n; ++j)
+            order[j] = j;
+        std::stable_sort(order.begin(), order.end(), [m](uint32_t a, uint32_t b) {
+            return m[a].votesa - m[a].votesb < m[b].votesa - m[b].votesb;
+        });
+        for (uint32_t j : order) {
+            if (refinestop())
+                break;
+            markertype& mk = m[j];
+            const int32_t c = mk.classes[0];
+            if (mk.disabled || c < 0 || c >= int32_t(MAXVOTECLASSES) || perclass[c] <= minmarkersperclass)
+                continue;
+            mk.disabled = 1;
+            const double q = crossvalidate(1, m, n, 0, nclasses, sampleclass, trysuccess.data(), 0, used, 0,
+                                           tryps.data(), trywinners.data(), nullptr);
+            if (q < p) {
+                mk.disabled = 0;
+                continue;
+            }
+            cwritef(0, "Elim %s (%f): precision %f -> %f.\n", genename(mk.thegene), mk.votesa - mk.votesb, p, q);
+            --perclass[c];
+            if (success)
+                std::copy(trysuccess.begin(), trysuccess.end(), success);
+            if (ps)
+                std::copy(tryps.begin(), tryps.end(), ps);
+            if (winners)
+                std::copy(trywinners.begin(), trywinners.end(), winners);
+            removed = true;
+            break;
+        }
+        if (!removed)
+            break;
+        // The enabled markers first, so that the next turns vote with them alone.
+        std::stable_partition(m, m + n, [](const markertype& k) { return !k.disabled; });
+        uint32_t enabled = 0;
+        for (uint32_t j = 0; j < n; ++j) {
+            if (m[j].disabled)
+                continue;
+            if (enabled != j)
+                cwritef(CMLOGERROR, "Used after unused.\n");
+            ++enabled;
+        }
+        n = enabled;
+    }
+    abortrequested = 0;
+    kv_free(perclass);
+    return n;
 }
 
 // ---- Stable markers -------------------------------------------------------------------------------

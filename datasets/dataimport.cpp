@@ -5,6 +5,7 @@
 #include "datasets/explorerwindow.h"
 #include "datasets/savebrowser.h"
 #include "engine/callbacks.h"
+#include "engine/keys.h"
 #include "engine/report.h"
 #include "engine/safefile.h"
 #include "engine/shellhost.h"
@@ -551,7 +552,7 @@ int DataImport::LoadFromClipboard() { return ExtractDataFromClipboard(); }
 
 void DataImport::KeyDown(char key, int modifiers, int x, int y)
 {
-    if (step == 0 && (modifiers == 16 || modifiers == 8)) {
+    if (step == 0 && (modifiers == MODMETA || modifiers == MODCONTROL)) {
         if (key == 'd' || key == 'D') {
             const std::string root = (macApp ? macApp->appfolder : std::string()) + "Data/";
             const std::string chosen = RunProjectExplorer(root);

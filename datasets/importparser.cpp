@@ -48,7 +48,7 @@ bool cellvalue(const char* s, const char* e, char decimal, float& v)
     return false;
 }
 
-// "-0", "-0.000", "-.0": a zero that the dataset reader would take for a missing value.
+// "-0", "-0.000", "-.0": a zero written with a sign.
 bool signedzero(const std::string& v)
 {
     if (v.size() < 2 || v[0] != '-')
@@ -527,7 +527,7 @@ void ImportParser::GuessDecimalSeparator()
             }
         }
     if (!decided) {
-        cwritef(0x010000FF, "Unable to guess decimal separator assuming '.'\n");
+        cwritef(LOGERROR, "Unable to guess decimal separator assuming '.'\n");
         decimalseparator = '.';
     } else {
         cwritef(0x0100007F, "Decimal separator %c\n", decimalseparator);
@@ -563,7 +563,8 @@ void ImportParser::AppendValue(std::string& out, const char* start, const char* 
         return;
     }
     BHOpenFile::Simplify(start, size_t(end - start), decimalseparator, simplified);
-    // A signed zero reads back as missing: the sign goes.
+    // A zero is written without its sign, as the filter writes it, so that the
+    // imported file does not depend on how the source wrote its zeros.
     const size_t skip = signedzero(simplified) ? 1 : 0;
     out.append(simplified, skip);
 }
@@ -672,7 +673,7 @@ int ImportParser::GenerateResults(BHString* out, char d, bool pearsonify)
                 if (!present[k] || norm == 0)
                     continue;
                 snprintf(number, sizeof number, "%.3f", double((values[k] - mean) / norm));
-                // A tiny negative value rounds to "-0.000", read back as missing.
+                // A tiny negative value rounds to "-0.000": written as a zero without a sign.
                 out->append(strcmp(number, "-0.000") == 0 ? number + 1 : number);
             }
         }

@@ -1,28 +1,21 @@
 #include "engine/application.h"
 #include "engine/instance.h"
+#include "engine/seam.h"
 
 #include <new>
 
 BHapplication* thisapplication = nullptr;
 
-namespace {
-BHapplication* plainapplication()
-{
-    return new (std::nothrow) BHapplication;
-}
+BHapplication* ApplicationMaker::make() { return new (std::nothrow) BHapplication; }
 
-BHapplicationFactory applicationfactory = plainapplication;
+namespace {
+constinit Seam<ApplicationMaker> makerseam("application object");
+const SeamEnrolment makerenrolment(makerseam);
 } // namespace
 
-void setapplicationfactory(BHapplicationFactory factory)
-{
-    applicationfactory = factory ? factory : plainapplication;
-}
+void setapplicationmaker(ApplicationMaker* maker) { makerseam.set(maker); }
 
-BHapplication* newapplication()
-{
-    return applicationfactory();
-}
+BHapplication* newapplication() { return makerseam.get().make(); }
 
 BHapplication* BHapplication::newone()
 {

@@ -56,7 +56,13 @@ public:
 
 extern BHapplication* thisapplication;
 
-// How the engine makes its application object; null restores the plain one.
-using BHapplicationFactory = BHapplication* (*)();
-void setapplicationfactory(BHapplicationFactory factory);
+// How the engine makes its application object: the plain one unless the
+// program installs another.
+class ApplicationMaker {
+public:
+    virtual ~ApplicationMaker() = default;
+    virtual BHapplication* make();
+};
+// Null puts the plain one back.
+void setapplicationmaker(ApplicationMaker* maker);
 BHapplication* newapplication();

@@ -411,7 +411,7 @@ signed char population::onegeneration(char quiet)
 unsigned char population::optimize(unsigned maxagearg, unsigned genstep2, char quiet)
 {
     if (state == 0) {
-        cwritef(0xFF, "Must load an instance.\n");
+        cwritef(LOGRED, "Must load an instance.\n");
         return 0;
     }
     const unsigned char init = initpopulation();

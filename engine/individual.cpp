@@ -273,7 +273,7 @@ void individual::printoptstatus(unsigned char code, char)
         cwritef(0, "\n");
     switch (code) {
     case 1:
-        cwritef(0xFF, "User break detected.\n");
+        cwritef(LOGRED, "User break detected.\n");
         break;
     case 2:
         cwritef(0x7F7F, "Maximum age attained.\n");
@@ -289,7 +289,7 @@ void individual::printoptstatus(unsigned char code, char)
         cwritef(0x1008000, "Stop condition attained.\n");
         break;
     default:
-        cwritef(0xFF, "Unknown termination condition.\n");
+        cwritef(LOGRED, "Unknown termination condition.\n");
         break;
     }
 }

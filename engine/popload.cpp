@@ -116,19 +116,19 @@ signed char population::loadinstance(char keep)
         return 0;
 
     if (!bestcopy->postprepareinstance(inst))
-        cwritef(0xFF, "Postprepare failed in bestcopy.\n");
+        cwritef(LOGRED, "Postprepare failed in bestcopy.\n");
     for (uint32_t i = 0; i < popsize + nbrextraindis; ++i)
         if (!indis[i]->postprepareinstance(inst)) {
-            cwritef(0xFF, "Postprepare failed in indi[%u].\n", i);
+            cwritef(LOGRED, "Postprepare failed in indi[%u].\n", i);
             break;
         }
     for (uint32_t i = 0; i < nbrauxindi; ++i)
         if (!auxindis[i]->postprepareinstance(inst)) {
-            cwritef(0xFF, "Postprepare failed in auxindi[%u].\n", i);
+            cwritef(LOGRED, "Postprepare failed in auxindi[%u].\n", i);
             break;
         }
     if (!mastercopy1->postprepareinstance(inst))
-        cwritef(0xFF, "Postprepare failed in mastercopy1.\n");
+        cwritef(LOGRED, "Postprepare failed in mastercopy1.\n");
     if (!mastercopy2->postprepareinstance(inst))
         cwritef(0x1000000, "Postprepare failed in mastercopy2.\n");
 

@@ -14,6 +14,7 @@ constexpr char EMPHASISMARK = char(0xE6);
 constexpr uint32_t LOGBLACK = 0x00000000;
 constexpr uint32_t LOGEMPHASIS = 0x01000000;
 constexpr uint32_t LOGRED = 0x000000FF;
+constexpr uint32_t LOGERROR = 0x010000FF;  // red, flag 1: what failed
 constexpr uint32_t LOGDARKRED = 0x0000007F;
 constexpr uint32_t LOGDARKGREEN = 0x00007F00;
 constexpr uint32_t LOGTEAL = 0x007F7F00;

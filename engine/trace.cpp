@@ -101,7 +101,7 @@ void population::alloctrace(unsigned length)
     traceheads = nullptr;
     traceon = false;
     if (inst->stampsize == 0) {
-        cwritef(0xFF, "StampSize undefined.\n");
+        cwritef(LOGRED, "StampSize undefined.\n");
         return;
     }
     traceentrysize = alignsize(size_t(inst->stampsize) + 11);
@@ -124,7 +124,7 @@ void population::alloctrace(unsigned length)
         if (!ok) {
             cwritef(0x7F, "Trace allocation failed.\n");
         } else if (!agelist.build(uint32_t(len))) {
-            cwritef(0xFF, "Can't allocate AgeOrder (%u).\n", 0u);
+            cwritef(LOGRED, "Can't allocate AgeOrder (%u).\n", 0u);
             ok = false;
         }
         if (ok) {

@@ -1,6 +1,7 @@
 #include "graphics/grids.h"
 
 #include "engine/callbacks.h"
+#include "engine/keys.h"
 #include "engine/shellhost.h"
 #include "graphics/clipscope.h"
 #include "graphics/grlink.h"
@@ -351,7 +352,7 @@ char BHSpreadSheet::ProcessDrop(int x0, int y0, int px, int py)
 char BHSpreadSheet::HandleKeyDown(char key, char modifiers, int px, int py)
 {
     (void)px, (void)py;
-    const bool command = modifiers == 16 || modifiers == 8;
+    const bool command = modifiers == MODMETA || modifiers == MODCONTROL;
     if (command && (key == 'c' || key == 'C')) {
         CopyCell();
         return 0;

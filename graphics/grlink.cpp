@@ -48,12 +48,12 @@ void GrAppLink::RefreshAllWindows()
 }
 
 namespace {
-GrAppLink neutrallink;
-GrAppLink* applink = &neutrallink;
+constinit Seam<GrAppLink> applinkseam("graph windows' application");
+const SeamEnrolment applinkenrolment(applinkseam);
 } // namespace
 
-GrAppLink& grapplink() { return *applink; }
-void setgrapplink(GrAppLink* link) { applink = link ? link : &neutrallink; }
+GrAppLink& grapplink() { return applinkseam.get(); }
+void setgrapplink(GrAppLink* link) { applinkseam.set(link); }
 
 GrFrameMaker& grframemaker() { return framemakerseam.get(); }
 void setgrframemaker(GrFrameMaker* maker) { framemakerseam.set(maker); }

@@ -1,5 +1,7 @@
 #include "graphics/grservices.h"
 
+#include "engine/seam.h"
+
 #include <cstring>
 
 void GrServices::DrawString(Image16&, const GrRect&, const char*, int, int, GrColor, char) {}
@@ -16,12 +18,12 @@ bool GrServices::KeyIsDown(unsigned short) { return false; }
 bool GrServices::ButtonIsDown() { return false; }
 
 namespace {
-GrServices defaultservices;
-GrServices* current = &defaultservices;
+constinit Seam<GrServices> servicesseam("graph window text and keyboard");
+const SeamEnrolment servicesenrolment(servicesseam);
 } // namespace
 
-GrServices* grservices() { return current; }
-void setgrservices(GrServices* services) { current = services ? services : &defaultservices; }
+GrServices* grservices() { return &servicesseam.get(); }
+void setgrservices(GrServices* services) { servicesseam.set(services); }
 
 int IsPressed(unsigned short keycode) { return grservices()->KeyIsDown(keycode) ? 1 : 0; }
 

@@ -187,7 +187,7 @@ void ConvexHull3D::CalcOneFace(int a, int b, int c, int g, int level, int)
         if (!IsOnGoodSide(face.p1, face.p2, face.p3, far, n.x, n.y, n.z, g, &d))
             continue;
         if (nvisible == MAXVISIBLE) {
-            cwritef(0x010000FF, "Buffer overflow grp %d face %d\n", g, f);
+            cwritef(LOGERROR, "Buffer overflow grp %d face %d\n", g, f);
             break;
         }
         visible[nvisible++] = f;

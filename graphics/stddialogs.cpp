@@ -2,6 +2,7 @@
 
 #include "engine/bhstring.h"
 #include "engine/callbacks.h"
+#include "engine/keys.h"
 #include "engine/report.h"
 #include "engine/shellhost.h"
 #include "graphics/grlink.h"
@@ -314,7 +315,7 @@ void BHStringViewer::Resize(int w, int h, char)
 
 void BHStringViewer::KeyDown(char key, int modifiers, int, int)
 {
-    if ((key == 'c' || key == 'C') && (modifiers == 16 || modifiers == 8)) {
+    if ((key == 'c' || key == 'C') && (modifiers == MODMETA || modifiers == MODCONTROL)) {
         CopyText();
         return;
     }

@@ -1,6 +1,7 @@
 #include "graphics/tabcontrol.h"
 
 #include "engine/callbacks.h"
+#include "engine/keys.h"
 #include "engine/shellhost.h"
 #include "graphics/clipscope.h"
 #include "graphics/painting.h"
@@ -180,7 +181,7 @@ char BHTabControl::HandleKeyDown(char key, char modifiers, int px, int py)
 {
     if (key == 9 && (modifiers & (8 | 16)) && count > 0) {
         int tab = current;
-        if (modifiers & 2)
+        if (modifiers & MODSHIFT)
             tab = tab > 0 ? tab - 1 : count - 1;
         else
             tab = tab + 1 < count ? tab + 1 : 0;

@@ -1,6 +1,7 @@
 #include "graphics/texteditor.h"
 
 #include "engine/callbacks.h"
+#include "engine/keys.h"
 #include "engine/report.h"
 #include "engine/shellhost.h"
 #include "graphics/painting.h"
@@ -281,7 +282,7 @@ char BHTextEditComponent::KeyDown(char key, int modifiers, int, int)
     unsigned char k = static_cast<unsigned char>(key);
     if (k == 3)
         k = 13;
-    const bool shift = modifiers & 2;
+    const bool shift = modifiers & MODSHIFT;
     const bool alt = modifiers & (4 | 8);
     const int last = int(text.size()) - 1;
     if (modifiers & (8 | 16)) {

@@ -1,5 +1,6 @@
 #include "platform/grwindow.h"
 
+#include "engine/keys.h"
 #include "engine/shellhost.h"
 #include "graphics/hintbox.h"
 #include "graphics/windowplace.h"
@@ -324,10 +325,11 @@ char kvkeycode(const QKeyEvent* event)
     static const struct {
         int qt;
         char code;
-    } keys[] = {{Qt::Key_Home, 1},     {Qt::Key_End, 4},     {Qt::Key_Backspace, 8}, {Qt::Key_Tab, 9},
-                {Qt::Key_Backtab, 9},  {Qt::Key_PageUp, 11},  {Qt::Key_PageDown, 12}, {Qt::Key_Return, 13}, {Qt::Key_Enter, 13},
-                {Qt::Key_Escape, 27},  {Qt::Key_Left, 28},   {Qt::Key_Right, 29},   {Qt::Key_Up, 30},
-                {Qt::Key_Down, 31},    {Qt::Key_Delete, 127}};
+    } keys[] = {{Qt::Key_Home, KEYHOME},         {Qt::Key_End, KEYEND},           {Qt::Key_Backspace, KEYBACKSPACE},
+                {Qt::Key_Tab, KEYTAB},           {Qt::Key_Backtab, KEYTAB},       {Qt::Key_PageUp, KEYPAGEUP},
+                {Qt::Key_PageDown, KEYPAGEDOWN}, {Qt::Key_Return, KEYRETURN},     {Qt::Key_Enter, KEYRETURN},
+                {Qt::Key_Escape, KEYESCAPE},     {Qt::Key_Left, KEYLEFT},         {Qt::Key_Right, KEYRIGHT},
+                {Qt::Key_Up, KEYUP},             {Qt::Key_Down, KEYDOWN},         {Qt::Key_Delete, KEYDELETE}};
     for (const auto& k : keys)
         if (event->key() == k.qt)
             return k.code;
@@ -344,8 +346,8 @@ char kvkeycode(const QKeyEvent* event)
 
 int kvmodifiers(Qt::KeyboardModifiers m)
 {
-    return ((m & Qt::ShiftModifier) ? 2 : 0) | ((m & Qt::AltModifier) ? 4 : 0) | ((m & Qt::ControlModifier) ? 8 : 0) |
-           ((m & Qt::MetaModifier) ? 16 : 0);
+    return int(((m & Qt::ShiftModifier) ? MODSHIFT : 0) | ((m & Qt::AltModifier) ? MODALT : 0) |
+               ((m & Qt::ControlModifier) ? MODCONTROL : 0) | ((m & Qt::MetaModifier) ? MODMETA : 0));
 }
 
 void GraphWindowFrame::keyPressEvent(QKeyEvent* event)

@@ -31,18 +31,19 @@ public:
     virtual std::string errorText() const = 0;
 };
 
+// The defaults are no network: nothing is ever looked up or sent.
 class Network {
 public:
     virtual ~Network() = default;
     // False when the system has no proxy switched on for http or https.
-    virtual bool systemProxy(SystemProxy& proxy) = 0;
-    virtual std::string localHostName() = 0;
+    virtual bool systemProxy(SystemProxy& proxy);
+    virtual std::string localHostName();
     // The first IPv4 address of a name as "a.b.c.d"; false when none was found in time.
-    virtual bool lookup(const std::string& name, std::string& address, int timeoutms) = 0;
+    virtual bool lookup(const std::string& name, std::string& address, int timeoutms);
     // A new socket; secure: TLS, verifying the peer as peername. Through a
     // proxy (proxyhost not empty) a TLS socket tunnels to the peer.
     virtual std::unique_ptr<NetSocket> newSocket(bool secure, const std::string& peername,
-                                                 const std::string& proxyhost, int proxyport) = 0;
+                                                 const std::string& proxyhost, int proxyport);
 };
 
 // The network the program uses: none (every lookup fails) until the

@@ -2,28 +2,27 @@
 // nothing is ever looked up or sent.
 #include "platform/network.h"
 
+#include "engine/seam.h"
+
 #include <atomic>
 
 namespace kvp {
 
+bool Network::systemProxy(SystemProxy&) { return false; }
+std::string Network::localHostName() { return std::string(); }
+bool Network::lookup(const std::string&, std::string&, int) { return false; }
+std::unique_ptr<NetSocket> Network::newSocket(bool, const std::string&, const std::string&, int) { return nullptr; }
+
 namespace {
 
-class NoNetwork : public Network {
-public:
-    bool systemProxy(SystemProxy&) override { return false; }
-    std::string localHostName() override { return std::string(); }
-    bool lookup(const std::string&, std::string&, int) override { return false; }
-    std::unique_ptr<NetSocket> newSocket(bool, const std::string&, const std::string&, int) override { return nullptr; }
-};
-
-NoNetwork nonetwork;
-std::atomic<Network*> installed{&nonetwork};
+constinit Seam<Network> networkseam("network");
+const SeamEnrolment networkenrolment(networkseam);
 std::atomic<Network*> replacement{nullptr};
 
 } // namespace
 
-void setSystemNetwork(Network* n) { installed = n ? n : &nonetwork; }
-Network& systemNetwork() { return *installed.load(); }
+void setSystemNetwork(Network* n) { networkseam.set(n); }
+Network& systemNetwork() { return networkseam.get(); }
 void setNetwork(Network* n) { replacement = n; }
 Network& network()
 {

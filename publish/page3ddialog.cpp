@@ -1,6 +1,7 @@
 #include "publish/page3ddialog.h"
 
 #include "engine/callbacks.h"
+#include "engine/keys.h"
 #include "engine/shellhost.h"
 #include "graphics/painting.h"
 #include "graphics/primitives.h"
@@ -183,7 +184,7 @@ void PublishHTML3D::KeyDown(char key, int modifiers, int x, int y)
         return;  // Return does nothing: the page is written with the button only
     BeginDraw();
     if (key == 9) {
-        SetFocus((focus + ((modifiers & 2) ? 3 : 1)) % 4);
+        SetFocus((focus + ((modifiers & MODSHIFT) ? 3 : 1)) % 4);
     } else {
         for (BHEditFieldJust& f : fields)
             if (f.HandleKeyDown(key, char(modifiers), x, y))

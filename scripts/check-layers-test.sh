@@ -19,6 +19,9 @@ plant_clean() {
     # Function-pointer members that are no seam: a table row, a hook of a class, a parameter.
     printf '#pragma once\nstruct edge {\n    bool (*beyond)(int v, int limit);\n    static int (*clock)();\n};\n' > engine/edge.h
     printf '#pragma once\nvoid sortrows(int (*compare)(int a, int b) = nullptr);\n' > engine/rows.h
+    # Function-pointer types with names, a function that answers one, a smart pointer with a deleter.
+    printf '#pragma once\nusing compare = int (*)(int a, int b);\ntypedef void (*notify)(int);\ncompare pick(int how);\n' > engine/order.h
+    printf 'using fileptr = std::unique_ptr<FILE, int (*)(FILE*)>;\nfileptr opened(nullptr, fclose);\n' > engine/files.cpp
     printf 'struct key {\n    void (*put)(int) = nullptr;\n};\n' > model/keys.cpp
     printf '#include "engine/report.h"\n' > graphics/primitives.h
     printf '#include "engine/report.h"\n#include "model/data/dataset.h"\n' > model/chip.cpp
@@ -78,6 +81,10 @@ cases=(
     'a function-pointer seam declared|views/classmarking/page.h|extern void (*showpage)(int page);|views/classmarking/page.h:2: showpage: a bare function-pointer global'
     'a function-pointer seam defined|model/chip.cpp|bool (*asksave)(const char* name) = nullptr;|model/chip.cpp:3: asksave: a bare function-pointer global'
     'a struct of entries to fill in|views/classmarking/page.h|    int (*merge)(const char* folder) = nullptr;|views/classmarking/page.h:2: merge: a function-pointer entry of a struct'
+    'an aliased function-pointer global|model/chip.cpp|compare order = nullptr;|model/chip.cpp:3: order: a bare function-pointer global (of type compare)'
+    'a typedef function-pointer global declared|views/classmarking/page.h|extern notify onchange;|views/classmarking/page.h:2: onchange: a bare function-pointer global (of type notify)'
+    'a hand-made pointer seam|views/heat.cpp|Hooks* current = &fallback;|views/heat.cpp:4: current: a hand-made pointer seam'
+    'an atomic hand-made pointer seam|shell/boot.cpp|std::atomic<Hooks*> installed{&fallback};|shell/boot.cpp:2: installed: a hand-made pointer seam'
 )
 for c in "${cases[@]}"; do
     IFS='|' read -r name file line expected <<<"$c"

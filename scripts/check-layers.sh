@@ -14,6 +14,12 @@
 # header's class given a default (but for the bootstrap's prototypes,
 # engine/prototypes.h, which a problem hands over whole as a value).
 #
+# A function-pointer type given a name (using X = R (*)(...), typedef) does not
+# hide such a global, and a hand-made seam (a global pointer that starts at
+# the address of a default object) fails as well: engine/seam.h's Seam is the
+# one form. Exempt, each with its reason (exempt= below): the engine's
+# callback table, the program's C interface.
+#
 # Reads every #include "..." of the sources and every target_link_libraries
 # line of the CMakeLists.txt files; prints each use against the order and
 # fails when there is one.
@@ -24,7 +30,15 @@ root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 cd "$root"
 
 folders="engine graphics model classmarker datasets views treecompare publish addons platform shell app tests bench fuzz"
-awk -v folders="$folders" '
+# Files whose function-pointer globals are no seam, and why:
+#   engine/callbacks.*: the callback table, the C interface a caller fills in.
+exempt="engine/callbacks.h engine/callbacks.cpp"
+# The names given to function-pointer types (not those inside a template's brackets).
+aliases=$(find $folders \( -name '*.h' -o -name '*.cpp' \) -type f 2>/dev/null | sort |
+    xargs -r grep -hE '^[[:space:]]*(using[[:space:]]+[A-Za-z_][A-Za-z_0-9]*[[:space:]]*=[^;<]*\([[:space:]]*\*[[:space:]]*\)[[:space:]]*\(|typedef[^;<]*\([[:space:]]*\*[[:space:]]*[A-Za-z_][A-Za-z_0-9]*[[:space:]]*\)[[:space:]]*\()' |
+    sed -E 's/^[[:space:]]*using[[:space:]]+([A-Za-z_][A-Za-z_0-9]*).*/\1/; s/^[[:space:]]*typedef[^(]*\([[:space:]]*\*[[:space:]]*([A-Za-z_][A-Za-z_0-9]*).*/\1/' |
+    sort -u | tr '\n' ' ' || true)
+awk -v folders="$folders" -v aliaslist="$aliases" -v exemptlist="$exempt" '
 BEGIN {
     n = split("engine graphics model classmarker datasets views treecompare publish addons platform shell app", order, " ")
     for (i = 1; i <= n; ++i) rank[order[i]] = i
@@ -34,6 +48,10 @@ BEGIN {
     lib["kv_treecompare"] = "treecompare"; lib["kv_publish"] = "publish"; lib["kv_addons"] = "addons"
     lib["kv_platform"] = "platform"; lib["kv_instance"] = "platform"; lib["kv_network"] = "platform"
     lib["kv_shell"] = "shell"
+    na = split(aliaslist, al, " ")
+    for (i = 1; i <= na; ++i) isalias[al[i]] = 1
+    ne = split(exemptlist, ex, " ")
+    for (i = 1; i <= ne; ++i) isexempt[ex[i]] = 1
     bad = 0
     # Every path of the tree, read once: a bare include is looked up here, not on the disk.
     cmd = "find " folders " 2>/dev/null"
@@ -82,7 +100,7 @@ FNR == 1 {
 }
 from == "support" { next }
 # A global function pointer: declared extern, or defined at the start of a line.
-!istest && file !~ /^engine\/callbacks\.(h|cpp)$/ && file ~ /\.(h|cpp)$/ &&
+!istest && !(file in isexempt) && file ~ /\.(h|cpp)$/ &&
 (/^[ \t]*extern[^;]*\([ \t]*\*[ \t]*[A-Za-z_][A-Za-z_0-9]*[ \t]*\)[ \t]*\(/ ||
  (/^[A-Za-z_][A-Za-z_0-9:<>,*& ]*\([ \t]*\*[ \t]*[A-Za-z_][A-Za-z_0-9]*[ \t]*\)[ \t]*\(/ &&
   !/^(static|typedef|using|return|template)[ \t<]/)) {
@@ -90,6 +108,34 @@ from == "support" { next }
     sub(/^[^(]*\([ \t]*\*[ \t]*/, "", fp)
     sub(/[^A-Za-z_0-9].*$/, "", fp)
     printf "%s:%d: %s: a bare function-pointer global; an upper layer is reached through an interface class\n", file, FNR, fp
+    bad = 1
+    next
+}
+# The same global with its type under a name of its own.
+!istest && !(file in isexempt) && file ~ /\.(h|cpp)$/ && /^[A-Za-z_]/ {
+    decl = $0
+    sub(/^((extern|static|inline|const|constinit)[ \t]+)*/, "", decl)
+    tname = decl
+    sub(/[^A-Za-z_0-9].*$/, "", tname)
+    rest = substr(decl, length(tname) + 1)
+    if ((tname in isalias) && rest ~ /^[ \t]+(const[ \t]+)?[A-Za-z_][A-Za-z_0-9]*[ \t]*(=|;|\{)/) {
+        fp = rest
+        sub(/^[ \t]+(const[ \t]+)?/, "", fp)
+        sub(/[^A-Za-z_0-9].*$/, "", fp)
+        printf "%s:%d: %s: a bare function-pointer global (of type %s); an upper layer is reached through an interface class\n", file, FNR, fp, tname
+        bad = 1
+        next
+    }
+}
+# A global pointer that starts at the address of a default object: a seam made by hand.
+!istest && !(file in isexempt) && file ~ /\.(h|cpp)$/ &&
+(/^(static[ \t]+)?[A-Za-z_][A-Za-z_0-9:<>]*[ \t]*\*[ \t]*(const[ \t]+)?[A-Za-z_][A-Za-z_0-9]*[ \t]*(=[ \t]*&|\{[ \t]*&)[ \t]*[A-Za-z_]/ ||
+ /^(static[ \t]+)?std::atomic<[^>]*\*>[ \t]*[A-Za-z_][A-Za-z_0-9]*[ \t]*(=[ \t]*&|\{[ \t]*&)/) {
+    ptr = $0
+    sub(/^(static[ \t]+)?/, "", ptr)
+    sub(/[ \t]*(=|\{).*$/, "", ptr)
+    sub(/^.*[^A-Za-z_0-9]/, "", ptr)
+    printf "%s:%d: %s: a hand-made pointer seam; an upper layer is reached through engine/seam.h Seam\n", file, FNR, ptr
     bad = 1
     next
 }

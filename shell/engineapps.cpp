@@ -161,7 +161,11 @@ void installengineapplications()
     };
     static Browser browser;
     setquerybrowser(&browser);
-    setapplicationfactory([]() -> BHapplication* { return new (std::nothrow) ks3application; });
+    struct Maker : ApplicationMaker {
+        BHapplication* make() override { return new (std::nothrow) ks3application; }
+    };
+    static Maker maker;
+    setapplicationmaker(&maker);
     // The project database is the datasets' own.
     struct Database : DatabaseHooks {
         std::string savedroot() override

@@ -2,6 +2,7 @@
 // hover hint, the engine's idle time, graph window 0's title and the boxes.
 #include "shell/vorsttextwin.h"
 
+#include "engine/keys.h"
 #include "platform/clock.h"
 #include "platform/eventloop.h"
 #include "platform/inputstate.h"
@@ -50,8 +51,8 @@ unsigned char CVorstTextWin::GetModificator(char read)
 {
     if (read) {
         const unsigned m = kvp::inputState().modifiers();
-        modificator = (unsigned char)(((m & kvp::KeyShift) ? 1 : 0) | ((m & kvp::KeyAlt) ? 4 : 0) |
-                                      ((m & kvp::KeyControl) ? 8 : 0));
+        modificator = (unsigned char)(((m & kvp::KeyShift) ? HELDSHIFT : 0) | ((m & kvp::KeyAlt) ? HELDALT : 0) |
+                                      ((m & kvp::KeyControl) ? HELDCONTROL : 0));
     }
     return modificator;
 }

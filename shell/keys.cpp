@@ -2,6 +2,7 @@
 // what an add-on gives back.
 #include "shell/vorsttextwin.h"
 
+#include "engine/report.h"
 #include "engine/safefile.h"
 #include "shell/engineapps.h"
 #include "platform/inputstate.h"
@@ -160,7 +161,7 @@ void CVorstTextWin::HandleAddOnOutput(int type, const std::string& text)
                 c = '\n';
         auto logline = [this](const std::string& line) {
             if (line.size() >= 1024)
-                AppendTextF(0x010000FF, "Line too long\n");
+                AppendTextF(LOGERROR, "Line too long\n");
             else
                 AppendTextF(0x01FF0000, "%s\n", line.c_str());
         };

@@ -1,6 +1,7 @@
 // Worker tasks and the request slot.
 #include "shell/vorsttextwin.h"
 
+#include "engine/report.h"
 #include "graphics/grservices.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -398,7 +399,7 @@ void CVorstTextWin::CreateTask(std::vector<std::unique_ptr<TaskRecord>>& tasks, 
         tasks.push_back(std::move(record));
     } catch (const std::system_error& e) {
         // Without it the commands that need it are refused with a message.
-        AppendTextF(0x010000FF, "*** Error : the %s could not be created (%s).\n", name, e.what());
+        AppendTextF(LOGERROR, "*** Error : the %s could not be created (%s).\n", name, e.what());
     }
 }
 
@@ -682,7 +683,7 @@ bool CVorstTextWin::EndTasks(unsigned waitms)
         if (!running)
             break;
         if (std::chrono::steady_clock::now() > deadline) {
-            AppendTextF(0x010000FF, "*** Error : a worker task did not end.\n");
+            AppendTextF(LOGERROR, "*** Error : a worker task did not end.\n");
             return false;
         }
         if (synccallparam.load() != 0)

@@ -161,7 +161,7 @@ ColorScheme::ColorScheme(chipinstance* inst_, population* pop_)
 
 int ColorScheme::genes() const { return inst ? int(inst->NBROBJ) : 0; }
 
-int ColorScheme::displaymode() const { return inst ? inst->mode2d : 0; }
+int ColorScheme::displaymode() const { return inst ? inst->mode2d : DISPLAYHEAT; }
 
 void ColorScheme::AddOneColorScheme(const uint32_t* groupofgene, const char* name, const char* const* groupnames,
                                     char marked, int nbrnames)
@@ -278,7 +278,7 @@ int ColorScheme::stripbottom() const { return frameheaderheight() + stripheight 
 int ColorScheme::captionwidth() const
 {
     const int room = winsizew - (horzframepos + 5);
-    return room < 170 && displaymode() == 0 ? room : 170;
+    return room < 170 && displaymode() == DISPLAYHEAT ? room : 170;
 }
 
 int ColorScheme::GetColoringSchemePart(int x, int y)
@@ -301,7 +301,7 @@ int ColorScheme::GetColoringSchemePart(int x, int y)
 
 bool ColorScheme::makeroom()
 {
-    if (displaymode() != 0)
+    if (displaymode() != DISPLAYHEAT)
         return false;
     const strip s(*this);
     bool moved = false;
@@ -386,7 +386,7 @@ void ColorScheme::PaintStrip()
         return;
     const strip s(*this);
     // A heat-map panel grown too narrow or too low closes the strip.
-    if (stripenabled && displaymode() == 0 && (horzframepos + 10 > s.W - STRIPWIDTH || vertframepos < s.H + s.S + 60))
+    if (stripenabled && displaymode() == DISPLAYHEAT && (horzframepos + 10 > s.W - STRIPWIDTH || vertframepos < s.H + s.S + 60))
         stripenabled = 0;
     if (stripenabled)
         paintopen();
@@ -530,7 +530,7 @@ void ColorScheme::HandleHintinColScheme(int x, int y, char* hint, size_t size)
     hint[0] = 0;
     const strip s(*this);
     const int mode = displaymode();
-    if (!inst || !(s.W - STRIPWIDTH < x && x < s.W) || mode < 0 || mode > 2)
+    if (!inst || !(s.W - STRIPWIDTH < x && x < s.W) || mode < DISPLAYHEAT || mode > DISPLAY3D)
         return;
     auto put = [&](const char* text) { snprintf(hint, size, "%s", text); };
     if (s.W - 12 - s.H < x && x < s.W - 10 && 40 <= y && y <= 54) {

@@ -18,7 +18,7 @@ namespace {
 
 constexpr uint32_t kReadingLog = 0x007F007F;
 constexpr uint32_t kProblemLog = 0x0000007F;
-constexpr uint32_t kErrorLog = 0x010000FF;
+constexpr uint32_t kErrorLog = LOGERROR;
 
 // Names as the model takes them: a null entry is "Unclassified".
 std::vector<const char*> namepointers(const std::vector<std::optional<std::string>>& names)

@@ -430,7 +430,7 @@ long GraphComperator::FindXCommon(const classstr* a, short ga, const classstr* b
             }
         }
     }
-    cwritef(0xFF, "Error, common not found\n");
+    cwritef(LOGRED, "Error, common not found\n");
     return -1;
 }
 

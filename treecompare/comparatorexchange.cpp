@@ -19,7 +19,7 @@ namespace {
 
 constexpr uint32_t kReadingLog = 0x007F007F;
 constexpr uint32_t kProblemLog = 0x0000007F;
-constexpr uint32_t kErrorLog = 0x010000FF;
+constexpr uint32_t kErrorLog = LOGERROR;
 
 uint32_t clustercount(const chipindi* current) { return current ? current->nbrgroups : 0; }
 

@@ -163,7 +163,7 @@ void GraphComperator::grpopupgraphcall(int item, chipindi* current)
                                       caption, cell.outlier ? 0x0000FFu : cell.colour, nullptr,
                                       list.hasfits ? list.fits.data() : nullptr);
         } else {
-            cwritef(0x010000FF, "Inspect profiles\n");
+            cwritef(LOGERROR, "Inspect profiles\n");
             inspectprofiles("Profiles Inspector", list.genes.data(), uint32_t(list.genes.size()), caption);
         }
     } else if ((command == "Inspect link gene list" || command == "View profiles") && onlink) {
@@ -181,7 +181,7 @@ void GraphComperator::grpopupgraphcall(int item, chipindi* current)
                                           int(i), &position);
             // A gene not found is left out rather than listed as a wrong one.
             if (gene < 0) {
-                cwritef(0x010000FF, "Internal error\n");
+                cwritef(LOGERROR, "Internal error\n");
                 continue;
             }
             pairs.emplace_back(double(s->items[position].fit), uint32_t(gene));

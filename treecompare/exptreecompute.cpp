@@ -96,7 +96,7 @@ void ExpTreeWindow::RealComputeTree()
     }
     while (!abortflag && roots > 1) {
         if (!AddOneNode()) {
-            cwritef(0x010000FF, "Unable to find new node\n");
+            cwritef(LOGERROR, "Unable to find new node\n");
             message(-1, "Error while computing tree\n");
             abortflag = 1;
         }
@@ -124,7 +124,7 @@ char ExpTreeWindow::AddOneNode()
     if (distancemeasure > TREECORRELATION || !merger)
         return 0;
     if (N >= capacity) {
-        cwritef(0x010000FF, "Node overflow");
+        cwritef(LOGERROR, "Node overflow");
         return 0;
     }
     ExpTreeNode& c = *nodes[size_t(N)];

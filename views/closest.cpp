@@ -517,7 +517,7 @@ void views::sendonegroup2closest(chipindi& self, unsigned long cluster, unsigned
         if (self.groupat(p).grpnumber == cluster)
             pos = int32_t(p);
     if (pos < 0 || !ci) {
-        cwritef(0xFF, "Unable to send group %d to closest\n", int(cluster));
+        cwritef(LOGRED, "Unable to send group %d to closest\n", int(cluster));
     } else {
         ci->index1clo = pos;
         ci->selobjclo = int32_t(long(gene));

@@ -89,7 +89,7 @@ void paintwindow0(chipindi* x, char fast = 0)
     chipinstance* ci = x->chipinst();
     if (gheader)
         gheader->PaintAll(x);
-    if (ci->mode2d == 0)
+    if (ci->mode2d == DISPLAYHEAT)
         views::displaycurvesgroup(*x, fast);
     else if (gheader)
         gheader->PaintScene(x, fast);
@@ -201,7 +201,7 @@ int views::graphdisplay(chipindi& self, int, char)
                 } else {
                     grgroupshown = &winner;
                     markmembers(self, winner);
-                    if (ci->mode2d == 0)
+                    if (ci->mode2d == DISPLAYHEAT)
                         refilltable(&self);
                 }
             }
@@ -236,7 +236,7 @@ int views::graphdisplay(chipindi& self, int, char)
         selectgrdevice(0);
         return 0;
     }
-    if (ci->mode2d == 0 && classmarker && maincontrol) {
+    if (ci->mode2d == DISPLAYHEAT && classmarker && maincontrol) {
         // The class-marking window paints its current page.
         maincontrol->pending = 1;
         maincontrol->Paint(0);
@@ -336,14 +336,14 @@ void views::grsetwinsize(chipindi& self, int width, int height, int device, char
         }
         keepseparatorshares(width, height);
         resizeframeto(self, width, height);
-        if (ci->mode2d == 0 && grgroupshown) {
+        if (ci->mode2d == DISPLAYHEAT && grgroupshown) {
             if (gheader)
                 gheader->PaintAll(&self);
             displaycurvesgroup(self, fast);
             if (gfooter)
                 gfooter->PaintAll(&self);
             repaint();
-        } else if (ci->mode2d == 1 || ci->mode2d == 2) {
+        } else if (ci->mode2d == DISPLAY2D || ci->mode2d == DISPLAY3D) {
             paintwindow0(&self, fast);
             repaint();
         }

@@ -212,7 +212,7 @@ char GraphHeader::CheckTable(chipindi* indi, int x, int y)
     if (hit >= 0) {
         group* g = rows[size_t(hit)];
         const bool regular = !g->isphantom();
-        const bool flash = macApp && macApp->GetModificator(1) == 1 && ci->mode2d != 0 && regular;
+        const bool flash = macApp && macApp->GetModificator(1) == 1 && ci->mode2d != DISPLAYHEAT && regular;
         if (!flash) {
             views::selectnewgroup(*indi, g);
             const int bx = 243 + kPitch * hit - offset;
@@ -225,7 +225,7 @@ char GraphHeader::CheckTable(chipindi* indi, int x, int y)
                 resethull3D();
                 toggled = true;
             }
-            if (ci->mode2d != 0 && !toggled) {
+            if (ci->mode2d != DISPLAYHEAT && !toggled) {
                 PaintTable(indi, 0);
                 repaint();
             } else {
@@ -311,7 +311,7 @@ std::vector<uint32_t> shownmembers()
 
 void experimenttree()
 {
-    cwritef(0x010000FF, "Send to experiment tree\n");
+    cwritef(LOGERROR, "Send to experiment tree\n");
     if (!grgroupshown)
         return;
     const std::vector<uint32_t> genes = shownmembers();

@@ -450,9 +450,9 @@ const char* views::grmousedn(chipindi& self, int x, int y, int win)
                 gfooter->HandleClick(&self, x, y);
             return nullptr;
         }
-        if (ci->mode2d == 0)
+        if (ci->mode2d == DISPLAYHEAT)
             return heatpress(self, x, y);
-        if (ci->mode2d == 1) {
+        if (ci->mode2d == DISPLAY2D) {
             if (viewhooks().SchemeClick(x, y, &self)) {
                 graphdisplayrequest(&self, 0, 0);
                 repaint();
@@ -500,7 +500,7 @@ bool views::grmouseok4drag(chipindi& self, int x, int y, int win)
     switch (win) {
     case 0: {
         const int H = headerheight();
-        if (ci->mode2d == 0) {
+        if (ci->mode2d == DISPLAYHEAT) {
             if (classmarker && maincontrol)
                 return maincontrol->curdisplay && maincontrol->curdisplay->ProcessMouseOkDrag(x, y);
             if (y > winsizeh - 22)
@@ -517,7 +517,7 @@ bool views::grmouseok4drag(chipindi& self, int x, int y, int win)
             return false;
         if (y < H)
             return gheader && gheader->OkDrag(&self, x, y);
-        if (ci->mode2d == 1)
+        if (ci->mode2d == DISPLAY2D)
             return viewhooks().SchemeOkDrag(x, y) == 0;
         // Alt alone: perspective; Shift alone: the centre. Ctrl alone also
         // chooses the perspective, as desktops keep Alt-drags for themselves.
@@ -651,7 +651,7 @@ void views::grmousedrag(chipindi& self, int x0, int y0, int x, int y, int win)
     const int H = headerheight();
     switch (win) {
     case 0:
-        if (ci->mode2d == 0) {
+        if (ci->mode2d == DISPLAYHEAT) {
             if (classmarker && maincontrol) {
                 if (maincontrol->curdisplay)
                     maincontrol->curdisplay->ProcessMouseDrag(x0, y0, x, y);
@@ -698,7 +698,7 @@ void views::grmousedrag(chipindi& self, int x0, int y0, int x, int y, int win)
             const int r = gheader->ProcessDrag(&self, x0, y0, x, y);
             if (r == 2)
                 gheader->HeaderRepaint(0);
-            else if (r && ci->mode2d == 2)
+            else if (r && ci->mode2d == DISPLAY3D)
                 repaint();
             return;
         }
@@ -707,7 +707,7 @@ void views::grmousedrag(chipindi& self, int x0, int y0, int x, int y, int win)
             repaint();
             return;
         }
-        if (ci->mode2d == 2)
+        if (ci->mode2d == DISPLAY3D)
             drag3d(self, x0, y0, x, y, true);
         return;
     case 2: viewhooks().RawDrag(x0, y0, x, y); return;
@@ -755,7 +755,7 @@ void views::grmousedrop(chipindi& self, int x0, int y0, int x, int y, int win)
             return;
         }
         typeofdrag = 0;
-        if (ci->mode2d == 0) {
+        if (ci->mode2d == DISPLAYHEAT) {
             if (classmarker && maincontrol) {
                 if (maincontrol->curdisplay)
                     maincontrol->curdisplay->ProcessMouseDrop(x0, y0, x, y);
@@ -783,7 +783,7 @@ void views::grmousedrop(chipindi& self, int x0, int y0, int x, int y, int win)
             repaint();
             return;
         }
-        if (ci->mode2d != 2)
+        if (ci->mode2d != DISPLAY3D)
             return;
         drag3d(self, x0, y0, x, y, false);
         if (ci->dragmode == 0) {
@@ -827,7 +827,7 @@ void views::grmousewheel(chipindi& self, int x, int y, int win, int delta)
     const int H = headerheight();
     switch (win) {
     case 0:
-        if (ci->mode2d == 0 && classmarker && maincontrol) {
+        if (ci->mode2d == DISPLAYHEAT && classmarker && maincontrol) {
             if (maincontrol->curdisplay)
                 maincontrol->curdisplay->ProcessWheel(x, y, delta);
             return;
@@ -837,7 +837,7 @@ void views::grmousewheel(chipindi& self, int x, int y, int win, int delta)
                 gheader->HandWheelDelta(&self, x, y, delta);
             return;
         }
-        if (ci->mode2d == 0) {
+        if (ci->mode2d == DISPLAYHEAT) {
             if (x < horzframepos) {
                 if (scrollbarleft) {
                     scrollbarleft->HandWheelDelta(delta);
@@ -854,7 +854,7 @@ void views::grmousewheel(chipindi& self, int x, int y, int win, int delta)
             }
             return;
         }
-        if (ci->mode2d == 1) {
+        if (ci->mode2d == DISPLAY2D) {
             if (viewhooks().SchemeWheel(x, y, delta))
                 repaint();
             return;

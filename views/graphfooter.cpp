@@ -149,12 +149,12 @@ int GraphFooter::HandleClick(chipindi* solution, int x, int y)
             return 0;
         }
         const chipinstance* ci = solution ? solution->chipinst() : nullptr;
-        const int mode = ci ? ci->mode2d : 0;
-        if (mode == 1 && solution)
+        const int mode = ci ? ci->mode2d : DISPLAYHEAT;
+        if (mode == DISPLAY2D && solution)
             views::publish2D(*solution);
-        else if (mode == 2 && solution)
+        else if (mode == DISPLAY3D && solution)
             views::publish3DorHtml(*solution);
-        else if (mode == 0) {
+        else if (mode == DISPLAYHEAT) {
             ChoosePublish menu("Choose an option", 220, 120, solution);
             menu.ShowDialog();
         }

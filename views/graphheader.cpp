@@ -129,7 +129,7 @@ void GraphHeader::PaintScene(chipindi* indi, char fast)
     chipinstance* ci = indi ? indi->chipinst() : nullptr;
     if (!ci)
         return;
-    if (ci->mode2d == 1)
+    if (ci->mode2d == DISPLAY2D)
         viewhooks().Display2D(indi, ci->selectx, ci->selecty, fast);
     else
         viewhooks().Display3D(indi, ci->selectx, ci->selecty, ci->selectz, fast);
@@ -173,12 +173,12 @@ void GraphHeader::PaintHeaderFrame(chipindi* indi)
     MyDrawPlacard(0, 0, 230, 110, 0);
     for (int i = 0; i < 3; ++i)
         scaling[i].style = modebuttons[i].style = 1;
-    if (ci->mode2d >= 0 && ci->mode2d < 3)
+    if (ci->mode2d >= DISPLAYHEAT && ci->mode2d <= DISPLAY3D)
         modebuttons[ci->mode2d].style = 0;
     mode = ci->mode2d;
     const bool clusters = hasclusters(indi);
     setcolor(0);
-    if (ci->mode2d == 0) {
+    if (ci->mode2d == DISPLAYHEAT) {
         if (ci->biggraphmode >= 1 && ci->biggraphmode <= 3)
             scaling[ci->biggraphmode - 1].style = 0;
         if (ci->listisup) {
@@ -206,14 +206,14 @@ void GraphHeader::PaintHeaderFrame(chipindi* indi)
         views::drawbold(5, 93, "Others");
         return;
     }
-    const int rows = ci->mode2d == 2 ? 3 : 2;
+    const int rows = ci->mode2d == DISPLAY3D ? 3 : 2;
     for (int r = 0; r < 3; ++r)
         axis[r].label = axisname(*axisfield(*ci, r), ci->showpca != 0);
     for (BHButton& b : modebuttons)
         b.Paint();
     PaintHeaderFrame2(indi);
     setcolor(0);
-    if (ci->mode2d == 2) {
+    if (ci->mode2d == DISPLAY3D) {
         zoom.PaintBody();
         setcolor(0);
         views::drawbold(5, 28, "Zoom Value");
@@ -305,16 +305,16 @@ void GraphHeader::ChangeMode(chipindi* indi, int newmode)
 
 void GraphHeader::Prepare3DButtons(chipindi*)
 {
-    const int s = (width - 300) / (mode == 1 ? 4 : 5);
+    const int s = (width - 300) / (mode == DISPLAY2D ? 4 : 5);
     const struct {
         int x, w;
     } place[7] = {{300, s - 32}, {s + 270, 25}, {s + 300, s - 27}, {2 * s + 275, 20},
                   {2 * s + 300, s - 5}, {3 * s + 300, s - 5}, {4 * s + 300, s - 5}};
     for (int i = 0; i < 7; ++i)
         scatter[i].SetPositionAndSize(place[i].x, 114, place[i].w, 16);
-    if (mode == 2)
+    if (mode == DISPLAY3D)
         scatter[POINTMODE].visible = 1;
-    scatter[LINES].visible = mode == 2 ? 1 : 0;
+    scatter[LINES].visible = mode == DISPLAY3D ? 1 : 0;
 }
 
 void GraphHeader::SetButtonMode(int pointmode)
@@ -329,7 +329,7 @@ void GraphHeader::Resize(chipindi* indi, int w, int)
 {
     width = w;
     listbar.SetPosition(235, 90, w - 4, 106);
-    if (mode == 1 || mode == 2)
+    if (mode == DISPLAY2D || mode == DISPLAY3D)
         Prepare3DButtons(indi);
 }
 
@@ -352,7 +352,7 @@ int GraphHeader::HandleClick(chipindi* indi, int x, int y)
             ChangeMode(indi, i);
             return 0;
         }
-    if (ci->mode2d == 0)
+    if (ci->mode2d == DISPLAYHEAT)
         heatclick(indi, x, y);
     else
         scatterclick(indi, x, y);
@@ -439,7 +439,7 @@ void GraphHeader::axisdialog(chipindi* indi)
     viewchoice c;
     c.title = "Choose graph axes";
     c.width = 600, c.height = 200;
-    c.tables = ci->mode2d == 2 ? 3 : 2;
+    c.tables = ci->mode2d == DISPLAY3D ? 3 : 2;
     for (uint32_t i = 0; i < nbrmeasures; ++i)
         c.entries.push_back(axisname(int(i), pcaaxes));
     c.selected[0] = ci->selectx, c.selected[1] = ci->selecty, c.selected[2] = ci->selectz;
@@ -450,7 +450,7 @@ void GraphHeader::axisdialog(chipindi* indi)
         };
         take(ci->selectx, c.selected[0]);
         take(ci->selecty, c.selected[1]);
-        if (ci->mode2d == 2)
+        if (ci->mode2d == DISPLAY3D)
             take(ci->selectz, c.selected[2]);
     }
     resethull3D();
@@ -557,9 +557,9 @@ bool GraphHeader::scatterclick(chipindi* indi, int x, int y)
 
 int GraphHeader::OkDrag(chipindi*, int x, int y)
 {
-    if (mode == 0 && rowheight.OkDrag(x, y))
+    if (mode == DISPLAYHEAT && rowheight.OkDrag(x, y))
         return 1;
-    if (mode == 2 && zoom.OkDrag(x, y))
+    if (mode == DISPLAY3D && zoom.OkDrag(x, y))
         return 1;
     return listbar.OkDrag(x, y) ? 1 : 0;
 }
@@ -569,13 +569,13 @@ int GraphHeader::ProcessDrag(chipindi* indi, int x0, int y0, int x, int y)
     chipinstance* ci = indi ? indi->chipinst() : nullptr;
     if (!ci)
         return 0;
-    if (ci->mode2d == 0 && rowheight.dragging) {
+    if (ci->mode2d == DISPLAYHEAT && rowheight.dragging) {
         if (rowheight.ProcessDrag(x0, y0, x, y))
             setrowheight(indi, int(rowheight.value), 1);
         PaintHeaderFrame(indi);
         return 1;
     }
-    if (ci->mode2d == 2 && zoom.dragging) {
+    if (ci->mode2d == DISPLAY3D && zoom.dragging) {
         if (zoom.ProcessDrag(x0, y0, x, y)) {
             zoom.PaintBody();
             ci->dscreen = zoom.value;
@@ -595,13 +595,13 @@ int GraphHeader::ProcessDrop(chipindi* indi, int x0, int y0, int x, int y)
     chipinstance* ci = indi ? indi->chipinst() : nullptr;
     if (!ci)
         return 0;
-    if (ci->mode2d == 0 && rowheight.dragging && rowheight.ProcessDrop(x0, y0, x, y)) {
+    if (ci->mode2d == DISPLAYHEAT && rowheight.dragging && rowheight.ProcessDrop(x0, y0, x, y)) {
         setheatcontent(indi);
         heatredisplay(indi, 0);
         PaintHeaderFrame(indi);
         return 1;
     }
-    if (ci->mode2d == 2 && zoom.dragging && zoom.ProcessDrop(x0, y0, x, y)) {
+    if (ci->mode2d == DISPLAY3D && zoom.dragging && zoom.ProcessDrop(x0, y0, x, y)) {
         zoom.PaintBody();
         ci->dscreen = zoom.value;
         PaintScene(indi, 0);
@@ -617,9 +617,9 @@ int GraphHeader::ProcessDrop(chipindi* indi, int x0, int y0, int x, int y)
 void GraphHeader::HandWheelDelta(chipindi* indi, int x, int y, int delta)
 {
     chipinstance* ci = indi ? indi->chipinst() : nullptr;
-    if (!ci || ci->mode2d == 1)
+    if (!ci || ci->mode2d == DISPLAY2D)
         return;
-    if (ci->mode2d == 2) {
+    if (ci->mode2d == DISPLAY3D) {
         if (zoom.HandWheelDelta(x, y, delta)) {
             zoom.PaintBody();
             ci->dscreen = zoom.value;
@@ -657,7 +657,7 @@ const char* GraphHeader::ProcessHint(int x, int y)
     for (BHButton& b : modebuttons)
         if (const char* h = b.ProcessHint(x, y))
             return h;
-    if (mode == 0) {
+    if (mode == DISPLAYHEAT) {
         if (const char* h = ButtonHint({&scaling[0], &scaling[1], &scaling[2], &options[0], &options[1], &options[2]}, x, y))
             return h;
         if (rowheight.ProcessHintOk(x, y))
@@ -692,7 +692,7 @@ void afterprojectload()
     if (!gheader)
         return;
     const int m = gheader->mode;
-    gheader->previous[2].visible = gheader->axis[2].visible = gheader->next[2].visible = m == 2 ? 1 : 0;
+    gheader->previous[2].visible = gheader->axis[2].visible = gheader->next[2].visible = m == DISPLAY3D ? 1 : 0;
     gheader->Prepare3DButtons(nullptr);
     if (currentinstance)
         if (auto* ci = dynamic_cast<chipinstance*>(currentinstance))

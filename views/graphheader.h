@@ -9,6 +9,7 @@
 #include "graphics/buttons.h"
 #include "graphics/scrollbar.h"
 #include "graphics/slider.h"
+#include "model/instance/displaymode.h"
 
 #include <cstdint>
 
@@ -23,7 +24,7 @@ public:
     GraphHeader& operator=(const GraphHeader&) = delete;
 
     // 132 in the scatter modes (the second row), 110 otherwise.
-    int GetHeight() const { return mode == 1 || mode == 2 ? 132 : 110; }
+    int GetHeight() const { return mode == DISPLAY2D || mode == DISPLAY3D ? 132 : 110; }
     void PaintAll(chipindi* indi);
     void PaintHeaderFrame(chipindi* indi);
     void PaintHeaderFrame2(chipindi* indi);
@@ -64,7 +65,7 @@ public:
     BHButton options[3];       // Min/Max, Fit Color, Clusters
     BHSlider rowheight;
     BHSlider zoom;
-    int32_t mode = 0;          // copy of the display mode
+    int32_t mode = DISPLAYHEAT; // copy of the display mode
     BHButtonArrow previous[3];
     BHButton axis[3];
     BHButtonArrow next[3];

@@ -2,6 +2,7 @@
 #include "classmarker/ks3indi.h"
 #include "engine/callbacks.h"
 #include "engine/instance.h"
+#include "engine/keys.h"
 #include "engine/shellhost.h"
 #include "graphics/grlink.h"
 #include "graphics/textview.h"
@@ -25,7 +26,6 @@
 namespace {
 
 constexpr float kKeyTurn = 0.19634955f;  // π/16
-constexpr char kEscape = 0x1B;
 // The log pane is painted at most this often (ticks) while text arrives.
 constexpr uint32_t kLogPaintInterval = 10;
 uint32_t lastlogpaint = 0;
@@ -50,7 +50,7 @@ void heatkey(chipindi& x, char key, char modifiers, int px, int py)
     const int H = frameheaderheight();
     views::displayheatmap(x, 0, H, 2);
     views::displayprofilesinmain(x, 0, H, 0);
-    if (key != 0x1E && key != 0x1F)
+    if (key != KEYUP && key != KEYDOWN)
         views::displaytableinmain(x);
     views::updaterawlist(x, (unsigned long)(long)ci.selectedgene, 0);
     selectgrdevice(0);
@@ -61,7 +61,7 @@ void heatkey(chipindi& x, char key, char modifiers, int px, int py)
 bool scatterkey(chipindi& x, char key, int px, int py)
 {
     chipinstance& ci = *x.chipinst();
-    const bool in3d = ci.mode2d == 2;
+    const bool in3d = ci.mode2d == DISPLAY3D;
     bool full = true, paint = true;
     auto view3d = [&](float& angle, float by) {
         angle += by;
@@ -70,10 +70,10 @@ bool scatterkey(chipindi& x, char key, int px, int py)
         repaint();
     };
     switch (key) {
-    case 0x1C: if (!in3d) return false; view3d(ci.teta2, -kKeyTurn); return true;
-    case 0x1D: if (!in3d) return false; view3d(ci.teta2, kKeyTurn); return true;
-    case 0x1E: if (!in3d) return false; view3d(ci.teta1, -kKeyTurn); return true;
-    case 0x1F: if (!in3d) return false; view3d(ci.teta1, kKeyTurn); return true;
+    case KEYLEFT: if (!in3d) return false; view3d(ci.teta2, -kKeyTurn); return true;
+    case KEYRIGHT: if (!in3d) return false; view3d(ci.teta2, kKeyTurn); return true;
+    case KEYUP: if (!in3d) return false; view3d(ci.teta1, -kKeyTurn); return true;
+    case KEYDOWN: if (!in3d) return false; view3d(ci.teta1, kKeyTurn); return true;
     case '+': if (!in3d) return false; ci.dscreen += 60.0f; break;
     case '-': if (!in3d) return false; ci.dscreen -= 60.0f; break;
     case 'B': case 'b': viewhooks().BestPointOfView(&x, 1); return true;
@@ -174,7 +174,7 @@ void views::grkeydn(chipindi& self, char key, char modifiers, int x, int y, int 
     case 2: viewhooks().RawKey(key, modifiers, x, y); return;
     case 3:
     case 8:
-        if (key == kEscape)
+        if (key == KEYESCAPE)
             setwinstate(static_cast<char>(win), 0, 0);
         return;
     case 4:
@@ -214,7 +214,7 @@ void views::grkeydn(chipindi& self, char key, char modifiers, int x, int y, int 
         break;
     default: break;
     }
-    if (ci->mode2d == 0)
+    if (ci->mode2d == DISPLAYHEAT)
         heatkey(self, key, modifiers, x, y);
     else
         scatterkey(self, key, x, y);
@@ -236,7 +236,7 @@ const char* views::grmousehint(chipindi& self, int x, int y, int win)
             return gheader ? gheader->ProcessHint(x, y) : nullptr;
         if (y > winsizeh - 22)
             return gfooter ? gfooter->ProcessHint(x, y) : nullptr;
-        if (ci->mode2d == 0) {
+        if (ci->mode2d == DISPLAYHEAT) {
             if (x > winsizew - 19 && x < winsizew - 3 && y > vertframepos - 18 && y < vertframepos - 2)
                 return "Maximize profile graph";
             if (x > winsizew - 39 && x < winsizew - 23 && y > vertframepos - 18 && y < vertframepos - 2)
@@ -247,7 +247,7 @@ const char* views::grmousehint(chipindi& self, int x, int y, int win)
                 if (hover[0])
                     return hover;
             }
-        } else if (ci->mode2d == 2) {
+        } else if (ci->mode2d == DISPLAY3D) {
             if (x > 0 && x < 20 + 140 * ci->stripmovevisible && y > H && y < H + 20)
                 return ci->stripmovevisible ? "Hide rotation pane" : "Show rotation pane";
             if (ci->stripmovevisible && y > H + 21 && y < H + 49 && x > 6 && x < 156)

@@ -162,7 +162,7 @@ int views::grpopup(chipindi& self, int x, int y, int window, char** items)
             fill(items, {"Rename coloring scheme", "Save coloring scheme"});
         return count(items);
     }
-    if (ci->mode2d == 1 || ci->mode2d == 2)
+    if (ci->mode2d == DISPLAY2D || ci->mode2d == DISPLAY3D)
         return grpopupfill3D(self, x, y, window, items);
     if (classmarker)
         return maincontrol ? maincontrol->RightClick(x, y, items) : 0;
@@ -210,7 +210,7 @@ int views::grpopupfill3D(chipindi& self, int x, int y, int, char** items)
     ci->popup3dmode = uint8_t(kNoKind);
     ci->popup3dgroup = -1;
     ci->popup3dgene = -1;
-    const bool threed = ci->mode2d == 2;
+    const bool threed = ci->mode2d == DISPLAY3D;
     const long gene = scattergeneat(self, x, y);
     signed char kind;
     if (gene < 0 || uint64_t(gene) >= self.nbrobj) {
@@ -323,7 +323,7 @@ void views::grpopupoptcall(chipindi& self, int x, int y, int window, int choice)
             schemehooks().SaveSelected();
         return;
     }
-    if (ci->mode2d == 1 || ci->mode2d == 2) {
+    if (ci->mode2d == DISPLAY2D || ci->mode2d == DISPLAY3D) {
         grpopupcall3D(self, x, y, window, choice);
         return;
     }
@@ -393,7 +393,7 @@ void views::grpopupoptcall(chipindi& self, int x, int y, int window, int choice)
             for (uint32_t p = 0; p < self.nbrgroups; ++p)
                 self.infoat(p).visible = 0;
             resethull3D();
-            ci->mode2d = 2;
+            ci->mode2d = DISPLAY3D;
             ci->showpoints = 1;
             ci->showhulls = 0;
             const bool unassigned = pointclick >= 0 && self.objgroup && self.objgroup[pointclick] >= self.groupslots;
@@ -458,7 +458,7 @@ void views::grpopupcall3D(chipindi& self, int, int, int, int choice)
     if (kind < 0 || kind > 3 || choice < 0 || choice > 10)
         return;
     action a = kinds[kind][choice];
-    if (kind == 1 && ci->mode2d != 2)
+    if (kind == 1 && ci->mode2d != DISPLAY3D)
         a = choice == 0 ? showall : choice == 1 ? invert : choice == 3 ? save : none;
     const int32_t gene = ci->popup3dgene, cl = ci->popup3dgroup;
     const bool cluster = cl >= 0 && uint32_t(cl) < self.groupslots && self.grouptab[cl].contents &&
@@ -530,7 +530,7 @@ void views::grpopupcall3D(chipindi& self, int, int, int, int choice)
         redrawall(self);
         break;
     case save:
-        if (ci->mode2d == 2)
+        if (ci->mode2d == DISPLAY3D)
             publish3DorHtml(self);
         else
             publish2D(self);

@@ -676,7 +676,7 @@ void RawWindow::ChooseAttribute()
             ci->resetclosest = 1;
         views::displayclosestgroup(*shown, 0);
         selectgrdevice(0);
-        if (ci && ci->mode2d == 0 && grgroupshown)
+        if (ci && ci->mode2d == DISPLAYHEAT && grgroupshown)
             views::displaycurvesgroup(*shown, 0);
     }
     selectgrdevice(0);

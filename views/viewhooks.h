@@ -2,9 +2,10 @@
 // built apart from them: the scatter views, the dialogs and inspectors, the
 // closest-clusters viewer, the raw-data pane, the colouring schemes, the
 // experiment tree, the comparator, the notes and the side panels. The
-// defaults answer as if the object were absent (nothing drawn or taken,
-// cancelled); the real ones (views/clusterviews.h) are installed with the
-// cluster views, and tests script them.
+// defaults here do nothing and answer as if the object were absent (nothing
+// drawn or taken, cancelled); "Installed:" below names what the real ones
+// (views/clusterviews.h), installed with the cluster views, reach. Tests
+// script them.
 #pragma once
 
 #include <cstdint>
@@ -34,7 +35,7 @@ class ClusterViewHooks {
 public:
     virtual ~ClusterViewHooks() = default;
 
-    // --- scatter views (by default the cluster window's own 2-D and 3-D views) ---
+    // --- scatter views (installed: the cluster window's own 2-D and 3-D views) ---
     virtual void Display2D(chipindi* indi, int sx, int sy, char fast);
     virtual void Display3D(chipindi* indi, int sx, int sy, int sz, char fast);
     // The rotation pane below the tool bar of the 3-D view.
@@ -42,20 +43,20 @@ public:
     virtual void BestPointOfView(chipindi* indi, char flag);
 
     // --- dialogs and inspectors (shown modally; 1 for OK) ---
-    // By default the heat-map contrast dialog.
+    // Installed: the heat-map contrast dialog.
     virtual int ChooseContrast(const char* title, int w, int h, chipindi* indi, chipinstance* inst);
-    // By default the axis chooser; the hull opacity's adds the edges box.
+    // Installed: the axis chooser; the hull opacity's adds the edges box.
     virtual int ChooseAxis(viewchoice& choice);
     virtual int ChooseHullMode(viewchoice& choice);
-    // By default the gene-list inspector, info (may be null) copying its list;
+    // Installed: the gene-list inspector, info (may be null) copying its list;
     // fits (n of them, 1e30 for none) shown beside the genes, or null.
     virtual void ListInspector(const char* title, int w, int h, const uint32_t* genes, uint32_t n, const char* name,
                                uint32_t colour, chipinfo* info, const float* fits = nullptr);
-    // By default the profile inspector.
+    // Installed: the profile inspector.
     virtual void CurvesInspector(const char* title, int w, int h, const uint32_t* genes, uint32_t n, const char* name);
 
     // --- closest-clusters viewer (window 1) ---
-    // By default the window's own viewer.
+    // Installed: the window's own viewer.
     virtual void SendOneGroup2Closest(chipindi* indi, uint32_t group, int gene);
     virtual const char* ClosestClick(chipindi* indi, int x, int y);
     virtual void ClosestKey(chipindi* indi, char key, char modifiers, int x, int y);
@@ -63,7 +64,7 @@ public:
     virtual void ClosestWheel(chipindi* indi, int x, int y, int delta);
 
     // --- raw-data pane (window 2) ---
-    // By default the pane `rawwin`, when there is one.
+    // Installed: the pane `rawwin`, when there is one.
     virtual const char* RawClick(int x, int y);
     virtual void RawKey(char key, char modifiers, int x, int y);
     virtual const char* RawHint(int x, int y);
@@ -72,7 +73,7 @@ public:
     virtual void RawDrop(int x0, int y0, int x, int y);
     virtual void RawWheel(int x, int y, int delta);
 
-    // --- colouring schemes (by default the manager installed in views/panehooks.h) ---
+    // --- colouring schemes (installed: the manager of views/panehooks.h) ---
     // A press: 0 not taken, 1 taken, 2 taken and the gene table must move.
     virtual int SchemeClick(int x, int y, chipindi* indi);
     // 0 a drag of the scheme's strip starts, 1 and 2 none.
@@ -91,11 +92,11 @@ public:
     virtual void SetSchemeEnabled(char on);
 
     // --- experiment tree (window 5) ---
-    // By default the pane `treewin` builds the tree, asking the measure first.
+    // Installed: the pane `treewin` builds the tree, asking the measure first.
     virtual void TreeFromGenes(const uint32_t* genes, uint32_t n, const uint32_t* experiments, uint32_t m);
     // offerfull: the tree of every gene is offered besides that of the clusters.
     virtual void TreeFromClustering(chipindi* indi, char offerfull);
-    // By default the pane `treewin`: a press answers the node text to show, or null.
+    // Installed: the pane `treewin`; a press answers the node text to show, or null.
     virtual const char* TreeClick(int x, int y);
     virtual const char* TreeHint(int x, int y);
     virtual int TreeOkDrag(int x, int y);
@@ -105,7 +106,7 @@ public:
     // Repaints the tree's heat view after a contrast change.
     virtual void TreePaintHeat();
 
-    // --- classification comparator (window 4; by default the one installed in views/panehooks.h) ---
+    // --- classification comparator (window 4; installed: the one of views/panehooks.h) ---
     virtual const char* CompareClick(chipindi* indi, int x, int y);
     virtual void CompareKey(char key, char modifiers, int x, int y);
     virtual const char* CompareHint(int x, int y);
@@ -115,7 +116,7 @@ public:
     virtual void CompareWheel(int x, int y, int delta);
 
     // --- project notes (window 7) ---
-    // By default the notes pane `noteswin`, when there is one.
+    // Installed: the notes pane `noteswin`, when there is one.
     virtual void NotesMouseDown(int x, int y, char modifiers);
     virtual int NotesOkDrag(int x, int y, char modifiers);
     virtual void NotesDrag(int x0, int y0, int x, int y);
@@ -124,7 +125,7 @@ public:
     virtual void NotesKey(char key, char modifiers, int x, int y);
 
     // --- search panel (9; window is 9): 1 when taken ---
-    // By default the search panel `searchwin`, when there is one.
+    // Installed: the search panel `searchwin`, when there is one.
     virtual int PanelClick(int window, int x, int y);
     virtual int PanelKey(int window, char key, char modifiers, int x, int y);
     virtual const char* PanelHint(int window, int x, int y);
@@ -133,7 +134,7 @@ public:
     virtual void PanelDrop(int window, int x0, int y0, int x, int y);
     virtual int PanelWheel(int window, int x, int y, int delta);
     // The search field's caret blink: 1 when its rectangle (x1, y1, x2, y2) must be repainted.
-    // By default the field of `searchwin` while its Find tab shows.
+    // Installed: the field of `searchwin` while its Find tab shows.
     virtual int SearchIdle(int* x1, int* y1, int* x2, int* y2);
 };
 

@@ -28,7 +28,7 @@ void run(const char* label, const std::string& path, uint32_t k, const std::stri
     grindishown = &x;
     for (uint32_t p = 0; p < x.nbrgroups; ++p)
         x.infoat(p).visible = 1;
-    ci.mode2d = 2;
+    ci.mode2d = DISPLAY3D;
     ci.showpoints = 1, ci.showunass = 1, ci.showcenters = 1, ci.showlines = 0, ci.showhulls = 0;
     ci.showpca = 0;
     ci.teta1 = 3.0f, ci.teta2 = 0.4f, ci.dscreen = 600.0f, ci.perspec = 1.0f;
@@ -46,7 +46,7 @@ void run(const char* label, const std::string& path, uint32_t k, const std::stri
         ci.teta2 += 0.01f;
         views::display3Dgroup(x, sx, sy, sz, 1, 0, nullptr, 0);
     });
-    ci.mode2d = 1;
+    ci.mode2d = DISPLAY2D;
     const double flat = medianms([&] { views::display2Dgroup(x, sx, sy, 0); });
 
     printf("%s: %u genes x %u experiments, k = %u\n", label, x.nbrobj, nbrmeasures, k);

@@ -242,7 +242,7 @@ int BHOpenFile::GuessDecimalSeparator()
         cwritef(0x0100007F, "Decimal separator %c\n", found);
     } else {
         decimalseparator = '.';
-        cwritef(0x010000FF, "Unable to guess decimal separator assuming '.'\n");
+        cwritef(LOGERROR, "Unable to guess decimal separator assuming '.'\n");
     }
     return 0;
 }

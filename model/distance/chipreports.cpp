@@ -228,7 +228,7 @@ void chipindi::printoptstatus(unsigned char code, char flag)
         }
         // One write under a lock: runs sharing the file lose no record.
         if (!appendrecord(outputfilename.c_str(), header, text)) {
-            cwritef(0x010000FF, "Can't open %s for append.\n", outputfilename.c_str());
+            cwritef(LOGERROR, "Can't open %s for append.\n", outputfilename.c_str());
             resultwritefailed = true;
         }
     }
@@ -255,7 +255,7 @@ void chipindi::printoptstatus(unsigned char code, char flag)
         text += kv_format(",%u,%.6f,%lu.%lu,%s,%lu,%ld\n", unsigned(code), fitvalue(), t / 10, t % 10,
                           sec10th2str(uint32_t(t)), pop ? (unsigned long)pop->generation : 0UL, seed);
         if (!appendrecord(statoutfilename.c_str(), std::string(), text)) {
-            cwritef(0x010000FF, "Can't open %s for append.\n", statoutfilename.c_str());
+            cwritef(LOGERROR, "Can't open %s for append.\n", statoutfilename.c_str());
             resultwritefailed = true;
         }
     }

@@ -254,7 +254,7 @@ void chipinstance::prepareinstance(population* pop, char reloading)
     selectx = 0;
     selecty = 1;
     selectz = d > 2 ? 2 : 1;
-    mode2d = 0;
+    mode2d = DISPLAYHEAT;
     dscreen = 600.0f;
     perspec = 1.0f;
     deltax = deltay = 0.0f;

@@ -10,6 +10,7 @@
 #include "modelfixture.h"
 #include "recordinghost.h"
 #include "ticklink.h"
+#include "engine/keys.h"
 
 #include <deque>
 #include <filesystem>
@@ -399,9 +400,9 @@ TEST_F(LauncherTest, ReturnAndDoubleClickLaunchOnlyWhenEnabled)
     };
     // The invalid line: Return and a double click do nothing; then Return on
     // the line with output launches it and closes the launcher.
-    host.press(100, row(0)).release(100, row(0)).key(13);
+    host.press(100, row(0)).release(100, row(0)).key(KEYRETURN);
     host.press(100, row(0)).release(100, row(0)).press(100, row(0)).release(100, row(0));
-    host.press(100, row(1)).release(100, row(1)).key(13);
+    host.press(100, row(1)).release(100, row(1)).key(KEYRETURN);
     registry->ShowAddOnsWindow();
     EXPECT_TRUE(host.script.empty());
     EXPECT_TRUE(messages().empty()) << messages()[0];  // the invalid one was never tried
@@ -420,7 +421,7 @@ TEST_F(LauncherTest, ReturnAndDoubleClickLaunchOnlyWhenEnabled)
 
     // Without output the launcher stays open; Escape closes it.
     ticks.ticks += 1000;
-    host.press(100, row(2)).release(100, row(2)).key(13).key(27);
+    host.press(100, row(2)).release(100, row(2)).key(KEYRETURN).key(KEYESCAPE);
     registry->ShowAddOnsWindow();
     EXPECT_TRUE(host.script.empty());
     ASSERT_EQ(program.detached.size(), 1u);
@@ -458,10 +459,10 @@ TEST_F(LauncherTest, LayoutTheLimitAndTheRememberedRow)
         EXPECT_EQ(host.frame(0).minheight, 200);
         EXPECT_TRUE(host.frame(0).resizable);
     });
-    host.press(100, row(3)).release(100, row(3)).key(27);
+    host.press(100, row(3)).release(100, row(3)).key(KEYESCAPE);
     registry->ShowAddOnsWindow();
     EXPECT_EQ(registry->rememberedrow, 3);
-    host.then([&] { EXPECT_EQ(px(150, row(3) - 4), grpixel(0x68E8B7u)); }).key(27);
+    host.then([&] { EXPECT_EQ(px(150, row(3) - 4), grpixel(0x68E8B7u)); }).key(KEYESCAPE);
     registry->ShowAddOnsWindow();
     EXPECT_TRUE(host.script.empty());
 }
@@ -484,8 +485,8 @@ TEST_F(LauncherTest, EditFromTheLauncherAppliesToTheLineAndTheFile)
         EXPECT_EQ(host.frame(1).minheight, 300);
     });
     host.press(350, 10).release(350, 10).press(15, 40).release(15, 40).press(25, 120).release(25, 120);
-    host.press(455, 284).release(455, 284).key(27);
-    host.then([&] { EXPECT_EQ(px(int(0.6f * 583 + 0.1f * 583 / 2), row(1)), grpixel(0x000000u)); }).key(27);
+    host.press(455, 284).release(455, 284).key(KEYESCAPE);
+    host.then([&] { EXPECT_EQ(px(int(0.6f * 583 + 0.1f * 583 / 2), row(1)), grpixel(0x000000u)); }).key(KEYESCAPE);
     registry->ShowAddOnsWindow();
     EXPECT_TRUE(host.script.empty());
     EXPECT_TRUE(messages().empty());
@@ -498,7 +499,7 @@ TEST_F(LauncherTest, EditFromTheLauncherAppliesToTheLineAndTheFile)
 
     // The remembered row is past the end once the list is shorter: the last line comes back.
     registry->rememberedrow = 7;
-    host.key(27);
+    host.key(KEYESCAPE);
     registry->ShowAddOnsWindow();
     EXPECT_EQ(registry->rememberedrow, 1);
 }

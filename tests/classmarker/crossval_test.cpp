@@ -122,6 +122,92 @@ TEST_F(CrossVal, KeptMarkersAreReScoredPerTurnFromTheGivenOnes)
     freemarkers(m, n);
 }
 
+// Two strong markers, one per class, and a weak third one of class 0 that
+// only blurs the votes.
+class Refine : public CrossVal {
+protected:
+    Refine()
+    {
+        nokeepmarks = 0;
+        const std::vector<uint32_t> classes = {0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1};
+        std::vector<std::vector<float>> rows(3, std::vector<float>(classes.size()));
+        uint32_t seed = 777;
+        auto noise = [&seed] {
+            seed = seed * 1103515245u + 12345u;
+            return float((seed >> 9) % 1000) / 1000.0f - 0.5f;
+        };
+        for (size_t s = 0; s < classes.size(); ++s) {
+            rows[0][s] = noise() + (classes[s] == 0 ? 3.0f : 0.0f);
+            rows[1][s] = noise() + (classes[s] == 1 ? 3.0f : 0.0f);
+            rows[2][s] = 2.0f * noise() + (classes[s] == 0 ? 0.6f : 0.0f);
+        }
+        load(rows, classes);
+        for (uint32_t g : {2u, 0u, 1u}) {
+            markertype& k = m[n++];
+            k.thegene = g;
+            k.classes[0] = g == 1 ? 1 : 0;
+        }
+    }
+    ~Refine() override { stoprefineonok = 1; }
+
+    markertype m[3];
+    uint32_t n = 0;
+};
+
+TEST_F(Refine, TheWeakMarkerGoesAndThePrecisionStays)
+{
+    stoprefineonok = 0;
+    char success[12];
+    double ps[12];
+    uint32_t winners[12];
+    memset(success, 9, sizeof success);
+    const double before = indi.crossvalidate(1, m, n, 0, 2, att2class, nullptr, 0, nullptr, 0, nullptr, nullptr,
+                                             nullptr);
+    EXPECT_EQ(indi.refinemarkers(m, n, 2, att2class, nullptr, success, ps, winners), 2u);
+    EXPECT_NE(host.log.find("Refining the marker set...\n"), std::string::npos);
+    EXPECT_EQ(count("Elim "), 1u);
+    EXPECT_NE(host.log.find("Elim G2 ("), std::string::npos);
+    EXPECT_EQ(count("Used after unused."), 0u);
+    // The markers kept come first, the removed one last and disabled.
+    EXPECT_EQ(m[0].thegene, 0u);
+    EXPECT_EQ(m[1].thegene, 1u);
+    EXPECT_EQ(m[2].thegene, 2u);
+    EXPECT_FALSE(m[0].disabled || m[1].disabled);
+    EXPECT_TRUE(m[2].disabled);
+    const double after = indi.crossvalidate(1, m, 2, 0, 2, att2class, nullptr, 0, nullptr, 0, nullptr, nullptr,
+                                            nullptr);
+    EXPECT_GE(after, before);
+    for (uint32_t s = 0; s < 12; ++s) {
+        EXPECT_EQ(success[s], 1) << s;
+        EXPECT_EQ(winners[s], att2class[s]) << s;
+        EXPECT_GT(ps[s], 0.0) << s;
+    }
+}
+
+TEST_F(Refine, NothingGoesWhenItNeedNot)
+{
+    struct Case {
+        const char* what;
+        uint8_t stopok;
+        uint32_t minmarks;
+        char abort;
+    };
+    for (const Case& c : {Case{"every sample already right", 1, 1, 0}, Case{"each class at its minimum", 0, 2, 0},
+                          Case{"an abort requested", 0, 1, 1}}) {
+        stoprefineonok = c.stopok;
+        minmarkersperclass = c.minmarks;
+        abortrequested = c.abort;
+        char success[12];
+        memset(success, 9, sizeof success);
+        EXPECT_EQ(indi.refinemarkers(m, n, 2, att2class, nullptr, success, nullptr, nullptr), 3u) << c.what;
+        EXPECT_EQ(count("Elim "), 0u) << c.what;
+        EXPECT_EQ(success[0], 9) << c.what;
+        for (const markertype& k : m)
+            EXPECT_FALSE(k.disabled) << c.what;
+        EXPECT_EQ(abortrequested, 0) << c.what;
+    }
+}
+
 // ---- The command line ---------------------------------------------------------------
 
 class CMCommand : public ::testing::Test {

@@ -4,6 +4,7 @@
 #include "datasets/dataimport.h"
 #include "dialogtesthost.h"
 #include "graphics/grpixels.h"
+#include "engine/keys.h"
 
 #include <gtest/gtest.h>
 
@@ -188,7 +189,7 @@ TEST_F(Wizard, ANewDelimiterForgetsTheChoices)
         EXPECT_EQ(d.namecol, -1);
         EXPECT_EQ(d.nextbutton.style, 2);  // one cell per line now
     });
-    host.key(27);
+    host.key(KEYESCAPE);
     EXPECT_EQ(d.ShowDialog(), 0);
 }
 
@@ -219,7 +220,7 @@ TEST_F(Wizard, FailedLoadsAndSaves)
         EXPECT_EQ(d.resultpath, "");
         EXPECT_EQ(d.step, 7);
     });
-    host.key(27);
+    host.key(KEYESCAPE);
     EXPECT_EQ(d.ShowDialog(), 0);
 }
 
@@ -229,7 +230,7 @@ TEST_F(Wizard, OtherDelimiterAndTheExplorerShortcut)
     DialogEvent explorer;
     explorer.kind = DialogEvent::KeyDown, explorer.key = 'd', explorer.control = true;
     host.event(explorer);
-    host.key(27);  // the explorer closes without a file: the wizard stays
+    host.key(KEYESCAPE);  // the explorer closes without a file: the wizard stays
     load(d, kT1);
     next();
     click(520 + 5, H - 70 + 8);  // Other
@@ -244,7 +245,7 @@ TEST_F(Wizard, OtherDelimiterAndTheExplorerShortcut)
         EXPECT_EQ(d.columndelimiter, ';');
         EXPECT_EQ(d.resultpath, "");
     });
-    host.key(27);
+    host.key(KEYESCAPE);
     EXPECT_EQ(d.ShowDialog(), 0);
     EXPECT_EQ(host.shown, (Strings{"show 750 544", "show 800 600"}));
 }
@@ -292,7 +293,7 @@ TEST_F(Wizard, GridColoursAreThoseTheHelpNames)
     next();
     cell(3, 0);
     look(3, 0, 0x00007F, "header rows (dark red)");
-    host.key(27);
+    host.key(KEYESCAPE);
     d.ShowDialog();
     ASSERT_EQ(seen.size(), expected.size());
     for (size_t i = 0; i < seen.size(); ++i) {
@@ -311,8 +312,8 @@ TEST_F(Wizard, ClipboardInstructionsAnswerAndShowTheSample)
         int result;
     };
     const Case cases[] = {
-        {[&] { host.key(13); }, 1},
-        {[&] { host.key(27); }, 0},
+        {[&] { host.key(KEYRETURN); }, 1},
+        {[&] { host.key(KEYESCAPE); }, 0},
         {[&] { click(500 - 150 + 10, 260 - 16); }, 1},
         {[&] { click(500 - 210 + 10, 260 - 16); }, 0},
     };
@@ -333,7 +334,7 @@ TEST_F(Wizard, ClipboardInstructionsAnswerAndShowTheSample)
         EXPECT_EQ(img.pixel(12, 75), grpixel(0x0000FFu));           // Name 1
         EXPECT_EQ(img.pixel(12 + 2 * col, 75), grpixel(0xE0E0E0u)); // 102.1 on the line's own colour
     });
-    host.key(27);
+    host.key(KEYESCAPE);
     EXPECT_EQ(d.ShowDialog(), 0);
 }
 

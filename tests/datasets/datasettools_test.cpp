@@ -13,6 +13,7 @@
 
 #include "engine/bhstring.h"
 #include "engine/callbacks.h"
+#include "engine/keys.h"
 
 #include <functional>
 #include <string>
@@ -120,7 +121,7 @@ TEST_F(ToolTest, RemoverSaveFillsTheClipboardEvenWhenTheChoiceIsCancelled)
     const std::string path = put("d.csv", "ID,Description,e1,e2,e3\nG1,a,1,2,3\n");
     ExcludeExp remover("Remove experiments", 500, 400, path.c_str(), "d.csv", nullptr);
     remover.Toggle(2);
-    host.key(27);  // Escape closes the save choice
+    host.key(KEYESCAPE);  // Escape closes the save choice
     EXPECT_EQ(remover.ApplyChanges(1), 0);
     EXPECT_EQ(clipboard, "ID,Description,e1,e2\nG1,a,1,2");
     EXPECT_EQ(slurp(path), "ID,Description,e1,e2,e3\nG1,a,1,2,3\n");
@@ -141,7 +142,7 @@ TEST_F(ToolTest, RemoverBuildsItsTextsInTheProgressWindow)
         {"Clipboard", [&] { remover.HandleClip(); }, "ID\tDescription\te2\te3\nG1\ta\t2\t3\nG2\tb\t5\t6",
          {"show 200 50"}},
         {"Save, the choice cancelled", [&] {
-             host.key(27);
+             host.key(KEYESCAPE);
              EXPECT_EQ(remover.ApplyChanges(1), 0);
          },
          "ID,Description,e2,e3\nG1,a,2,3\nG2,b,5,6", {"show 200 50", "show 360 220"}},
@@ -353,11 +354,13 @@ TEST_F(ToolTest, MergerSelectsWithShiftAndMergesTheSelection)
     // The save choice's clipboard option, then Close.
     host.press(315, 46).idle().press(180, 204);
     merger.ApplyChanges(0);
-    const std::string first = a < b ? "A.csv" : "B.csv";
-    if (first == "A.csv") {
-        EXPECT_EQ(clipboard, "\"Tissue|Experiment\",\"Description\",\"liver|A.csv\",\"brain|A.csv\",\"heart|B.csv\"\n"
-                             "G1,alpha,5,6,11\nG2,\"beta\",1,2,\nG3,g,,,10\n");
-    }
+    // The files merge in the listing's order, which the file system decides.
+    const std::string merged =
+        a < b ? "\"Tissue|Experiment\",\"Description\",\"liver|A.csv\",\"brain|A.csv\",\"heart|B.csv\"\n"
+                "G1,alpha,5,6,11\nG2,\"beta\",1,2,\nG3,g,,,10\n"
+              : "\"Tissue|Experiment\",Description,\"heart|B.csv\",\"liver|A.csv\",\"brain|A.csv\"\n"
+                "G1,alpha,11,5,6\nG2,\"beta\",,1,2\nG3,g,10,,\n";
+    EXPECT_EQ(clipboard, merged);
     EXPECT_EQ(merger.saved, 0);
     EXPECT_NE(db.log.getText(), nullptr);
 }

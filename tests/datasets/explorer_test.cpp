@@ -9,6 +9,7 @@
 #include "browserfixture.h"
 
 #include "engine/callbacks.h"
+#include "engine/keys.h"
 
 #include <filesystem>
 #include <fstream>
@@ -165,12 +166,13 @@ TEST_F(Explorer, TheWindowHandsBackTheFileOpened)
     // Ctrl-O on the tree file (Open Project is off for it), from the Projects page.
     DialogEvent open;
     open.kind = DialogEvent::KeyDown, open.key = 'o', open.control = true;
-    host.platform.key(9).key(31).event(open);
+    host.platform.key(KEYTAB).key(KEYDOWN).event(open);
     const int saves = prefs.saves;
     EXPECT_EQ(RunProjectExplorer(root), mouse() + "t.kst");
     EXPECT_GT(prefs.saves, saves);
     // Close: nothing.
-    host.platform.press(690, 580).release(690, 580);
+    constexpr int closex = 690, closey = 580;  // the window's Close button
+    host.platform.press(closex, closey).release(closex, closey);
     EXPECT_EQ(RunProjectExplorer(root), "");
 }
 
@@ -398,7 +400,7 @@ TEST_F(Browser, UpFromTheFirstOrganismGoesToTheLast)
     folder("R/Yeast");
     DataBrowser b("Browse", 600, 300);
     b.SetSelectedOrganism(0, 1);
-    host.platform.key(30).key(27);
+    host.platform.key(KEYUP).key(KEYESCAPE);
     b.focus = 0;
     b.ShowDialog();
     EXPECT_EQ(b.selectedorganism, 2);
@@ -428,7 +430,7 @@ TEST_F(Drawn, FilesOfAnotherKindAreGreyInTheSaveDialog)
     put("R/Mouse/a.csv");
     put("R/Mouse/z.csv");  // the line selected at first
     SaveBrowser d("Save", 600, 300, nullptr, "x", "csv");
-    host.platform.key(27);
+    host.platform.key(KEYESCAPE);
     d.ShowDialog();
     for (const auto& [name, colour] : {std::pair{"notes.txt", 0x707070u}, {"README", 0u}, {"a.csv", 0u}}) {
         const RecordingServices::Text* t = drawn(name);

@@ -8,6 +8,7 @@
 
 #include "engine/configfolder.h"
 #include "graphics/stddialogs.h"
+#include "engine/keys.h"
 
 #include <map>
 
@@ -222,7 +223,7 @@ protected:
 
 TEST_F(Comments, CancelledWithoutAFileStillWritesTheColour)
 {
-    ui.key(27);
+    ui.key(KEYESCAPE);
     EXPECT_EQ(db.EditComments(), 1);
     EXPECT_EQ(commentfile(), "<OrganismComments>\nColor=16777216\n</OrganismComments>\n");
     EXPECT_TRUE(db.SelectedOrganism()->comment.empty());
@@ -232,7 +233,7 @@ TEST_F(Comments, AcceptedTextAndColourAreSavedAndReadBack)
 {
     // The editor opens on "My comments" in blue for an organism without a comment.
     ui.answer = 0x00FF00;
-    ui.type("Lab mice").swatch("Comments").key(13);
+    ui.type("Lab mice").swatch("Comments").key(KEYRETURN);
     EXPECT_EQ(db.EditComments(), 1);
     ASSERT_FALSE(ui.asked.empty());
     EXPECT_EQ(ui.asked.back().text, std::to_string(0xFF0000));
@@ -251,7 +252,7 @@ TEST_F(Comments, AcceptingAnEmptyTextRemovesTheComment)
     db.SetBasePath((dir + "root/").c_str());
     db.selectedorganism = 0;
     ui.answer = 0x123456;
-    ui.swatch("Comments").key(8).key(13);
+    ui.swatch("Comments").key(KEYBACKSPACE).key(KEYRETURN);
     EXPECT_EQ(db.EditComments(), 1);
     EXPECT_EQ(ui.asked.back().text, "255");  // the picker started on the organism's colour
     // The colour stays the one it had.

@@ -7,6 +7,7 @@
 #include "support/contrast.h"
 
 #include "engine/callbacks.h"
+#include "engine/keys.h"
 
 #include <cstring>
 
@@ -50,9 +51,9 @@ TEST_F(SaveDialog, TypedNamesGetTheExpectedExtension)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        ui().key(13);
+        ui().key(KEYRETURN);
         if (!c.file)
-            ui().key(27);
+            ui().key(KEYESCAPE);
         std::string out;
         EXPECT_EQ(save(c.typed, c.extension, out), c.file ? 1 : 0);
         EXPECT_EQ(out, c.file ? mouse() + c.file : std::string(c.typed));
@@ -75,7 +76,7 @@ TEST_F(SaveDialog, ForbiddenNamesAreRefusedAndTheDialogStaysOpen)
     for (const auto& [typed, said] : cases) {
         SCOPED_TRACE(typed);
         host.asked.clear();
-        ui().key(13).press(kSaveX, kButtonY).release(kSaveX, kButtonY).key(27);
+        ui().key(KEYRETURN).press(kSaveX, kButtonY).release(kSaveX, kButtonY).key(KEYESCAPE);
         std::string out;
         EXPECT_EQ(save(typed, "ksp", out), 0);
         EXPECT_EQ(out, typed);
@@ -87,7 +88,7 @@ TEST_F(SaveDialog, AnExistingFileIsReplacedOnlyAfterYes)
 {
     put("R/Mouse/old.ksp", "x");
     host.yesnoanswers = {0, 1};
-    ui().key(13).key(13);
+    ui().key(KEYRETURN).key(KEYRETURN);
     std::string out;
     EXPECT_EQ(save("old", "ksp", out), 1);
     EXPECT_EQ(out, mouse() + "old.ksp");
@@ -110,11 +111,11 @@ TEST_F(SaveDialog, TooLongAPathIsRefused)
     std::filesystem::create_directories(longroot + "Mouse");
     prefs.filedroot = longroot;
     std::string out;
-    ui().key(13).key(27);
+    ui().key(KEYRETURN).key(KEYESCAPE);
     EXPECT_EQ(save("abcdefghijklmnopqrstuvwxyz", "ksp", out), 0);
     ASSERT_EQ(messages().size(), 1u);
     EXPECT_EQ(messages()[0].rfind("Path too long: ", 0), 0u);
-    ui().key(13);
+    ui().key(KEYRETURN);
     EXPECT_EQ(save("ab", "ksp", out), 1);
     EXPECT_EQ(out, longroot + "Mouse/ab.ksp");
 }
@@ -143,7 +144,7 @@ TEST_F(SaveDialog, TheClosingSizeIsTheNextOnesAndCancelKeepsThePreferences)
     DialogEvent grow;
     grow.kind = DialogEvent::ResizeCompleted, grow.x = 700, grow.y = 420;
     // Another organism chosen with the arrows, then Cancel.
-    ui().event(grow).key(9).key(31).press(kCancelX + 100, 420 - 20).release(kCancelX + 100, 400);
+    ui().event(grow).key(KEYTAB).key(KEYDOWN).press(kCancelX + 100, 420 - 20).release(kCancelX + 100, 400);
     std::string out;
     EXPECT_EQ(save("Project", "ksp", out), 0);
     EXPECT_EQ(out, "Project");
@@ -152,7 +153,7 @@ TEST_F(SaveDialog, TheClosingSizeIsTheNextOnesAndCancelKeepsThePreferences)
     EXPECT_EQ(prefs.proexpselectedorganism, "Mouse");
     EXPECT_EQ(prefs.filedorganism, "Mouse");
     // The next one opens at that size; a confirmed save in the other organism remembers it.
-    ui().key(9).key(31).key(9).key(9).key(13);
+    ui().key(KEYTAB).key(KEYDOWN).key(KEYTAB).key(KEYTAB).key(KEYRETURN);
     EXPECT_EQ(save("Project", "ksp", out), 1);
     EXPECT_EQ(host.platform.shown.back(), "show 700 420");
     EXPECT_EQ(out, root + "Rat/Project.ksp");
@@ -163,7 +164,7 @@ TEST_F(SaveDialog, TheClosingSizeIsTheNextOnesAndCancelKeepsThePreferences)
 TEST_F(SaveDialog, NoOrganismNoSave)
 {
     prefs.filedorganism = "Gone";
-    ui().key(13).press(kSaveX, kButtonY).release(kSaveX, kButtonY).key(27);
+    ui().key(KEYRETURN).press(kSaveX, kButtonY).release(kSaveX, kButtonY).key(KEYESCAPE);
     std::string out;
     EXPECT_EQ(save("Project", "ksp", out), 0);
     EXPECT_TRUE(messages().empty());
@@ -185,8 +186,8 @@ TEST_F(SaveDialog, FilesChosenInTheListNameTheSave)
     ui().press(kFileX, filerow(0)).release(kFileX, filerow(0)).then(look);
     ui().press(kFileX, filerow(1)).release(kFileX, filerow(1)).then(look);
     ui().press(kFileX, filerow(0)).release(kFileX, filerow(0)).then(look);
-    ui().key(13).then(look);
-    ui().key(27);
+    ui().key(KEYRETURN).then(look);
+    ui().key(KEYESCAPE);
     EXPECT_EQ(d.ShowDialog(), 0);
     EXPECT_EQ(seen, (std::vector<std::string>{"old", "old", "old", "old.ksp"}));
     EXPECT_EQ(savestyle, (std::vector<int>{1, 2, 1, 1}));
@@ -209,7 +210,7 @@ TEST_F(SaveDialog, GreyedNamesReadOnEveryGround)
     };
     ui().then(look);
     ui().press(kFileX, filerow(1)).release(kFileX, filerow(1)).then(look);
-    ui().key(27);
+    ui().key(KEYESCAPE);
     EXPECT_EQ(d.ShowDialog(), 0);
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_NE(seen[0].first, grpixel(0x007F00u));

@@ -10,6 +10,7 @@
 
 #include "engine/bhstring.h"
 #include "engine/callbacks.h"
+#include "engine/keys.h"
 
 #include <algorithm>
 #include <cstring>
@@ -85,7 +86,7 @@ TEST_F(SaveChoice, ProposesTheCallersNameOrMerged)
     EXPECT_EQ(proposed, "Filtered.csv");
     ExpMergerSaveDialog merged("Save Merged Dataset Option", 360, 220, &text, dir.c_str(), nullptr);
     csv();
-    dialogs.key(27);
+    dialogs.key(KEYESCAPE);
     EXPECT_EQ(merged.ShowDialog(), 0);
     EXPECT_EQ(proposed, "Merged.csv");
 }
@@ -130,7 +131,7 @@ TEST_F(SaveChoice, AFailedWriteSaysSoAndStaysOpen)
     chosenpath = dir + "missing/out.csv";
     ExpFilteredSaveDialog d("Save", 360, 220, &text, dir.c_str(), "Filtered.csv");
     csv();
-    dialogs.key(27);
+    dialogs.key(KEYESCAPE);
     EXPECT_EQ(d.ShowDialog(), 0);
     EXPECT_EQ(shown(), std::vector<std::string>{"Can't open " + dir + "missing/out.csv for writing."});
 }
@@ -232,8 +233,8 @@ TEST_F(FilterDialogs, NamingAScenarioWritesItAndSaveWaitsForBothFields)
     {
         NewUserFilter naming("New User Filter", 450, 100, &w, 0);
         // The name selected at first: a Backspace empties it and Save waits.
-        dialogs.key(8).then([&] { EXPECT_EQ(naming.savebutton.style, 2); });
-        dialogs.key('A').key(13);
+        dialogs.key(KEYBACKSPACE).then([&] { EXPECT_EQ(naming.savebutton.style, 2); });
+        dialogs.key('A').key(KEYRETURN);
         EXPECT_EQ(naming.ShowDialog(), 1);
     }
     ASSERT_EQ(w.lister->nbrvisiblefiles, 1);

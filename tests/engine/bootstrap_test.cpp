@@ -135,15 +135,15 @@ struct shellapp : BHapplication {
     const char* softwarename() override { return "Kestrivale Desktop"; }
 };
 
-BHapplication* makeshellapp()
-{
-    return new shellapp;
-}
+struct shellappmaker : ApplicationMaker {
+    BHapplication* make() override { return new shellapp; }
+};
 
 TEST_F(Bootstrap, TheShellSuppliesItsApplicationObject)
 {
     EXPECT_EQ(softwarename(), nullptr);
-    setapplicationfactory(makeshellapp);
+    static shellappmaker maker;
+    setapplicationmaker(&maker);
     boot({});
     EXPECT_STREQ(softwarename(), "Kestrivale Desktop");
     EXPECT_STREQ(stopoptionname(), "Stop clus&tering|Stop the clustering process");

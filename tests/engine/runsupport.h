@@ -23,7 +23,7 @@ protected:
         ga_cleanup();
         deleteapplication();
         setengineprototypes(engineprototypes());
-        setapplicationfactory(nullptr);
+        setapplicationmaker(nullptr);
         reset();
     }
 

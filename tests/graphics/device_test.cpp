@@ -142,14 +142,21 @@ TEST_F(DeviceTest, WorkerDrawsWhileTheMainTaskReallocates)
         }
         done = true;
     });
-    int size = 50;
-    while (!done) {
+    int size = 50, last = 0;
+    do {
         host.win(7).AllocateWH(size, 300 - size);
+        last = size;
         size = size % 250 + 13;
-    }
+    } while (!done);
     worker.join();
-    host.win(7).FlushBuffer();
-    SUCCEED();
+    // The last image stands and still takes a drawing.
+    EXPECT_EQ(host.win(7).ImageWidth(), last);
+    EXPECT_EQ(host.win(7).ImageHeight(), 300 - last);
+    cleardevice();
+    setfillstyle(0, 0);
+    setcolor(0);
+    bar(0, 0, 10, 10);
+    EXPECT_EQ(blackpixels(host.win(7)), 100);
 }
 
 TEST_F(DeviceTest, WorkerHandsImageSizeAndTitleToTheMainTask)

@@ -1,6 +1,7 @@
 // The dialog base and its host without a window system: the stack, the modal
 // loop's timing, the event rules and resizing, driven by scripted events.
 #include "dialogtesthost.h"
+#include "engine/keys.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,7 @@ TEST(DialogStack, NestedDialogsTakeTheNextDeviceAndTheStackHoldsThirtyTwo)
     EXPECT_EQ(a->device, 10);
     EXPECT_EQ(b->device, 11);
     EXPECT_EQ(c->device, 12);
-    host.key(27);
+    host.key(KEYESCAPE);
     EXPECT_EQ(c->ShowDialog(), 0);
     c.reset();
     auto d = std::make_unique<RecordingDialog>("d", 50, 50);
@@ -61,13 +62,13 @@ TEST(DialogStack, ADialogDeletedWithoutBeingShownFreesOnlyItsOwnEntry)
     // Out of order: the middle one goes first; the top one keeps its window.
     stray.reset();
     EXPECT_EQ(host.dialogs.Depth(), 3);
-    host.key(27);
+    host.key(KEYESCAPE);
     EXPECT_EQ(top->ShowDialog(), 0);
     EXPECT_EQ(host.platform.shown.back(), "show 40 40");
     top.reset();
     // The freed entry below is dropped with it; a's stays.
     EXPECT_EQ(host.dialogs.Depth(), 1);
-    host.key(27);
+    host.key(KEYESCAPE);
     EXPECT_EQ(a.ShowDialog(), 0);
     EXPECT_EQ(host.dialogs.Depth(), 0);
 }
@@ -98,7 +99,7 @@ TEST(DialogClosing, EscapeAndTheCloseBoxCloseADialogThatOverridesNothing)
     DialogTestHost host;
     {
         GADialogWindow plain("plain", 60, 40);
-        host.press(5, 5).release(5, 5).key('a').key(27);
+        host.press(5, 5).release(5, 5).key('a').key(KEYESCAPE);
         EXPECT_EQ(plain.ShowDialog(), 0);
         EXPECT_FALSE(host.frame(0).visible);
     }
@@ -119,7 +120,7 @@ TEST(DialogClosing, WithoutAutoCloseEscapeIsAKeyAndTheCloseBoxDoesNothing)
         if (key == 'q')
             d.CloseDialog(3);
     };
-    host.mouse(DialogEvent::MouseMoved, 7, 8).key(27).closebox().key('q');
+    host.mouse(DialogEvent::MouseMoved, 7, 8).key(KEYESCAPE).closebox().key('q');
     EXPECT_EQ(d.ShowDialog(), 3);
     EXPECT_EQ(d.events(), (Calls{"KeyDown 27 0 7 8", "KeyDown 113 0 7 8"}));
 }
@@ -140,7 +141,7 @@ TEST(DialogClosing, EachDialogReturnsItsOwnResult)
     }
     {
         RecordingDialog second("second", 50, 50);
-        host.key(27);
+        host.key(KEYESCAPE);
         EXPECT_EQ(second.ShowDialog(), 0);
     }
     {
@@ -151,7 +152,7 @@ TEST(DialogClosing, EachDialogReturnsItsOwnResult)
             inner.onpress = [&] { inner.CloseDialog(200); };
             EXPECT_EQ(inner.ShowDialog(), 200);
         };
-        host.press(1, 1).press(2, 2).key(27);
+        host.press(1, 1).press(2, 2).key(KEYESCAPE);
         EXPECT_EQ(outer.ShowDialog(), 0);
     }
     {
@@ -228,7 +229,7 @@ TEST(DialogClosing, TheCallersDeviceComesBackAndTheMainWindowIsRefreshed)
         EXPECT_EQ(getgrdevice(), 10);
         d.EndDraw();
     };
-    host.key(27);
+    host.key(KEYESCAPE);
     d.ShowDialog();
     EXPECT_EQ(getgrdevice(), 4);
     EXPECT_EQ(host.link.refreshes, 1);
@@ -248,7 +249,7 @@ TEST(DialogEvents, PressesCarryButtonAndModifiers)
         .event(withmods(DialogEvent::MouseDown, 12, 22, false, true, false, true))
         .event(other)
         .release(12, 22)
-        .key(27);
+        .key(KEYESCAPE);
     d.ShowDialog();
     // Command (meta) is not reported with a press; MouseUp never comes.
     EXPECT_EQ(d.events(), (Calls{"MouseDown 10 20 1 1", "MouseDown 11 21 0 4", "MouseDown 12 22 0 2", "CloseBoxHit"}));
@@ -272,7 +273,7 @@ TEST(DialogEvents, DragsAreAskedOnceAndEndWithADrop)
     wheel.delta = 1;
     DialogEvent back = wheel;
     back.delta = -1;
-    host.event(wheel).event(back).key(27);
+    host.event(wheel).event(back).key(KEYESCAPE);
     d.ShowDialog();
     EXPECT_EQ(d.events(), (Calls{"MouseDown 5 5 0 0", "MouseDown 6 6 0 0", "MouseOk4Drag 6 6 0", "MouseDown 10 10 0 0",
                                  "MouseOk4Drag 10 10 10", "MouseDrag 10 10 15 13", "MouseDrop 10 10 16 14",
@@ -289,7 +290,7 @@ TEST(DialogEvents, ALowerDialogHearsNothingWhileANestedOneRuns)
         inner.ShowDialog();
         EXPECT_EQ(inner.events(), Calls{"CloseBoxHit"});
     };
-    host.press(1, 1).mouse(DialogEvent::MouseDown, 3, 3, 0).key(27).key(27);
+    host.press(1, 1).mouse(DialogEvent::MouseDown, 3, 3, 0).key(KEYESCAPE).key(KEYESCAPE);
     outer.ShowDialog();
     EXPECT_EQ(outer.events(), (Calls{"MouseDown 1 1 0 0", "CloseBoxHit"}));
 }
@@ -298,7 +299,7 @@ TEST(DialogEvents, KeysWaitWhileThePumpServesADialog)
 {
     DialogTestHost host;
     RecordingDialog d("d", 50, 50);
-    host.then([&] { host.link.pumping = true; }).key('x').then([&] { host.link.pumping = false; }).key('y').key(27);
+    host.then([&] { host.link.pumping = true; }).key('x').then([&] { host.link.pumping = false; }).key('y').key(KEYESCAPE);
     d.ShowDialog();
     EXPECT_EQ(d.events(), (Calls{"KeyDown 121 0 0 0", "CloseBoxHit"}));
 }
@@ -330,7 +331,7 @@ TEST(DialogLoop, IdleTimeComesAfterHalfASecondAndNotWhileEventsFlow)
     for (int i = 0; i < 12; ++i)
         host.event(withmods(DialogEvent::MouseMoved, i, i, false, false, false), -1, 5);
     host.then([&] { EXPECT_EQ(at.size(), 1u); });
-    host.idle(1).key(27);
+    host.idle(1).key(KEYESCAPE);
     d.ShowDialog();
     ASSERT_EQ(at.size(), 2u);
     EXPECT_GT(at[0] - start, 30u);
@@ -352,7 +353,7 @@ TEST(DialogLoop, ARepeatingPressComesBackWhileTheButtonIsHeld)
     host.idle(2).mouse(DialogEvent::MouseWheel, 1, 1);
     // ...until the mouse moves.
     host.drag(21, 31).idle(2);
-    host.then([&] { host.platform.button = false; }).release(21, 31).key(27);
+    host.then([&] { host.platform.button = false; }).release(21, 31).key(KEYESCAPE);
     d.ShowDialog();
     const std::string down = "MouseDown 20 30 0 0";
     EXPECT_EQ(d.events(), (Calls{down, down, down, down, "MouseWheel 1 1 0", down, "MouseOk4Drag 20 30 0", "CloseBoxHit"}));
@@ -367,7 +368,7 @@ TEST(DialogLoop, ARepeatStopsWhenTheButtonIsUp)
         d.SelectGrDevice();
         maymouserepeat(0);
     };
-    host.press(5, 5).idle(3).key(27);
+    host.press(5, 5).idle(3).key(KEYESCAPE);
     d.ShowDialog();
     EXPECT_EQ(d.events(), (Calls{"MouseDown 5 5 0 0", "CloseBoxHit"}));
 }
@@ -399,7 +400,7 @@ TEST(DialogResize, TheImageGrowsByAHundredAndShrinksToFortyOver)
     });
     host.event(sized(DialogEvent::BoundsChanged, 300, 400)).event(sized(DialogEvent::ResizeCompleted, 300, 400));
     host.then([&] { EXPECT_EQ(imagesize(), "340x440"); });
-    host.key(27);
+    host.key(KEYESCAPE);
     d.ShowDialog();
     EXPECT_EQ(d.events(),
               (Calls{"Resize 520 400 1", "Resize 520 400 0", "Resize 300 400 1", "Resize 300 400 0", "CloseBoxHit"}));
@@ -417,7 +418,7 @@ TEST(DialogResize, TheMainWindowReturnsOnlyWhenTheLastDialogCloses)
         inner.ShowDialog();
         EXPECT_FALSE(host.link.mainshown);
     };
-    host.press(1, 1).key(27).key(27);
+    host.press(1, 1).key(KEYESCAPE).key(KEYESCAPE);
     outer.ShowDialog();
     EXPECT_TRUE(host.link.mainshown);
 }

@@ -7,7 +7,7 @@
 //
 //   DialogTestHost host;
 //   RecordingDialog d("Title", 50, 50);
-//   host.press(10, 10).release(10, 10).key(27);
+//   host.press(10, 10).release(10, 10).key(KEYESCAPE);
 //   EXPECT_EQ(d.ShowDialog(), 0);
 #pragma once
 
@@ -17,6 +17,7 @@
 #include "graphics/grlink.h"
 #include "graphics/grservices.h"
 #include "support/testhost.h"
+#include "engine/keys.h"
 
 #include <gtest/gtest.h>
 

@@ -6,6 +6,7 @@
 #include "ticklink.h"
 
 #include "engine/bhstring.h"
+#include "engine/keys.h"
 
 #include <gtest/gtest.h>
 
@@ -93,14 +94,14 @@ TEST_F(StdDialogsTest, ThePromptAcceptsAnEmptyFieldAndPlacesItRightOfThePrompt)
 {
     BHGetText d("Name", 300, 80, "Your name:", nullptr, nullptr);
     int expected = -1;
-    host.then([&] { expected = getstringwidth(getgrdevice(), "Your name:") + 20; }).key(13);
+    host.then([&] { expected = getstringwidth(getgrdevice(), "Your name:") + 20; }).key(KEYRETURN);
     EXPECT_EQ(d.ShowDialog(), 1);
     EXPECT_EQ(d.field.x, expected);
     EXPECT_EQ(d.field.w, 300 - 10 - expected);
     EXPECT_STREQ(d.field.text, "");
 
     BHGetText typed("Name", 300, 80, nullptr, "old", nullptr);
-    host.key('x').key(27);
+    host.key('x').key(KEYESCAPE);
     EXPECT_EQ(typed.ShowDialog(), 0);
     EXPECT_STREQ(typed.field.text, "x");  // the initial text was selected
     EXPECT_EQ(typed.field.x, 20);
@@ -115,7 +116,7 @@ TEST_F(StdDialogsTest, TheSwatchAsksForAColourOnlyFromInside)
         .then([&] { d.MouseDown(fx + 8, 38, 0, 0); })   // accepted
         .then([&] { host.accept = 0; })
         .then([&] { d.MouseDown(fx + 8, 38, 0, 0); })   // cancelled
-        .key(13);
+        .key(KEYRETURN);
     EXPECT_EQ(d.ShowDialog(), 1);
     EXPECT_EQ(host.asked, (std::vector<uint32_t>{0x0000FF, 0x123456}));
     EXPECT_EQ(d.colour, 0x123456u);

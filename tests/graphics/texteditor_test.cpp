@@ -4,6 +4,7 @@
 #include "dialogtesthost.h"
 #include "graphics/texteditor.h"
 #include "graphics/view.h"
+#include "engine/keys.h"
 
 #include <gtest/gtest.h>
 
@@ -107,14 +108,14 @@ TEST_F(EditorTest, LinesWrapIntoDisplayRows)
 TEST_F(EditorTest, DeletionsStopAtTheTextsEnds)
 {
     make("ab");
-    EXPECT_EQ(key(8), 1);  // at position 0
+    EXPECT_EQ(key(KEYBACKSPACE), 1);  // at position 0
     EXPECT_EQ(e->Text(), "ab\n");
-    EXPECT_EQ(key(4), 1);  // End, then Delete on the final LF
-    EXPECT_EQ(key(127), 1);
+    EXPECT_EQ(key(KEYEND), 1);  // End, then Delete on the final LF
+    EXPECT_EQ(key(KEYDELETE), 1);
     EXPECT_EQ(e->Text(), "ab\n");
-    EXPECT_EQ(key(8), 1);
+    EXPECT_EQ(key(KEYBACKSPACE), 1);
     EXPECT_EQ(e->Text(), "a\n");
-    EXPECT_EQ(key(13), 1);
+    EXPECT_EQ(key(KEYRETURN), 1);
     EXPECT_EQ(key('z'), 1);
     EXPECT_EQ(e->Text(), "a\nz\n");
     EXPECT_EQ(std::make_pair(e->caretcol, e->caretrow), std::make_pair(1, 1));
@@ -123,23 +124,23 @@ TEST_F(EditorTest, DeletionsStopAtTheTextsEnds)
 TEST_F(EditorTest, ShiftArrowsGrowAndShrinkTheSelection)
 {
     make("hello world");
-    EXPECT_EQ(key(29, 2), 1);
-    EXPECT_EQ(key(29, 2), 1);
+    EXPECT_EQ(key(KEYRIGHT, MODSHIFT), 1);
+    EXPECT_EQ(key(KEYRIGHT, MODSHIFT), 1);
     ASSERT_EQ(e->selactive, 1);
     EXPECT_EQ(std::make_pair(e->selstart, e->selend), std::make_pair(0, 2));
-    EXPECT_EQ(key(28, 2), 1);
+    EXPECT_EQ(key(KEYLEFT, MODSHIFT), 1);
     EXPECT_EQ(std::make_pair(e->selstart, e->selend), std::make_pair(0, 1));
-    EXPECT_EQ(key(28, 2), 1);
+    EXPECT_EQ(key(KEYLEFT, MODSHIFT), 1);
     EXPECT_EQ(e->selactive, 0);
     // Word moves with option.
-    EXPECT_EQ(key(29, 4), 1);
+    EXPECT_EQ(key(KEYRIGHT, MODALT), 1);
     EXPECT_EQ(e->caretcol, 6);
     // End with a selection: without shift the caret goes to its row's end,
     // with shift alone the selection's end does.
-    EXPECT_EQ(key(29, 2), 1);
-    EXPECT_EQ(key(4, 2), 1);
+    EXPECT_EQ(key(KEYRIGHT, MODSHIFT), 1);
+    EXPECT_EQ(key(KEYEND, MODSHIFT), 1);
     EXPECT_EQ(std::make_pair(e->selstart, e->selend), std::make_pair(6, 11));
-    EXPECT_EQ(key(4), 1);
+    EXPECT_EQ(key(KEYEND), 1);
     EXPECT_EQ(e->selactive, 0);
     EXPECT_EQ(e->caretcol, 11);
 }
@@ -151,9 +152,9 @@ TEST_F(EditorTest, ClipboardKeysAndAFailedPasteThatKeepsTheSelection)
     EXPECT_EQ(std::make_pair(e->selstart, e->selend), std::make_pair(0, 13));
     EXPECT_EQ(key('c', 8), 1);
     EXPECT_EQ(host.clipboard, "one two\nthree");
-    EXPECT_EQ(key(28), 1);  // drop the selection
-    EXPECT_EQ(key(29, 2), 1);
-    EXPECT_EQ(key(29, 2), 1);
+    EXPECT_EQ(key(KEYLEFT), 1);  // drop the selection
+    EXPECT_EQ(key(KEYRIGHT, MODSHIFT), 1);
+    EXPECT_EQ(key(KEYRIGHT, MODSHIFT), 1);
     EXPECT_EQ(key('x', 16), 1);
     EXPECT_EQ(host.clipboard, "on");
     EXPECT_EQ(e->Text(), "e two\nthree\n");
@@ -161,7 +162,7 @@ TEST_F(EditorTest, ClipboardKeysAndAFailedPasteThatKeepsTheSelection)
     EXPECT_EQ(key('v', 16), 1);
     EXPECT_EQ(e->Text(), "A\nB\nCe two\nthree\n");
     // Nothing or too much on the clipboard: the message, 0, and the selection kept.
-    EXPECT_EQ(key(29, 2), 1);
+    EXPECT_EQ(key(KEYRIGHT, MODSHIFT), 1);
     const std::string before = e->Text();
     for (const std::string& clip : {std::string(), std::string(999999, 'x')}) {
         host.clipboard = clip;

@@ -107,7 +107,7 @@ TEST_F(Project, DamagedProjectsChangeNothing)
     };
     // What the project would change.
     inst().selectedgene = 3;
-    inst().mode2d = 1;
+    inst().mode2d = DISPLAY2D;
     const std::vector<uint32_t> part = labels(member(2));
     const uint32_t generation = pop()->generation;
     for (const auto& c : cases) {
@@ -118,7 +118,7 @@ TEST_F(Project, DamagedProjectsChangeNothing)
         EXPECT_TRUE(asked("message", c.message)) << host.log;
         EXPECT_TRUE(asked("message", "Unable to open Project"));
         EXPECT_EQ(inst().selectedgene, 3);
-        EXPECT_EQ(inst().mode2d, 1);
+        EXPECT_EQ(inst().mode2d, DISPLAY2D);
         EXPECT_EQ(labels(member(2)), part);
         EXPECT_EQ(pop()->generation, generation);
     }

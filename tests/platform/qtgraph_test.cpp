@@ -328,15 +328,24 @@ TEST_F(QtGraphTest, WorkerDrawsWhileTheWindowPaints)
         done = true;
     });
     int step = 0;
-    while (!done) {
-        frame().resize(300 + (step % 5) * 40, 200 + (step % 3) * 30);
+    QSize last;
+    do {
+        last = QSize(300 + (step % 5) * 40, 200 + (step % 3) * 30);
+        frame().resize(last);
         ++step;
         frame().grab();
         QCoreApplication::processEvents();
-    }
+    } while (!done);
     worker.join();
     settle();
-    SUCCEED();
+    // After the race the frame keeps its last size and still shows what is drawn.
+    EXPECT_EQ(frame().size(), last);
+    setcolor(0x0000FF);
+    setfillstyle(0, 0x0000FF);
+    bar(0, 0, 50, 40);
+    w().WRepaint();
+    settle();
+    EXPECT_EQ(QColor(frame().grab().toImage().pixel(25, 20)), QColor(255, 0, 0));
 }
 
 TEST_F(QtGraphTest, InvertedViewsShowTheNegative)

@@ -5,6 +5,7 @@
 #include "graphics/dialoghost.h"
 #include "model/data/dataset.h"
 #include "publish/barycentre.h"
+#include "engine/keys.h"
 
 #include <cmath>
 
@@ -89,7 +90,7 @@ TEST_F(Barycentre, ExperimentsSitOnTheCircleAndGenesAtTheirBarycentres)
     for (int i = 0; i < 12; ++i)
         dialogs.key('+');
     dialogs.then([&] { EXPECT_EQ(b.scale, 1300.0f); });
-    dialogs.key(13);
+    dialogs.key(KEYRETURN);
     EXPECT_EQ(b.ShowDialog(), 1);
 }
 
@@ -112,7 +113,7 @@ TEST_F(Barycentre, TheGraphStaysCentredWhenScaledAndResized)
         b.InternalResize(600, 500, 0);
         centred(600, 500, "resized to 600 x 500");
     });
-    dialogs.key(13);
+    dialogs.key(KEYRETURN);
     EXPECT_EQ(b.ShowDialog(), 1);
 }
 

@@ -11,6 +11,7 @@
 #include "publish/choosecmsave.h"
 #include "publish/clusterexports.h"
 #include "publish/publishprefs.h"
+#include "engine/keys.h"
 
 #include <cmath>
 #include <cstdio>
@@ -178,7 +179,7 @@ TEST_F(CMSaveDialog, FaceOnTheMasterAndOnAResultTab)
     const auto keptshowhelp = showhelp;
     showhelp = [](const char* page) { pages.push_back(page); };
     // A press on the disabled Save KSC does nothing; Help keeps the dialog.
-    dialogs.click(d.kscbutton.x, d.kscbutton.y).click(d.helpbutton.x, d.helpbutton.y).key(27);
+    dialogs.click(d.kscbutton.x, d.kscbutton.y).click(d.helpbutton.x, d.helpbutton.y).key(KEYESCAPE);
     EXPECT_EQ(run(d), 0);
     showhelp = keptshowhelp;
     EXPECT_EQ(pages, std::vector<std::string>{"HowTo/HowToSaveSolution.htm"});
@@ -270,7 +271,7 @@ TEST_F(CMSaveDialog, BoxesAreStoredAtEveryAction)
             if (c.closes < 0) {
                 // Stored at the action itself, before Escape stores them again.
                 dialogs.then([&] { EXPECT_EQ(prefs.scmdcsvincludeused, 1) << c.what; });
-                dialogs.key(27);
+                dialogs.key(KEYESCAPE);
             }
         } else {
             dialogs.closebox();
@@ -292,7 +293,7 @@ TEST_F(CMSaveDialog, NoEnabledExperimentStopsBeforeAnyPrompt)
     answer = path("never.csv");
     ScriptedDialogsBeside dialogs(g);
     ChooseCMSave d("Choose Save Option", 360, 300, &indi);
-    dialogs.click(d.csvbutton.x, d.csvbutton.y).key(27);
+    dialogs.click(d.csvbutton.x, d.csvbutton.y).key(KEYESCAPE);
     EXPECT_EQ(run(d), 0) << "the dialog stays open";
     EXPECT_TRUE(shown("Unable to process : No enabled experiments."));
     EXPECT_EQ(asked.calls, 0);
@@ -389,7 +390,7 @@ TEST_F(CMSaveDialog, NoRowsTouchNoFile)
         g.messages.clear();
         g.logged.clear();
         ChooseCMSave d("Choose Save Option", 360, 300, &indi);
-        dialogs.click(d.csvbutton.x, d.csvbutton.y).key(27);
+        dialogs.click(d.csvbutton.x, d.csvbutton.y).key(KEYESCAPE);
         EXPECT_EQ(run(d), 0) << c.why;
         EXPECT_TRUE(shown("Warning: No genes present in the file.")) << c.why;
         EXPECT_EQ(asked.calls, 0) << c.why;
@@ -404,7 +405,7 @@ TEST_F(CMSaveDialog, NoRowsTouchNoFile)
     ks3indi empty;
     ChooseCMSave d("Choose Save Option", 360, 300, &empty);
     g.messages.clear();
-    dialogs.click(d.csvbutton.x, d.csvbutton.y).key(27);
+    dialogs.click(d.csvbutton.x, d.csvbutton.y).key(KEYESCAPE);
     EXPECT_EQ(run(d), 0);
     EXPECT_TRUE(shown("Warning: No genes present in the file."));
 }
@@ -470,11 +471,11 @@ TEST_F(CMSaveDialog, RefusedBrowserKeepsTheDialogAndAnUnwritablePathClosesIt)
 TEST_F(CMSaveDialog, TheSolutionsSaveRequestOpensIt)
 {
     ScriptedDialogsBeside dialogs(g);
-    dialogs.then([&] { EXPECT_EQ(dialogs.frame(0).title, "Choose Save Option"); }).key(27);
+    dialogs.then([&] { EXPECT_EQ(dialogs.frame(0).title, "Choose Save Option"); }).key(KEYESCAPE);
     EXPECT_FALSE(indi.beforesavesolution());
     EXPECT_EQ(dialogs.shown, std::vector<std::string>{"show 360 300"});
     // Without a project path the direct save asks through the dialog too.
-    dialogs.key(27);
+    dialogs.key(KEYESCAPE);
     EXPECT_TRUE(indi.savesolutiondirect());
     EXPECT_EQ(dialogs.shown.size(), 2u);
     // Outside the class-marker analysis the clustering's request answers.

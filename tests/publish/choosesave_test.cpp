@@ -9,6 +9,7 @@
 #include "publish/publishprefs.h"
 #include "projectfixture.h"
 #include "windowfixture.h"
+#include "engine/keys.h"
 
 #include <algorithm>
 #include <cmath>
@@ -168,11 +169,11 @@ TEST_F(SaveDialog, SaveCsvNeedsAClusterOrTheUnclassifiedGenes)
     dialogs.then([&] { EXPECT_EQ(d.csvbutton.style, 1); });
     dialogs.click(d.unclassifiedbox.x, d.unclassifiedbox.y - 4);
     dialogs.then([&] { EXPECT_EQ(d.csvbutton.style, 2); });
-    dialogs.key(27);
+    dialogs.key(KEYESCAPE);
     EXPECT_EQ(run(d), 0);
     EXPECT_FALSE(asked("message", "Warning: No genes present in the file.")) << "a disabled button takes no press";
     ChooseSave withclusters("Choose Save Option", 360, 485, x);
-    dialogs.then([&] { EXPECT_EQ(withclusters.csvbutton.style, 1); }).key(27);
+    dialogs.then([&] { EXPECT_EQ(withclusters.csvbutton.style, 1); }).key(KEYESCAPE);
     EXPECT_EQ(run(withclusters), 0);
 }
 
@@ -393,7 +394,7 @@ TEST_F(SaveDialog, DatasetWithoutRowsWritesNothing)
     ScriptedDialogsBeside dialogs(g);
     ChooseSave d("Choose Save Option", 360, 485, x);
     g.fileanswers = {path("empty.csv")};
-    dialogs.click(d.csvbutton.x, d.csvbutton.y).key(27);
+    dialogs.click(d.csvbutton.x, d.csvbutton.y).key(KEYESCAPE);
     EXPECT_EQ(run(d), 0) << "the dialog stays open";
     EXPECT_TRUE(asked("message", "Warning: No genes present in the file."));
     EXPECT_FALSE(std::filesystem::exists(path("empty.csv")));

@@ -8,6 +8,7 @@
 #include "publish/cmpublish.h"
 #include "publish/websitepublisher.h"
 #include "views/clusterpanes.h"
+#include "engine/keys.h"
 
 #include <filesystem>
 #include <fstream>
@@ -96,7 +97,7 @@ TEST_F(CMPublish, ButtonsCopyAndOpenAndTheDialogStaysOpen)
         dialogs.then([&] { EXPECT_EQ(g.clipboard.rfind("Nr.\tMarker gene\t", 0), 0u) << g.clipboard; });
         dialogs.click(d.picturebutton.x, d.picturebutton.y);
         dialogs.then([&] { EXPECT_EQ(opened, 1); });
-        dialogs.key(13);
+        dialogs.key(KEYRETURN);
         EXPECT_EQ(d.ShowDialog(), 1);
     }
     // The Master tab copies its gene list; its grey picture button opens nothing.

@@ -2,6 +2,7 @@
 #include "publishfixture.h"
 
 #include "publish/heatmappublish.h"
+#include "engine/keys.h"
 
 namespace {
 
@@ -204,7 +205,7 @@ TEST_F(HeatMapPublisher, OversizedPicturesAreClippedOnlyWhenTheUserAgrees)
 TEST_F(HeatMapPublisher, CancelStoresTheSettings)
 {
     chipindi& y = solution();
-    dialogs.click(750 - 220 + 5, 270 + 8).key(27);  // untick "Draw Names"
+    dialogs.click(750 - 220 + 5, 270 + 8).key(KEYESCAPE);  // untick "Draw Names"
     KSSaveHeatMap d("Save Heat Map As Image", 750, 550, &y);
     d.slidex.value = 17.6f;
     EXPECT_EQ(d.ShowDialog(), 0);

@@ -15,6 +15,7 @@
 #include "shell/appservices.h"
 #include "shell/engineapps.h"
 #include "shellfixture.h"
+#include "engine/keys.h"
 
 #include <chrono>
 #include <filesystem>
@@ -65,7 +66,7 @@ struct AddOnShellTest : GraphShellTest {
         freedataset();
         nbrmeasures = 0;
         ::deleteapplication();
-        setapplicationfactory(nullptr);
+        setapplicationmaker(nullptr);
         setappservices(saved);
         setaddonhost(nullptr);
         GraphShellTest::TearDown();
@@ -106,9 +107,9 @@ struct AddOnShellTest : GraphShellTest {
         const int x = 100 + 5 * (presses++ % 50), y = 43 + 14 * row;
         platform.press(x, y).release(x, y).press(555, 380);
         if (asks)
-            platform.key(27);
+            platform.key(KEYESCAPE);
         if (!closes)
-            platform.key(27);
+            platform.key(KEYESCAPE);
         shell->obeyCommand(6400);
         EXPECT_TRUE(platform.script.empty()) << descriptor;
         platform.script.clear();

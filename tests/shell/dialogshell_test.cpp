@@ -5,6 +5,7 @@
 #include "graphics/dialogtesthost.h"
 #include "graphics/scrollbar.h"
 #include "shellfixture.h"
+#include "engine/keys.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ TEST_F(DialogShellTest, AWorkersDialogRunsOnTheMainTaskAndDevicesComeBack)
     shell->SetSecondaryPort(3);
     std::vector<std::thread::id> handlers;
     int device = 0, result = -1, workerdevice = -1, depthwhileopen = 0;
-    platform.press(4, 5).then([&] { depthwhileopen = shell->curdlgwindow; }).key(27);
+    platform.press(4, 5).then([&] { depthwhileopen = shell->curdlgwindow; }).key(KEYESCAPE);
     onworker([&] {
         selectgrdevice(6);
         auto d = std::make_unique<RecordingDialog>("From a worker", 80, 60);
@@ -65,7 +66,7 @@ TEST_F(DialogShellTest, TheMainTasksDialogNeedsNoRequest)
 {
     RecordingDialog d("Main", 50, 50);
     EXPECT_EQ(shell->curdlgwindow, 1);
-    platform.key(27);
+    platform.key(KEYESCAPE);
     EXPECT_EQ(d.ShowDialog(), 0);
     EXPECT_EQ(shell->curdlgwindow, 0);
     EXPECT_TRUE(shell->servedwhat.empty());

@@ -25,7 +25,7 @@ struct AppObjectTest : ShellTest {
     void TearDown() override
     {
         ::deleteapplication();
-        setapplicationfactory(nullptr);
+        setapplicationmaker(nullptr);
         setappservices(saved);
         // The database's save dialog goes with the application's services.
         setdatabasesavedialog(nullptr);

@@ -4,6 +4,7 @@
 #include "shell/kspreferences.h"
 #include "shell/updateversion.h"
 #include "support/guiapp.h"
+#include "engine/keys.h"
 
 #include <filesystem>
 
@@ -61,7 +62,7 @@ TEST_F(NoticeTest, ShownAtMostMonthlyOrWeeklyAndOnlyForANewerBuild)
         last(c.y, c.m, c.d, c.period);
         app.netbuild = c.build;
         if (c.shown)
-            host.key(27);  // cancelled: the date is stored all the same
+            host.key(KEYESCAPE);  // cancelled: the date is stored all the same
         app.checknewnetversionon(day(2005, 1, 31));
         EXPECT_TRUE(host.script.empty());
         if (c.shown) {
@@ -85,7 +86,7 @@ TEST_F(NoticeTest, TheDialogsBoxesAreAPairAndReturnGoesToTheUpdate)
 {
     last(0, 0, 0, 0);
     UpdateVersion* shown = nullptr;
-    host.then([] {}).key(9).key(13);
+    host.then([] {}).key(KEYTAB).key(KEYRETURN);
     {
         UpdateVersion d("New version available", 300, 120, &app, "5.3.2 (Build 150)", "5.4 (Build 160)", 0);
         shown = &d;

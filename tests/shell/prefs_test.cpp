@@ -4,6 +4,7 @@
 #include "model/instance/chipcore.h"
 #include "shell/kspreferences.h"
 #include "shellfixture.h"
+#include "engine/keys.h"
 
 #include <algorithm>
 #include <cctype>
@@ -335,11 +336,11 @@ TEST_F(PrefsTest, TheDatabasesSaveDialogRemembersAConfirmedChoiceOnly)
     setdatabasehooks(&hooks);
     std::string name = "Project";
     // Another organism chosen with the arrows, then Escape: the file is as it was.
-    host.platform.key(9).key(31).key(27);
+    host.platform.key(KEYTAB).key(KEYDOWN).key(KEYESCAPE);
     EXPECT_FALSE(OrganismSave(name, "ksp", "Save as project", nullptr));
     EXPECT_EQ(read("KestrivaleExpPrefs.ini"), before);
     EXPECT_EQ(name, "Project");
-    host.platform.key(9).key(31).key(9).key(9).key(13);
+    host.platform.key(KEYTAB).key(KEYDOWN).key(KEYTAB).key(KEYTAB).key(KEYRETURN);
     EXPECT_TRUE(OrganismSave(name, "ksp", "Save as project", nullptr));
     EXPECT_EQ(name, dir + "db/Rat/Project.ksp");
     EXPECT_EQ(read("KestrivaleExpPrefs.ini"),

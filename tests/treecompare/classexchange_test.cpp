@@ -8,6 +8,7 @@
 #include "treecompare/comparator.h"
 #include "projectfixture.h"
 #include "windowfixture.h"
+#include "engine/keys.h"
 
 #include <algorithm>
 #include <fstream>
@@ -482,7 +483,7 @@ TEST_F(Exchange, PastingAGroupedListAndCancelling)
         ScriptedChooser chooser(g);
         chooser.choose(0, 1);
         EXPECT_EQ(compare().HandlePaste(solution), 0);
-        chooser.key(27);
+        chooser.key(KEYESCAPE);
         schemes().HandleClipboard();
     }
     clipboard2txt = saved;

@@ -7,6 +7,7 @@
 #include "views/clusterwindow.h"
 #include "views/rawpane.h"
 #include "views/viewhooks.h"
+#include "engine/keys.h"
 
 #include <cstring>
 #include <filesystem>
@@ -109,7 +110,7 @@ TEST_F(TreeBuilders, MeasureAskedFirstAndKeptWhenCancelled)
     // A cluster's genes from the tool bar: Pearson clicked, Compute; the
     // progress dialog then computes at its first idle call.
     const uint32_t genes[] = {2, 5, 7, 11}, experiments[] = {0, 1, 2, 3, 4};
-    dialogs.click(15, 34).key(13).idle(6);
+    dialogs.click(15, 34).key(KEYRETURN).idle(6);
     viewhooks().TreeFromGenes(genes, 4, experiments, 5);
     EXPECT_EQ(dialogs.shown, (std::vector<std::string>{"Choose distance measure 250 120", "Computing tree 200 100"}));
     EXPECT_TRUE(dialogs.script.empty());
@@ -122,7 +123,7 @@ TEST_F(TreeBuilders, MeasureAskedFirstAndKeptWhenCancelled)
 
     // Cancelled after clicking Correlation: nothing built, the measure taken.
     dialogs.shown.clear();
-    dialogs.click(15, 58).key(27);
+    dialogs.click(15, 58).key(KEYESCAPE);
     EXPECT_EQ(t.GetAllData(1), 0);
     EXPECT_EQ(dialogs.shown, (std::vector<std::string>{"Choose distance measure 250 120"}));
     EXPECT_EQ(t.G, 4);

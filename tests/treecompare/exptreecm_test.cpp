@@ -4,6 +4,7 @@
 #include "exptreefixture.h"
 #include "pagefixture.h"
 #include "views/clusterwindow.h"
+#include "engine/keys.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -106,7 +107,7 @@ TEST_F(TreeOfClassMarking, FooterButtonBuildsTheTreeOfTheTab)
     DialogScope dialogs(g);
     // "Experiment Tree": the measure asked, the Master's tree built.
     // The footer always lets the page go on with the press.
-    dialogs.key(13).idle(6);
+    dialogs.key(KEYRETURN).idle(6);
     EXPECT_EQ(footer.HandleClick(210, 590), 0);
     EXPECT_EQ(dialogs.shown, (std::vector<std::string>{"Choose distance measure 250 120", "Computing tree 200 100"}));
     EXPECT_EQ(pane.L, 12);

@@ -5,6 +5,7 @@
 #include "treepanefixture.h"
 
 #include "model/instance/pca.h"
+#include "engine/keys.h"
 
 #include <gtest/gtest.h>
 
@@ -99,9 +100,9 @@ TEST_F(TreeDialogs, MeasureBoxesAreExclusiveAndTabTurnsThem)
     backtab.kind = DialogEvent::KeyDown, backtab.key = 9, backtab.shift = true;
     std::vector<int> seen;
     const auto note = [&] { seen.push_back(d.GetCoeff()); };
-    host.key(9).then(note).event(backtab).then(note).event(backtab).then(note);
+    host.key(KEYTAB).then(note).event(backtab).then(note).event(backtab).then(note);
     click(20, 60);  // the Correlation box's label
-    host.then(note).key(13);
+    host.then(note).key(KEYRETURN);
     EXPECT_EQ(d.ShowDialog(), 1);
     EXPECT_EQ(seen, (std::vector<int>{0, 2, 1, 2}));
     EXPECT_EQ(d.pearson.state, 0);
@@ -109,7 +110,7 @@ TEST_F(TreeDialogs, MeasureBoxesAreExclusiveAndTabTurnsThem)
     // None on: Tab does nothing and the measure reads -1.
     t.distancemeasure = 3;
     ChooseTreeParam none("Choose distance measure", 250, 120, &t);
-    host.key(9).key(27);
+    host.key(KEYTAB).key(KEYESCAPE);
     EXPECT_EQ(none.ShowDialog(), 0);
     EXPECT_EQ(none.GetCoeff(), -1);
 }
@@ -152,7 +153,7 @@ TEST_F(BitmapDialog, NoSectionNoSave)
     treetestprefs.ccmtreecb = treetestprefs.ccmheatcb = treetestprefs.ccmnamecb = 0;
     ExpTreeWindow& t = tree({{0}, {1}, {2}});
     ChoosePublishTree d("Save Experiment Tree As Bitmap", 270, 127, &t);
-    host.key(13).key(27);
+    host.key(KEYRETURN).key(KEYESCAPE);
     EXPECT_EQ(d.ShowDialog(), 0);
     EXPECT_EQ(d.savebutton.style, 2);
     EXPECT_TRUE(saves.empty());
@@ -199,7 +200,7 @@ TEST_F(BitmapDialog, TheBoxesAreRemembered)
     ExpTreeWindow& t = tree({{0}, {1}, {2}});
     ChoosePublishTree d("Save Experiment Tree As Bitmap", 270, 127, &t);
     click(20, 38);  // Include heat map section
-    host.key(27);
+    host.key(KEYESCAPE);
     EXPECT_EQ(d.ShowDialog(), 0);
     EXPECT_EQ(treetestprefs.ccmheatcb, 0);
     EXPECT_EQ(treetestprefs.ccmtreecb, 1);

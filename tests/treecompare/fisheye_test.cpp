@@ -4,6 +4,7 @@
 #include "treepanefixture.h"
 
 #include "treecompare/fisheye.h"
+#include "engine/keys.h"
 
 #include <gtest/gtest.h>
 
@@ -231,9 +232,9 @@ TEST_F(FishEye, EveryWayOutKeepsTheSettings)
     // Close, Return, the close box, Escape.
     const std::vector<std::function<void(FishEyeWin&)>> ways = {
         [&](FishEyeWin& d) { click(d.closebutton.x + 20, d.closebutton.y + 8); },
-        [&](FishEyeWin&) { host.key(13); },
+        [&](FishEyeWin&) { host.key(KEYRETURN); },
         [&](FishEyeWin&) { host.closebox(); },
-        [&](FishEyeWin&) { host.key(27); },
+        [&](FishEyeWin&) { host.key(KEYESCAPE); },
     };
     for (size_t w = 0; w < ways.size(); ++w) {
         treetestprefs = exptreeprefs();
@@ -257,7 +258,7 @@ TEST_F(FishEye, EveryWayOutKeepsTheSettings)
     treetestprefs.fishshownamecb = 1;
     t.PaintAll(0);
     click(370 + 200, 52 + 300);  // leaf 0, at angle 0 of the 740 x 600 content
-    host.key(27);
+    host.key(KEYESCAPE);
     t.ProcessClick(t.fisheye.x + 20, t.fisheye.y + 8);
     EXPECT_EQ(t.fishselected, 0);
     EXPECT_EQ(t.fishroot, t.N - 1);

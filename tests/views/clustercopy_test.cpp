@@ -4,6 +4,7 @@
 #include "statisticsfixture.h"
 #include "views/clusterwindow.h"
 #include "views/solutionview.h"
+#include "engine/keys.h"
 
 namespace {
 
@@ -30,13 +31,13 @@ TEST_F(Statistics, CopyToTheClipboard)
     // A table that no longer matches the cluster is refused.
     table.lines = 1;
     host.clipboard.clear();
-    dialogs.key(13);
+    dialogs.key(KEYRETURN);
     views::copy2clipboard(info(0));
     EXPECT_TRUE(asked("message", "Solution changed during operation.\nPlease retry."));
     EXPECT_EQ(host.clipboard, "");
     // Cancelled: nothing.
     table.lines = 2;
-    dialogs.key(27);
+    dialogs.key(KEYESCAPE);
     views::copy2clipboard(info(0));
     EXPECT_EQ(host.clipboard, "");
     genetable = prepared;

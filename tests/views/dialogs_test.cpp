@@ -11,6 +11,7 @@
 #include "views/clusterframe.h"
 #include "views/contrastdialog.h"
 #include "views/runparams.h"
+#include "engine/keys.h"
 
 #include <gtest/gtest.h>
 
@@ -106,13 +107,13 @@ TEST_F(DialogsTest, RunParametersCancelAndReturnWithRunDisabledKeepTheNumber)
             d.ValidateInput();
             d.EndDraw();
         });
-        host.key(13).idle().key(27);  // Return does nothing; Escape cancels
+        host.key(KEYRETURN).idle().key(KEYESCAPE);  // Return does nothing; Escape cancels
         EXPECT_EQ(d.ShowDialog(), 0);
         EXPECT_EQ(testprefs.prclnbrofkmeans, 7);
     }
     {
         ChooseParameters d("Clustering parameters", 250, 120, nullptr, nullptr, 1, 0);
-        host.key(13);
+        host.key(KEYRETURN);
         EXPECT_EQ(d.ShowDialog(), 1);
         EXPECT_STREQ(d.GetText(), "7");
     }
@@ -164,7 +165,7 @@ TEST_F(ContrastTest, StandardValueAndRangeFollowTheLargestValue)
     EXPECT_FLOAT_EQ(d.slider.minimum, 0.1f);
     EXPECT_FLOAT_EQ(d.slider.maximum, 32.0f);
     EXPECT_FLOAT_EQ(d.slider.value, 8.0f);
-    host.key(27);
+    host.key(KEYESCAPE);
     EXPECT_EQ(d.ShowDialog(), 0);
     EXPECT_TRUE(drawn("Standard contrast value 8.00."));
 
@@ -201,7 +202,7 @@ TEST_F(ContrastTest, ReturnAppliesAndStaysOpenALaterCancelKeepsIt)
 {
     ChooseContrast d("c", 300, 150, nullptr, &inst);
     host.then([&] { d.slider.value = 4.0f; });
-    host.key(13);
+    host.key(KEYRETURN);
     host.then([&] {
         EXPECT_FLOAT_EQ(inst.heatmaxvalue, 4.0f);
         EXPECT_FLOAT_EQ(maxcolvalue, 4.0f);
@@ -230,7 +231,7 @@ TEST_F(DialogsTest, AxisListsShareTheWidthAndTakeTheirHeightOnSizing)
     DialogEvent sized;  // the window takes its size
     sized.kind = DialogEvent::ResizeCompleted, sized.x = 600, sized.y = 200;
     host.event(sized);
-    host.key(13).idle().key(27);  // nothing changed: Return does nothing
+    host.key(KEYRETURN).idle().key(KEYESCAPE);  // nothing changed: Return does nothing
     EXPECT_EQ(d.ShowDialog(), 0);
     EXPECT_EQ(d.Table(0)->h, 200 - 60);
     EXPECT_EQ(d.Table(2)->y, 30);
@@ -262,7 +263,7 @@ TEST_F(DialogsTest, AxisApplyFollowsTheSelectionAndADoubleClickClosesAOneListDia
             d.ytable->SetSimpleSelection(2);
             d.CheckOk();
         });
-        host.key(13);
+        host.key(KEYRETURN);
         EXPECT_EQ(d.ShowDialog(), 1);
         EXPECT_EQ(int(d.ytable->GetSimpleSelection()), 2);
     }
@@ -273,7 +274,7 @@ TEST_F(DialogsTest, HullModeEdgesBoxAloneEnablesApply)
     ChooseHullMode d("Hull opacity", 300, 150, 1, 4, 1, 0, 0, 0);
     click(15, 150 - 18);  // the edges box
     host.then([&] { EXPECT_EQ(d.applybutton.style, 1); });
-    host.key(13);
+    host.key(KEYRETURN);
     EXPECT_EQ(d.ShowDialog(), 1);
     EXPECT_EQ(d.edgesbox->state, 1);
 }

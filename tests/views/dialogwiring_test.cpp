@@ -8,6 +8,7 @@
 #include "windowfixture.h"
 
 #include "views/genesearch.h"
+#include "engine/keys.h"
 
 #include <memory>
 
@@ -52,7 +53,7 @@ TEST_F(DialogWiring, AxisButtonTakesTheChosenAxesOnApplyOnly)
     // In 3-D a third list sets Z.
     ::grkeydn('3', 0, 600, 300, 0);
     ci().selectz = 0;
-    dialogs.click(405 + 50, line(1)).key(13);
+    dialogs.click(405 + 50, line(1)).key(KEYRETURN);
     press(gheader->axis[0]);
     EXPECT_EQ(ci().selectz, 1);
     EXPECT_EQ(ci().selectx, 2);
@@ -108,7 +109,7 @@ TEST_F(DialogWiring, ClusterPopupOpensTheInspectorsOnTheShownCluster)
     // A cluster: Copy goes to the cluster's own copy (its format question,
     // cancelled here) and the inspector stays open until Escape.
     grgroupshown = &x.groupat(0);
-    dialogs.click(500 - 210, 300 - 16).key(27).key(27);
+    dialogs.click(500 - 210, 300 - 16).key(KEYESCAPE).key(KEYESCAPE);
     gheader->grpopupoptcall(&x, 0, 0, 0, 1);
     EXPECT_EQ(dialogs.shown, (std::vector<std::string>{"Inspect Gene List 500 300", "Specify format 300 175"}))
         << "the kept size, not the opener's 260";
@@ -117,7 +118,7 @@ TEST_F(DialogWiring, ClusterPopupOpensTheInspectorsOnTheShownCluster)
     EXPECT_TRUE(dialogs.script.empty());
 
     dialogs.shown.clear();
-    dialogs.key(27);
+    dialogs.key(KEYESCAPE);
     gheader->grpopupoptcall(&x, 0, 0, 0, 2);
     EXPECT_EQ(dialogs.shown, (std::vector<std::string>{"Profiles Inspector 640 420"}));
     EXPECT_TRUE(dialogs.script.empty());
@@ -144,7 +145,7 @@ TEST_F(DialogWiring, ContextMenuOnTheClusterListReachesTheInspectors)
     EXPECT_STREQ(items[1], "Inspect gene list");
     EXPECT_STREQ(items[2], "Inspect profiles");
     EXPECT_EQ(grgroupshown, &x.groupat(0)) << "the pressed cluster is shown";
-    dialogs.key(27);
+    dialogs.key(KEYESCAPE);
     x.grpopupoptcall(300, 40, 0, 2);
     EXPECT_EQ(dialogs.shown, (std::vector<std::string>{"Profiles Inspector 600 400"}));
     EXPECT_TRUE(dialogs.script.empty());
@@ -169,7 +170,7 @@ TEST_F(DialogWiring, ViewProfilesShowsTheSimilarGenesInTheProfileInspector)
     panel->nbsimilar = 10;
     panel->searchsimilar();
     ASSERT_EQ(panel->simtable->lines, 10);
-    dialogs.key(27);
+    dialogs.key(KEYESCAPE);
     panel->HandleOpts(px, py, 9, 1);
     EXPECT_EQ(dialogs.shown, (std::vector<std::string>{"View similar profiles 700 450"}));
     EXPECT_GE(text.find(std::string("Gene similar to ") + objdata[5]->name + "."), 0);

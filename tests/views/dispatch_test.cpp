@@ -185,7 +185,7 @@ TEST_F(Dispatch, NothingHappensWithoutAShownSolution)
     EXPECT_EQ(::grmousedn(302, 300, 0), nullptr);
     EXPECT_EQ(typeofdrag, 0);
     ::grkeydn('2', 0, 600, 300, 0);
-    EXPECT_EQ(ci().mode2d, 0);
+    EXPECT_EQ(ci().mode2d, DISPLAYHEAT);
     grindishown = &x;
     // Outside every region of the 2-D view: no text.
     ::grkeydn('2', 0, 600, 300, 0);

@@ -66,7 +66,7 @@ protected:
         saves.push_back({w, x1, y1, x2, y2, f, q, win.ImageWidth(), win.ImageHeight(), current(*shown)});
         return 1;
     }
-    chipindi& clustered(int mode2d = 0)
+    chipindi& clustered(int mode2d = DISPLAYHEAT)
     {
         chipindi& x = scene(mode2d);
         layout();
@@ -128,8 +128,9 @@ TEST_F(ExportTest, ScatterPicturesAreSquaresOfTheChosenSideBelowTheToolBar)
     struct one {
         int mode, side;
     };
-    chipindi& x = clustered(1);
-    for (one c : {one{1, 100}, one{1, 500}, one{1, 2000}, one{2, 100}, one{2, 1000}, one{2, 2000}}) {
+    chipindi& x = clustered(DISPLAY2D);
+    for (one c : {one{DISPLAY2D, 100}, one{DISPLAY2D, 500}, one{DISPLAY2D, 2000}, one{DISPLAY3D, 100},
+                  one{DISPLAY3D, 1000}, one{DISPLAY3D, 2000}}) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " side " << c.side);
         viewmode(x, c.mode);
         const int H = frameheaderheight();
@@ -137,7 +138,7 @@ TEST_F(ExportTest, ScatterPicturesAreSquaresOfTheChosenSideBelowTheToolBar)
         saves.clear();
         prompts.clear();
         askw = c.side;
-        if (c.mode == 1)
+        if (c.mode == DISPLAY2D)
             views::publish2D(x);
         else
             views::publish3DorHtml(x);
@@ -158,7 +159,7 @@ TEST_F(ExportTest, ScatterPicturesAreSquaresOfTheChosenSideBelowTheToolBar)
         EXPECT_EQ(s.layout.h, c.side + 21 + H);
         EXPECT_EQ(s.layout.strip, 0) << "drawn without the colouring strip";
         expectback();
-        if (c.mode == 1 && gfooter) {
+        if (c.mode == DISPLAY2D && gfooter) {
             EXPECT_EQ(gfooter->publish.y, 600 - 17) << "the bottom bar's buttons are back in the window";
         }
     }
@@ -166,7 +167,7 @@ TEST_F(ExportTest, ScatterPicturesAreSquaresOfTheChosenSideBelowTheToolBar)
 
 TEST_F(ExportTest, ThreeDPicturesScaleZoomAndShiftsWithThePicture)
 {
-    chipindi& x = clustered(2);
+    chipindi& x = clustered(DISPLAY3D);
     const int H = frameheaderheight();
     askw = 1000;
     views::publish3D(x);
@@ -182,7 +183,7 @@ TEST_F(ExportTest, ThreeDPicturesScaleZoomAndShiftsWithThePicture)
 
 TEST_F(ExportTest, TheThreeDDialogMakesAPictureOnlyWhenAskedForOne)
 {
-    chipindi& x = clustered(2);
+    chipindi& x = clustered(DISPLAY3D);
     askw = 300;
     const int shownbefore = PublishHTML3D::shown;
     PublishHTML3D::scriptedanswer = 0;  // a web page made, or cancelled
@@ -225,11 +226,11 @@ TEST_F(ExportTest, ACancelledSizePromptSavesNothingAndChangesNothing)
         int mode;
         void (*publish)(chipindi&);
     };
-    const one cases[] = {{"2-D", 1, &views::publish2D},
-                         {"3-D", 2, &views::publish3DorHtml},
-                         {"profiles", 0, &views::publishcurves},
-                         {"closest", 0, &views::publishclosest}};
-    chipindi& x = clustered(0);
+    const one cases[] = {{"2-D", DISPLAY2D, &views::publish2D},
+                         {"3-D", DISPLAY3D, &views::publish3DorHtml},
+                         {"profiles", DISPLAYHEAT, &views::publishcurves},
+                         {"closest", DISPLAYHEAT, &views::publishclosest}};
+    chipindi& x = clustered(DISPLAYHEAT);
     for (const one& c : cases) {
         SCOPED_TRACE(c.name);
         viewmode(x, c.mode);

@@ -43,7 +43,7 @@ protected:
         grindishown = nullptr;
         PublishHTML3D::scriptedanswer = 1;
     }
-    // Loaded and clustered in view mode 0 (heat map), 1 (2-D) or 2 (3-D);
+    // Loaded and clustered in view mode DISPLAYHEAT, DISPLAY2D or DISPLAY3D;
     // the host's windows get their sizes from layout().
     chipindi& scene(int mode2d)
     {

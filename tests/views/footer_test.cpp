@@ -8,6 +8,7 @@
 #include "dialogscope.h"
 #include "grtesthost.h"
 #include "views/clusterwindow.h"
+#include "engine/keys.h"
 
 #include <gtest/gtest.h>
 
@@ -144,7 +145,7 @@ TEST_F(Footer, PublishIsRefusedWhileRunning)
               "The algorithm is currently running,\nit must be stopped before activating\nthis command.");
     EXPECT_TRUE(dialogs.shown.empty());
     running(0);
-    dialogs.key(13);
+    dialogs.key(KEYRETURN);
     f.HandleClick(&x, 210, 590);
     EXPECT_EQ(dialogs.shown, std::vector<std::string>{"Choose an option 220 120"}) << "heat-map mode: the publish menu";
     EXPECT_STREQ(f.ProcessHint(60, 590), "Open the progress monitor");

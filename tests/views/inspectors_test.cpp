@@ -20,6 +20,7 @@
 #include "views/infopanel.h"
 #include "views/listinspector.h"
 #include "views/pcawindow.h"
+#include "engine/keys.h"
 
 #include <gtest/gtest.h>
 
@@ -149,7 +150,7 @@ TEST_F(InspectorsTest, ListInspectorOpensAtTheKeptSizeAndKeepsTheUsersSize)
         EXPECT_EQ(d.height, 300);
         DialogEvent sized;
         sized.kind = DialogEvent::ResizeCompleted, sized.x = 640, sized.y = 420;
-        host.event(sized).key(27);
+        host.event(sized).key(KEYESCAPE);
         EXPECT_EQ(d.ShowDialog(), 0);
         EXPECT_EQ(d.list->h, 420 - 64);
     }
@@ -171,7 +172,7 @@ TEST_F(InspectorsTest, CopyPutsOneLinePerGeneAndClosesReturnCopiesNothing)
     EXPECT_EQ(host.lastmessage, "Clipboard filled.");
     clipboard.clear();
     ListInspector d("l", 500, 260, g.list.data(), 2, nullptr, 0xFF, nullptr);
-    host.key(13);
+    host.key(KEYRETURN);
     EXPECT_EQ(d.ShowDialog(), 0);
     EXPECT_EQ(clipboard, "");
 }
@@ -215,7 +216,7 @@ TEST_F(InspectorsTest, KeptClusterIsShownByTheNextInspectorAndReleasedForOtherDa
         CurvesInspector d("p", 600, 400, g.list.data(), 2, "Cluster 1");
         EXPECT_EQ(d.keepbutton.style, 1);
         click(180, 400 - 14);  // Keep
-        host.key(27);
+        host.key(KEYESCAPE);
         EXPECT_EQ(d.ShowDialog(), 0);
         EXPECT_EQ(d.keepbutton.style, 2);
         EXPECT_EQ(testprefs.keptcount, 3);

@@ -13,7 +13,7 @@ TEST_F(Project, FileParamSettingsComeBack)
     inst().deltax = -3.7f;
     inst().perspec = 1.25f;
     inst().selectx = 4;
-    inst().mode2d = 2;
+    inst().mode2d = DISPLAY3D;
     inst().teta3 = 0.5f;
     inst().selectedgene = 7;
     inst().index1clo = 130;  // beyond a signed byte: the outlier cluster of 128 clusters and more
@@ -28,7 +28,7 @@ TEST_F(Project, FileParamSettingsComeBack)
     EXPECT_EQ(inst().deltax, -3.0f);
     EXPECT_EQ(inst().perspec, 1.25f);
     EXPECT_EQ(inst().selectx, 4);
-    EXPECT_EQ(inst().mode2d, 2);
+    EXPECT_EQ(inst().mode2d, DISPLAY3D);
     EXPECT_EQ(gheader->mode, 2);
     EXPECT_EQ(inst().teta3, 0.5f);
     EXPECT_EQ(inst().selectedgene, 7);

@@ -43,7 +43,7 @@ protected:
         chipindi& y = classifiedmember(15, 3, true, [](uint32_t o) { return o % 3; });
         horzframepos = 136, vertframepos = 300;
         inst().heatrowheight = 3;
-        inst().mode2d = 0;
+        inst().mode2d = DISPLAYHEAT;
         inst().selectedgene = -1;
         views::resizeframeto(y, 800, 600);
         grgroupshown = &y.groupat(0);
@@ -76,10 +76,10 @@ protected:
 TEST_F(Popups, EmptyScatterSpaceAndOtherWindows)
 {
     chipindi& y = clustered();
-    inst().mode2d = 1;
+    inst().mode2d = DISPLAY2D;
     EXPECT_EQ(y.grpopup(400, 300, 0, items), 4);
     EXPECT_EQ(entries(items), (std::vector<std::string>{"Show All (A)", "Invert Selection (I)", "-", "Save Image Area"}));
-    inst().mode2d = 2;
+    inst().mode2d = DISPLAY3D;
     EXPECT_EQ(y.grpopup(400, 300, 0, items), 8);
     EXPECT_EQ(entries(items).back(), "Save Image Area");
     EXPECT_EQ(y.grpopup(400, 300, 4, items), 0);  // the comparator in its table mode
@@ -92,7 +92,7 @@ TEST_F(Popups, EmptyScatterSpaceAndOtherWindows)
 TEST_F(Popups, AGeneDrawnInTheScatterViewHasItsMenu)
 {
     chipindi& y = clustered();
-    inst().mode2d = 1;
+    inst().mode2d = DISPLAY2D;
     views::display2Dgroup(y, short(inst().selectx), short(inst().selecty), 0);
     ASSERT_NE(inst().genescreenpos, nullptr);
     const int32_t p = inst().genescreenpos[0];
@@ -147,7 +147,7 @@ TEST_F(Popups, IsolatingAnUnassignedGeneShowsOnlyTheUnassignedGenes)
     for (uint32_t p = 0; p < y.nbrgroups; ++p)
         y.infoat(p).visible = 1;
     y.grpopupoptcall(px, py, 0, 0);
-    EXPECT_EQ(inst().mode2d, 2);
+    EXPECT_EQ(inst().mode2d, DISPLAY3D);
     EXPECT_EQ(inst().showunass, 1);
     EXPECT_EQ(inst().showhulls, 0);
     for (uint32_t p = 0; p < y.nbrgroups; ++p)

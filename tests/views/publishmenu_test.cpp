@@ -8,6 +8,7 @@
 #include "views/clusterwindow.h"
 #include "views/panehooks.h"
 #include "views/publishmenu.h"
+#include "engine/keys.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +44,7 @@ TEST_F(PublishMenu, CopyNeedsAShownClusterAndReturnCloses)
 {
     ChoosePublish none("Choose an option", 220, 120, nullptr);
     EXPECT_EQ(none.actions[ChoosePublish::COPY].style, 2);
-    dialogs.click(10 + 100, 60 + 8).key(13);
+    dialogs.click(10 + 100, 60 + 8).key(KEYRETURN);
     EXPECT_EQ(none.ShowDialog(), 1);
     EXPECT_TRUE(g.asked.empty()) << "the disabled copy did nothing";
 }
@@ -62,7 +63,7 @@ TEST_F(PublishMenu, ColumnBoxesEnableCopyAndAreStoredOnCancel)
         EXPECT_TRUE(d.checked(Copy2Clipboard::HEADER));
         EXPECT_EQ(d.copybutton.style, 2);
     });
-    dialogs.key(13);
+    dialogs.key(KEYRETURN);
     dialogs.click(300 - 60 + 20, 175 - 24 + 8);  // neither Return nor Copy accepts
     const auto [rx, ry] = box(Copy2Clipboard::RAWDATA);
     dialogs.click(rx, ry).then([&] { EXPECT_EQ(d.copybutton.style, 1); });

@@ -9,6 +9,7 @@
 #include "model/instance/chipinstance.h"
 #include "views/clusterwindow.h"
 #include "views/rawpane.h"
+#include "engine/keys.h"
 
 #include <gtest/gtest.h>
 
@@ -156,7 +157,7 @@ TEST_F(RawPane, SelectAttributeChoosesInTheAxisChooserAndNoneRemovesTheSeparator
     dialogs.click(50, 30 + 16 + 14 + 5).press(cancel, buttons);
     select();
     // (Pressed a little aside: the same spot again so soon would be a double click.)
-    dialogs.click(60, 30 + 16 + 14 + 5).key(27);
+    dialogs.click(60, 30 + 16 + 14 + 5).key(KEYESCAPE);
     select();
     EXPECT_EQ(w.table.chosen, 0);
     EXPECT_EQ(dialogs.shown.size(), 4u);

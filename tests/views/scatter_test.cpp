@@ -122,7 +122,7 @@ protected:
 
 TEST_F(Scatter, ZoomIsHeldWithinItsBoundsAndStored)
 {
-    chipindi& x = clustered(2);
+    chipindi& x = clustered(DISPLAY3D);
     const struct {
         float given, kept;
     } cases[] = {{100.0f, 120.0f}, {120.0f, 120.0f}, {600.0f, 600.0f}, {5000.0f, 3600.0f}};
@@ -135,7 +135,7 @@ TEST_F(Scatter, ZoomIsHeldWithinItsBoundsAndStored)
 
 TEST_F(Scatter, DefaultAnglesProjectGenesWallsAndAxes)
 {
-    chipindi& x = clustered(2);
+    chipindi& x = clustered(DISPLAY3D);
     inst().deltax = 7.0f;
     views::display3Dgroup(x, 0, 1, 2, 0, 0, nullptr, 0);
     const Render3D* r = views::scatterrenderer();
@@ -194,7 +194,7 @@ TEST_F(Scatter, FitColourRampStaysWithinItsSteps)
         EXPECT_EQ(colour, c.colour) << c.in << " " << c.out;
         EXPECT_EQ(ramp, c.ramp) << c.in << " " << c.out;
     }
-    chipindi& x = clustered(2);
+    chipindi& x = clustered(DISPLAY3D);
     std::vector<long> colours(12, -1);
     std::vector<int> ramps(12, -1);
     views::setvalcolor(x, colours.data(), ramps.data());
@@ -206,7 +206,7 @@ TEST_F(Scatter, FitColourRampStaysWithinItsSteps)
 
 TEST_F(Scatter, LoneGeneOpaqueHullsAndSelection)
 {
-    chipindi& x = clustered(2);
+    chipindi& x = clustered(DISPLAY3D);
     inst().selectedgene = 5;
     views::display3Dgroup(x, 0, 1, 2, 0, 0, nullptr, 0);
     // The lone gene: a black cross.
@@ -229,7 +229,7 @@ TEST_F(Scatter, LoneGeneOpaqueHullsAndSelection)
 
 TEST_F(Scatter, PointModeBeyondFiveDrawsAsFive)
 {
-    chipindi& x = clustered(2);
+    chipindi& x = clustered(DISPLAY3D);
     inst().simplepoints = 9;
     views::display3Dgroup(x, 0, 1, 2, 0, 0, nullptr, 0);
     views::display2Dgroup(x, 0, 1, 0);
@@ -262,7 +262,7 @@ TEST_F(Scatter, PlotGeometry)
 
 TEST_F(Scatter, TwoDMarkersZeroLinesAndMissingValues)
 {
-    chipindi& x = clustered(1);
+    chipindi& x = clustered(DISPLAY2D);
     inst().simplepoints = 1;
     objdata[11]->data[1] = M;  // an unassigned gene without its y value
     views::display2Dgroup(x, 0, 1, 0);
@@ -293,7 +293,7 @@ TEST_F(Scatter, TwoDMarkersZeroLinesAndMissingValues)
 
 TEST_F(Scatter, BestPointOfView)
 {
-    chipindi& x = clustered(2);
+    chipindi& x = clustered(DISPLAY3D);
     nbrmeasures = 8;  // the means below have eight experiments
     std::vector<std::vector<float>> means(3, std::vector<float>(8, 0.0f));
     std::vector<float*> kept(3);
@@ -354,7 +354,7 @@ TEST_F(Scatter, BestPointOfView)
 
 TEST_F(Scatter, BestPointOfViewGoesToTheShownSolution)
 {
-    chipindi& x = clustered(2);
+    chipindi& x = clustered(DISPLAY3D);
     chipindi& other = *static_cast<chipindi*>(currentpopulation->indis[1]);
     inst().selectx = inst().selecty = inst().selectz = 3;
     grindishown = &x;
@@ -365,7 +365,7 @@ TEST_F(Scatter, BestPointOfViewGoesToTheShownSolution)
 
 TEST_F(Scatter, SceneTextColoursPointsAndLabels)
 {
-    chipindi& x = clustered(2);
+    chipindi& x = clustered(DISPLAY3D);
     // The second cluster (table position 1) hidden.
     x.infoat(1).visible = 0;
     inst().showcenters = 1;
@@ -418,7 +418,7 @@ TEST_F(Scatter, SceneTextColoursPointsAndLabels)
 
 TEST_F(Scatter, SceneTextCoordinatesNamesAndQuoting)
 {
-    chipindi& x = clustered(2);
+    chipindi& x = clustered(DISPLAY3D);
     // Gene 0 at cube position (10, 300, 590): values -2, 2, 6.
     objdata[0]->data[0] = -2.0f, objdata[0]->data[1] = 2.0f, objdata[0]->data[2] = 6.0f;
     std::vector<std::string> text = lines(scene(x));

@@ -13,7 +13,7 @@ TEST_F(ToolBar, ModeKeysAndButtonsSetTheModeAndHeight)
     const struct {
         char key;
         int mode, height;
-    } keys[] = {{'2', 1, 132}, {'3', 2, 132}, {'1', 0, 110}};
+    } keys[] = {{'2', DISPLAY2D, 132}, {'3', DISPLAY3D, 132}, {'1', DISPLAYHEAT, 110}};
     for (const auto& k : keys) {
         ::grkeydn(k.key, 0, 600, 300, 0);
         EXPECT_EQ(ci().mode2d, k.mode) << k.key;
@@ -21,7 +21,7 @@ TEST_F(ToolBar, ModeKeysAndButtonsSetTheModeAndHeight)
     }
     const struct {
         int x, mode;
-    } buttons[] = {{115, 1}, {190, 2}, {40, 0}};
+    } buttons[] = {{115, DISPLAY2D}, {190, DISPLAY3D}, {40, DISPLAYHEAT}};
     for (const auto& b : buttons) {
         const int before = redraws;
         EXPECT_EQ(::grmousedn(b.x, 12, 0), nullptr);
@@ -32,7 +32,7 @@ TEST_F(ToolBar, ModeKeysAndButtonsSetTheModeAndHeight)
     const int before = redraws;
     ::grmousedn(40, 12, 0);
     EXPECT_EQ(redraws, before);
-    EXPECT_EQ(ci().mode2d, 0);
+    EXPECT_EQ(ci().mode2d, DISPLAYHEAT);
     (void)x;
 }
 

@@ -7,6 +7,7 @@
 #include "classmarker/cmparams.h"
 #include "graphics/editfield.h"
 #include "views/classmarking/cmfilterdialog.h"
+#include "engine/keys.h"
 
 #include <string>
 
@@ -85,7 +86,7 @@ TEST_F(FilterDialog, ReturnAppliesOnlyWhenEnabled)
         // Maximum typed equal to the minimum: Return does nothing, Escape cancels.
         ChooseFilterParam d("Filtering parameters", 260, 140, nullptr, 16000, 20, 2, 100, 0);
         host.then([&] { d.valuefields[0]->SetText(""); });
-        host.key('2').key('0').key(13).idle().key(27);
+        host.key('2').key('0').key(KEYRETURN).idle().key(KEYESCAPE);
         EXPECT_EQ(d.ShowDialog(), 0);
         EXPECT_EQ(d.valuefields[1]->textcolour, 0xFFu);
     }
@@ -93,7 +94,7 @@ TEST_F(FilterDialog, ReturnAppliesOnlyWhenEnabled)
         // 2.345 opens as "2.35": any key a field takes makes it a change.
         ChooseFilterParam d("Filtering parameters", 260, 140, nullptr, 16000, 20, 2.345f, 100, 2);
         EXPECT_STREQ(d.valuefields[2]->text, "2.35");
-        host.key(29).key(13);  // an arrow, then Return
+        host.key(KEYRIGHT).key(KEYRETURN);  // an arrow, then Return
         EXPECT_EQ(d.ShowDialog(), 1);
         EXPECT_FLOAT_EQ(d.values[2], 2.35f);
         EXPECT_FLOAT_EQ(d.values[0], 16000.0f);
@@ -122,9 +123,9 @@ TEST_F(FilterBoxes, ApplyStoresTheValuesInFieldOrderAndFiltersAgain)
     const int v = m.vframepos1;
     // The minimum box (210, v - 21): field 1 focused; a new fold typed after Tab.
     dialogs.then([&] { EXPECT_EQ(dialogs.host->Depth(), 1); })
-        .key(9)
+        .key(KEYTAB)
         .key('3')
-        .key(13);
+        .key(KEYRETURN);
     m.ProcessMouseDown(240, v - 21 + 8);
     EXPECT_EQ(dialogs.shown, (std::vector<std::string>{"Filtering parameters 260 140"}));
     EXPECT_EQ(valceiling, 16000.0f);
@@ -137,7 +138,7 @@ TEST_F(FilterBoxes, ApplyStoresTheValuesInFieldOrderAndFiltersAgain)
     EXPECT_EQ(m.validgenes, 0);
     // Cancel keeps the values.
     dialogs.shown.clear();
-    dialogs.key(9).key('5').key(27);
+    dialogs.key(KEYTAB).key('5').key(KEYESCAPE);
     m.ProcessMouseDown(490, v - 41 + 8);
     EXPECT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(valminratio, 3.0f);
