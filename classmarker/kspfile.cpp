@@ -40,12 +40,13 @@ std::string oneline(const char* text)
     return s;
 }
 
-// Nothing but blanks up to the end of a value.
+// Nothing but blanks up to the end of a value (its line's end: a key's value
+// is read in place, the next lines after it).
 bool blankrest(const char* p)
 {
-    while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n')
+    while (*p == ' ' || *p == '\t' || *p == '\r')
         ++p;
-    return !*p;
+    return !*p || *p == '\n';
 }
 
 // A whole number that a float holds as a finite value.

@@ -182,7 +182,7 @@ TEST_F(Launch, AProgramWithOutput)
     // No output file: said in the log, then in a message.
     host2.program = nullptr;
     registry->LaunchAddOn(&a);
-    EXPECT_TRUE(logged("Output \"" + run(6) + "output6.txt\" not found.\n")) << host.log;
+    EXPECT_TRUE(logged("Output \"" + run(7) + "output7.txt\" not found.\n")) << host.log;
     EXPECT_TRUE(asked("message", "Error, unable to get output (3)."));
     // The output left as a link to another file is not read.
     host2.program = [this](const AddOnCommand& c) {
@@ -193,7 +193,7 @@ TEST_F(Launch, AProgramWithOutput)
     };
     registry->LaunchAddOn(&a);
     EXPECT_EQ(registry->output.length(), 0);
-    EXPECT_TRUE(asked("message", "Can't open " + run(7) + "output7.txt for reading."));
+    EXPECT_TRUE(asked("message", "Can't open " + run(8) + "output8.txt for reading."));
 
     // Not started, or another still running: nothing handed over.
     host2.program = [](const AddOnCommand&) { return AddOnEnd{AddOnEnd::How::notstarted, 0, ""}; };

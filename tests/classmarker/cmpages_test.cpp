@@ -242,7 +242,8 @@ TEST_F(CMPagesTest, ANonFiniteOrDoubledValueIsRefused)
         {"signal-to-noise nan", "(Tab1marks size=2>\n0=(-?[0-9]+ ){5})[^ ]+", "$1nan", "marker 0 has no finite"},
         {"signal-to-noise -inf", "(Tab1marks size=2>\n0=(-?[0-9]+ ){5})[^ ]+", "$1-inf", "marker 0 has no finite"},
         {"validation nan", "(Tab1validationval size=4>\n0=)[^\n]+", "$1nan", "Tab1validationval member 0"},
-        {"validation beyond double", "(Tab1validationval size=4>\n0=)[^\n]+", "$11e999",
+        // $01: group 1, then the digits.
+        {"validation beyond double", "(Tab1validationval size=4>\n0=)[^\n]+", "$011e999",
          "Tab1validationval member 0"},
         {"marker row nan", "(Tab1marksdata size=2>\n0=)[^ ]+", "$1nan", "Tab1marksdata member 0"},
         {"grminval nan", "grminval=[^\n]+", "grminval=nan", "grminval or grmaxval is not a finite number"},

@@ -200,39 +200,40 @@ TEST(SafeFile, AKillDuringAnInPlaceRewriteLeavesACutFileAndTheOldText)
     ASSERT_TRUE(writefileatomically(one.c_str(), old.data(), old.size()));
     ASSERT_EQ(::link(one.c_str(), two.c_str()), 0);
     EXPECT_EQ(interruptedrewrite(two), "");
+    std::string left;
     bool cut = false;
-    for (int attempt = 0; attempt < 20 && !cut; ++attempt) {
+    for (int attempt = 0; attempt < 50 && !cut; ++attempt) {
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             writefileatomically(two.c_str(), text.data(), text.size());
             _exit(0);
         }
-        // Killed once the rewrite has begun and before it ends.
+        // Killed once the old text is kept beside it: the copy into the file follows.
         struct stat st;
+        int status = 0;
         for (;;) {
-            if (stat(one.c_str(), &st) == 0 && st.st_size > 0 && st.st_size < off_t(text.size())) {
+            const std::string side = interruptedrewrite(two);
+            if (!side.empty() && stat(side.c_str(), &st) == 0 && st.st_size == off_t(old.size())) {
                 kill(child, SIGKILL);
+                waitpid(child, &status, 0);
                 break;
             }
-            if (waitpid(child, nullptr, WNOHANG) == child)
+            if (waitpid(child, &status, WNOHANG) == child)
                 break;
         }
-        int status = 0;
-        waitpid(child, &status, 0);
-        cut = WIFSIGNALED(status);
-        if (!cut) {
-            // It finished first: start again from the old text.
-            ASSERT_TRUE(writefileatomically(two.c_str(), old.data(), old.size()));
-            const std::string side = interruptedrewrite(two);
-            if (!side.empty())
-                unlink(side.c_str());
-        }
+        left = content(one);
+        // Killed while the copy went on: that is the case to look at.
+        cut = WIFSIGNALED(status) && left != old && left != text;
+        if (cut)
+            break;
+        // Too early or too late: start again from the old text.
+        if (const std::string side = interruptedrewrite(two); !side.empty())
+            unlink(side.c_str());
+        ASSERT_TRUE(writefileatomically(two.c_str(), old.data(), old.size()));
     }
     if (!cut)
-        GTEST_SKIP() << "every rewrite ended before it could be killed";
-    const std::string left = content(one);
-    EXPECT_GT(left.size(), 0u);
+        GTEST_SKIP() << "no kill landed while the copy went on";
     EXPECT_LT(left.size(), text.size());
     EXPECT_EQ(left.find('o'), std::string::npos) << "old text after the new";
     const std::string side = interruptedrewrite(two);
