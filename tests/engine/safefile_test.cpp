@@ -196,7 +196,7 @@ TEST(SafeFile, AKillDuringAnInPlaceRewriteLeavesACutFileAndTheOldText)
 {
     TempDir dir;
     const std::string one = dir.path + "/one.txt", two = dir.path + "/two.txt";
-    const std::string old(24 << 20, 'o'), text(16 << 20, 'n');
+    const std::string old(16 << 20, 'o'), text(12 << 20, 'n');
     ASSERT_TRUE(writefileatomically(one.c_str(), old.data(), old.size()));
     ASSERT_EQ(::link(one.c_str(), two.c_str()), 0);
     EXPECT_EQ(interruptedrewrite(two), "");
@@ -206,6 +206,8 @@ TEST(SafeFile, AKillDuringAnInPlaceRewriteLeavesACutFileAndTheOldText)
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            // Slow beside the watcher, so that the kill can land during the copy.
+            (void)!nice(19);
             writefileatomically(two.c_str(), text.data(), text.size());
             _exit(0);
         }
