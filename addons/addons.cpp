@@ -462,7 +462,7 @@ char ExtAddOns::FillOutput()
         return 2;
     }
     char buffer[65536];
-    bool failed = false, nomemory = false;
+    bool failed = false, nomemory = false, bytescut = false;
     int32_t lines = 0;
     size_t leftout = 0;
     for (;;) {
@@ -480,8 +480,11 @@ char ExtAddOns::FillOutput()
                 keep = i;
             else if (buffer[i] == '\n')
                 ++lines;
-        if (!log && output.length() + keep > outputlimit)
+        // Every output, the log too (one endless line), is kept within its size.
+        if (size_t(output.length()) + keep > outputlimit) {
             keep = outputlimit - size_t(output.length());
+            bytescut = true;
+        }
         leftout += size_t(n) - keep;
         if (!output.append(buffer, keep)) {
             failed = nomemory = true;
@@ -497,7 +500,10 @@ char ExtAddOns::FillOutput()
         output.reset();
         return 2;
     }
-    if (leftout && log)
+    if (leftout && log && bytescut)
+        cwritef(LOGERROR, "The output of the external program is cut at %s: %zu bytes left out.\n",
+                sizetext(outputlimit).c_str(), leftout);
+    else if (leftout && log)
         cwritef(LOGERROR, "The output of the external program is cut at %d lines: %zu bytes left out.\n",
                 int(loglinelimit), leftout);
     else if (leftout) {
@@ -595,7 +601,7 @@ int ExtAddOns::LaunchAddOn(OneAddOn* addon)
             if (!end.errortail.empty())
                 cwritef(LOGERROR, "%s\n", end.errortail.c_str());
             // Its output may be half written: handed on only when the user says so.
-            if (!yesno(0, "The program ended with status %d. Use its output anyway?", end.status))
+            if (!yesnodefaultno("The program ended with status %d. Use its output anyway?", end.status))
                 return 0;
         }
         break;

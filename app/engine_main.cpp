@@ -2,9 +2,10 @@
 //
 // Exit status: 0 the work asked for was done (a run interrupted during its
 // generations still saves its best solution), 1 the data could not be read,
-// the run could not start or a file could not be written, 2 a command line
-// it cannot honour (nothing read or written), 130 interrupted before a
-// solution existed (nothing written) or interrupted twice.
+// the run could not start, memory ran out or a file could not be written, 2 a
+// command line it cannot honour (nothing read or written), 130 interrupted
+// before a solution existed (nothing written), interrupted twice, or ended by
+// TERM or HUP (unfinished files taken away).
 #include "app/cmcommand.h"
 #include "app/enginewiring.h"
 #include "app/filtercommand.h"
@@ -16,6 +17,7 @@
 #include "engine/clocale.h"
 #include "engine/headless.h"
 #include "engine/individual.h"
+#include "engine/kvalloc.h"
 #include "engine/ks3main.h"
 #include "engine/population.h"
 #include "engine/report.h"
@@ -73,7 +75,8 @@ const char usage[] =
     "  --save-ksp FILE       write the class-marking window as a project\n"
     "  --filter FILE         run a dataset filter scenario (\".fil\") over --data instead of clustering\n"
     "  --save-filtered FILE  write the filtered dataset (with --filter)\n"
-    "exit status: 0 done, 1 failed, 2 command line refused, 130 interrupted before a solution existed\n";
+    "exit status: 0 done, 1 failed, 2 command line refused, 130 interrupted before a solution existed\n"
+    "             or ended by TERM or HUP\n";
 
 constexpr int EXITFAILED = 1;
 constexpr int EXITREFUSED = 2;
@@ -332,12 +335,32 @@ std::string checkoutputs(const Options& o)
 // ends the program at once, taking away files it had not finished writing.
 std::atomic<bool> working{false};
 std::atomic<int> interrupts{0};
+// TERM and HUP (the terminal closed) end the program as a second interrupt does.
+volatile sig_atomic_t quitsignal = 0;
+
+void quittrap(int signal)
+{
+    quitsignal = signal;
+}
 
 void watchinterrupts()
 {
+    struct sigaction sa = {};
+    sa.sa_handler = quittrap;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGHUP, &sa, nullptr);
+    // A file grown past the size limit fails its write and is told as any
+    // failed write is, instead of the signal ending the program mid-file.
+    signal(SIGXFSZ, SIG_IGN);
     static std::thread watcher([] {
         for (;;) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (quitsignal) {
+                abandonunfinishedfiles();
+                fprintf(stderr, "\nkestrivale-engine: %s\n", quitsignal == SIGHUP ? "hung up" : "terminated");
+                _exit(EXITINTERRUPTED);
+            }
             if (!ctrlCpressed)
                 continue;
             ctrlCpressed = 0;
@@ -360,6 +383,9 @@ bool interrupted()
 }
 
 // ---- The run ----------------------------------------------------------------------------
+
+[[noreturn]] void outofmemory(int status);
+bool ranoutofmemory();
 
 // Starts a run through the engine's bootstrap with the engine switches.
 void startengine(const Options& o, const char* argv0)
@@ -411,6 +437,8 @@ int runsteps(const Options& o, HeadlessHost& host)
     const signed char loaded = o.random ? randinstance() : readinstance(o.data.c_str());
     if (interrupted())
         return interruptedbeforesolution();
+    if (loaded == 0 && ranoutofmemory())
+        outofmemory(0);
     if (loaded == 0)
         return fail(o.random ? "the random instance could not be prepared" : "the data could not be read");
     if (classmarker) {
@@ -457,6 +485,8 @@ int runsteps(const Options& o, HeadlessHost& host)
         if (!solutionexists()) {
             if (interrupted())
                 return interruptedbeforesolution();
+            if (ranoutofmemory())
+                outofmemory(0);
             return fail(code == 0 || code == 255 ? "the run could not start or initialise its population"
                                                  : "the run did not start");
         }
@@ -523,6 +553,13 @@ void memorylow()
         free(r);
     else
         std::set_new_handler(nullptr);
+}
+
+// Whether an allocation failed: a step that failed then failed for want of
+// memory, whatever it said of itself.
+bool ranoutofmemory()
+{
+    return memoryranout || kv_memoryranout;
 }
 
 // The run time gives up where memory ran out in the middle of unwinding an

@@ -40,6 +40,53 @@ std::string oneline(const char* text)
     return s;
 }
 
+// Nothing but blanks up to the end of a value (its line's end: a key's value
+// is read in place, the next lines after it).
+bool blankrest(const char* p)
+{
+    while (*p == ' ' || *p == '\t' || *p == '\r')
+        ++p;
+    return !*p || *p == '\n';
+}
+
+// A whole number that a float holds as a finite value.
+bool finitefloat(const char* text, float& out)
+{
+    char* end = nullptr;
+    const double x = strtod(text, &end);
+    if (end == text || !blankrest(end) || !std::isfinite(float(x)))
+        return false;
+    out = float(x);
+    return true;
+}
+
+// An array whose size is no count, or one given twice: the reader would take
+// the first of two and treat a negative size as an absent array.
+std::string arrayproblem(BHString& section)
+{
+    static const char open[] = "  <array ";
+    const char* text = section.getText();
+    std::vector<std::string> seen;
+    for (const char* p = text ? strstr(text, open) : nullptr; p; p = strstr(p + 1, open)) {
+        if (p != text && p[-1] != '\n')
+            continue;
+        const char* name = p + sizeof open - 1;
+        const char* eol = name + strcspn(name, "\n");
+        const char* size = strstr(name, " size=");
+        if (!size || size > eol)
+            continue;
+        const std::string n(name, size);
+        char* end = nullptr;
+        const long count = strtol(size + 6, &end, 10);
+        if (end == size + 6 || count < 0 || *end != '>')
+            return "the array " + n + " has no usable size";
+        if (std::find(seen.begin(), seen.end(), n) != seen.end())
+            return "the array " + n + " is given twice";
+        seen.push_back(n);
+    }
+    return {};
+}
+
 void putarrayint(FILE* f, const char* name, int n, const auto& value)
 {
     BHOpenArray(f, name, n);
@@ -200,7 +247,11 @@ public:
             const char* v = member(name, i);
             if (!v)
                 return bad("%s lacks member %d", name.c_str(), i);
-            const long x = strtol(v, nullptr, 10);
+            char* end = nullptr;
+            const long x = strtol(v, &end, 10);
+            // "nan" or a word would read as 0.
+            if (end == v || !blankrest(end))
+                return bad("%s member %d is not a whole number", name.c_str(), i);
             if (x < lo || x > hi)
                 return bad("%s member %d out of range", name.c_str(), i);
             out[size_t(i)] = int32_t(x);
@@ -216,7 +267,11 @@ public:
             const char* v = member(name, i);
             if (!v)
                 return bad("%s lacks member %d", name.c_str(), i);
-            out[size_t(i)] = T(strtod(v, nullptr));
+            char* end = nullptr;
+            const double x = strtod(v, &end);
+            if (end == v || !blankrest(end) || !std::isfinite(T(x)))
+                return bad("%s member %d is not a finite number", name.c_str(), i);
+            out[size_t(i)] = T(x);
         }
         return true;
     }
@@ -242,6 +297,8 @@ private:
 
 bool tabreader::read(ksptab& k)
 {
+    if (const std::string why = arrayproblem(section); !why.empty())
+        return bad("%s", why.c_str());
     if (const char* v = value("algversion")) {
         k.hasalgversion = true;
         k.algversion.assign(v, strcspn(v, "\r\n"));
@@ -412,6 +469,8 @@ bool tabreader::read(ksptab& k)
             long gene = -1;
             if (LoadOneMarker(&x, line, &gene) != 0)
                 return bad("marker %d has fewer than eight fields", m);
+            if (!std::isfinite(x.signoise))
+                return bad("marker %d has no finite signal-to-noise", m);
             if (gene < 0 || gene >= long(genes))
                 return bad("marker %d names gene %ld", m, gene);
             for (int32_t c : x.classes)
@@ -425,7 +484,11 @@ bool tabreader::read(ksptab& k)
             const char* line = member(rows, read);
             if (!line)
                 break;
-            LoadXFloat(line, &k.marksdata[size_t(read) * size_t(M)], M);
+            float* row = &k.marksdata[size_t(read) * size_t(M)];
+            LoadXFloat(line, row, M);
+            for (int s = 0; s < M; ++s)
+                if (!std::isfinite(row[s]))
+                    return bad("%s member %d holds a value that is not a finite number", rows.c_str(), read);
         }
         if (read < K) {
             cwritef(0, "*** Warning : Old File Version for Tab %d will be fixed on next save\n", t);
@@ -850,6 +913,8 @@ int CMPages::LoadKSP(const char* path)
 
     if (OpenSectionTag(f, "FileParam", section, 1, 0) != 0)
         return refuse(nullptr);
+    if (const std::string why = arrayproblem(section); !why.empty())
+        return refuse(why.c_str());
     cwritef(0, "\n");
     if (const char* v = GetSectionValue("fileversion", section))
         cwritef(0x1FF0000, "File version %.2f\n", strtod(v, nullptr));
@@ -878,7 +943,9 @@ int CMPages::LoadKSP(const char* path)
     const char* gmax = GetSectionValue("grmaxval", section);
     if (!gmin || !gmax)
         return refuse("grminval or grmaxval missing");
-    const float minval = strtof(gmin, nullptr), maxval = strtof(gmax, nullptr);
+    float minval = 0, maxval = 0;
+    if (!finitefloat(gmin, minval) || !finitefloat(gmax, maxval))
+        return refuse("grminval or grmaxval is not a finite number");
     // The counts the file claims must be those of the data read from it.
     if (key("NBROBJ", 0, INT32_MAX, nbrobj) && nbrobj != long(genes))
         return refuse("NBROBJ unlike the data");

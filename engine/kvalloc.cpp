@@ -1,5 +1,6 @@
 #include "engine/kvalloc.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 
@@ -8,14 +9,24 @@
 #endif
 
 long kv_failalloc_countdown = 0;
+std::atomic<bool> kv_memoryranout{false};
+
+namespace {
+void* noted(void* p)
+{
+    if (!p)
+        kv_memoryranout = true;
+    return p;
+}
+} // namespace
 
 void* kv_calloc(size_t n, size_t size)
 {
     if (kv_failalloc_countdown > 0 && --kv_failalloc_countdown == 0)
-        return nullptr;
+        return noted(nullptr);
     if (size != 0 && n > SIZE_MAX / size)
-        return nullptr;
-    return calloc(n, size);
+        return noted(nullptr);
+    return noted(calloc(n, size));
 }
 
 void kv_free(void* p)
@@ -29,12 +40,12 @@ void* kv_tablealloc(size_t bytes)
     if (bytes == 0)
         bytes = 1;
     if (bytes < HUGE)
-        return aligned_alloc(64, (bytes + 63) / 64 * 64);
+        return noted(aligned_alloc(64, (bytes + 63) / 64 * 64));
     // posix_memalign, unlike aligned_alloc, takes a size that is not a
     // multiple of the alignment.
     void* p = nullptr;
     if (posix_memalign(&p, HUGE, (bytes + 63) / 64 * 64) != 0)
-        return nullptr;
+        return noted(nullptr);
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
     // Only the whole huge pages: a last partial one would make up to 2 MB
     // resident that the table never uses.

@@ -2,6 +2,7 @@
 // failure the engine reports in its own words.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 
 // Zeroed block of n x size bytes; null on failure or when the size overflows.
@@ -20,6 +21,10 @@ T* kv_alloc_array(size_t n)
 {
     return static_cast<T*>(kv_calloc(n ? n : 1, sizeof(T)));
 }
+
+// Set when one of these allocations failed: a step that then fails failed
+// for want of memory, whatever it says of itself.
+extern std::atomic<bool> kv_memoryranout;
 
 // Test seam: when positive, every kv_calloc counts it down and the call that
 // brings it to 0 fails.

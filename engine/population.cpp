@@ -384,12 +384,15 @@ bool population::createnewpop(void* data, unsigned n, char)
     if (!bestcopy->prepare4createnewpop(data, n))
         return false;
     generation = 0xFFFFFFFFu;
-    bestcopy->setinstancedescription(inst);
-    mastercopy1->setinstancedescription(inst);
-    mastercopy2->setinstancedescription(inst);
+    // A member whose tables could not be made must not be used: short memory
+    // ends the rebuild here.
+    if (!bestcopy->setinstancedescription(inst) || !mastercopy1->setinstancedescription(inst) ||
+        !mastercopy2->setinstancedescription(inst))
+        return false;
     for (uint32_t i = 0; i < popsize + nbrextraindis; ++i) {
         individual* x = indis[i];
-        x->setinstancedescription(inst);
+        if (!x->setinstancedescription(inst))
+            return false;
         x->resetindi();
         x->valid = false;
         x->eval(0xFF);

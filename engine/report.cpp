@@ -113,6 +113,26 @@ int yesno(const char* helppage, const char* format, ...)
     return r;
 }
 
+namespace {
+std::atomic<bool> defaultno{false};
+}
+
+int yesnodefaultno(const char* format, ...)
+{
+    va_list ap;
+    va_start(ap, format);
+    defaultno = true;
+    const int r = ask(winyn, nullptr, format, ap);
+    defaultno = false;
+    va_end(ap);
+    return r;
+}
+
+bool questiondefaultsno()
+{
+    return defaultno;
+}
+
 int menu(menulist list)
 {
     adialogisrunning = 1;

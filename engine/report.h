@@ -29,6 +29,10 @@ int message(int unused, const char* format, ...) __attribute__((format(printf, 2
 int message(const char* helppage, const char* format, ...) __attribute__((format(printf, 2, 3)));
 int yesno(int unused, const char* format, ...) __attribute__((format(printf, 2, 3)));
 int yesno(const char* helppage, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// A question whose safe answer is No: Return answers No in a window.
+int yesnodefaultno(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Whether the question now asked has No as its default answer.
+bool questiondefaultsno();
 int menu(menulist list);
 void cwritef(uint32_t attribute, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void wrkwritef(const char* format, ...) __attribute__((format(printf, 1, 2)));

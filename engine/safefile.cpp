@@ -1,9 +1,13 @@
 #include "engine/safefile.h"
 
+#include "engine/report.h"
+
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
 #include <set>
@@ -145,6 +149,28 @@ std::string filenameproblem(const std::string& path)
     return {};
 }
 
+std::string interruptedrewrite(const std::string& path)
+{
+    std::string side = temporaryname(linktarget(path));
+    side.replace(side.size() - 10, 4, ".old");
+    const size_t slash = side.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : side.substr(0, slash ? slash : 1);
+    const std::string stem = side.substr(slash == std::string::npos ? 0 : slash + 1, side.size() - (slash + 1) - 6);
+    DIR* d = opendir(folder.c_str());
+    if (!d)
+        return {};
+    std::string found;
+    while (const dirent* e = readdir(d)) {
+        const std::string name = e->d_name;
+        if (name.size() == stem.size() + 6 && name.compare(0, stem.size(), stem) == 0) {
+            found = side.substr(0, slash == std::string::npos ? 0 : slash + 1) + name;
+            break;
+        }
+    }
+    closedir(d);
+    return found;
+}
+
 FILE* SafeFile::open(const char* path, bool binary)
 {
     abandon();
@@ -152,6 +178,10 @@ FILE* SafeFile::open(const char* path, bool binary)
     const bool exists = stat(path, &st) == 0;
     if (exists && S_ISDIR(st.st_mode))
         return nullptr;
+    if (exists && S_ISREG(st.st_mode))
+        if (const std::string side = interruptedrewrite(path); !side.empty())
+            cwritef(LOGRED, "*** Warning : %s holds the text %s had before a rewrite of it was stopped; it is left "
+                            "as it is.\n", side.c_str(), path);
     unfinishedfiles& u = unfinished();
     std::lock_guard<std::mutex> hold(u.lock);
     if (u.closed)
@@ -166,7 +196,18 @@ FILE* SafeFile::open(const char* path, bool binary)
     target = linktarget(path);
     how = exists && st.st_nlink > 1 ? way::inplace : way::replace;
     temp = temporaryname(target);
-    const int fd = mkstemp(temp.data());
+    int fd = -1;
+#ifdef O_TMPFILE
+    // Named later through /proc: without it the file gets its name now.
+    if (access("/proc/self/fd", X_OK) == 0) {
+        const size_t slash = target.rfind('/');
+        const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash ? slash : 1);
+        fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    }
+#endif
+    unnamed = fd >= 0;
+    if (!unnamed)
+        fd = mkstemp(temp.data());
     if (fd < 0)
         return nullptr;
     // mkstemp makes the file private: a new file gets the mode a plain fopen
@@ -183,18 +224,22 @@ FILE* SafeFile::open(const char* path, bool binary)
     f = fdopen(fd, binary ? "wb" : "w");
     if (!f) {
         close(fd);
-        unlink(temp.c_str());
+        if (!unnamed)
+            unlink(temp.c_str());
         return nullptr;
     }
-    u.temps.insert(temp);
+    if (!unnamed)
+        u.temps.insert(temp);
     return f;
 }
 
 namespace {
-// Copies the whole of `from` over the start of `to` and cuts `to` there.
+// Replaces the text of `to` by the whole of `from`. `to` is emptied first: a
+// copy cut short leaves a file visibly cut, never the new text followed by
+// the end of the old one.
 bool copyover(int from, int to)
 {
-    if (lseek(from, 0, SEEK_SET) != 0 || lseek(to, 0, SEEK_SET) != 0)
+    if (lseek(from, 0, SEEK_SET) != 0 || ftruncate(to, 0) != 0 || lseek(to, 0, SEEK_SET) != 0)
         return false;
     char buf[1 << 16];
     off_t size = 0;
@@ -215,10 +260,10 @@ bool copyover(int from, int to)
 // The whole temporary copy into the target itself, so that its other links
 // see the new text. The old text is first kept beside the target (its name
 // and ".oldXXXXXX"), and put back when the copy fails: a program killed in
-// the middle leaves it there, and the new text in the temporary file.
-bool SafeFile::copyinplace()
+// the middle leaves it there (and the new text in a temporary file that has
+// a name).
+bool SafeFile::copyinplace(int from)
 {
-    const int from = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
     const int to = from < 0 ? -1 : ::open(target.c_str(), O_RDWR | O_CLOEXEC);
     std::string side = temporaryname(target);
     side.replace(side.size() - 10, 4, ".old");
@@ -237,16 +282,55 @@ bool SafeFile::copyinplace()
     }
     if (to >= 0)
         ok = close(to) == 0 && ok;
-    if (from >= 0)
-        close(from);
     return ok;
 }
+
+namespace {
+// Gives the unnamed file open as `fd` a free name after the pattern (its
+// last six characters varied); false when it cannot have one.
+bool givename(int fd, std::string& name)
+{
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    uint64_t seed = uint64_t(getpid()) * 0x9E3779B97F4A7C15ull ^ uint64_t(uintptr_t(&name));
+    for (int tries = 0; tries < 100; ++tries) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull + uint64_t(tries);
+        for (size_t k = name.size() - 6; k < name.size(); ++k)
+            name[k] = letters[(seed >> (6 * (k % 10))) % 62];
+        if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return true;
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
+}
+
+// Where the file cannot be named through /proc, its text goes to a named
+// temporary file beside the target instead.
+bool namedcopy(int fd, const std::string& target, std::string& name)
+{
+    std::string copy = temporaryname(target);
+    const int to = mkstemp(copy.data());
+    if (to < 0)
+        return false;
+    struct stat st;
+    const bool ok = fstat(fd, &st) == 0 && fchmod(to, st.st_mode & 07777) == 0 && copyover(fd, to);
+    if (close(to) == 0 && ok) {
+        name = copy;
+        return true;
+    }
+    unlink(copy.c_str());
+    return false;
+}
+} // namespace
 
 bool SafeFile::commit()
 {
     if (!f)
         return false;
     const bool ok = fflush(f) == 0 && !ferror(f);
+    // An unnamed file lasts only while a descriptor holds it.
+    const int held = unnamed ? fcntl(fileno(f), F_DUPFD_CLOEXEC, 0) : -1;
     const bool closed = fclose(f) == 0;
     f = nullptr;
     if (how == way::through)
@@ -254,15 +338,23 @@ bool SafeFile::commit()
     unfinishedfiles& u = unfinished();
     std::lock_guard<std::mutex> hold(u.lock);
     u.temps.erase(temp);
-    if (ok && closed && !u.closed) {
-        if (how == way::inplace ? copyinplace() : rename(temp.c_str(), target.c_str()) == 0) {
-            if (how == way::inplace)
-                unlink(temp.c_str());
-            return true;
+    bool named = !unnamed, done = false;
+    if (ok && closed && !u.closed && (!unnamed || held >= 0)) {
+        if (how == way::inplace) {
+            const int from = unnamed ? held : ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
+            done = copyinplace(from);
+            if (!unnamed && from >= 0)
+                close(from);
+        } else {
+            named = named || givename(held, temp) || namedcopy(held, target, temp);
+            done = named && rename(temp.c_str(), target.c_str()) == 0;
         }
     }
-    unlink(temp.c_str());
-    return false;
+    if (held >= 0)
+        close(held);
+    if (named && (!done || how == way::inplace))
+        unlink(temp.c_str());
+    return done;
 }
 
 void SafeFile::abandon()
@@ -271,7 +363,8 @@ void SafeFile::abandon()
         return;
     fclose(f);
     f = nullptr;
-    if (how == way::through)
+    // An unnamed file is gone with its descriptor.
+    if (how == way::through || unnamed)
         return;
     unfinishedfiles& u = unfinished();
     std::lock_guard<std::mutex> hold(u.lock);

@@ -1,6 +1,8 @@
 // Writing a file without ever leaving a half-written one in its place: the
 // text goes to a temporary file in the same folder, which replaces the
-// target only when every write and the close succeeded.
+// target only when every write and the close succeeded. Where the file
+// system allows, that file has no name until then, so that not even a killed
+// program leaves it behind.
 //
 // Only a plain file is ever replaced. A name that is a symbolic link writes
 // the file the link names (the link stays); a file that is not a plain one
@@ -35,10 +37,11 @@ public:
 
 private:
     enum class way { replace, inplace, through };
-    bool copyinplace();
+    bool copyinplace(int from);
 
     FILE* f = nullptr;
     way how = way::replace;
+    bool unnamed = false;  // the temporary file has no name until it is put in place
     std::string target, temp;
 };
 
@@ -74,6 +77,11 @@ std::string linktarget(const std::string& path);
 // Why a file of that name cannot be written, before any work: the name is
 // longer than the file system allows, a part of it too; empty when it can.
 std::string filenameproblem(const std::string& path);
+
+// The copy of a file's former text that an in-place rewrite stopped midway
+// left beside it (its name and ".oldXXXXXX"), or empty: the file itself may
+// then be cut short.
+std::string interruptedrewrite(const std::string& path);
 
 // Set when a result file of the run could not be written, so that the
 // command line ends with the failure status.

@@ -2,6 +2,7 @@
 // and the welcome window, built in code.
 #include "platform/qtshellwindows.h"
 
+#include "engine/report.h"
 #include "graphics/grservices.h"
 #include "platform/dialogs.h"
 #include "platform/fieldlimit.h"
@@ -111,7 +112,10 @@ bool runYesNoWindow(const std::string& text, const std::string& help, const Help
     row->addStretch(1);
     QPushButton* no = button(&box, "YNKO", QStringLiteral("No"));
     QPushButton* yes = button(&box, "YNOK", QStringLiteral("Yes"));
-    yes->setDefault(true);
+    // Return gives Yes, unless the question is one whose safe answer is No.
+    const bool sayno = questiondefaultsno();
+    yes->setDefault(!sayno);
+    no->setDefault(sayno);
     row->addWidget(no);
     row->addWidget(yes);
     QObject::connect(helpbutton, &QPushButton::clicked, [&] {

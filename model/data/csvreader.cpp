@@ -8,6 +8,7 @@
 #include "engine/parallel.h"
 #include "engine/report.h"
 #include "engine/runflags.h"
+#include "engine/safefile.h"
 #include "engine/rvrandom.h"
 #include "engine/shellhost.h"
 #include "model/data/csvcells.h"
@@ -458,7 +459,12 @@ char chipcore::readcsvdata(const char* path, brenchipdatatype** ext, char mode)
     datafolder = slash == std::string::npos ? std::string() : spath.substr(0, slash);
 
     if (!ksgpath.empty()) {
-        if (loadKSGParam(ksgpath.c_str()) == 0) {
+        const int params = loadKSGParam(ksgpath.c_str());
+        if (params == 2) {
+            readfailureshown = true;
+            return 0;
+        }
+        if (params == 0) {
             classmarker = 0;
             setwinprop(4, -1, -1, -1, -1, 0, 0, "Interface/ClassCompWin.htm");
             setwinprop(1, -1, -1, -1, -1, 0, 8, "Interface/InterClosestClusterWin.htm");
@@ -485,6 +491,14 @@ char chipcore::readcsvdata(const char* path, brenchipdatatype** ext, char mode)
         else
             message(0, "%s is not a plain file (a pipe or a device).\nThe data must be a plain file: save them to "
                        "one first.", spath.c_str());
+        readfailureshown = true;
+        return 0;
+    }
+    // An in-place rewrite stopped midway: the file may be cut short.
+    if (const std::string side = interruptedrewrite(spath); !side.empty()) {
+        message(0, "%s may be cut short: a rewrite of it was stopped, and %s holds its former text.\nKeep the "
+                   "text you want under the file's name and remove the other file, then open it again.",
+                spath.c_str(), side.c_str());
         readfailureshown = true;
         return 0;
     }

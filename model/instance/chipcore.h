@@ -74,7 +74,8 @@ public:
     // Reads a host-program hand-over file (standard input without a path)
     // into the loaded data set; 1 when a data set was read (hostexport.h).
     char readgspdata(const char* path);
-    // Restores the run parameters saved in a clustering project; 0 when restored.
+    // Restores the run parameters saved in a clustering project; 0 when
+    // restored, 1 when some are missing, 2 when one is there but unusable.
     virtual int loadKSGParam(const char* path);
 
     // --- fields ---

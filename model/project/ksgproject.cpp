@@ -314,6 +314,7 @@ public:
     }
 
     bool ok = true;
+    bool unusable = false;  // a value was there but out of its range
     std::string failedkey;
 
 private:
@@ -327,6 +328,7 @@ private:
     }
     bool bad(const char* key)
     {
+        unusable = true;
         if (ok) {
             ok = false;
             failedkey = key;
@@ -658,7 +660,9 @@ public:
         long long declared = -1;
         if (!arraymembers(body, name, members, declared))
             return damaged(i, "its table is missing or incomplete");
-        if (declared != (long long)genes || members.size() != genes)
+        if (declared != (long long)genes)
+            return damaged(i, kv_format("its size is %lld, the data hold %u objects", declared, genes));
+        if (members.size() != genes)
             return damaged(i, kv_format("it lists %zu objects, the data %u", members.size(), genes));
         std::fill(seen.begin(), seen.end(), 0);
         for (uint32_t k = 0; k < genes; ++k) {
@@ -1007,7 +1011,7 @@ int chipcore::loadKSGParam(const char* path)
     r.integer("usenoise", 0, 1, noise, false);
     const bool hasnp = r.real("noisep", np, false), hassp = r.real("singletonp", sp, false);
     if ((hasnp && !(np > 0.0)) || (hassp && !(sp > 0.0)))
-        r.ok = false;
+        r.ok = false, r.unusable = true;
     r.integer("maxitems2read", 0, MAXOBJDATA, items, true);
     r.integer("nbrofkmeans", MINCLUSTERS, MAXCLUSTERS, clusters, true);
     r.integer("disttype", 0, 2, dist, true);
@@ -1021,6 +1025,12 @@ int chipcore::loadKSGParam(const char* path)
     }
     const bool hastype = r.integer("clusteringtype", 0, 2, type, false);
     if (!r.ok) {
+        // A value out of its range is damage: the run must not go on with
+        // the parameter file's settings in its place.
+        if (r.unusable) {
+            message(0, "%s", DAMAGED);
+            return 2;
+        }
         message(0, "Missing run parameters");
         return 1;
     }

@@ -1,8 +1,10 @@
 // The command of an add-on (program, arguments, streams, folder) and the
 // course of a launch, against a host that records what it is asked to run.
 #include "addons/addons.h"
+#include "engine/report.h"
 #include "modelfixture.h"
 #include "recordinghost.h"
+#include "support/testhost.h"
 
 #include <filesystem>
 #include <functional>
@@ -146,6 +148,21 @@ TEST_F(Launch, AProgramWithOutput)
     EXPECT_TRUE(logged("External program ended with status 3.\nbad line\n")) << host.log;
     EXPECT_TRUE(asked("yesno", "The program ended with status 3. Use its output anyway?"));
     EXPECT_EQ(registry->output.length(), 0);
+    {
+        // In a window, Return answers this question No.
+        struct Watching : ScopedTestHost {
+            int ShowYesNo(const char*, const char*) override
+            {
+                defaultno = questiondefaultsno();
+                return 0;
+            }
+            bool defaultno = false;
+        } watching;
+        EXPECT_EQ(registry->LaunchAddOn(&a), 0);
+        EXPECT_TRUE(watching.defaultno);
+        EXPECT_FALSE(questiondefaultsno());
+        EXPECT_EQ(registry->output.length(), 0);
+    }
     host.yesnoanswers.push_back(1);
     EXPECT_EQ(registry->LaunchAddOn(&a), 0);
     EXPECT_STREQ(registry->output.getText(), "partial");
@@ -165,7 +182,7 @@ TEST_F(Launch, AProgramWithOutput)
     // No output file: said in the log, then in a message.
     host2.program = nullptr;
     registry->LaunchAddOn(&a);
-    EXPECT_TRUE(logged("Output \"" + run(6) + "output6.txt\" not found.\n")) << host.log;
+    EXPECT_TRUE(logged("Output \"" + run(7) + "output7.txt\" not found.\n")) << host.log;
     EXPECT_TRUE(asked("message", "Error, unable to get output (3)."));
     // The output left as a link to another file is not read.
     host2.program = [this](const AddOnCommand& c) {
@@ -176,7 +193,7 @@ TEST_F(Launch, AProgramWithOutput)
     };
     registry->LaunchAddOn(&a);
     EXPECT_EQ(registry->output.length(), 0);
-    EXPECT_TRUE(asked("message", "Can't open " + run(7) + "output7.txt for reading."));
+    EXPECT_TRUE(asked("message", "Can't open " + run(8) + "output8.txt for reading."));
 
     // Not started, or another still running: nothing handed over.
     host2.program = [](const AddOnCommand&) { return AddOnEnd{AddOnEnd::How::notstarted, 0, ""}; };
@@ -214,6 +231,24 @@ TEST_F(Launch, OutputIsReadWithinBounds)
     EXPECT_EQ(registry->LaunchAddOn(&data), 0);
     EXPECT_EQ(registry->output.length(), 0);
     EXPECT_TRUE(asked("message", "The output of the external program (1001 bytes) is larger than 1000 bytes: it was not read."));
+    // The log is bounded in bytes too: one endless line is not read whole.
+    host2.program = [](const AddOnCommand& c) {
+        std::ofstream(c.output) << std::string(5000, 'y');
+        return AddOnEnd{AddOnEnd::How::ended, 0, ""};
+    };
+    EXPECT_EQ(registry->LaunchAddOn(&log), 0);
+    EXPECT_EQ(registry->output.length(), 1000);
+    EXPECT_TRUE(logged("The output of the external program is cut at 1000 bytes: 4000 bytes left out.\n")) << host.log;
+    // At the size the help names: a data set over 256 MB (a sparse file here) is not used.
+    registry->outputlimit = size_t(256) << 20;
+    host2.program = [](const AddOnCommand& c) {
+        std::ofstream(c.output) << "x";
+        std::filesystem::resize_file(c.output, uintmax_t(300) << 20);
+        return AddOnEnd{AddOnEnd::How::ended, 0, ""};
+    };
+    EXPECT_EQ(registry->LaunchAddOn(&data), 0);
+    EXPECT_EQ(registry->output.length(), 0);
+    EXPECT_TRUE(asked("message", "is larger than 256 MB: it was not read."));
 }
 
 TEST_F(Launch, AProgramWithoutOutputIsNotAwaited)

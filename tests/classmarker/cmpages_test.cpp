@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <memory>
+#include <regex>
 #include <sstream>
 
 namespace {
@@ -218,6 +219,57 @@ TEST_F(CMPagesTest, ACutProjectChangesNoPage)
     EXPECT_EQ(after.page(1).nbrmarks, 0);
     EXPECT_EQ(after.names, std::vector<std::string>{"kept"});
     EXPECT_EQ(after.curnbroftab, 1);
+}
+
+// Numbers that are no finite value, and arrays a reader would take in part,
+// are refused as damage like any array out of range: nothing is taken, and
+// nothing unusable is written back on the next save.
+TEST_F(CMPagesTest, ANonFiniteOrDoubledValueIsRefused)
+{
+    DataPages before(&inst);
+    fill(before);
+    const std::string file = path("p.ksp");
+    ASSERT_EQ(before.SaveProject(file.c_str()), 1);
+    const std::string good = slurp(file);
+    const std::string aside = "  <array Tab1novarianceaside size=4>\n0=0\n1=nan\n2=0\n3=0\n"
+                              "  </array Tab1novarianceaside>\n";
+    const struct {
+        const char* what;
+        const char* pattern;
+        std::string to;
+        const char* error;
+    } cases[] = {
+        {"signal-to-noise nan", "(Tab1marks size=2>\n0=(-?[0-9]+ ){5})[^ ]+", "$1nan", "marker 0 has no finite"},
+        {"signal-to-noise -inf", "(Tab1marks size=2>\n0=(-?[0-9]+ ){5})[^ ]+", "$1-inf", "marker 0 has no finite"},
+        {"validation nan", "(Tab1validationval size=4>\n0=)[^\n]+", "$1nan", "Tab1validationval member 0"},
+        // $01: group 1, then the digits.
+        {"validation beyond double", "(Tab1validationval size=4>\n0=)[^\n]+", "$011e999",
+         "Tab1validationval member 0"},
+        {"marker row nan", "(Tab1marksdata size=2>\n0=)[^ ]+", "$1nan", "Tab1marksdata member 0"},
+        {"grminval nan", "grminval=[^\n]+", "grminval=nan", "grminval or grmaxval is not a finite number"},
+        {"grmaxval inf", "grmaxval=[^\n]+", "grmaxval=inf", "grminval or grmaxval is not a finite number"},
+        {"set aside nan", "(  </array Tab1ispersonvisible>\n)", "$1" + aside, "Tab1novarianceaside member 1 is not"},
+        {"negative size", "(  </array Tab1ispersonvisible>\n)",
+         "$1  <array Tab1novarianceaside size=-4>\n0=0\n1=0\n2=0\n3=0\n  </array Tab1novarianceaside>\n",
+         "the array Tab1novarianceaside has no usable size"},
+        {"array twice", "(  <array Tab1validationval size=4>\n(.*\n)*?  </array Tab1validationval>\n)", "$1$1",
+         "the array Tab1validationval is given twice"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string text = std::regex_replace(good, std::regex(c.pattern), c.to,
+                                                    std::regex_constants::format_first_only);
+        ASSERT_NE(text, good);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+        host.log.clear();
+        DataPages after(&inst);
+        after.names = {"kept"};
+        EXPECT_EQ(after.LoadKSP(file.c_str()), 1);
+        EXPECT_EQ(after.page(1).takes, 0);
+        EXPECT_EQ(after.names, std::vector<std::string>{"kept"});
+        EXPECT_NE(host.log.find("*** Error : "), std::string::npos) << host.log;
+        EXPECT_NE(host.log.find(c.error), std::string::npos) << host.log;
+    }
 }
 
 } // namespace

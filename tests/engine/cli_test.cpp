@@ -15,6 +15,7 @@
 #include <spawn.h>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -121,6 +122,12 @@ protected:
     }
 
     void interrupt() { kill(pid, SIGINT); }
+    // Only to the process while it runs: pid -1 would name every process.
+    void sendsignal(int sig)
+    {
+        if (pid > 0)
+            kill(pid, sig);
+    }
 
     int finish()
     {
@@ -555,6 +562,67 @@ TEST_F(CommandLine, ASecondInterruptQuitsCleanly)
     interrupt();
     const int status = finish();
     EXPECT_TRUE(status == 130 || status == 0) << status << err;
+    EXPECT_EQ(temporaries(), 0);
+}
+
+// TERM and HUP end the program as a second interrupt does: the files it had
+// not finished are taken away, the old ones stay, and the status is 130.
+TEST_F(CommandLine, TermAndHupQuitCleanly)
+{
+    for (const int sig : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(sig));
+        writefile(dir / "run.log", "good log\n");
+        writefile(dir / "proj.ksg", "good project\n");
+        start("-p8 -a100000 -r3 --clusters 25 --random --log run.log --save-ksg proj.ksg");
+        ASSERT_TRUE(waitfor(" age     2 "));
+        sendsignal(sig);
+        EXPECT_EQ(finish(), 130) << err;
+        EXPECT_NE(err.find(sig == SIGHUP ? "kestrivale-engine: hung up\n" : "kestrivale-engine: terminated\n"),
+                  std::string::npos)
+            << err;
+        EXPECT_EQ(slurp(dir / "run.log"), "good log\n");
+        EXPECT_EQ(slurp(dir / "proj.ksg"), "good project\n");
+        EXPECT_EQ(temporaries(), 0);
+    }
+    // Whenever it comes during a merge (its output written at the end), the
+    // output is the old one or the whole new one, and nothing is left beside it.
+    const std::string a = generated(20000, 20);
+    fs::rename(a, dir / "a.csv");
+    const std::string b = generated(20000, 20);
+    int cut = 0;
+    for (const int sig : {SIGTERM, SIGHUP})
+        for (const int ms : {30, 150, 400, 900, 1600}) {
+            SCOPED_TRACE(std::to_string(sig) + " after " + std::to_string(ms) + " ms");
+            writefile(dir / "merged.csv", "good\n");
+            start("--merge a.csv --merge " + b + " --save-merged merged.csv");
+            ASSERT_TRUE(waitfor("Kestrivale engine\n"));
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+            sendsignal(sig);
+            const int status = finish();
+            EXPECT_TRUE(status == 130 || status == 0) << status << err;
+            cut += status == 130;
+            const std::string merged = slurp(dir / "merged.csv");
+            EXPECT_TRUE(status == 130 ? merged == "good\n" : merged.size() > 20000u) << merged.size();
+            EXPECT_EQ(temporaries(), 0);
+        }
+    EXPECT_GT(cut, 0);
+}
+
+// An output grown past the file-size limit (ulimit -f) fails its write: the
+// run ends with status 1 and its reason, the old file kept, no temporary left.
+TEST_F(CommandLine, TheFileSizeLimitFailsTheWriteCleanly)
+{
+    writefile(dir / "proj.ksg", "good project\n");
+    struct rlimit was;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &was), 0);
+    struct rlimit small = was;
+    small.rlim_cur = 64 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    start("-p4 -a2 -r1 --clusters 5 --random --save-ksg proj.ksg");
+    setrlimit(RLIMIT_FSIZE, &was);
+    EXPECT_EQ(finish(), 1) << err;
+    EXPECT_NE(err.find("the clustering project could not be saved"), std::string::npos) << err;
+    EXPECT_EQ(slurp(dir / "proj.ksg"), "good project\n");
     EXPECT_EQ(temporaries(), 0);
 }
 

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -186,6 +187,62 @@ TEST(SafeFile, AnInPlaceCopyCutShortPutsTheOldTextBack)
     ASSERT_TRUE(writefileatomically(two.c_str(), text.data(), text.size()));
     EXPECT_EQ(content(one), text);
     EXPECT_EQ(dir.files(), 2);
+}
+
+// A process killed while it rewrites a hard-linked file in place leaves the
+// file visibly cut (the start of the new text, none of the old after it) and
+// the old text beside it, which interruptedrewrite() names.
+TEST(SafeFile, AKillDuringAnInPlaceRewriteLeavesACutFileAndTheOldText)
+{
+    TempDir dir;
+    const std::string one = dir.path + "/one.txt", two = dir.path + "/two.txt";
+    const std::string old(16 << 20, 'o'), text(12 << 20, 'n');
+    ASSERT_TRUE(writefileatomically(one.c_str(), old.data(), old.size()));
+    ASSERT_EQ(::link(one.c_str(), two.c_str()), 0);
+    EXPECT_EQ(interruptedrewrite(two), "");
+    std::string left;
+    bool cut = false;
+    for (int attempt = 0; attempt < 50 && !cut; ++attempt) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // Slow beside the watcher, so that the kill can land during the copy.
+            (void)!nice(19);
+            writefileatomically(two.c_str(), text.data(), text.size());
+            _exit(0);
+        }
+        // Killed once the old text is kept beside it: the copy into the file follows.
+        struct stat st;
+        int status = 0;
+        for (;;) {
+            const std::string side = interruptedrewrite(two);
+            if (!side.empty() && stat(side.c_str(), &st) == 0 && st.st_size == off_t(old.size())) {
+                kill(child, SIGKILL);
+                waitpid(child, &status, 0);
+                break;
+            }
+            if (waitpid(child, &status, WNOHANG) == child)
+                break;
+        }
+        left = content(one);
+        // Killed while the copy went on: that is the case to look at.
+        cut = WIFSIGNALED(status) && left != old && left != text;
+        if (cut)
+            break;
+        // Too early or too late: start again from the old text.
+        if (const std::string side = interruptedrewrite(two); !side.empty())
+            unlink(side.c_str());
+        ASSERT_TRUE(writefileatomically(two.c_str(), old.data(), old.size()));
+    }
+    if (!cut)
+        GTEST_SKIP() << "no kill landed while the copy went on";
+    EXPECT_LT(left.size(), text.size());
+    EXPECT_EQ(left.find('o'), std::string::npos) << "old text after the new";
+    const std::string side = interruptedrewrite(two);
+    ASSERT_NE(side, "");
+    EXPECT_EQ(side.rfind(dir.path + "/two.txt.old", 0), 0u) << side;
+    EXPECT_EQ(content(side), old);
+    EXPECT_EQ(interruptedrewrite(one), "");  // another name's copy is not this one's
 }
 
 // A pipe or a device is written through and stays what it was.

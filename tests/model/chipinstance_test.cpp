@@ -5,6 +5,7 @@
 #include "model/distance/g2obuff.h"
 
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -44,6 +45,24 @@ TEST_F(Instance, ReadFailureIsReported)
     EXPECT_EQ(readinstance((dir / "none.csv").string().c_str()), 0);
     EXPECT_TRUE(asked("message", "Can't open "));
     EXPECT_FALSE(asked("message", "Invalid data format."));
+}
+
+// A data file with the copy an in-place rewrite stopped midway left beside
+// it may be cut short: it is not read, and the message names the copy.
+TEST_F(Instance, AFileWhoseRewriteWasStoppedIsNotRead)
+{
+    load(clustereddata(10, 3, 2, 1), 2);
+    const std::string text = clustereddata(12, 3, 2, 2);
+    const std::string data = writefile("cut.csv", text);
+    const std::string side = writefile("cut.csv.oldAb12Cd", text + text);
+    host.asked.clear();
+    EXPECT_EQ(readinstance(data.c_str()), 0);
+    EXPECT_TRUE(asked("message", data + " may be cut short: a rewrite of it was stopped, and " + side +
+                                     " holds its former text.")) << host.log;
+    EXPECT_EQ(inst().NBROBJ, 10u);  // the loaded data stay
+    // Once the copy is dealt with, the file reads again.
+    std::filesystem::remove(side);
+    EXPECT_NE(readinstance(data.c_str()), 0);
 }
 
 // Cancel or Back in the run parameters ends the opening without a word.
@@ -140,6 +159,31 @@ TEST_F(Instance, PlainFileForgetsTheReferenceOptimum)
 }
 
 class ThreadBuffers : public ClusterTest {};
+
+// Short memory while the population is rebuilt for another number of
+// clusters: whichever member's tables fail, the rebuild says so and is
+// refused, and the failure is noted as memory running out.
+TEST_F(ThreadBuffers, ARebuildShortOfMemoryIsRefused)
+{
+    load(clustereddata(30, 3, 3, 1), 3);
+    bool refused = false;
+    for (long step = 1; step < 200; ++step) {
+        SCOPED_TRACE(step);
+        kv_memoryranout = false;
+        uint32_t n = 4;
+        kv_failalloc_countdown = step;
+        const bool rebuilt = pop()->createnewpop(&n, 1, 0);
+        const bool failedhere = kv_failalloc_countdown == 0;
+        kv_failalloc_countdown = 0;
+        if (!failedhere)
+            break;
+        EXPECT_FALSE(rebuilt);
+        EXPECT_TRUE(kv_memoryranout);
+        refused = true;
+    }
+    EXPECT_TRUE(refused);
+    kv_memoryranout = false;
+}
 
 TEST_F(ThreadBuffers, AFailedAllocationNamesTheBufferAndReleasesLater)
 {

@@ -104,6 +104,8 @@ TEST_F(Project, DamagedProjectsChangeNothing)
         {"group beyond", "\n5=5 ", "\n5=5 4000\n5=5 ", "Unable to open Project"},
         {"short table", "<IndiCluster2>\n  <array IndiCluster2table size=40>", "<IndiCluster2>\n  <array IndiCluster2table size=41>",
          "Unable to open Project"},
+        {"huge table size", "<IndiCluster2>\n  <array IndiCluster2table size=40>",
+         "<IndiCluster2>\n  <array IndiCluster2table size=2147483647>", "Unable to open Project"},
     };
     // What the project would change.
     inst().selectedgene = 3;
@@ -122,6 +124,15 @@ TEST_F(Project, DamagedProjectsChangeNothing)
         EXPECT_EQ(labels(member(2)), part);
         EXPECT_EQ(pop()->generation, generation);
     }
+    // The bad count is the one named.
+    EXPECT_NE(host.log.find("is damaged: its size is 2147483647, the data hold 40 objects."), std::string::npos)
+        << host.log;
+    // Opened as data, a run parameter out of its range ends the read: the run
+    // would otherwise go on with the parameter file's distance.
+    const std::string unusable = writefile("distance.ksg", damaged(good, "disttype=0\n", "disttype=99\n"));
+    host.asked.clear();
+    EXPECT_FALSE(reopen(unusable));
+    EXPECT_TRUE(asked("message", "Unable to open Project"));
     // Opened as data, the population-size refusal ends the read.
     const std::string path = writefile("other.ksg", good);
     ASSERT_FALSE(reopen(path, {"-p5", "-a4"}));
@@ -207,23 +218,27 @@ TEST_F(Project, MissingRunParameters)
 {
     ASSERT_NO_FATAL_FAILURE(run(awkwarddata(40, 7)));
     const std::string good = slurp(save());
+    // Missing keys fall back on the parameter file (1); a value out of its
+    // range is damage (2), which the reader refuses.
     const struct {
         const char* what;
         std::string from, to;
-    } cases[] = {{"no clusters", "nbrofkmeans=3\n", ""},
-                 {"clusters out of range", "nbrofkmeans=3\n", "nbrofkmeans=0\n"},
-                 {"one cluster", "nbrofkmeans=3\n", "nbrofkmeans=1\n"},
-                 {"more clusters than a run can seek", "nbrofkmeans=3\n", "nbrofkmeans=129\n"},
-                 {"distance out of range", "disttype=0\n", "disttype=3\n"},
-                 {"no section", "<BHGGAParam>", "<BHGGAParamX>"}};
+        int status;
+    } cases[] = {{"no clusters", "nbrofkmeans=3\n", "", 1},
+                 {"clusters out of range", "nbrofkmeans=3\n", "nbrofkmeans=0\n", 2},
+                 {"one cluster", "nbrofkmeans=3\n", "nbrofkmeans=1\n", 2},
+                 {"more clusters than a run can seek", "nbrofkmeans=3\n", "nbrofkmeans=129\n", 2},
+                 {"distance out of range", "disttype=0\n", "disttype=3\n", 2},
+                 {"distance far out of range", "disttype=0\n", "disttype=99\n", 2},
+                 {"no section", "<BHGGAParam>", "<BHGGAParamX>", 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string path = writefile("params.ksg", damaged(good, c.from, c.to));
         nbrofkmeans = 9;
         disttype = 1;
         host.asked.clear();
-        EXPECT_EQ(inst().loadKSGParam(path.c_str()), 1);
-        EXPECT_TRUE(asked("message", "Missing run parameters"));
+        EXPECT_EQ(inst().loadKSGParam(path.c_str()), c.status);
+        EXPECT_TRUE(asked("message", c.status == 1 ? "Missing run parameters" : "Unable to open Project"));
         EXPECT_EQ(nbrofkmeans, 9u);
         EXPECT_EQ(disttype, 1);
     }

@@ -1,8 +1,10 @@
 // The shell's Qt windows (offscreen): controls found by object name, pressed
 // as a user would, and the painted tables checked on their pixels.
+#include "engine/report.h"
 #include "platform/dialogs.h"
 #include "platform/eventloop.h"
 #include "support/guiapp.h"
+#include "support/testhost.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +21,7 @@
 #include <QDropEvent>
 #include <QUrl>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -99,6 +102,27 @@ TEST(ShellWindows, QuestionsAndPromptsAnswerAsPressed)
     EXPECT_TRUE(d.yesNo("Sure?", ""));
     whenshown([](QDialog* box) { press(box, "YNKO"); });
     EXPECT_FALSE(d.yesNo("Sure?", ""));
+    // Return answers Yes, but No for a question whose safe answer is No.
+    struct DialogHost : ScopedTestHost {
+        int ShowYesNo(const char* text, const char* help) override
+        {
+            return kvp::systemDialogs().yesNo(text, help ? help : "");
+        }
+    } windows;
+    for (const bool safeno : {false, true}) {
+        bool yesdefault = safeno, nodefault = !safeno;  // wrong until the window is seen
+        whenshown([&](QDialog* box) {
+            yesdefault = child<QPushButton>(box, "YNOK")->isDefault();
+            nodefault = child<QPushButton>(box, "YNKO")->isDefault();
+            box->reject();
+        });
+        if (safeno)
+            yesnodefaultno("Use it anyway?");
+        else
+            yesno(0, "Go on?");
+        EXPECT_EQ(yesdefault, !safeno);
+        EXPECT_EQ(nodefault, safeno);
+    }
 
     // Cancel: empty and cancelled; OK on an empty field: empty, not cancelled.
     std::string text = "old";
