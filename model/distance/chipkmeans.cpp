@@ -733,17 +733,20 @@ static void gappass(chipindi& x, boundsearch& w, objdisttype2* rec, bool fresh, 
     const columngaps gaps = gapsof(workcolumns(x.wrkdata, &stride));
     if (!gaps.count)
         return;
+    // The clusters with a line of their own values have them already.
     const uint32_t k = x.nbrgroups;
     thread_local std::vector<float> values;
-    values.resize(size_t(k) * gaps.count);
-    w.means.resize(k);
-    w.outs.resize(k);
-    for (uint32_t p = 0; p < k; ++p) {
-        w.means[p] = x.infoof(w.src[p].group).mean.mean;
-        w.outs[p] = values.data() + size_t(p) * gaps.count;
-    }
-    for (uint32_t p0 = 0; p0 < k; p0 += 16)
-        getdistlines(w.outs.data() + p0, w.means.data() + p0, std::min<uint32_t>(16, k - p0), gaps.rows, gaps.count,
+    w.means.clear();
+    for (uint32_t p = 0; p < k; ++p)
+        if (!w.src[p].exact)
+            w.means.push_back(x.infoof(w.src[p].group).mean.mean);
+    const uint32_t m = uint32_t(w.means.size());
+    values.resize(size_t(m) * gaps.count);
+    w.outs.resize(m);
+    for (uint32_t i = 0; i < m; ++i)
+        w.outs[i] = values.data() + size_t(i) * gaps.count;
+    for (uint32_t p0 = 0; p0 < m; p0 += 16)
+        getdistlines(w.outs.data() + p0, w.means.data() + p0, std::min<uint32_t>(16, m - p0), gaps.rows, gaps.count,
                      gaps.columns, gaps.stride);
     for (uint32_t i = 0; i < gaps.count; ++i) {
         const uint32_t o = gaps.genes[i];
@@ -751,11 +754,12 @@ static void gappass(chipindi& x, boundsearch& w, objdisttype2* rec, bool fresh, 
             rec[o].dist = start;
             rec[o].grp = x.objgroup[o];
         }
-        for (uint32_t p = 0; p < k; ++p) {
-            const double v = w.outs[p][i];
+        for (uint32_t p = 0, c = 0; p < k; ++p) {
+            const boundsource& s = w.src[p];
+            const double v = s.exact ? double(s.values[o]) : double(w.outs[c++][i]);
             if (v < rec[o].dist) {
                 rec[o].dist = v;
-                rec[o].grp = w.src[p].group;
+                rec[o].grp = s.group;
             }
         }
         if (rec[o].grp != x.objgroup[o])
