@@ -161,6 +161,12 @@ bool population::runtogether()
     const uint32_t slots = std::min(n, workthreads());
     if (n < 2 || needed > batchcopies || slots > maxslots)
         return false;
+    // The copies the phase takes, sized for the instance the first time.
+    for (; copiesmade < needed; ++copiesmade) {
+        individual* copy = indis[copybase + copiesmade];
+        if (!copy->setinstancedescription(inst) || !copy->postprepareinstance(inst))
+            return false;
+    }
 
     // A thread-data record per slot, made once and kept.
     if (nbrslavethreaddata < slots) {

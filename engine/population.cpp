@@ -397,6 +397,7 @@ bool population::createnewpop(void* data, unsigned n, char)
         x->valid = false;
         x->eval(0xFF);
     }
+    copiesmade = batchcopies;
     if (!indis[0]->finishcreatenewpop(data, n))
         return false;
     bestcopy->postprepareinstance(inst);

@@ -297,6 +297,9 @@ public:
     // at indis[copybase].
     uint32_t maxslots = 0;
     uint32_t copybase = 0, batchcopies = 0;
+    // The copies sized for the current instance, from copybase on: each is
+    // sized the first time a phase needs it (0 after each instance is given).
+    uint32_t copiesmade = 0;
     struct jobbatch;
     jobbatch* batch = nullptr;
     // Jobs run again because a solution they called new was an earlier

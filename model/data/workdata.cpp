@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 float** instwrkdata = nullptr;
 float** instwrkdata4mean = nullptr;
@@ -27,6 +28,14 @@ struct columncopy {
     float* columns = nullptr;
     uint32_t stride = 0;
     float* const* source = nullptr;
+    std::vector<uint32_t> gaps;   // the genes that miss a value
+    std::vector<float*> gaprows;  // their profiles
+    columncopy* gapcopy = nullptr;  // and their column copy
+
+    columncopy() = default;
+    columncopy(const columncopy&) = delete;
+    columncopy& operator=(const columncopy&) = delete;
+    ~columncopy() { drop(); }
 
     void drop()
     {
@@ -34,6 +43,10 @@ struct columncopy {
         columns = nullptr;
         source = nullptr;
         stride = 0;
+        gaps.clear();
+        gaprows.clear();
+        delete gapcopy;
+        gapcopy = nullptr;
     }
 
     void make(float* const* rows, uint32_t genes)
@@ -72,6 +85,15 @@ struct columncopy {
         columns = c;
         stride = COLUMNPANEL;
         source = rows;
+        for (uint32_t o = 0; o < genes; ++o)
+            if (std::find(rows[o], rows[o] + d, MISSINGVALUE) != rows[o] + d) {
+                gaps.push_back(o);
+                gaprows.push_back(rows[o]);
+            }
+        if (!gaps.empty() && gaps.size() < genes) {
+            gapcopy = new columncopy;
+            gapcopy->make(gaprows.data(), uint32_t(gaprows.size()));
+        }
     }
 };
 
@@ -165,6 +187,20 @@ const float* workcolumns(float* const* profiles, uint32_t* stride)
             return c->columns;
         }
     return nullptr;
+}
+
+columngaps gapsof(const float* columns)
+{
+    for (const columncopy* c : {&working, &auxiliary})
+        if (columns && c->columns == columns) {
+            columngaps g{c->gaps.data(), uint32_t(c->gaps.size()), true, c->gaprows.data()};
+            if (c->gapcopy && c->gapcopy->columns) {
+                g.columns = c->gapcopy->columns;
+                g.stride = c->gapcopy->stride;
+            }
+            return g;
+        }
+    return {};
 }
 
 void setauxcolumns(float* const* profiles, uint32_t genes)

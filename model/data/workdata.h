@@ -59,6 +59,18 @@ void freeglobalmean();
 // The column copy of `profiles` when it was made from that table, with its
 // panels' width in `stride` (see columnrun), else null.
 const float* workcolumns(float* const* profiles, uint32_t* stride);
+// The genes of a column copy's table that miss a value, in gene order,
+// with their own profiles and column copy (the same layout, their genes
+// alone); `known` false for a pointer that is no column copy.
+struct columngaps {
+    const uint32_t* genes = nullptr;
+    uint32_t count = 0;
+    bool known = false;
+    float* const* rows = nullptr;
+    const float* columns = nullptr;
+    uint32_t stride = 0;
+};
+columngaps gapsof(const float* columns);
 // Makes the column copy of a second table (the mixture's auxiliary
 // profiles), or drops it (null).
 void setauxcolumns(float* const* profiles, uint32_t genes);

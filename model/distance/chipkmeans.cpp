@@ -85,6 +85,9 @@ KV_WIDEVECTORS void nearestof(objdisttype2* rec, size_t b, size_t e, const float
 typedef float eightfloats __attribute__((vector_size(32)));
 typedef int eightints __attribute__((vector_size(32)));
 
+// The mark of a gene that misses a value (see profilenorms).
+constexpr uint8_t GAPS = 2;
+
 constexpr double PI = 3.141592653589793;
 
 // Where a cluster's values come from, and how far its own may lie from them.
@@ -238,8 +241,10 @@ inline void uppereight(const fastbound& f, const eightfloats& v, eightfloats& h)
 // smallest lower bound of the others in lowother[i]). open[i] is set for a
 // gene left to the exact rules, with that smallest upper bound in high[i].
 // The scans start from (start, own cluster) when fresh, else from the
-// records. Genes marked in `irregular` are always left open. The records
-// are not written.
+// records. Genes marked in `irregular` are always left open; those marked
+// GAPS (a missing value: no bound holds for them) are not counted in
+// `needs`, as their values come from their own pass. The records are not
+// written.
 template <bool ANGULAR>
 KV_WIDEVECTORS void settleeight(const boundsource* src, const fastbound* fb, uint32_t k, objdisttype2* rec,
                                 size_t o, bool* open, float* high, float* lowother, uint32_t* winner, bool fresh,
@@ -270,11 +275,14 @@ KV_WIDEVECTORS void settleeight(const boundsource* src, const fastbound* fb, uin
         others = cand ? others : (l < others ? l : others);
     }
     eightints settled = (count == 1) & ~nan;
+    eightints gaps = {};
     if (irregular) {
         uint64_t marks;
         memcpy(&marks, irregular + o, sizeof marks);
-        for (int i = 0; i < 8; ++i)
+        for (int i = 0; i < 8; ++i) {
             settled[i] &= -int((marks >> (8 * i) & 0xFF) == 0);
+            gaps[i] = -int((marks >> (8 * i) & 0xFF) == GAPS);
+        }
     }
     eightints left = {};
     for (int i = 0; i < 8; ++i) {
@@ -302,7 +310,7 @@ KV_WIDEVECTORS void settleeight(const boundsource* src, const fastbound* fb, uin
         lowereight<ANGULAR>(fb[p], v, l);
         const eightints cand = ~(l > minhigh) & left;
         if (!fb[p].exact)
-            needs[p] -= cand;
+            needs[p] -= cand & ~gaps;
         if (p < 64)
             for (int j = 0; j < nl; ++j)
                 cands[lanes[j]] |= uint64_t(cand[lanes[j]] & 1) << p;
@@ -343,7 +351,7 @@ struct boundsearch {
     std::vector<uint32_t> partneeds;  // per part and cluster: open genes needing its values
     std::vector<size_t> partpairs;    // per part: values computed
     std::vector<opengene> open;
-    std::vector<uint32_t> movers, settledmovers, needs, claimed;
+    std::vector<uint32_t> movers, settledmovers, gapmovers, needs, claimed;
     std::vector<const float*> means;
     std::vector<float*> outs;
     std::vector<int32_t> hints;  // per group number, the reference slot it last drew on
@@ -351,7 +359,12 @@ struct boundsearch {
 };
 
 // Under a correlation distance the profiles have unit length up to
-// rounding: how far, and which do not (a profile of zeros), per data set.
+// rounding: how far, and which do not (a profile of zeros, marked 1), per
+// data set; and the genes that miss a value (GAPS), whose values are no
+// angle in the space of the means' (only the measures they have count).
+// Under the Euclidean distance such a gene needs no mark: its distances
+// are those of the measures it has, and the triangle inequality holds in
+// that subspace, within the movement of the whole means.
 struct profilenorms {
     uint64_t key = 0;
     double deviation = 0.0;         // largest | |x| - 1 | of the others
@@ -378,6 +391,11 @@ const profilenorms& norms(const chipindi& x, uint64_t key)
     n.deviation = 0.0;
     n.irregular.assign(size_t(x.nbrobj) + 8, 0);
     for (uint32_t o = 0; o < x.nbrobj; ++o) {
+        const float* v = x.wrkdata[o];
+        if (!nounknownvalues && std::find(v, v + nbrmeasures, MISSINGVALUE) != v + nbrmeasures) {
+            n.irregular[o] = GAPS;
+            continue;
+        }
         const double dev = std::fabs(lengthof(x.wrkdata[o], nbrmeasures) - 1.0) * (1.0 + 1e-12) + 1e-15;
         if (dev > UNITSLACK)
             n.irregular[o] = 1;
@@ -604,7 +622,9 @@ KV_WIDEVECTORS void settlepart(boundsearch& w, genestate& st, const chipindi& x,
                     rec[o].dist = start;
                     rec[o].grp = x.objgroup[o];
                 }
-                open.push_back({o, double(high[l]), cands[l], double(low[l])});
+                // A gene that misses a value has its own pass (gappass).
+                if (!irregular || irregular[o] != GAPS)
+                    open.push_back({o, double(high[l]), cands[l], double(low[l])});
             } else if (!fresh || winner[l] != x.objgroup[o]) {
                 rec[o].dist = high[l];
                 rec[o].grp = winner[l];
@@ -619,6 +639,8 @@ KV_WIDEVECTORS void settlepart(boundsearch& w, genestate& st, const chipindi& x,
     // The last few genes go to the exact rules.
     for (; i < e; ++i) {
         const uint32_t o = uint32_t(i);
+        if (irregular && irregular[o] == GAPS)
+            continue;
         if (fresh) {
             rec[o].dist = start;
             rec[o].grp = x.objgroup[o];
@@ -655,6 +677,16 @@ static bool boundsusable(chipindi& x, distanceerror* err, uint64_t* key)
     *err = distanceerrors();
     if (err->kind == distanceerror::NONE)
         return false;
+    // Under a correlation the genes that miss a value come from their own
+    // column copy; a mean that misses one bounds nothing: full lines.
+    uint32_t stride = 0;
+    if (!nounknownvalues && NORMALIZEDATA && !gapsof(workcolumns(x.wrkdata, &stride)).known)
+        return false;
+    for (uint32_t p = 0; !nounknownvalues && p < x.nbrgroups; ++p) {
+        const float* m = x.infoof(x.conttab[p].grpnumber).mean.mean;
+        if (std::find(m, m + nbrmeasures, MISSINGVALUE) != m + nbrmeasures)
+            return false;
+    }
     *key = G2Obuff::keyof(&x);
     return *key && x.nbrgroups <= MAXBOUNDCLUSTERS && c->refsusable(*key) && 2 * x.nbrgroups + 4 <= c->refactive;
 }
@@ -687,6 +719,52 @@ static bool fillsources(chipindi& x, boundsearch& w, const uint32_t* which, uint
     for (uint32_t i = 0; i < count; ++i)
         w.src[which[i]].setexact(w.outs[i], w.src[which[i]].group);
     return true;
+}
+
+// The genes that miss a value, which no bound holds: every cluster's value
+// over their own column copy, scanned in list order from the records as
+// the bounded pass starts them; those whose record then names another
+// cluster than their own into `movers`, in gene order.
+static void gappass(chipindi& x, boundsearch& w, objdisttype2* rec, bool fresh, double start,
+                    std::vector<uint32_t>& movers)
+{
+    movers.clear();
+    uint32_t stride = 0;
+    const columngaps gaps = gapsof(workcolumns(x.wrkdata, &stride));
+    if (!gaps.count)
+        return;
+    // The clusters with a line of their own values have them already.
+    const uint32_t k = x.nbrgroups;
+    thread_local std::vector<float> values;
+    w.means.clear();
+    for (uint32_t p = 0; p < k; ++p)
+        if (!w.src[p].exact)
+            w.means.push_back(x.infoof(w.src[p].group).mean.mean);
+    const uint32_t m = uint32_t(w.means.size());
+    values.resize(size_t(m) * gaps.count);
+    w.outs.resize(m);
+    for (uint32_t i = 0; i < m; ++i)
+        w.outs[i] = values.data() + size_t(i) * gaps.count;
+    for (uint32_t p0 = 0; p0 < m; p0 += 16)
+        getdistlines(w.outs.data() + p0, w.means.data() + p0, std::min<uint32_t>(16, m - p0), gaps.rows, gaps.count,
+                     gaps.columns, gaps.stride);
+    for (uint32_t i = 0; i < gaps.count; ++i) {
+        const uint32_t o = gaps.genes[i];
+        if (fresh) {
+            rec[o].dist = start;
+            rec[o].grp = x.objgroup[o];
+        }
+        for (uint32_t p = 0, c = 0; p < k; ++p) {
+            const boundsource& s = w.src[p];
+            const double v = s.exact ? double(s.values[o]) : double(w.outs[c++][i]);
+            if (v < rec[o].dist) {
+                rec[o].dist = v;
+                rec[o].grp = s.group;
+            }
+        }
+        if (rec[o].grp != x.objgroup[o])
+            movers.push_back(o);
+    }
 }
 
 // The closest cluster of every gene into its record, as a scan of the full
@@ -932,6 +1010,14 @@ static bool boundedpass(chipindi& x, objdisttype2* rec, bool fresh, double start
         }
     } else if (movers) {
         movers->assign(w.settledmovers.begin(), w.settledmovers.end());
+    }
+    if (angular && !nounknownvalues) {
+        gappass(x, w, rec, fresh, start, w.gapmovers);
+        if (movers && !w.gapmovers.empty()) {
+            w.movers.swap(*movers);
+            movers->resize(w.movers.size() + w.gapmovers.size());
+            std::merge(w.movers.begin(), w.movers.end(), w.gapmovers.begin(), w.gapmovers.end(), movers->begin());
+        }
     }
     cache.refendround();
     return true;

@@ -5,6 +5,7 @@
 #include "model/data/workdata.h"
 
 #include <algorithm>
+#include <vector>
 
 #include <cmath>
 #include <cstring>
@@ -371,6 +372,67 @@ void tiles(float* const* outs, const float* const* means, uint32_t lines, const 
 
 } // namespace
 
+namespace {
+
+// The lines with tests for missing values on every gene.
+void missinglines(float* const* outs, const float* const* means, uint32_t lines, const float* columns,
+                  uint32_t stride, uint32_t n)
+{
+    const uint32_t d = nbrmeasures ? nbrmeasures : 1;
+    const auto kernel = !NORMALIZEDATA ? distblock<EUCLIDMISSING> : distblock<CORRMISSING>;
+    const size_t blocks = std::max<size_t>(1, (size_t(1) << 16) / (size_t(d) * lines * BLOCK));
+    parallelparts(n, blocks * BLOCK, [&](size_t b, size_t e, size_t) {
+        for (uint32_t l0 = 0; l0 < lines; l0 += MAXLINES) {
+            const uint32_t nl = lines - l0 < MAXLINES ? lines - l0 : MAXLINES;
+            for (size_t o0 = b; o0 < e;) {
+                const uint32_t nb = runinpanel(stride, o0, e - o0 < BLOCK ? e - o0 : BLOCK);
+                kernel(outs + l0, means + l0, nl, columns, stride, uint32_t(o0), nb);
+                o0 += nb;
+            }
+        }
+    });
+}
+
+// The lines over the column copy without tests for missing values; then
+// the values of the genes that miss one (of `gaps`, below n) again, over
+// their own column copy with the tests.
+void plainlines(float* const* outs, const float* const* means, uint32_t lines, const float* columns, uint32_t stride,
+                uint32_t n, const columngaps& gaps)
+{
+    const uint32_t d = nbrmeasures ? nbrmeasures : 1;
+    // Blocks of genes shared out over the work threads: each block's
+    // entries are computed whole by one thread, so the split changes nothing.
+    const size_t blocks = std::max<size_t>(1, (size_t(1) << 16) / (size_t(d) * lines * BLOCK));
+    parallelparts(n, blocks * BLOCK, [&](size_t b, size_t e, size_t) {
+        for (size_t o0 = b; o0 < e;) {
+            const size_t o1 = o0 + runinpanel(stride, o0, e - o0);
+            if (NORMALIZEDATA)
+                tiles<CORR>(outs, means, lines, columns, stride, o0, o1);
+            else
+                tiles<EUCLID>(outs, means, lines, columns, stride, o0, o1);
+            o0 = o1;
+        }
+    });
+    const uint32_t count = uint32_t(std::lower_bound(gaps.genes, gaps.genes + gaps.count, n) - gaps.genes);
+    if (!count)
+        return;
+    std::vector<float> values(size_t(lines) * count);
+    std::vector<float*> into(lines);
+    for (uint32_t l = 0; l < lines; ++l)
+        into[l] = values.data() + size_t(l) * count;
+    if (gaps.columns)
+        missinglines(into.data(), means, lines, gaps.columns, gaps.stride, count);
+    else
+        for (uint32_t l = 0; l < lines; ++l)
+            for (uint32_t i = 0; i < count; ++i)
+                into[l][i] = distnocount(means[l], gaps.rows[i]);
+    for (uint32_t l = 0; l < lines; ++l)
+        for (uint32_t i = 0; i < count; ++i)
+            outs[l][gaps.genes[i]] = into[l][i];
+}
+
+} // namespace
+
 void getdistlines(float* const* outs, const float* const* means, uint32_t lines, float* const* profiles, uint32_t n,
                   const float* columns, uint32_t stride)
 {
@@ -388,32 +450,27 @@ void getdistlines(float* const* outs, const float* const* means, uint32_t lines,
         return;
     }
     nbrgetdist.store(nbrgetdist.load(std::memory_order_relaxed) + n * lines, std::memory_order_relaxed);
-    const auto kernel = !NORMALIZEDATA ? (nounknownvalues ? distblock<EUCLID> : distblock<EUCLIDMISSING>)
-                                       : (nounknownvalues ? distblock<CORR> : distblock<CORRMISSING>);
-    // Blocks of genes shared out over the work threads: each block's
-    // entries are computed whole by one thread, so the split changes nothing.
-    const size_t blocks = std::max<size_t>(1, (size_t(1) << 16) / (size_t(d) * lines * BLOCK));
-    parallelparts(n, blocks * BLOCK, [&](size_t b, size_t e, size_t) {
-        if (nounknownvalues) {
-            for (size_t o0 = b; o0 < e;) {
-                const size_t o1 = o0 + runinpanel(stride, o0, e - o0);
-                if (NORMALIZEDATA)
-                    tiles<CORR>(outs, means, lines, columns, stride, o0, o1);
-                else
-                    tiles<EUCLID>(outs, means, lines, columns, stride, o0, o1);
-                o0 = o1;
-            }
-            return;
-        }
-        for (uint32_t l0 = 0; l0 < lines; l0 += MAXLINES) {
-            const uint32_t nl = lines - l0 < MAXLINES ? lines - l0 : MAXLINES;
-            for (size_t o0 = b; o0 < e;) {
-                const uint32_t nb = runinpanel(stride, o0, e - o0 < BLOCK ? e - o0 : BLOCK);
-                kernel(outs + l0, means + l0, nl, columns, stride, uint32_t(o0), nb);
-                o0 += nb;
-            }
-        }
-    });
+    if (nounknownvalues) {
+        plainlines(outs, means, lines, columns, stride, n, {});
+        return;
+    }
+    // A missing value costs its tests only where it lies: lines of means
+    // that miss one take the kernel with tests for every gene; the others
+    // the plain one, then their genes that miss a value again with the tests
+    // (the same bits: over present values both kernels do the same sums).
+    const columngaps gaps = gapsof(columns);
+    std::vector<const float*> whole, gappy;
+    std::vector<float*> wholeouts, gappyouts;
+    for (uint32_t l = 0; l < lines; ++l) {
+        const bool complete = gaps.known && gaps.count < n &&
+                              std::find(means[l], means[l] + nbrmeasures, MISSINGVALUE) == means[l] + nbrmeasures;
+        (complete ? whole : gappy).push_back(means[l]);
+        (complete ? wholeouts : gappyouts).push_back(outs[l]);
+    }
+    if (!gappy.empty())
+        missinglines(gappyouts.data(), gappy.data(), uint32_t(gappy.size()), columns, stride, n);
+    if (!whole.empty())
+        plainlines(wholeouts.data(), whole.data(), uint32_t(whole.size()), columns, stride, n, gaps);
 }
 
 namespace {
@@ -479,7 +536,9 @@ void getdistpairsfrom(float* out, const float* const* means, const uint32_t* gen
 distanceerror distanceerrors()
 {
     distanceerror e;
-    if (!nounknownvalues || (NORMALIZEDATA && !arccosnow()))
+    // With missing values too: the bounded searches keep the genes that
+    // miss one out of their bounds.
+    if (NORMALIZEDATA && !arccosnow())
         return e;
     const double u = std::ldexp(1.0, -24), d = nbrmeasures;
     if (NORMALIZEDATA) {

@@ -1,5 +1,6 @@
 #include "engine/parallel.h"
 #include "model/data/dataset.h"
+#include "model/data/workdata.h"
 #include "model/distance/distance.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <latch>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -102,6 +104,71 @@ TEST(DistanceLines, CorrelationValuesAsOneByOne)
             ASSERT_EQ(line[o], one) << "dot product " << values[o] << (arccos ? " (arc cosine)" : " (linear)");
         }
     }
+    arccospearson = 1;
+    NORMALIZEDATA = 0;
+}
+
+// Lines over a column copy whose table misses values in a few genes: the
+// genes and means without one take the plain kernel, the others the tests;
+// every value is the one a pair alone gives, bit for bit, for every
+// distance, however the means and genes mix.
+TEST(DistanceLines, MissingValuesOnlyWhereTheyAre)
+{
+    constexpr uint32_t genes = 700, d = 11;
+    std::mt19937 rng(82);
+    std::normal_distribution<float> normal(0.0f, 1.0f);
+    std::vector<std::vector<float>> profiles(genes, std::vector<float>(d));
+    std::vector<float*> rows(genes);
+    for (uint32_t o = 0; o < genes; ++o) {
+        for (float& v : profiles[o])
+            v = normal(rng);
+        // A gene in ten misses a value, some of them two; one misses all
+        // but one.
+        if (o % 10 == 3)
+            profiles[o][o % d] = M;
+        if (o % 50 == 13)
+            profiles[o][(o + 4) % d] = M;
+        rows[o] = profiles[o].data();
+    }
+    for (uint32_t j = 1; j < d; ++j)
+        profiles[genes - 1][j] = M;
+    std::vector<std::vector<float>> means = {profiles[0], profiles[3], profiles[42], profiles[genes - 1], profiles[8]};
+    means[2][5] = M;
+    nbrmeasures = d;
+    nounknownvalues = 0;
+    setauxcolumns(rows.data(), genes);
+    uint32_t stride = 0;
+    const float* columns = workcolumns(rows.data(), &stride);
+    ASSERT_NE(columns, nullptr);
+    // The genes o % 10 == 3 (o % 50 == 13 among them) and the last one.
+    EXPECT_EQ(gapsof(columns).count, genes / 10 + 1);
+    struct form {
+        unsigned char normalize, arccos;
+    };
+    for (const form f : {form{0, 1}, form{1, 1}, form{1, 0}}) {
+        NORMALIZEDATA = f.normalize;
+        arccospearson = f.arccos;
+        std::vector<std::vector<float>> lines(means.size(), std::vector<float>(genes, -1.0f));
+        std::vector<float*> outs;
+        std::vector<const float*> from;
+        for (size_t l = 0; l < means.size(); ++l) {
+            outs.push_back(lines[l].data());
+            from.push_back(means[l].data());
+        }
+        getdistlines(outs.data(), from.data(), uint32_t(means.size()), rows.data(), genes, columns, stride);
+        for (size_t l = 0; l < means.size(); ++l)
+            for (uint32_t o = 0; o < genes; ++o) {
+                float one;
+                getdistbody(one, means[l].data(), rows[o]);
+                uint32_t a, b;
+                memcpy(&a, &lines[l][o], sizeof a);
+                memcpy(&b, &one, sizeof b);
+                ASSERT_EQ(a, b) << "mean " << l << ", gene " << o << ", normalised " << int(f.normalize)
+                                << ", arc cosine " << int(f.arccos);
+            }
+    }
+    setauxcolumns(nullptr, 0);
+    EXPECT_FALSE(gapsof(columns).known);
     arccospearson = 1;
     NORMALIZEDATA = 0;
 }

@@ -19,6 +19,7 @@ struct boundcase {
     std::string (*data)();
     uint32_t clusters;
     bool linear = false;  // the correlation distance taken as (1 - r) / 2
+    bool fewer = false;   // the bounds must spare distances
 };
 
 void PrintTo(const boundcase& c, std::ostream* os)
@@ -87,6 +88,39 @@ std::string missing()
     return clustereddata(500, 9, 5, 23, 1.2, 0.05);
 }
 
+// Cells blanked in a tenth of the genes only; with `wholemeasure`, every
+// gene of one centre also misses one measure, so that its cluster's mean
+// misses it too.
+std::string sparsegaps(bool wholemeasure)
+{
+    std::istringstream in(clustereddata(800, 10, 5, 41, 1.0));
+    std::string line, text;
+    std::getline(in, line);
+    text = line + "\n";
+    for (int n = 0; std::getline(in, line); ++n) {
+        std::vector<std::string> cells;
+        std::istringstream s(line);
+        for (std::string cell; std::getline(s, cell, ',');)
+            cells.push_back(cell);
+        if (n % 10 == 7)
+            cells[2 + n % 10] = cells[2 + (n / 10) % 10] = "";
+        if (wholemeasure && n % 5 == 0)
+            cells[4].clear();
+        for (size_t i = 0; i < cells.size(); ++i)
+            text += (i ? "," : "") + cells[i];
+        text += "\n";
+    }
+    return text;
+}
+std::string sparse()
+{
+    return sparsegaps(false);
+}
+std::string gappymean()
+{
+    return sparsegaps(true);
+}
+
 // What a series of operations leaves: the partition, the means' bytes and
 // the cost's bits after each, and the work monitor's lines (the k-means
 // iteration counts among them).
@@ -95,6 +129,7 @@ struct trace {
     std::vector<std::vector<uint8_t>> means;
     std::vector<uint64_t> costs;
     std::vector<std::string> work;
+    uint32_t distances = 0;
 };
 
 std::vector<std::string>* worklog = nullptr;
@@ -161,6 +196,7 @@ protected:
         x.acquirethreaddata();
         x.postcross(&donor, nullptr);
         record(t, x);
+        t.distances = nbrgetdist.load();
         worklog = nullptr;
         arccospearson = 1;
         ga_cleanup();
@@ -186,6 +222,8 @@ TEST_P(Bounds, SameClusteringsAsFullLines)
         EXPECT_EQ(bounded.costs[i], plain.costs[i]) << "after operation " << i;
     }
     EXPECT_EQ(bounded.work, plain.work);
+    if (GetParam().fewer)
+        EXPECT_LT(bounded.distances, plain.distances);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -198,7 +236,12 @@ INSTANTIATE_TEST_SUITE_P(
                       boundcase{"PearsonTies", "", ties, 5},
                       boundcase{"EuclideanAwkward", "PARdisttype Euclidean distance\n", awkward, 6},
                       boundcase{"PearsonAwkward", "", awkward, 6},
-                      boundcase{"EuclideanMissing", "PARdisttype Euclidean distance\n", missing, 5}),
+                      boundcase{"EuclideanMissing", "PARdisttype Euclidean distance\n", missing, 5},
+                      boundcase{"EuclideanSparseGaps", "PARdisttype Euclidean distance\n", sparse, 5, false, true},
+                      boundcase{"PearsonSparseGaps", "", sparse, 5, false, true},
+                      boundcase{"StandardCorrelationSparseGaps", "PARdisttype Correlation (standard)\n", sparse, 5,
+                                false, true},
+                      boundcase{"EuclideanGappyMean", "PARdisttype Euclidean distance\n", gappymean, 5}),
     [](const ::testing::TestParamInfo<boundcase>& info) { return std::string(info.param.name); });
 
 // ---- The kept lines -------------------------------------------------------------------

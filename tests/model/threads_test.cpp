@@ -43,6 +43,9 @@ struct runoutcome : runresult {
     uint32_t generation = 0;
     uint32_t runagain = 0;
     uint32_t foreignrecords = 0;
+    // The copies for jobs side by side sized once the data were loaded
+    // (counted and seen), and at the end.
+    uint32_t copiesatload = 0, unsizedatload = 0, copiesmade = 0, batchcopies = 0;
 };
 
 class SeededRuns : public ClusterTest {
@@ -64,6 +67,9 @@ protected:
         runoutcome r;
         if (HasFatalFailure())
             return r;
+        r.copiesatload = pop()->copiesmade;
+        for (uint32_t i = 0; i < pop()->batchcopies; ++i)
+            r.unsizedatload += static_cast<groupoide*>(pop()->indis[pop()->copybase + i])->nbrobj == 0;
         pop()->initpopulation();
         for (int g = 0; g < generations; ++g)
             pop()->onegeneration(1);
@@ -86,6 +92,8 @@ protected:
         r.generation = pop()->generation;
         r.runagain = pop()->jobsrunagain;
         r.foreignrecords = pop()->foreignrecords;
+        r.copiesmade = pop()->copiesmade;
+        r.batchcopies = pop()->batchcopies;
         ga_cleanup();
         deleteapplication();
         freedataset();
@@ -169,6 +177,12 @@ TEST_F(SeededRuns, JobsSideBySideGiveTheOneByOneRun)
             // does so on its own job's record, never on one another job
             // may hold, whatever the timing.
             EXPECT_EQ(many.foreignrecords, 0u) << c.name << threads;
+            // The copies are sized when a phase first takes them, not with
+            // the population.
+            EXPECT_EQ(many.copiesatload, 0u) << c.name << threads;
+            EXPECT_EQ(many.unsizedatload, many.batchcopies) << c.name << threads;
+            EXPECT_GT(many.copiesmade, 0u) << c.name << threads;
+            EXPECT_LE(many.copiesmade, many.batchcopies) << c.name << threads;
             runagain += many.runagain;
         }
     }
