@@ -251,18 +251,7 @@ void Installer::install()
             if (prefs.proxyaddress.size() < 4) {
                 log.append("* Proxy empty.\r");
             } else {
-                {
-                    std::lock_guard<std::mutex> lock(app.proxylock);
-                    app.proxyip = prefs.proxyaddress.substr(0, 127);
-                }
-                app.SaveProxyConf();
-                if (prefs.firewall) {
-                    {
-                        std::lock_guard<std::mutex> lock(app.proxylock);
-                        app.directconnection = prefs.firewall == 't' ? 0 : 1;
-                    }
-                    app.SaveProxyConf();
-                }
+                app.AdoptProxy(prefs.proxyaddress.substr(0, 127), !prefs.firewall ? -1 : prefs.firewall == 't' ? 0 : 1);
             }
         }
         if (!prefs.hasdatadirectory) {

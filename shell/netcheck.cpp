@@ -98,6 +98,23 @@ bool CVorstTextWin::SaveProxyConf()
     return false;
 }
 
+bool CVorstTextWin::AdoptProxy(const std::string& ip, int direct)
+{
+    bool written;
+    {
+        std::lock_guard<std::mutex> lock(proxylock);
+        proxyip = ip;
+        if (direct >= 0)
+            directconnection = char(direct);
+        const std::string text = writeproxyconf(proxyconf(*this));
+        const std::string path = configfile(kProxyFile);
+        written = makeconfigfolder() && writefileatomically(path.c_str(), text.data(), text.size());
+    }
+    if (!written)
+        ShowMessage("Could not save ini file.\rThe drive is probably locked.\r", nullptr);
+    return written;
+}
+
 // --- the update-check task ---
 
 int CVorstTextWin::PostCGIThread()

@@ -491,6 +491,10 @@ public:
     void OpenProxyConf();
     // Writes "Interconn.ini"; false (after a message) when it cannot be written.
     bool SaveProxyConf();
+    // Takes a proxy address (and, when direct >= 0, the direct-connection
+    // switch) and writes the file under one lock, so the update check's
+    // reading of the file never meets the change half made.
+    bool AdoptProxy(const std::string& ip, int direct);
     int PostCGIThread();
     // Posts a request to the update task: 1 quiet, 2 verbose.
     void PostCGIRequest(int code);
