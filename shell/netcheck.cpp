@@ -84,18 +84,29 @@ void CVorstTextWin::OpenProxyConf()
     proxyport = conf.proxyport;
 }
 
+namespace {
+
+// Writes the settings as they are; the caller holds the proxy lock, so the
+// update check's reading of the file never meets a change half made.
+bool writeproxyfile(const CVorstTextWin& app)
+{
+    const std::string text = writeproxyconf(proxyconf(app));
+    const std::string path = configfile(kProxyFile);
+    return makeconfigfolder() && writefileatomically(path.c_str(), text.data(), text.size());
+}
+
+} // namespace
+
 bool CVorstTextWin::SaveProxyConf()
 {
-    std::string text;
+    bool written;
     {
         std::lock_guard<std::mutex> lock(proxylock);
-        text = writeproxyconf(proxyconf(*this));
+        written = writeproxyfile(*this);
     }
-    const std::string path = configfile(kProxyFile);
-    if (makeconfigfolder() && writefileatomically(path.c_str(), text.data(), text.size()))
-        return true;
-    ShowMessage("Could not save ini file.\rThe drive is probably locked.\r", nullptr);
-    return false;
+    if (!written)
+        ShowMessage("Could not save ini file.\rThe drive is probably locked.\r", nullptr);
+    return written;
 }
 
 bool CVorstTextWin::AdoptProxy(const std::string& ip, int direct)
@@ -106,9 +117,7 @@ bool CVorstTextWin::AdoptProxy(const std::string& ip, int direct)
         proxyip = ip;
         if (direct >= 0)
             directconnection = char(direct);
-        const std::string text = writeproxyconf(proxyconf(*this));
-        const std::string path = configfile(kProxyFile);
-        written = makeconfigfolder() && writefileatomically(path.c_str(), text.data(), text.size());
+        written = writeproxyfile(*this);
     }
     if (!written)
         ShowMessage("Could not save ini file.\rThe drive is probably locked.\r", nullptr);
