@@ -4,7 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 # chromium: the browser checks of the published pages (they skip without it).
 scripts/setup.sh chromium
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTRIVALE_SANITIZE=ON >/dev/null
+# Test files batched into units: a build from scratch (CI) compiles the tests about three times faster.
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTRIVALE_SANITIZE=ON -DKESTRIVALE_UNITY_TESTS=ON >/dev/null
 cmake --build build-asan
 # intercept_tls_get_addr=0: the leak checker of g++ 12 misreads the thread-local blocks of
 # libraries Qt loads as plugins (image formats) and crashes at exit.

@@ -20,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Runs the program with the arguments (no shell); its exit status, or -1.
-int runprogram(const std::string& program, const std::vector<std::string>& args, int seconds)
+int runapp(const std::string& program, const std::vector<std::string>& args, int seconds)
 {
     const pid_t pid = fork();
     if (pid == 0) {
@@ -58,13 +58,13 @@ struct AppTest : ::testing::Test {
 TEST_F(AppTest, StartsShowsItsWindowAndQuitsWritingItsSettings)
 {
     const fs::path shot = dir / "main.png";
-    ASSERT_EQ(runprogram((dir / "kestrivale").string(), {"--screenshot", shot.string()}, 60), 0);
+    ASSERT_EQ(runapp((dir / "kestrivale").string(), {"--screenshot", shot.string()}, 60), 0);
     EXPECT_GT(fs::file_size(shot), 1000u);
     ASSERT_TRUE(fs::exists(config / "KestrivaleInterface.ini"));
     EXPECT_TRUE(fs::exists(config / "TextLog.txt"));
     EXPECT_FALSE(fs::exists(dir / "KestrivaleInterface.ini"));
     // A second start reads them back and still quits cleanly.
-    EXPECT_EQ(runprogram((dir / "kestrivale").string(), {"--screenshot", shot.string()}, 60), 0);
+    EXPECT_EQ(runapp((dir / "kestrivale").string(), {"--screenshot", shot.string()}, 60), 0);
     for (const auto& e : fs::directory_iterator(config))
         EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
 }
@@ -78,7 +78,7 @@ TEST_F(AppTest, ALaterStartHandsItsDocumentToTheRunningProgram)
     // What any start of the program costs here (loading it, the sanitizers),
     // measured now so that a loaded machine slows both alike.
     auto t0 = clock::now();
-    ASSERT_EQ(runprogram((dir / "kestrivale").string(), {"--help"}, 60), 0);
+    ASSERT_EQ(runapp((dir / "kestrivale").string(), {"--help"}, 60), 0);
     const auto baseline = clock::now() - t0;
     const fs::path runtime = dir / "run";
     fs::create_directory(runtime);

@@ -4,6 +4,7 @@
 
 #include "classmarker/cmpages.h"
 #include "classmarker/ks3instance.h"
+#include "support/textfile.h"
 
 #include <fstream>
 #include <memory>
@@ -50,13 +51,6 @@ struct DataPages : CMPages {
     int shown = 0;
 };
 
-std::string slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class CMPagesTest : public CMTest {
 protected:
@@ -108,7 +102,7 @@ TEST_F(CMPagesTest, AProjectComesBackWithoutAWindow)
     EXPECT_EQ(before.page(1).validgenes, 6) << "a result page takes the Master's gene count";
     const std::string file = path("p.ksp");
     ASSERT_EQ(before.SaveProject(file.c_str()), 1);
-    const std::string text = slurp(file);
+    const std::string text = kvtest::readtext(file);
     for (const char* line : {"\nseltab=1\n", "\nslidex=7.000000\n", "\nshowunusedcb=1\n", "\n0=Master\n1=Result 1\n",
                              "\n1=5 0 -1 -1 -1 0.250000 0 1\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line;
@@ -146,7 +140,7 @@ TEST_F(CMPagesTest, AReopenedProjectKeepsItsLowestValidationValue)
     ASSERT_EQ(after.SaveProject(second.c_str()), 1);
     EXPECT_EQ(after.page(1).minvalidation, -0.25f);
     for (const std::string& file : {first, second}) {
-        const std::string text = slurp(file);
+        const std::string text = kvtest::readtext(file);
         EXPECT_NE(text.find("\nminvalidation=-0.250\n", text.find("<Tab1>")), std::string::npos) << file;
     }
 }
@@ -157,7 +151,7 @@ TEST_F(CMPagesTest, AProjectWithoutMinvalidationStillOpens)
     fill(before);
     const std::string file = path("p.ksp");
     ASSERT_EQ(before.SaveProject(file.c_str()), 1);
-    std::string text = slurp(file);
+    std::string text = kvtest::readtext(file);
     for (size_t at; (at = text.find("minvalidation=")) != std::string::npos;)
         text.erase(at, text.find('\n', at) + 1 - at);
     std::ofstream(file, std::ios::binary) << text;
@@ -208,7 +202,7 @@ TEST_F(CMPagesTest, ACutProjectChangesNoPage)
     fill(before);
     const std::string file = path("p.ksp");
     ASSERT_EQ(before.SaveProject(file.c_str()), 1);
-    const std::string text = slurp(file);
+    const std::string text = kvtest::readtext(file);
     std::ofstream(file, std::ios::binary) << text.substr(0, text.size() - 5);
 
     DataPages after(&inst);
@@ -230,7 +224,7 @@ TEST_F(CMPagesTest, ANonFiniteOrDoubledValueIsRefused)
     fill(before);
     const std::string file = path("p.ksp");
     ASSERT_EQ(before.SaveProject(file.c_str()), 1);
-    const std::string good = slurp(file);
+    const std::string good = kvtest::readtext(file);
     const std::string aside = "  <array Tab1novarianceaside size=4>\n0=0\n1=nan\n2=0\n3=0\n"
                               "  </array Tab1novarianceaside>\n";
     const struct {

@@ -7,6 +7,7 @@
 #include "engine/bhstring.h"
 #include "engine/callbacks.h"
 #include "engine/ks3main.h"
+#include "support/textfile.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -16,13 +17,6 @@
 
 namespace {
 
-std::string slurp(const std::string& path)
-{
-    std::ifstream f(path);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
 
 class CMPrepare : public CMTest {
 protected:
@@ -82,7 +76,7 @@ TEST_F(CMPrepare, ParameterFileReadsBackAndKeepsItsOrder)
     EXPECT_EQ(markersperclass, 35u);
     EXPECT_EQ(dokNN, 1);
     ASSERT_TRUE(inst.saveparamfile());
-    const std::string text = slurp(path);
+    const std::string text = kvtest::readtext(path);
     // The file's own lines stay where they were, with the values now set;
     // the keys it lacked follow, each with its comment line, in table order.
     EXPECT_EQ(text.rfind("PARcmmarksperclass 35\nPARvalfloor 1e-05\nno-blank-line\n;Comment line\n"

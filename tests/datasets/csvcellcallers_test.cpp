@@ -9,6 +9,7 @@
 #include "datasets/importparser.h"
 #include "model/data/csvcells.h"
 #include "modelfixture.h"
+#include "support/marks.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -19,7 +20,7 @@
 
 namespace {
 
-constexpr float M = 1e30f;
+using kvtest::M;
 
 struct Row {
     std::string id, description;

@@ -8,6 +8,7 @@
 
 #include "engine/kvsort.h"
 #include "engine/parallel.h"
+#include "support/marks.h"
 
 #include <cmath>
 #include <cstring>
@@ -16,7 +17,7 @@
 
 namespace {
 
-constexpr float M = 1e30f;
+using kvtest::M;
 using Values = std::vector<float>;
 
 class Dataset : public DbTest {

@@ -6,6 +6,7 @@
 
 #include "engine/appendwatch.h"
 #include "engine/callbacks.h"
+#include "support/marks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +16,7 @@
 
 namespace {
 
-constexpr float M = 1e30f;
+using kvtest::M;
 
 const char fixture[] = "\"Tissue\",\"Description\",\"liver\",\"brain\",\"heart\",\"lung\"\n"
                        "G1,\"kinase alpha\",1,2,3,4\n"

@@ -9,7 +9,7 @@
 
 namespace {
 
-int countof(const std::string& text, const std::string& what)
+int groupcountof(const std::string& text, const std::string& what)
 {
     int n = 0;
     for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + what.size()))
@@ -69,7 +69,7 @@ TEST_F(GroupOperators, PlacementAsksTheGroupsAndOpensOneWhenAllRefuse)
     // Filling then leaves the objects unassigned, each reported.
     x->randomfill();
     EXPECT_EQ(unassigned(*x).size(), 3u);
-    EXPECT_EQ(countof(host.log, "No grp for obj "), 3);
+    EXPECT_EQ(groupcountof(host.log, "No grp for obj "), 3);
     EXPECT_TRUE(consistent(*x));
 }
 

@@ -4,6 +4,7 @@
 #include "graphics/grservices.h"
 #include "graphics/picsheet.h"
 #include "graphics/primitives.h"
+#include "support/marks.h"
 
 #include <cstring>
 
@@ -11,7 +12,8 @@
 
 namespace {
 
-constexpr uint16_t kWhite = 0x7FFF, kBlack = 0, kHalfGrey = 0x3DEF;
+using kvtest::kWhite;
+constexpr uint16_t kBlack = 0, kHalfGrey = 0x3DEF;
 
 class DialogDrawTest : public DialogDrawingTest<DialogTestHost, 50, 50> {
 protected:

@@ -1,6 +1,7 @@
 #include "graphics/picsheet.h"
 #include "graphics/primitives.h"
 #include "grtesthost.h"
+#include "support/marks.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@
 
 namespace {
 
-constexpr uint16_t kWhite = 0x7FFF;
+using kvtest::kWhite;
 
 uint16_t partcolour(int part) { return uint16_t(0x100 + part); }
 

@@ -1,6 +1,7 @@
 #include "graphics/graphwindows.h"
 #include "graphics/primitives.h"
 #include "grtesthost.h"
+#include "support/marks.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,7 @@
 
 namespace {
 
-constexpr uint16_t kWhite = 0x7FFF;
+using kvtest::kWhite;
 constexpr uint16_t kBlack = 0x0000;
 constexpr uint16_t kRed = 0x7C00;    // 0x0000FF
 constexpr uint16_t kBlue = 0x001F;   // 0xFF0000

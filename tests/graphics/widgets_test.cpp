@@ -5,6 +5,7 @@
 #include "graphics/buttons.h"
 #include "graphics/painting.h"
 #include "graphics/primitives.h"
+#include "support/marks.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@
 namespace {
 
 using Picture = WidgetTestHost::Picture;
-constexpr uint16_t kWhite = 0x7FFF;
+using kvtest::kWhite;
 
 class WidgetTest : public DialogDrawingTest<WidgetTestHost, 240, 120> {
 protected:

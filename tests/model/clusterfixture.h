@@ -224,3 +224,6 @@ protected:
         return l;
     }
 };
+
+// Values as read equal the working values: Euclidean distance, no scaling.
+inline const char rawvalues[] = "PARdisttype Euclidean distance\n";

@@ -4,6 +4,7 @@
 
 #include "engine/runflags.h"
 #include "model/data/linereader.h"
+#include "support/marks.h"
 
 #include <cmath>
 #include <cstring>
@@ -13,7 +14,7 @@
 
 namespace {
 
-constexpr float M = MISSINGVALUE;
+using kvtest::M;
 
 class CsvReader : public ModelTest {
 protected:

@@ -2,6 +2,7 @@
 #include "model/data/dataset.h"
 #include "model/data/workdata.h"
 #include "model/distance/distance.h"
+#include "support/marks.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@
 
 namespace {
 
-constexpr float M = MISSINGVALUE;
+using kvtest::M;
 
 struct DistCase {
     const char* what;

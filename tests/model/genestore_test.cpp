@@ -3,6 +3,7 @@
 // set; a data set the machine cannot hold is refused at opening, saying how
 // much memory it would need.
 #include "modelfixture.h"
+#include "support/marks.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@
 
 namespace {
 
-constexpr float M = MISSINGVALUE;
+using kvtest::M;
 
 class GeneStore : public ModelTest {
 protected:

@@ -2,6 +2,7 @@
 #include "support/casename.h"
 
 #include "model/data/hostexport.h"
+#include "support/marks.h"
 
 #include <cmath>
 #include <cstdio>
@@ -11,7 +12,7 @@
 
 namespace {
 
-constexpr float M = MISSINGVALUE;
+using kvtest::M;
 const std::string ALLFLAGS(32, '1');
 
 // An experiment "Exp" with two attributes and three value columns.

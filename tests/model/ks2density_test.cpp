@@ -5,6 +5,7 @@
 #include "model/mixture/ks2density.h"
 #include "model/mixture/ks2exp.h"
 #include "model/mixture/ks2model.h"
+#include "support/marks.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@
 namespace {
 
 constexpr double PI = 3.141592653589793;
-const float M = MISSINGVALUE;
+using kvtest::M;
 
 // The model constants the densities read, restored afterwards.
 class Densities : public ::testing::Test {

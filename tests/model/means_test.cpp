@@ -1,6 +1,7 @@
 #include "model/data/dataset.h"
 #include "model/distance/distance.h"
 #include "model/distance/means.h"
+#include "support/marks.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@
 
 namespace {
 
-constexpr float M = MISSINGVALUE;
+using kvtest::M;
 
 // Profiles as the individual's table of rows, and a mean record for them.
 struct MeanFixture : ::testing::Test {

@@ -6,6 +6,7 @@
 #include "engine/parallel.h"
 #include "model/instance/pca.h"
 #include "model/instance/pca.h"
+#include "support/marks.h"
 
 #include <cmath>
 #include <cstring>
@@ -14,7 +15,7 @@
 
 namespace {
 
-constexpr float M = MISSINGVALUE;
+using kvtest::M;
 
 struct Mat {
     explicit Mat(uint32_t n) : n(n), m(matalloc(n)) {}

@@ -36,9 +36,6 @@ inline std::string named(const std::vector<std::string>& names)
     return text;
 }
 
-// Values as read equal the working values: Euclidean distance, no scaling.
-inline const char rawvalues[] = "PARdisttype Euclidean distance\n";
-
 class Preparation : public ClusterTest {
 protected:
     ~Preparation() override

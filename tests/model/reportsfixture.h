@@ -17,7 +17,6 @@ inline std::string line(const std::vector<int>& xs)
         text += kv_format("g%zu,d%zu,%d,1,1\n", i, i, xs[i]);
     return text;
 }
-const char rawvalues[] = "PARdisttype Euclidean distance\n";
 
 // Consecutive genes in clusters of the given sizes.
 inline std::vector<std::vector<uint32_t>> sized(const std::vector<uint32_t>& sizes)

@@ -25,7 +25,7 @@ protected:
 };
 
 const char data[] = "ID,Description,e1,e2,e3\ng1,first,1,,3\ng2,second,4,5,6\ng3,third,7,8,2\n";
-const char rawvalues[] = "PARdisttype Euclidean distance\n";
+const char snapshotvalues[] = "PARdisttype Euclidean distance\n";
 
 TEST_F(Snapshot, RecordRoundTrips)
 {
@@ -92,7 +92,7 @@ TEST_F(Snapshot, TwoMeasuresAreNeverNormalised)
 
 TEST_F(Snapshot, ExportsOfTheData)
 {
-    load(data, 2, rawvalues);
+    load(data, 2, snapshotvalues);
     const std::string all = saved(0);
     EXPECT_EQ(all, "ORF,Description,\"e1\",\"e2\",\"e3\"\n"
                         "\"g1\",\"first\",1.000000000,,3.000000000\n"
@@ -116,7 +116,7 @@ TEST_F(Snapshot, ExportsOfTheData)
 
 TEST_F(Snapshot, GroupAveragesAndTheQuitChoice)
 {
-    load(data, 2, rawvalues);
+    load(data, 2, snapshotvalues);
     // An empty best solution: the header only.
     EXPECT_EQ(saved(4), "Kestrivale Cluster,Cluster size,\"e1\",\"e2\",\"e3\"\n");
     place(best(), {{2}, {0, 1}});

@@ -27,13 +27,12 @@
 
 namespace {
 
-kvp::GuiApp& app() { return testapp(); }
 
 // Runs the loop until quit or until ms have passed.
 void runfor(int ms)
 {
-    app().after(ms, [] { app().quit(); });
-    app().run();
+    testapp().after(ms, [] { testapp().quit(); });
+    testapp().run();
 }
 
 TEST(BlockingQueue, DeliversInOrderAndClosingWakesTheWaiter)
@@ -62,46 +61,46 @@ TEST(BlockingQueue, DeliversInOrderAndClosingWakesTheWaiter)
 
 TEST(GuiApp, PostedCallsRunOnTheGuiThread)
 {
-    app();
+    testapp();
     const std::thread::id gui = std::this_thread::get_id();
     std::thread::id ranon;
     std::thread worker([&] {
-        app().post([&] {
+        testapp().post([&] {
             ranon = std::this_thread::get_id();
-            app().quit();
+            testapp().quit();
         });
     });
     worker.join();
-    app().after(5000, [] { app().quit(); });
-    app().run();
+    testapp().after(5000, [] { testapp().quit(); });
+    testapp().run();
     EXPECT_EQ(ranon, gui);
 }
 
 TEST(GuiApp, PumpHandlesPendingCallsWithoutWaiting)
 {
-    app();
+    testapp();
     int ran = 0;
-    app().post([&] { ++ran; });
+    testapp().post([&] { ++ran; });
     for (int i = 0; i < 5 && !ran; ++i)
-        app().pumpOnce();
+        testapp().pumpOnce();
     EXPECT_EQ(ran, 1);
 }
 
 TEST(GuiApp, IdleCallRepeatsEverySleepPeriod)
 {
     int calls = 0;
-    app().setIdle([&] { ++calls; });
-    app().setSleepTicks(2);  // about 33 ms
+    testapp().setIdle([&] { ++calls; });
+    testapp().setSleepTicks(2);  // about 33 ms
     runfor(400);
-    app().setIdle(nullptr);
-    app().setSleepTicks(20);
+    testapp().setIdle(nullptr);
+    testapp().setSleepTicks(20);
     EXPECT_GE(calls, 4);
     EXPECT_LE(calls, 14);
 }
 
 TEST(GuiApp, NumbersStayInTheCLocale)
 {
-    app();
+    testapp();
     char text[16];
     snprintf(text, sizeof text, "%.2f", 1.25);
     EXPECT_STREQ(text, "1.25");
@@ -137,7 +136,7 @@ struct Handler : kvp::MainWindowHandler {
 
 TEST(MainWindow, LogLinesOpenAndClose)
 {
-    app();
+    testapp();
     Handler h;
     kvp::MainWindowView w(&h);
     w.logCloseLine({{0x0000FF, "first "}, {0x01000000, "line"}});
@@ -152,7 +151,7 @@ TEST(MainWindow, LogLinesOpenAndClose)
 
 TEST(MainWindow, PictureShowsTheWindow)
 {
-    app();
+    testapp();
     Handler h;
     kvp::MainWindowView w(&h);
     w.addMenu("File");
@@ -193,7 +192,7 @@ QWidget* mainwidget()
 
 TEST(MainWindow, KeysAndReleasesReachTheHandlerFirst)
 {
-    app();
+    testapp();
     Handler h;
     kvp::MainWindowView w(&h);
     w.show();
@@ -242,7 +241,7 @@ TEST(MainWindow, KeysAndReleasesReachTheHandlerFirst)
 
 TEST(MainWindow, CloseBoxAsksTheHandlerAndKeepsTheWindow)
 {
-    app();
+    testapp();
     Handler h;
     kvp::MainWindowView w(&h);
     w.show();
@@ -270,11 +269,11 @@ TEST(Desktop, FileAddressesAreEncoded)
 
 TEST(Dialogs, ChooserShowsItsMessageAndStartsInTheFolder)
 {
-    app();
+    testapp();
     const std::string folder = std::filesystem::temp_directory_path().string();
     std::string seenfolder;
     bool messageshown = false;
-    app().after(200, [&] {
+    testapp().after(200, [&] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         if (!dialog)
             return;

@@ -30,7 +30,6 @@
 
 namespace {
 
-kvp::GuiApp& app() { return testapp(); }
 
 // Runs f on the next modal dialog once it shows.
 void whenshown(std::function<void(QDialog*)> f)
@@ -66,7 +65,7 @@ void press(QWidget* d, const char* name)
 
 TEST(ShellWindows, MessagesShowTheirTextVerbatimAndHelpOnlyWithAPage)
 {
-    app();
+    testapp();
     kvp::Dialogs& d = kvp::systemDialogs();
     std::vector<std::string> opened;
     d.onhelp = [&](const std::string& page) { opened.push_back(page); };
@@ -93,7 +92,7 @@ TEST(ShellWindows, MessagesShowTheirTextVerbatimAndHelpOnlyWithAPage)
 
 TEST(ShellWindows, QuestionsAndPromptsAnswerAsPressed)
 {
-    app();
+    testapp();
     kvp::Dialogs& d = kvp::systemDialogs();
     // Closed without a button: No.
     whenshown([](QDialog* box) { box->reject(); });
@@ -171,7 +170,7 @@ TEST(ShellWindows, QuestionsAndPromptsAnswerAsPressed)
 
 TEST(ShellWindows, ABoxWithoutAnActiveWindowIsModalToTheProgram)
 {
-    app();
+    testapp();
     Qt::WindowModality alone = Qt::NonModal;
     whenshown([&](QDialog* box) {
         alone = box->windowModality();
@@ -183,14 +182,14 @@ TEST(ShellWindows, ABoxWithoutAnActiveWindowIsModalToTheProgram)
 
 TEST(ShellWindows, ABoxOverTheActiveWindowIsModalToThatWindow)
 {
-    app();
+    testapp();
     QWidget main;
     main.setObjectName(QStringLiteral("main"));
     main.resize(300, 200);
     main.show();
     main.activateWindow();
     for (int i = 0; i < 200 && QApplication::activeWindow() != &main; ++i)
-        app().pumpOnce();
+        testapp().pumpOnce();
     ASSERT_EQ(QApplication::activeWindow(), &main);
     Qt::WindowModality modality = Qt::NonModal;
     QWidget* over = nullptr;
@@ -208,7 +207,7 @@ TEST(ShellWindows, ABoxOverTheActiveWindowIsModalToThatWindow)
 
 TEST(ShellWindows, TheAnalysisChoiceGivesTheTabShowingOrCancelOrQuit)
 {
-    app();
+    testapp();
     kvp::Dialogs& d = kvp::systemDialogs();
     for (int tab = 0; tab < 3; ++tab) {
         int visible = -1;
@@ -251,7 +250,7 @@ struct Welcome : kvp::WelcomeHandler {
 
 TEST(ShellWindows, TheWelcomeWindowSendsItsCommands)
 {
-    app();
+    testapp();
     Welcome w;
     w.host = true;
     bool wrappers = true;
@@ -297,7 +296,7 @@ struct Editor : kvp::ParamEditorHandler {
 
 TEST(ShellWindows, TheParameterTableIsPaintedInTheProgramsColours)
 {
-    app();
+    testapp();
     Editor e;
     QImage table;
     QStringList headers;
@@ -328,7 +327,7 @@ TEST(ShellWindows, TheParameterTableIsPaintedInTheProgramsColours)
 
 TEST(ShellWindows, TheValueListMarksTheCurrentValue)
 {
-    app();
+    testapp();
     const std::vector<std::string> values{"a", "b", "c", "d", "e"};
     const std::string current = "c";
     QSize size;
@@ -349,14 +348,14 @@ TEST(ShellWindows, TheValueListMarksTheCurrentValue)
 
 TEST(ShellWindows, TheChoiceListIsSizedByItsChoicesAndTakesADoubleClick)
 {
-    app();
+    testapp();
     const std::vector<std::string> five{"a", "b", "c", "d", "e"};
     QSize size;
     whenshown([&](QDialog* box) {
         auto* t = child<QTableWidget>(box, "3011");
         size = t->size();
-        emit t->cellPressed(2, 0);
-        emit t->cellPressed(2, 0);
+        Q_EMIT t->cellPressed(2, 0);
+        Q_EMIT t->cellPressed(2, 0);
     });
     EXPECT_EQ(kvp::systemDialogs().chooseItem("Pick\rone", five), 2);
     EXPECT_EQ(size, QSize(278, 70));
@@ -375,7 +374,7 @@ TEST(ShellWindows, TheChoiceListIsSizedByItsChoicesAndTakesADoubleClick)
 
 TEST(ShellWindows, PreferencesStayOpenUntilAccepted)
 {
-    app();
+    testapp();
     kvp::RunPreferencesForm form;
     form.maxage = "100";
     form.period = "2000";
@@ -408,7 +407,7 @@ namespace {
 
 TEST(ShellWindows, TheImageSizePromptDisablesWhatIsNotAskedAndStaysOpenWhenRefused)
 {
-    app();
+    testapp();
     kvp::AskSizeForm form;
     form.askheight = false;
     form.width = "120";
@@ -467,7 +466,7 @@ struct Prefs : kvp::InternetPrefsHandler {
 
 TEST(ShellWindows, TheInternetPreferencesFollowTheRadioGroupAndTheCheck)
 {
-    app();
+    testapp();
     Prefs p;
     p.form.direct = false;
     p.form.proxyip = "proxy.lan";
@@ -534,7 +533,7 @@ struct Installer : kvp::InstallerHandler {
 
 TEST(ShellWindows, TheInstallerTakesADroppedApplication)
 {
-    app();
+    testapp();
     Installer h;
     h.page.path = "Path to GeneSpring not set";
     bool before = true, after = false;

@@ -12,6 +12,7 @@
 #include "publish/clusterexports.h"
 #include "publish/publishprefs.h"
 #include "engine/keys.h"
+#include "support/textfile.h"
 
 #include <cmath>
 #include <cstdio>
@@ -34,14 +35,7 @@ std::string readall(const fs::path& p)
     return s.str();
 }
 
-std::vector<std::string> lines(const std::string& text)
-{
-    std::vector<std::string> out;
-    std::stringstream s(text);
-    for (std::string l; std::getline(s, l);)
-        out.push_back(l);
-    return out;
-}
+using kvtest::lines;
 
 std::string printed(float v)
 {

@@ -10,6 +10,7 @@
 #include "projectfixture.h"
 #include "windowfixture.h"
 #include "engine/keys.h"
+#include "support/textfile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,14 +22,7 @@
 
 namespace {
 
-std::vector<std::string> lines(const std::string& text)
-{
-    std::vector<std::string> out;
-    std::stringstream s(text);
-    for (std::string l; std::getline(s, l);)
-        out.push_back(l);
-    return out;
-}
+using kvtest::lines;
 
 std::vector<std::string> cells(const std::string& line, char sep)
 {
@@ -39,7 +33,7 @@ std::vector<std::string> cells(const std::string& line, char sep)
     return out;
 }
 
-publishprefs testprefs;
+publishprefs savetestprefs;
 
 // The sample in four clusters (gene o in cluster o % 5, the genes with
 // o % 5 = 4 unassigned); the second cluster is named, the first and the
@@ -48,9 +42,9 @@ class SaveDialog : public ClusterWindow {
 protected:
     void SetUp() override
     {
-        testprefs = publishprefs();
+        savetestprefs = publishprefs();
         static FixedPublishPrefs fixed;
-        fixed.object = &testprefs;
+        fixed.object = &savetestprefs;
         setpublishprefshooks(&fixed);
         loadpath(KV_SOURCE_DIR "/data/golub-leukemia.csv", 4);
         genes = inst().NBROBJ;
@@ -92,8 +86,8 @@ protected:
 
 TEST_F(SaveDialog, FaceAndOptions)
 {
-    testprefs.scdcbused = 1;
-    testprefs.scdcbraw = 0;
+    savetestprefs.scdcbused = 1;
+    savetestprefs.scdcbraw = 0;
     RecordingServices text;
     ScriptedDialogsBeside dialogs(g);
     ChooseSave d("Choose Save Option", 360, 485, x);
@@ -127,15 +121,15 @@ TEST_F(SaveDialog, FaceAndOptions)
         EXPECT_EQ(d.tabbox.state, 0);
     });
     dialogs.click(d.rawbox.x, d.rawbox.y - 4).click(d.helpbutton.x, d.helpbutton.y);
-    dialogs.then([&] { EXPECT_EQ(testprefs.scdcbraw, 0) << "Help stores nothing"; });
+    dialogs.then([&] { EXPECT_EQ(savetestprefs.scdcbraw, 0) << "Help stores nothing"; });
     dialogs.click(d.cancelbutton.x, d.cancelbutton.y);
     EXPECT_EQ(run(d), 0);
     showhelp = savedhelp;
     EXPECT_EQ(pages, std::vector<std::string>{"HowTo/HowToSaveSolution.htm"});
-    EXPECT_EQ(testprefs.scdusecomma, 1);
-    EXPECT_EQ(testprefs.scdusetab, 0);
-    EXPECT_EQ(testprefs.scdcbraw, 1);
-    EXPECT_EQ(testprefs.scdcbused, 1);
+    EXPECT_EQ(savetestprefs.scdusecomma, 1);
+    EXPECT_EQ(savetestprefs.scdusetab, 0);
+    EXPECT_EQ(savetestprefs.scdcbraw, 1);
+    EXPECT_EQ(savetestprefs.scdcbused, 1);
     EXPECT_EQ(dialogs.shown.back(), "show 360 485");
 
     const auto drawn = [&](const std::string& s, int px, int py) {
@@ -148,16 +142,16 @@ TEST_F(SaveDialog, FaceAndOptions)
     EXPECT_TRUE(drawn("options to the clipboard or a file.", 30, 362));
 
     // The close box stores the boxes too.
-    testprefs = publishprefs();
+    savetestprefs = publishprefs();
     ChooseSave closed("Choose Save Option", 360, 485, x);
     dialogs.click(closed.usedbox.x, closed.usedbox.y - 4).closebox();
     EXPECT_EQ(run(closed), 0);
-    EXPECT_EQ(testprefs.scdcbused, 1);
+    EXPECT_EQ(savetestprefs.scdcbused, 1);
 }
 
 TEST_F(SaveDialog, SaveCsvNeedsAClusterOrTheUnclassifiedGenes)
 {
-    testprefs.scdunasscb = 0;
+    savetestprefs.scdunasscb = 0;
     ScriptedDialogsBeside dialogs(g);
     chipindi& empty = *static_cast<chipindi*>(currentpopulation->indis[1]);
     empty.resetindi();
@@ -277,14 +271,14 @@ TEST_F(SaveDialog, ResultTable)
 
     // Through the dialog: the clipboard, and a file named after the delimiter.
     ScriptedDialogsBeside dialogs(g);
-    testprefs.scdcbresults = 0;
-    testprefs.scdcbraw = 0;
+    savetestprefs.scdcbresults = 0;
+    savetestprefs.scdcbraw = 0;
     ChooseSave d("Choose Save Option", 360, 485, x);
     dialogs.click(d.clipboardbutton.x, d.clipboardbutton.y);
     EXPECT_EQ(run(d), ChooseSave::kClipboard);
     EXPECT_EQ(lines(g.clipboard)[0], "Name\tDescription");
     EXPECT_TRUE(asked("message", "Clipboard filled."));
-    testprefs.scdusecomma = 1, testprefs.scdusetab = 0;
+    savetestprefs.scdusecomma = 1, savetestprefs.scdusetab = 0;
     ChooseSave f("Choose Save Option", 360, 485, x);
     g.fileanswers = {path("table.csv")};
     dialogs.click(f.filebutton.x, f.filebutton.y);
@@ -388,7 +382,7 @@ TEST_F(SaveDialog, DatasetOfTheSelectedClustersReadsBack)
 
 TEST_F(SaveDialog, DatasetWithoutRowsWritesNothing)
 {
-    testprefs.scdunasscb = 0;
+    savetestprefs.scdunasscb = 0;
     for (uint32_t p = 0; p < 4; ++p)
         x->infoat(p).visible = 0;
     ScriptedDialogsBeside dialogs(g);

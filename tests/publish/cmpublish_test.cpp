@@ -9,6 +9,8 @@
 #include "publish/websitepublisher.h"
 #include "views/clusterpanes.h"
 #include "engine/keys.h"
+#include "support/textfile.h"
+#include "sitefixture.h"
 
 #include <filesystem>
 #include <fstream>
@@ -18,21 +20,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string readfile(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
-size_t count(const std::string& text, const std::string& what)
-{
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
-}
+using sitefixture::count;
 
 class CMPublish : public Page {
 protected:
@@ -185,9 +174,9 @@ TEST_F(CMPublish, SaveWritesThePageAndItsModel)
     publish::setpublishdialogs(&installed);
     fname2write = savedfname;
     EXPECT_EQ(opened, 0);
-    const std::string page = readfile(dir / "cm.htm");
+    const std::string page = kvtest::readtext(dir / "cm.htm");
     EXPECT_NE(page.find("data-model=\"mydata\" data-hulls=\"NO\""), std::string::npos) << page;
-    const std::string model = readfile(dir / "Java Classes" / "mydata");
+    const std::string model = kvtest::readtext(dir / "Java Classes" / "mydata");
     EXPECT_EQ(model.rfind("INCLUDEIDS\n", 0), 0u);
     EXPECT_NE(page.find(model.substr(0, 10)), std::string::npos) << "the page carries its model";
     EXPECT_EQ(g.questions, std::vector<std::string>{"Display html in the default browser ?"});

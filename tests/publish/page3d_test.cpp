@@ -2,6 +2,7 @@
 #include "publish/website.h"
 
 #include "support/testhost.h"
+#include "support/textfile.h"
 
 #include <gtest/gtest.h>
 
@@ -14,13 +15,6 @@ using namespace publish;
 
 namespace {
 
-std::string readfile(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 const char* const scene = "NBRCOLORS 2\nCOLOR 0 255 0 0\nCOLOR 1 0 0 255\nNBRPOINTS 4\n"
                           "P 0 1.0 2.0 500.0 \"g\\\"1\" \"d\\\\1\"\nP 0 30.0 2.0 510.0 \"g2\"\n"
@@ -89,7 +83,7 @@ TEST_F(Page3DFixture, SaveWritesModelPageAndViewer)
     f.geneids = true;
     const std::string viewer = std::string(KV_SOURCE_DIR) + "/app/PreviewHTML/Java Classes/KSJava3DViewer/";
     ASSERT_TRUE(savepage3d((dir / "index3D.html").string(), f, Page3DView{}, page3dmodel(f, scene), true, viewer));
-    EXPECT_EQ(readfile(dir / "Java Classes" / "mydata").rfind("INCLUDEIDS\nNBRCOLORS", 0), 0u);
+    EXPECT_EQ(kvtest::readtext(dir / "Java Classes" / "mydata").rfind("INCLUDEIDS\nNBRCOLORS", 0), 0u);
     EXPECT_TRUE(fs::exists(dir / "Java Classes" / "KSJava3DViewer" / "viewer3d.js"));
     EXPECT_TRUE(host.asked.empty());
 

@@ -2,6 +2,7 @@
 
 #include "engine/configfolder.h"
 #include "support/testhost.h"
+#include "support/textfile.h"
 
 #include <gtest/gtest.h>
 
@@ -14,13 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string readfile(const fs::path& p)
-{
-    std::ifstream in(p);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 } // namespace
 
@@ -38,7 +32,7 @@ TEST(PreviewFolder, CopiedOnFirstUseAndRefreshedWhenNewer)
 
     const std::string copy = publish::previewfolder(shipped.string() + "/");
     ASSERT_EQ(copy, (root / "config" / "PreviewHTML").string() + "/");
-    EXPECT_EQ(readfile(copy + "Java Classes/KSJava3DViewer/viewer3d.js"), "one");
+    EXPECT_EQ(kvtest::readtext(copy + "Java Classes/KSJava3DViewer/viewer3d.js"), "one");
 
     // A newer shipped file replaces the copy, a read-only one too.
     std::ofstream(shipped / "Java Classes" / "KSJava3DViewer" / "viewer3d.js") << "two";
@@ -46,7 +40,7 @@ TEST(PreviewFolder, CopiedOnFirstUseAndRefreshedWhenNewer)
     fs::last_write_time(shipped / "Java Classes" / "KSJava3DViewer" / "viewer3d.js", later);
     fs::last_write_time(shipped / "Images.txt", later);
     EXPECT_EQ(publish::previewfolder(shipped.string() + "/"), copy);
-    EXPECT_EQ(readfile(copy + "Java Classes/KSJava3DViewer/viewer3d.js"), "two");
+    EXPECT_EQ(kvtest::readtext(copy + "Java Classes/KSJava3DViewer/viewer3d.js"), "two");
     EXPECT_TRUE(host.asked.empty());
 
     // Pages written there stay.

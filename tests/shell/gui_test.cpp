@@ -21,7 +21,6 @@
 
 namespace {
 
-kvp::GuiApp& app() { return testapp(); }
 
 QList<QLabel*> findlabels()
 {
@@ -35,7 +34,7 @@ QList<QLabel*> findlabels()
 struct GuiShellTest : ::testing::Test {
     void SetUp() override
     {
-        app();
+        testapp();
         dir = maketempdir("kvgui");
         ASSERT_FALSE(dir.empty());
         orgparamget = dir + "kestrivale";
@@ -54,8 +53,8 @@ struct GuiShellTest : ::testing::Test {
     bool rununtil(const std::function<bool()>& done)
     {
         for (int i = 0; i < 500 && !done(); ++i) {
-            app().after(10, [] { app().quit(); });
-            app().run();
+            testapp().after(10, [] { testapp().quit(); });
+            testapp().run();
         }
         return done();
     }
@@ -70,7 +69,7 @@ TEST_F(GuiShellTest, MainWindowComesBackOntoTheScreen)
     kvp::GuiApp::screenBounds(&sl, &st, &sr, &sb);
     {
         // Not started: no window, the settings are written as they stand.
-        CVorstTextWin shell(&app(), &engine);
+        CVorstTextWin shell(&testapp(), &engine);
         shell.prefr[0][1] = int16_t(sr + 1720), shell.prefr[0][3] = int16_t(sr + 2240);
         ASSERT_EQ(shell.SaveInitFile(), 0);
     }
@@ -84,7 +83,7 @@ TEST_F(GuiShellTest, MainWindowComesBackOntoTheScreen)
         fclose(f);
     }
     ASSERT_EQ(file.rfind(";[Main Window]\n" + std::to_string(sr + 1720) + "\n", 0), 0u);
-    CVorstTextWin shell(&app(), &engine);
+    CVorstTextWin shell(&testapp(), &engine);
     shell.StartUp();
     ASSERT_NE(shell.MainWindow(), nullptr);
     int l, t, r, b;
@@ -96,7 +95,7 @@ TEST_F(GuiShellTest, MainWindowComesBackOntoTheScreen)
 
 TEST_F(GuiShellTest, WorkerLogAndStateReachTheMainWindow)
 {
-    CVorstTextWin shell(&app(), &engine);
+    CVorstTextWin shell(&testapp(), &engine);
     shell.StartUp();
     std::atomic<bool> done{false};
     std::thread worker([&] {
@@ -114,15 +113,15 @@ TEST_F(GuiShellTest, WorkerLogAndStateReachTheMainWindow)
 
 TEST_F(GuiShellTest, QuitEndsTheLoopWithTasksEnded)
 {
-    CVorstTextWin shell(&app(), &engine);
+    CVorstTextWin shell(&testapp(), &engine);
     shell.StartUp();
     bool quitran = false;
-    app().post([&] {
+    testapp().post([&] {
         shell.obeyCommand(10);
         quitran = true;
     });
-    app().after(5000, [] { app().quit(); });
-    app().run();
+    testapp().after(5000, [] { testapp().quit(); });
+    testapp().run();
     EXPECT_TRUE(quitran);
     EXPECT_FALSE(shell.TasksAvailable());
     EXPECT_TRUE(std::filesystem::exists(dir + "KestrivaleInterface.ini"));
@@ -134,7 +133,7 @@ TEST_F(GuiShellTest, QuitEndsTheLoopWithTasksEnded)
 TEST_F(GuiShellTest, GraphWindowKeysComeBeforeTheMenusAndCtrlMBringsTheMainWindowBack)
 {
     kv_install_qt_graphics();
-    CVorstTextWin shell(&app(), &engine);
+    CVorstTextWin shell(&testapp(), &engine);
     shell.StartUp();
     shell.ggaloaded = 1;
     engine.cmdkeyused = 1;
@@ -166,7 +165,7 @@ TEST_F(GuiShellTest, GraphWindowKeysComeBeforeTheMenusAndCtrlMBringsTheMainWindo
 
 TEST_F(GuiShellTest, MostRecentFileOpensWithCtrlStar)
 {
-    CVorstTextWin shell(&app(), &engine);
+    CVorstTextWin shell(&testapp(), &engine);
     shell.StartUp();
     shell.recentmenus = {"/d/first.csv", "/d/second.csv"};
     shell.SetRecentMenus();
@@ -178,7 +177,7 @@ TEST_F(GuiShellTest, MostRecentFileOpensWithCtrlStar)
 // that is cancelled later leaves the open project's name there.
 TEST_F(GuiShellTest, TheOpenChooserAloneLeavesTheStatusLine)
 {
-    CVorstTextWin shell(&app(), &engine);
+    CVorstTextWin shell(&testapp(), &engine);
     shell.StartUp();
     dialogs.fileanswer = dir + "Help/chosen.csv";
     std::string path;
@@ -199,7 +198,7 @@ TEST_F(GuiShellTest, OneHelpWindowShowsEachPageAtItsAnchor)
         std::ofstream index(dir + "Help/index.htm");
         index << "<html><body>index</body></html>";
     }
-    CVorstTextWin shell(&app(), &engine);
+    CVorstTextWin shell(&testapp(), &engine);
     shell.StartUp();
     shell.ShowHelpPage("Dialogs/Preferences.htm#x");
     shell.ShowHelpPage("index.htm");
@@ -237,7 +236,7 @@ TEST_F(GuiShellTest, OneHelpWindowShowsEachPageAtItsAnchor)
             if (sc->key() == k && sc->context() == Qt::WindowShortcut)
                 found = sc;
         ASSERT_NE(found, nullptr) << k.toString().toStdString();
-        emit found->activated();
+        Q_EMIT found->activated();
         EXPECT_FALSE(help->isVisible()) << k.toString().toStdString();
     }
     // Gone before the test process's application is (a later call makes a new one).
@@ -246,7 +245,7 @@ TEST_F(GuiShellTest, OneHelpWindowShowsEachPageAtItsAnchor)
 
 TEST_F(GuiShellTest, ManyTasksAppendWhileTheMainWindowShowsTheLog)
 {
-    CVorstTextWin shell(&app(), &engine);
+    CVorstTextWin shell(&testapp(), &engine);
     shell.StartUp();
     const size_t lines0 = shell.Log().count(), bytes0 = shell.Log().bytes();
     constexpr int kTasks = 4, kLines = 10000;

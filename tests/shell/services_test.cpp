@@ -22,9 +22,9 @@ struct FakeHelp : kvp::HelpViewer {
     std::vector<std::string> shown;
 };
 
-struct FakeDesktop : kvp::Desktop {
-    FakeDesktop() { kvp::setDesktop(this); }
-    ~FakeDesktop() override { kvp::setDesktop(nullptr); }
+struct ServiceDesktop : kvp::Desktop {
+    ServiceDesktop() { kvp::setDesktop(this); }
+    ~ServiceDesktop() override { kvp::setDesktop(nullptr); }
     void beep() override {}
     void showItem(const std::string& p) override { asked.push_back("item " + p); }
     void showFolder(const std::string& p) override { asked.push_back("folder " + p); }
@@ -167,9 +167,9 @@ TEST_F(ServiceTest, WorkersChooseThroughTheMainTask)
     EXPECT_EQ(last("open").thread, std::this_thread::get_id());
 }
 
-struct FakeClipboard : kvp::Clipboard {
-    FakeClipboard() { kvp::setClipboard(this); }
-    ~FakeClipboard() override { kvp::setClipboard(nullptr); }
+struct ServiceClipboard : kvp::Clipboard {
+    ServiceClipboard() { kvp::setClipboard(this); }
+    ~ServiceClipboard() override { kvp::setClipboard(nullptr); }
     void setText(const std::string& t) override { text_ = t; }
     std::string text() override { return text_; }
     std::string text_;
@@ -177,7 +177,7 @@ struct FakeClipboard : kvp::Clipboard {
 
 TEST_F(ServiceTest, ClipboardTextEndsLinesWithLineFeeds)
 {
-    FakeClipboard board;
+    ServiceClipboard board;
     shell->Txt2Clipboard("a\r\nb\rc\n");
     EXPECT_EQ(board.text_, "a\nb\nc\n");
 
@@ -241,7 +241,7 @@ TEST_F(HelpTest, OnlineHelpOpensTheFileAddressInTheBrowser)
 
 TEST_F(ServiceTest, RevealFileShowsItemsAndFolders)
 {
-    FakeDesktop desktop;
+    ServiceDesktop desktop;
     shell->RevealFile("/d/x.csv");
     shell->RevealFile("/d/");
     shell->RevealFile("");

@@ -54,7 +54,7 @@ protected:
     decltype(graphdisplayrequest) savedrequest;
 };
 
-const group& clusterof(const chipindi& x, uint32_t gene) { return x.grouptab[x.objgroup[gene]]; }
+const group& frameclusterof(const chipindi& x, uint32_t gene) { return x.grouptab[x.objgroup[gene]]; }
 
 TEST_F(ClusterFrame, LayoutKeepsTheTableBelowAMovableSeparator)
 {
@@ -173,7 +173,7 @@ TEST_F(ClusterFrame, ShownClusterFollowsTheMarkedGenes)
     EXPECT_EQ(grselgrpsize, int32_t(x.groupat(0).grpsize));
     EXPECT_EQ(genetable->indi, &x);
     for (uint32_t o = 0; o < 24; ++o)
-        EXPECT_EQ(grselgrpobjs[o] != 0, &clusterof(x, o) == grgroupshown) << o;
+        EXPECT_EQ(grselgrpobjs[o] != 0, &frameclusterof(x, o) == grgroupshown) << o;
 
     struct Case {
         std::initializer_list<uint32_t> marked;
@@ -189,18 +189,18 @@ TEST_F(ClusterFrame, ShownClusterFollowsTheMarkedGenes)
         grgroupshown = nullptr;
         mark(c.marked);
         x.graphdisplay(0, 0);
-        const group* want = &clusterof(x, c.winnergene);
+        const group* want = &frameclusterof(x, c.winnergene);
         EXPECT_EQ(grgroupshown, want) << c.why;
         EXPECT_EQ(grselgrpsize, int32_t(want->grpsize)) << c.why;
         for (uint32_t o = 0; o < 24; ++o)
-            EXPECT_EQ(grselgrpobjs[o] != 0, &clusterof(x, o) == want) << c.why << " gene " << o;
+            EXPECT_EQ(grselgrpobjs[o] != 0, &frameclusterof(x, o) == want) << c.why << " gene " << o;
     }
     // The whole of a cluster marked: only the shown cluster changes.
     grgroupshown = nullptr;
     mark({2, 6, 10, 14, 18, 22, 0});
     grselgrpsize = 6;
     x.graphdisplay(0, 0);
-    EXPECT_EQ(grgroupshown, &clusterof(x, 2));
+    EXPECT_EQ(grgroupshown, &frameclusterof(x, 2));
     EXPECT_EQ(grselgrpobjs[0], 1) << "the marks are kept";
 }
 

@@ -20,13 +20,13 @@
 
 namespace {
 
-clusterprefs testprefs;
+clusterprefs dialogprefs;
 
 class DialogsTest : public ::testing::Test {
 protected:
     DialogsTest()
     {
-        testprefs = clusterprefs();
+        dialogprefs = clusterprefs();
     }
     // A press and release at (x, y).
     void click(int x, int y) { host.press(x, y).release(x, y); }
@@ -42,7 +42,7 @@ protected:
     WidgetTestHost host;
     TickLink ticks;
     RecordingServices text;
-    PreferencesScope prefs{&testprefs};
+    PreferencesScope prefs{&dialogprefs};
 };
 
 // --- the run-parameter dialog ---
@@ -74,7 +74,7 @@ TEST_F(DialogsTest, RunParametersEnableTheButtonsThatApplyToTheNumber)
 
 TEST_F(DialogsTest, RunParametersArrowsStopAtTwoAndAtOneHundredTwentyEight)
 {
-    testprefs.prclnbrofkmeans = 3;
+    dialogprefs.prclnbrofkmeans = 3;
     ChooseParameters d("Clustering parameters", 250, 120, nullptr, nullptr, 1, 0);
     EXPECT_STREQ(d.GetText(), "3");
     for (int i = 0; i < 3; ++i)
@@ -86,18 +86,18 @@ TEST_F(DialogsTest, RunParametersArrowsStopAtTwoAndAtOneHundredTwentyEight)
     host.then([&] { EXPECT_STREQ(d.GetText(), "128"); });
     click(d.runbutton.x + 10, d.runbutton.y + 8);
     EXPECT_EQ(d.ShowDialog(), 1);
-    EXPECT_EQ(testprefs.prclnbrofkmeans, 128);
+    EXPECT_EQ(dialogprefs.prclnbrofkmeans, 128);
 }
 
 TEST_F(DialogsTest, RunParametersCancelAndReturnWithRunDisabledKeepTheNumber)
 {
-    testprefs.prclnbrofkmeans = 7;
+    dialogprefs.prclnbrofkmeans = 7;
     {
         ChooseParameters d("Clustering parameters", 250, 120, nullptr, nullptr, 1, 0);
         host.then([&] { d.numberfield.SetText("9"); });
         click(d.cancelbutton.x + 10, d.cancelbutton.y + 8);
         EXPECT_EQ(d.ShowDialog(), 0);
-        EXPECT_EQ(testprefs.prclnbrofkmeans, 7);
+        EXPECT_EQ(dialogprefs.prclnbrofkmeans, 7);
     }
     {
         ChooseParameters d("Clustering parameters", 250, 120, nullptr, nullptr, 1, 0);
@@ -109,7 +109,7 @@ TEST_F(DialogsTest, RunParametersCancelAndReturnWithRunDisabledKeepTheNumber)
         });
         host.key(KEYRETURN).idle().key(KEYESCAPE);  // Return does nothing; Escape cancels
         EXPECT_EQ(d.ShowDialog(), 0);
-        EXPECT_EQ(testprefs.prclnbrofkmeans, 7);
+        EXPECT_EQ(dialogprefs.prclnbrofkmeans, 7);
     }
     {
         ChooseParameters d("Clustering parameters", 250, 120, nullptr, nullptr, 1, 0);

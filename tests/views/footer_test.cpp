@@ -18,7 +18,7 @@
 namespace {
 
 // Keeps the texts drawn, with their positions.
-struct TextRecorder : GrServices {
+struct FooterTexts : GrServices {
     void DrawString(Image16&, const GrRect&, const char* text, int x, int y, GrColor, char) override
     {
         texts.push_back(std::to_string(x) + "," + std::to_string(y) + " " + text);
@@ -65,7 +65,7 @@ protected:
     static void running(int state) { ggastate = state ? [] { return 1; } : [] { return 0; }; }
     decltype(ggastate) savedstate;
     GraphTestHost g;
-    TextRecorder text;
+    FooterTexts text;
 };
 
 TEST_F(Footer, LampsAndLabelFollowTheRunState)

@@ -21,6 +21,7 @@
 #include "views/listinspector.h"
 #include "views/pcawindow.h"
 #include "engine/keys.h"
+#include "support/marks.h"
 
 #include <gtest/gtest.h>
 
@@ -30,8 +31,8 @@
 
 namespace {
 
-constexpr float M = MISSINGVALUE;
-clusterprefs testprefs;
+using kvtest::M;
+clusterprefs inspectorprefs;
 std::string clipboard;
 std::vector<std::pair<int, int>> attached;
 
@@ -86,7 +87,7 @@ class InspectorsTest : public ::testing::Test {
 protected:
     InspectorsTest()
     {
-        testprefs = clusterprefs();
+        inspectorprefs = clusterprefs();
         clipboard.clear();
         txt2clipboard = [](const char* t) { clipboard = t; };
     }
@@ -112,7 +113,7 @@ protected:
     WidgetTestHost host;
     TickLink ticks;
     RecordingServices text;
-    PreferencesScope prefs{&testprefs};
+    PreferencesScope prefs{&inspectorprefs};
 };
 
 // --- the gene-list inspector ---
@@ -219,9 +220,9 @@ TEST_F(InspectorsTest, KeptClusterIsShownByTheNextInspectorAndReleasedForOtherDa
         host.key(KEYESCAPE);
         EXPECT_EQ(d.ShowDialog(), 0);
         EXPECT_EQ(d.keepbutton.style, 2);
-        EXPECT_EQ(testprefs.keptcount, 3);
-        EXPECT_EQ(testprefs.keptname, "Cluster 1");
-        EXPECT_EQ(testprefs.keptmax, (std::vector<float>{2, 3, 4}));
+        EXPECT_EQ(inspectorprefs.keptcount, 3);
+        EXPECT_EQ(inspectorprefs.keptname, "Cluster 1");
+        EXPECT_EQ(inspectorprefs.keptmax, (std::vector<float>{2, 3, 4}));
 
         CurvesInspector next("p", 600, 400, g.list.data(), 1, "Cluster 2");
         next.BeginDraw();
@@ -237,7 +238,7 @@ TEST_F(InspectorsTest, KeptClusterIsShownByTheNextInspectorAndReleasedForOtherDa
     d.PaintCurves(25, 345, 0);
     d.EndDraw();
     EXPECT_EQ(d.keptbox.enabled, 0);
-    EXPECT_EQ(testprefs.keptcount, 0);
+    EXPECT_EQ(inspectorprefs.keptcount, 0);
 }
 
 TEST_F(InspectorsTest, PressesStepThroughOverlappingProfilesOrPickTheExperiment)
@@ -355,7 +356,7 @@ TEST_F(PcaTest, AThresholdAboveEveryShareDrawsNoCurve)
     d.EndDraw();
     EXPECT_GT(one, frame + 20);
     EXPECT_EQ(none, frame);
-    EXPECT_EQ(testprefs.pcashowallweight, 1);
+    EXPECT_EQ(inspectorprefs.pcashowallweight, 1);
     EXPECT_EQ(d.CopyText(), "PCA\tValue\te0\te1\te2\n");
 }
 

@@ -11,6 +11,7 @@
 #include "views/clusterframe.h"
 #include "views/clusterwindow.h"
 #include "views/solutionview.h"
+#include "support/marks.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@
 
 namespace {
 
-constexpr float M = MISSINGVALUE;
+using kvtest::M;
 const float kValues[5] = {2.0f, 0.5f, -1.0f, 0.0f, M};
 
 class Panels : public ClusterTest {

@@ -10,6 +10,7 @@
 #include "views/clusterwindow.h"
 #include "views/rawpane.h"
 #include "engine/keys.h"
+#include "support/marks.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@
 
 namespace {
 
-constexpr float M = MISSINGVALUE;
+using kvtest::M;
 
 class RawPane : public ClusterTest {
 protected:

@@ -15,6 +15,7 @@
 #include "views/clusterwindow.h"
 #include "views/scatter.h"
 #include "views/solutionview.h"
+#include "support/marks.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@
 
 namespace {
 
-constexpr float M = MISSINGVALUE;
+using kvtest::M;
 
 class Scatter : public ClusterTest {
 protected:

@@ -74,7 +74,7 @@ TEST_F(CMFooter, ButtonsStandAlongTheBottomWithTheirHints)
 TEST_F(CMFooter, LampsBlinkWhileRunningAndTheLabelFollowsTheState)
 {
     running(false);
-    TextRecorder text;
+    TextPlaces text;
     CMGraphFooter& f = painted();
     EXPECT_TRUE(text.drawn("Waiting"));
     EXPECT_EQ(pixel(800 - 150 + 20, 600 - 4), grpixel(0x007F00u)) << "the label's box";
@@ -161,7 +161,7 @@ TEST_F(CMFooter, PreferencesRepaintOnlyWhenAccepted)
     for (int a : {0, 1}) {
         answer = a;
         const int before = shown;
-        TextRecorder text;
+        TextPlaces text;
         EXPECT_EQ(f.HandleClick(80, 590), 0);
         EXPECT_EQ(shown, before + 1);
         // An accepted dialog repaints the page, its footer's label with it.

@@ -143,7 +143,7 @@ TEST_F(Page, ComputedResultPagePixelsAndLabels)
     setmarkers({{0, {0, -1, -1, -1}, false}, {1, {1, -1, -1, -1}, false}});
     Display3& r = result();
     maincontrol->ChangeTab(1);
-    TextRecorder rec;
+    TextPlaces rec;
     r.PaintAll(0);
     const uint32_t expect = r.MarkerCellColour(0, 0);
     EXPECT_EQ(pixel(22, 175), grpixel(expect));
@@ -174,10 +174,10 @@ TEST_F(Page, HeatMapNamesAreNeverCut)
     Display3& m = master();
     m.heatsizey = 12;
     m.SetViewHeight();
-    TextRecorder rec;
+    TextPlaces rec;
     m.DisplayHeat1(0);
-    const TextRecorder::Record* name = nullptr;
-    const TextRecorder::Record* description = nullptr;
+    const TextPlaces::Record* name = nullptr;
+    const TextPlaces::Record* description = nullptr;
     for (const auto& r : rec.texts) {
         if (r.text == longid)
             name = &r;

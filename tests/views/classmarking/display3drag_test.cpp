@@ -15,7 +15,7 @@
 namespace {
 
 // Keeps the rectangles window 0 asks to have redrawn.
-struct RectFrame : GrFrame {
+struct DragFrame : GrFrame {
     void Invalidate(const GrRect& r) override { rects.push_back({r.x1, r.y1, r.x2, r.y2}); }
     void ShowFrame() override {}
     void HideFrame() override {}
@@ -125,7 +125,7 @@ TEST_F(PageUse, ThreeDDragsMoveTurnAndChangeThePerspective)
     g.modificator = 0;
 
     // The hint line, with the frame rate once ten frames were drawn.
-    TextRecorder rec;
+    TextPlaces rec;
     r.ProcessMouseDown(300, y);
     r.ProcessMouseOkDrag(300, y);
     const std::string hint = "Drag with Shift: move center, Alt: perspective.";
@@ -157,7 +157,7 @@ TEST_F(PageUse, SplitterDragRepaintsBelowTheHeaderOnly)
 {
     openstandard();
     Display3& m = master();
-    auto* frame = new RectFrame;
+    auto* frame = new DragFrame;
     g.win(0).SetFrame(frame);
     m.maxminstate = 1;
     ASSERT_EQ(m.ProcessMouseOkDrag(300, m.vframepos1 + 18), 1);

@@ -218,7 +218,7 @@ TEST_F(View3D, AxisLabelsStayInTheScene)
     for (const float dscreen : {600.0f, 900.0f}) {
         SCOPED_TRACE(dscreen);
         r.dscreen = dscreen;
-        TextRecorder text;
+        TextPlaces text;
         r.DisplayHeat13D(0);
         int labels = 0;
         for (const auto& t : text.texts)

@@ -5,19 +5,13 @@
 #include "classmarker/cmparams.h"
 #include "engine/callbacks.h"
 #include "graphics/render3d.h"
+#include "support/textfile.h"
 
 #include <fstream>
 #include <sstream>
 
 namespace {
 
-std::string slurp(const std::string& path)
-{
-    std::ifstream f(path);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
 
 void spit(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
 
@@ -132,7 +126,7 @@ TEST_F(KspFile, AWindowComesBackWhole)
     ASSERT_EQ(maincontrol->SaveProject(file.c_str()), 1);
     EXPECT_EQ(inst.ksppath, file);
     EXPECT_TRUE(logged("Project saved to '" + file + "'.\n", 0x17F0000));
-    const std::string text = slurp(file);
+    const std::string text = kvtest::readtext(file);
     EXPECT_NE(text.find("\ncurnbroftab=3\n"), std::string::npos);
     EXPECT_NE(text.find("  <array TabName size=3>\n0=Master\n1=Result 1\n2=Result 2\n"), std::string::npos);
     // Declared size 2, six member lines.
@@ -176,7 +170,7 @@ TEST_F(KspFile, MissingOptionalKeysGetTheirDefaults)
     build();
     const std::string file = path("o.ksp");
     ASSERT_EQ(maincontrol->SaveProject(file.c_str()), 1);
-    std::string text = slurp(file);
+    std::string text = kvtest::readtext(file);
     const size_t tab1 = text.find("<Tab1>");
     text = text.substr(0, tab1) + replaced(text.substr(tab1), "\nloghasbeenused=", "\nxloghasbeenused=");
     text = replaced(text, "\nloghasbeenused=", "\nxloghasbeenused=");
@@ -209,7 +203,7 @@ TEST_F(KspFile, FewerMarkerRowsAreRebuiltAndWrittenNextSave)
     build();
     const std::string file = path("r.ksp");
     ASSERT_EQ(maincontrol->SaveProject(file.c_str()), 1);
-    std::string text = slurp(file);
+    std::string text = kvtest::readtext(file);
     const size_t from = text.find("  <array Tab1marksdata size=4>\n");
     const size_t to = text.find("3=", from);
     text.erase(to, text.find('\n', to) + 1 - to);
@@ -218,7 +212,7 @@ TEST_F(KspFile, FewerMarkerRowsAreRebuiltAndWrittenNextSave)
     ASSERT_EQ(maincontrol->LoadKSP(file.c_str()), 0);
     EXPECT_TRUE(logged("*** Warning : Old File Version for Tab 1 will be fixed on next save\n", 0));
     ASSERT_EQ(maincontrol->SaveProject(file.c_str()), 1);
-    const std::string again = slurp(file);
+    const std::string again = kvtest::readtext(file);
     EXPECT_NE(again.find("\n3=", again.find("  <array Tab1marksdata size=4>\n")),
               std::string::npos);
 }
@@ -228,7 +222,7 @@ TEST_F(KspFile, ARefusedProjectLeavesTheWindowAsTheDataBuildIt)
     build();
     const std::string file = path("bad.ksp");
     ASSERT_EQ(maincontrol->SaveProject(file.c_str()), 1);
-    const std::string good = slurp(file);
+    const std::string good = kvtest::readtext(file);
     const std::pair<std::string, std::string> faults[] = {
         {"\nteta2=", "\nxteta2="},
         {"\ncurnbroftab=3\n", "\ncurnbroftab=11\n"},
@@ -287,7 +281,7 @@ TEST_F(KspFile, TheDataAreMeasuredWhereverTheReadsCutThem)
     build();
     const std::string file = path("d.ksp");
     ASSERT_EQ(maincontrol->SaveProject(file.c_str()), 1);
-    const std::string good = slurp(file);
+    const std::string good = kvtest::readtext(file);
     const size_t raw = good.find("\n<RawData>\n") + 1;
     const size_t header = raw + 10, firstgene = good.find('\n', header) + 1;
     // A notes line that puts the character at `at` `before` characters ahead of the first read's end.
@@ -338,7 +332,7 @@ TEST_F(KspFile, CellSizesAreClampedAndTheAverageValidationComesBack)
     page(1).avgvalidation = 0.75f;
     const std::string file = path("c.ksp");
     ASSERT_EQ(maincontrol->SaveProject(file.c_str()), 1);
-    spit(file, replaced(replaced(slurp(file), "\nslidex=", "\nslidex=-1e30\nxslidex="), "\nslidey=",
+    spit(file, replaced(replaced(kvtest::readtext(file), "\nslidex=", "\nslidex=-1e30\nxslidex="), "\nslidey=",
                         "\nslidey=1e30\nxslidey="));
     reopen();
     ASSERT_EQ(maincontrol->LoadKSP(file.c_str()), 0);
@@ -346,7 +340,7 @@ TEST_F(KspFile, CellSizesAreClampedAndTheAverageValidationComesBack)
     EXPECT_EQ(master().heatsizey, 50);
     EXPECT_EQ(page(1).avgvalidation, 0.75f);
     ASSERT_EQ(maincontrol->SaveProject(file.c_str()), 1);
-    const std::string again = slurp(file);
+    const std::string again = kvtest::readtext(file);
     EXPECT_NE(again.find("\navgvalidation=0.750\n", again.find("<Tab1>")), std::string::npos);
 }
 
@@ -372,7 +366,7 @@ TEST_F(KspFile, APagePlacedWithoutTheWindowSavesTheWindowsPlaces)
         p.placeparts(p.controls());
     }
     ASSERT_EQ(maincontrol->SaveProject(placed.c_str()), 1);
-    EXPECT_EQ(slurp(placed), slurp(drawn));
+    EXPECT_EQ(kvtest::readtext(placed), kvtest::readtext(drawn));
 }
 
 TEST_F(KspFile, ACancelledSaveWritesNothing)
@@ -384,7 +378,7 @@ TEST_F(KspFile, ACancelledSaveWritesNothing)
     // A place that cannot be written leaves the old file as it was.
     spit(path("keep.ksp"), "old");
     EXPECT_EQ(maincontrol->SaveProject((path("nofolder") + "/x.ksp").c_str()), 0);
-    EXPECT_EQ(slurp(path("keep.ksp")), "old");
+    EXPECT_EQ(kvtest::readtext(path("keep.ksp")), "old");
 }
 
 TEST_F(KspFile, NamesStayOnOneLineAndRawDataKeepsItsDigits)
@@ -400,7 +394,7 @@ TEST_F(KspFile, NamesStayOnOneLineAndRawDataKeepsItsDigits)
     const char saved = maincontrol->SaveProject(file.c_str());
     objdata[0]->origdata = kept;
     ASSERT_EQ(saved, 1);
-    const std::string text = slurp(file);
+    const std::string text = kvtest::readtext(file);
     EXPECT_NE(text.find("\n0=two lines\n"), std::string::npos);
     const size_t raw = text.find("\n<RawData>\n");
     const size_t line = text.find('\n', text.find('\n', raw + 1) + 1);

@@ -88,9 +88,9 @@ struct PageHost : GraphTestHost {
 };
 
 // Records where text is drawn.
-struct TextRecorder : GrServices {
-    TextRecorder() { setgrservices(this); }
-    ~TextRecorder() override { setgrservices(nullptr); }
+struct TextPlaces : GrServices {
+    TextPlaces() { setgrservices(this); }
+    ~TextPlaces() override { setgrservices(nullptr); }
     void DrawString(Image16&, const GrRect& clip, const char* text, int x, int y, GrColor, char) override
     {
         texts.push_back({text, x, y, clip});

@@ -5,19 +5,13 @@
 #include "classmarker/cmplainpages.h"
 #include "views/clusterwindow.h"
 #include "views/solutionview.h"
+#include "support/textfile.h"
 
 #include <fstream>
 #include <sstream>
 
 namespace {
 
-std::string slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // The first line where two texts differ, with both versions; "" when alike.
 std::string firstdifference(const std::string& a, const std::string& b)
@@ -91,7 +85,7 @@ protected:
         crossvalidate();
         EXPECT_EQ(cmwindow().saveproject(second.c_str()), 1);
         cmwindow().close();
-        return {slurp(first), slurp(second)};
+        return {kvtest::readtext(first), kvtest::readtext(second)};
     }
 };
 
