@@ -590,8 +590,9 @@ public:
     }
 
 private:
-    // Whether a gene line was kept, or why not.
-    enum class taken { kept, full, failed };
+    // What the read does after a line: goes on, stops with the genes kept
+    // so far (full), or ends without a data set (failed).
+    enum class outcome { goon, full, failed };
 
     // A structure that could not be completed is not handed over.
     void dropext()
@@ -802,10 +803,10 @@ private:
                 if (joins.unclosed++ == 0)
                     joins.firstunclosed.assign("gene ").append(parsed[i].name);
             for (uint32_t i = 0; i < batch && !stop; ++i) {
-                const taken t = keepline(i);
-                if (t == taken::failed)
+                const outcome t = keepline(i);
+                if (t == outcome::failed)
                     return false;
-                stop = t == taken::full;
+                stop = t == outcome::full;
             }
             if (!handover)
                 fillrows(batch);
@@ -872,7 +873,7 @@ private:
     }
 
     // Line i of the batch: counted, then rejected or kept as gene k.
-    taken keepline(uint32_t i)
+    outcome keepline(uint32_t i)
     {
         const parsedline& p = parsed[i];
         cellcounts.addunreadable(p.unreadable, p.name, header[p.firstunreadable + 2]);
@@ -889,27 +890,27 @@ private:
             }
             ++r;
             nonpositive += p.reason == 8;
-            return taken::kept;
+            return outcome::goon;
         }
-        const taken t = handover ? handoverline(i) : storeline(i);
-        if (t != taken::kept)
+        const outcome t = handover ? handoverline(i) : storeline(i);
+        if (t != outcome::goon)
             return t;
         if (p.classrec >= 0)
             gspclassif[p.classrec].geneindex = int32_t(k);
         ++k;
-        return taken::kept;
+        return outcome::goon;
     }
 
-    taken handoverline(uint32_t i)
+    outcome handoverline(uint32_t i)
     {
         if (k >= maxitems2read) {
             cwritef(LOGRED, "Data beyond %u-th item ignored.\n", maxitems2read);
-            return taken::full;
+            return outcome::full;
         }
         if (k == handovercapacity && !growhandover(*handover, handovercapacity)) {
             message(0, "Can't allocate genedata[].");
             dropext();
-            return taken::failed;
+            return outcome::failed;
         }
         const parsedline& p = parsed[i];
         const float* const linevalues = &values[size_t(i) * measures];
@@ -920,7 +921,7 @@ private:
             free(g), free(orf), free(desc);
             message(0, "Can't allocate genedata[].");
             dropext();
-            return taken::failed;
+            return outcome::failed;
         }
         for (uint32_t j = 0; j < measures; ++j)
             g[j] = linevalues[j] == MISSINGVALUE || !logvalues ? linevalues[j]
@@ -929,14 +930,14 @@ private:
         handover->orfs[k] = orf;
         handover->names[k] = desc;
         handover->nbrgenes = k + 1;
-        return taken::kept;
+        return outcome::goon;
     }
 
-    taken storeline(uint32_t i)
+    outcome storeline(uint32_t i)
     {
         if (k >= MAXOBJDATA) {
             cwritef(LOGRED, "Data beyond %u-th item ignored.\n", MAXOBJDATA);
-            return taken::full;
+            return outcome::full;
         }
         const parsedline& p = parsed[i];
         const uint32_t* const linecounts = &counts[size_t(i) * measures];
@@ -950,7 +951,7 @@ private:
         if (!g) {
             // The genes kept so far form the data set.
             cwritef(LOGRED, "Can't allocate objdata[%u].\n", k);
-            return taken::full;
+            return outcome::full;
         }
         // The rows are filled by fillrows, on every core.
         stored[i] = g;
@@ -958,7 +959,7 @@ private:
         if (!classmarker && sum1norm && !mean0norm)
             g->total = p.total;
         putgenexp(k, g);
-        return taken::kept;
+        return outcome::goon;
     }
 
     // Writing the rows is also their first touch: the pages are made on
