@@ -444,6 +444,15 @@ public:
             gheader->mode = ci.mode2d;
     }
 
+    // Class marking may have given them its own.
+    void clusteringrestored() override
+    {
+        setwinprop(4, -1, -1, -1, -1, 0, 0, "Interface/ClassCompWin.htm");
+        setwinprop(1, -1, -1, -1, -1, 0, 8, "Interface/InterClosestClusterWin.htm");
+        setwinprop(3, -1, -1, -1, -1, 0, 0, "Interface/ProgressWin.htm");
+        setwinprop(8, 399, 279, 399, 279, 0, 0, "Interface/InterInfoWinGeneral.htm");
+    }
+
     const comparatorclass* comparedclass(int i) override
     {
         return thegraphcomperator ? comparatorhooks().StoredClass(i) : nullptr;

@@ -15,6 +15,7 @@
 #include "model/data/linereader.h"
 #include "model/distance/distance.h"
 #include "model/distance/sortkeys.h"
+#include "model/hooks/windowhooks.h"
 
 #include <algorithm>
 #include <charconv>
@@ -447,43 +448,36 @@ struct lineparser {
 // Lines read together: their text, then what each holds.
 constexpr uint32_t LINEBATCH = 256;
 
-} // namespace
-
-char chipcore::readcsvdata(const char* path, brenchipdatatype** ext, char mode)
+// The run parameters of a read: those of the clustering project being
+// reopened, else the editor's. False when the read stops there.
+bool takerunparameters(chipcore& core)
 {
-    usenoise = 1;
-    rejecttotal = 0;
-    const std::string spath = path ? path : "";
-    const size_t slash = spath.rfind('/');
-    datafilename = slash == std::string::npos ? spath : spath.substr(slash + 1);
-    datafolder = slash == std::string::npos ? std::string() : spath.substr(0, slash);
-
-    if (!ksgpath.empty()) {
-        const int params = loadKSGParam(ksgpath.c_str());
+    if (!core.ksgpath.empty()) {
+        const int params = core.loadKSGParam(core.ksgpath.c_str());
         if (params == 2) {
-            readfailureshown = true;
-            return 0;
+            core.readfailureshown = true;
+            return false;
         }
         if (params == 0) {
             classmarker = 0;
-            setwinprop(4, -1, -1, -1, -1, 0, 0, "Interface/ClassCompWin.htm");
-            setwinprop(1, -1, -1, -1, -1, 0, 8, "Interface/InterClosestClusterWin.htm");
-            setwinprop(3, -1, -1, -1, -1, 0, 0, "Interface/ProgressWin.htm");
-            setwinprop(8, 399, 279, 399, 279, 0, 0, "Interface/InterInfoWinGeneral.htm");
-            setdisttypeparams(disttype);
+            windowhooks().clusteringrestored();
+            core.setdisttypeparams(disttype);
         } else {
-            loadsaveparams(0);
+            core.loadsaveparams(0);
         }
-    } else if (const char asked = loadsaveparams(1); asked == 0 || asked == 2) {
+    } else if (const char asked = core.loadsaveparams(1); asked == 0 || asked == 2) {
         // The user cancelled the opening: nothing more to say.
-        readfailureshown = true;
-        return 0;
+        core.readfailureshown = true;
+        return false;
     }
-    allowNAs = instgmixcorr ? 0 : 1;
+    return true;
+}
 
-    readfailureshown = false;
-    // The reader passes over the file twice (its lines are counted first), so
-    // a pipe would lose what the first pass read: only a plain file will do.
+// The reader passes over the file twice (its lines are counted first), so
+// a pipe would lose what the first pass read: only a plain file will do.
+// False after a message.
+bool plainfile(chipcore& core, const std::string& spath)
+{
     struct stat st;
     if (stat(spath.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
         if (S_ISDIR(st.st_mode))
@@ -491,51 +485,158 @@ char chipcore::readcsvdata(const char* path, brenchipdatatype** ext, char mode)
         else
             message(0, "%s is not a plain file (a pipe or a device).\nThe data must be a plain file: save them to "
                        "one first.", spath.c_str());
-        readfailureshown = true;
-        return 0;
+        core.readfailureshown = true;
+        return false;
     }
     // An in-place rewrite stopped midway: the file may be cut short.
     if (const std::string side = interruptedrewrite(spath); !side.empty()) {
         message(0, "%s may be cut short: a rewrite of it was stopped, and %s holds its former text.\nKeep the "
                    "text you want under the file's name and remove the other file, then open it again.",
                 spath.c_str(), side.c_str());
-        readfailureshown = true;
-        return 0;
+        core.readfailureshown = true;
+        return false;
     }
-    fileptr file(fopen(spath.c_str(), "rb"), fclose);
-    if (!file) {
-        message(0, "Can't open %s on reading.", spath.c_str());
-        readfailureshown = true;
-        return 0;
-    }
-    linereader lines(file.get());
-    std::string_view line;
-    if (lines.next(line) && isfeaturefile(std::string(line))) {
-        file.reset();
-        if (!readbabeldata(spath.c_str(), ext))
-            return 0;
-        NORMALIZEDATA = mean1norm;
-        return 1;
-    }
-    lines.rewind();
+    return true;
+}
 
-    if (maxitems2read == 0 || classmarker)
-        maxitems2read = MAXOBJDATA;
-    brenchipdatatype* handover = nullptr;
+// The question asked when more genes were read than may be kept: 0 the
+// highest variance, 1 the largest range, 2 the first ones, else a random sample.
+int askreduction()
+{
+    menulist list = newmenu("Kestrivale", "Too many data reduction");
+    pushmenus(list, "Highest variance around mean", "Largest max-min", "First data in file", "Random sample",
+              static_cast<const char*>(nullptr));
+    const int answer = menu(list);
+    freemenu(list);
+    return answer;
+}
+
+// Puts the genes to keep first among the k read, as the answer chose.
+void reducegenes(int answer, uint32_t k, uint32_t measures)
+{
+    if (answer == 0 || answer == 1) {
+        for (uint32_t i = 0; i < k; ++i) {
+            const float* v = objdata[i]->origdata;
+            double sum = 0.0, lo = 0.0, hi = 0.0;
+            uint32_t c = 0;
+            for (uint32_t j = 0; j < measures; ++j)
+                if (v[j] != MISSINGVALUE) {
+                    lo = c ? std::fmin(lo, double(v[j])) : double(v[j]);
+                    hi = c ? std::fmax(hi, double(v[j])) : double(v[j]);
+                    sum += v[j];
+                    ++c;
+                }
+            double key = hi - lo;
+            if (answer == 0) {
+                const double m = c ? sum / c : 0.0;
+                key = 0.0;
+                for (uint32_t j = 0; j < measures; ++j)
+                    if (v[j] != MISSINGVALUE)
+                        key += (v[j] - m) * (v[j] - m);
+            }
+            objdata[i]->sortval = float(key);
+        }
+        cwritef(LOGRED,
+                answer == 0 ? "%u highest spread around mean data selected among %u items.\n"
+                            : "%u largest max-min data selected among %u items.\n",
+                maxitems2read, k);
+        qsort(objdata, k, sizeof(genexptype*), genexptypepsortvaldn);
+    } else if (answer == 2) {
+        cwritef(LOGRED, "First %u data in the file selected among %u items.\n", maxitems2read, k);
+    } else {
+        cwritef(LOGRED, "Random sample of %u selected among %u items.\n", maxitems2read, k);
+        for (uint32_t i = 0; k > 1 && i < k; ++i) {
+            const uint32_t j = rvdraw(Seed2) % (k - i);
+            if (j)
+                std::swap(objdata[i], objdata[i + j]);
+        }
+    }
+}
+
+// One read of a comma-separated file once its run parameters are set: into
+// the hand-over structure or the gene store, the header, then the data
+// lines a batch at a time, then what was kept and what was not.
+class csvdatareader {
+public:
+    csvdatareader(chipcore& core_, const std::string& path, brenchipdatatype** ext_, fileptr file_)
+        : core(core_), spath(path), ext(ext_), file(std::move(file_)), lines(file.get())
+    {
+    }
+
+    // mode 0 a data file, 1 or 2 the "<RawData>" section of a project; 1
+    // when a data set was read.
+    char read(char mode)
+    {
+        std::string_view line;
+        if (lines.next(line) && core.isfeaturefile(std::string(line))) {
+            file.reset();
+            if (!core.readbabeldata(spath.c_str(), ext))
+                return 0;
+            NORMALIZEDATA = mean1norm;
+            return 1;
+        }
+        lines.rewind();
+
+        if (maxitems2read == 0 || classmarker)
+            maxitems2read = MAXOBJDATA;
+        if (!makestore())
+            return 0;
+        cwritef(LOGDARKGREEN, "Reading up to %u items from %s...\n", maxitems2read, spath.c_str());
+        if ((mode == 1 || mode == 2) && !findrawdata())
+            return 0;
+        if (!readheader() || !readlines())
+            return 0;
+        return finish(keptgenes());
+    }
+
+private:
+    // What the read does after a line: goes on, stops with the genes kept
+    // so far (full), or ends without a data set (failed).
+    enum class outcome { goon, full, failed };
+
     // A structure that could not be completed is not handed over.
-    auto dropext = [&]() {
+    void dropext()
+    {
         freebrenchipdata(handover);
         handover = nullptr;
         *ext = nullptr;
-    };
-    // The hand-over arrays grow with the genes read, not to the most that may be kept.
-    uint32_t handovercapacity = std::min<uint32_t>(maxitems2read, 256);
-    if (ext) {
+    }
+
+    char fail()
+    {
+        if (ext)
+            dropext();
+        return 0;
+    }
+
+    // The first interrupt stops a read: nothing is kept.
+    bool interrupted()
+    {
+        if (!Fastabortrequested && !faststoprequested)
+            return false;
+        cwritef(LOGRED, "Reading interrupted.\n");
+        core.readfailureshown = true;
+        fail();
+        return true;
+    }
+
+    // The hand-over structure, whose arrays grow with the genes read rather
+    // than to the most that may be kept; else the data set's tables. False
+    // after a message.
+    bool makestore()
+    {
+        handovercapacity = std::min<uint32_t>(maxitems2read, 256);
+        if (!ext) {
+            if (allocdataset())
+                return true;
+            message(0, "Can't allocate objdata.");
+            return false;
+        }
         handover = static_cast<brenchipdatatype*>(calloc(1, sizeof(brenchipdatatype)));
         *ext = handover;
         if (!handover) {
             message(0, "Can't allocate extdata.");
-            return 0;
+            return false;
         }
         const struct {
             void** array;
@@ -550,47 +651,44 @@ char chipcore::readcsvdata(const char* path, brenchipdatatype** ext, char mode)
             if (!*a.array) {
                 message(0, "%s", a.failure);
                 dropext();
-                return 0;
+                return false;
             }
         }
-    } else if (!allocdataset()) {
-        message(0, "Can't allocate objdata.");
-        return 0;
+        return true;
     }
-    cwritef(LOGDARKGREEN, "Reading up to %u items from %s...\n", maxitems2read, spath.c_str());
 
-    if (mode == 1 || mode == 2) {
+    // A project's data begin after its "<RawData>" line.
+    bool findrawdata()
+    {
         bool found = false;
+        std::string_view line;
         while (!found && lines.next(line))
             found = line == "<RawData>";
         if (!found) {
             message(0, "Can't find data in the project.");
-            readfailureshown = true;
-            if (ext)
-                dropext();
-            return 0;
+            core.readfailureshown = true;
+            fail();
         }
+        return found;
     }
 
-    // Lines read ahead while a quoted cell's end was sought, handed out next.
-    std::deque<std::string> ahead;
-    std::string held, joined;
-    const auto nextline = [&](std::string_view& l) {
+    // Lines read ahead while a quoted cell's end was sought come first.
+    bool nextline(std::string_view& l)
+    {
         if (ahead.empty())
             return lines.next(l);
         held = std::move(ahead.front());
         ahead.pop_front();
         l = held;
         return true;
-    };
-    // What joining lines did, told as the dataset tools tell it.
-    csvjoins joins;
-    bool open = false;  // a quote was left open on an earlier line
+    }
+
     // A line that ends inside a quoted cell, with the lines that close it: a
     // line break inside a quoted cell is read as a blank, for a few lines at
     // most. A quote not closed by then ends its cell at the line's end, and
     // the lines after it are read as lines of their own. False then.
-    const auto wholeline = [&](std::string_view first, std::string& out) {
+    bool wholeline(std::string_view first, std::string& out)
+    {
         out.assign(first);
         if (!endsinquotes(first))
             return true;
@@ -618,111 +716,113 @@ char chipcore::readcsvdata(const char* path, brenchipdatatype** ext, char mode)
             }
         }
         return true;
-    };
+    }
 
-    // --- header line ---
-    if (!lines.next(line)) {
-        if (lines.toolong()) {
-            message(0, "%s has no line end in its first %u MB: it is no data file.", spath.c_str(),
-                    unsigned(linereader::longestline >> 20));
-            readfailureshown = true;
-        } else {
-            cwritef(LOGRED, "*** Error : %s holds no data.\n", spath.c_str());
-        }
-        if (ext)
-            dropext();
-        return 0;
-    }
-    std::string headerline;
-    if (!wholeline(line, headerline) && joins.unclosed++ == 0)
-        joins.firstunclosed = "the header line";
-    if (joins.joined > 0)
-        joins.firstjoined = "the header line";
-    const std::vector<std::string> header = allcells(headerline);
-    if (header.size() == 1 && headerline.find_first_of("\t;") != std::string::npos) {
-        message(0, "The data file must be comma-separated.\n%s holds tabs or semicolons but no comma in its first "
-                   "line.", spath.c_str());
-        readfailureshown = true;
-        if (ext)
-            dropext();
-        return 0;
-    }
-    if (header.size() < 3) {
-        cwritef(LOGRED, "*** Error : the first line must name the gene column, the description column and "
-                        "the experiments.\n");
-        if (ext)
-            dropext();
-        return 0;
-    }
-    const std::string atypestr(header[0].substr(0, 255));
-    const uint32_t columns = uint32_t(header.size());
-    const uint32_t measures = columns - 2;
-    cwritef(LOGTEAL, "%u columns in file, assuming %u expression data per item.\n", columns, measures);
-    if (measures > MAXMEASURES) {
-        cwritef(LOGRED, "There are more measures than the maximum of %u.\n", MAXMEASURES);
-        if (ext)
-            dropext();
-        return 0;
-    }
-    for (uint32_t j = 0; j < measures; ++j) {
-        free(attribname[j]);
-        attribname[j] = copytext(header[j + 2], header[j + 2].size());
-    }
-    nbrmeasures = measures;
-    NORMALIZEDATA = measures < 3 ? 0 : mean1norm;
-    if (handover)
-        handover->nbrmeasures = measures;
-
-    // --- data lines ---
-    // Without any transformation the working values are the values as read
-    // to the bit (see workingvalues), and one row holds both.
-    const bool asread = !logfirst && !mean0norm && !sum1norm && !mean1norm;
-    // The first interrupt stops a read: nothing is kept.
-    const auto interrupted = [&]() {
-        if (!Fastabortrequested && !faststoprequested)
+    // The header names the gene and description columns, then the
+    // experiments. False after a message.
+    bool readheader()
+    {
+        std::string_view line;
+        if (!lines.next(line)) {
+            if (lines.toolong()) {
+                message(0, "%s has no line end in its first %u MB: it is no data file.", spath.c_str(),
+                        unsigned(linereader::longestline >> 20));
+                core.readfailureshown = true;
+            } else {
+                cwritef(LOGRED, "*** Error : %s holds no data.\n", spath.c_str());
+            }
+            fail();
             return false;
-        cwritef(LOGRED, "Reading interrupted.\n");
-        readfailureshown = true;
-        if (ext)
-            dropext();
+        }
+        std::string headerline;
+        if (!wholeline(line, headerline) && joins.unclosed++ == 0)
+            joins.firstunclosed = "the header line";
+        if (joins.joined > 0)
+            joins.firstjoined = "the header line";
+        header = allcells(headerline);
+        if (header.size() == 1 && headerline.find_first_of("\t;") != std::string::npos) {
+            message(0, "The data file must be comma-separated.\n%s holds tabs or semicolons but no comma in its first "
+                       "line.", spath.c_str());
+            core.readfailureshown = true;
+            fail();
+            return false;
+        }
+        if (header.size() < 3) {
+            cwritef(LOGRED, "*** Error : the first line must name the gene column, the description column and "
+                            "the experiments.\n");
+            fail();
+            return false;
+        }
+        atypestr = header[0].substr(0, 255);
+        const uint32_t columns = uint32_t(header.size());
+        measures = columns - 2;
+        cwritef(LOGTEAL, "%u columns in file, assuming %u expression data per item.\n", columns, measures);
+        if (measures > MAXMEASURES) {
+            cwritef(LOGRED, "There are more measures than the maximum of %u.\n", MAXMEASURES);
+            fail();
+            return false;
+        }
+        for (uint32_t j = 0; j < measures; ++j) {
+            free(attribname[j]);
+            attribname[j] = copytext(header[j + 2], header[j + 2].size());
+        }
+        nbrmeasures = measures;
+        NORMALIZEDATA = measures < 3 ? 0 : mean1norm;
+        if (handover)
+            handover->nbrmeasures = measures;
         return true;
-    };
-    if (!handover && !opengenestore(spath, lines.consumed(), ahead.size(), measures, asread)) {
-        // The store has said why (memory), or the read was interrupted: no vaguer reason follows.
-        interrupted();
-        readfailureshown = true;
-        return 0;
     }
-    std::unordered_map<std::string_view, uint32_t> classified;
-    for (uint32_t i = 0; i < nbrgsp && gspclassif; ++i)
-        if (gspclassif[i].genename)
-            classified.emplace(gspclassif[i].genename, i);
-    const lineparser parser{measures, logfirst && !classmarker, handover != nullptr, classified};
-    const bool logvalues = parser.logvalues;
-    std::vector<float> values, data;
-    std::vector<uint32_t> counts;
-    std::vector<parsedline> parsed;
-    std::vector<genexptype*> stored;  // per line of the batch, the record it gave
-    std::string text;
-    std::vector<size_t> starts;
-    uint32_t k = 0, r = 0, nonpositive = 0;
-    // Cells that could not be read (the first one's gene and experiment), and
-    // rows with fewer or more cells than the header has experiments.
-    csvreadcounts cellcounts;
-    // Lines without a gene name: comments (';') and lines that begin with ','.
-    const size_t commentsbefore = lines.comments();
-    uint32_t noname = 0;
-    // Lines of the batch with a quote never closed.
-    std::vector<uint32_t> opened;
-    bool more = true, stop = false;
-    while (more && !stop) {
-        if (interrupted())
-            return 0;
-        // A batch of lines, cut and read on every core, then kept in order.
+
+    // The data lines, a batch at a time: cut and read on every core, then
+    // kept in file order. False when the read ends without a data set.
+    bool readlines()
+    {
+        // Without any transformation the working values are the values as
+        // read to the bit (see workingvalues), and one row holds both.
+        const bool asread = !logfirst && !mean0norm && !sum1norm && !mean1norm;
+        if (!handover && !opengenestore(spath, lines.consumed(), ahead.size(), measures, asread)) {
+            // The store has said why (memory), or the read was interrupted: no vaguer reason follows.
+            interrupted();
+            core.readfailureshown = true;
+            return false;
+        }
+        for (uint32_t i = 0; i < nbrgsp && gspclassif; ++i)
+            if (gspclassif[i].genename)
+                classified.emplace(gspclassif[i].genename, i);
+        const lineparser parser{measures, logfirst && !classmarker, handover != nullptr, classified};
+        logvalues = parser.logvalues;
+        commentsbefore = lines.comments();
+        bool more = true, stop = false;
+        while (more && !stop) {
+            if (interrupted())
+                return false;
+            const uint32_t batch = takebatch(more);
+            parsebatch(parser, batch);
+            stored.assign(batch, nullptr);
+            for (const uint32_t i : opened)
+                if (joins.unclosed++ == 0)
+                    joins.firstunclosed.assign("gene ").append(parsed[i].name);
+            for (uint32_t i = 0; i < batch && !stop; ++i) {
+                const outcome t = keepline(i);
+                if (t == outcome::failed)
+                    return false;
+                stop = t == outcome::full;
+            }
+            if (!handover)
+                fillrows(batch);
+        }
+        return true;
+    }
+
+    // The next batch of data lines, their quoted line breaks joined, into
+    // text: line i from starts[i] to starts[i + 1]. more: false at the end.
+    uint32_t takebatch(bool& more)
+    {
         text.clear();
         starts.assign(1, 0);
         opened.clear();
         uint32_t batch = 0;
+        std::string_view line;
         while (batch < LINEBATCH && (more = nextline(line))) {
             if (line.empty())
                 continue;
@@ -747,6 +847,11 @@ char chipcore::readcsvdata(const char* path, brenchipdatatype** ext, char mode)
             starts.push_back(text.size());
             ++batch;
         }
+        return batch;
+    }
+
+    void parsebatch(const lineparser& parser, uint32_t batch)
+    {
         // Grown to the largest batch only, so that a short file costs little.
         const size_t batchvalues = size_t(batch) * measures;
         if (values.size() < batchvalues) {
@@ -765,211 +870,250 @@ char chipcore::readcsvdata(const char* path, brenchipdatatype** ext, char mode)
                              &values[at], &data[at], &counts[at], x);
             }
         });
-        stored.assign(batch, nullptr);
-        for (const uint32_t i : opened)
-            if (joins.unclosed++ == 0)
-                joins.firstunclosed.assign("gene ").append(parsed[i].name);
-        for (uint32_t i = 0; i < batch && !stop; ++i) {
-            const parsedline& p = parsed[i];
-            const std::string_view name = p.name, description = p.description;
-            const int reason = p.reason;
-            const int32_t classrec = p.classrec;
-            const double total = p.total;
-            const float* const linevalues = &values[size_t(i) * measures];
-            const uint32_t* const linecounts = &counts[size_t(i) * measures];
-            cellcounts.addunreadable(p.unreadable, name, header[p.firstunreadable + 2]);
-            if (p.shortrow)
-                cellcounts.addshort(name);
-            if (p.longrow)
-                cellcounts.addlong(name);
-            if (reason) {
-                if (r < MAXREPORTED) {
-                    cwritef(LOGRED, "Rejected: %.*s ", int(name.size()), name.data());
-                    cwritef(LOGRED, "%s", reasontext(reason));
-                } else if (r == MAXREPORTED) {
-                    cwritef(LOGREJECTWARN, "Warning: more than 20 genes were rejected.\n");
-                }
-                ++r;
-                nonpositive += reason == 8;
-                continue;
-            }
-
-            if (handover) {
-                if (k >= maxitems2read) {
-                    cwritef(LOGRED, "Data beyond %u-th item ignored.\n", maxitems2read);
-                    stop = true;
-                    break;
-                }
-                if (k == handovercapacity && !growhandover(*handover, handovercapacity)) {
-                    message(0, "Can't allocate genedata[].");
-                    dropext();
-                    return 0;
-                }
-                float* g = newarray<float>(measures);
-                char* orf = copytext(name, MAXNAMELEN);
-                char* desc = copytext(description, MAXNAMELEN);
-                if (!g || !orf || !desc) {
-                    free(g), free(orf), free(desc);
-                    message(0, "Can't allocate genedata[].");
-                    dropext();
-                    return 0;
-                }
-                for (uint32_t j = 0; j < measures; ++j)
-                    g[j] = linevalues[j] == MISSINGVALUE || !logvalues ? linevalues[j]
-                                                                      : float(std::log(double(linevalues[j])));
-                handover->genedata[k] = g;
-                handover->orfs[k] = orf;
-                handover->names[k] = desc;
-                handover->nbrgenes = k + 1;
-            } else {
-                if (k >= MAXOBJDATA) {
-                    cwritef(LOGRED, "Data beyond %u-th item ignored.\n", MAXOBJDATA);
-                    stop = true;
-                    break;
-                }
-                // The gene's record, texts and rows lie in the gene store.
-                bool complete = true;
-                for (uint32_t j = 0; j < measures && !classmarker; ++j)
-                    complete = complete && linecounts[j] != 0;
-                genexptype* g =
-                    genestorerecord(name.data(), std::min<size_t>(name.size(), MAXNAMELEN), description.data(),
-                                    std::min<size_t>(description.size(), MAXNAMELEN), complete);
-                if (!g) {
-                    // The genes kept so far form the data set.
-                    cwritef(LOGRED, "Can't allocate objdata[%u].\n", k);
-                    stop = true;
-                    break;
-                }
-                // The rows are filled below, on every core.
-                stored[i] = g;
-                g->weight = 1.0f;
-                if (!classmarker && sum1norm && !mean0norm)
-                    g->total = total;
-                putgenexp(k, g);
-            }
-            if (classrec >= 0)
-                gspclassif[classrec].geneindex = int32_t(k);
-            ++k;
-        }
-        // Writing the rows is also their first touch: the pages are made
-        // on every core rather than one at a time on this one.
-        if (!handover)
-            parallelparts(batch, 32, [&](size_t b, size_t e, size_t) {
-                for (size_t i = b; i < e; ++i) {
-                    genexptype* g = stored[i];
-                    if (!g)
-                        continue;
-                    const size_t at = i * measures;
-                    memcpy(g->origdata, &values[at], measures * sizeof(float));
-                    if (classmarker)
-                        continue;
-                    if (g->data != g->origdata)
-                        memcpy(g->data, &data[at], measures * sizeof(float));
-                    if (g->count != genestoreallones())
-                        memcpy(g->count, &counts[at], measures * sizeof(uint32_t));
-                }
-            });
     }
 
-    // --- data reduction ---
-    uint32_t genes = k;
-    if (!handover && k > maxitems2read) {
-        menulist list = newmenu("Kestrivale", "Too many data reduction");
-        pushmenus(list, "Highest variance around mean", "Largest max-min", "First data in file", "Random sample",
-                  static_cast<const char*>(nullptr));
-        const int answer = menu(list);
-        freemenu(list);
-        if (answer == 0 || answer == 1) {
-            for (uint32_t i = 0; i < k; ++i) {
-                const float* v = objdata[i]->origdata;
-                double sum = 0.0, lo = 0.0, hi = 0.0;
-                uint32_t c = 0;
-                for (uint32_t j = 0; j < measures; ++j)
-                    if (v[j] != MISSINGVALUE) {
-                        lo = c ? std::fmin(lo, double(v[j])) : double(v[j]);
-                        hi = c ? std::fmax(hi, double(v[j])) : double(v[j]);
-                        sum += v[j];
-                        ++c;
-                    }
-                double key = hi - lo;
-                if (answer == 0) {
-                    const double m = c ? sum / c : 0.0;
-                    key = 0.0;
-                    for (uint32_t j = 0; j < measures; ++j)
-                        if (v[j] != MISSINGVALUE)
-                            key += (v[j] - m) * (v[j] - m);
-                }
-                objdata[i]->sortval = float(key);
+    // Line i of the batch: counted, then rejected or kept as gene k.
+    outcome keepline(uint32_t i)
+    {
+        const parsedline& p = parsed[i];
+        cellcounts.addunreadable(p.unreadable, p.name, header[p.firstunreadable + 2]);
+        if (p.shortrow)
+            cellcounts.addshort(p.name);
+        if (p.longrow)
+            cellcounts.addlong(p.name);
+        if (p.reason) {
+            if (r < MAXREPORTED) {
+                cwritef(LOGRED, "Rejected: %.*s ", int(p.name.size()), p.name.data());
+                cwritef(LOGRED, "%s", reasontext(p.reason));
+            } else if (r == MAXREPORTED) {
+                cwritef(LOGREJECTWARN, "Warning: more than 20 genes were rejected.\n");
             }
-            cwritef(LOGRED,
-                    answer == 0 ? "%u highest spread around mean data selected among %u items.\n"
-                                : "%u largest max-min data selected among %u items.\n",
-                    maxitems2read, k);
-            qsort(objdata, k, sizeof(genexptype*), genexptypepsortvaldn);
-        } else if (answer == 2) {
-            cwritef(LOGRED, "First %u data in the file selected among %u items.\n", maxitems2read, k);
+            ++r;
+            nonpositive += p.reason == 8;
+            return outcome::goon;
+        }
+        const outcome t = handover ? handoverline(i) : storeline(i);
+        if (t != outcome::goon)
+            return t;
+        if (p.classrec >= 0)
+            gspclassif[p.classrec].geneindex = int32_t(k);
+        ++k;
+        return outcome::goon;
+    }
+
+    outcome handoverline(uint32_t i)
+    {
+        if (k >= maxitems2read) {
+            cwritef(LOGRED, "Data beyond %u-th item ignored.\n", maxitems2read);
+            return outcome::full;
+        }
+        if (k == handovercapacity && !growhandover(*handover, handovercapacity)) {
+            message(0, "Can't allocate genedata[].");
+            dropext();
+            return outcome::failed;
+        }
+        const parsedline& p = parsed[i];
+        const float* const linevalues = &values[size_t(i) * measures];
+        float* g = newarray<float>(measures);
+        char* orf = copytext(p.name, MAXNAMELEN);
+        char* desc = copytext(p.description, MAXNAMELEN);
+        if (!g || !orf || !desc) {
+            free(g), free(orf), free(desc);
+            message(0, "Can't allocate genedata[].");
+            dropext();
+            return outcome::failed;
+        }
+        for (uint32_t j = 0; j < measures; ++j)
+            g[j] = linevalues[j] == MISSINGVALUE || !logvalues ? linevalues[j]
+                                                              : float(std::log(double(linevalues[j])));
+        handover->genedata[k] = g;
+        handover->orfs[k] = orf;
+        handover->names[k] = desc;
+        handover->nbrgenes = k + 1;
+        return outcome::goon;
+    }
+
+    outcome storeline(uint32_t i)
+    {
+        if (k >= MAXOBJDATA) {
+            cwritef(LOGRED, "Data beyond %u-th item ignored.\n", MAXOBJDATA);
+            return outcome::full;
+        }
+        const parsedline& p = parsed[i];
+        const uint32_t* const linecounts = &counts[size_t(i) * measures];
+        // The gene's record, texts and rows lie in the gene store.
+        bool complete = true;
+        for (uint32_t j = 0; j < measures && !classmarker; ++j)
+            complete = complete && linecounts[j] != 0;
+        genexptype* g = genestorerecord(p.name.data(), std::min<size_t>(p.name.size(), MAXNAMELEN),
+                                        p.description.data(), std::min<size_t>(p.description.size(), MAXNAMELEN),
+                                        complete);
+        if (!g) {
+            // The genes kept so far form the data set.
+            cwritef(LOGRED, "Can't allocate objdata[%u].\n", k);
+            return outcome::full;
+        }
+        // The rows are filled by fillrows, on every core.
+        stored[i] = g;
+        g->weight = 1.0f;
+        if (!classmarker && sum1norm && !mean0norm)
+            g->total = p.total;
+        putgenexp(k, g);
+        return outcome::goon;
+    }
+
+    // Writing the rows is also their first touch: the pages are made on
+    // every core rather than one at a time on this one.
+    void fillrows(uint32_t batch)
+    {
+        parallelparts(batch, 32, [&](size_t b, size_t e, size_t) {
+            for (size_t i = b; i < e; ++i) {
+                genexptype* g = stored[i];
+                if (!g)
+                    continue;
+                const size_t at = i * measures;
+                memcpy(g->origdata, &values[at], measures * sizeof(float));
+                if (classmarker)
+                    continue;
+                if (g->data != g->origdata)
+                    memcpy(g->data, &data[at], measures * sizeof(float));
+                if (g->count != genestoreallones())
+                    memcpy(g->count, &counts[at], measures * sizeof(uint32_t));
+            }
+        });
+    }
+
+    // The genes of the data set: all those read, or as many as may be kept
+    // when the user chose which.
+    uint32_t keptgenes()
+    {
+        uint32_t genes = k;
+        if (!handover && k > maxitems2read) {
+            reducegenes(askreduction(), k, measures);
+            genes = maxitems2read;
+        }
+        if (handover) {
+            handover->nbrgenes = k;
+            core.setobjcount(0);
         } else {
-            cwritef(LOGRED, "Random sample of %u selected among %u items.\n", maxitems2read, k);
-            for (uint32_t i = 0; k > 1 && i < k; ++i) {
-                const uint32_t j = rvdraw(Seed2) % (k - i);
-                if (j)
-                    std::swap(objdata[i], objdata[i + j]);
-            }
+            core.setobjcount(genes);
         }
-        genes = maxitems2read;
-    }
-    if (handover) {
-        handover->nbrgenes = k;
-        setobjcount(0);
-    } else {
-        setobjcount(genes);
+        return genes;
     }
 
-    if (lines.toolong()) {
-        message(0, "%s has a line without an end in %u MB: it is no data file.", spath.c_str(),
-                unsigned(linereader::longestline >> 20));
-        readfailureshown = true;
-        if (ext)
-            dropext();
-        return 0;
+    // What was read and what was not; 1 when a data set was read.
+    char finish(uint32_t genes)
+    {
+        if (lines.toolong()) {
+            message(0, "%s has a line without an end in %u MB: it is no data file.", spath.c_str(),
+                    unsigned(linereader::longestline >> 20));
+            core.readfailureshown = true;
+            return fail();
+        }
+        file.reset();
+        cwritef(LOGTEAL, "%u gene expression data read in.\n", genes);
+        const std::string warnings =
+            csvcountwarnings(cellcounts, measures, "they were rejected as incomplete") + csvjoinwarnings(joins);
+        if (!warnings.empty())
+            cwritef(LOGREJECTWARN, "%s", warnings.c_str());
+        noname += uint32_t(lines.comments() - commentsbefore);
+        if (noname > 0)
+            cwritef(LOGREJECTWARN, "Warning: %u lines without a gene name (beginning with ';' or ',') were skipped.\n",
+                    noname);
+        core.rejecttotal = r;
+        if (nonpositive > 0)
+            cwritef(LOGREJECTWARN,
+                    "Warning: %u genes whose values sum to 0 or less were rejected: they cannot be divided by "
+                    "their sum.\n",
+                    nonpositive);
+        if (r > 0) {
+            cwritef(LOGREJECTWARN, "Warning: %u genes were rejected.\n", r);
+            message(0,
+                    "Warning: of the %u ORFs received,\n%u were rejected because of\nincompatible data.\nSee Log "
+                    "Window for details.",
+                    genes + r, r);
+        }
+        // No gene is no data set, whatever number of clusters is asked.
+        if (genes == 0) {
+            message(0, "No valid data found in the file.");
+            core.readfailureshown = true;
+            return fail();
+        }
+        if (nbrofkmeans > genes)
+            nbrofkmeans = genes;
+        if (useeuclidean)
+            NORMALIZEDATA = 0;
+        setexperimentattributes(atypestr);
+        return 1;
     }
 
-    // --- closing ---
-    file.reset();
-    cwritef(LOGTEAL, "%u gene expression data read in.\n", genes);
-    const std::string warnings =
-        csvcountwarnings(cellcounts, measures, "they were rejected as incomplete") + csvjoinwarnings(joins);
-    if (!warnings.empty())
-        cwritef(LOGREJECTWARN, "%s", warnings.c_str());
-    noname += uint32_t(lines.comments() - commentsbefore);
-    if (noname > 0)
-        cwritef(LOGREJECTWARN, "Warning: %u lines without a gene name (beginning with ';' or ',') were skipped.\n",
-                noname);
-    rejecttotal = r;
-    if (nonpositive > 0)
-        cwritef(LOGREJECTWARN,
-                "Warning: %u genes whose values sum to 0 or less were rejected: they cannot be divided by "
-                "their sum.\n",
-                nonpositive);
-    if (r > 0) {
-        cwritef(LOGREJECTWARN, "Warning: %u genes were rejected.\n", r);
-        message(0,
-                "Warning: of the %u ORFs received,\n%u were rejected because of\nincompatible data.\nSee Log Window "
-                "for details.",
-                genes + r, r);
-    }
-    // No gene is no data set, whatever number of clusters is asked.
-    if (genes == 0) {
-        message(0, "No valid data found in the file.");
+    chipcore& core;
+    const std::string& spath;
+    brenchipdatatype** ext;
+    fileptr file;
+    linereader lines;
+
+    brenchipdatatype* handover = nullptr;
+    uint32_t handovercapacity = 0;
+
+    // Lines read ahead while a quoted cell's end was sought, handed out next.
+    std::deque<std::string> ahead;
+    std::string held, joined;
+    // What joining lines did, told as the dataset tools tell it.
+    csvjoins joins;
+    bool open = false;  // a quote was left open on an earlier line
+
+    std::vector<std::string> header;
+    std::string atypestr;
+    uint32_t measures = 0;
+    bool logvalues = false;
+    std::unordered_map<std::string_view, uint32_t> classified;
+
+    // The batch: its text, the lines with a quote never closed, what each
+    // line holds, its values and the record each line gave.
+    std::string text;
+    std::vector<size_t> starts;
+    std::vector<uint32_t> opened;
+    std::vector<parsedline> parsed;
+    std::vector<float> values, data;
+    std::vector<uint32_t> counts;
+    std::vector<genexptype*> stored;
+
+    uint32_t k = 0;            // genes kept
+    uint32_t r = 0;            // genes rejected
+    uint32_t nonpositive = 0;  //   of which for a sum of values <= 0
+    // Cells that could not be read (the first one's gene and experiment), and
+    // rows with fewer or more cells than the header has experiments.
+    csvreadcounts cellcounts;
+    // Lines without a gene name: comments (';') and lines that begin with ','.
+    size_t commentsbefore = 0;
+    uint32_t noname = 0;
+};
+
+} // namespace
+
+char chipcore::readcsvdata(const char* path, brenchipdatatype** ext, char mode)
+{
+    usenoise = 1;
+    rejecttotal = 0;
+    const std::string spath = path ? path : "";
+    const size_t slash = spath.rfind('/');
+    datafilename = slash == std::string::npos ? spath : spath.substr(slash + 1);
+    datafolder = slash == std::string::npos ? std::string() : spath.substr(0, slash);
+
+    if (!takerunparameters(*this))
+        return 0;
+    allowNAs = instgmixcorr ? 0 : 1;
+
+    readfailureshown = false;
+    if (!plainfile(*this, spath))
+        return 0;
+    fileptr file(fopen(spath.c_str(), "rb"), fclose);
+    if (!file) {
+        message(0, "Can't open %s on reading.", spath.c_str());
         readfailureshown = true;
-        if (ext)
-            dropext();
         return 0;
     }
-    if (nbrofkmeans > genes)
-        nbrofkmeans = genes;
-    if (useeuclidean)
-        NORMALIZEDATA = 0;
-    setexperimentattributes(atypestr);
-    return 1;
+    csvdatareader reader(*this, spath, ext, std::move(file));
+    return reader.read(mode);
 }

@@ -108,6 +108,9 @@ public:
     virtual void viewsettingsread(chipinstance& inst) { (void)inst; }
     // A project was read: the header's 3-D buttons follow its mode.
     virtual void projectread() {}
+    // A clustering project's run parameters were restored before its data
+    // are read: the graph windows take the clustering's menus and help pages.
+    virtual void clusteringrestored() {}
     // The comparator's classification i, or null.
     virtual const comparatorclass* comparedclass(int i) { (void)i; return nullptr; }
 };

@@ -1,8 +1,10 @@
 // What a clustering project keeps of the cluster window: the notes and the tool bar's mode.
 #include "projectfixture.h"
+#include "engine/callbacks.h"
 #include "views/clusterpanes.h"
 #include "views/clusterwindow.h"
 
+#include <algorithm>
 #include <regex>
 
 namespace {
@@ -73,6 +75,38 @@ TEST_F(Project, OptionalSettingsTakeTheirDefaults)
     EXPECT_TRUE(logged("*** Warning perspec not found\n"));
     EXPECT_TRUE(logged("Project Notes not found...\n"));
     EXPECT_EQ(noteswin->text(), "Notes\n");
+}
+
+// Reopening a clustering project gives the graph windows the clustering's
+// menus and help pages back (class marking sets its own), before its data
+// are read.
+TEST_F(Project, ReopeningGivesTheWindowsTheClusteringHelpPages)
+{
+    ASSERT_NO_FATAL_FAILURE(run(awkwarddata(40, 2)));
+    const std::string path = save();
+    static std::vector<std::string> props;
+    props.clear();
+    struct Recording {
+        decltype(::setwinprop) saved = setwinprop;
+        Recording()
+        {
+            setwinprop = [](char w, int a, int b, int c, int d, char, int m, const char* h) {
+                props.push_back(kv_format("%d %d %d %d %d %d %s", w, a, b, c, d, m, h ? h : ""));
+            };
+        }
+        ~Recording() { setwinprop = saved; }
+    };
+    {
+        const Recording recording;
+        host.log.clear();
+        ASSERT_TRUE(reopen(path)) << host.log;
+    }
+    const std::vector<std::string> clustering = {"4 -1 -1 -1 -1 0 Interface/ClassCompWin.htm",
+                                                 "1 -1 -1 -1 -1 8 Interface/InterClosestClusterWin.htm",
+                                                 "3 -1 -1 -1 -1 0 Interface/ProgressWin.htm",
+                                                 "8 399 279 399 279 0 Interface/InterInfoWinGeneral.htm"};
+    EXPECT_NE(std::search(props.begin(), props.end(), clustering.begin(), clustering.end()), props.end())
+        << testing::PrintToString(props);
 }
 
 } // namespace
