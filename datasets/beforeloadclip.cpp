@@ -18,8 +18,7 @@ constexpr unsigned kValueCell = 0x008000;
 void drawtext(int x, int y, const char* s, unsigned ink)
 {
     setcolor(ink);
-    if (macApp)
-        macApp->SecDrawString(s, x, y);
+    macApp->SecDrawString(s, x, y);
 }
 
 } // namespace

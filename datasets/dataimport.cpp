@@ -34,8 +34,6 @@ void fillcell(int x1, int y1, int x2, int y2, unsigned frame, unsigned fill)
 
 void drawtext(int x, int y, const char* s, unsigned ink, bool bold = false)
 {
-    if (!macApp)
-        return;
     setcolor(ink);
     if (bold)
         setfontstyle(1);
@@ -554,7 +552,7 @@ void DataImport::KeyDown(char key, int modifiers, int x, int y)
 {
     if (step == 0 && (modifiers == MODMETA || modifiers == MODCONTROL)) {
         if (key == 'd' || key == 'D') {
-            const std::string root = (macApp ? macApp->appfolder : std::string()) + "Data/";
+            const std::string root = macApp->appfolder + "Data/";
             const std::string chosen = RunProjectExplorer(root);
             if (!chosen.empty() && chosen.size() <= kMaxDbPath) {
                 resultpath = chosen;
@@ -873,7 +871,7 @@ void DataImport::MouseWheel(int x, int y, int delta)
 
 bool DataImport::AskPearsonify()
 {
-    return macApp && macApp->GetModificator(1) == 1 && yesno(0, "Pearsonify data ?");
+    return macApp->GetModificator(1) == 1 && yesno(0, "Pearsonify data ?");
 }
 
 void DataImport::CopyResult2ClipBoard()

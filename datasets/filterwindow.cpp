@@ -26,7 +26,7 @@ void fill(int x1, int y1, int x2, int y2, unsigned pen, unsigned colour)
 void text(int x, int y, const char* s, unsigned colour = 0)
 {
     setcolor(colour);
-    if (macApp && s)
+    if (s)
         macApp->SecDrawString(s, x, y);
 }
 

@@ -21,8 +21,7 @@ constexpr size_t kSectionTail = 17;
 
 void drawtext(int x, int y, const char* s)
 {
-    if (macApp)
-        macApp->SecDrawString(s, x, y);
+    macApp->SecDrawString(s, x, y);
 }
 
 void replacewith(BHString* text, const std::string& s)

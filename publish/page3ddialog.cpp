@@ -19,7 +19,7 @@ void plaintext(int x, int y, const char* s, char bold = 0)
     setcolor(0);
     if (setfontstyle)
         setfontstyle(bold);
-    if (macApp && s)
+    if (s)
         macApp->SecDrawString(s, x, y);
     if (setfontstyle)
         setfontstyle(0);

@@ -18,8 +18,7 @@ void label(int x, int y, const char* s)
     setcolor(0);
     if (setfontstyle)
         setfontstyle(1);
-    if (macApp)
-        macApp->SecDrawString(s, x, y);
+    macApp->SecDrawString(s, x, y);
     if (setfontstyle)
         setfontstyle(0);
 }

@@ -61,11 +61,9 @@ void BHAxesTable::DrawOneLine(int line, int x1, int y1, int x2, int y2)
             setcolor(ink);
             const std::string& name = owner->names[size_t(line)];
             const int tx = cx + 2 + (dots ? 10 : 0);
-            if (macApp) {
-                macApp->SecDrawString(name.c_str(), tx, textrowtop(y1, y2 - y1));
-                if (line == owner->initial[index])
-                    macApp->SecDrawString(name.c_str(), tx + 1, textrowtop(y1, y2 - y1));
-            }
+            macApp->SecDrawString(name.c_str(), tx, textrowtop(y1, y2 - y1));
+            if (line == owner->initial[index])
+                macApp->SecDrawString(name.c_str(), tx + 1, textrowtop(y1, y2 - y1));
         }
         left += cw;
     }

@@ -51,8 +51,7 @@ void ChooseContrast::FormCreate()
     snprintf(text, sizeof text, "Standard contrast value %.2f.", 0.5 * base);
     outtextxyshaded(10, 40, text, 1);
     setcolor(0);
-    if (macApp)
-        macApp->SecDrawString("Smaller values mean more contrast.", 10, 60);
+    macApp->SecDrawString("Smaller values mean more contrast.", 10, 60);
     DrawHeatMapColors();
     EndDraw();
 }

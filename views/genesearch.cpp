@@ -868,8 +868,7 @@ void BHKSTabControlSearch::searchnameclipboard()
             bar3d(150, 75, 220, 93);
             barcyl(150, 75, int(152.0 + 70.0 * k / total), 93);
             repaint();
-            if (macApp)
-                macApp->PerformEvent(1);
+            macApp->PerformEvent(1);
         }
         index.find(n, items[size_t(k)], char(rule), cs, byname, bydesc, marks.data(), findtable->genes);
     }

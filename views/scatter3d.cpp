@@ -113,7 +113,7 @@ void views::display3Dgroup(chipindi& self, short xaxis, short yaxis, short zaxis
     const int32_t* scheme = schemehooks().IsOn() ? schemehooks().Groups() : nullptr;
     if (!scene)
         out = nullptr;
-    if (fast && macApp && macApp->GetModificator(0) == 5)
+    if (fast && macApp->GetModificator(0) == 5)
         fast = 0;
     self.acquirethreaddata();  // false when this solution holds them already
     if (!self.threaddata || !self.threaddata->zbuff || !self.threaddata->zbuffpts ||

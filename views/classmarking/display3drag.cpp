@@ -32,7 +32,7 @@ constexpr char kKeyShift = 2, kKeyControl = 8, kKeyCommand = 16;
 
 void repaintrect(int x1, int y1, int x2, int y2)
 {
-    if (auto* w = dynamic_cast<SecWin*>(macApp ? macApp->SecWindow(0) : nullptr))
+    if (auto* w = dynamic_cast<SecWin*>(macApp->SecWindow(0)))
         w->WRepaintRect(x1, y1, x2, y2);
     else
         repaint();
@@ -53,7 +53,7 @@ char Display3::ProcessMouseOkDrag(int x, int y)
 {
     dragdata[0] = 0;
     if (dispmode == 3 && 148 < y && y < vframepos1) {
-        const unsigned m = macApp ? macApp->GetModificator(1) & (kModShift | kModOption | 8u) : 0u;
+        const unsigned m = macApp->GetModificator(1) & (kModShift | kModOption | 8u);
         rotmode = m == kModOption ? 2 : m == kModShift ? 1 : 0;
         dragangle[0] = teta1, dragangle[1] = teta2;
         for (int i = 0; i < 3; ++i)
