@@ -1,6 +1,7 @@
 #include "datasets/beforeloadclip.h"
 
 #include "engine/callbacks.h"
+#include "engine/keys.h"
 #include "engine/shellhost.h"
 #include "graphics/clipscope.h"
 #include "graphics/painting.h"
@@ -118,7 +119,7 @@ void BeforeLoadClip::Redraw()
 
 void BeforeLoadClip::KeyDown(char key, int, int, int)
 {
-    if (key == 13)
+    if (key == KEYRETURN)
         CloseDialog(1);
 }
 

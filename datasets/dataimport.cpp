@@ -566,12 +566,12 @@ void DataImport::KeyDown(char key, int modifiers, int x, int y)
             return;
         }
     }
-    if (key == 29) {
+    if (key == KEYRIGHT) {
         if (nextbutton.visible && nextenabled)
             SelectNextStep();
         return;
     }
-    if (key == 28) {
+    if (key == KEYLEFT) {
         if (step > 0)
             SelectPreviousStep();
         return;
@@ -662,7 +662,7 @@ void DataImport::ClickGrid(int x, int y, int modifiers)
         return;
     }
     const int col = grid->clickedcol, row = grid->clickedrow;
-    const bool shift = modifiers == 1;
+    const bool shift = modifiers == PRESSSHIFT;
     switch (step) {
     case 2:
         if (col < 1)
@@ -871,7 +871,7 @@ void DataImport::MouseWheel(int x, int y, int delta)
 
 bool DataImport::AskPearsonify()
 {
-    return macApp->GetModificator(1) == 1 && yesno(0, "Pearsonify data ?");
+    return macApp->GetModificator(1) == HELDSHIFT && yesno(0, "Pearsonify data ?");
 }
 
 void DataImport::CopyResult2ClipBoard()

@@ -180,10 +180,10 @@ void PublishHTML3D::SpendTime()
 
 void PublishHTML3D::KeyDown(char key, int modifiers, int x, int y)
 {
-    if (key == 13 || key == 3)
+    if (key == KEYRETURN || key == KEYENTER)
         return;  // Return does nothing: the page is written with the button only
     BeginDraw();
-    if (key == 9) {
+    if (key == KEYTAB) {
         SetFocus((focus + ((modifiers & MODSHIFT) ? 3 : 1)) % 4);
     } else {
         for (BHEditFieldJust& f : fields)

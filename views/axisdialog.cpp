@@ -1,6 +1,7 @@
 #include "views/axisdialog.h"
 
 #include "engine/callbacks.h"
+#include "engine/keys.h"
 #include "engine/shellhost.h"
 #include "graphics/painting.h"
 #include "graphics/primitives.h"
@@ -171,7 +172,7 @@ void ChooseAxis::Resize(int w, int h, char)
 
 void ChooseAxis::KeyDown(char key, int modifiers, int x, int y)
 {
-    if (key == 13 && applybutton.style != 2) {
+    if (key == KEYRETURN && applybutton.style != 2) {
         ApplyChanges();
         CloseDialog(1);
         return;

@@ -4,6 +4,7 @@
 #include "engine/callbacks.h"
 #include "engine/cinterface.h"
 #include "engine/clocale.h"
+#include "engine/keys.h"
 #include "engine/report.h"
 #include "engine/shellhost.h"
 #include "graphics/painting.h"
@@ -114,7 +115,7 @@ void ChooseContrast::AskValue()
 
 void ChooseContrast::KeyDown(char key, int, int, int)
 {
-    if (key == 13)
+    if (key == KEYRETURN)
         ApplyChanges();
 }
 

@@ -2,6 +2,7 @@
 #include "views/genesearch.h"
 
 #include "engine/callbacks.h"
+#include "engine/keys.h"
 #include "engine/report.h"
 #include "engine/runflags.h"
 #include "engine/shellhost.h"
@@ -1276,7 +1277,7 @@ char BHKSTabControlSearch::CheckOneTab(int tab, int, int, int, int, int px, int 
 
 char BHKSTabControlSearch::HandleKeyDownOneTab(int tab, char key, char modifiers, int px, int py)
 {
-    if (key == 27) {
+    if (key == KEYESCAPE) {
         setwinstate(9, 0, 0);
         return 1;
     }
@@ -1295,7 +1296,7 @@ char BHKSTabControlSearch::HandleKeyDownOneTab(int tab, char key, char modifiers
     };
     switch (tab) {
     case 0:
-        if (key == 13) {
+        if (key == KEYRETURN) {
             runsearch(false);
             return 1;
         }
@@ -1308,7 +1309,7 @@ char BHKSTabControlSearch::HandleKeyDownOneTab(int tab, char key, char modifiers
         }
         return 0;
     case 1:
-        if (key == 13) {
+        if (key == KEYRETURN) {
             if (refgene >= 0 && dbptr && wwwtable && wwwtable->selected >= 0) {
                 const int keep = dbptr->current;
                 dbptr->current = wwwtable->selected;
@@ -1324,7 +1325,7 @@ char BHKSTabControlSearch::HandleKeyDownOneTab(int tab, char key, char modifiers
         }
         return 0;
     case 2:
-        if (key == 13) {
+        if (key == KEYRETURN) {
             runsimilar();
             return 1;
         }
