@@ -19,8 +19,8 @@ namespace {
 uint32_t lastpresstick = 0;
 int lastpressx = -500, lastpressy = -500;
 
-// Shift, option or control.
-constexpr unsigned char kRangeModifiers = 2 | 4 | 8;
+// Shift, caps lock, option or control.
+constexpr unsigned char kRangeModifiers = HELDSHIFT | HELDCAPSLOCK | HELDALT | HELDCONTROL;
 
 } // namespace
 

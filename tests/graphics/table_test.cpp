@@ -128,6 +128,22 @@ TEST_F(TableTest, HeaderClicksSortAndTheCornerInvertsTheOrder)
     EXPECT_EQ(table->GetSimpleSelection(), 2u);
 }
 
+TEST_F(TableTest, EachHeldRangeKeyExtendsTheSelection)
+{
+    for (const unsigned held : {HELDSHIFT, HELDCAPSLOCK, HELDALT, HELDCONTROL}) {
+        table = std::make_unique<CountingTable>(3, 10, 10, 300, 200);
+        table->SetNofLines(50);
+        host.modificator = 0;
+        EXPECT_EQ(press(50, row(2)), 4);
+        host.modificator = static_cast<unsigned char>(held);
+        EXPECT_EQ(press(50, row(5)), 4) << held;
+        EXPECT_EQ(table->range, 1) << held;
+        EXPECT_EQ(table->selcount, 4) << held;
+        EXPECT_EQ(table->selected, 2) << held;
+    }
+    host.modificator = 0;
+}
+
 TEST_F(TableTest, LinePressesSelectAndRangesOnlyGrow)
 {
     unsigned long line = 7;
