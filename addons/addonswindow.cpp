@@ -4,6 +4,7 @@
 #include "addons/addons.h"
 #include "addons/editaddons.h"
 #include "engine/callbacks.h"
+#include "engine/keys.h"
 #include "engine/report.h"
 #include "graphics/painting.h"
 #include "graphics/primitives.h"
@@ -220,7 +221,7 @@ bool AddOnsWindow::ApplyChanges(char launch)
 
 void AddOnsWindow::KeyDown(char key, int modifiers, int x, int y)
 {
-    if (key == 13) {
+    if (key == KEYRETURN) {
         if (launchbutton.style != 2 && ApplyChanges(1))
             CloseDialog(1);
         return;

@@ -3,6 +3,7 @@
 #include "addons/addons.h"
 #include "addons/addonswindow.h"
 #include "engine/callbacks.h"
+#include "engine/keys.h"
 #include "engine/report.h"
 #include "graphics/painting.h"
 #include "graphics/primitives.h"
@@ -448,13 +449,13 @@ void EditAddOnsWindow::SpendTime()
 
 void EditAddOnsWindow::KeyDown(char key, int modifiers, int x, int y)
 {
-    if (key == 13) {
+    if (key == KEYRETURN) {
         if (applybutton.style != 2)
             ApplyChanges(1);
         return;
     }
     if (Tab() == 0) {
-        if (key == 9) {
+        if (key == KEYTAB) {
             const int n = FieldCount();
             const int at = focus < n ? focus : 0;
             SetFocus(modifiers ? (at + n - 1) % n : (at + 1) % n);

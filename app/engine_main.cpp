@@ -745,14 +745,13 @@ int main(int argc, char** argv)
 {
     watchinterrupts();
     static OutOfMemoryExit ending;
-    wireengine(ending);
+    EngineHost host;
+    wireengine(ending, host);
     reserve = malloc(size_t(32) << 20);
     std::set_new_handler(memorylow);
     std::set_terminate(terminated);
     signal(SIGABRT, abortedwithoutmemory);
     kv_init_c_locale();
-    EngineHost host;
-    macApp = &host;
     Options o;
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];

@@ -1,6 +1,7 @@
 #include "datasets/beforeloadclip.h"
 
 #include "engine/callbacks.h"
+#include "engine/keys.h"
 #include "engine/shellhost.h"
 #include "graphics/clipscope.h"
 #include "graphics/painting.h"
@@ -18,8 +19,7 @@ constexpr unsigned kValueCell = 0x008000;
 void drawtext(int x, int y, const char* s, unsigned ink)
 {
     setcolor(ink);
-    if (macApp)
-        macApp->SecDrawString(s, x, y);
+    macApp->SecDrawString(s, x, y);
 }
 
 } // namespace
@@ -119,7 +119,7 @@ void BeforeLoadClip::Redraw()
 
 void BeforeLoadClip::KeyDown(char key, int, int, int)
 {
-    if (key == 13)
+    if (key == KEYRETURN)
         CloseDialog(1);
 }
 

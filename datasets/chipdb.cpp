@@ -3,6 +3,7 @@
 #include "datasets/listdrawing.h"
 #include "datasets/savebrowser.h"
 #include "engine/callbacks.h"
+#include "engine/keys.h"
 #include "engine/report.h"
 #include "engine/safefile.h"
 #include "engine/tagtext.h"
@@ -407,12 +408,12 @@ void ChipDB::Paint(char)
 int ChipDB::KeyDown(char key, int modifiers, int x, int y)
 {
     paintstates(*this);
-    if (key == 9 || (key == 13 && currentpage == kOrganisms)) {
+    if (key == KEYTAB || (key == KEYRETURN && currentpage == kOrganisms)) {
         if (currentpage == kProjects)
             return SetSelectedTab(kOrganisms);
         return selectedorganism >= 0 ? SetSelectedTab(kProjects) : 0;
     }
-    if (key == 30 || key == 31) {
+    if (key == KEYUP || key == KEYDOWN) {
         if (currentpage == kOrganisms) {
             const int n = ArrowLine(selectedorganism, organismtable->lines, key, organismtable->inverted);
             if (n < 0)
@@ -434,13 +435,13 @@ int ChipDB::KeyDown(char key, int modifiers, int x, int y)
     auto press = [&](BHButton& b) { return MouseDown(b.x + 5, b.y + 5, 0, 0); };
     switch (key) {
     case 'o':
-    case 'O': return (modifiers & (8 | 16)) ? OpenSelectedFile(1, 1) : 0;
+    case 'O': return (modifiers & (MODCONTROL | MODMETA)) ? OpenSelectedFile(1, 1) : 0;
     case 'v':
     case 'V': return press(viewascii);
-    case 13: return OpenSelectedFile(1, 0);
-    case 29: return press(explore);
-    case 28:
-    case 8: return press(back);
+    case KEYRETURN: return OpenSelectedFile(1, 0);
+    case KEYRIGHT: return press(explore);
+    case KEYLEFT:
+    case KEYBACKSPACE: return press(back);
     default: (void)x, (void)y; return 0;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "datasets/listdrawing.h"
 #include "engine/callbacks.h"
+#include "engine/keys.h"
 #include "engine/makefolder.h"
 #include "engine/report.h"
 #include "graphics/painting.h"
@@ -354,16 +355,16 @@ void DataBrowser::KeyDown(char key, int, int, int)
 {
     if (focus == 1) {
         switch (key) {
-        case 8:
-        case 28:
+        case KEYBACKSPACE:
+        case KEYLEFT:
             MouseDown(backbutton.x + 5, backbutton.y + 5, 0, 0);
             return;
-        case 13:
-        case 29:
+        case KEYRETURN:
+        case KEYRIGHT:
             MouseDown(explorebutton.x + 5, explorebutton.y + 5, 0, 0);
             return;
-        case 30:
-        case 31:
+        case KEYUP:
+        case KEYDOWN:
             if (!listing.Listed())
                 return;
             filetable->SetSimpleSelection(
@@ -374,7 +375,7 @@ void DataBrowser::KeyDown(char key, int, int, int)
         default: return;
         }
     }
-    if (focus == 0 && (key == 30 || key == 31) && rootlister) {
+    if (focus == 0 && (key == KEYUP || key == KEYDOWN) && rootlister) {
         const int n = ArrowLine(selectedorganism, organismtable->lines, key, organismtable->inverted);
         if (n >= 0) {
             SetSelectedOrganism(n, 1);

@@ -34,8 +34,6 @@ void fillcell(int x1, int y1, int x2, int y2, unsigned frame, unsigned fill)
 
 void drawtext(int x, int y, const char* s, unsigned ink, bool bold = false)
 {
-    if (!macApp)
-        return;
     setcolor(ink);
     if (bold)
         setfontstyle(1);
@@ -554,7 +552,7 @@ void DataImport::KeyDown(char key, int modifiers, int x, int y)
 {
     if (step == 0 && (modifiers == MODMETA || modifiers == MODCONTROL)) {
         if (key == 'd' || key == 'D') {
-            const std::string root = (macApp ? macApp->appfolder : std::string()) + "Data/";
+            const std::string root = macApp->appfolder + "Data/";
             const std::string chosen = RunProjectExplorer(root);
             if (!chosen.empty() && chosen.size() <= kMaxDbPath) {
                 resultpath = chosen;
@@ -568,12 +566,12 @@ void DataImport::KeyDown(char key, int modifiers, int x, int y)
             return;
         }
     }
-    if (key == 29) {
+    if (key == KEYRIGHT) {
         if (nextbutton.visible && nextenabled)
             SelectNextStep();
         return;
     }
-    if (key == 28) {
+    if (key == KEYLEFT) {
         if (step > 0)
             SelectPreviousStep();
         return;
@@ -664,7 +662,7 @@ void DataImport::ClickGrid(int x, int y, int modifiers)
         return;
     }
     const int col = grid->clickedcol, row = grid->clickedrow;
-    const bool shift = modifiers == 1;
+    const bool shift = modifiers == PRESSSHIFT;
     switch (step) {
     case 2:
         if (col < 1)
@@ -873,7 +871,7 @@ void DataImport::MouseWheel(int x, int y, int delta)
 
 bool DataImport::AskPearsonify()
 {
-    return macApp && macApp->GetModificator(1) == 1 && yesno(0, "Pearsonify data ?");
+    return macApp->GetModificator(1) == HELDSHIFT && yesno(0, "Pearsonify data ?");
 }
 
 void DataImport::CopyResult2ClipBoard()

@@ -3,6 +3,7 @@
 #include "datasets/listdrawing.h"
 #include "engine/bhstring.h"
 #include "engine/callbacks.h"
+#include "engine/keys.h"
 #include "engine/report.h"
 #include "engine/safefile.h"
 #include "graphics/painting.h"
@@ -438,7 +439,7 @@ void EditAttributes::KeyDown(char key, int modifiers, int x, int y)
         Repaint();
         return;
     }
-    if (key == 13 && SaveFile(0))
+    if (key == KEYRETURN && SaveFile(0))
         CloseDialog(1);
 }
 

@@ -5,6 +5,7 @@
 #include "datasets/savechoice.h"
 #include "engine/bhstring.h"
 #include "engine/callbacks.h"
+#include "engine/keys.h"
 #include "engine/report.h"
 #include "graphics/painting.h"
 
@@ -215,7 +216,7 @@ void ExcludeExp::FormCreate()
 
 void ExcludeExp::KeyDown(char key, int modifiers, int x, int y)
 {
-    if (key == 13) {
+    if (key == KEYRETURN) {
         if (savebutton.style != 2 && ApplyChanges(1))
             CloseDialog(1);
         return;

@@ -6,6 +6,7 @@
 #include "datasets/savechoice.h"
 #include "engine/bhstring.h"
 #include "engine/callbacks.h"
+#include "engine/keys.h"
 #include "graphics/painting.h"
 
 #include <cstdio>
@@ -120,7 +121,7 @@ void ExpMerger::SelectLine(int line, bool modifier)
 
 void ExpMerger::KeyDown(char key, int, int, int)
 {
-    if (key == 13 && mergebutton.style != 2) {
+    if (key == KEYRETURN && mergebutton.style != 2) {
         ApplyChanges(0);
         CloseDialog(1);
     }

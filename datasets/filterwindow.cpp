@@ -4,6 +4,7 @@
 #include "datasets/savechoice.h"
 #include "engine/callbacks.h"
 #include "engine/appendwatch.h"
+#include "engine/keys.h"
 #include "engine/report.h"
 #include "engine/shellhost.h"
 #include "graphics/clipscope.h"
@@ -26,7 +27,7 @@ void fill(int x1, int y1, int x2, int y2, unsigned pen, unsigned colour)
 void text(int x, int y, const char* s, unsigned colour = 0)
 {
     setcolor(colour);
-    if (macApp && s)
+    if (s)
         macApp->SecDrawString(s, x, y);
 }
 
@@ -591,7 +592,7 @@ int FilterDataset::DeleteUserFilter()
 
 void FilterDataset::KeyDown(char key, int modifiers, int x, int y)
 {
-    if (key == 13) {
+    if (key == KEYRETURN) {
         if (savebutton.style != 2)
             ApplyChanges(1);
         return;
@@ -862,7 +863,7 @@ void FilterListInspector::CopyIntoClipboard()
 
 void FilterListInspector::KeyDown(char key, int modifiers, int x, int y)
 {
-    if (key == 13) {
+    if (key == KEYRETURN) {
         CloseDialog(0);
         return;
     }
@@ -998,15 +999,15 @@ int NewUserFilter::ApplyChanges(int)
 
 void NewUserFilter::KeyDown(char key, int modifiers, int x, int y)
 {
-    if (key == 13) {
+    if (key == KEYRETURN) {
         if (savebutton.style != 2 && ApplyChanges(1))
             CloseDialog(1);
         return;
     }
-    if (key == 10)
+    if (key == KEYLINEFEED)
         return;
     BeginDraw();
-    if (key == 9) {
+    if (key == KEYTAB) {
         SetFocus(1 - focus);
     } else {
         (focus == 0 ? namefield : descriptionfield).HandleKeyDown(key, char(modifiers), x, y);
@@ -1156,11 +1157,11 @@ void EditGeneMatcher::Paste()
 
 void EditGeneMatcher::KeyDown(char key, int modifiers, int x, int y)
 {
-    if (key == 13) {
+    if (key == KEYRETURN) {
         CloseDialog(1);
         return;
     }
-    if ((key == 'v' || key == 'V') && (modifiers & (8 | 16))) {
+    if ((key == 'v' || key == 'V') && (modifiers & (MODCONTROL | MODMETA))) {
         Paste();
         return;
     }

@@ -1,5 +1,7 @@
 #include "datasets/folderlisting.h"
 
+#include "engine/keys.h"
+
 #include <algorithm>
 
 void FolderListing::List(const std::string& folder, BHString* log)
@@ -86,7 +88,7 @@ int ArrowLine(int selected, int lines, char key, char inverted)
 {
     if (lines <= 0)
         return -1;
-    const bool next = (key == 31) != (inverted != 0);
+    const bool next = (key == KEYDOWN) != (inverted != 0);
     if (next)
         return selected < 0 || selected + 1 >= lines ? 0 : selected + 1;
     return selected <= 0 || selected >= lines ? lines - 1 : selected - 1;

@@ -2,6 +2,7 @@
 
 #include "engine/bhstring.h"
 #include "engine/callbacks.h"
+#include "engine/keys.h"
 #include "engine/lineio.h"
 #include "engine/report.h"
 #include "engine/shellhost.h"
@@ -21,8 +22,7 @@ constexpr size_t kSectionTail = 17;
 
 void drawtext(int x, int y, const char* s)
 {
-    if (macApp)
-        macApp->SecDrawString(s, x, y);
+    macApp->SecDrawString(s, x, y);
 }
 
 void replacewith(BHString* text, const std::string& s)
@@ -75,7 +75,7 @@ void ProjectNotesWin::Resize(int w, int h, char full)
 
 void ProjectNotesWin::KeyDown(char key, int modifiers, int x, int y)
 {
-    if (key == 27) {
+    if (key == KEYESCAPE) {
         setwinstate(window, 0, 0);
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "datasets/listdrawing.h"
 #include "engine/callbacks.h"
+#include "engine/keys.h"
 #include "engine/report.h"
 #include "graphics/painting.h"
 
@@ -226,16 +227,16 @@ void SaveBrowser::ApplyChanges(int code)
 
 void SaveBrowser::KeyDown(char key, int modifiers, int x, int y)
 {
-    if (key == 9) {
+    if (key == KEYTAB) {
         static const int forward[3] = {1, 2, 0}, backward[3] = {2, 0, 1};
         SetFocus(modifiers ? backward[focus] : forward[focus]);
         Redraw();
         return;
     }
-    if (key == 13 && focus == 1 && HandleReturnOnProject())
+    if (key == KEYRETURN && focus == 1 && HandleReturnOnProject())
         return;
     if (focus == 2) {
-        if (key == 13) {
+        if (key == KEYRETURN) {
             if (ProcessSave())
                 ApplyChanges(1);
             return;

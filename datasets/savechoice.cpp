@@ -18,7 +18,7 @@ namespace {
 void plaintext(int x, int y, const char* s)
 {
     setcolor(0);
-    if (macApp && s)
+    if (s)
         macApp->SecDrawString(s, x, y);
 }
 } // namespace

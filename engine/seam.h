@@ -40,6 +40,7 @@ public:
     constexpr explicit Seam(const char* name_, bool wired_ = true) : SeamEntry(name_, wired_) {}
 
     Interface& get() const { return *installed; }
+    Interface* operator->() const { return installed; }
     void set(Interface* implementation) { installed = implementation ? implementation : &none; }
     bool atdefault() const override { return installed == &none; }
 

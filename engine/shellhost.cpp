@@ -365,10 +365,9 @@ void ShellHost::GetMousePos(int* x, int* y)
     }
 }
 
-ShellHost* silentHost()
-{
-    static ShellHost host;
-    return &host;
-}
-
-ShellHost* macApp = silentHost();
+// Not constinit: the silent host records the task that makes it as the main
+// one, here the program's start-up.
+Seam<ShellHost> macApp("application host");
+namespace {
+const SeamEnrolment hostenrolment(macApp);
+} // namespace

@@ -6,6 +6,8 @@
 // scripted answers, and tests with recorders.
 #pragma once
 
+#include "engine/seam.h"
+
 #include <atomic>
 #include <chrono>
 #include <cstdarg>
@@ -284,9 +286,10 @@ protected:
     std::mutex logmutex;  // the log's critical region
 };
 
-// The application object; never null (a silent host until an interface installs its own).
-extern ShellHost* macApp;
-ShellHost* silentHost();
+// The application object: a silent host until a program installs its own
+// (the command line in its wiring, the desktop's application object when it
+// is made); null puts the silent host back.
+extern Seam<ShellHost> macApp;
 
 // Formats printf-style into a string of any length.
 std::string kv_vformat(const char* format, va_list ap);

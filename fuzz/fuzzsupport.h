@@ -15,7 +15,7 @@ inline HeadlessHost* fuzzhost()
         auto* h = new HeadlessHost;
         h->SetLogStream(nullptr, false);
         h->SetReportStream(nullptr);
-        macApp = h;
+        macApp.set(h);
         return h;
     }();
     return host;

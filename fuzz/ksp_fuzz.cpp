@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const std::string path = [] {
         const auto dir = fuzzfolder("ksp");
         host = new FuzzHost;
-        macApp = host;
+        macApp.set(host);
         host->window->AllocateWH(800, 600);
         selectgrdevice(0);
         classmarker = 1;

@@ -1,5 +1,6 @@
 #include "graphics/dialoghost.h"
 
+#include "engine/keys.h"
 #include "graphics/gadialog.h"
 #include "graphics/grlink.h"
 #include "graphics/grservices.h"
@@ -24,11 +25,14 @@ bool ismouse(DialogEvent::Kind k)
 // Keys and drags: 2 shift, 4 option, 8 control, 16 command.
 int keycode(const DialogEvent& e)
 {
-    return (e.shift ? 2 : 0) | (e.alt ? 4 : 0) | (e.control ? 8 : 0) | (e.meta ? 16 : 0);
+    return int((e.shift ? MODSHIFT : 0) | (e.alt ? MODALT : 0) | (e.control ? MODCONTROL : 0) | (e.meta ? MODMETA : 0));
 }
 
 // Presses: 1 shift, 2 control, 4 option.
-int presscode(const DialogEvent& e) { return (e.shift ? 1 : 0) | (e.control ? 2 : 0) | (e.alt ? 4 : 0); }
+int presscode(const DialogEvent& e)
+{
+    return int((e.shift ? PRESSSHIFT : 0) | (e.control ? PRESSCONTROL : 0) | (e.alt ? PRESSALT : 0));
+}
 
 } // namespace
 
@@ -333,7 +337,7 @@ bool DialogHost::HandleEvent(int index, DialogEvent& event)
     case DialogEvent::KeyDown:
         if (grapplink().PumpingForDialog())
             return false;
-        if (dialog->CanAutoClose() && event.key == 27) {
+        if (dialog->CanAutoClose() && event.key == KEYESCAPE) {
             dialog->CloseBoxHit();
             MyStopDialogLoop(entry);
         } else {

@@ -1,6 +1,7 @@
 #include "graphics/editfield.h"
 
 #include "engine/callbacks.h"
+#include "engine/keys.h"
 #include "engine/report.h"
 #include "engine/shellhost.h"
 #include "graphics/painting.h"
@@ -11,8 +12,6 @@
 #include <string>
 
 namespace {
-
-constexpr char kShift = 2, kOption = 4, kControl = 8, kCommand = 16;
 
 // The clipboard's text, whole: the field that takes it cuts it to its own size and says so.
 std::string clipboardtext()
@@ -177,8 +176,8 @@ char BHEditField::HandleKeyDown(char key, char modifiers, int px, int py)
     const int n = length();
     if (n < capacity())
         toldfull = 0;
-    if ((modifiers & (kOption | kControl | kCommand)) && !(modifiers & kShift)) {
-        if (modifiers & (kControl | kCommand)) {
+    if ((modifiers & (MODALT | MODCONTROL | MODMETA)) && !(modifiers & MODSHIFT)) {
+        if (modifiers & (MODCONTROL | MODMETA)) {
             if (key == 'a' || key == 'A') {
                 SelectAll();
                 return 1;
@@ -192,8 +191,8 @@ char BHEditField::HandleKeyDown(char key, char modifiers, int px, int py)
                 return 1;
             }
         }
-        if (modifiers & (kOption | kControl)) {
-            if (key == 29) {
+        if (modifiers & (MODALT | MODCONTROL)) {
+            if (key == KEYRIGHT) {
                 selend = -1;
                 ++caret;
                 while (caret < n && text[caret] != ' ')
@@ -201,7 +200,7 @@ char BHEditField::HandleKeyDown(char key, char modifiers, int px, int py)
                 ValidatePosition();
                 return 1;
             }
-            if (key == 28) {
+            if (key == KEYLEFT) {
                 selend = -1;
                 --caret;
                 while (caret > 0 && text[caret] != ' ')
@@ -212,9 +211,9 @@ char BHEditField::HandleKeyDown(char key, char modifiers, int px, int py)
         }
         return 0;
     }
-    const bool shift = modifiers & kShift;
+    const bool shift = modifiers & MODSHIFT;
     switch (key) {
-    case 28:
+    case KEYLEFT:
         if (!shift)
             selend = -1;
         else if (selend < 0)
@@ -222,7 +221,7 @@ char BHEditField::HandleKeyDown(char key, char modifiers, int px, int py)
         --caret;
         ValidatePosition();
         return 1;
-    case 29:
+    case KEYRIGHT:
         if (!shift) {
             selend = -1;
             ++caret;
@@ -231,20 +230,20 @@ char BHEditField::HandleKeyDown(char key, char modifiers, int px, int py)
         }
         ValidatePosition();
         return 1;
-    case 30:
-    case 1:
-    case 31:
-    case 4:
+    case KEYUP:
+    case KEYHOME:
+    case KEYDOWN:
+    case KEYEND:
         if (shift) {
             caret = 0;
             selend = n;
         } else {
             selend = -1;
-            caret = key == 30 || key == 1 ? 0 : n;
+            caret = key == KEYUP || key == KEYHOME ? 0 : n;
         }
         ValidatePosition();
         return 1;
-    case 8:
+    case KEYBACKSPACE:
         if (KillSelection())
             return 1;
         if (caret <= 0)
@@ -253,7 +252,7 @@ char BHEditField::HandleKeyDown(char key, char modifiers, int px, int py)
         --caret;
         ValidatePosition();
         return 1;
-    case 127:
+    case KEYDELETE:
         if (caret >= n)
             return 0;
         if (!KillSelection())
@@ -402,7 +401,7 @@ char BHEditFieldJust::HandleKeyDown(char key, char modifiers, int px, int py)
         return 0;
     if (length() < capacity())
         toldfull = 0;
-    if (modifiers & (kControl | kCommand)) {
+    if (modifiers & (MODCONTROL | MODMETA)) {
         if (key == 'v') {
             KillSelection();
             const std::string before(text, size_t(caret)), after(text + caret);

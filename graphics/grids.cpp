@@ -365,16 +365,16 @@ char BHSpreadSheet::HandleKeyDown(char key, char modifiers, int px, int py)
         return 0;
     const auto move = [&](int& col, int& row) {
         switch (key) {
-        case 29: col = std::min(col + 1, columns - 1); break;
-        case 28: col = std::max(col - 1, 0); break;
-        case 31: row = std::min(row + 1, lines - 1); break;
-        case 30: row = std::max(row - 1, 0); break;
+        case KEYRIGHT: col = std::min(col + 1, columns - 1); break;
+        case KEYLEFT: col = std::max(col - 1, 0); break;
+        case KEYDOWN: row = std::min(row + 1, lines - 1); break;
+        case KEYUP: row = std::max(row - 1, 0); break;
         default: return false;
         }
         col = std::max(col, 0), row = std::max(row, 0);
         return true;
     };
-    if (key == 13)
+    if (key == KEYRETURN)
         return EditCell();
     if (!modifiers) {
         selstate = 1;

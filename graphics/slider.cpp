@@ -1,6 +1,7 @@
 #include "graphics/slider.h"
 
 #include "engine/callbacks.h"
+#include "engine/keys.h"
 #include "engine/shellhost.h"
 #include "graphics/grservices.h"
 #include "graphics/painting.h"
@@ -123,9 +124,9 @@ int BHSlider::HandleKeyDown(char key, char, int px, int py)
 {
     if (!visible || !inside(px, py, boxshown ? x + w + 65 : x + w))
         return 0;
-    if (key == 29)
+    if (key == KEYRIGHT)
         value += step;
-    else if (key == 28)
+    else if (key == KEYLEFT)
         value -= step;
     else
         return 0;

@@ -70,12 +70,12 @@ void BHGetText::FormCreate()
 
 void BHGetText::KeyDown(char key, int modifiers, int x, int y)
 {
-    if (key == 13) {
+    if (key == KEYRETURN) {
         if (ApplyChanges(1))
             CloseDialog(1);
         return;
     }
-    if (key == 10)
+    if (key == KEYLINEFEED)
         return;
     BeginDraw();
     const char used = field.HandleKeyDown(key, char(modifiers), x, y);
@@ -319,7 +319,7 @@ void BHStringViewer::KeyDown(char key, int modifiers, int, int)
         CopyText();
         return;
     }
-    if (key == 13) {
+    if (key == KEYRETURN) {
         ApplyChanges();
         CloseDialog(1);
     }

@@ -179,7 +179,7 @@ char BHTabControl::ProcessMouseDown(int px, int py)
 
 char BHTabControl::HandleKeyDown(char key, char modifiers, int px, int py)
 {
-    if (key == 9 && (modifiers & (8 | 16)) && count > 0) {
+    if (key == KEYTAB && (modifiers & (MODCONTROL | MODMETA)) && count > 0) {
         int tab = current;
         if (modifiers & MODSHIFT)
             tab = tab > 0 ? tab - 1 : count - 1;

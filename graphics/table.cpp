@@ -1,6 +1,7 @@
 #include "graphics/table.h"
 
 #include "engine/callbacks.h"
+#include "engine/keys.h"
 #include "engine/shellhost.h"
 #include "graphics/clipscope.h"
 #include "graphics/grlink.h"
@@ -18,8 +19,8 @@ namespace {
 uint32_t lastpresstick = 0;
 int lastpressx = -500, lastpressy = -500;
 
-// Shift, option or control.
-constexpr unsigned char kRangeModifiers = 2 | 4 | 8;
+// Shift, caps lock, option or control.
+constexpr unsigned char kRangeModifiers = HELDSHIFT | HELDCAPSLOCK | HELDALT | HELDCONTROL;
 
 } // namespace
 
@@ -398,25 +399,25 @@ void BHTable::HandWheelDelta(int delta)
 char BHTable::HandleKeyDown(char key, char modifiers, int px, int py)
 {
     (void)modifiers, (void)px, (void)py;
-    if (inverted && (key == 30 || key == 31))
-        key = key == 30 ? 31 : 30;
+    if (inverted && (key == KEYUP || key == KEYDOWN))
+        key = key == KEYUP ? KEYDOWN : KEYUP;
     const bool single = selected >= 0 && selected < lines && !range;
     switch (key) {
-    case 30:
-    case 31:
+    case KEYUP:
+    case KEYDOWN:
         if (!single)
             return 0;
-        if (key == 30 && selected > 0)
+        if (key == KEYUP && selected > 0)
             --selected;
-        else if (key == 31 && selected < lines - 1)
+        else if (key == KEYDOWN && selected < lines - 1)
             ++selected;
         CenterSelection();
         PaintBody();
         return 1;
-    case 11:
+    case KEYPAGEUP:
         scrollbar->ProcessPaging(1);
         return 1;
-    case 12:
+    case KEYPAGEDOWN:
         scrollbar->ProcessPaging(0);
         return 1;
     default:

@@ -280,12 +280,12 @@ char BHTextEditComponent::KeyDown(char key, int modifiers, int, int)
 {
     ensuretext();
     unsigned char k = static_cast<unsigned char>(key);
-    if (k == 3)
-        k = 13;
+    if (k == KEYENTER)
+        k = KEYRETURN;
     const bool shift = modifiers & MODSHIFT;
-    const bool alt = modifiers & (4 | 8);
+    const bool alt = modifiers & (MODALT | MODCONTROL);
     const int last = int(text.size()) - 1;
-    if (modifiers & (8 | 16)) {
+    if (modifiers & (MODCONTROL | MODMETA)) {
         switch (k) {
         case 'A': case 'a':
             SelectAll();
@@ -305,11 +305,11 @@ char BHTextEditComponent::KeyDown(char key, int modifiers, int, int)
         }
     }
     switch (k) {
-    case 11:
-    case 12:
-        vbar->ProcessPaging(k == 11 ? 1 : 0);
+    case KEYPAGEUP:
+    case KEYPAGEDOWN:
+        vbar->ProcessPaging(k == KEYPAGEUP ? 1 : 0);
         return 1;
-    case 1:
+    case KEYHOME:
         if (!shift) {
             selactive = 0;
             caretcol = 0;
@@ -327,7 +327,7 @@ char BHTextEditComponent::KeyDown(char key, int modifiers, int, int)
             selactive = 1;
         }
         break;
-    case 4:
+    case KEYEND:
         if (!shift) {
             if (alt)
                 setcaret(last);
@@ -347,7 +347,7 @@ char BHTextEditComponent::KeyDown(char key, int modifiers, int, int)
             endcol = RealSizeXOfLine(endrow);
         }
         break;
-    case 28:
+    case KEYLEFT:
         if (shift && selactive) {
             const int p = endpos();
             setend(alt ? AdvanceCursorPreviousWord(p) : p - 1);
@@ -358,7 +358,7 @@ char BHTextEditComponent::KeyDown(char key, int modifiers, int, int)
             setcaret(alt ? AdvanceCursorPreviousWord(p) : std::max(p - 1, 0));
         }
         break;
-    case 29:
+    case KEYRIGHT:
         if (shift) {
             if (!selactive) {
                 selactive = 1;
@@ -375,7 +375,7 @@ char BHTextEditComponent::KeyDown(char key, int modifiers, int, int)
             setcaret(alt ? AdvanceCursorNextWord(p) : std::min(p + 1, last));
         }
         break;
-    case 30:
+    case KEYUP:
         if (!shift) {
             if (selactive)
                 selactive = 0;
@@ -391,7 +391,7 @@ char BHTextEditComponent::KeyDown(char key, int modifiers, int, int)
             CenterSelectionOn(endrow);
         }
         break;
-    case 31:
+    case KEYDOWN:
         if (!shift) {
             if (selactive) {
                 caretcol = endcol, caretrow = endrow;
@@ -408,7 +408,7 @@ char BHTextEditComponent::KeyDown(char key, int modifiers, int, int)
             CenterSelectionOn(endrow);
         }
         break;
-    case 8:
+    case KEYBACKSPACE:
         if (selactive) {
             KillSelection();
         } else {
@@ -417,7 +417,7 @@ char BHTextEditComponent::KeyDown(char key, int modifiers, int, int)
                 setcaret(p - 1);
         }
         break;
-    case 127:
+    case KEYDELETE:
         if (selactive)
             KillSelection();
         else
@@ -425,7 +425,7 @@ char BHTextEditComponent::KeyDown(char key, int modifiers, int, int)
         break;
     default: {
         KillSelection();
-        const char s[2] = {k == 13 ? '\n' : char(k), 0};
+        const char s[2] = {k == KEYRETURN ? '\n' : char(k), 0};
         InsertString(s);
         break;
     }

@@ -2,6 +2,7 @@
 
 #include "engine/callbacks.h"
 #include "engine/instance.h"
+#include "engine/keys.h"
 #include "engine/population.h"
 #include "engine/report.h"
 #include "engine/safefile.h"
@@ -698,30 +699,30 @@ void BHTextEdit::CenterSelection()
 char BHTextEdit::HandleKeyDown(char key, char modifiers, int px, int py)
 {
     takepending();
-    if (!HasFocus(px, py) || (modifiers != 0 && modifiers != 2))
+    if (!HasFocus(px, py) || (modifiers != 0 && modifiers != MODSHIFT))
         return 0;
     const unsigned char k = static_cast<unsigned char>(key);
-    if (k == 11 || k == 12) {
-        scrollbar->ProcessPaging(k == 11 ? 1 : 0);
+    if (k == KEYPAGEUP || k == KEYPAGEDOWN) {
+        scrollbar->ProcessPaging(k == KEYPAGEUP ? 1 : 0);
         Paint(1);
         return 1;
     }
-    if (k >= 28 && k <= 31) {
+    if (k >= KEYLEFT && k <= KEYDOWN) {
         if (startline < 0)
             return 0;
         const int line = startline;
         switch (k) {
-        case 28:
+        case KEYLEFT:
             --startcol;
             ValidatePosition(startcol, startline);
             afterkeymove(line - 1, line);
             break;
-        case 29:
+        case KEYRIGHT:
             startcol = std::min(startcol + 1, CalcLineLength(startline));
             afterkeymove(line, line + 1);
             break;
         default:
-            startline += k == 30 ? -1 : 1;
+            startline += k == KEYUP ? -1 : 1;
             ValidatePosition(startcol, startline);
             CenterSelection();
             afterkeymove(line, startline);
@@ -730,10 +731,10 @@ char BHTextEdit::HandleKeyDown(char key, char modifiers, int px, int py)
         return 1;
     }
     // Editing: only while no worker task may append, and with a caret.
-    const bool editing = k == 8 || k == 9 || k == 13 || (k >= 32 && k <= 126);
+    const bool editing = k == KEYBACKSPACE || k == KEYTAB || k == KEYRETURN || (k >= 32 && k <= 126);
     if (!editing || busy || startline < 0)
         return 0;
-    if (k == 8) {
+    if (k == KEYBACKSPACE) {
         if (ClearSelection()) {
             Paint(1);
         } else if (startcol > 0) {
@@ -753,7 +754,7 @@ char BHTextEdit::HandleKeyDown(char key, char modifiers, int px, int py)
         return 1;
     }
     const bool cleared = ClearSelection();
-    if (k == 13) {
+    if (k == KEYRETURN) {
         InsertCarriage(CalcRealPos(startcol, startline), startline);
         ++startline;
         startcol = 0;
@@ -762,7 +763,7 @@ char BHTextEdit::HandleKeyDown(char key, char modifiers, int px, int py)
         return 1;
     }
     const int pos = CalcRealPos(startcol, startline);
-    if (k == 9) {
+    if (k == KEYTAB) {
         InsertRoom(pos, 4, startline, "    ");
         startcol += 4;
     } else {
@@ -984,7 +985,7 @@ char BHTextLog::HandWheelDelta(int delta, int px, int py)
 
 char BHTextLog::HandleKeyDown(char key, char modifiers, int px, int py)
 {
-    if (key == 27) {
+    if (key == KEYESCAPE) {
         setwinstate(6, 0, 0);
         return 0;
     }

@@ -1,6 +1,7 @@
 #include "publish/barycentre.h"
 
 #include "engine/callbacks.h"
+#include "engine/keys.h"
 #include "graphics/painting.h"
 #include "graphics/primitives.h"
 #include "model/data/dataset.h"
@@ -116,7 +117,7 @@ void BaryGraph::Resize(int w, int h, char live)
 
 void BaryGraph::KeyDown(char key, int, int, int)
 {
-    if (key == 13) {
+    if (key == KEYRETURN) {
         CloseDialog(1);
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "engine/bhstring.h"
 #include "engine/callbacks.h"
+#include "engine/keys.h"
 #include "graphics/painting.h"
 #include "views/classmarking/cmtables.h"
 #include "views/classmarking/display3.h"
@@ -52,7 +53,7 @@ void ChooseCMPublish::FormCreate()
 
 void ChooseCMPublish::KeyDown(char key, int, int, int)
 {
-    if (key == 13)
+    if (key == KEYRETURN)
         CloseDialog(1);
 }
 

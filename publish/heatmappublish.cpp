@@ -2,6 +2,7 @@
 
 #include "engine/callbacks.h"
 #include "engine/clocale.h"
+#include "engine/keys.h"
 #include "engine/report.h"
 #include "engine/shellhost.h"
 #include "graphics/clipscope.h"
@@ -595,7 +596,7 @@ void KSSaveHeatMap::KeyDown(char key, int, int, int)
 {
     if (key == '%') {
         openbarycentregraph(solution);
-    } else if (key == 13) {
+    } else if (key == KEYRETURN) {
         if (ApplyChanges())
             CloseDialog(1);
     }
@@ -711,7 +712,7 @@ void ChooseColorScheme::apply()
 
 void ChooseColorScheme::KeyDown(char key, int, int, int)
 {
-    if (key == 13)
+    if (key == KEYRETURN)
         apply();
 }
 

@@ -19,7 +19,7 @@ void plaintext(int x, int y, const char* s, char bold = 0)
     setcolor(0);
     if (setfontstyle)
         setfontstyle(bold);
-    if (macApp && s)
+    if (s)
         macApp->SecDrawString(s, x, y);
     if (setfontstyle)
         setfontstyle(0);
@@ -180,10 +180,10 @@ void PublishHTML3D::SpendTime()
 
 void PublishHTML3D::KeyDown(char key, int modifiers, int x, int y)
 {
-    if (key == 13 || key == 3)
+    if (key == KEYRETURN || key == KEYENTER)
         return;  // Return does nothing: the page is written with the button only
     BeginDraw();
-    if (key == 9) {
+    if (key == KEYTAB) {
         SetFocus((focus + ((modifiers & MODSHIFT) ? 3 : 1)) % 4);
     } else {
         for (BHEditFieldJust& f : fields)

@@ -1,6 +1,7 @@
 #include "publish/websiteoptions.h"
 
 #include "engine/callbacks.h"
+#include "engine/keys.h"
 #include "engine/shellhost.h"
 #include "graphics/painting.h"
 #include "graphics/primitives.h"
@@ -18,8 +19,7 @@ void label(int x, int y, const char* s)
     setcolor(0);
     if (setfontstyle)
         setfontstyle(1);
-    if (macApp)
-        macApp->SecDrawString(s, x, y);
+    macApp->SecDrawString(s, x, y);
     if (setfontstyle)
         setfontstyle(0);
 }
@@ -156,10 +156,10 @@ void PublishHTMLFull::SpendTime()
 
 void PublishHTMLFull::KeyDown(char key, int modifiers, int x, int y)
 {
-    if (key == 13 || key == 3)
+    if (key == KEYRETURN || key == KEYENTER)
         return;
     BeginDraw();
-    if (key == 9)
+    if (key == KEYTAB)
         SetFocus(1 - focus);
     else if (!widthfield.HandleKeyDown(key, char(modifiers), x, y))
         heightfield.HandleKeyDown(key, char(modifiers), x, y);

@@ -13,7 +13,7 @@ namespace publish {
 
 std::string installedpreview()
 {
-    return (macApp ? macApp->appfolder : std::string()) + "PreviewHTML/";
+    return macApp->appfolder + "PreviewHTML/";
 }
 
 std::string previewfolder(const std::string& installed)

@@ -18,7 +18,10 @@
 # hide such a global, and a hand-made seam (a global pointer that starts at
 # the address of a default object) fails as well: engine/seam.h's Seam is the
 # one form. Exempt, each with its reason (exempt= below): the engine's
-# callback table, the program's C interface.
+# callback table, the program's C interface; and platform/service.h, no
+# upward call but the platform's own Qt services, whose default is the real
+# system one, made on first use once the Qt application exists (which a
+# constant-initialised Seam cannot hold), and which only tests replace.
 #
 # Reads every #include "..." of the sources and every target_link_libraries
 # line of the CMakeLists.txt files; prints each use against the order and
@@ -32,7 +35,9 @@ cd "$root"
 folders="engine graphics model classmarker datasets views treecompare publish addons platform shell app tests bench fuzz"
 # Files whose function-pointer globals are no seam, and why:
 #   engine/callbacks.*: the callback table, the C interface a caller fills in.
-exempt="engine/callbacks.h engine/callbacks.cpp"
+#   platform/service.h: a test's stand-in for a Qt service of the platform's own;
+#     the default is the system service, made on first use after the Qt application.
+exempt="engine/callbacks.h engine/callbacks.cpp platform/service.h"
 # The names given to function-pointer types (not those inside a template's brackets).
 aliases=$(find $folders \( -name '*.h' -o -name '*.cpp' \) -type f 2>/dev/null | sort |
     xargs -r grep -hE '^[[:space:]]*(using[[:space:]]+[A-Za-z_][A-Za-z_0-9]*[[:space:]]*=[^;<]*\([[:space:]]*\*[[:space:]]*\)[[:space:]]*\(|typedef[^;<]*\([[:space:]]*\*[[:space:]]*[A-Za-z_][A-Za-z_0-9]*[[:space:]]*\)[[:space:]]*\()' |

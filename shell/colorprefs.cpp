@@ -1,6 +1,7 @@
 #include "shell/colorprefs.h"
 
 #include "engine/callbacks.h"
+#include "engine/keys.h"
 #include "engine/report.h"
 #include "engine/shellhost.h"
 #include "graphics/painting.h"
@@ -235,12 +236,12 @@ int KSClPreferenceWindow::CheckClickOnThreeColors(int x, int y)
 
 void KSClPreferenceWindow::KeyDown(char key, int, int x, int y)
 {
-    if (key == 13) {
+    if (key == KEYRETURN) {
         ApplyChanges();
         CloseDialog(1);
         return;
     }
-    if (key == 9) {
+    if (key == KEYTAB) {
         tabs->current = (tabs->current + 1) % tabs->count;
         PaintFull();
         return;

@@ -1,5 +1,6 @@
 // Keys and the mouse button of the program's windows, the typed keywords and
 // what an add-on gives back.
+#include "engine/keys.h"
 #include "shell/vorsttextwin.h"
 
 #include "engine/report.h"
@@ -20,7 +21,7 @@ const char* const kKeywords[8] = {"plomek", "vortu", "brasm", "quintelor", "mira
 
 bool CVorstTextWin::commandKey(char key, int modifiers, int window)
 {
-    if ((key == 'w' || key == 'W') && (modifiers & (8 | 16)) && window >= 0) {
+    if ((key == 'w' || key == 'W') && (modifiers & (MODCONTROL | MODMETA)) && window >= 0) {
         if (SecWinBase* w = SecWindow(window))
             w->WSetVisible(0);
         return true;

@@ -1,5 +1,6 @@
 #include "shell/updateversion.h"
 
+#include "engine/keys.h"
 #include "engine/shellhost.h"
 #include "graphics/painting.h"
 #include "graphics/primitives.h"
@@ -80,9 +81,9 @@ void UpdateVersion::MouseDown(int x, int y, int, int)
 
 void UpdateVersion::KeyDown(char key, int, int, int)
 {
-    if (key == 13) {
+    if (key == KEYRETURN) {
         CloseDialog(1);
-    } else if (key == 9) {
+    } else if (key == KEYTAB) {
         // Forwards or backwards, with two boxes the tick moves to the other one.
         const char w = weekly.state;
         weekly.state = w ? 0 : 1;

@@ -44,7 +44,7 @@ CVorstTextWin::CVorstTextWin(kvp::EventLoop* l, EngineDriver* e)
 {
     dialoghost = dialogwindows.get();
     theapp = this;
-    macApp = this;
+    macApp.set(this);
     setgrapplink(this);
     SetMainTask();
     GenerateDefaultValue();
@@ -75,8 +75,8 @@ CVorstTextWin::~CVorstTextWin()
         setstockpictures(nullptr);
     if (&grapplink() == static_cast<GrAppLink*>(this))
         setgrapplink(nullptr);
-    if (macApp == this)
-        macApp = silentHost();
+    if (&macApp.get() == static_cast<ShellHost*>(this))
+        macApp.set(nullptr);
     if (theapp == this)
         theapp = nullptr;
 }

@@ -3,6 +3,7 @@
 // classifications; presses on cells and links answer their texts.
 #include "engine/callbacks.h"
 #include "engine/cinterface.h"
+#include "engine/keys.h"
 #include "engine/population.h"
 #include "engine/report.h"
 #include "graphics/clipscope.h"
@@ -931,7 +932,7 @@ int GraphComperator::HandleKeyDown(char key, char modifiers, int x, int y)
         for (int c = 0; c < nbrclass; ++c)
             EvenVertSpacing(order[size_t(c)]);
         Redraw(0);
-    } else if (key == 8 && selslot >= 0) {
+    } else if (key == KEYBACKSPACE && selslot >= 0) {
         removeselected();
         return 0;
     }

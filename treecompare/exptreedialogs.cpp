@@ -1,6 +1,7 @@
 #include "treecompare/exptreedialogs.h"
 
 #include "engine/callbacks.h"
+#include "engine/keys.h"
 #include "engine/report.h"
 #include "engine/shellhost.h"
 #include "graphics/graphwindows.h"
@@ -142,7 +143,7 @@ void ExpTreeUnderway::CloseBoxHit() {}
 
 void ExpTreeUnderway::KeyDown(char key, int, int, int)
 {
-    if (key == 13 && okbutton.style == 1 && done) {
+    if (key == KEYRETURN && okbutton.style == 1 && done) {
         ApplyChanges(1);
         CloseDialog(1);
     }
@@ -223,12 +224,12 @@ void ChooseTreeParam::choose(int box)
 
 void ChooseTreeParam::KeyDown(char key, int modifiers, int, int)
 {
-    if (key == 13) {
+    if (key == KEYRETURN) {
         CloseDialog(1);
         return;
     }
     const int current = GetCoeff();
-    if (key != 9 || current < 0)
+    if (key != KEYTAB || current < 0)
         return;
     BeginDraw();
     choose(modifiers ? (current + 2) % 3 : (current + 1) % 3);
@@ -400,7 +401,7 @@ int ChoosePublishTree::ApplyChanges()
 
 void ChoosePublishTree::KeyDown(char key, int, int, int)
 {
-    if (key == 13 && savebutton.style == 1 && ApplyChanges() == 1)
+    if (key == KEYRETURN && savebutton.style == 1 && ApplyChanges() == 1)
         CloseDialog(1);
 }
 

@@ -1,6 +1,7 @@
 #include "treecompare/fisheye.h"
 
 #include "engine/callbacks.h"
+#include "engine/keys.h"
 #include "engine/report.h"
 #include "engine/shellhost.h"
 #include "graphics/graphwindows.h"
@@ -640,7 +641,7 @@ void FishEyeWin::KeyDown(char key, int, int, int)
     if ((key == 'A' || key == 'a') && showallbutton.style == 1) {
         view->ShowAll();
         rootchanged();
-    } else if (key == 13 && closebutton.style != 2) {
+    } else if (key == KEYRETURN && closebutton.style != 2) {
         ApplyChanges();
         CloseDialog(1);
     }

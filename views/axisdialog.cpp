@@ -1,6 +1,7 @@
 #include "views/axisdialog.h"
 
 #include "engine/callbacks.h"
+#include "engine/keys.h"
 #include "engine/shellhost.h"
 #include "graphics/painting.h"
 #include "graphics/primitives.h"
@@ -61,11 +62,9 @@ void BHAxesTable::DrawOneLine(int line, int x1, int y1, int x2, int y2)
             setcolor(ink);
             const std::string& name = owner->names[size_t(line)];
             const int tx = cx + 2 + (dots ? 10 : 0);
-            if (macApp) {
-                macApp->SecDrawString(name.c_str(), tx, textrowtop(y1, y2 - y1));
-                if (line == owner->initial[index])
-                    macApp->SecDrawString(name.c_str(), tx + 1, textrowtop(y1, y2 - y1));
-            }
+            macApp->SecDrawString(name.c_str(), tx, textrowtop(y1, y2 - y1));
+            if (line == owner->initial[index])
+                macApp->SecDrawString(name.c_str(), tx + 1, textrowtop(y1, y2 - y1));
         }
         left += cw;
     }
@@ -173,7 +172,7 @@ void ChooseAxis::Resize(int w, int h, char)
 
 void ChooseAxis::KeyDown(char key, int modifiers, int x, int y)
 {
-    if (key == 13 && applybutton.style != 2) {
+    if (key == KEYRETURN && applybutton.style != 2) {
         ApplyChanges();
         CloseDialog(1);
         return;

@@ -282,9 +282,8 @@ void views::graphstatusdisplay(chipindi& self, int n)
             sum += v;
         }
         float values[3] = {low, sum / float(self.pop->popsize), high};
-        if (macApp)
-            macApp->TileAnimationQuickdraw(1, 180, int(self.pop->age), int(getmaxage()), int(self.pop->generation),
-                                           values);
+        macApp->TileAnimationQuickdraw(1, 180, int(self.pop->age), int(getmaxage()), int(self.pop->generation),
+                                       values);
         if (thetaskgraph[1])
             thetaskgraph[1]->AddOneValue(values);
     }

@@ -4,6 +4,7 @@
 #include "engine/callbacks.h"
 #include "engine/cinterface.h"
 #include "engine/clocale.h"
+#include "engine/keys.h"
 #include "engine/report.h"
 #include "engine/shellhost.h"
 #include "graphics/painting.h"
@@ -51,8 +52,7 @@ void ChooseContrast::FormCreate()
     snprintf(text, sizeof text, "Standard contrast value %.2f.", 0.5 * base);
     outtextxyshaded(10, 40, text, 1);
     setcolor(0);
-    if (macApp)
-        macApp->SecDrawString("Smaller values mean more contrast.", 10, 60);
+    macApp->SecDrawString("Smaller values mean more contrast.", 10, 60);
     DrawHeatMapColors();
     EndDraw();
 }
@@ -115,7 +115,7 @@ void ChooseContrast::AskValue()
 
 void ChooseContrast::KeyDown(char key, int, int, int)
 {
-    if (key == 13)
+    if (key == KEYRETURN)
         ApplyChanges();
 }
 

@@ -1,6 +1,7 @@
 #include "views/curvesinspector.h"
 
 #include "engine/callbacks.h"
+#include "engine/keys.h"
 #include "graphics/clipscope.h"
 #include "graphics/painting.h"
 #include "graphics/primitives.h"
@@ -485,7 +486,7 @@ void CurvesInspector::MouseDown(int x, int y, int, int)
 
 void CurvesInspector::KeyDown(char key, int, int, int)
 {
-    if (key == 13) {
+    if (key == KEYRETURN) {
         ApplyChanges(0);
         CloseDialog(0);
     }

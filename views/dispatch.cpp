@@ -5,6 +5,7 @@
 #include "classmarker/ks3indi.h"
 #include "engine/callbacks.h"
 #include "engine/instance.h"
+#include "engine/keys.h"
 #include "engine/shellhost.h"
 #include "graphics/grlink.h"
 #include "graphics/painting.h"
@@ -392,8 +393,7 @@ const char* press3d(chipindi& x, int px, int py)
                 if (gheader)
                     gheader->PaintScene(&x, 0);
                 views::repaintrect(0, H, winsizew, winsizeh - 20);
-                if (macApp)
-                    macApp->PerformEvent(1);
+                macApp->PerformEvent(1);
                 ++ci.rotstep;
             }
             ci.rotbutton = 0;
@@ -472,7 +472,7 @@ const char* views::grmousedn(chipindi& self, int x, int y, int win)
         return nullptr;
     case 7:
         if (noteswin)
-            viewhooks().NotesMouseDown(x, y, char(macApp ? macApp->GetModificator(1) : 0));
+            viewhooks().NotesMouseDown(x, y, char(macApp->GetModificator(1)));
         return nullptr;
     case 8:
         selectgrdevice(8);
@@ -521,8 +521,8 @@ bool views::grmouseok4drag(chipindi& self, int x, int y, int win)
             return viewhooks().SchemeOkDrag(x, y) == 0;
         // Alt alone: perspective; Shift alone: the centre. Ctrl alone also
         // chooses the perspective, as desktops keep Alt-drags for themselves.
-        const unsigned char m = macApp ? macApp->GetModificator(1) : 0;
-        ci->dragmode = m == 4 || m == 8 ? 2 : m == 1 ? 1 : 0;
+        const unsigned char m = macApp->GetModificator(1);
+        ci->dragmode = m == HELDALT || m == HELDCONTROL ? 2 : m == HELDSHIFT ? 1 : 0;
         return viewhooks().SchemeOkDrag(x, y) != 2;
     }
     case 2: return viewhooks().RawOkDrag(x, y) != 0;
@@ -534,7 +534,7 @@ bool views::grmouseok4drag(chipindi& self, int x, int y, int win)
     case 4: return thegraphcomperator && viewhooks().CompareOkDrag(x, y);
     case 5: return treewin && viewhooks().TreeOkDrag(x, y);
     case 6: return logtext && logtext->OkDrag(x, y);
-    case 7: return noteswin && viewhooks().NotesOkDrag(x, y, char(macApp ? macApp->GetModificator(0) : 0));
+    case 7: return noteswin && viewhooks().NotesOkDrag(x, y, char(macApp->GetModificator(0)));
     case 9: return viewhooks().PanelOkDrag(9, x, y) != 0;
     default: return false;
     }

@@ -26,7 +26,7 @@ inline void fillbar(int x1, int y1, int x2, int y2, unsigned colour)
 // Text in the pen colour with its top-left corner at (x, y).
 inline void drawtext(int x, int y, const char* s)
 {
-    if (macApp && s)
+    if (s)
         macApp->SecDrawString(s, x, y);
 }
 
@@ -41,7 +41,7 @@ inline void drawbold(int x, int y, const char* s)
 // the current device is not a graph window).
 inline void repaintrect(int x1, int y1, int x2, int y2)
 {
-    if (auto* w = dynamic_cast<SecWin*>(macApp ? macApp->CurrentSecWindow() : nullptr))
+    if (auto* w = dynamic_cast<SecWin*>(macApp->CurrentSecWindow()))
         w->WRepaintRect(x1, y1, x2, y2);
     else
         repaint();

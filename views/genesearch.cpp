@@ -2,6 +2,7 @@
 #include "views/genesearch.h"
 
 #include "engine/callbacks.h"
+#include "engine/keys.h"
 #include "engine/report.h"
 #include "engine/runflags.h"
 #include "engine/shellhost.h"
@@ -868,8 +869,7 @@ void BHKSTabControlSearch::searchnameclipboard()
             bar3d(150, 75, 220, 93);
             barcyl(150, 75, int(152.0 + 70.0 * k / total), 93);
             repaint();
-            if (macApp)
-                macApp->PerformEvent(1);
+            macApp->PerformEvent(1);
         }
         index.find(n, items[size_t(k)], char(rule), cs, byname, bydesc, marks.data(), findtable->genes);
     }
@@ -1277,7 +1277,7 @@ char BHKSTabControlSearch::CheckOneTab(int tab, int, int, int, int, int px, int 
 
 char BHKSTabControlSearch::HandleKeyDownOneTab(int tab, char key, char modifiers, int px, int py)
 {
-    if (key == 27) {
+    if (key == KEYESCAPE) {
         setwinstate(9, 0, 0);
         return 1;
     }
@@ -1296,7 +1296,7 @@ char BHKSTabControlSearch::HandleKeyDownOneTab(int tab, char key, char modifiers
     };
     switch (tab) {
     case 0:
-        if (key == 13) {
+        if (key == KEYRETURN) {
             runsearch(false);
             return 1;
         }
@@ -1309,7 +1309,7 @@ char BHKSTabControlSearch::HandleKeyDownOneTab(int tab, char key, char modifiers
         }
         return 0;
     case 1:
-        if (key == 13) {
+        if (key == KEYRETURN) {
             if (refgene >= 0 && dbptr && wwwtable && wwwtable->selected >= 0) {
                 const int keep = dbptr->current;
                 dbptr->current = wwwtable->selected;
@@ -1325,7 +1325,7 @@ char BHKSTabControlSearch::HandleKeyDownOneTab(int tab, char key, char modifiers
         }
         return 0;
     case 2:
-        if (key == 13) {
+        if (key == KEYRETURN) {
             runsimilar();
             return 1;
         }

@@ -145,7 +145,7 @@ bool scatterkey(chipindi& x, char key, int px, int py)
 
 int views::cmdgrkeydn(chipindi& /*self*/, char key, char modifiers, int, int)
 {
-    if (!(modifiers & (8 | 16)))
+    if (!(modifiers & (MODCONTROL | MODMETA)))
         return 0;
     switch (key) {
     case 'F': case 'f': setwinstate(9, 1, 1); return 1;

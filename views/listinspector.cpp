@@ -1,6 +1,7 @@
 #include "views/listinspector.h"
 
 #include "engine/callbacks.h"
+#include "engine/keys.h"
 #include "engine/report.h"
 #include "graphics/painting.h"
 #include "graphics/primitives.h"
@@ -199,7 +200,7 @@ void ListInspector::ApplyChanges(int action)
 
 void ListInspector::KeyDown(char key, int, int, int)
 {
-    if (key == 13) {
+    if (key == KEYRETURN) {
         ApplyChanges(0);
         CloseDialog(0);
     }

@@ -1,6 +1,7 @@
 #include "views/publishmenu.h"
 
 #include "engine/callbacks.h"
+#include "engine/keys.h"
 #include "graphics/painting.h"
 #include "model/distance/chipindi.h"
 #include "model/distance/chipinfo.h"
@@ -35,7 +36,7 @@ void ChoosePublish::FormCreate()
 
 void ChoosePublish::KeyDown(char key, int, int, int)
 {
-    if (key == 13)
+    if (key == KEYRETURN)
         CloseDialog(1);
 }
 
@@ -149,7 +150,7 @@ void Copy2Clipboard::FormCreate()
 
 void Copy2Clipboard::KeyDown(char key, int, int, int)
 {
-    if (key == 13 && copybutton.style != 2)
+    if (key == KEYRETURN && copybutton.style != 2)
         CloseDialog(1);
 }
 

@@ -3,6 +3,7 @@
 
 #include "classmarker/cmrun.h"
 #include "engine/callbacks.h"
+#include "engine/keys.h"
 #include "engine/report.h"
 #include "engine/shellhost.h"
 #include "graphics/clipscope.h"
@@ -602,7 +603,7 @@ char RawWindow::HandWheelDelta(int x, int y, int delta)
 
 char RawWindow::HandleKeyDown(char key, char modifiers, int x, int y)
 {
-    if (key == 27) {
+    if (key == KEYESCAPE) {
         setwinstate(2, 0, 0);
         return 0;
     }

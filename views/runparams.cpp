@@ -1,6 +1,7 @@
 #include "views/runparams.h"
 
 #include "engine/callbacks.h"
+#include "engine/keys.h"
 #include "engine/report.h"
 #include "engine/shellhost.h"
 #include "graphics/dialoghost.h"
@@ -155,7 +156,7 @@ void ChooseParameters::setnumber(int n)
 
 void ChooseParameters::KeyDown(char key, int modifiers, int x, int y)
 {
-    if (key == 13) {
+    if (key == KEYRETURN) {
         if (runbutton.style != 2)
             run();
         return;

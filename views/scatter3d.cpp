@@ -3,6 +3,7 @@
 // drawn back to front with the cube's far walls, the axes, cluster centres,
 // names, spreads, lines to the centres, unassigned genes and hulls. In scene
 // mode the same pass writes the 3-D viewer page's scene text.
+#include "engine/keys.h"
 #include "views/panehooks.h"
 #include "views/scatter.h"
 #include "views/cube3d.h"
@@ -113,7 +114,7 @@ void views::display3Dgroup(chipindi& self, short xaxis, short yaxis, short zaxis
     const int32_t* scheme = schemehooks().IsOn() ? schemehooks().Groups() : nullptr;
     if (!scene)
         out = nullptr;
-    if (fast && macApp && macApp->GetModificator(0) == 5)
+    if (fast && macApp->GetModificator(0) == (HELDSHIFT | HELDALT))
         fast = 0;
     self.acquirethreaddata();  // false when this solution holds them already
     if (!self.threaddata || !self.threaddata->zbuff || !self.threaddata->zbuffpts ||

@@ -82,7 +82,7 @@ bool generate(const std::string& path, int genes)
 int main(int argc, char** argv)
 {
     BenchHost host;
-    macApp = &host;
+    macApp.set(&host);
     txt2clipboard = noclipboard;
     std::string data = std::string(KV_SOURCE_DIR) + "/../shared/data/bladder-batch.csv";
     int genes = 0;

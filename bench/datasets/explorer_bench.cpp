@@ -62,7 +62,7 @@ bool choose(ChipDB& db, const std::string& organism)
 int main(int argc, char** argv)
 {
     BenchHost host;
-    macApp = &host;
+    macApp.set(&host);
     const bool generated = argc <= 1;
     std::string root, organism = "Bench", scratch;
     if (generated) {

@@ -37,7 +37,7 @@ const char scenario[] = "<FilterParameter>\nName=Bench\nDescription=d\nColor=127
 int main(int argc, char** argv)
 {
     HeadlessHost host;
-    macApp = &host;
+    macApp.set(&host);
     setworkthreads(1);
     const std::string data = argc > 1 ? argv[1] : std::string(KV_SOURCE_DIR) + "/../shared/data/bladder-batch.csv";
     const std::string tmp = (std::filesystem::temp_directory_path() / "kv-filter-bench.fil").string();

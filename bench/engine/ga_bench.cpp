@@ -66,7 +66,7 @@ int main()
     HeadlessHost host;
     host.SetLogStream(nullptr, false);
     host.SetReportStream(nullptr);
-    macApp = &host;
+    macApp.set(&host);
     for (unsigned n : {16u, 256u, 4096u})
         bench(n);
     deleteapplication();

@@ -53,7 +53,7 @@ double redraw(const std::vector<unsigned char>& steps, const uint32_t* palette)
 int main()
 {
     BenchHost host;
-    macApp = &host;
+    macApp.set(&host);
     host.window->AllocateWH(kWidth, kHeight);
     selectgrdevice(0);
 
@@ -80,6 +80,6 @@ int main()
     printf("full redraw: mean %.2f ms, median %.2f ms, best %.2f ms over %d runs\n", sum / runs, times[runs / 2],
            times[0], runs);
     printf("replays of the command buffer: %d\n", host.window->FlushCount());
-    macApp = silentHost();
+    macApp.set(nullptr);
     return 0;
 }

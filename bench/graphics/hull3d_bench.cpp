@@ -52,7 +52,7 @@ void turn(Render3D& r, float degrees)
 int main()
 {
     BenchHost host;
-    macApp = &host;
+    macApp.set(&host);
     host.SetMainTask();
     host.window->AllocateWH(kWidth, kHeight);
     selectgrdevice(0);
@@ -135,6 +135,6 @@ int main()
     printf("compute_ms=%.2f\n", median(computes));
     printf("frame_ms=%.2f\n", withhulls);
     sethull3dview(nullptr);
-    macApp = silentHost();
+    macApp.set(nullptr);
     return 0;
 }

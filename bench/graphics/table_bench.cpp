@@ -39,7 +39,7 @@ double time(int rounds, const std::function<void()>& f)
 int main()
 {
     BenchHost host;
-    macApp = &host;
+    macApp.set(&host);
     {
         GADialogWindow dialog("table bench", 800, 600);
         if (dialog.device < 10) {
@@ -84,6 +84,6 @@ int main()
 
         dialog.EndDraw();
     }
-    macApp = silentHost();
+    macApp.set(nullptr);
     return 0;
 }

@@ -96,7 +96,7 @@ struct benchhost {
         kv_init_c_locale();
         host.SetLogStream(nullptr, false);
         host.SetReportStream(nullptr);
-        macApp = &host;
+        macApp.set(&host);
         std::filesystem::create_directories(dir);
         setconfigfolder(dir.string());
     }

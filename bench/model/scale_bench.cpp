@@ -343,7 +343,7 @@ int main(int argc, char** argv)
     timinghost host;
     host.SetLogStream(nullptr, false);
     host.SetReportStream(nullptr);
-    macApp = &host;
+    macApp.set(&host);
     const std::string exe = std::filesystem::path(argv[0]).parent_path().string() + "/";
     if (path.rfind("gen:", 0) == 0) {
         unsigned genes = 0, measures = 0;

@@ -49,7 +49,7 @@ int main(int argc, char** argv)
     ViewsHost host;
     host.SetLogStream(nullptr, false);
     host.SetReportStream(nullptr);
-    macApp = &host;
+    macApp.set(&host);
     host.SetMainTask();
     host.window->AllocateWH(1000, 800);
     const std::string exe = std::filesystem::path(argv[0]).parent_path().string() + "/";
@@ -136,7 +136,7 @@ int main(int argc, char** argv)
         classmarker = 0;
     }
     fflush(stdout);
-    macApp = &bench.host;
+    macApp.set(&bench.host);
     deleteapplication();
     return 0;
 }

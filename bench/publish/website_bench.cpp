@@ -33,7 +33,7 @@ int main(int argc, char** argv)
     ViewsHost host;
     host.SetLogStream(nullptr, false);
     host.SetReportStream(nullptr);
-    macApp = &host;
+    macApp.set(&host);
     host.window->AllocateWH(1000, 800);
     const std::string exe = fs::path(argv[0]).parent_path().string() + "/";
     if (!readclustering({exe, "-p8", "-r4242", "-s"}, argv[1]))
@@ -89,7 +89,7 @@ int main(int argc, char** argv)
     printf("index and cluster pages: %.3f s\n", seconds(t3, t4));
     printf("site: %d files, %lld bytes, %.3f s\n", files, bytes, seconds(t0, t4));
     endviewsrun();
-    macApp = &bench.host;
+    macApp.set(&bench.host);
     deleteapplication();
     return 0;
 }

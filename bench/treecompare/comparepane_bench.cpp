@@ -78,7 +78,7 @@ int main(int argc, char** argv)
     setgrservices(&lines);
     host.SetLogStream(nullptr, false);
     host.SetReportStream(nullptr);
-    macApp = &host;
+    macApp.set(&host);
     host.w4->AllocateWH(kWidth, kHeight);
     selectgrdevice(4);
     winsizewclcmp = kWidth;
@@ -193,7 +193,7 @@ int main(int argc, char** argv)
     printf("  spreadsheet paint           %7.2f ms%s\n", table, pane.spreadsheet ? "" : " (not in spreadsheet mode)");
 
     setgrservices(nullptr);
-    macApp = &bench.host;
+    macApp.set(&bench.host);
     delete thegraphcomperator;
     thegraphcomperator = nullptr;
     ga_cleanup();

@@ -164,13 +164,13 @@ int main(int argc, char** argv)
     TreeViewHost host;
     host.SetLogStream(nullptr, false);
     host.SetReportStream(nullptr);
-    macApp = &host;
+    macApp.set(&host);
     host.w5->AllocateWH(900, 700);
     experimenttree(host, KV_SOURCE_DIR "/data/golub-leukemia.csv");
     if (argc > 1)
         experimenttree(host, argv[1]);
     circular(host, "balanced", balanced);
     circular(host, "chained", chained);
-    macApp = &bench.host;
+    macApp.set(&bench.host);
     return 0;
 }

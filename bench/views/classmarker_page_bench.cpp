@@ -85,7 +85,7 @@ int main(int argc, char** argv)
 {
     benchhost env("classmarker_page_bench");
     BenchHost host;
-    macApp = &host;
+    macApp.set(&host);
     host.window->AllocateWH(kWidth, kHeight);
     selectgrdevice(0);
     for (int i = 0; i < 15; ++i)
@@ -173,6 +173,6 @@ int main(int argc, char** argv)
     }
     delete maincontrol;
     maincontrol = nullptr;
-    macApp = silentHost();
+    macApp.set(nullptr);
     return status;
 }

@@ -108,7 +108,7 @@ int main(int argc, char** argv)
     benchhost env("cm3d_bench");
     views::installclusterviews();
     BenchHost host;
-    macApp = &host;
+    macApp.set(&host);
     window = host.window.get();
     host.window->AllocateWH(800, 600);
     selectgrdevice(0);
@@ -166,6 +166,6 @@ int main(int argc, char** argv)
     markersperclass = defaults;
     delete maincontrol;
     maincontrol = nullptr;
-    macApp = silentHost();
+    macApp.set(nullptr);
     return 0;
 }

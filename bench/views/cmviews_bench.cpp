@@ -70,7 +70,7 @@ int main(int argc, char** argv)
 {
     benchhost env("cmviews_bench");
     BenchHost host;
-    macApp = &host;
+    macApp.set(&host);
     host.window->AllocateWH(1000, 800);
     shown = host.window.get();
     selectgrdevice(0);
@@ -155,6 +155,6 @@ int main(int argc, char** argv)
     delete maincontrol;
     maincontrol = nullptr;
     delete inst;
-    macApp = silentHost();
+    macApp.set(nullptr);
     return 0;
 }

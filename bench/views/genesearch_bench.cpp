@@ -133,7 +133,7 @@ int main(int argc, char** argv)
     SearchHost host;
     host.SetLogStream(nullptr, false);
     host.SetReportStream(nullptr);
-    macApp = &host;
+    macApp.set(&host);
     host.window->AllocateWH(600, 600);
     const std::filesystem::path data = bench.dir / "genes.csv";
     generate(data);
@@ -147,7 +147,7 @@ int main(int argc, char** argv)
     } else {
         printf("(%s not found: pass the bladder set's path to time it)\n", real.c_str());
     }
-    macApp = &bench.host;
+    macApp.set(&bench.host);
     deleteapplication();
     return status;
 }

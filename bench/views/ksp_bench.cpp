@@ -80,7 +80,7 @@ int main(int argc, char** argv)
 {
     benchhost env("ksp_bench");
     BenchHost host;
-    macApp = &host;
+    macApp.set(&host);
     host.window->AllocateWH(1000, 800);
     selectgrdevice(0);
     classmarker = 1;
@@ -140,6 +140,6 @@ int main(int argc, char** argv)
     printf("open ksp: %.1f ms (LoadKSP %.1f ms); open csv: %.1f ms; ratio %.2f (medians of %d rounds)\n",
            median(openksp), median(load), median(opencsv), median(ratio), rounds);
     std::filesystem::remove(file);
-    macApp = silentHost();
+    macApp.set(nullptr);
     return 0;
 }

@@ -41,7 +41,7 @@ int viewsbenchmain(const char* name, char** argv, Run run)
     ViewsHost host;
     host.SetLogStream(nullptr, false);
     host.SetReportStream(nullptr);
-    macApp = &host;
+    macApp.set(&host);
     host.window->AllocateWH(1000, 800);
     const std::string exe = std::filesystem::path(argv[0]).parent_path().string() + "/";
     const std::filesystem::path sample = std::filesystem::path(KV_SOURCE_DIR) / "data" / "golub-leukemia.csv";
@@ -49,7 +49,7 @@ int viewsbenchmain(const char* name, char** argv, Run run)
     const std::filesystem::path generated = bench.dir / "generated.csv";
     generateprofiles(generated, 20000, 100, 40, 1.0, 8);
     run("Generated set", generated.string(), uint32_t(20), exe);
-    macApp = &bench.host;
+    macApp.set(&bench.host);
     deleteapplication();
     return 0;
 }

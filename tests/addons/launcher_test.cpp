@@ -622,11 +622,11 @@ TEST_F(EditorTest, TheJavaBoxEnablesItsFieldsAndTheTabCycle)
     EXPECT_EQ(e.fields[EditAddOnsWindow::JavaParameters]->enabled, 0);
     std::vector<int> order;
     for (int i = 0; i < 5; ++i) {
-        e.KeyDown(9, 0, 0, 0);
+        e.KeyDown(KEYTAB, 0, 0, 0);
         order.push_back(e.focus);
     }
     EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 0, 1}));
-    e.KeyDown(9, 2, 0, 0);  // with shift: back
+    e.KeyDown(KEYTAB, MODSHIFT, 0, 0);  // with shift: back
     EXPECT_EQ(e.focus, 0);
     press(e, 25, 160);
     EXPECT_EQ(e.copy->Java, 1);
@@ -634,7 +634,7 @@ TEST_F(EditorTest, TheJavaBoxEnablesItsFieldsAndTheTabCycle)
     EXPECT_EQ(e.fields[EditAddOnsWindow::ClassPath]->enabled, 1);
     order.clear();
     for (int i = 0; i < 6; ++i) {
-        e.KeyDown(9, 0, 0, 0);
+        e.KeyDown(KEYTAB, 0, 0, 0);
         order.push_back(e.focus);
     }
     EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4, 5, 0}));

@@ -1,6 +1,7 @@
 // The command line, once wired, installs every seam of its layers that it
 // uses, and each one it leaves at its default is named here with the reason.
 #include "app/enginewiring.h"
+#include "engine/headless.h"
 #include "engine/report.h"
 #include "engine/seam.h"
 
@@ -33,7 +34,8 @@ TEST(Wiring, TheCommandLineInstallsWhatItUsesAndNamesWhatItLeaves)
     struct Ending : FatalExitHooks {
         void fatalexit(int) override {}
     } ending;
-    wireengine(ending);
+    HeadlessHost host;
+    wireengine(ending, host);
     std::set<std::string> left, installed;
     for (const SeamEntry* seam : seams())
         if (seam->wired)
@@ -43,8 +45,10 @@ TEST(Wiring, TheCommandLineInstallsWhatItUsesAndNamesWhatItLeaves)
     for (const std::string& name : installed)
         EXPECT_EQ(keptbytheengine.count(name), 0u) << name << " is installed, yet listed as kept";
     for (const char* name : {"fatal exit", "class-marking window", "colouring scheme sections", "tree sections",
-                             "comparator sections", "cluster window"})
+                             "comparator sections", "cluster window", "application host"})
         EXPECT_EQ(installed.count(name), 1u) << name;
+    EXPECT_EQ(&macApp.get(), &host);
+    macApp.set(nullptr);
     setfatalexithooks(nullptr);
 }
 

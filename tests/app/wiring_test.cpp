@@ -20,6 +20,7 @@ std::vector<std::string> leftatdefault()
     static const std::map<std::string, std::string> kept = {
         {"fatal exit", "a fatal condition ends the desktop program as it ends the engine"},
         {"graph windows' application", "the application object installs itself when it is made, after the wiring"},
+        {"application host", "the application object installs itself when it is made, after the wiring"},
         {"network", "the program's main installs the Qt network, whose library only the program links"},
     };
     std::vector<std::string> left;

@@ -53,13 +53,13 @@ TEST_F(Explorer, TheRememberedOrganismOpensTheProjectsTab)
     EXPECT_EQ(db.SelectedOrganism()->name, "Mouse");
     EXPECT_EQ(db.tabs->count, 2);
     EXPECT_EQ(db.listing.Path(), mouse());
-    EXPECT_EQ(db.KeyDown(9, 0, 0, 0), 1);
+    EXPECT_EQ(db.KeyDown(KEYTAB, 0, 0, 0), 1);
     EXPECT_EQ(db.currentpage, 1);
-    EXPECT_EQ(db.KeyDown(9, 0, 0, 0), 1);
+    EXPECT_EQ(db.KeyDown(KEYTAB, 0, 0, 0), 1);
     EXPECT_EQ(db.currentpage, 0);
     // Up from the first organism goes to the last.
     db.SetSelectedOrganism(0, 1);
-    EXPECT_EQ(db.KeyDown(30, 0, 0, 0), 1);
+    EXPECT_EQ(db.KeyDown(KEYUP, 0, 0, 0), 1);
     EXPECT_EQ(db.selectedorganism, db.organismtable->lines - 1);
 }
 
@@ -72,8 +72,8 @@ TEST_F(Explorer, WithoutAnOrganismTabAndReturnDoNothing)
         db.SetBasePath(root.c_str());
         EXPECT_EQ(db.SelectedOrganism(), nullptr);
         EXPECT_EQ(db.tabs->count, 1);
-        EXPECT_EQ(db.KeyDown(9, 0, 0, 0), 0);
-        EXPECT_EQ(db.KeyDown(13, 0, 0, 0), 0);
+        EXPECT_EQ(db.KeyDown(KEYTAB, 0, 0, 0), 0);
+        EXPECT_EQ(db.KeyDown(KEYRETURN, 0, 0, 0), 0);
         EXPECT_EQ(db.currentpage, 0);
         EXPECT_EQ(db.SetSelectedTab(1), 0);
     }
@@ -98,11 +98,11 @@ TEST_F(Explorer, ReturnOpensFoldersOnlyAndBackStopsAtTheOrganism)
     db.SetBasePath(root.c_str());
     db.SetSelectedTab(1);
     db.projecttable->SetSimpleSelection((unsigned long)db.listing.FindFile("a.csv"));
-    EXPECT_EQ(db.KeyDown(13, 0, 0, 0), 0);
+    EXPECT_EQ(db.KeyDown(KEYRETURN, 0, 0, 0), 0);
     EXPECT_EQ(db.listing.Path(), mouse());
     EXPECT_TRUE(db.chosenpath.empty());
     db.projecttable->SetSimpleSelection((unsigned long)db.listing.Files());  // the folder run1
-    EXPECT_EQ(db.KeyDown(13, 0, 0, 0), 1);
+    EXPECT_EQ(db.KeyDown(KEYRETURN, 0, 0, 0), 1);
     EXPECT_EQ(db.listing.Path(), mouse() + "run1/");
     EXPECT_EQ(db.projecttable->DoubleClick(0, 0), 1);  // nothing selected: nothing opened
     db.projecttable->SetSimpleSelection(0);

@@ -3,6 +3,7 @@
 #include "datasets/projectdb.h"
 #include "datasets/projectnotes.h"
 #include "dbfixture.h"
+#include "engine/keys.h"
 #include "grtesthost.h"
 #include "support/contrast.h"
 
@@ -194,7 +195,7 @@ TEST_F(NotesPane, EscapeHidesTheWindowOtherKeysEditTheNotes)
 {
     ProjectNotesWin pane(7);
     pane.Resize(600, 400, 0);
-    pane.KeyDown(27, 0, 10, 50);
+    pane.KeyDown(KEYESCAPE, 0, 10, 50);
     EXPECT_EQ(states, (std::vector<std::string>{"7 0 0"}));
     EXPECT_EQ(pane.text(), "Notes\n");
     pane.MouseDown(200, 45, 0, 0);  // the caret after the text of the first line

@@ -58,7 +58,7 @@ void abstractuse(int what)
 {
     HeadlessHost h;
     h.SetLogStream(stderr, false);
-    macApp = &h;
+    macApp.set(&h);
     FITTYPE a, b;
     if (what == 0)
         a = b;

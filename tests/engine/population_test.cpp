@@ -168,7 +168,7 @@ void lowmemorybuild()
 {
     HeadlessHost h;
     h.SetReportStream(stderr);
-    macApp = &h;
+    macApp.set(&h);
     fitproto = new DMINfitness;
     testindi proto;
     kv_failalloc_countdown = 1;

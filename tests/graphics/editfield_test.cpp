@@ -1,6 +1,7 @@
 // The one-line edit fields: limits, presses and drags, the editing keys,
 // word moves, copy and paste, focus and the blinking caret.
 #include "dialogtesthost.h"
+#include "engine/keys.h"
 #include "graphics/editfield.h"
 
 #include <gtest/gtest.h>
@@ -33,10 +34,10 @@ TEST_F(EditFieldTest, AFieldTakesAsManyCharactersAsItsWidthAllows)
     type(f, "abcd");
     EXPECT_STREQ(f.text, "abc");
     EXPECT_EQ(f.HandleKeyDown('x', 0, 0, 0), 0);
-    EXPECT_EQ(f.HandleKeyDown(127, 0, 0, 0), 0);  // Delete at the end
+    EXPECT_EQ(f.HandleKeyDown(KEYDELETE, 0, 0, 0), 0);  // Delete at the end
     f.caret = 0;
-    EXPECT_EQ(f.HandleKeyDown(8, 0, 0, 0), 0);    // Backspace at the start
-    EXPECT_EQ(f.HandleKeyDown(127, 0, 0, 0), 1);
+    EXPECT_EQ(f.HandleKeyDown(KEYBACKSPACE, 0, 0, 0), 0);    // Backspace at the start
+    EXPECT_EQ(f.HandleKeyDown(KEYDELETE, 0, 0, 0), 1);
     EXPECT_STREQ(f.text, "bc");
     EXPECT_STREQ(f.ProcessHint(20, 20), "hint");
     EXPECT_EQ(f.ProcessHint(60, 20), nullptr);
@@ -92,31 +93,31 @@ TEST_F(EditFieldTest, ArrowsHomeAndEndWithAndWithoutShift)
     BHEditField f(10, 10, 200, 20, nullptr);
     f.SetText("ab cd ef");
     f.caret = 4;
-    for (char key : {30, 1, 31, 4}) {
+    for (char key : {KEYUP, KEYHOME, KEYDOWN, KEYEND}) {
         f.caret = 4, f.selend = -1;
-        EXPECT_EQ(f.HandleKeyDown(key, 2, 0, 0), 1);
+        EXPECT_EQ(f.HandleKeyDown(key, MODSHIFT, 0, 0), 1);
         EXPECT_EQ(f.caret, 0) << int(key);
         EXPECT_EQ(f.selend, 8) << int(key);
     }
     f.caret = 4, f.selend = -1;
-    EXPECT_EQ(f.HandleKeyDown(29, 2, 0, 0), 1);
+    EXPECT_EQ(f.HandleKeyDown(KEYRIGHT, MODSHIFT, 0, 0), 1);
     EXPECT_EQ(f.selend, 5);
-    EXPECT_EQ(f.HandleKeyDown(29, 2, 0, 0), 1);
+    EXPECT_EQ(f.HandleKeyDown(KEYRIGHT, MODSHIFT, 0, 0), 1);
     EXPECT_EQ(f.selend, 6);
-    EXPECT_EQ(f.HandleKeyDown(28, 0, 0, 0), 1);
+    EXPECT_EQ(f.HandleKeyDown(KEYLEFT, 0, 0, 0), 1);
     EXPECT_EQ(f.caret, 3);
     EXPECT_EQ(f.selend, -1);
-    EXPECT_EQ(f.HandleKeyDown(4, 0, 0, 0), 1);
+    EXPECT_EQ(f.HandleKeyDown(KEYEND, 0, 0, 0), 1);
     EXPECT_EQ(f.caret, 8);
     // Word moves stop at blanks.
     f.caret = 0;
-    EXPECT_EQ(f.HandleKeyDown(29, 4, 0, 0), 1);
+    EXPECT_EQ(f.HandleKeyDown(KEYRIGHT, MODALT, 0, 0), 1);
     EXPECT_EQ(f.caret, 2);
-    EXPECT_EQ(f.HandleKeyDown(29, 4, 0, 0), 1);
+    EXPECT_EQ(f.HandleKeyDown(KEYRIGHT, MODALT, 0, 0), 1);
     EXPECT_EQ(f.caret, 5);
-    EXPECT_EQ(f.HandleKeyDown(28, 4, 0, 0), 1);
+    EXPECT_EQ(f.HandleKeyDown(KEYLEFT, MODALT, 0, 0), 1);
     EXPECT_EQ(f.caret, 2);
-    EXPECT_EQ(f.HandleKeyDown(28, 8, 0, 0), 1);
+    EXPECT_EQ(f.HandleKeyDown(KEYLEFT, MODCONTROL, 0, 0), 1);
     EXPECT_EQ(f.caret, 0);
 }
 
@@ -125,10 +126,10 @@ TEST_F(EditFieldTest, ReturnWithASelectionDeletesItAndAsksForARepaint)
     BHEditField f(10, 10, 200, 20, nullptr);
     f.SetText("hello");
     f.caret = 1, f.selend = 3;
-    EXPECT_EQ(f.HandleKeyDown(13, 0, 0, 0), 1);
+    EXPECT_EQ(f.HandleKeyDown(KEYRETURN, 0, 0, 0), 1);
     EXPECT_STREQ(f.text, "hlo");
-    EXPECT_EQ(f.HandleKeyDown(13, 0, 0, 0), 0);
-    EXPECT_EQ(f.HandleKeyDown(9, 0, 0, 0), 0);
+    EXPECT_EQ(f.HandleKeyDown(KEYRETURN, 0, 0, 0), 0);
+    EXPECT_EQ(f.HandleKeyDown(KEYTAB, 0, 0, 0), 0);
     f.caret = 0, f.selend = 2;
     EXPECT_EQ(f.HandleKeyDown('X', 0, 0, 0), 1);
     EXPECT_STREQ(f.text, "Xo");
@@ -138,10 +139,10 @@ TEST_F(EditFieldTest, CopyAndPasteOfTheWholeText)
 {
     BHEditField f(10, 10, 200, 20, nullptr);
     f.SetText("abc");
-    EXPECT_EQ(f.HandleKeyDown('c', 8, 0, 0), 0);
+    EXPECT_EQ(f.HandleKeyDown('c', MODCONTROL, 0, 0), 0);
     EXPECT_EQ(host.clipboard, "abc");
     host.clipboard = "pasted";
-    for (char mods : {8, 16}) {
+    for (char mods : {MODCONTROL, MODMETA}) {
         f.SetText("old");
         EXPECT_EQ(f.HandleKeyDown('v', mods, 0, 0), 1);
         EXPECT_STREQ(f.text, "pasted");
@@ -154,7 +155,7 @@ TEST_F(EditFieldTest, ControlOrCommandASelectsTheWholeTextInEitherKind)
     BHEditField plain(10, 10, 200, 20, nullptr);
     BHEditFieldJust measured(10, 40, 200, 20, nullptr);
     for (BHEditField* f : {&plain, static_cast<BHEditField*>(&measured)})
-        for (char mods : {8, 16}) {
+        for (char mods : {MODCONTROL, MODMETA}) {
             f->SetText("Y00339_s_at");
             f->caret = 4, f->selend = -1;
             EXPECT_EQ(f->HandleKeyDown('a', mods, 0, 0), 1);
@@ -170,12 +171,12 @@ TEST_F(EditFieldTest, MeasuredFieldPastesAtTheCaretAndCopiesTheSelection)
     f.SetText("abcd");
     f.caret = 2;
     host.clipboard = "XY";
-    EXPECT_EQ(f.HandleKeyDown('v', 16, 0, 0), 1);
+    EXPECT_EQ(f.HandleKeyDown('v', MODMETA, 0, 0), 1);
     EXPECT_STREQ(f.text, "abXYcd");
     EXPECT_EQ(f.caret, 4);
-    EXPECT_EQ(f.HandleKeyDown('c', 8, 0, 0), 0);
+    EXPECT_EQ(f.HandleKeyDown('c', MODCONTROL, 0, 0), 0);
     f.caret = 1, f.selend = 3;
-    EXPECT_EQ(f.HandleKeyDown('c', 8, 0, 0), 1);
+    EXPECT_EQ(f.HandleKeyDown('c', MODCONTROL, 0, 0), 1);
     EXPECT_EQ(host.clipboard, "bX");
 }
 
@@ -217,7 +218,7 @@ TEST_F(EditFieldTest, AFullFieldSaysSo)
         type(f, c.keys);
         if (c.clipboard || !c.keys[0]) {
             host.clipboard = c.clipboard ? c.clipboard : std::string(600, 'y');
-            f.HandleKeyDown('v', 8, 0, 0);
+            f.HandleKeyDown('v', MODCONTROL, 0, 0);
         }
         EXPECT_STREQ(f.text, c.after);
         int said = 0;

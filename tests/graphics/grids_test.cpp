@@ -1,6 +1,7 @@
 // The grids: pixel-wide columns and their border drags, both scroll bars,
 // cell presses, and the spreadsheet's cell selection, keys and drags.
 #include "dialogtesthost.h"
+#include "engine/keys.h"
 #include "ticklink.h"
 #include "graphics/grids.h"
 #include "graphics/grpixels.h"
@@ -118,32 +119,32 @@ TEST_F(GridTest, SpreadsheetKeysMoveExtendCopyPasteAndEdit)
 {
     Sheet s(3, 10, 10, 300, 232);
     s.SetNofLines(4);
-    EXPECT_EQ(s.HandleKeyDown(29, 0, 0, 0), 0);  // nothing selected
-    EXPECT_EQ(s.HandleKeyDown('c', 8, 0, 0), 0);
-    EXPECT_EQ(s.HandleKeyDown('V', 16, 0, 0), 1);
+    EXPECT_EQ(s.HandleKeyDown(KEYRIGHT, 0, 0, 0), 0);  // nothing selected
+    EXPECT_EQ(s.HandleKeyDown('c', MODCONTROL, 0, 0), 0);
+    EXPECT_EQ(s.HandleKeyDown('V', MODMETA, 0, 0), 1);
     EXPECT_EQ(s.copies, 1);
     EXPECT_EQ(s.pastes, 1);
     ASSERT_EQ(press(s, colx(0), rowy(0)), 6);
     // Arrows with a modifier extend, even to a single cell.
-    EXPECT_EQ(s.HandleKeyDown(28, 2, 0, 0), 1);
+    EXPECT_EQ(s.HandleKeyDown(KEYLEFT, MODSHIFT, 0, 0), 1);
     EXPECT_EQ(s.selstate, 2);
-    EXPECT_EQ(s.HandleKeyDown(31, 2, 0, 0), 1);
-    EXPECT_EQ(s.HandleKeyDown(29, 2, 0, 0), 1);
+    EXPECT_EQ(s.HandleKeyDown(KEYDOWN, MODSHIFT, 0, 0), 1);
+    EXPECT_EQ(s.HandleKeyDown(KEYRIGHT, MODSHIFT, 0, 0), 1);
     EXPECT_EQ((std::vector<int>{s.firstcol, s.firstrow, s.lastcol, s.lastrow}), (std::vector<int>{0, 0, 1, 1}));
     // A plain arrow collapses to the first cell; the edges stop it.
-    EXPECT_EQ(s.HandleKeyDown(30, 0, 0, 0), 1);
+    EXPECT_EQ(s.HandleKeyDown(KEYUP, 0, 0, 0), 1);
     EXPECT_EQ(s.selstate, 1);
     EXPECT_EQ(s.firstrow, 0);
     for (int i = 0; i < 5; ++i)
-        s.HandleKeyDown(29, 0, 0, 0);
+        s.HandleKeyDown(KEYRIGHT, 0, 0, 0);
     EXPECT_EQ(s.firstcol, 2);
     for (int i = 0; i < 5; ++i)
-        s.HandleKeyDown(31, 0, 0, 0);
+        s.HandleKeyDown(KEYDOWN, 0, 0, 0);
     EXPECT_EQ(s.firstrow, 3);
     // Return answers what the edit did.
-    EXPECT_EQ(s.HandleKeyDown(13, 0, 0, 0), 0);
+    EXPECT_EQ(s.HandleKeyDown(KEYRETURN, 0, 0, 0), 0);
     s.editresult = 1;
-    EXPECT_EQ(s.HandleKeyDown(13, 0, 0, 0), 1);
+    EXPECT_EQ(s.HandleKeyDown(KEYRETURN, 0, 0, 0), 1);
     EXPECT_EQ(s.edits, 2);
 }
 

@@ -1,6 +1,7 @@
 // The slider (its events on numbers, its painting on recorded calls) and the
 // run-curve panel (layout, scales, scrolling and painting).
 #include "drawrecorder.h"
+#include "engine/keys.h"
 #include "graphics/slider.h"
 #include "graphics/taskcurves.h"
 
@@ -50,20 +51,20 @@ TEST(SliderTest, DisabledHiddenAndKeys)
     EXPECT_EQ(s.OkDrag(cx, 60), 0);
     EXPECT_EQ(s.ProcessClick(330, 60), 0);
     EXPECT_EQ(s.HandWheelDelta(200, 60, 1), 0);
-    EXPECT_EQ(s.HandleKeyDown(29, 0, 200, 60), 1) << "the arrows still act";
+    EXPECT_EQ(s.HandleKeyDown(KEYRIGHT, 0, 200, 60), 1) << "the arrows still act";
     EXPECT_FLOAT_EQ(s.value, 52.0f);
-    EXPECT_EQ(s.HandleKeyDown(28, 16, 330, 60), 1);
+    EXPECT_EQ(s.HandleKeyDown(KEYLEFT, MODMETA, 330, 60), 1);
     EXPECT_FLOAT_EQ(s.value, 50.0f);
     EXPECT_EQ(s.HandleKeyDown('a', 0, 200, 60), 0);
 
     s.enabled = 1;
     s.boxshown = 0;
-    EXPECT_EQ(s.HandleKeyDown(29, 0, 330, 60), 0) << "over the hidden box";
-    EXPECT_EQ(s.HandleKeyDown(29, 0, 299, 60), 1);
+    EXPECT_EQ(s.HandleKeyDown(KEYRIGHT, 0, 330, 60), 0) << "over the hidden box";
+    EXPECT_EQ(s.HandleKeyDown(KEYRIGHT, 0, 299, 60), 1);
     EXPECT_EQ(s.HandWheelDelta(330, 60, 1), 1) << "the wheel still reaches x + w + 65";
 
     s.visible = 0;
-    EXPECT_EQ(s.HandleKeyDown(29, 0, 200, 60), 0);
+    EXPECT_EQ(s.HandleKeyDown(KEYRIGHT, 0, 200, 60), 0);
     EXPECT_EQ(s.ProcessHintOk(200, 60), 0);
     EXPECT_STREQ(s.ProcessHint(360, 60), "Opacity") << "hints ignore visibility";
     EXPECT_EQ(s.ProcessHint(370, 60), nullptr);

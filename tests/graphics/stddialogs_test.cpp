@@ -78,7 +78,7 @@ TEST_F(StdDialogsTest, TheViewerDrawsColourMarkupAndCopiesOnCommandC)
 
     // Command-C or control-C copies the whole text, Copy hidden or not.
     EXPECT_EQ(v.copybutton.visible, 0);
-    for (int modifiers : {16, 8}) {
+    for (int modifiers : {MODMETA, MODCONTROL}) {
         host.clipboard.clear();
         host.lastmessage.clear();
         v.KeyDown('c', modifiers, 0, 0);
@@ -86,7 +86,7 @@ TEST_F(StdDialogsTest, TheViewerDrawsColourMarkupAndCopiesOnCommandC)
         EXPECT_EQ(host.lastmessage, "Clipboard filled");
     }
     host.clipboard.clear();
-    v.KeyDown('c', 2, 0, 0);
+    v.KeyDown('c', MODSHIFT, 0, 0);
     EXPECT_EQ(host.clipboard, "");
 }
 

@@ -1,6 +1,7 @@
 // The drawn tab strip: layout and scrolling, switching by mouse and keys,
 // renaming, routing to the current tab and painting only on request.
 #include "dialogtesthost.h"
+#include "engine/keys.h"
 #include "graphics/grpixels.h"
 #include "graphics/tabcontrol.h"
 
@@ -86,7 +87,7 @@ TEST_F(TabControlTest, TabsThatFitAreCentredAndTooManyScroll)
     EXPECT_EQ(tabsdrawn(many), (std::vector<int>{20, 140}));
     const uint16_t arrow = px(10 + 250, 20);  // the right arrow after tab 1
     EXPECT_NE(arrow, px(10 + 280, 20));
-    EXPECT_EQ(many.HandleKeyDown(9, 8 + 2, 0, 0), 1);
+    EXPECT_EQ(many.HandleKeyDown(KEYTAB, MODCONTROL | MODSHIFT, 0, 0), 1);
     EXPECT_EQ(many.current, 7);
     EXPECT_EQ(tabsdrawn(many), (std::vector<int>{20, 140}));
     EXPECT_EQ(host.pictures[1].number, 6);
@@ -97,17 +98,17 @@ TEST_F(TabControlTest, TabsThatFitAreCentredAndTooManyScroll)
 TEST_F(TabControlTest, ControlTabStepsAndWrapsOtherKeysGoToTheTab)
 {
     RecordingTabs t(char(dialog->device), 3, 10, 10, 500, 150);
-    for (char mods : {8, 16}) {
+    for (char mods : {MODCONTROL, MODMETA}) {
         t.current = 2;
         t.changes.clear();
-        EXPECT_EQ(t.HandleKeyDown(9, mods, 0, 0), 1);
+        EXPECT_EQ(t.HandleKeyDown(KEYTAB, mods, 0, 0), 1);
         EXPECT_EQ(t.current, 0);
         EXPECT_EQ(t.changes, std::vector<int>{0});
-        EXPECT_EQ(t.HandleKeyDown(9, char(mods | 2), 0, 0), 1);
+        EXPECT_EQ(t.HandleKeyDown(KEYTAB, char(mods | MODSHIFT), 0, 0), 1);
         EXPECT_EQ(t.current, 2);
     }
-    EXPECT_EQ(t.HandleKeyDown(9, 0, 0, 0), 7);
-    EXPECT_EQ(t.HandleKeyDown('a', 2, 0, 0), 7);
+    EXPECT_EQ(t.HandleKeyDown(KEYTAB, 0, 0, 0), 7);
+    EXPECT_EQ(t.HandleKeyDown('a', MODSHIFT, 0, 0), 7);
     EXPECT_EQ(t.keys, (std::vector<std::string>{"2:9", "2:97"}));
 }
 

@@ -1,6 +1,7 @@
 // The drawn table: press dispatch, double clicks, border and selection
 // drags, keys, hints and the pixels of header, lines and focus frame.
 #include "dialogtesthost.h"
+#include "engine/keys.h"
 #include "ticklink.h"
 #include "graphics/table.h"
 
@@ -119,12 +120,28 @@ TEST_F(TableTest, HeaderClicksSortAndTheCornerInvertsTheOrder)
     EXPECT_EQ(table->GetSimpleSelection(), 2u);
     // Inverted: line 49 at the top, the arrow keys exchanged.
     EXPECT_EQ(table->GetClickedLine(row(0)), 49 - table->FirstRow());
-    EXPECT_EQ(table->HandleKeyDown(30, 0, 0, 0), 1);
+    EXPECT_EQ(table->HandleKeyDown(KEYUP, 0, 0, 0), 1);
     EXPECT_EQ(table->GetSimpleSelection(), 3u);
     EXPECT_EQ(press(300, 18), 1);
     EXPECT_EQ(table->inverted, 0);
-    EXPECT_EQ(table->HandleKeyDown(30, 0, 0, 0), 1);
+    EXPECT_EQ(table->HandleKeyDown(KEYUP, 0, 0, 0), 1);
     EXPECT_EQ(table->GetSimpleSelection(), 2u);
+}
+
+TEST_F(TableTest, EachHeldRangeKeyExtendsTheSelection)
+{
+    for (const unsigned held : {HELDSHIFT, HELDCAPSLOCK, HELDALT, HELDCONTROL}) {
+        table = std::make_unique<CountingTable>(3, 10, 10, 300, 200);
+        table->SetNofLines(50);
+        host.modificator = 0;
+        EXPECT_EQ(press(50, row(2)), 4);
+        host.modificator = static_cast<unsigned char>(held);
+        EXPECT_EQ(press(50, row(5)), 4) << held;
+        EXPECT_EQ(table->range, 1) << held;
+        EXPECT_EQ(table->selcount, 4) << held;
+        EXPECT_EQ(table->selected, 2) << held;
+    }
+    host.modificator = 0;
 }
 
 TEST_F(TableTest, LinePressesSelectAndRangesOnlyGrow)
@@ -137,7 +154,7 @@ TEST_F(TableTest, LinePressesSelectAndRangesOnlyGrow)
     EXPECT_EQ(line, (unsigned long)-1);
     EXPECT_EQ(table->clickedline, 3);
 
-    host.modificator = 2;
+    host.modificator = HELDCAPSLOCK;
     EXPECT_EQ(press(50, row(6), &line), 4);
     EXPECT_EQ(table->range, 1);
     EXPECT_EQ(table->selcount, 4);
@@ -158,7 +175,7 @@ TEST_F(TableTest, LinePressesSelectAndRangesOnlyGrow)
     EXPECT_EQ(press(50, row(5)), 0);
     table->SetNofLines(0);
     EXPECT_EQ(press(50, row(0)), 0);
-    EXPECT_EQ(table->HandleKeyDown(31, 0, 0, 0), 0);
+    EXPECT_EQ(table->HandleKeyDown(KEYDOWN, 0, 0, 0), 0);
     EXPECT_EQ(table->GetClickedLine(row(0)), -1);
 }
 
@@ -205,27 +222,27 @@ TEST_F(TableTest, DraggingASelectionMarksLinesAndScrollsBelowTheTable)
 
 TEST_F(TableTest, KeysMoveASingleSelectionIntoView)
 {
-    EXPECT_EQ(table->HandleKeyDown(31, 0, 0, 0), 0);  // no selection
+    EXPECT_EQ(table->HandleKeyDown(KEYDOWN, 0, 0, 0), 0);  // no selection
     table->SetSimpleSelection(12);
-    EXPECT_EQ(table->HandleKeyDown(31, 0, 0, 0), 1);
+    EXPECT_EQ(table->HandleKeyDown(KEYDOWN, 0, 0, 0), 1);
     EXPECT_EQ(table->GetSimpleSelection(), 13u);
     EXPECT_EQ(offset(), 14 * 13 - 156);
     table->SetSimpleSelection(0);
-    EXPECT_EQ(table->HandleKeyDown(30, 0, 0, 0), 1);
+    EXPECT_EQ(table->HandleKeyDown(KEYUP, 0, 0, 0), 1);
     EXPECT_EQ(table->GetSimpleSelection(), 0u);
     EXPECT_EQ(offset(), 0);
     table->SetSimpleSelection(49);
-    EXPECT_EQ(table->HandleKeyDown(31, 0, 0, 0), 1);
+    EXPECT_EQ(table->HandleKeyDown(KEYDOWN, 0, 0, 0), 1);
     EXPECT_EQ(table->GetSimpleSelection(), 49u);
     EXPECT_EQ(table->HandleKeyDown(65, 0, 0, 0), 0);
     // Paging returns 1 and changes no pixel.
     table->Paint();
     const uint16_t before = px(50, row(0));
     const int o = offset();
-    EXPECT_EQ(table->HandleKeyDown(11, 0, 0, 0), 1);
+    EXPECT_EQ(table->HandleKeyDown(KEYPAGEUP, 0, 0, 0), 1);
     EXPECT_LT(offset(), o);
     EXPECT_EQ(px(50, row(0)), before);
-    EXPECT_EQ(table->HandleKeyDown(12, 0, 0, 0), 1);
+    EXPECT_EQ(table->HandleKeyDown(KEYPAGEDOWN, 0, 0, 0), 1);
     // Out of range clears.
     table->SetSimpleSelection((unsigned long)-1);
     EXPECT_EQ(table->selected, -1);

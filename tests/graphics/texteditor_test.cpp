@@ -148,18 +148,18 @@ TEST_F(EditorTest, ShiftArrowsGrowAndShrinkTheSelection)
 TEST_F(EditorTest, ClipboardKeysAndAFailedPasteThatKeepsTheSelection)
 {
     make("one two\nthree");
-    EXPECT_EQ(key('a', 16), 1);
+    EXPECT_EQ(key('a', MODMETA), 1);
     EXPECT_EQ(std::make_pair(e->selstart, e->selend), std::make_pair(0, 13));
-    EXPECT_EQ(key('c', 8), 1);
+    EXPECT_EQ(key('c', MODCONTROL), 1);
     EXPECT_EQ(host.clipboard, "one two\nthree");
     EXPECT_EQ(key(KEYLEFT), 1);  // drop the selection
     EXPECT_EQ(key(KEYRIGHT, MODSHIFT), 1);
     EXPECT_EQ(key(KEYRIGHT, MODSHIFT), 1);
-    EXPECT_EQ(key('x', 16), 1);
+    EXPECT_EQ(key('x', MODMETA), 1);
     EXPECT_EQ(host.clipboard, "on");
     EXPECT_EQ(e->Text(), "e two\nthree\n");
     host.clipboard = "A\r\nB\rC";
-    EXPECT_EQ(key('v', 16), 1);
+    EXPECT_EQ(key('v', MODMETA), 1);
     EXPECT_EQ(e->Text(), "A\nB\nCe two\nthree\n");
     // Nothing or too much on the clipboard: the message, 0, and the selection kept.
     EXPECT_EQ(key(KEYRIGHT, MODSHIFT), 1);
@@ -167,7 +167,7 @@ TEST_F(EditorTest, ClipboardKeysAndAFailedPasteThatKeepsTheSelection)
     for (const std::string& clip : {std::string(), std::string(999999, 'x')}) {
         host.clipboard = clip;
         host.lastmessage.clear();
-        EXPECT_EQ(key('v', 16), 0);
+        EXPECT_EQ(key('v', MODMETA), 0);
         EXPECT_EQ(host.lastmessage, "Too many or no data in clipboard");
         EXPECT_EQ(e->Text(), before);
         EXPECT_EQ(e->selactive, 1);

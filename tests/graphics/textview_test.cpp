@@ -2,6 +2,7 @@
 // colour marks, caret and selection by the mouse, editing keys, the busy
 // and idle looks, RTF export and the pane's buttons.
 #include "dialogtesthost.h"
+#include "engine/keys.h"
 #include "grtesthost.h"
 #include "graphics/scrollbar.h"
 #include "graphics/textview.h"
@@ -191,18 +192,18 @@ TEST_F(TextViewTest, EditingKeysChangeTheStoreOnlyWhenNoTaskIsBusy)
     BHTextEdit& v = make({"l0", "line one", "two", "three", "four", ""});
     // Backspace at column 0 of line 4 joins it to line 3.
     ASSERT_EQ(click(0, 4), 1);
-    EXPECT_EQ(v.HandleKeyDown(8, 0, 10, 10), 1);
+    EXPECT_EQ(v.HandleKeyDown(KEYBACKSPACE, 0, 10, 10), 1);
     EXPECT_EQ(store.lines[3], "threefour");
     EXPECT_EQ(std::vector<int>({v.startcol, v.startline}), (std::vector<int>{5, 3}));
     // Return in the middle of a line: the rest becomes a line starting black.
     ASSERT_EQ(click(4, 1), 1);
-    EXPECT_EQ(v.HandleKeyDown(13, 0, 10, 10), 1);
+    EXPECT_EQ(v.HandleKeyDown(KEYRETURN, 0, 10, 10), 1);
     EXPECT_EQ(store.lines[1], "line");
     EXPECT_EQ(store.lines[2], std::string("\x0B\x80\x01\x01\x01", 5) + " one");
     EXPECT_EQ(std::vector<int>({v.startcol, v.startline}), (std::vector<int>{0, 2}));
     // Tab: four blanks; a character typed with shift.
-    EXPECT_EQ(v.HandleKeyDown(9, 0, 10, 10), 1);
-    EXPECT_EQ(v.HandleKeyDown('X', 2, 10, 10), 1);
+    EXPECT_EQ(v.HandleKeyDown(KEYTAB, 0, 10, 10), 1);
+    EXPECT_EQ(v.HandleKeyDown('X', MODSHIFT, 10, 10), 1);
     EXPECT_EQ(store.lines[2], std::string("\x0B\x80\x01\x01\x01", 5) + "    X one");
     EXPECT_EQ(v.startcol, 5);
     // A selection is deleted before the character goes in.
@@ -215,24 +216,24 @@ TEST_F(TextViewTest, EditingKeysChangeTheStoreOnlyWhenNoTaskIsBusy)
 
     const std::vector<std::string> before = store.lines;
     // Not handled: other modifiers, the mouse elsewhere, Delete.
-    EXPECT_EQ(v.HandleKeyDown('a', 8, 10, 10), 0);
+    EXPECT_EQ(v.HandleKeyDown('a', MODCONTROL, 10, 10), 0);
     EXPECT_EQ(v.HandleKeyDown('a', 0, 250, 10), 0);
-    EXPECT_EQ(v.HandleKeyDown(127, 0, 10, 10), 0);
+    EXPECT_EQ(v.HandleKeyDown(KEYDELETE, 0, 10, 10), 0);
     // Busy: typing does nothing, moves and pages still work.
     v.busy = 1;
     for (char key : {char(8), char(9), char(13), 'q'})
         EXPECT_EQ(v.HandleKeyDown(key, 0, 10, 10), 0);
     EXPECT_EQ(store.lines, before);
-    EXPECT_EQ(v.HandleKeyDown(31, 0, 10, 10), 1);
+    EXPECT_EQ(v.HandleKeyDown(KEYDOWN, 0, 10, 10), 1);
     EXPECT_EQ(v.startline, 2);
-    EXPECT_EQ(v.HandleKeyDown(29, 0, 10, 10), 1);
+    EXPECT_EQ(v.HandleKeyDown(KEYRIGHT, 0, 10, 10), 1);
     EXPECT_EQ(v.startcol, 2);
-    EXPECT_EQ(v.HandleKeyDown(12, 0, 10, 10), 1);
+    EXPECT_EQ(v.HandleKeyDown(KEYPAGEDOWN, 0, 10, 10), 1);
     // Backspace at the start of line 0 does nothing.
     v.busy = 0;
     ASSERT_EQ(click(0, 0), 1);
-    EXPECT_EQ(v.HandleKeyDown(8, 0, 10, 10), 0);
-    EXPECT_EQ(v.HandleKeyDown(28, 0, 10, 10), 1);
+    EXPECT_EQ(v.HandleKeyDown(KEYBACKSPACE, 0, 10, 10), 0);
+    EXPECT_EQ(v.HandleKeyDown(KEYLEFT, 0, 10, 10), 1);
     EXPECT_EQ(std::vector<int>({v.startcol, v.startline}), (std::vector<int>{0, 0}));
 }
 
@@ -403,7 +404,7 @@ TEST_F(TextLogTest, EscapeHidesTheWindowAndKeysReachTheView)
 {
     setwinstatefunc(recordwinstate);
     hidden = -1;
-    EXPECT_EQ(pane->HandleKeyDown(27, 0, 50, 50), 0);
+    EXPECT_EQ(pane->HandleKeyDown(KEYESCAPE, 0, 50, 50), 0);
     EXPECT_EQ(hidden, 6);
     // The view sits at (1, 24): a press on its first line, then typing.
     ASSERT_EQ(pane->ProcessClick(1 + 7 * 5 + 3, 24 + 5, nullptr), 1);

@@ -1,6 +1,7 @@
 // The publishing dialogs: which sizes allow a page or a site, the notes
 // box without notes, Return, the web-site mode's buttons, and what Cancel
 // leaves of the remembered choices.
+#include "engine/keys.h"
 #include "publish/page3ddialog.h"
 #include "publish/websiteoptions.h"
 #include "publish/websiteprefs.h"
@@ -100,7 +101,7 @@ TEST_F(PublishDialogs, OptionsSizesNotesAndCancel)
         EXPECT_EQ(dialog.previewbutton.style, c.style) << c.width;
     }
     // Return does nothing; nothing is stored before Save or Preview.
-    dialog.KeyDown(13, 0, 0, 0);
+    dialog.KeyDown(KEYRETURN, 0, 0, 0);
     EXPECT_EQ(dialog.action, -1);
     EXPECT_EQ(stores, 0);
 

@@ -1,5 +1,6 @@
 // The colour preferences dialog, drawn into its image and pressed directly.
 #include "engine/callbacks.h"
+#include "engine/keys.h"
 #include "graphics/dialogtesthost.h"
 #include "model/instance/chipcore.h"
 #include "model/instance/chipinstance.h"
@@ -69,7 +70,7 @@ TEST_F(ColourPrefsTest, TheSelectedColourIsFramedRedInBothGridsAndTheSixteenthCe
     EXPECT_EQ(px(210, 144), kWhite);
     // Without an instance: only "Colors", and Tab stays there.
     EXPECT_EQ(d.tabs->count, 1);
-    d.KeyDown(9, 0, 0, 0);
+    d.KeyDown(KEYTAB, 0, 0, 0);
     EXPECT_EQ(d.tabs->current, 0);
 }
 
@@ -99,7 +100,7 @@ TEST_F(ColourPrefsTest, ConfirmingKeepsAnUntouchedPaletteAndTakesAReset)
         d.FormCreate();
         d.MouseDown(157, 263, 0, 0);
         setAsk4Colorfunc(savedpicker);
-        d.KeyDown(13, 0, 0, 0);
+        d.KeyDown(KEYRETURN, 0, 0, 0);
         EXPECT_EQ(genexpcolor[1], 0x00C000u);
         EXPECT_EQ(genexpcolor[8], 0x000024u);
     }
@@ -111,7 +112,7 @@ TEST_F(ColourPrefsTest, OthersTabTicksDisableSlidersAndTypedWidthsAreChecked)
     KSClPreferenceWindow d("Kestrivale Preferences", 240, 350, -1, &inst);
     d.FormCreate();
     ASSERT_EQ(d.tabs->count, 2);
-    d.KeyDown(9, 0, 0, 0);
+    d.KeyDown(KEYTAB, 0, 0, 0);
     ASSERT_EQ(d.tabs->current, 1);
     d.names->state = 1;
     d.MouseDown(20, 120, 0, 0);  // untick the names

@@ -93,6 +93,15 @@ TEST_F(GuiShellTest, MainWindowComesBackOntoTheScreen)
     EXPECT_TRUE(shell.MainWindow()->isVisible());
 }
 
+TEST_F(GuiShellTest, TheApplicationObjectAnswersTheEngineWhileItLives)
+{
+    {
+        CVorstTextWin shell(&app(), &engine);
+        EXPECT_EQ(&macApp.get(), static_cast<ShellHost*>(&shell));
+    }
+    EXPECT_TRUE(macApp.atdefault());
+}
+
 TEST_F(GuiShellTest, WorkerLogAndStateReachTheMainWindow)
 {
     CVorstTextWin shell(&testapp(), &engine);

@@ -1,5 +1,6 @@
 // The event pump for long computations and the idle pass of the main task.
 #include "graphics/graphwindows.h"
+#include "graphics/table.h"
 #include "shellfixture.h"
 
 namespace {
@@ -133,6 +134,23 @@ struct PressTest : IdleTest {
     }
     FakeSecWin* w = nullptr;
 };
+
+// The keys held come from the keyboard through the application object: a
+// click on a table's line with Shift down extends the selection to it.
+TEST_F(IdleTest, AShiftClickOnATableSelectsTheRangeUpToIt)
+{
+    BHTable table(1, 10, 10, 300, 200);
+    table.SetNofLines(20);
+    const auto line = [](int n) { return 10 + 16 + 14 * n + 7; };
+    input.mods = 0;
+    table.CheckClickOnTable(50, line(2), nullptr);
+    input.mods = kvp::KeyShift;
+    table.CheckClickOnTable(50, line(6), nullptr);
+    input.mods = 0;
+    EXPECT_EQ(table.range, 1);
+    EXPECT_EQ(table.selected, 2);
+    EXPECT_EQ(table.selcount, 5);
+}
 
 TEST_F(PressTest, DragThenDropOnRelease)
 {

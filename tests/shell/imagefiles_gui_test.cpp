@@ -57,7 +57,7 @@ protected:
         shell.reset();
         theshell = nullptr;
         drawn = nullptr;
-        macApp = &host;
+        macApp.set(&host);
     }
     // The scene in view mode `mode`, shown by a started application object.
     chipindi& opened(int mode)

@@ -5,13 +5,13 @@
 #include "engine/headless.h"
 
 struct ScopedTestHost : HeadlessHost {
-    ScopedTestHost() : previous(macApp)
+    ScopedTestHost() : previous(&macApp.get())
     {
         SetLogStream(nullptr, false);
         SetReportStream(nullptr);
         CaptureLog(true);
-        macApp = this;
+        macApp.set(this);
     }
-    ~ScopedTestHost() override { macApp = previous; }
+    ~ScopedTestHost() override { macApp.set(previous); }
     ShellHost* previous;
 };

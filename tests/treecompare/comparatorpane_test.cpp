@@ -2,6 +2,7 @@
 // columns, cells and links on the pixels of the image, the texts of cells
 // and links, the drag, the keys, the hints, the header's presses and the
 // colour matching.
+#include "engine/keys.h"
 #include "graphics/grpixels.h"
 #include "treecompare/comparator.h"
 #include "views/clusterwindow.h"
@@ -546,14 +547,14 @@ TEST_F(ComparePane, Keys)
     three();
     GraphComperator& p = pane();
     p.selslot = -1;
-    EXPECT_EQ(p.HandleKeyDown(8, 0, 100, 200), 1);
+    EXPECT_EQ(p.HandleKeyDown(KEYBACKSPACE, 0, 100, 200), 1);
     EXPECT_EQ(p.nbrclass, 3);
     p.Column(0).cells[0].y = 700;
     EXPECT_EQ(p.HandleKeyDown('A', 0, 100, 200), 1);
     EXPECT_NE(p.Column(0).cells[0].y, 700);
     ASSERT_NE(p.CheckClickOnClassification(xof(1) + 10, top(1, 0) + 10, nullptr), nullptr);
     const int gone = p.selslot;
-    EXPECT_EQ(p.HandleKeyDown(8, 0, 100, 200), 0);
+    EXPECT_EQ(p.HandleKeyDown(KEYBACKSPACE, 0, 100, 200), 0);
     EXPECT_EQ(p.nbrclass, 2);
     EXPECT_EQ(p.selslot, -1);
     EXPECT_EQ(p.ColumnOf(gone), -1);

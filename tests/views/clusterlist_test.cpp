@@ -1,5 +1,6 @@
 // The cluster list of the tool bar: box presses and double presses, the
 // flash, naming, the menu and its colouring-scheme refusals, the cells.
+#include "engine/keys.h"
 #include "windowfixture.h"
 
 #include "graphics/grpixels.h"
@@ -60,7 +61,7 @@ TEST_F(ClusterList, ShiftPressFlashesOneClusterInTheScatterViews)
     ::grmousedn(cellx(0), 30, 0);
     ASSERT_EQ(grgroupshown, &x.groupat(0));
     ::grkeydn('2', 0, 600, 300, 0);
-    g.modificator = 1;  // shift alone
+    g.modificator = HELDSHIFT;  // shift alone
     scenedrawticks = 20;
     const int before = redraws;
     ::grmousedn(cellx(1), 30, 0);
@@ -72,13 +73,13 @@ TEST_F(ClusterList, ShiftPressFlashesOneClusterInTheScatterViews)
     EXPECT_EQ(grgroupshown, &x.groupat(0)) << "the shown cluster stays";
 
     // Shift with another modifier, or in the heat map, is a plain press.
-    g.modificator = 1 | 8;
+    g.modificator = HELDSHIFT | HELDCONTROL;
     g.events = 0;
     ::grmousedn(cellx(1), 30, 0);
     EXPECT_EQ(g.events, 0);
     EXPECT_EQ(grgroupshown, &x.groupat(1));
     ::grkeydn('1', 0, 600, 300, 0);
-    g.modificator = 1;
+    g.modificator = HELDSHIFT;
     ::grmousedn(cellx(0), 30, 0);
     EXPECT_EQ(g.events, 0);
     EXPECT_EQ(x.infoat(2).visible, 0);

@@ -1,6 +1,7 @@
 // Mouse and wheel dispatch of the cluster window: separator drags, the 3-D
 // drags with their status lines, the rotation buttons, the wheel below the
 // tool bar, gene-point presses and the shown individual's prologue.
+#include "engine/keys.h"
 #include "windowfixture.h"
 
 #include "graphics/grpixels.h"
@@ -65,7 +66,7 @@ TEST_F(Dispatch, PerspectiveAndCentreDragsSnapToNeutral)
     in3d();
     TextRecorder text;
     // Alt alone, and Ctrl alone where desktops keep Alt-drags: perspective.
-    for (unsigned char m : {4, 8}) {
+    for (unsigned char m : {HELDALT, HELDCONTROL}) {
         ci().perspec = 1.0f;
         drag(m, 600, 400, 600, 403);
         EXPECT_EQ(ci().dragmode, 2);
@@ -79,7 +80,7 @@ TEST_F(Dispatch, PerspectiveAndCentreDragsSnapToNeutral)
         ::grmousedrop(600, 400, 600, 420, 0);
     }
     ci().perspec = 1.0f;
-    drag(1, 600, 400, 609, 391);
+    drag(HELDSHIFT, 600, 400, 609, 391);
     EXPECT_EQ(ci().dragmode, 1);
     EXPECT_EQ(ci().deltax, 0.0f);
     EXPECT_EQ(ci().deltay, 0.0f);

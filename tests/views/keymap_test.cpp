@@ -1,4 +1,5 @@
 // Keys, hover texts and idle work of the cluster windows.
+#include "engine/keys.h"
 #include "windowfixture.h"
 
 #include "engine/runflags.h"
@@ -37,14 +38,14 @@ TEST_F(KeyMap, ScatterKeysCycleAndToggle)
     EXPECT_EQ(ci().showvariances, 1);
 
     const float t2 = ci().teta2;
-    ::grkeydn(0x1D, 0, 600, 300, 0);
+    ::grkeydn(KEYRIGHT, 0, 600, 300, 0);
     EXPECT_FLOAT_EQ(ci().teta2, t2 + 0.19634955f);
     const float d = ci().dscreen;
     ::grkeydn('+', 0, 600, 300, 0);
     EXPECT_FLOAT_EQ(ci().dscreen, d + 60.0f);
     // The 3-D only keys do nothing in 2-D.
     ::grkeydn('2', 0, 600, 300, 0);
-    ::grkeydn(0x1D, 0, 600, 300, 0);
+    ::grkeydn(KEYRIGHT, 0, 600, 300, 0);
     EXPECT_FLOAT_EQ(ci().teta2, t2 + 0.19634955f);
     winstates.clear();
     ::grkeydn('f', 0, 600, 300, 0);
@@ -94,21 +95,21 @@ TEST_F(KeyMap, WindowCommandsAndEscape)
         EXPECT_EQ(::cmdgrkeydn(c.key, 16, 0, 0), 1) << "command as control";
     }
     EXPECT_EQ(::cmdgrkeydn('f', 0, 0, 0), 0);
-    EXPECT_EQ(::cmdgrkeydn('x', 8, 0, 0), 0);
+    EXPECT_EQ(::cmdgrkeydn('x', MODCONTROL, 0, 0), 0);
     winstates.clear();
-    ::grkeydn(0x1B, 0, 10, 10, 3);
-    ::grkeydn(0x1B, 0, 10, 10, 8);
+    ::grkeydn(KEYESCAPE, 0, 10, 10, 3);
+    ::grkeydn(KEYESCAPE, 0, 10, 10, 8);
     EXPECT_TRUE(shown("3 off"));
     EXPECT_TRUE(shown("8 off"));
     // Window 7 holds the notes: Escape hides it, other keys write the notes.
     ASSERT_NE(noteswin, nullptr);
-    ::grkeydn(0x1B, 0, 10, 50, 7);
+    ::grkeydn(KEYESCAPE, 0, 10, 50, 7);
     EXPECT_TRUE(shown("7 off"));
     ::grkeydn('!', 0, 10, 50, 7);
     EXPECT_EQ(noteswin->text(), "!Notes\n");
     ::grkeydn('3', 0, 600, 300, 0);
     winstates.clear();
-    ::grkeydn(0x1B, 0, 600, 300, 0);
+    ::grkeydn(KEYESCAPE, 0, 600, 300, 0);
     EXPECT_TRUE(winstates.empty());
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/callbacks.h"
 #include "engine/clocale.h"
+#include "engine/keys.h"
 #include "engine/shellhost.h"
 #include "graphics/buttons.h"
 #include "graphics/editfield.h"
@@ -158,21 +159,21 @@ void ChooseFilterParam::FormCreate()
 
 void ChooseFilterParam::KeyDown(char key, int modifiers, int x, int y)
 {
-    if (key == 13 || key == 3) {
+    if (key == KEYRETURN || key == KEYENTER) {
         if (applybutton->style != 2) {
             ApplyChanges();
             CloseDialog(1);
         }
         return;
     }
-    if (key == 9) {
+    if (key == KEYTAB) {
         const int f = focused();
         if (f >= 0)
             SetFocus(modifiers ? (f + kFields - 1) % kFields : (f + 1) % kFields);
         return;
     }
-    const bool fieldkey = (key >= '0' && key <= '9') || key == ',' || key == '-' || key == '.' || key == 1 ||
-                          key == 4 || (key >= 28 && key <= 31) || key == 127 || key == 8;
+    const bool fieldkey = (key >= '0' && key <= '9') || key == ',' || key == '-' || key == '.' || key == KEYHOME ||
+                          key == KEYEND || (key >= KEYLEFT && key <= KEYDOWN) || key == KEYDELETE || key == KEYBACKSPACE;
     if (!fieldkey)
         return;
     BeginDraw();

@@ -1,6 +1,7 @@
 // Drags and keys of a class-marking page: sliders, scroll bars, the frame
 // splitter, the lower tables, class links and separators, the reorder strip
 // and the 3-D view; and every key the page answers.
+#include "engine/keys.h"
 #include "views/classmarking/display3.h"
 
 #include "engine/callbacks.h"
@@ -25,14 +26,10 @@ namespace {
 constexpr float kRadPerPixel = 0.008726646f;  // half a degree
 constexpr float kKeyTurn = 0.19634954f;       // a sixteenth of a half turn
 
-// Shift alone moves the centre, the option key alone changes the perspective.
-constexpr unsigned kModShift = 1, kModOption = 4;
-// Key modifier byte.
-constexpr char kKeyShift = 2, kKeyControl = 8, kKeyCommand = 16;
 
 void repaintrect(int x1, int y1, int x2, int y2)
 {
-    if (auto* w = dynamic_cast<SecWin*>(macApp ? macApp->SecWindow(0) : nullptr))
+    if (auto* w = dynamic_cast<SecWin*>(macApp->SecWindow(0)))
         w->WRepaintRect(x1, y1, x2, y2);
     else
         repaint();
@@ -53,8 +50,9 @@ char Display3::ProcessMouseOkDrag(int x, int y)
 {
     dragdata[0] = 0;
     if (dispmode == 3 && 148 < y && y < vframepos1) {
-        const unsigned m = macApp ? macApp->GetModificator(1) & (kModShift | kModOption | 8u) : 0u;
-        rotmode = m == kModOption ? 2 : m == kModShift ? 1 : 0;
+        // Shift alone moves the centre, the option key alone changes the perspective.
+        const unsigned m = macApp->GetModificator(1) & (HELDSHIFT | HELDALT | HELDCONTROL);
+        rotmode = m == HELDALT ? 2 : m == HELDSHIFT ? 1 : 0;
         dragangle[0] = teta1, dragangle[1] = teta2;
         for (int i = 0; i < 3; ++i)
             center3dstart[i] = center3d[i];
@@ -505,8 +503,8 @@ void Display3::DropSeparator(bool left)
 
 int Display3::ProcessKeyDown(char key, char modifiers, int x, int y)
 {
-    if ((modifiers & (kKeyControl | kKeyCommand)) && !(modifiers & kKeyShift) && (key == 30 || key == 31)) {
-        MaximiseArrow(key == 31 ? 1 : 2);
+    if ((modifiers & (MODCONTROL | MODMETA)) && !(modifiers & MODSHIFT) && (key == KEYUP || key == KEYDOWN)) {
+        MaximiseArrow(key == KEYDOWN ? 1 : 2);
         if (dispmode == 3)
             DisplayHeat0(-1, -1);
         DisplayHeat1(0);
@@ -524,18 +522,18 @@ int Display3::ProcessKeyDown(char key, char modifiers, int x, int y)
         repaint();
     };
     switch (key) {
-    case 28:
-    case 29:
+    case KEYLEFT:
+    case KEYRIGHT:
         if (dispmode <= 2 && nbrclass > 0) {
             int32_t k = valid ? selclass : 0;
-            k = key == 28 ? (k == 0 ? nbrclass - 1 : k - 1) : (k >= nbrclass - 1 ? 0 : k + 1);
+            k = key == KEYLEFT ? (k == 0 ? nbrclass - 1 : k - 1) : (k >= nbrclass - 1 ? 0 : k + 1);
             SetSelection(k);
             usedcb->state = isused[k];
             DisplayHeat0(-1, -1);
             DisplayHeat1(0);
             repaint();
         } else if (!master && dispmode == 3) {
-            teta2 += key == 28 ? -kKeyTurn : kKeyTurn;
+            teta2 += key == KEYLEFT ? -kKeyTurn : kKeyTurn;
             ReaimRenderer();
             DisplayHeat13D(0);
             repaint();
@@ -620,7 +618,7 @@ int Display3::ProcessKeyDown(char key, char modifiers, int x, int y)
     BHTable* t = showntable(*this);
     if (!t->HandleKeyDown(key, modifiers, x, y))
         return 0;
-    const bool paging = key == 11 || key == 12;
+    const bool paging = key == KEYPAGEUP || key == KEYPAGEDOWN;
     if (t == exptable) {
         if (paging)
             exptable->PaintBody();

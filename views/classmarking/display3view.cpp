@@ -3,6 +3,7 @@
 // the labelled axes, the flags of the assigned classes, the selection's
 // target, the hulls of the class groups and the legend. Given a text, the
 // same pass writes the scene text of the 3-D viewer page.
+#include "engine/keys.h"
 #include "views/classmarking/display3.h"
 
 #include "engine/bhstring.h"
@@ -106,7 +107,7 @@ void Display3::DisplayHeat13D(char opaque, char writetext, BHString* text, char 
     if (!prepared3d || !points3d)
         Prepare3dDisplay();
     setgrclipping(0, 0, 0, 0);
-    if (opaque && macApp && macApp->GetModificator(0) == 5)
+    if (opaque && macApp->GetModificator(0) == (HELDSHIFT | HELDALT))
         opaque = 0;
     scene st{writetext ? text : nullptr};
     const int32_t ns = points3dcount;

@@ -40,9 +40,9 @@ TEST_F(FilterDialog, OpensOnTheValuesWithThePressedFieldSelected)
     ChooseFilterParam first("Filtering parameters", 260, 140, nullptr, 16000, 20, 2, 100, -1);
     EXPECT_EQ(first.valuefields[0]->focused, 1);
     // Shift-Tab on field 0 goes to field 3; Tab wraps back.
-    type(first, 9, 2);
+    type(first, KEYTAB, MODSHIFT);
     EXPECT_EQ(first.valuefields[3]->focused, 1);
-    type(first, 9);
+    type(first, KEYTAB);
     EXPECT_EQ(first.valuefields[0]->focused, 1);
 }
 

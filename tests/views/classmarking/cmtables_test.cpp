@@ -1,6 +1,7 @@
 // The five lower tables of a class-marking page: their columns, copy texts,
 // row colours and cells, the run information, the reorder list, presses and
 // double clicks, and what they do with a broken class layout.
+#include "engine/keys.h"
 #include "pagefixture.h"
 
 #include "engine/bhstring.h"
@@ -521,7 +522,7 @@ TEST_F(Tables, PressesAndDoubleClicks)
     // A shift-click with a selected line changes nothing.
     BHKSExpTable& t = *r.exptable;
     t.SetSimpleSelection(1);
-    g.modificator = 2;
+    g.modificator = HELDCAPSLOCK;
     EXPECT_EQ(t.CheckClickOnTable(30, rowtop(t, 3) + 5, nullptr), kTableNothing);
     EXPECT_EQ(t.selected, 1);
     EXPECT_EQ(std::count(t.lineflags.begin(), t.lineflags.end(), 1), 0);

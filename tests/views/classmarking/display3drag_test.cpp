@@ -1,6 +1,7 @@
 // What a user does with a class-marking page beyond a press: drags (3-D
 // view, splitter, links, separators, reorder), keys, the context menu with
 // the 3-D position text, and a run handed to the worker and taken back.
+#include "engine/keys.h"
 #include "pagefixture.h"
 
 #include "classmarker/cmparams.h"
@@ -101,8 +102,9 @@ TEST_F(PageUse, ThreeDDragsMoveTurnAndChangeThePerspective)
         int index;  // center3d entry, -1 for teta2
         float expect;
     } cases[] = {
-        {1, 9, 0, 0, 0.0f},      {1, 10, 0, 0, 10.0f},    {1, 0, -12, 1, -12.0f}, {4, 0, 100, 2, 1.7f},
-        {4, 0, 4, 2, 1.0f},      {4, 0, -1000, 2, 0.0f}, {0, 360, 0, -1, 3.1415926f},
+        {HELDSHIFT, 9, 0, 0, 0.0f},   {HELDSHIFT, 10, 0, 0, 10.0f},  {HELDSHIFT, 0, -12, 1, -12.0f},
+        {HELDALT, 0, 100, 2, 1.7f},   {HELDALT, 0, 4, 2, 1.0f},      {HELDALT, 0, -1000, 2, 0.0f},
+        {0, 360, 0, -1, 3.1415926f},
     };
     for (const Case& c : cases) {
         r.center3d[0] = r.center3d[1] = 0, r.center3d[2] = 1.0f;
@@ -138,13 +140,13 @@ TEST_F(PageUse, ThreeDDragsMoveTurnAndChangeThePerspective)
     r.ProcessMouseDrop(300, y, 320, y);
 
     rec.texts.clear();
-    g.modificator = 4;
+    g.modificator = HELDALT;
     r.ProcessMouseDown(300, y);
     r.ProcessMouseOkDrag(300, y);
     r.ProcessMouseDrag(300, y, 300, y + 30);
     EXPECT_TRUE(rec.drawn(hint + "  Perspective 1.300"));
     r.ProcessMouseDrop(300, y, 300, y + 30);
-    g.modificator = 1;
+    g.modificator = HELDSHIFT;
     r.ProcessMouseDown(300, y);
     r.ProcessMouseOkDrag(300, y);
     r.ProcessMouseDrag(300, y, 340, y + 5);
@@ -283,21 +285,21 @@ TEST_F(PageUse, KeysOfTheMaster)
     m.validgenes = 12;
     m.UpdateCanTrainCanCompute(0);
     m.SetSelection(0);
-    m.ProcessKeyDown(28, 0, 0, 0);
+    m.ProcessKeyDown(KEYLEFT, 0, 0, 0);
     EXPECT_EQ(m.selclass, 2);
-    m.ProcessKeyDown(29, 0, 0, 0);
+    m.ProcessKeyDown(KEYRIGHT, 0, 0, 0);
     EXPECT_EQ(m.selclass, 0);
 
     // Maximise and restore the splitter.
     const int start = m.vframepos1;
-    m.ProcessKeyDown(31, 8, 0, 0);
+    m.ProcessKeyDown(KEYDOWN, MODCONTROL, 0, 0);
     EXPECT_EQ(m.maxminstate, 1);
-    m.ProcessKeyDown(31, 8, 0, 0);
+    m.ProcessKeyDown(KEYDOWN, MODCONTROL, 0, 0);
     EXPECT_EQ(m.vframepos1, start);
-    m.ProcessKeyDown(31, 8, 0, 0);
-    m.ProcessKeyDown(30, 16, 0, 0);
+    m.ProcessKeyDown(KEYDOWN, MODCONTROL, 0, 0);
+    m.ProcessKeyDown(KEYUP, MODMETA, 0, 0);
     EXPECT_EQ(m.maxminstate, 2);
-    m.ProcessKeyDown(30, 8, 0, 0);
+    m.ProcessKeyDown(KEYUP, MODCONTROL, 0, 0);
     EXPECT_EQ(m.maxminstate, 0);
     EXPECT_EQ(m.vframepos1, start);
 
@@ -305,7 +307,7 @@ TEST_F(PageUse, KeysOfTheMaster)
     EXPECT_TRUE(m.cancompute);
     EXPECT_FALSE(m.cantrain);
     m.ProcessKeyDown('T', 0, 0, 0);
-    m.ProcessKeyDown(29, 0, 0, 0);
+    m.ProcessKeyDown(KEYRIGHT, 0, 0, 0);
     m.ProcessKeyDown('t', 0, 0, 0);
     EXPECT_EQ(m.curstate[0], 1);
     EXPECT_TRUE(m.cantrain);
@@ -313,7 +315,7 @@ TEST_F(PageUse, KeysOfTheMaster)
     EXPECT_EQ(m.curstate[1], 0);
     EXPECT_FALSE(m.cantrain);
     m.ProcessKeyDown('u', 0, 0, 0);
-    m.ProcessKeyDown(29, 0, 0, 0);
+    m.ProcessKeyDown(KEYRIGHT, 0, 0, 0);
     m.ProcessKeyDown('U', 0, 0, 0);
     EXPECT_EQ(m.isused[1], 0);
     EXPECT_EQ(m.usedcb->state, 0);
@@ -324,7 +326,7 @@ TEST_F(PageUse, KeysOfTheMaster)
     for (char k : {'A', 'm', 'x'})
         m.ProcessKeyDown(k, 0, 0, 0);
     EXPECT_EQ(m.genestable->selected, 2);
-    m.ProcessKeyDown(31, 0, 0, 0);
+    m.ProcessKeyDown(KEYDOWN, 0, 0, 0);
     EXPECT_EQ(m.genestable->selected, 3);
     EXPECT_EQ(inst.selectedgene, 3);
 }
@@ -333,10 +335,10 @@ TEST_F(PageUse, KeysOfAResultPage)
 {
     Display3& r = result3d();
     r.teta2 = 0;
-    r.ProcessKeyDown(28, 0, 0, 0);
+    r.ProcessKeyDown(KEYLEFT, 0, 0, 0);
     EXPECT_NEAR(r.teta2, -0.19634954f, 1e-7);
-    r.ProcessKeyDown(29, 0, 0, 0);
-    r.ProcessKeyDown(29, 0, 0, 0);
+    r.ProcessKeyDown(KEYRIGHT, 0, 0, 0);
+    r.ProcessKeyDown(KEYRIGHT, 0, 0, 0);
     EXPECT_NEAR(r.teta2, 0.19634954f, 1e-7);
     const int selected = r.selclass;
     r.ProcessKeyDown('T', 0, 0, 0);
