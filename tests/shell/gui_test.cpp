@@ -96,7 +96,7 @@ TEST_F(GuiShellTest, MainWindowComesBackOntoTheScreen)
 TEST_F(GuiShellTest, TheApplicationObjectAnswersTheEngineWhileItLives)
 {
     {
-        CVorstTextWin shell(&app(), &engine);
+        CVorstTextWin shell(&testapp(), &engine);
         EXPECT_EQ(&macApp.get(), static_cast<ShellHost*>(&shell));
     }
     EXPECT_TRUE(macApp.atdefault());

@@ -381,7 +381,7 @@ TEST_F(ComparePane, ThousandsOfLinksAreLaidOutInABoundedNumberOfTries)
         for (uint32_t k = 0; k < s.cells[g].nbrlinks && !pressed; ++k) {
             if (shown.count({g, k}) || s.cells[g].linkcounts[k] != 3)
                 continue;
-            GraphComperator::linklabel l{0, g, k, 3, 3, 0};
+            GraphComperator::linklabel l{0, g, k, 3, 3, 0, 0, 0, 0, 0, 0, 0, 0};
             middle(l, mx, my);
             int x = 0, y = 0;
             for (int dy = -7; dy <= 7 && !pressed; ++dy)
@@ -394,7 +394,8 @@ TEST_F(ComparePane, ThousandsOfLinksAreLaidOutInABoundedNumberOfTries)
             ASSERT_NE(text, nullptr);
             EXPECT_EQ(std::string(text).substr(0, 3), " 1 ");
             // The link named is one whose middle box lies under the press.
-            GraphComperator::linklabel named{0, uint32_t(p.selectedlink.sourcecell), uint32_t(p.selectedlink.link), 1, 1, 0};
+            GraphComperator::linklabel named{0, uint32_t(p.selectedlink.sourcecell),
+                                             uint32_t(p.selectedlink.link), 1, 1, 0, 0, 0, 0, 0, 0, 0, 0};
             int nx, ny;
             middle(named, nx, ny);
             EXPECT_TRUE(x >= nx - 16 && x <= nx + 16 && y >= ny - 8 && y <= ny + 8) << x << "," << y << " " << nx << "," << ny;
