@@ -126,6 +126,11 @@ void installjobseed(individual* x, uint32_t seed)
     *x->seed = seed;
 }
 
+bool population::sizespare(individual* x)
+{
+    return x->setinstancedescription(inst) && x->postprepareinstance(inst);
+}
+
 void copymember(individual* copy, individual* x)
 {
     if (copy->threadnbr != x->threadnbr || copy->rebind) {
@@ -421,10 +426,9 @@ threaddatatype* individual::currentthreaddata()
 
 individual* individual::extraindi(unsigned k)
 {
-    const unsigned each = extraindisperoperator();
-    if (!pop || threadnbr == 0xFFFFFFFFu || k >= each)
+    if (!pop || threadnbr == 0xFFFFFFFFu || k >= pop->extraperthread)
         return nullptr;
-    const size_t index = size_t(pop->popsize) + size_t(threadnbr) * each + (threadnbr ? 2 : 0) + k;
+    const size_t index = pop->scratchat(threadnbr, k);
     if (index >= size_t(pop->popsize) + pop->nbrextraindis)
         return nullptr;
     individual* x = pop->indis[index];

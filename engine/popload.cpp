@@ -49,14 +49,13 @@ bool population::describeall(bool emphasis, const char* auxname)
     // Every member sizes its own tables; on a large data set making their
     // pages costs more than anything else here, so the members are sized on
     // every core. A failure is reported for the first member in this order.
-    // The copies for jobs side by side wait until a phase needs them.
+    // What only jobs side by side use waits until a phase needs it.
     std::vector<individual*> all;
     std::vector<std::string> names;
     all.push_back(bestcopy), names.push_back("bestcopy");
-    copiesmade = 0;
-    for (uint32_t i = 0; i < popsize + nbrextraindis; ++i)
-        if (i < copybase || i >= copybase + batchcopies)
-            all.push_back(indis[i]), names.push_back(kv_format("indi[%u]", i));
+    copiesmade = slotsmade = 0;
+    for (uint32_t i = 0; i < sizedwithpop(); ++i)
+        all.push_back(indis[i]), names.push_back(kv_format("indi[%u]", i));
     for (uint32_t i = 0; i < nbrauxindi; ++i)
         all.push_back(auxindis[i]), names.push_back(kv_format("%s[%u]", auxname, i));
     all.push_back(mastercopy1), names.push_back("mastercopy1");

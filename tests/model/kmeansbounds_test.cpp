@@ -222,8 +222,9 @@ TEST_P(Bounds, SameClusteringsAsFullLines)
         EXPECT_EQ(bounded.costs[i], plain.costs[i]) << "after operation " << i;
     }
     EXPECT_EQ(bounded.work, plain.work);
-    if (GetParam().fewer)
+    if (GetParam().fewer) {
         EXPECT_LT(bounded.distances, plain.distances);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
