@@ -167,13 +167,17 @@ bool population::runtogether()
         return false;
     // The copies the phase takes, and each slot's scratch individuals,
     // sized for the instance the first time.
-    for (; copiesmade < needed; ++copiesmade)
-        if (!sizespare(indis[copybase + copiesmade]))
-            return false;
-    for (; slotsmade < slots; ++slotsmade)
+    std::vector<individual*> unsized;
+    for (uint32_t c = copiesmade; c < needed; ++c)
+        unsized.push_back(indis[copybase + c]);
+    for (uint32_t s = slotsmade; s < slots; ++s)
         for (unsigned k = 0; k < extraperthread; ++k)
-            if (const size_t i = scratchat(slotsmade + 1, k); i < copybase && !sizespare(indis[i]))
-                return false;
+            if (const size_t i = scratchat(s + 1, k); i < copybase)
+                unsized.push_back(indis[i]);
+    if (sizeeach(unsized, true) < unsized.size())
+        return false;
+    copiesmade = std::max(copiesmade, needed);
+    slotsmade = std::max(slotsmade, slots);
 
     // A thread-data record per slot, made once and kept.
     if (nbrslavethreaddata < slots) {

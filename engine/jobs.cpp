@@ -4,11 +4,13 @@
 // else here in table order on the calling task.
 #include "engine/callbacks.h"
 #include "engine/kvalloc.h"
+#include "engine/parallel.h"
 #include "engine/population.h"
 #include "engine/report.h"
 #include "engine/runflags.h"
 #include "engine/rvrandom.h"
 
+#include <algorithm>
 #include <atomic>
 
 void population::startjobs()
@@ -126,9 +128,16 @@ void installjobseed(individual* x, uint32_t seed)
     *x->seed = seed;
 }
 
-bool population::sizespare(individual* x)
+size_t population::sizeeach(const std::vector<individual*>& all, bool prepare)
 {
-    return x->setinstancedescription(inst) && x->postprepareinstance(inst);
+    // Each sizes only its own tables; on a large data set making their pages
+    // costs more than anything else here, so they are sized on every core.
+    std::vector<unsigned char> ok(all.size(), 0);
+    parallelparts(all.size(), 1, [&](size_t b, size_t e, size_t) {
+        for (size_t i = b; i < e; ++i)
+            ok[i] = all[i]->setinstancedescription(inst) && (!prepare || all[i]->postprepareinstance(inst));
+    });
+    return size_t(std::find(ok.begin(), ok.end(), 0) - ok.begin());
 }
 
 void copymember(individual* copy, individual* x)

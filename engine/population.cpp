@@ -390,10 +390,10 @@ bool population::createnewpop(void* data, unsigned n, char)
         !mastercopy2->setinstancedescription(inst))
         return false;
     // What only jobs side by side use is sized when a phase first needs it.
+    if (sizeeach(std::vector<individual*>(indis, indis + sizedwithpop()), false) < sizedwithpop())
+        return false;
     for (uint32_t i = 0; i < sizedwithpop(); ++i) {
         individual* x = indis[i];
-        if (!x->setinstancedescription(inst))
-            return false;
         x->resetindi();
         x->valid = false;
         x->eval(0xFF);

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <mutex>
 #include <string>
+#include <vector>
 
 // Job codes.
 enum : uint16_t {
@@ -318,8 +319,9 @@ public:
     {
         return size_t(popsize) + size_t(thread) * extraperthread + (thread ? 2 : 0) + k;
     }
-    // Sizes an individual left unsized with the population; false when it cannot.
-    bool sizespare(individual* x);
+    // Sizes each individual for the instance (and prepares it for it when
+    // asked); the first that could not be sized, in this order, else the count.
+    size_t sizeeach(const std::vector<individual*>& all, bool prepare);
     struct jobbatch;
     jobbatch* batch = nullptr;
     // Jobs run again because a solution they called new was an earlier
