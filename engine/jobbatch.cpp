@@ -14,6 +14,7 @@
 // scratch individuals, a seed word) and counts into the shared counters only
 // when it is kept: a run gives the same bits on one thread as on all of them.
 #include "engine/callbacks.h"
+#include "engine/groupinstance.h"
 #include "engine/groupoide.h"
 #include "engine/parallel.h"
 #include "engine/population.h"
@@ -105,6 +106,7 @@ void countinjob(uint32_t& counter)
 }
 
 unsigned sidejobhold = 0;
+uint32_t sidejobobjects = 8192;
 
 bool insidesidejob()
 {
@@ -130,6 +132,8 @@ void population::endbatches()
 bool population::runtogether()
 {
     if (!maxslots || !inst || crossstatson || splitcross || workthreads() < 2 || !dynamic_cast<groupoide*>(indis[0]))
+        return false;
+    if (const groupinstance* gi = dynamic_cast<const groupinstance*>(inst); gi && gi->NBROBJ > sidejobobjects)
         return false;
     if (!batch)
         batch = new jobbatch;
@@ -161,12 +165,19 @@ bool population::runtogether()
     const uint32_t slots = std::min(n, workthreads());
     if (n < 2 || needed > batchcopies || slots > maxslots)
         return false;
-    // The copies the phase takes, sized for the instance the first time.
-    for (; copiesmade < needed; ++copiesmade) {
-        individual* copy = indis[copybase + copiesmade];
-        if (!copy->setinstancedescription(inst) || !copy->postprepareinstance(inst))
-            return false;
-    }
+    // The copies the phase takes, and each slot's scratch individuals,
+    // sized for the instance the first time.
+    std::vector<individual*> unsized;
+    for (uint32_t c = copiesmade; c < needed; ++c)
+        unsized.push_back(indis[copybase + c]);
+    for (uint32_t s = slotsmade; s < slots; ++s)
+        for (unsigned k = 0; k < extraperthread; ++k)
+            if (const size_t i = scratchat(s + 1, k); i < copybase)
+                unsized.push_back(indis[i]);
+    if (sizeeach(unsized, true) < unsized.size())
+        return false;
+    copiesmade = std::max(copiesmade, needed);
+    slotsmade = std::max(slotsmade, slots);
 
     // A thread-data record per slot, made once and kept.
     if (nbrslavethreaddata < slots) {

@@ -4,11 +4,13 @@
 // else here in table order on the calling task.
 #include "engine/callbacks.h"
 #include "engine/kvalloc.h"
+#include "engine/parallel.h"
 #include "engine/population.h"
 #include "engine/report.h"
 #include "engine/runflags.h"
 #include "engine/rvrandom.h"
 
+#include <algorithm>
 #include <atomic>
 
 void population::startjobs()
@@ -124,6 +126,18 @@ void installjobseed(individual* x, uint32_t seed)
     if (!x->seed)
         x->seed = &ThreadSeedArray[x->threadnbr <= MAXENGINETHREADS ? x->threadnbr : 0];
     *x->seed = seed;
+}
+
+size_t population::sizeeach(const std::vector<individual*>& all, bool prepare)
+{
+    // Each sizes only its own tables; on a large data set making their pages
+    // costs more than anything else here, so they are sized on every core.
+    std::vector<unsigned char> ok(all.size(), 0);
+    parallelparts(all.size(), 1, [&](size_t b, size_t e, size_t) {
+        for (size_t i = b; i < e; ++i)
+            ok[i] = all[i]->setinstancedescription(inst) && (!prepare || all[i]->postprepareinstance(inst));
+    });
+    return size_t(std::find(ok.begin(), ok.end(), 0) - ok.begin());
 }
 
 void copymember(individual* copy, individual* x)
@@ -421,10 +435,9 @@ threaddatatype* individual::currentthreaddata()
 
 individual* individual::extraindi(unsigned k)
 {
-    const unsigned each = extraindisperoperator();
-    if (!pop || threadnbr == 0xFFFFFFFFu || k >= each)
+    if (!pop || threadnbr == 0xFFFFFFFFu || k >= pop->extraperthread)
         return nullptr;
-    const size_t index = size_t(pop->popsize) + size_t(threadnbr) * each + (threadnbr ? 2 : 0) + k;
+    const size_t index = pop->scratchat(threadnbr, k);
     if (index >= size_t(pop->popsize) + pop->nbrextraindis)
         return nullptr;
     individual* x = pop->indis[index];

@@ -5,7 +5,6 @@
 #include "engine/application.h"
 #include "engine/callbacks.h"
 #include "engine/kvalloc.h"
-#include "engine/parallel.h"
 #include "engine/population.h"
 #include "engine/shellhost.h"
 #include "engine/report.h"
@@ -46,31 +45,22 @@ void population::attachinstance(instance* newinst)
 
 bool population::describeall(bool emphasis, const char* auxname)
 {
-    // Every member sizes its own tables; on a large data set making their
-    // pages costs more than anything else here, so the members are sized on
-    // every core. A failure is reported for the first member in this order.
-    // The copies for jobs side by side wait until a phase needs them.
+    // A failure is reported for the first member in this order. What only
+    // jobs side by side use waits until a phase needs it.
     std::vector<individual*> all;
     std::vector<std::string> names;
     all.push_back(bestcopy), names.push_back("bestcopy");
-    copiesmade = 0;
-    for (uint32_t i = 0; i < popsize + nbrextraindis; ++i)
-        if (i < copybase || i >= copybase + batchcopies)
-            all.push_back(indis[i]), names.push_back(kv_format("indi[%u]", i));
+    copiesmade = slotsmade = 0;
+    for (uint32_t i = 0; i < sizedwithpop(); ++i)
+        all.push_back(indis[i]), names.push_back(kv_format("indi[%u]", i));
     for (uint32_t i = 0; i < nbrauxindi; ++i)
         all.push_back(auxindis[i]), names.push_back(kv_format("%s[%u]", auxname, i));
     all.push_back(mastercopy1), names.push_back("mastercopy1");
     all.push_back(mastercopy2), names.push_back("mastercopy2");
-    std::vector<unsigned char> ok(all.size(), 0);
-    parallelparts(all.size(), 1, [&](size_t b, size_t e, size_t) {
-        for (size_t i = b; i < e; ++i)
-            ok[i] = all[i]->setinstancedescription(inst) ? 1 : 0;
-    });
-    for (size_t i = 0; i < all.size(); ++i)
-        if (!ok[i]) {
-            message(0, "%s in %s. ", emphasis ? EMPH "Out of core" EMPH : "Out of core", names[i].c_str());
-            return false;
-        }
+    if (const size_t failed = sizeeach(all, false); failed < all.size()) {
+        message(0, "%s in %s. ", emphasis ? EMPH "Out of core" EMPH : "Out of core", names[failed].c_str());
+        return false;
+    }
     return true;
 }
 

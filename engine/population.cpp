@@ -389,15 +389,16 @@ bool population::createnewpop(void* data, unsigned n, char)
     if (!bestcopy->setinstancedescription(inst) || !mastercopy1->setinstancedescription(inst) ||
         !mastercopy2->setinstancedescription(inst))
         return false;
-    for (uint32_t i = 0; i < popsize + nbrextraindis; ++i) {
+    // What only jobs side by side use is sized when a phase first needs it.
+    if (sizeeach(std::vector<individual*>(indis, indis + sizedwithpop()), false) < sizedwithpop())
+        return false;
+    for (uint32_t i = 0; i < sizedwithpop(); ++i) {
         individual* x = indis[i];
-        if (!x->setinstancedescription(inst))
-            return false;
         x->resetindi();
         x->valid = false;
         x->eval(0xFF);
     }
-    copiesmade = batchcopies;
+    copiesmade = slotsmade = 0;
     if (!indis[0]->finishcreatenewpop(data, n))
         return false;
     bestcopy->postprepareinstance(inst);

@@ -12,10 +12,12 @@
 #include "engine/instance.h"
 #include "engine/stopwatch.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
 #include <string>
+#include <vector>
 
 // Job codes.
 enum : uint16_t {
@@ -62,6 +64,11 @@ uint32_t sidejobslot();
 // Test seam: microseconds the first job of a phase run side by side waits
 // before it starts, so that the later ones meet it unfinished.
 extern unsigned sidejobhold;
+// Jobs run side by side only on an instance of at most this many objects:
+// beyond it the loops inside one job are long enough to keep the cores busy
+// on their own, while the records, scratch individuals and copies the slots
+// need would double the memory.
+extern uint32_t sidejobobjects;
 
 // The trace's age list: one node per entry (node i stands for entry i) plus
 // a head and a tail, from the least to the most recently used entry.
@@ -300,6 +307,21 @@ public:
     // The copies sized for the current instance, from copybase on: each is
     // sized the first time a phase needs it (0 after each instance is given).
     uint32_t copiesmade = 0;
+    // The slots whose scratch individuals are sized for the current
+    // instance: a slot's are sized the first time a job runs on it.
+    uint32_t slotsmade = 0;
+    // Only the members and the master's scratch individuals are sized with
+    // the population; the slots' scratch individuals and the copies wait
+    // for the phase that first needs them.
+    uint32_t sizedwithpop() const { return std::min(popsize + extraperthread, popsize + nbrextraindis); }
+    // Where the scratch individual k of an engine thread (a slot) lies in indis.
+    size_t scratchat(uint32_t thread, unsigned k) const
+    {
+        return size_t(popsize) + size_t(thread) * extraperthread + (thread ? 2 : 0) + k;
+    }
+    // Sizes each individual for the instance (and prepares it for it when
+    // asked); the first that could not be sized, in this order, else the count.
+    size_t sizeeach(const std::vector<individual*>& all, bool prepare);
     struct jobbatch;
     jobbatch* batch = nullptr;
     // Jobs run again because a solution they called new was an earlier

@@ -46,7 +46,21 @@ struct runoutcome : runresult {
     // The copies for jobs side by side sized once the data were loaded
     // (counted and seen), and at the end.
     uint32_t copiesatload = 0, unsizedatload = 0, copiesmade = 0, batchcopies = 0;
+    // The individuals left unsized with the population, those unsized after
+    // the load (and the rebuild) and at the end, the slots whose scratch
+    // individuals were sized and the slots' records.
+    uint32_t spare = 0, spareatload = 0, spareatend = 0, slotsmade = 0, records = 0;
+    uint32_t extraperslot = 0;
 };
+
+// The individuals from the first left unsized with the population on that are not sized.
+uint32_t unsizedspares(const population& p)
+{
+    uint32_t n = 0;
+    for (uint32_t i = p.sizedwithpop(); i < p.popsize + p.nbrextraindis; ++i)
+        n += static_cast<const groupoide*>(p.indis[i])->nbrobj == 0;
+    return n;
+}
 
 class SeededRuns : public ClusterTest {
 protected:
@@ -55,10 +69,12 @@ protected:
         setworkthreads(0);
         workgrainlimit = 0;
         sidejobhold = 0;
+        sidejobobjects = 8192;
     }
 
     runoutcome runon(const std::string& data, uint32_t clusters, const char* parameters,
-                     const std::vector<std::string>& args, int generations, size_t grainlimit)
+                     const std::vector<std::string>& args, int generations, size_t grainlimit,
+                     bool rebuild = false)
     {
         resetengine();
         Seed2 = 57615761u;
@@ -67,6 +83,11 @@ protected:
         runoutcome r;
         if (HasFatalFailure())
             return r;
+        // As a run for another number of clusters does.
+        if (rebuild)
+            EXPECT_TRUE(pop()->createnewpop(&clusters, 1, 0));
+        r.spare = pop()->popsize + pop()->nbrextraindis - pop()->sizedwithpop();
+        r.spareatload = unsizedspares(*pop());
         r.copiesatload = pop()->copiesmade;
         for (uint32_t i = 0; i < pop()->batchcopies; ++i)
             r.unsizedatload += static_cast<groupoide*>(pop()->indis[pop()->copybase + i])->nbrobj == 0;
@@ -94,6 +115,10 @@ protected:
         r.foreignrecords = pop()->foreignrecords;
         r.copiesmade = pop()->copiesmade;
         r.batchcopies = pop()->batchcopies;
+        r.spareatend = unsizedspares(*pop());
+        r.slotsmade = pop()->slotsmade;
+        r.records = pop()->nbrslavethreaddata;
+        r.extraperslot = pop()->extraperthread;
         ga_cleanup();
         deleteapplication();
         freedataset();
@@ -188,6 +213,52 @@ TEST_F(SeededRuns, JobsSideBySideGiveTheOneByOneRun)
     }
     // The fixture must reach the case it is made for.
     EXPECT_GT(runagain, 0u);
+}
+
+// Only the members and the master's scratch individuals are sized with the
+// population, after the load and after a rebuild for another number of
+// clusters alike; a slot's scratch individuals and the copies are sized by
+// the first phase that takes them. Above the bound on objects the jobs run
+// one by one and nothing of the kind is made. The run is the same.
+TEST_F(SeededRuns, OnlyWhatAPhaseTakesIsSized)
+{
+    const std::string data = writefile("tight.csv", clustereddata(48, 4, 3, 5, 0.15));
+    const struct {
+        const char* threads;
+        uint32_t objects;
+        bool rebuild, side;
+    } cases[] = {{"-t10", 8192, true, false},
+                 {"-t80", 8192, false, true},
+                 {"-t80", 8192, true, true},
+                 {"-t80", 47, true, false}};
+    // Each run against the first of its kind (rebuilt or not).
+    runoutcome first[2];
+    for (const auto& c : cases) {
+        sidejobobjects = c.objects;
+        const std::string name = std::string(c.threads) + (c.rebuild ? " rebuilt" : "") + " bound " +
+                                 std::to_string(c.objects);
+        const runoutcome r = runon(data, 3, "PARdisttype Euclidean distance\n", {"-p16", "-a100", "-r4242", c.threads},
+                                   6, 0, c.rebuild);
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_GT(r.spare, 0u) << name;
+        EXPECT_EQ(r.spareatload, r.spare) << name;
+        if (c.side) {
+            EXPECT_GT(r.copiesmade, 0u) << name;
+            EXPECT_GT(r.slotsmade, 1u) << name;
+            EXPECT_EQ(r.slotsmade, r.records) << name;
+            // Exactly the copies and the used slots' scratch individuals.
+            EXPECT_EQ(r.spare - r.spareatend, r.copiesmade + r.slotsmade * r.extraperslot) << name;
+        } else {
+            EXPECT_EQ(r.spareatend, r.spare) << name;
+            EXPECT_EQ(r.records, 0u) << name;
+        }
+        runoutcome& one = first[c.rebuild];
+        if (one.solution.empty())
+            one = r;
+        EXPECT_EQ(r.solution, one.solution) << name;
+        EXPECT_EQ(r.costs, one.costs) << name;
+        EXPECT_EQ(r.evaluations, one.evaluations) << name;
+    }
 }
 
 // Helpers that are told to stop before they first run (the count changed
