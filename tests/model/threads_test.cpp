@@ -84,8 +84,9 @@ protected:
         if (HasFatalFailure())
             return r;
         // As a run for another number of clusters does.
-        if (rebuild)
+        if (rebuild) {
             EXPECT_TRUE(pop()->createnewpop(&clusters, 1, 0));
+        }
         r.spare = pop()->popsize + pop()->nbrextraindis - pop()->sizedwithpop();
         r.spareatload = unsizedspares(*pop());
         r.copiesatload = pop()->copiesmade;
