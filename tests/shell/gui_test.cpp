@@ -2,6 +2,7 @@
 #include "engine/configfolder.h"
 #include "platform/grwindow.h"
 #include "platform/qtgraphics.h"
+#include "platform/qtshellwindows.h"
 #include "shellfakes.h"
 #include "support/guiapp.h"
 
@@ -13,6 +14,7 @@
 #include <QShortcut>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 
 #include <algorithm>
 #include <filesystem>
@@ -242,6 +244,54 @@ TEST_F(GuiShellTest, OneHelpWindowShowsEachPageAtItsAnchor)
     }
     // Gone before the test process's application is (a later call makes a new one).
     delete help;
+}
+
+// The welcome window is modal: the help its Help button opens must still take
+// presses and keys, Close above all (without a window manager it is the only way).
+TEST_F(GuiShellTest, TheHelpClosesWhileTheWelcomeWindowIsUp)
+{
+    {
+        std::ofstream index(dir + "Help/index.htm");
+        index << "<html><body>index</body></html>";
+    }
+    CVorstTextWin shell(&app(), &engine);
+    shell.StartUp();
+    struct Welcome : kvp::WelcomeHandler {
+        CVorstTextWin* shell = nullptr;
+        bool hostMode() override { return false; }
+        bool command(const std::string& code, bool) override
+        {
+            if (code == "WEHE")
+                shell->ShowHelpPage("index.htm");
+            return code == "WEOK";
+        }
+    } handler;
+    handler.shell = &shell;
+    bool shownthen = false, closed = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* welcome = QApplication::activeModalWidget();
+        ASSERT_NE(welcome, nullptr);
+        auto* helpbutton = welcome->findChild<QPushButton*>(QStringLiteral("WEHE"));
+        ASSERT_NE(helpbutton, nullptr);
+        helpbutton->click();
+        QTextBrowser* help = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* b = qobject_cast<QTextBrowser*>(w))
+                help = b;
+        if (help) {
+            shownthen = help->isVisible();
+            // A press as the window system delivers it: a window blocked by the modal one never gets it.
+            auto* close = help->findChild<QPushButton*>(QStringLiteral("HelpClose"));
+            QTest::mouseClick(help->windowHandle(), Qt::LeftButton, {},
+                              close->mapTo(help, close->rect().center()));
+            closed = !help->isVisible();
+            delete help;
+        }
+        welcome->findChild<QPushButton*>(QStringLiteral("WEOK"))->click();
+    });
+    kvp::runWelcomeWindow(handler);
+    EXPECT_TRUE(shownthen);
+    EXPECT_TRUE(closed);
 }
 
 TEST_F(GuiShellTest, ManyTasksAppendWhileTheMainWindowShowsTheLog)
