@@ -33,8 +33,8 @@ QFont grsystemfont(char style)
 {
     const bool fixed = style & kFontFixedPitch;
     QFont f = QFontDatabase::systemFont(fixed ? QFontDatabase::FixedFont : QFontDatabase::GeneralFont);
-    // A fixed-pitch glyph of 11 pixels is about as wide as a text editor's cell and fits its row.
-    f.setPixelSize(fixed ? 11 : 10);
+    // A fixed-pitch glyph of 12 pixels is about as wide as a text editor's cell and fits its row.
+    f.setPixelSize(fixed ? 12 : 10);
     f.setBold(style & kFontBold);
     f.setItalic(style & kFontItalic);
     return f;

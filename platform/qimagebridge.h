@@ -19,7 +19,7 @@ inline QColor qcolor(GrColor c) { return QColor(c.red >> 8, c.green >> 8, c.blue
 // The engine's texts are UTF-8, or Latin-1 when they are not valid UTF-8.
 QString qtext(const char* text);
 // The 10-pixel system font in the style (bit 0 bold, bit 1 italic; bit 2: the
-// fixed-pitch system font of 11 pixels).
+// fixed-pitch system font of 12 pixels).
 QFont grsystemfont(char style);
 
 class QtGrServices : public GrServices {
