@@ -434,4 +434,51 @@ TEST_F(KeepsTheWork, UnsavedClusteringWorkIsSetByEachChangeAndClearedByTheSave)
     eachsetsunsaved(changes, [&] { return indi->saveksgsolution(project.c_str(), nullptr) == 0; });
 }
 
+// The cluster window's "Choose an option" left open while another file is
+// opened: it ends with its project (cancelled, its window hidden), the new
+// project loads, and the next popup comes up alone in front.
+TEST_F(KeepsTheWork, APopupLeftOpenEndsWithItsProjectAndTheNextOneComesInFront)
+{
+    const std::string sample = std::string(KV_SOURCE_DIR) + "/data/golub-leukemia.ksg";
+    ASSERT_TRUE(open(sample, kDistanceClustering));
+    DialogHost& dialogs = shell->DialogWindows();
+    int depthwhileopen = 0, waitswhileopen = 0;
+    bool reopened = false;
+    dialogplatform.holding = [&] {
+        if (dialogs.Depth() == 0)
+            return false;
+        depthwhileopen = std::max(depthwhileopen, dialogs.Depth());
+        if (!reopened) {
+            // File > Open while the popup waits, as the main window's menu does it.
+            reopened = true;
+            this->dialogs.choiceanswer = kDistanceClustering;
+            shell->StartAndOpenGGA(sample.c_str(), 0);
+        }
+        spin();
+        // Never for ever: a popup still open after this many waits was left behind.
+        return ++waitswhileopen < 400;
+    };
+    const size_t framesbefore = dialogplatform.frames.size();
+    click(0, 220, winsizeh - 12);
+    dialogplatform.holding = nullptr;
+    EXPECT_TRUE(reopened);
+    EXPECT_EQ(depthwhileopen, 1);
+    EXPECT_LT(waitswhileopen, 400) << "the popup stayed open under the new project";
+    EXPECT_EQ(dialogs.Depth(), 0);
+    ASSERT_GT(dialogplatform.frames.size(), framesbefore) << "the popup was shown";
+    int status = 0;
+    ASSERT_TRUE(pump([&] { return shell->GGAResult(&status); }, 120));
+    ASSERT_TRUE(pump([&] { return shell->GraphsLive() != 0; }));
+    // The next popup is the only dialog and the one the user answers.
+    int nextdepth = 0;
+    dialogplatform.holding = [&] {
+        nextdepth = dialogs.Depth();
+        return false;
+    };
+    click(0, 220, winsizeh - 12);
+    dialogplatform.holding = nullptr;
+    EXPECT_EQ(nextdepth, 1);
+    EXPECT_EQ(dialogs.Depth(), 0);
+}
+
 } // namespace
