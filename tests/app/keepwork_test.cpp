@@ -481,4 +481,41 @@ TEST_F(KeepsTheWork, APopupLeftOpenEndsWithItsProjectAndTheNextOneComesInFront)
     EXPECT_EQ(dialogs.Depth(), 0);
 }
 
+// The link handle of the Master's selected class is taken by a press on the
+// pixels where it is drawn, through the window, the page scrolled or not.
+TEST_F(KeepsTheWork, TheLinkHandleIsTakenWhereItIsDrawn)
+{
+    ASSERT_TRUE(open(datafile, kClassMarkers));
+    maincontrol->ChangeTab(0);
+    Display3& m = master();
+    ASSERT_GE(m.nbrclass, 2);
+    auto blue = [&](int x, int y) {
+        window(0).FlushBuffer();
+        auto lock = window(0).LockImage();
+        return lock.image().pixel(x, y) == grpixel(0x0000FFu);
+    };
+    m.slidexvalue = 20;
+    for (const int scrolled : {0, 150}) {
+        SCOPED_TRACE(scrolled);
+        m.islinked[0] = m.islinked[1] = 0;
+        m.CheckLinks();
+        m.CalcPosition();
+        m.SetViewWidth();
+        m.hscroll->SetThValue(float(scrolled));
+        m.CalcPosition();
+        m.SetSelection(0);
+        m.DisplayHeat0(-1, -1);
+        spin();
+        const int hx = m.selax, hy = m.noflinklines * 6 + 114;
+        ASSERT_LT(hx, m.framew);
+        EXPECT_TRUE(blue(hx, hy)) << "the handle is drawn at " << hx << "," << hy;
+        const int tx = int(m.classpos[1]) + 5;  // inside the second class, in the window
+        ASSERT_LT(tx, m.framew);
+        drag(0, hx, hy, tx, m.vframepos0);
+        spin();
+        EXPECT_NE(m.islinked[0], 0);
+        EXPECT_EQ(m.islinked[1], m.islinked[0]);
+    }
+}
+
 } // namespace
