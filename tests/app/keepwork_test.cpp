@@ -482,7 +482,8 @@ TEST_F(KeepsTheWork, APopupLeftOpenEndsWithItsProjectAndTheNextOneComesInFront)
 }
 
 // The link handle of the Master's selected class is taken by a press on the
-// pixels where it is drawn, through the window, the page scrolled or not.
+// pixels where it is drawn, its circle or the selection arrow under it,
+// through the window, the page scrolled or not.
 TEST_F(KeepsTheWork, TheLinkHandleIsTakenWhereItIsDrawn)
 {
     ASSERT_TRUE(open(datafile, kClassMarkers));
@@ -509,12 +510,22 @@ TEST_F(KeepsTheWork, TheLinkHandleIsTakenWhereItIsDrawn)
         const int hx = m.selax, hy = m.noflinklines * 6 + 114;
         ASSERT_LT(hx, m.framew);
         EXPECT_TRUE(blue(hx, hy)) << "the handle is drawn at " << hx << "," << hy;
+        // The selection arrow right under it, in the same colour, reads as the handle's stem.
+        const int ay = m.vframepos0 - 4;
+        EXPECT_TRUE(blue(hx, ay)) << "the arrow is drawn at " << hx << "," << ay;
         const int tx = int(m.classpos[1]) + 5;  // inside the second class, in the window
         ASSERT_LT(tx, m.framew);
-        drag(0, hx, hy, tx, m.vframepos0);
-        spin();
-        EXPECT_NE(m.islinked[0], 0);
-        EXPECT_EQ(m.islinked[1], m.islinked[0]);
+        for (const int py : {hy, ay}) {
+            SCOPED_TRACE(py);
+            m.islinked[0] = m.islinked[1] = 0;
+            m.CheckLinks();
+            m.SetSelection(0);
+            m.DisplayHeat0(-1, -1);
+            drag(0, hx, py, tx, m.vframepos0);
+            spin();
+            EXPECT_NE(m.islinked[0], 0);
+            EXPECT_EQ(m.islinked[1], m.islinked[0]);
+        }
     }
 }
 
