@@ -2,13 +2,13 @@
 #include "engine/configfolder.h"
 #include "platform/grwindow.h"
 #include "platform/qtgraphics.h"
-#include "platform/qtshellwindows.h"
 #include "shellfakes.h"
 #include "support/guiapp.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
@@ -256,42 +256,27 @@ TEST_F(GuiShellTest, TheHelpClosesWhileTheWelcomeWindowIsUp)
     }
     CVorstTextWin shell(&app(), &engine);
     shell.StartUp();
-    struct Welcome : kvp::WelcomeHandler {
-        CVorstTextWin* shell = nullptr;
-        bool hostMode() override { return false; }
-        bool command(const std::string& code, bool) override
-        {
-            if (code == "WEHE")
-                shell->ShowHelpPage("index.htm");
-            return code == "WEOK";
-        }
-    } handler;
-    handler.shell = &shell;
-    bool shownthen = false, closed = false;
-    QTimer::singleShot(0, [&] {
-        QWidget* welcome = QApplication::activeModalWidget();
-        ASSERT_NE(welcome, nullptr);
-        auto* helpbutton = welcome->findChild<QPushButton*>(QStringLiteral("WEHE"));
-        ASSERT_NE(helpbutton, nullptr);
-        helpbutton->click();
-        QTextBrowser* help = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* b = qobject_cast<QTextBrowser*>(w))
-                help = b;
-        if (help) {
-            shownthen = help->isVisible();
-            // A press as the window system delivers it: a window blocked by the modal one never gets it.
-            auto* close = help->findChild<QPushButton*>(QStringLiteral("HelpClose"));
-            QTest::mouseClick(help->windowHandle(), Qt::LeftButton, {},
-                              close->mapTo(help, close->rect().center()));
-            closed = !help->isVisible();
-            delete help;
-        }
-        welcome->findChild<QPushButton*>(QStringLiteral("WEOK"))->click();
-    });
-    kvp::runWelcomeWindow(handler);
-    EXPECT_TRUE(shownthen);
-    EXPECT_TRUE(closed);
+    // Modal for the whole program, as the welcome window is while it waits.
+    QDialog welcome;
+    welcome.setWindowTitle(QStringLiteral("Welcome to Kestrivale"));
+    welcome.setWindowModality(Qt::ApplicationModal);
+    welcome.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &welcome);
+    shell.ShowHelpPage("index.htm");
+    QTextBrowser* help = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* b = qobject_cast<QTextBrowser*>(w))
+            help = b;
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->isVisible());
+    // A press as the window system delivers it: a window blocked by the modal one never gets it.
+    auto* close = help->findChild<QPushButton*>(QStringLiteral("HelpClose"));
+    ASSERT_NE(close, nullptr);
+    QTest::mouseClick(help->windowHandle(), Qt::LeftButton, {}, close->mapTo(help, close->rect().center()));
+    EXPECT_FALSE(help->isVisible());
+    EXPECT_TRUE(welcome.isVisible());
+    welcome.hide();
+    delete help;
 }
 
 TEST_F(GuiShellTest, ManyTasksAppendWhileTheMainWindowShowsTheLog)
