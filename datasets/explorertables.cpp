@@ -2,9 +2,11 @@
 
 #include "datasets/chipdb.h"
 #include "datasets/listdrawing.h"
+#include "datasets/projectdb.h"
 #include "engine/bhstring.h"
 #include "engine/callbacks.h"
 #include "engine/shellhost.h"
+#include "graphics/painting.h"
 #include "graphics/primitives.h"
 
 #include <algorithm>
@@ -115,6 +117,17 @@ ProjectsTable::ProjectsTable(int columns, int x, int y, int w, int h, ChipDB* db
     widths = {0.1f, 0.155f, 0.15f, 0.05f, 0.1f, 0.1f, 0.35f};
     selectionmode = 0;
     SetCanSort(1);
+}
+
+void ProjectsTable::Resize(int x_, int y_, int w_, int h_)
+{
+    BHTable::Resize(x_, y_, w_, h_);
+    if (columns < 7)
+        return;
+    int widest = 0;
+    for (const ProjectKind& k : kProjectKinds)
+        widest = std::max(widest, boldwidth(k.label));
+    WidenColumn(4, widest + 6, 6);
 }
 
 int ProjectsTable::DoubleClick(int, int)

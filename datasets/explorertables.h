@@ -35,6 +35,8 @@ public:
 class ProjectsTable : public BHTable {
 public:
     ProjectsTable(int columns, int x, int y, int w, int h, ChipDB* explorer);
+    // The project type column as wide as its widest badge where the notes column can give the room.
+    void Resize(int x, int y, int w, int h) override;
     // Opens a selected sub-folder (never a file); 1.
     int DoubleClick(int x, int y) override;
     // Sorts the listing by the column's key, keeping the selected file selected.

@@ -11,6 +11,7 @@
 #include "graphics/painting.h"
 #include "graphics/primitives.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -103,6 +104,17 @@ BHFilterTable::BHFilterTable(FilterDataset* o, int x, int y, int w, int h) : BHT
     selectionmode = 0;
     SetCanSort(0);
     SetIsTransparent(0);
+}
+
+void BHFilterTable::Resize(int x_, int y_, int w_, int h_)
+{
+    BHTable::Resize(x_, y_, w_, h_);
+    int widest = 0;
+    for (int k = 0; k < owner->pipeline.nbrkinds; ++k)
+        if (const FilterClass* kind = owner->pipeline.kinds[k].get(); kind && kind->name)
+            widest = std::max(widest, boldwidth(kind->name));
+    // The shaded name starts 2 pixels in; its halo takes one more on each side.
+    WidenColumn(0, widest + 6, 1);
 }
 
 void BHFilterTable::DrawOneLine(int line, int x1, int y1, int x2, int y2)

@@ -24,6 +24,8 @@ class FilterDataset;
 class BHFilterTable : public BHTable {
 public:
     BHFilterTable(FilterDataset* owner, int x, int y, int w, int h);
+    // The name column as wide as the longest kind's name where the table has room.
+    void Resize(int x, int y, int w, int h) override;
     void DrawOneLine(int line, int x1, int y1, int x2, int y2) override;
     int DoubleClick(int px, int py) override;
     FilterDataset* owner;

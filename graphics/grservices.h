@@ -10,6 +10,9 @@
 
 #include <cstdint>
 
+// Font style bits of the graph windows' texts (setfontstyle).
+constexpr char kFontBold = 1, kFontItalic = 2, kFontFixedPitch = 4;
+
 class GrServices {
 public:
     virtual ~GrServices() = default;

@@ -265,3 +265,62 @@ void drawselectionmark(int x, int y, const char* name)
     if (name)
         outtextxyshaded(x + 20, y - 20, name, 0);
 }
+
+std::vector<std::string> fittedlines(const char* text, int width, int maxlines)
+{
+    std::vector<std::string> out;
+    if (!text || !*text || maxlines <= 0)
+        return out;
+    const int device = getgrdevice();
+    auto fits = [&](const std::string& s) { return getstringwidth(device, s.c_str()) <= width; };
+    // The byte count of the longest start of s that fits (a UTF-8 sequence kept whole), at least one character.
+    auto longest = [&](const std::string& s) {
+        size_t n = 0;
+        for (size_t i = 1; i <= s.size(); ++i) {
+            if (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80)
+                continue;
+            if (!fits(s.substr(0, i)))
+                break;
+            n = i;
+        }
+        if (n == 0)
+            while (++n < s.size() && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) {
+            }
+        return n;
+    };
+    std::string rest = text;
+    while (!rest.empty()) {
+        if (int(out.size()) == maxlines - 1 && !fits(rest)) {
+            std::string last = rest;
+            while (!last.empty() && !fits(last + ".."))
+                last.erase(last.size() - 1);
+            while (!last.empty() && (static_cast<unsigned char>(last.back()) & 0xC0) == 0x80)
+                last.erase(last.size() - 1);
+            if (!last.empty() && static_cast<unsigned char>(last.back()) >= 0xC0)
+                last.erase(last.size() - 1);
+            out.push_back(last + "..");
+            break;
+        }
+        if (fits(rest)) {
+            out.push_back(rest);
+            break;
+        }
+        size_t n = longest(rest);
+        const size_t space = rest.rfind(' ', n);
+        if (space != std::string::npos && space > 0 && space <= n)
+            n = space;
+        out.push_back(rest.substr(0, n));
+        rest.erase(0, n);
+        while (!rest.empty() && rest.front() == ' ')
+            rest.erase(0, 1);
+    }
+    return out;
+}
+
+int boldwidth(const char* text)
+{
+    setfontstyle(1);
+    const int w = getstringwidth(getgrdevice(), text);
+    setfontstyle(0);
+    return w;
+}

@@ -11,6 +11,7 @@
 #include "graphics/grservices.h"
 
 #include <string>
+#include <vector>
 
 // Six one-pixel gradient lines across a face, rows y + 2 to y + 7 from x1 to
 // x2, light when pressed, blue otherwise. The fourth argument is not used.
@@ -18,6 +19,12 @@ void MyFillButton(int x1, int y, int x2, int unused, char pressed);
 // Bold text with a one-pixel halo: a light halo and black text when dark is
 // set, a dark halo and white text otherwise. Plain style afterwards.
 void outtextxyshaded(int x, int y, const char* text, char dark);
+// A text broken into at most maxlines lines no wider than width in the
+// current font: at the last space that fits, else between two characters;
+// what the last line cannot hold ends it with "..". Empty for an empty text.
+std::vector<std::string> fittedlines(const char* text, int width, int maxlines);
+// The width of a text in the bold style (the plain style afterwards).
+int boldwidth(const char* text);
 // One option of a dialog's page of choices: a black disc of diameter 5
 // centred at (10, y + 4), the title in shaded bold at (20, y) and the
 // explanation lines from (30, y + 16) down, 16 pixels apart.

@@ -95,6 +95,20 @@ float BHTable::ColumnLeft(int c) const
     return float(x) + float(w - kBar) * sum;
 }
 
+void BHTable::WidenColumn(int c, int pixels, int donor)
+{
+    const int usable = w - kBar;
+    if (usable <= 0 || c < 0 || c >= columns || donor < 0 || donor >= columns || c == donor)
+        return;
+    const float need = float(pixels) / float(usable) - widths[size_t(c)];
+    const float spare = widths[size_t(donor)] - 0.1f;
+    const float moved = std::min(need, spare);
+    if (moved <= 0)
+        return;
+    widths[size_t(c)] += moved;
+    widths[size_t(donor)] -= moved;
+}
+
 void BHTable::MarkRange(int a, int b)
 {
     if (a > b)

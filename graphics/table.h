@@ -90,6 +90,9 @@ public:
     int DataLine(int row) const { return inverted ? lines - 1 - row : row; }
     // Left edge of column c over the header's usable width (w - 16).
     float ColumnLeft(int c) const;
+    // Gives column c at least `pixels` of the usable width, taken from column
+    // donor while that keeps a tenth of the width; never narrows c.
+    void WidenColumn(int c, int pixels, int donor);
 
     // --- the fields ---
     short resizedcol = 0;

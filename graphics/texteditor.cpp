@@ -4,6 +4,7 @@
 #include "engine/keys.h"
 #include "engine/report.h"
 #include "engine/shellhost.h"
+#include "graphics/grservices.h"
 #include "graphics/painting.h"
 #include "graphics/primitives.h"
 
@@ -510,7 +511,8 @@ char BHTextEditComponent::ProcessDrop(int x0, int y0, int px, int py)
 
 void BHTextEditComponent::CalcWidth()
 {
-    setfontstyle(0);
+    // Fixed-pitch glyphs in the fixed cells: a proportional font there reads letter-spaced.
+    setfontstyle(kFontFixedPitch);
     char s[2] = {0, 0};
     for (int c = 32; c <= 126; ++c) {
         s[0] = char(c);
@@ -518,6 +520,7 @@ void BHTextEditComponent::CalcWidth()
     }
     for (int c = 128; c <= 254; ++c)
         glyphoffsets[c] = 0;
+    setfontstyle(0);
     measured = 1;
 }
 
@@ -530,6 +533,7 @@ void BHTextEditComponent::PaintComponent(int px, int py, int, int h, int scrollX
         ValidateSelection();
     int r = 0;
     const int left = px + 5 - scrollX;
+    setfontstyle(kFontFixedPitch);
     for (int i = 0; i < linecount; ++i) {
         const int top = py + 3 + r * rowheight - scrollY;
         if (top + rowheight > py + h)
@@ -538,6 +542,7 @@ void BHTextEditComponent::PaintComponent(int px, int py, int, int h, int scrollX
             DrawOneLine(i, r, left, top);
         r += lines[size_t(i)].rows;
     }
+    setfontstyle(0);
     setcolor(kWrapColour);
     const int wx = px + 6 - scrollX + wrap * cellwidth;
     line(wx, py, wx, py + h);

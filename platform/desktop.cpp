@@ -11,6 +11,7 @@
 #include <QShortcut>
 #include <QTextBrowser>
 #include <QUrl>
+#include <QWindow>
 
 #ifdef KV_HAVE_DBUS
 #include <QDBusConnection>
@@ -143,6 +144,14 @@ private:
 
     static void raise(QTextBrowser* b)
     {
+        // A modal window (the welcome window) blocks every other one: the help
+        // it opens is its own child, so its page, Close and keys still work.
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == b)
+            modal = nullptr;
+        b->winId();
+        if (QWindow* w = b->windowHandle())
+            w->setTransientParent(modal ? modal->windowHandle() : nullptr);
         b->show();
         b->raise();
         b->activateWindow();

@@ -31,10 +31,12 @@ QString qtext(const char* text)
 
 QFont grsystemfont(char style)
 {
-    QFont f = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    f.setPixelSize(10);
-    f.setBold(style & 1);
-    f.setItalic(style & 2);
+    const bool fixed = style & kFontFixedPitch;
+    QFont f = QFontDatabase::systemFont(fixed ? QFontDatabase::FixedFont : QFontDatabase::GeneralFont);
+    // A fixed-pitch glyph of 12 pixels is about as wide as a text editor's cell and fits its row.
+    f.setPixelSize(fixed ? 12 : 10);
+    f.setBold(style & kFontBold);
+    f.setItalic(style & kFontItalic);
     return f;
 }
 

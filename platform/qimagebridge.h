@@ -18,7 +18,8 @@ inline GrRect grrect(const QRect& r) { return GrRect{r.x(), r.y(), r.x() + r.wid
 inline QColor qcolor(GrColor c) { return QColor(c.red >> 8, c.green >> 8, c.blue >> 8); }
 // The engine's texts are UTF-8, or Latin-1 when they are not valid UTF-8.
 QString qtext(const char* text);
-// The 10-point system font in the style (bit 0 bold, bit 1 italic).
+// The 10-pixel system font in the style (bit 0 bold, bit 1 italic; bit 2: the
+// fixed-pitch system font of 12 pixels).
 QFont grsystemfont(char style);
 
 class QtGrServices : public GrServices {

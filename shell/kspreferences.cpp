@@ -292,7 +292,7 @@ const std::vector<prefsection>& prefsections()
          {key<&P::treeshowname>("treeshowname"), key<&P::treeshowclassname>("treeshowclassname"),
           key<&P::treeshowgrid>("treeshowgrid"), key<&P::treeshoworfname>("treeshoworfname"),
           key<&P::treeshoworfdesc>("treeshoworfdesc"), key<&P::treehorzbar1>("treehorzbar1", 0.0, 0.95, 0.33),
-          key<&P::treehorzbar2>("treehorzbar2", 0.0, 0.95, 0.33),
+          key<&P::treehorzbar2>("treehorzbar2", 0.0, 0.95, 0.0),
           key<&P::treedistancemeasure>("treedistancemeasure", 0, 2, 0)},
          {[](P& p, Section& s) {
               // The seven sliders come as a whole or not at all.

@@ -69,6 +69,8 @@ public:
     void PaintHeat() override;
     // Applies the separator limits; the number of corrections (the third counts 2).
     int CheckOverHang();
+    // The label view's content height: the boxes, the class and the experiment names.
+    int labelsheight() const;
     // Places the widgets of the header band for the pane's width.
     void ResizeComponents();
     void PaintHeader(char fast);

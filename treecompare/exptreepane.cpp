@@ -89,6 +89,9 @@ ExpTreeWindow::ExpTreeWindow(int device)
     nameview.cornerplacard = 1;
     // The sliders first: the separators' limits depend on Tree H.
     CalcAllViewSize();
+    // No label band chosen yet: one that shows the class and experiment names whole.
+    if (p && p->treehorzbar2 <= 0.0f)
+        secondsep = labelsheight() + 36;
     ResizeFrameTo(width, height, 0, 0);
 }
 
@@ -118,6 +121,11 @@ void ExpTreeWindow::FillPreferences()
 }
 
 // ---- layout --------------------------------------------------------------------------------
+
+int ExpTreeWindow::labelsheight() const
+{
+    return (showexpnames ? expnameheight : 0) + (showclassnames ? classheight : 0) + 30;
+}
 
 int ExpTreeWindow::CheckOverHang()
 {
@@ -233,7 +241,7 @@ void ExpTreeWindow::CalcAllViewSize()
     const int v = ContentWidth();
     headerview.SetViewSize(v, int(treeheight));
     heatview.SetViewSize(v, G * heatcellheight + 10);
-    nameview.SetViewSize(v, (showexpnames ? expnameheight : 0) + (showclassnames ? classheight : 0) + 30);
+    nameview.SetViewSize(v, labelsheight());
 
     if (N == 0 || G < 1) {
         for (BHSlider* s : sliders)

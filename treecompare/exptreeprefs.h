@@ -8,11 +8,12 @@
 #include <cstdint>
 
 struct exptreeprefs {
-    // The pane's five boxes, its two separators as fractions of its height,
+    // The pane's five boxes, its two separators as fractions of its height
+    // (the label band's 0 until the user moves it: as tall as the names need),
     // its distance measure and its seven sliders (Heat X, Heat Y, Tree H.,
     // experiment height, class height, gene name width, description width).
     int8_t treeshowname = 1, treeshowclassname = 1, treeshowgrid = 1, treeshoworfname = 1, treeshoworfdesc = 1;
-    float treehorzbar1 = 0.33f, treehorzbar2 = 0.33f;
+    float treehorzbar1 = 0.33f, treehorzbar2 = 0.0f;
     int8_t treedistancemeasure = 1;
     int32_t TreeSliderArray[7] = {16, 16, 100, 100, 100, 100, 100};
     // The bitmap dialog's three sections.

@@ -171,13 +171,17 @@ void GraphHeader::PaintOneGroup(chipindi* indi, const group* g, int x, char outl
     if (outliers) {
         views::drawbold(x + 6, 22, "Outliers");
     } else if (info && info->name) {
+        // A name wider than the box goes on over a second line, shortened with ".." past it.
+        const std::vector<std::string> lines = fittedlines(info->name, w - 12, 2);
         if (publishing) {
-            views::drawtext(x + 6, 22, info->name);
+            for (size_t i = 0; i < lines.size(); ++i)
+                views::drawtext(x + 6, 22 + 10 * int(i), lines[i].c_str());
         } else {
             const int left = std::max(x, 235) + 3, right = std::min(x + w - 6, width - 5);
             if (left < right) {
                 ClipScope clip(left, 8, right, 86);
-                views::drawtext(x + 6, 22, info->name);
+                for (size_t i = 0; i < lines.size(); ++i)
+                    views::drawtext(x + 6, 22 + 10 * int(i), lines[i].c_str());
             }
         }
     } else {

@@ -434,4 +434,99 @@ TEST_F(KeepsTheWork, UnsavedClusteringWorkIsSetByEachChangeAndClearedByTheSave)
     eachsetsunsaved(changes, [&] { return indi->saveksgsolution(project.c_str(), nullptr) == 0; });
 }
 
+// The cluster window's "Choose an option" left open while another file is
+// opened: it ends with its project (cancelled, its window hidden), the new
+// project loads, and the next popup comes up alone in front.
+TEST_F(KeepsTheWork, APopupLeftOpenEndsWithItsProjectAndTheNextOneComesInFront)
+{
+    const std::string sample = std::string(KV_SOURCE_DIR) + "/data/golub-leukemia.ksg";
+    ASSERT_TRUE(open(sample, kDistanceClustering));
+    DialogHost& dialogs = shell->DialogWindows();
+    int depthwhileopen = 0, waitswhileopen = 0;
+    bool reopened = false;
+    dialogplatform.holding = [&] {
+        if (dialogs.Depth() == 0)
+            return false;
+        depthwhileopen = std::max(depthwhileopen, dialogs.Depth());
+        if (!reopened) {
+            // File > Open while the popup waits, as the main window's menu does it.
+            reopened = true;
+            this->dialogs.choiceanswer = kDistanceClustering;
+            shell->StartAndOpenGGA(sample.c_str(), 0);
+        }
+        spin();
+        // Never for ever: a popup still open after this many waits was left behind.
+        return ++waitswhileopen < 400;
+    };
+    const size_t framesbefore = dialogplatform.frames.size();
+    click(0, 220, winsizeh - 12);
+    dialogplatform.holding = nullptr;
+    EXPECT_TRUE(reopened);
+    EXPECT_EQ(depthwhileopen, 1);
+    EXPECT_LT(waitswhileopen, 400) << "the popup stayed open under the new project";
+    EXPECT_EQ(dialogs.Depth(), 0);
+    ASSERT_GT(dialogplatform.frames.size(), framesbefore) << "the popup was shown";
+    int status = 0;
+    ASSERT_TRUE(pump([&] { return shell->GGAResult(&status); }, 120));
+    ASSERT_TRUE(pump([&] { return shell->GraphsLive() != 0; }));
+    // The next popup is the only dialog and the one the user answers.
+    int nextdepth = 0;
+    dialogplatform.holding = [&] {
+        nextdepth = dialogs.Depth();
+        return false;
+    };
+    click(0, 220, winsizeh - 12);
+    dialogplatform.holding = nullptr;
+    EXPECT_EQ(nextdepth, 1);
+    EXPECT_EQ(dialogs.Depth(), 0);
+}
+
+// The link handle of the Master's selected class is taken by a press on the
+// pixels where it is drawn, its circle or the selection arrow under it,
+// through the window, the page scrolled or not.
+TEST_F(KeepsTheWork, TheLinkHandleIsTakenWhereItIsDrawn)
+{
+    ASSERT_TRUE(open(datafile, kClassMarkers));
+    maincontrol->ChangeTab(0);
+    Display3& m = master();
+    ASSERT_GE(m.nbrclass, 2);
+    auto blue = [&](int x, int y) {
+        window(0).FlushBuffer();
+        auto lock = window(0).LockImage();
+        return lock.image().pixel(x, y) == grpixel(0x0000FFu);
+    };
+    m.slidexvalue = 20;
+    for (const int scrolled : {0, 150}) {
+        SCOPED_TRACE(scrolled);
+        m.islinked[0] = m.islinked[1] = 0;
+        m.CheckLinks();
+        m.CalcPosition();
+        m.SetViewWidth();
+        m.hscroll->SetThValue(float(scrolled));
+        m.CalcPosition();
+        m.SetSelection(0);
+        m.DisplayHeat0(-1, -1);
+        spin();
+        const int hx = m.selax, hy = m.noflinklines * 6 + 114;
+        ASSERT_LT(hx, m.framew);
+        EXPECT_TRUE(blue(hx, hy)) << "the handle is drawn at " << hx << "," << hy;
+        // The selection arrow right under it, in the same colour, reads as the handle's stem.
+        const int ay = m.vframepos0 - 4;
+        EXPECT_TRUE(blue(hx, ay)) << "the arrow is drawn at " << hx << "," << ay;
+        const int tx = int(m.classpos[1]) + 5;  // inside the second class, in the window
+        ASSERT_LT(tx, m.framew);
+        for (const int py : {hy, ay}) {
+            SCOPED_TRACE(py);
+            m.islinked[0] = m.islinked[1] = 0;
+            m.CheckLinks();
+            m.SetSelection(0);
+            m.DisplayHeat0(-1, -1);
+            drag(0, hx, py, tx, m.vframepos0);
+            spin();
+            EXPECT_NE(m.islinked[0], 0);
+            EXPECT_EQ(m.islinked[1], m.islinked[0]);
+        }
+    }
+}
+
 } // namespace

@@ -41,6 +41,9 @@ struct ClosingDialogPlatform : DialogPlatform {
     bool WaitEvent(int) override
     {
         ++waits;
+        // A dialog the test holds open waits as a user's would.
+        if (holding && holding())
+            return false;
         if (host)
             host->CloseDialogWindow(0);
         return false;
@@ -48,6 +51,7 @@ struct ClosingDialogPlatform : DialogPlatform {
     uint32_t Ticks() override { return ++ticks; }
     bool ButtonDown() override { return false; }
     DialogHost* host = nullptr;
+    std::function<bool()> holding;
     std::vector<std::string> frames;
     int waits = 0;
     uint32_t ticks = 0;

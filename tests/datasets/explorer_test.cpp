@@ -5,7 +5,9 @@
 #include "datasets/databrowser.h"
 #include "datasets/explorerwindow.h"
 #include "datasets/savebrowser.h"
+#include "datasets/projectdb.h"
 #include "graphics/grpixels.h"
+#include "graphics/painting.h"
 #include "browserfixture.h"
 
 #include "engine/callbacks.h"
@@ -158,6 +160,21 @@ TEST_F(Explorer, TheSplitterStaysBetweenItsBounds)
         db.Resize(800, 600);
         EXPECT_EQ(db.separatorpos, kept) << to;
     }
+}
+
+// "Class-Marking" and "Classification" whole in the Project Type column, the notes giving the room.
+TEST_F(Explorer, TheProjectTypesHaveRoomInTheirColumn)
+{
+    ChipDB db;
+    db.Resize(800, 600);
+    const BHTable& t = *db.projecttable;
+    const float type = t.widths[4] * float(t.w - 16);
+    for (const ProjectKind& k : kProjectKinds)
+        EXPECT_GE(type, float(boldwidth(k.label) + 4)) << k.label;
+    float sum = 0;
+    for (float f : t.widths)
+        sum += f;
+    EXPECT_NEAR(sum, 1.005f, 1e-4f);
 }
 
 TEST_F(Explorer, TheWindowHandsBackTheFileOpened)

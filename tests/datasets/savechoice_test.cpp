@@ -11,6 +11,7 @@
 #include "engine/bhstring.h"
 #include "engine/callbacks.h"
 #include "engine/keys.h"
+#include "graphics/painting.h"
 
 #include <algorithm>
 #include <cstring>
@@ -144,6 +145,19 @@ TEST_F(SaveChoice, AFailedWriteSaysSoAndStaysOpen)
 namespace {
 
 class FilterWindowOps : public SaveChoice {};
+
+// Every kind's name fits its column ("High-Pass Reject", not "High-Pass Re").
+TEST_F(FilterWindowOps, TheKindNamesHaveRoomInTheirColumn)
+{
+    const std::string data = put("F.csv", "ID,Description,a\nG1,x,1\nG2,y,2\n");
+    FilterDataset w("Dataset Filtering Window", 750, 580, data.c_str(), "F.csv", nullptr, dir);
+    w.Resize(750, 580, 0);
+    const BHTable& t = *w.kindtable;
+    const float name = t.widths[0] * float(t.w - 16);
+    for (int k = 0; k < w.pipeline.nbrkinds; ++k)
+        EXPECT_GE(name, float(boldwidth(w.pipeline.kinds[k]->name) + 4)) << w.pipeline.kinds[k]->name;
+    EXPECT_NEAR(t.widths[0] + t.widths[1], 1.005f, 1e-4f);
+}
 
 TEST_F(FilterWindowOps, NoScenarioSelectedIsAnInternalError)
 {

@@ -297,3 +297,17 @@ TEST_F(TableTest, PixelsOfHeaderLinesAndFocus)
     EXPECT_EQ(px(9, 100), 0x5AD6);
     EXPECT_EQ(px(311, 100), 0x5AD6);
 }
+
+// A column widened for its texts takes the room from another, which keeps a tenth.
+TEST_F(TableTest, AColumnIsWidenedFromAnother)
+{
+    table->widths = {0.2f, 0.4f, 0.405f};
+    const float usable = float(table->w - 16);
+    table->WidenColumn(0, 100, 2);
+    EXPECT_NEAR(table->widths[0] * usable, 100.0f, 0.5f);
+    EXPECT_NEAR(table->widths[0] + table->widths[1] + table->widths[2], 1.005f, 1e-4f);
+    table->WidenColumn(0, 50, 2);
+    EXPECT_NEAR(table->widths[0] * usable, 100.0f, 0.5f) << "never narrowed";
+    table->WidenColumn(1, 1000, 2);
+    EXPECT_NEAR(table->widths[2], 0.1f, 1e-4f) << "the donor keeps a tenth";
+}

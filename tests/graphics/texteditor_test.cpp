@@ -5,6 +5,7 @@
 #include "graphics/texteditor.h"
 #include "graphics/view.h"
 #include "engine/keys.h"
+#include "engine/shellhost.h"
 
 #include <gtest/gtest.h>
 
@@ -214,4 +215,24 @@ TEST_F(EditorTest, RowLabelsEveryTenRowsAndTheOffsetEveryHundred)
     EXPECT_EQ(labels[0], "# 10");
     EXPECT_EQ(labels[8], "# 90");
     EXPECT_EQ(labels[9], "# 100 (2 K)");
+}
+
+// The cells are fixed: a proportional font in them reads letter-spaced, so
+// the glyphs are drawn in the fixed-pitch style, and the style is put back.
+TEST_F(EditorTest, GlyphsAreDrawnInTheFixedPitchFont)
+{
+    RecordingServices text;
+    make("Notes\n");
+    e->Paint(1);
+    int glyphs = 0;
+    for (const std::string& c : text.calls)
+        if (c.rfind("text 1 ", 0) == 0) {
+            EXPECT_NE(c.find(" style 4 "), std::string::npos) << c;
+            ++glyphs;
+        }
+    EXPECT_EQ(glyphs, 5) << "one call per letter";
+    text.calls.clear();
+    macApp->SecDrawString("after", 0, 0);
+    ASSERT_FALSE(text.calls.empty());
+    EXPECT_NE(text.calls.back().find(" style 0 "), std::string::npos) << text.calls.back();
 }

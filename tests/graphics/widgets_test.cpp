@@ -302,3 +302,23 @@ TEST_F(WidgetTest, ShadedTextHasAHaloAndLeavesThePlainStyle)
     EXPECT_NE(services.calls[0].find("style 1"), std::string::npos);
     EXPECT_EQ(macApp->dialogtextstyle, 0);
 }
+
+// Six pixels a character here: a name too wide for its box goes on over more lines.
+TEST_F(WidgetTest, TextsAreBrokenIntoTheLinesThatFit)
+{
+    struct Case {
+        const char* text;
+        int width, lines;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"RMS-high \"k6\"", 48, 2, {"RMS-high", "\"k6\""}},
+        {"ID 12", 48, 2, {"ID 12"}},
+        {"abcdefghijklmnopqrstu", 48, 2, {"abcdefgh", "ijklmn.."}},
+        {"High in AML and more", 48, 3, {"High in", "AML and", "more"}},
+        {"", 48, 2, {}},
+        {"xy", 3, 1, {".."}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(fittedlines(c.text, c.width, c.lines), c.expected) << c.text;
+}

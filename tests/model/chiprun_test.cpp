@@ -89,6 +89,21 @@ TEST_F(RunChecks, NamedClustersAreAskedAboutOncePerPreparation)
     EXPECT_EQ(inst().namedclustersok, 1);
 }
 
+TEST_F(RunChecks, ANewNumberWithNamedClustersIsOneQuestion)
+{
+    start();
+    ASSERT_NE(run("3"), 0);
+    best().infoat(0).name = kv_strdup("mine");
+    pop()->unsaved = true;
+    host.asked.clear();
+    host.textanswers = {"4"};
+    host.yesnoanswers = {1, 1, 1};
+    EXPECT_TRUE(inst().canoptimize(pop()));
+    EXPECT_EQ(questions(""), 1u);
+    EXPECT_EQ(questions("You have changed the number of clusters"), 1u);
+    EXPECT_EQ(nbrofkmeans, 4u);
+}
+
 TEST_F(RunChecks, HostProgramQuestionsBeforeResultsAreLost)
 {
     start();

@@ -92,6 +92,17 @@ TEST_F(QtGraphTest, TextIsPlacedByItsTopLeftCorner)
     EXPECT_GT(w().WGetStringWidth(text), width) << "bold is wider";
 }
 
+// The notes editor's cells hold fixed-pitch glyphs: narrow and wide letters take the same room.
+TEST_F(QtGraphTest, TheFixedPitchStyleGivesEveryLetterOneWidth)
+{
+    w().WSetFontStyle(kFontFixedPitch);
+    const int narrow = w().WGetStringWidth("iiiiiiii"), wide = w().WGetStringWidth("MMMMMMMM");
+    EXPECT_EQ(narrow, wide);
+    EXPECT_LE(wide, 8 * 8) << "no wider than the editor's cells";
+    w().WSetFontStyle(0);
+    EXPECT_LT(w().WGetStringWidth("iiiiiiii"), w().WGetStringWidth("MMMMMMMM"));
+}
+
 TEST_F(QtGraphTest, TextKeepsToTheClipRectangle)
 {
     setcolor(0x000000);

@@ -8,11 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 
 #include <algorithm>
 #include <filesystem>
@@ -249,6 +251,39 @@ TEST_F(GuiShellTest, OneHelpWindowShowsEachPageAtItsAnchor)
         EXPECT_FALSE(help->isVisible()) << k.toString().toStdString();
     }
     // Gone before the test process's application is (a later call makes a new one).
+    delete help;
+}
+
+// The welcome window is modal: the help its Help button opens must still take
+// presses and keys, Close above all (without a window manager it is the only way).
+TEST_F(GuiShellTest, TheHelpClosesWhileTheWelcomeWindowIsUp)
+{
+    {
+        std::ofstream index(dir + "Help/index.htm");
+        index << "<html><body>index</body></html>";
+    }
+    CVorstTextWin shell(&app(), &engine);
+    shell.StartUp();
+    // Modal for the whole program, as the welcome window is while it waits.
+    QDialog welcome;
+    welcome.setWindowTitle(QStringLiteral("Welcome to Kestrivale"));
+    welcome.setWindowModality(Qt::ApplicationModal);
+    welcome.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &welcome);
+    shell.ShowHelpPage("index.htm");
+    QTextBrowser* help = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* b = qobject_cast<QTextBrowser*>(w))
+            help = b;
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->isVisible());
+    // A press as the window system delivers it: a window blocked by the modal one never gets it.
+    auto* close = help->findChild<QPushButton*>(QStringLiteral("HelpClose"));
+    ASSERT_NE(close, nullptr);
+    QTest::mouseClick(help->windowHandle(), Qt::LeftButton, {}, close->mapTo(help, close->rect().center()));
+    EXPECT_FALSE(help->isVisible());
+    EXPECT_TRUE(welcome.isVisible());
+    welcome.hide();
     delete help;
 }
 

@@ -192,7 +192,7 @@ TEST_F(BitmapDialog, WideTreesAreClippedWhenTheUserAgrees)
     // The window has its own image and layout back.
     EXPECT_EQ(host.win(5).ImageWidth(), 1000);
     EXPECT_EQ(t.headerview.y, 100);
-    EXPECT_EQ(t.nameview.height, 195);
+    EXPECT_EQ(t.nameview.height, 230);
 }
 
 TEST_F(BitmapDialog, TheBoxesAreRemembered)

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <set>
 #include <string>
 
 namespace {
@@ -31,15 +33,16 @@ TEST_F(PaneLayout, AtThePreferenceDefaults)
     EXPECT_EQ(std::make_pair(t.genenameslider.x, t.genenameslider.y), std::make_pair(683, 28));
     // The first separator is held to Tree H.
     EXPECT_EQ(t.firstsep, 100);
-    EXPECT_EQ(t.secondsep, 231);
+    // The label band shows the class and experiment names whole (230 pixels of content).
+    EXPECT_EQ(t.secondsep, 266);
     const auto frame = [](const BHView& v) { return std::vector<int>{v.x, v.y, v.width, v.height}; };
     EXPECT_EQ(frame(t.headerview), (std::vector<int>{0, 100, 884, 100}));
-    EXPECT_EQ(frame(t.heatview), (std::vector<int>{0, 207, 884, 255}));
-    EXPECT_EQ(frame(t.nameview), (std::vector<int>{0, 469, 884, 195}));
+    EXPECT_EQ(frame(t.heatview), (std::vector<int>{0, 207, 884, 220}));
+    EXPECT_EQ(frame(t.nameview), (std::vector<int>{0, 434, 884, 230}));
     EXPECT_EQ(std::make_pair(t.publishtree.x, t.publishtree.y), std::make_pair(5, 683));
 
     t.PaintAll(0);
-    for (int y : {201, 463}) {
+    for (int y : {201, 428}) {
         EXPECT_EQ(pixel(450, y), grpixel(0x7C4200u)) << y;
         EXPECT_EQ(pixel(450, y + 2), grpixel(0xFFD694u)) << y;
         EXPECT_EQ(pixel(450, y + 4), grpixel(0x7C4200u)) << y;
@@ -79,9 +82,9 @@ TEST_F(PaneLayout, SeparatorsAreHeldByTheirLimits)
 {
     ExpTreeWindow& t = make();
     // The second separator dropped at y 250: 451 would leave the heat map too little.
-    ASSERT_EQ(t.OkDrag(400, 700 - 231 - 6), 1);
+    ASSERT_EQ(t.OkDrag(400, 700 - 266 - 6), 1);
     EXPECT_EQ(t.dragmode, 2);
-    EXPECT_EQ(t.ProcessDrop(400, 463, 400, 250), 1);
+    EXPECT_EQ(t.ProcessDrop(400, 428, 400, 250), 1);
     EXPECT_EQ(t.secondsep, 436);
     t.secondsep = 451;
     EXPECT_EQ(t.CheckOverHang(), 2);
@@ -134,6 +137,40 @@ TEST_F(PaneLayout, CellSizesSwitchTheLabelsTheGridAndTheGeneColumns)
         // The boxes keep the user's choice.
         EXPECT_EQ(t.experimentsbox.state, 1) << at;
     }
+}
+
+// At the default cell width of 16 a two-digit leaf number does not fit in
+// bold: it is drawn in the plain font, so that every leaf has its number.
+TEST_F(PaneLayout, EveryLeafNumberShowsAtTheDefaultCellWidth)
+{
+    struct Texts : GrServices {
+        Texts() { setgrservices(this); }
+        ~Texts() override { setgrservices(nullptr); }
+        // The widths of the window font: bold digits 7 pixels, plain ones 6.
+        int StringWidth(const char* text, char style) override { return (style ? 7 : 6) * int(strlen(text)); }
+        void DrawString(Image16&, const GrRect&, const char* text, int, int, GrColor pen, char) override
+        {
+            if (pen == grcolor(0xFFFFFF))
+                white.insert(text);
+        }
+        std::set<std::string> white;
+    } texts;
+    profiles p;
+    for (int k = 0; k < 38; ++k)
+        p.push_back({float(k % 5), float(k % 7), float(k % 3)});
+    ExpTreeWindow& t = tree(p);
+    ASSERT_EQ(t.L, 38);
+    texts.white.clear();
+    t.PaintAll(0);
+    for (int k = 0; k < 38; ++k)
+        EXPECT_TRUE(texts.white.count(std::to_string(k))) << k;
+    // At 12 pixels two digits fit neither way: one digit only, as before.
+    t.heatx.value = 12;
+    t.CalcAllViewSize();
+    texts.white.clear();
+    t.PaintAll(0);
+    EXPECT_TRUE(texts.white.count("7"));
+    EXPECT_FALSE(texts.white.count("17"));
 }
 
 TEST_F(PaneLayout, HeatColoursFollowTheContrast)

@@ -208,6 +208,14 @@ TEST_F(ClusterList, CellShowsSizeMarkedGenesAndName)
     text.clear();
     gheader->PaintTable(&x, 0);
     EXPECT_LT(text.find("  ("), 0);
+
+    // A name wider than the cell goes on over a second line instead of being cut.
+    x.infoat(0).name = kv_strdup("RMS-high \"k6\"");
+    text.clear();
+    gheader->PaintTable(&x, 0);
+    EXPECT_GE(text.find("RMS-high"), 0);
+    EXPECT_GE(text.find("\"k6\""), 0);
+    EXPECT_LT(text.find("RMS-high \"k6\""), 0);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "views/classmarking/cmtables.h"
 #include "views/classmarking/maincontrol.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -91,7 +92,10 @@ char Display3::ProcessMouseOkDrag(int x, int y)
                 const int32_t L = islinked[selclass];
                 if (selax - 4 < x && x < selax + 4) {
                     const int base = (L == 0 ? noflinklines : L - 1) * 6;
-                    if (base + 110 < y && y < base + 118) {
+                    // An unlinked class's handle sits on the selection arrow, drawn in the
+                    // same colour: the two read as one handle, and either takes it.
+                    const int bottom = L == 0 ? std::max(base + 118, vframepos0 - 10 * hasvalidationtag) : base + 118;
+                    if (base + 110 < y && y < bottom) {
                         draglink = L == 0 ? noflinklines : L - 1;
                         droptarget = -1;
                         dragkind = 7;
