@@ -262,7 +262,7 @@ TEST_F(GuiShellTest, TheHelpClosesWhileTheWelcomeWindowIsUp)
         std::ofstream index(dir + "Help/index.htm");
         index << "<html><body>index</body></html>";
     }
-    CVorstTextWin shell(&app(), &engine);
+    CVorstTextWin shell(&testapp(), &engine);
     shell.StartUp();
     // Modal for the whole program, as the welcome window is while it waits.
     QDialog welcome;
