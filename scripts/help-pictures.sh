@@ -335,6 +335,8 @@ generate=$(waitfor "^Generate 3D$")
 shoot "$generate" Save3D
 click "$generate" 365 54
 size=$(waitfor "^Image size$")
+# The width comes filled in: the typed one replaces it.
+keys "$size" ctrl+a
 typein "$size" "600"
 shoot "$size" ImageSize
 keys "$size" Return
