@@ -49,11 +49,11 @@ void MyFillButton(int x1, int y, int x2, int, char pressed)
     }
 }
 
-void outtextxyshaded(int x, int y, const char* text, char dark)
+void outtextxyshaded(int x, int y, const char* text, char dark, int style)
 {
     if (!text)
         return;
-    setfontstyle(1);
+    setfontstyle(style);
     setcolor(dark ? 0xC0C0C0 : 0x404040);
     macApp->SecDrawString(text, x - 1, y);
     macApp->SecDrawString(text, x + 1, y);

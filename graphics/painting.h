@@ -16,9 +16,10 @@
 // Six one-pixel gradient lines across a face, rows y + 2 to y + 7 from x1 to
 // x2, light when pressed, blue otherwise. The fourth argument is not used.
 void MyFillButton(int x1, int y, int x2, int unused, char pressed);
-// Bold text with a one-pixel halo: a light halo and black text when dark is
-// set, a dark halo and white text otherwise. Plain style afterwards.
-void outtextxyshaded(int x, int y, const char* text, char dark);
+// Text (bold unless another style is given) with a one-pixel halo: a light
+// halo and black text when dark is set, a dark halo and white text otherwise.
+// Plain style afterwards.
+void outtextxyshaded(int x, int y, const char* text, char dark, int style = 1);
 // A text broken into at most maxlines lines no wider than width in the
 // current font: at the last space that fits, else between two characters;
 // what the last line cannot hold ends it with "..". Empty for an empty text.

@@ -24,17 +24,6 @@ void framedbar(int x1, int y1, int x2, int y2, uint32_t frame, uint32_t fill)
     bar(x1, y1, x2, y2);
 }
 
-// A leaf number in the plain font: white, outlined in dark grey as
-// outtextxyshaded outlines its bold text.
-void outlinednumber(int x, int y, const char* text)
-{
-    setcolor(0x404040);
-    for (const auto& [dx, dy] : {std::pair{-1, 0}, std::pair{1, 0}, std::pair{0, 1}, std::pair{0, -1}})
-        macApp->SecDrawString(text, x + dx, y + dy);
-    setcolor(0xFFFFFF);
-    macApp->SecDrawString(text, x, y);
-}
-
 // The first index of cells of `size` pixels, starting at `start`, that
 // reaches past `from`; never below 0.
 int firstvisible(int from, int start, int size)
@@ -175,16 +164,14 @@ void ExpTreeNameView::PaintComponent(int x, int y, int w, int, int scrollX, int 
         const int cx = left + k * cw;
         framedbar(cx, top, cx + cw + 1, oy + 22, cw < 3 ? n.colour : 0x000000, n.colour);
         snprintf(number, sizeof number, "%d", n.identity);
-        setfontstyle(1);
-        const int tw = getstringwidth(device, number);
-        setfontstyle(0);
+        const int tw = boldwidth(number);
         if (tw + 4 < cw) {
             outtextxyshaded(cx + ((cw - 4 - tw) >> 1) + 2, oy + 10, number, 0);
         } else {
             // Two digits in a cell of the default width: the plain font, outlined the same way.
             const int pw = getstringwidth(device, number);
             if (pw + 2 < cw)
-                outlinednumber(cx + ((cw - pw) >> 1), oy + 10, number);
+                outtextxyshaded(cx + ((cw - pw) >> 1), oy + 10, number, 0, 0);
         }
         if (cw <= 11 || (fast && k % 10 != 0 && k != t.L - 1))
             continue;
