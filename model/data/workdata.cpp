@@ -31,6 +31,10 @@ struct columncopy {
     std::vector<uint32_t> gaps;   // the genes that miss a value
     std::vector<float*> gaprows;  // their profiles
     columncopy* gapcopy = nullptr;  // and their column copy
+    // That copy with zeros for the missing values, and each gap gene's
+    // missing measures (see columngaps).
+    float* zeroed = nullptr;
+    std::vector<uint32_t> missfrom, missing;
 
     columncopy() = default;
     columncopy(const columncopy&) = delete;
@@ -47,6 +51,10 @@ struct columncopy {
         gaprows.clear();
         delete gapcopy;
         gapcopy = nullptr;
+        free(zeroed);
+        zeroed = nullptr;
+        missfrom.clear();
+        missing.clear();
     }
 
     void make(float* const* rows, uint32_t genes)
@@ -93,6 +101,31 @@ struct columncopy {
         if (!gaps.empty() && gaps.size() < genes) {
             gapcopy = new columncopy;
             gapcopy->make(gaprows.data(), uint32_t(gaprows.size()));
+            makezeroed();
+        }
+    }
+
+    // Correlations over a gene's present values are its zero-filled
+    // profile's dot products, and the missing measures' squares apart.
+    void makezeroed()
+    {
+        const uint32_t d = nbrmeasures;
+        if (!gapcopy || !gapcopy->columns)
+            return;
+        const size_t panels = (gaps.size() + COLUMNPANEL - 1) / COLUMNPANEL;
+        const size_t floats = panels * COLUMNPANEL * d;
+        zeroed = static_cast<float*>(kv_tablealloc(floats * sizeof(float)));
+        if (!zeroed)
+            return;
+        for (size_t i = 0; i < floats; ++i)
+            zeroed[i] = gapcopy->columns[i] == MISSINGVALUE ? 0.0f : gapcopy->columns[i];
+        missfrom.reserve(gaps.size() + 1);
+        missfrom.push_back(0);
+        for (float* row : gaprows) {
+            for (uint32_t j = 0; j < d; ++j)
+                if (row[j] == MISSINGVALUE)
+                    missing.push_back(j);
+            missfrom.push_back(uint32_t(missing.size()));
         }
     }
 };
@@ -197,6 +230,11 @@ columngaps gapsof(const float* columns)
             if (c->gapcopy && c->gapcopy->columns) {
                 g.columns = c->gapcopy->columns;
                 g.stride = c->gapcopy->stride;
+                if (c->zeroed) {
+                    g.zeroed = c->zeroed;
+                    g.missfrom = c->missfrom.data();
+                    g.missing = c->missing.data();
+                }
             }
             return g;
         }

@@ -61,7 +61,10 @@ void freeglobalmean();
 const float* workcolumns(float* const* profiles, uint32_t* stride);
 // The genes of a column copy's table that miss a value, in gene order,
 // with their own profiles and column copy (the same layout, their genes
-// alone); `known` false for a pointer that is no column copy.
+// alone); `known` false for a pointer that is no column copy. Beside the
+// column copy, the same with 0 for each missing value (`zeroed`), and each
+// gene's missing measures in order: those of gap gene i are
+// missing[missfrom[i]] up to missing[missfrom[i + 1]].
 struct columngaps {
     const uint32_t* genes = nullptr;
     uint32_t count = 0;
@@ -69,6 +72,9 @@ struct columngaps {
     float* const* rows = nullptr;
     const float* columns = nullptr;
     uint32_t stride = 0;
+    const float* zeroed = nullptr;
+    const uint32_t* missfrom = nullptr;
+    const uint32_t* missing = nullptr;
 };
 columngaps gapsof(const float* columns);
 // Makes the column copy of a second table (the mixture's auxiliary

@@ -745,9 +745,8 @@ static void gappass(chipindi& x, boundsearch& w, objdisttype2* rec, bool fresh, 
     w.outs.resize(m);
     for (uint32_t i = 0; i < m; ++i)
         w.outs[i] = values.data() + size_t(i) * gaps.count;
-    for (uint32_t p0 = 0; p0 < m; p0 += 16)
-        getdistlines(w.outs.data() + p0, w.means.data() + p0, std::min<uint32_t>(16, m - p0), gaps.rows, gaps.count,
-                     gaps.columns, gaps.stride);
+    nbrgetdist.store(nbrgetdist.load(std::memory_order_relaxed) + m * gaps.count, std::memory_order_relaxed);
+    getgaplines(w.outs.data(), w.means.data(), m, gaps, gaps.count);
     for (uint32_t i = 0; i < gaps.count; ++i) {
         const uint32_t o = gaps.genes[i];
         if (fresh) {

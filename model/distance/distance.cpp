@@ -109,25 +109,18 @@ inline void asinpart(const fourdoubles& t, fourdoubles& part)
     part = p / q;
 }
 
-// corrfromr for four dot products at once, to the same bits. Under the arc
-// cosine, a rational approximation (within 3e-16 of the library's arc
-// cosine over pi for every single-precision input) gives the value; where
-// that lies within 1e-13 of a point halfway between two floats, where the
-// rounding could go either way, or outside (-1, 1), the value comes from
-// corrfromr itself.
-KV_WIDEVECTORS void corrfromfour(const float* r, float* out)
+// corrfromr's arc cosine for four correlations at once, to the same bits:
+// a rational approximation (within 3e-16 of the library's arc cosine over
+// pi) gives the value; where that lies within 1e-13 of a point halfway
+// between two floats, where the rounding could go either way, or outside
+// (-1, 1), the value comes from corrfromr itself.
+__attribute__((always_inline)) inline void arccosfour(const fourdoubles& x, float* out)
 {
-    if (!arccosnow()) {
-        for (int i = 0; i < 4; ++i)
-            out[i] = corrfromr(double(r[i]), false);
-        return;
-    }
-    const fourdoubles x = {r[0], r[1], r[2], r[3]};
     const fourdoubles one = fourdoubles{} + 1.0, half = fourdoubles{} + 0.5;
     const fourlongs high = x > half, low = x < -half;
     const fourdoubles ax = high ? x : -x;
     const fourdoubles z = (one - ax) * half;
-    fourdoubles sq;
+    fourdoubles sq = {};
     for (int i = 0; i < 4; ++i)
         sq[i] = std::sqrt(z[i] > 0.0 ? z[i] : 0.0);
     fourdoubles pz, px;
@@ -151,14 +144,25 @@ KV_WIDEVECTORS void corrfromfour(const float* r, float* out)
     }
 }
 
-// The correlation distance from the sums over present values: r over the
-// pairs, qa and qb the squares of the values that have no partner.
-float corrmissing(float r, float qa, float qb)
+// corrfromr for four dot products at once, to the same bits.
+KV_WIDEVECTORS void corrfromfour(const float* r, float* out)
+{
+    if (!arccosnow()) {
+        for (int i = 0; i < 4; ++i)
+            out[i] = corrfromr(double(r[i]), false);
+        return;
+    }
+    arccosfour(fourdoubles{r[0], r[1], r[2], r[3]}, out);
+}
+
+// The correlation over the present pairs from their sums: r over the
+// pairs, qa and qb the squares of the values that have no partner; false
+// (distance 1) when one side has next to nothing left.
+bool correlationof(float r, float qa, float qb, double& c)
 {
     const double la = 1.0 - double(qa), lb = 1.0 - double(qb);
     if (la < 1e-7 || lb < 1e-7)
-        return 1.0f;
-    double c;
+        return false;
     if (qa == 0.0f && qb == 0.0f)
         c = r;
     else if (qa == 0.0f)
@@ -167,7 +171,14 @@ float corrmissing(float r, float qa, float qb)
         c = r / std::sqrt(la);
     else
         c = r / std::sqrt(la * lb);
-    return corrfromr(c, arccosnow());
+    return true;
+}
+
+// The correlation distance from the sums over present values.
+float corrmissing(float r, float qa, float qb)
+{
+    double c;
+    return correlationof(r, qa, qb, c) ? corrfromr(c, arccosnow()) : 1.0f;
 }
 
 } // namespace
@@ -217,7 +228,8 @@ namespace {
 constexpr uint32_t BLOCK = 128;
 constexpr uint32_t MAXLINES = 8;
 
-enum distmode { EUCLID, EUCLIDMISSING, CORR, CORRMISSING };
+// CORRSUMS: the plain dot products themselves, for the zero-filled copy.
+enum distmode { EUCLID, EUCLIDMISSING, CORR, CORRMISSING, CORRSUMS };
 
 template <distmode MODE>
 KV_WIDEVECTORS void distblock(float* const* outs, const float* const* means, uint32_t lines, const float* columns,
@@ -251,7 +263,7 @@ KV_WIDEVECTORS void distblock(float* const* outs, const float* const* means, uin
                     a[i] += t * t;
                     sh[i] += both;
                 }
-            } else if constexpr (MODE == CORR) {
+            } else if constexpr (MODE == CORR || MODE == CORRSUMS) {
                 for (uint32_t i = 0; i < nb; ++i)
                     a[i] += mj * c[i];
             } else {
@@ -280,6 +292,8 @@ KV_WIDEVECTORS void distblock(float* const* outs, const float* const* means, uin
             } else if constexpr (MODE == CORR) {
                 const float v = corrfromr(double(acc[l][i]), arccos);
                 res[i] = v < 0.0f ? 0.0f : v;
+            } else if constexpr (MODE == CORRSUMS) {
+                res[i] = acc[l][i];
             } else {
                 res[i] = corrmissing(acc[l][i], qa[l][i], qb[l][i]);
             }
@@ -332,6 +346,11 @@ KV_WIDEVECTORS void tile(float* const* outs, const float* const* means, const fl
                 outs[l][o0 + i] = float(std::sqrt(double(lo[l][i])));
                 outs[l][o0 + 8 + i] = float(std::sqrt(double(hi[l][i])));
             }
+    else if constexpr (MODE == CORRSUMS)
+        for (uint32_t l = 0; l < L; ++l) {
+            memcpy(outs[l] + o0, &lo[l], sizeof lo[l]);
+            memcpy(outs[l] + o0 + 8, &hi[l], sizeof hi[l]);
+        }
     else
         for (uint32_t l = 0; l < L; ++l) {
             float r[16], v[16];
@@ -420,18 +439,98 @@ void plainlines(float* const* outs, const float* const* means, uint32_t lines, c
     std::vector<float*> into(lines);
     for (uint32_t l = 0; l < lines; ++l)
         into[l] = values.data() + size_t(l) * count;
-    if (gaps.columns)
-        missinglines(into.data(), means, lines, gaps.columns, gaps.stride, count);
-    else
-        for (uint32_t l = 0; l < lines; ++l)
-            for (uint32_t i = 0; i < count; ++i)
-                into[l][i] = distnocount(means[l], gaps.rows[i]);
+    getgaplines(into.data(), means, lines, gaps, count);
     for (uint32_t l = 0; l < lines; ++l)
         for (uint32_t i = 0; i < count; ++i)
             outs[l][gaps.genes[i]] = into[l][i];
 }
 
+// The distances of gap genes [b, e) to a complete mean from their dot
+// products in `out`: the mean's squares at each gene's missing measures,
+// in measure order, then the correlation and its arc cosine.
+KV_WIDEVECTORS void gapdistances(float* out, const float* m, const columngaps& gaps, size_t b, size_t e, bool arccos)
+{
+    constexpr size_t RUN = 64;
+    double c[RUN];
+    bool ok[RUN];
+    for (size_t i0 = b; i0 < e; i0 += RUN) {
+        const size_t n = e - i0 < RUN ? e - i0 : RUN;
+        for (size_t q = 0; q < n; ++q) {
+            const size_t i = i0 + q;
+            float qa = 0.0f;
+            for (uint32_t k = gaps.missfrom[i]; k < gaps.missfrom[i + 1]; ++k) {
+                const float x = m[gaps.missing[k]];
+                qa += x * x;
+            }
+            ok[q] = correlationof(out[i], qa, 0.0f, c[q]);
+            if (!ok[q])
+                c[q] = 0.0;
+        }
+        size_t q = 0;
+        if (arccos)
+            for (; q + 4 <= n; q += 4)
+                arccosfour(fourdoubles{c[q], c[q + 1], c[q + 2], c[q + 3]}, out + i0 + q);
+        for (; q < n; ++q)
+            out[i0 + q] = corrfromr(c[q], arccos);
+        for (q = 0; q < n; ++q)
+            if (!ok[q])
+                out[i0 + q] = 1.0f;
+    }
+}
+
+// Correlations of complete means with genes that miss values: over the
+// present pairs the dot product is the zero-filled profile's (a product
+// with a 0 adds a zero, as the tests' 0 does), and the mean's squares at
+// the gene's missing measures, summed in measure order, are those the
+// tests sum; so the same bits as distblock<CORRMISSING>.
+void zeroedlines(float* const* outs, const float* const* means, uint32_t lines, const columngaps& gaps,
+                 uint32_t count)
+{
+    const uint32_t d = nbrmeasures ? nbrmeasures : 1;
+    const size_t blocks = std::max<size_t>(1, (size_t(1) << 16) / (size_t(d) * lines * BLOCK));
+    parallelparts(count, blocks * BLOCK, [&](size_t b, size_t e, size_t) {
+        for (size_t o0 = b; o0 < e;) {
+            const size_t o1 = o0 + runinpanel(gaps.stride, o0, e - o0);
+            tiles<CORRSUMS>(outs, means, lines, gaps.zeroed, gaps.stride, o0, o1);
+            o0 = o1;
+        }
+        const bool arccos = arccosnow();
+        for (uint32_t l = 0; l < lines; ++l)
+            gapdistances(outs[l], means[l], gaps, b, e, arccos);
+    });
+}
+
 } // namespace
+
+void getgaplines(float* const* outs, const float* const* means, uint32_t lines, const columngaps& gaps,
+                 uint32_t count)
+{
+    if (!lines || !count)
+        return;
+    if (!gaps.columns) {
+        for (uint32_t l = 0; l < lines; ++l)
+            for (uint32_t i = 0; i < count; ++i)
+                outs[l][i] = distnocount(means[l], gaps.rows[i]);
+        return;
+    }
+    // Called on every pass of the bounded search: no allocation once warm.
+    thread_local std::vector<const float*> whole, gappy;
+    thread_local std::vector<float*> wholeouts, gappyouts;
+    whole.clear();
+    gappy.clear();
+    wholeouts.clear();
+    gappyouts.clear();
+    for (uint32_t l = 0; l < lines; ++l) {
+        const bool complete = NORMALIZEDATA && gaps.zeroed &&
+                              std::find(means[l], means[l] + nbrmeasures, MISSINGVALUE) == means[l] + nbrmeasures;
+        (complete ? whole : gappy).push_back(means[l]);
+        (complete ? wholeouts : gappyouts).push_back(outs[l]);
+    }
+    if (!gappy.empty())
+        missinglines(gappyouts.data(), gappy.data(), uint32_t(gappy.size()), gaps.columns, gaps.stride, count);
+    if (!whole.empty())
+        zeroedlines(wholeouts.data(), whole.data(), uint32_t(whole.size()), gaps, count);
+}
 
 void getdistlines(float* const* outs, const float* const* means, uint32_t lines, float* const* profiles, uint32_t n,
                   const float* columns, uint32_t stride)

@@ -61,6 +61,12 @@ void getdistline(float* out, const float* m, float* const* profiles, uint32_t n,
 // column copy once for all of them.
 void getdistlines(float* const* outs, const float* const* means, uint32_t lines, float* const* profiles, uint32_t n,
                   const float* columns = nullptr, uint32_t stride = 0);
+// The same for the first `count` genes that miss a value of a column copy
+// (columngaps, in model/data/workdata.h: out[l][i] for its gene i), from
+// their own column copy; counts nothing in nbrgetdist.
+struct columngaps;
+void getgaplines(float* const* outs, const float* const* means, uint32_t lines, const columngaps& gaps,
+                 uint32_t count);
 
 // The distances of single pairs: out[i] = getdistbody(means[meanof[i]],
 // profiles[genes[i]]), bit for bit, shared out over the work threads.

@@ -110,66 +110,103 @@ TEST(DistanceLines, CorrelationValuesAsOneByOne)
 }
 
 // Lines over a column copy whose table misses values in a few genes: the
-// genes and means without one take the plain kernel, the others the tests;
-// every value is the one a pair alone gives, bit for bit, for every
-// distance, however the means and genes mix.
+// genes and means without one take the plain kernel, the others the tests
+// (or, under a correlation, the zero-filled copy of the genes that miss
+// one); every value is the one a pair alone gives, bit for bit, for every
+// distance, however the means and genes mix. The lines of the genes that
+// miss a value alone give the same values.
 TEST(DistanceLines, MissingValuesOnlyWhereTheyAre)
 {
     constexpr uint32_t genes = 700, d = 11;
     std::mt19937 rng(82);
     std::normal_distribution<float> normal(0.0f, 1.0f);
-    std::vector<std::vector<float>> profiles(genes, std::vector<float>(d));
-    std::vector<float*> rows(genes);
+    std::vector<std::vector<float>> raw(genes, std::vector<float>(d));
     for (uint32_t o = 0; o < genes; ++o) {
-        for (float& v : profiles[o])
+        for (float& v : raw[o])
             v = normal(rng);
         // A gene in ten misses a value, some of them two; one misses all
         // but one.
         if (o % 10 == 3)
-            profiles[o][o % d] = M;
+            raw[o][o % d] = M;
         if (o % 50 == 13)
-            profiles[o][(o + 4) % d] = M;
-        rows[o] = profiles[o].data();
+            raw[o][(o + 4) % d] = M;
     }
     for (uint32_t j = 1; j < d; ++j)
-        profiles[genes - 1][j] = M;
-    std::vector<std::vector<float>> means = {profiles[0], profiles[3], profiles[42], profiles[genes - 1], profiles[8]};
-    means[2][5] = M;
+        raw[genes - 1][j] = M;
+    // As the correlation's preparation leaves them: unit length over the
+    // present values.
+    std::vector<std::vector<float>> unit = raw;
+    for (std::vector<float>& p : unit) {
+        double s = 0.0;
+        for (float v : p)
+            s += v == M ? 0.0 : double(v) * v;
+        for (float& v : p)
+            v = v == M ? M : float(v / std::sqrt(s));
+    }
     nbrmeasures = d;
     nounknownvalues = 0;
-    setauxcolumns(rows.data(), genes);
-    uint32_t stride = 0;
-    const float* columns = workcolumns(rows.data(), &stride);
-    ASSERT_NE(columns, nullptr);
-    // The genes o % 10 == 3 (o % 50 == 13 among them) and the last one.
-    EXPECT_EQ(gapsof(columns).count, genes / 10 + 1);
     struct form {
         unsigned char normalize, arccos;
+        bool unitlength;
     };
-    for (const form f : {form{0, 1}, form{1, 1}, form{1, 0}}) {
+    for (const form f : {form{0, 1, false}, form{1, 1, false}, form{1, 0, false}, form{1, 1, true},
+                         form{1, 0, true}}) {
+        SCOPED_TRACE(testing::Message() << "normalised " << int(f.normalize) << ", arc cosine " << int(f.arccos)
+                                        << ", unit length " << f.unitlength);
+        std::vector<std::vector<float>>& profiles = f.unitlength ? unit : raw;
+        std::vector<float*> rows(genes);
+        for (uint32_t o = 0; o < genes; ++o)
+            rows[o] = profiles[o].data();
+        std::vector<std::vector<float>> means = {profiles[0], profiles[3],  profiles[42], profiles[genes - 1],
+                                                 profiles[8], profiles[13], profiles[77]};
+        means[2][5] = M;
+        setauxcolumns(rows.data(), genes);
+        uint32_t stride = 0;
+        const float* columns = workcolumns(rows.data(), &stride);
+        ASSERT_NE(columns, nullptr);
+        // The genes o % 10 == 3 (o % 50 == 13 among them) and the last one.
+        const columngaps gaps = gapsof(columns);
+        ASSERT_EQ(gaps.count, genes / 10 + 1);
         NORMALIZEDATA = f.normalize;
         arccospearson = f.arccos;
         std::vector<std::vector<float>> lines(means.size(), std::vector<float>(genes, -1.0f));
-        std::vector<float*> outs;
+        std::vector<std::vector<float>> gaplines(means.size(), std::vector<float>(gaps.count, -1.0f));
+        std::vector<float*> outs, gapouts;
         std::vector<const float*> from;
         for (size_t l = 0; l < means.size(); ++l) {
             outs.push_back(lines[l].data());
+            gapouts.push_back(gaplines[l].data());
             from.push_back(means[l].data());
         }
         getdistlines(outs.data(), from.data(), uint32_t(means.size()), rows.data(), genes, columns, stride);
-        for (size_t l = 0; l < means.size(); ++l)
+        getgaplines(gapouts.data(), from.data(), uint32_t(means.size()), gaps, gaps.count);
+        const auto same = [](float x, float y) {
+            uint32_t a, b;
+            memcpy(&a, &x, sizeof a);
+            memcpy(&b, &y, sizeof b);
+            return a == b;
+        };
+        size_t between = 0;
+        for (size_t l = 0; l < means.size(); ++l) {
             for (uint32_t o = 0; o < genes; ++o) {
                 float one;
                 getdistbody(one, means[l].data(), rows[o]);
-                uint32_t a, b;
-                memcpy(&a, &lines[l][o], sizeof a);
-                memcpy(&b, &one, sizeof b);
-                ASSERT_EQ(a, b) << "mean " << l << ", gene " << o << ", normalised " << int(f.normalize)
-                                << ", arc cosine " << int(f.arccos);
+                ASSERT_TRUE(same(lines[l][o], one)) << "mean " << l << ", gene " << o << ": " << lines[l][o]
+                                                    << " against " << one;
             }
+            for (uint32_t i = 0; i < gaps.count; ++i) {
+                const float one = lines[l][gaps.genes[i]];
+                ASSERT_TRUE(same(gaplines[l][i], one)) << "mean " << l << ", gap gene " << i;
+                between += one > 0.0f && one < 1.0f;
+            }
+        }
+        // Unit profiles give correlations strictly inside the range.
+        if (f.normalize && f.unitlength) {
+            EXPECT_GT(between, means.size() * gaps.count / 2);
+        }
+        setauxcolumns(nullptr, 0);
+        EXPECT_FALSE(gapsof(columns).known);
     }
-    setauxcolumns(nullptr, 0);
-    EXPECT_FALSE(gapsof(columns).known);
     arccospearson = 1;
     NORMALIZEDATA = 0;
 }
