@@ -337,9 +337,15 @@ std::atomic<bool> working{false};
 std::atomic<int> interrupts{0};
 // TERM and HUP (the terminal closed) end the program as a second interrupt does.
 volatile sig_atomic_t quitsignal = 0;
+// The status once every output is in place (-1 before): a quit that comes
+// while the program ends changes nothing.
+std::atomic<int> endstatus{-1};
 
 void quittrap(int signal)
 {
+    // A file not yet in place stays out of place: the status will say the
+    // run was cut short.
+    refusecommits();
     quitsignal = signal;
 }
 
@@ -357,6 +363,8 @@ void watchinterrupts()
         for (;;) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             if (quitsignal) {
+                if (const int ended = endstatus.load(); ended >= 0)
+                    _exit(ended);
                 abandonunfinishedfiles();
                 fprintf(stderr, "\nkestrivale-engine: %s\n", quitsignal == SIGHUP ? "hung up" : "terminated");
                 _exit(EXITINTERRUPTED);
@@ -922,5 +930,8 @@ int main(int argc, char** argv)
         if (status == 0)
             status = EXITFAILED;
     }
+    fflush(stdout);
+    fflush(stderr);
+    endstatus.store(status);
     return status;
 }

@@ -2,7 +2,9 @@
 
 #include "engine/report.h"
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -10,12 +12,16 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
+#include <thread>
 #include <set>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+std::atomic<bool> commitsrefused{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
 
 // Temporary files not yet put in place, so that a program that must quit at
 // once can take them away; after that no file is started or put in place.
@@ -336,8 +342,17 @@ bool SafeFile::commit()
     if (how == way::through)
         return ok && closed;
     unfinishedfiles& u = unfinished();
-    std::lock_guard<std::mutex> hold(u.lock);
+    std::unique_lock<std::mutex> hold(u.lock);
     u.temps.erase(temp);
+    if (commitsrefused.load()) {
+        if (!unnamed)
+            unlink(temp.c_str());
+        hold.unlock();
+        if (held >= 0)
+            close(held);
+        for (;;)
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
     bool named = !unnamed, done = false;
     if (ok && closed && !u.closed && (!unnamed || held >= 0)) {
         if (how == way::inplace) {
@@ -370,6 +385,11 @@ void SafeFile::abandon()
     std::lock_guard<std::mutex> hold(u.lock);
     u.temps.erase(temp);
     unlink(temp.c_str());
+}
+
+void refusecommits()
+{
+    commitsrefused.store(true);
 }
 
 void abandonunfinishedfiles()

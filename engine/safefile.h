@@ -48,6 +48,11 @@ private:
 // For a program that quits at once: removes the temporary file of every
 // SafeFile not yet put in place; from then on no SafeFile opens or commits.
 void abandonunfinishedfiles();
+// For a program about to quit on a signal (safe in a signal handler): from
+// then on a commit leaves its target untouched and never returns, so that a
+// file is never put in place after the quit was asked for, nor its failure
+// told before the program ends.
+void refusecommits();
 
 // Writes a whole text in one go; false (target untouched) on failure.
 bool writefileatomically(const char* path, const char* text, size_t length);
