@@ -464,7 +464,9 @@ struct genestate {
         nearest[o] = slot;
     }
     // Whether the eight genes from o on all keep their slots.
-    bool holdeight(uint32_t o) const
+    // The genes that miss a value have their own pass: their margins are
+    // endless, and they keep nothing of a slot.
+    bool holdeight(uint32_t o, const uint8_t* irregular) const
     {
         fourdoubles a, b;
         memcpy(&a, margin.data() + o, sizeof a);
@@ -476,7 +478,10 @@ struct genestate {
         if (!dropped)
             return true;
         const uint32_t* s = nearest.data() + o;
-        return now[s[0]] & now[s[1]] & now[s[2]] & now[s[3]] & now[s[4]] & now[s[5]] & now[s[6]] & now[s[7]];
+        for (int l = 0; l < 8; ++l)
+            if (!now[s[l]] && !(irregular && irregular[o + l] == GAPS))
+                return false;
+        return true;
     }
     // The margins of the genes settled among the eight from o on.
     void seteight(uint32_t o, const bool* open, const uint32_t* winner, const float* low, const float* high)
@@ -548,6 +553,10 @@ void preparestate(genestate& st, const chipindi& x, uint64_t key, const distance
         st.forget();
     else
         st.moved += 2.0 * largest * (1.0 + 1e-12);
+    if (st.angular && unit && !nounknownvalues)
+        for (uint32_t o = 0; o < n; ++o)
+            if (unit->irregular[o] == GAPS)
+                st.margin[o] = HUGE_VAL;
     if (st.angular) {
         // Angles: pi (low - high), less each value's distance from its angle
         // (the rounded cosine's, wide; the rounding to single precision, a
@@ -595,11 +604,11 @@ KV_WIDEVECTORS void settlepart(boundsearch& w, genestate& st, const chipindi& x,
     for (; i + 8 <= e; i += 8) {
         // Eight genes that keep their slots by their margins: only those
         // whose slot is not their cluster need a record.
-        if (st.usable && st.holdeight(uint32_t(i))) {
+        if (st.usable && st.holdeight(uint32_t(i), irregular)) {
             if (memcmp(st.nearest.data() + i, x.objgroup + i, 8 * sizeof(uint32_t)) != 0)
                 for (int l = 0; l < 8; ++l) {
                     const uint32_t o = uint32_t(i + l);
-                    if (st.nearest[o] != x.objgroup[o]) {
+                    if (st.nearest[o] != x.objgroup[o] && !(irregular && irregular[o] == GAPS)) {
                         rec[o].dist = 0.0;
                         rec[o].grp = st.nearest[o];
                         moving.push_back(o);
