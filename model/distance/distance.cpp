@@ -228,8 +228,10 @@ namespace {
 constexpr uint32_t BLOCK = 128;
 constexpr uint32_t MAXLINES = 8;
 
-// CORRSUMS: the plain dot products themselves, for the zero-filled copy.
-enum distmode { EUCLID, EUCLIDMISSING, CORR, CORRMISSING, CORRSUMS };
+// CORRSUMS: the plain dot products themselves, for the zero-filled copy;
+// EUCLIDGAPS: complete means to genes that miss values, over the pairs
+// present (a gene that has no value at all is set apart by the caller).
+enum distmode { EUCLID, EUCLIDMISSING, CORR, CORRMISSING, CORRSUMS, EUCLIDGAPS };
 
 template <distmode MODE>
 KV_WIDEVECTORS void distblock(float* const* outs, const float* const* means, uint32_t lines, const float* columns,
@@ -309,6 +311,7 @@ KV_WIDEVECTORS void distblock(float* const* outs, const float* const* means, uin
 constexpr uint32_t TILE = 16;
 constexpr uint32_t TILELINES = 5;
 typedef float eightfloats __attribute__((vector_size(32)));
+typedef int eightmasks __attribute__((vector_size(32)));
 
 template <distmode MODE, uint32_t L>
 KV_WIDEVECTORS void tile(float* const* outs, const float* const* means, const float* columns, uint32_t stride,
@@ -334,13 +337,19 @@ KV_WIDEVECTORS void tile(float* const* outs, const float* const* means, const fl
                 const eightfloats t0 = mj - c0, t1 = mj - c1;
                 lo[l] += t0 * t0;
                 hi[l] += t1 * t1;
+            } else if constexpr (MODE == EUCLIDGAPS) {
+                // A missing value adds a zero, as the tests' do.
+                const eightmasks p0 = c0 != MISSINGVALUE, p1 = c1 != MISSINGVALUE;
+                const eightfloats t0 = p0 ? mj - c0 : eightfloats{}, t1 = p1 ? mj - c1 : eightfloats{};
+                lo[l] += t0 * t0;
+                hi[l] += t1 * t1;
             } else {
                 lo[l] += mj * c0;
                 hi[l] += mj * c1;
             }
         }
     }
-    if constexpr (MODE == EUCLID)
+    if constexpr (MODE == EUCLID || MODE == EUCLIDGAPS)
         for (uint32_t l = 0; l < L; ++l)
             for (uint32_t i = 0; i < 8; ++i) {
                 outs[l][o0 + i] = float(std::sqrt(double(lo[l][i])));
@@ -383,9 +392,10 @@ void tiles(float* const* outs, const float* const* means, uint32_t lines, const 
             }
         }
     }
+    constexpr distmode TAIL = MODE == EUCLIDGAPS ? EUCLIDMISSING : MODE;
     for (uint32_t l0 = 0; whole < e && l0 < lines; l0 += MAXLINES) {
         const uint32_t nl = lines - l0 < MAXLINES ? lines - l0 : MAXLINES;
-        distblock<MODE>(outs + l0, means + l0, nl, columns, stride, uint32_t(whole), uint32_t(e - whole));
+        distblock<TAIL>(outs + l0, means + l0, nl, columns, stride, uint32_t(whole), uint32_t(e - whole));
     }
 }
 
@@ -478,25 +488,38 @@ KV_WIDEVECTORS void gapdistances(float* out, const float* m, const columngaps& g
     }
 }
 
-// Correlations of complete means with genes that miss values: over the
-// present pairs the dot product is the zero-filled profile's (a product
-// with a 0 adds a zero, as the tests' 0 does), and the mean's squares at
-// the gene's missing measures, summed in measure order, are those the
-// tests sum; so the same bits as distblock<CORRMISSING>.
-void zeroedlines(float* const* outs, const float* const* means, uint32_t lines, const columngaps& gaps,
-                 uint32_t count)
+// Complete means to genes that miss values, over the genes' column copy.
+// Correlations: over the present pairs the dot product is the zero-filled
+// profile's (a product with a 0 adds a zero, as the tests' 0 does), and
+// the mean's squares at the gene's missing measures, summed in measure
+// order, are those the tests sum; so the same bits as
+// distblock<CORRMISSING>. Euclidean: the differences, a missing value
+// giving a zero, as in distblock<EUCLIDMISSING>.
+void completelines(float* const* outs, const float* const* means, uint32_t lines, const columngaps& gaps,
+                   uint32_t count)
 {
     const uint32_t d = nbrmeasures ? nbrmeasures : 1;
     const size_t blocks = std::max<size_t>(1, (size_t(1) << 16) / (size_t(d) * lines * BLOCK));
+    const bool correlation = NORMALIZEDATA != 0, arccos = arccosnow();
     parallelparts(count, blocks * BLOCK, [&](size_t b, size_t e, size_t) {
         for (size_t o0 = b; o0 < e;) {
             const size_t o1 = o0 + runinpanel(gaps.stride, o0, e - o0);
-            tiles<CORRSUMS>(outs, means, lines, gaps.zeroed, gaps.stride, o0, o1);
+            if (correlation)
+                tiles<CORRSUMS>(outs, means, lines, gaps.zeroed, gaps.stride, o0, o1);
+            else
+                tiles<EUCLIDGAPS>(outs, means, lines, gaps.columns, gaps.stride, o0, o1);
             o0 = o1;
         }
-        const bool arccos = arccosnow();
-        for (uint32_t l = 0; l < lines; ++l)
-            gapdistances(outs[l], means[l], gaps, b, e, arccos);
+        if (correlation) {
+            for (uint32_t l = 0; l < lines; ++l)
+                gapdistances(outs[l], means[l], gaps, b, e, arccos);
+            return;
+        }
+        // A gene without a value shares none with any mean.
+        for (size_t i = b; i < e; ++i)
+            if (gaps.missfrom[i + 1] - gaps.missfrom[i] >= nbrmeasures)
+                for (uint32_t l = 0; l < lines; ++l)
+                    outs[l][i] = MISSINGVALUE;
     });
 }
 
@@ -521,15 +544,16 @@ void getgaplines(float* const* outs, const float* const* means, uint32_t lines, 
     wholeouts.clear();
     gappyouts.clear();
     for (uint32_t l = 0; l < lines; ++l) {
-        const bool complete = NORMALIZEDATA && gaps.zeroed &&
+        const bool complete = gaps.zeroed &&
                               std::find(means[l], means[l] + nbrmeasures, MISSINGVALUE) == means[l] + nbrmeasures;
         (complete ? whole : gappy).push_back(means[l]);
         (complete ? wholeouts : gappyouts).push_back(outs[l]);
     }
     if (!gappy.empty())
         missinglines(gappyouts.data(), gappy.data(), uint32_t(gappy.size()), gaps.columns, gaps.stride, count);
+    // The lists are this thread's: the parts reach them through pointers.
     if (!whole.empty())
-        zeroedlines(wholeouts.data(), whole.data(), uint32_t(whole.size()), gaps, count);
+        completelines(wholeouts.data(), whole.data(), uint32_t(whole.size()), gaps, count);
 }
 
 void getdistlines(float* const* outs, const float* const* means, uint32_t lines, float* const* profiles, uint32_t n,

@@ -133,6 +133,9 @@ TEST(DistanceLines, MissingValuesOnlyWhereTheyAre)
     }
     for (uint32_t j = 1; j < d; ++j)
         raw[genes - 1][j] = M;
+    // And one misses them all.
+    for (uint32_t j = 0; j < d; ++j)
+        raw[100][j] = M;
     // As the correlation's preparation leaves them: unit length over the
     // present values.
     std::vector<std::vector<float>> unit = raw;
@@ -149,10 +152,13 @@ TEST(DistanceLines, MissingValuesOnlyWhereTheyAre)
         unsigned char normalize, arccos;
         bool unitlength;
     };
+    // Small parts too, so that the work threads share the genes out.
+    for (const size_t grain : {size_t(0), size_t(16)})
     for (const form f : {form{0, 1, false}, form{1, 1, false}, form{1, 0, false}, form{1, 1, true},
                          form{1, 0, true}}) {
         SCOPED_TRACE(testing::Message() << "normalised " << int(f.normalize) << ", arc cosine " << int(f.arccos)
-                                        << ", unit length " << f.unitlength);
+                                        << ", unit length " << f.unitlength << ", parts of " << grain);
+        workgrainlimit = grain;
         std::vector<std::vector<float>>& profiles = f.unitlength ? unit : raw;
         std::vector<float*> rows(genes);
         for (uint32_t o = 0; o < genes; ++o)
@@ -164,9 +170,10 @@ TEST(DistanceLines, MissingValuesOnlyWhereTheyAre)
         uint32_t stride = 0;
         const float* columns = workcolumns(rows.data(), &stride);
         ASSERT_NE(columns, nullptr);
-        // The genes o % 10 == 3 (o % 50 == 13 among them) and the last one.
+        // The genes o % 10 == 3 (o % 50 == 13 among them), gene 100 and
+        // the last one.
         const columngaps gaps = gapsof(columns);
-        ASSERT_EQ(gaps.count, genes / 10 + 1);
+        ASSERT_EQ(gaps.count, genes / 10 + 2);
         NORMALIZEDATA = f.normalize;
         arccospearson = f.arccos;
         std::vector<std::vector<float>> lines(means.size(), std::vector<float>(genes, -1.0f));
@@ -207,6 +214,7 @@ TEST(DistanceLines, MissingValuesOnlyWhereTheyAre)
         setauxcolumns(nullptr, 0);
         EXPECT_FALSE(gapsof(columns).known);
     }
+    workgrainlimit = 0;
     arccospearson = 1;
     NORMALIZEDATA = 0;
 }
