@@ -35,8 +35,14 @@ run "sample, mixture, Euclidean" "$engine" "$(params 'PARdisttype Euclidean dist
   --analysis 3 --clusters 5 --data "$sample" --save-solution "$scratch/s2.txt"
 run "sample, mixture, Correlation (standard)" "$engine" "$(params 'PARdisttype Correlation (standard)' 'PARarccos No')" \
   -r4242 -t80 -p16 -a5 --analysis 3 --clusters 5 --data "$sample" --save-solution "$scratch/s3.txt"
+# The last two values of every tenth gene blanked: the genes that miss values have their own kernels.
+sed -E '0~10 s/,[^,]*,[^,]*$/,,/' "$sample" >"$scratch/gaps.csv"
+run "sample with gaps, distance" "$engine" -r5 -t80 -p16 -a8 --clusters 5 --data "$scratch/gaps.csv" \
+  --save-solution "$scratch/s5.txt"
+run "sample with gaps, Euclidean" "$engine" "$(params 'PARdisttype Euclidean distance')" -r5 -t80 -p16 -a8 \
+  --clusters 5 --data "$scratch/gaps.csv" --save-solution "$scratch/s6.txt"
 run "thread tests" build-tsan/tests/model/model_tests \
-  --gtest_filter='SeededRuns.*:Criteria/SharedWork.*Sample*:Criteria/SharedWork.*Generated*:WorkThreads.*:DistanceForm.*'
+  --gtest_filter='SeededRuns.*:Criteria/SharedWork.*Sample*:Criteria/SharedWork.*Generated*:WorkThreads.*:DistanceForm.*:DistanceLines.*'
 if [ "${1:-}" != "--quick" ]; then
   if [ -f "$bladder" ]; then
     run "bladder, distance, -t80 -p16 -a3" "$engine" -r4242 -t80 -p16 -a3 --clusters 10 --data "$bladder" \
