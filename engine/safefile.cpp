@@ -12,10 +12,10 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
-#include <thread>
 #include <set>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
