@@ -549,14 +549,17 @@ void preparestate(genestate& st, const chipindi& x, uint64_t key, const distance
         st.dropped = st.used[g] && !st.now[g];
     st.used = st.now;
     // Long before the sum grows out of precision, start afresh.
-    if (restart || !(st.moved < 1e6))
+    if (restart || !(st.moved < 1e6)) {
         st.forget();
-    else
+        // No margin is ever set for a gene that misses a value: they stand
+        // until the next start afresh.
+        if (st.angular && unit && !nounknownvalues)
+            for (uint32_t o = 0; o < n; ++o)
+                if (unit->irregular[o] == GAPS)
+                    st.margin[o] = HUGE_VAL;
+    } else {
         st.moved += 2.0 * largest * (1.0 + 1e-12);
-    if (st.angular && unit && !nounknownvalues)
-        for (uint32_t o = 0; o < n; ++o)
-            if (unit->irregular[o] == GAPS)
-                st.margin[o] = HUGE_VAL;
+    }
     if (st.angular) {
         // Angles: pi (low - high), less each value's distance from its angle
         // (the rounded cosine's, wide; the rounding to single precision, a

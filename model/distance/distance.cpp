@@ -403,14 +403,21 @@ void tiles(float* const* outs, const float* const* means, uint32_t lines, const 
 
 namespace {
 
+// The genes a part of a line's work takes: whole blocks, about 64K
+// products. Each block's entries are computed whole by one thread, so the
+// split changes nothing.
+size_t linegrain(uint32_t lines)
+{
+    const uint32_t d = nbrmeasures ? nbrmeasures : 1;
+    return std::max<size_t>(1, (size_t(1) << 16) / (size_t(d) * lines * BLOCK)) * BLOCK;
+}
+
 // The lines with tests for missing values on every gene.
 void missinglines(float* const* outs, const float* const* means, uint32_t lines, const float* columns,
                   uint32_t stride, uint32_t n)
 {
-    const uint32_t d = nbrmeasures ? nbrmeasures : 1;
     const auto kernel = !NORMALIZEDATA ? distblock<EUCLIDMISSING> : distblock<CORRMISSING>;
-    const size_t blocks = std::max<size_t>(1, (size_t(1) << 16) / (size_t(d) * lines * BLOCK));
-    parallelparts(n, blocks * BLOCK, [&](size_t b, size_t e, size_t) {
+    parallelparts(n, linegrain(lines), [&](size_t b, size_t e, size_t) {
         for (uint32_t l0 = 0; l0 < lines; l0 += MAXLINES) {
             const uint32_t nl = lines - l0 < MAXLINES ? lines - l0 : MAXLINES;
             for (size_t o0 = b; o0 < e;) {
@@ -428,11 +435,7 @@ void missinglines(float* const* outs, const float* const* means, uint32_t lines,
 void plainlines(float* const* outs, const float* const* means, uint32_t lines, const float* columns, uint32_t stride,
                 uint32_t n, const columngaps& gaps)
 {
-    const uint32_t d = nbrmeasures ? nbrmeasures : 1;
-    // Blocks of genes shared out over the work threads: each block's
-    // entries are computed whole by one thread, so the split changes nothing.
-    const size_t blocks = std::max<size_t>(1, (size_t(1) << 16) / (size_t(d) * lines * BLOCK));
-    parallelparts(n, blocks * BLOCK, [&](size_t b, size_t e, size_t) {
+    parallelparts(n, linegrain(lines), [&](size_t b, size_t e, size_t) {
         for (size_t o0 = b; o0 < e;) {
             const size_t o1 = o0 + runinpanel(stride, o0, e - o0);
             if (NORMALIZEDATA)
@@ -498,10 +501,8 @@ KV_WIDEVECTORS void gapdistances(float* out, const float* m, const columngaps& g
 void completelines(float* const* outs, const float* const* means, uint32_t lines, const columngaps& gaps,
                    uint32_t count)
 {
-    const uint32_t d = nbrmeasures ? nbrmeasures : 1;
-    const size_t blocks = std::max<size_t>(1, (size_t(1) << 16) / (size_t(d) * lines * BLOCK));
     const bool correlation = NORMALIZEDATA != 0, arccos = arccosnow();
-    parallelparts(count, blocks * BLOCK, [&](size_t b, size_t e, size_t) {
+    parallelparts(count, linegrain(lines), [&](size_t b, size_t e, size_t) {
         for (size_t o0 = b; o0 < e;) {
             const size_t o1 = o0 + runinpanel(gaps.stride, o0, e - o0);
             if (correlation)

@@ -16,12 +16,12 @@
 #include "views/scatter.h"
 #include "views/solutionview.h"
 #include "support/marks.h"
+#include "support/textfile.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -101,14 +101,6 @@ protected:
         BHString out;
         views::display3Dgroup(x, inst().selectx, inst().selecty, inst().selectz, 0, 1, &out, labels);
         return out.getText() ? out.getText() : "";
-    }
-    static std::vector<std::string> lines(const std::string& text)
-    {
-        std::vector<std::string> out;
-        std::istringstream in(text);
-        for (std::string l; std::getline(in, l);)
-            out.push_back(l);
-        return out;
     }
     static int count(const std::vector<std::string>& ls, const std::string& prefix)
     {
@@ -216,7 +208,7 @@ TEST_F(Scatter, LoneGeneOpaqueHullsAndSelection)
     EXPECT_EQ(pixel(at(5).x + 25, at(5).y), grpixel(0x0000FFu));
     // Centres and names for the clusters of two genes or more only.
     inst().showcenters = 1;
-    const std::vector<std::string> text = lines(scene(x));
+    const std::vector<std::string> text = kvtest::lines(scene(x));
     EXPECT_EQ(count(text, "L "), 2) << "no label for the lone gene";
 
     // Opaque hulls hide the genes of clusters of three or more.
@@ -370,7 +362,7 @@ TEST_F(Scatter, SceneTextColoursPointsAndLabels)
     // The second cluster (table position 1) hidden.
     x.infoat(1).visible = 0;
     inst().showcenters = 1;
-    std::vector<std::string> text = lines(scene(x));
+    std::vector<std::string> text = kvtest::lines(scene(x));
     ASSERT_GE(text.size(), 4u);
     EXPECT_EQ(text[0], "NBRCOLORS 2");
     EXPECT_EQ(text[1], "COLOR 0 0 0 0");
@@ -409,7 +401,7 @@ TEST_F(Scatter, SceneTextColoursPointsAndLabels)
     // Centres off: the count stays, no L line; points off: only unassigned P lines.
     inst().showcenters = 0;
     inst().showpoints = 0;
-    text = lines(scene(x));
+    text = kvtest::lines(scene(x));
     EXPECT_EQ(count(text, "NBRLABELS 2"), 1);
     EXPECT_EQ(count(text, "L "), 0);
     EXPECT_EQ(count(text, "NBRPOINTS 7"), 1);
@@ -422,7 +414,7 @@ TEST_F(Scatter, SceneTextCoordinatesNamesAndQuoting)
     chipindi& x = clustered(DISPLAY3D);
     // Gene 0 at cube position (10, 300, 590): values -2, 2, 6.
     objdata[0]->data[0] = -2.0f, objdata[0]->data[1] = 2.0f, objdata[0]->data[2] = 6.0f;
-    std::vector<std::string> text = lines(scene(x));
+    std::vector<std::string> text = kvtest::lines(scene(x));
     bool found = false;
     for (const auto& l : text)
         found = found || l.find(" -290.0 0.0 1090.0") != std::string::npos;
@@ -437,7 +429,7 @@ TEST_F(Scatter, SceneTextCoordinatesNamesAndQuoting)
     objdata[0]->description = description;
     const std::string withnames = scene(x, 2);
     objdata[0]->name = kept[0], objdata[0]->description = kept[1];
-    text = lines(withnames);
+    text = kvtest::lines(withnames);
     std::string first;
     for (const auto& l : text)
         if (l.rfind("P ", 0) == 0) {

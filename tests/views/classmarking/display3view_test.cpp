@@ -9,8 +9,7 @@
 #include "views/clusterviews.h"
 #include "views/clusterpanes.h"
 #include "views/viewhooks.h"
-
-#include <sstream>
+#include "support/textfile.h"
 
 namespace {
 
@@ -33,14 +32,6 @@ protected:
         BHString t;
         r.DisplayHeat13D(0, 1, &t, names);
         return t.getText() ? t.getText() : "";
-    }
-    static std::vector<std::string> lines(const std::string& text)
-    {
-        std::vector<std::string> out;
-        std::stringstream s(text);
-        for (std::string l; std::getline(s, l);)
-            out.push_back(l);
-        return out;
     }
     // A pixel of the colour within 2 pixels of (x, y).
     bool near(int x, int y, uint32_t colour)
@@ -66,7 +57,7 @@ TEST_F(View3D, SceneText)
     r.hullsstate = 1;
     r.legendstate = 1;
     const std::string text = scenetext(r);
-    const std::vector<std::string> l = lines(text);
+    const std::vector<std::string> l = kvtest::lines(text);
     ASSERT_GT(l.size(), 20u) << text;
     EXPECT_EQ(l[0], "MIN -3.00");
     EXPECT_EQ(l[1], "A 0 3.00 \"G2 [C1]\"") << "Z first";
@@ -116,7 +107,7 @@ TEST_F(View3D, SceneText)
 
     // Points off: no point lines, the facets as before; the head always.
     r.pointsstate = 0;
-    const std::vector<std::string> off = lines(scenetext(r));
+    const std::vector<std::string> off = kvtest::lines(scenetext(r));
     for (int k = 0; k < 7; ++k)
         EXPECT_EQ(off[size_t(k)], l[size_t(k)]);
     EXPECT_EQ(off[7], "NBRFACETS " + std::to_string(faces));
