@@ -230,6 +230,14 @@ int runclassmarker(const CMOptions& o)
         return k;
     };
     std::vector<uint8_t> linked(nbrclasses, 0);
+    // The Master's own links first: the parts of a class that comes back.
+    for (uint32_t k = 0; k < nbrclasses && k < uint32_t(MAXPAGECLASSES); ++k)
+        for (uint32_t j = 0; j < k && master.islinked[k]; ++j)
+            if (master.islinked[j] == master.islinked[k]) {
+                linked[j] = linked[k] = 1;
+                joined[root(k)] = root(j);
+                break;
+            }
     for (const auto& [x, y] : o.links) {
         const std::vector<uint32_t> kx = classesnamed(x), ky = classesnamed(y);
         if (kx.empty() || ky.empty()) {

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -253,8 +254,33 @@ bool CMPage::takeclasses(const uint32_t* classofsample)
         const char* bar = strchr(a, '|');
         replacename(tabattribname[s], bar ? bar + 1 : a);
     }
+    linkreturningclasses();
     CountValidGenes();
     return true;
+}
+
+std::string CMPage::sampleclassname(uint32_t sample)
+{
+    const int k = sample < uint32_t(MAXPAGESAMPLES) ? ClassAt(int(sample)) : -1;
+    return k >= 0 && classname[k] ? classname[k] : CMRunPage::sampleclassname(sample);
+}
+
+void CMPage::linkreturningclasses()
+{
+    // The links of an earlier layout name other classes.
+    for (int32_t& L : islinked)
+        L = 0;
+    noflinklines = 0;
+    for (int32_t k = 0; k < nbrclass; ++k) {
+        if (islinked[k] || !classname[k])
+            continue;
+        for (int32_t j = k + 1; j < nbrclass; ++j)
+            if (classname[j] && !strcmp(classname[j], classname[k]))
+                islinked[k] = islinked[j] = noflinklines + 1;
+        noflinklines += islinked[k] ? 1 : 0;
+    }
+    if (noflinklines)
+        SetHeadH();
 }
 
 void CMPage::takemarkers()

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 class ks3instance;
 class ks3indi;
@@ -74,6 +75,9 @@ public:
     // row) and the value range of the filtered data; false, with a log line,
     // when the layout exceeds a page (it then stays as it was).
     bool takeclasses(const uint32_t* classofsample);
+    // Classes of one name that stand apart (a file whose columns are not
+    // grouped by class) are one class: their parts are linked.
+    void linkreturningclasses();
     // A finished run's markers, stacked by class group and subgroup, their
     // rows of values and the samples shown.
     void takemarkers();
@@ -111,6 +115,7 @@ public:
     int32_t* runclasses() override { return runclass; }
     const int8_t* samplesshown() override { return ispersonvisible; }
     const int8_t* samplestraining() override { return runtrain; }
+    std::string sampleclassname(uint32_t sample) override;
 
     // The container the page belongs to, null while none holds it.
     CMPages* container = nullptr;

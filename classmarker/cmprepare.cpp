@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 uint8_t maybeused[MAXMEASURES];
@@ -327,7 +328,39 @@ bool ks3instance::makeclasstables()
     cwritef(0x017F8000, "%u data classes found:\n", nbrclasses);
     for (uint32_t k = 0; k < nbrclasses; ++k)
         cwritef(0x017F8000, "  %s, %u samples\n", theclasses[k].name, theclasses[k].nbrsamples);
+    logreturningclasses();
     return true;
+}
+
+void ks3instance::logreturningclasses() const
+{
+    const uint32_t nm = nbrmeasures;
+    std::vector<uint32_t> start(nbrclasses + 1, nm);
+    for (uint32_t s = nm; s-- > 0;)
+        start[att2class[s]] = s;
+    auto sample = [](uint32_t s) {
+        const char* bar = strchr(attribname[s], '|');
+        return std::string(bar ? bar + 1 : attribname[s]);
+    };
+    std::vector<uint8_t> told(nbrclasses, 0);
+    for (uint32_t k = 0; k < nbrclasses; ++k) {
+        if (told[k])
+            continue;
+        std::string parts;
+        uint32_t count = 0;
+        for (uint32_t j = k; j < nbrclasses; ++j) {
+            if (strcmp(theclasses[j].name, theclasses[k].name))
+                continue;
+            told[j] = 1;
+            const uint32_t last = start[j] + theclasses[j].nbrsamples - 1;
+            parts += (count++ ? ", " : "") + sample(start[j]) + (last > start[j] ? " to " + sample(last) : "");
+        }
+        if (count > 1)
+            cwritef(LOGEMPHASIS,
+                    "Class %s comes back after another class (samples %s): the Master links its parts, so that a "
+                    "run takes them as one class.\n",
+                    theclasses[k].name, parts.c_str());
+    }
 }
 
 void ks3instance::prepareinstance(population* pop, char reloading)

@@ -144,8 +144,36 @@ bool singlesampleclasses(uint32_t nclasses, const uint32_t* cls, const uint8_t* 
     return true;
 }
 
+// A class with one sample in the run can be neither learnt (one value per
+// gene has no spread to score a marker on) nor tested (leaving its sample out
+// leaves it empty): the run is refused, naming it; true when it was.
+bool loneclassrefused(CMRunPage& page, uint32_t nclasses, const uint32_t* cls, const uint8_t* mask)
+{
+    std::vector<uint32_t> members(nclasses, 0), first(nclasses, NOSAMPLE);
+    for (uint32_t s = 0; s < nbrmeasures; ++s)
+        if (mask[s] && cls[s] < nclasses && !members[cls[s]]++)
+            first[cls[s]] = s;
+    for (uint32_t c = 0; c < nclasses; ++c) {
+        if (members[c] != 1)
+            continue;
+        const std::string name = page.sampleclassname(first[c]);
+        const char* sample = strchr(nameof(first[c]), '|');
+        const std::string text =
+            "Class " + name + " has a single sample in the run (" + (sample ? sample + 1 : nameof(first[c])) +
+            "): a class of one sample can be neither learnt nor tested by leaving its sample out.\n"
+            "Give the sample its class with Edit Attributes in the Project Explorer, link the class to another in "
+            "the Master (on the command line --link " + name + "=CLASS), or leave it out of the run (Used, in the "
+            "Master).";
+        message(0, "%s", text.c_str());
+        ready();
+        return true;
+    }
+    return false;
+}
+
 // The run's markers for these classes and samples; 0 once it has said why there are none.
-uint32_t runmarkers(ks3indi* indi, uint32_t nclasses, const uint32_t* cls, const uint8_t* mask, markertype** found)
+uint32_t runmarkers(ks3indi* indi, CMRunPage& page, uint32_t nclasses, const uint32_t* cls, const uint8_t* mask,
+                    markertype** found)
 {
     if (nclasses < 2) {
         message(0, "Can't compute on a single class.");
@@ -158,6 +186,8 @@ uint32_t runmarkers(ks3indi* indi, uint32_t nclasses, const uint32_t* cls, const
         ready();
         return 0;
     }
+    if (loneclassrefused(page, nclasses, cls, mask))
+        return 0;
     cwritef(0x017F7F00, "Getting Class Markers...\n");
     TTauxdta = *instcmdta;
     const uint32_t n = indi->getmarkers(&TTauxdta, found, nclasses, cls, reinterpret_cast<const char*>(mask), nullptr);
@@ -229,7 +259,7 @@ int ks3instance::threadcall(int code, void* pagev)
         for (uint32_t s = 0; s < ns; ++s)
             if (runcls[s] != NOCLASS)
                 nclasses = std::max(nclasses, runcls[s] + 1);
-        nfound = runmarkers(indi, nclasses, runcls, visible, &found);
+        nfound = runmarkers(indi, *page, nclasses, runcls, visible, &found);
         if (!nfound)
             return 0;
         cwritef(LOGCMTEAL, "Found %u markers. Cross-validating...\n", nfound);
@@ -278,7 +308,7 @@ int ks3instance::threadcall(int code, void* pagev)
             }
             trainclass[s] = totrain[runcls[s]];
         }
-        nfound = runmarkers(indi, nclasses, trainclass, mask, &found);
+        nfound = runmarkers(indi, *page, nclasses, trainclass, mask, &found);
         if (!nfound)
             return 0;
         cwritef(LOGCMTEAL, "Found %u markers.\n", nfound);

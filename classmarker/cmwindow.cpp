@@ -3,6 +3,9 @@
 #include "classmarker/cmdata.h"
 #include "engine/report.h"
 #include "engine/seam.h"
+#include "model/data/dataset.h"
+
+#include <cstring>
 
 namespace {
 constinit Seam<ClassMarkingWindow> cmwindowseam("class-marking window");
@@ -17,6 +20,12 @@ CMSaveDialog& cmsavedialog() { return cmsaveseam.get(); }
 void setcmsavedialog(CMSaveDialog* dialog) { cmsaveseam.set(dialog); }
 
 uint32_t ClassMarkingWindow::selectedclass() { return NOCLASS; }
+
+std::string CMRunPage::sampleclassname(uint32_t sample)
+{
+    const char* a = sample < MAXMEASURES && attribname[sample] ? attribname[sample] : "";
+    return std::string(a, strcspn(a, "|"));
+}
 
 ClassMarkingWindow& cmwindow() { return cmwindowseam.get(); }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class ks3indi;
 class ks3instance;
@@ -22,6 +23,9 @@ public:
     virtual int32_t* runclasses() = 0;
     virtual const int8_t* samplesshown() = 0;
     virtual const int8_t* samplestraining() = 0;
+    // The name of the sample's class as the page shows it; by default the
+    // part of the sample's name before the first '|'.
+    virtual std::string sampleclassname(uint32_t sample);
 };
 
 class ClassMarkingWindow {

@@ -43,6 +43,8 @@ public:
     // The classes of the samples from their names and the per-class sums;
     // false after a message when they cannot be made.
     bool makeclasstables();
+    // Names the classes that come back after another class, with their samples.
+    void logreturningclasses() const;
 
     // --- runs (classmarker/cmrun.cpp) ---
     // Code 2 cross-validation, 3 train-and-test; `page` the result tab. On

@@ -84,7 +84,7 @@ void ExpMerger::Paint(char)
     cancelbutton.Paint();
     helpbutton.Paint();
     table->Paint();
-    outtextxyshaded(10, 10, "Choose datasets to merge by clicking on it while maintening the 'Shift' key down", 0);
+    outtextxyshaded(10, 10, "Choose datasets to merge by clicking on it while holding the 'Shift' key down", 0);
 }
 
 void ExpMerger::Resize(int w, int h, char)

@@ -69,7 +69,7 @@ const kinddef kinddefs[kFilterKinds] = {
     {"ADDI", "Add value", "Add specified value to each gene experiment", 1, 1, 0x2020FF},
     {"MULT", "Multiply value", "Multiply by a specified value each gene experiment", 1, 2, 0x4000FF},
     {"REJE", "Reject NAs", "Reject Genes with too many NAs", 1, 2, 0x800020},
-    {"FOLA", "Absolut Fold", "Reject genes without the necessary fold change", 1, 100, 0xFF4040},
+    {"FOLA", "Absolute Fold", "Reject genes without the necessary fold change", 1, 100, 0xFF4040},
     {"FOLR", "Relative Fold", "Reject genes without the necessary fold change", 1, 3, 0x7F7F00},
     {"AVG0", "Average to 0", "Average genes toward 0", 0, 0, 0xFFA000},
     {"NOR1", "Norm 1", "Normalize gene toward 1", 0, 0, 0xFFA040},
@@ -228,10 +228,10 @@ int FilterClass::EditFilter()
     case FilterId("FRVA"): prompt = "Value to replace by NA:"; break;
     case FilterId("ADDI"): prompt = "Value to add:"; break;
     case FilterId("MULT"): prompt = "Value to multiply by:"; break;
-    case FilterId("FOLA"): prompt = "Abolut fold value:"; break;
+    case FilterId("FOLA"): prompt = "Absolute fold value:"; break;
     case FilterId("FOLR"): prompt = "Fold change value:"; break;
     case FilterId("SIGN"): prompt = "Minimum changes of signs:"; break;
-    case FilterId("REJE"): prompt = "Maximun number of NAs:"; break;
+    case FilterId("REJE"): prompt = "Maximum number of NAs:"; break;
     default: return 0;
     }
     if (id == FilterId("REJE"))

@@ -113,7 +113,7 @@ int ImportParser::ExtractDataFromFile(const char* path)
     std::string chosen = path ? path : "";
     if (!path) {
         std::vector<std::string> paths{"*.*"};
-        if (!fname2readmul || !fname2readmul(paths, 0, "Load a your data file") || paths.empty() || paths[0].empty())
+        if (!fname2readmul || !fname2readmul(paths, 0, "Load your data file") || paths.empty() || paths[0].empty())
             return 1;
         chosen = paths[0];
     }

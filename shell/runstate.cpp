@@ -18,7 +18,7 @@ struct StateRow {
 const StateRow staterows[8] = {
     {"Waiting",
      {"Kestrivale is waiting for your input.", " ", "You have to choose a data file.",
-      "You can load a comma seperated file [csv]"},
+      "You can load a comma separated file [csv]"},
      129},
     {nullptr,
      {"The optimization process is being initialized.", " ", "You must wait for the end of the initialization step.",
@@ -32,7 +32,7 @@ const StateRow staterows[8] = {
      129},
     {"Running",
      {"The program is now searching for better solution to your problem.The progress of the optimization is beeing",
-      "monitored in the text window. The best currently avalaible solution is shown in the graphic window.",
+      "monitored in the text window. The best currently available solution is shown in the graphic window.",
       "You can stop the optimization process, or exit the program altogether.", " "},
      132},
     {"Stopping",

@@ -232,7 +232,7 @@ RawWindow::RawWindow(int attributes)
                  "Show normalized data"),
       used(150, 181, 16, 16, prefs() ? char(prefs()->rawwincb2 != 0) : 1,
            classmarker ? "Show for display data" : "Show used data", classmarker ? "Show display data" : "Show used data"),
-      publish(270, 183, 80, 16, 1, "Save cuves as bitmap", "Publish Curves"),
+      publish(270, 183, 80, 16, 1, "Save curves as bitmap", "Publish Curves"),
       attribute(85, 34, 110, 16, 1, "Select the shown attribute", "Select Attribute"),
       attribtypes(attributes)
 {

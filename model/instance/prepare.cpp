@@ -76,7 +76,7 @@ void chipinstance::checkduplicatenames()
                 do {
                     ++original->dupcount;
                     if (reporting && !yesno(0,
-                                            "Found occurence nr. %u of\n'%s',\nappending '_Dup%u'.\n\nContinue "
+                                            "Found occurrence nr. %u of\n'%s',\nappending '_Dup%u'.\n\nContinue "
                                             "reporting duplicates?",
                                             original->dupcount + 1, old.c_str(), original->dupcount))
                         reporting = false;

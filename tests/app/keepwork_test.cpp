@@ -270,6 +270,20 @@ TEST_F(KeepsTheWork, AttributeNamesSurviveAProject)
     EXPECT_EQ(names, (std::vector<std::string>{"Class", "Sample", "Batch"}));
 }
 
+// The bundled class-marking sample names its attributes as its data set
+// does, and its save writes them back.
+TEST_F(KeepsTheWork, TheBundledProjectNamesItsAttributes)
+{
+    ASSERT_TRUE(open(std::string(KV_SOURCE_DIR) + "/data/golub-leukemia.ksp", kClassMarkers));
+    std::vector<std::string> names;
+    for (uint32_t i = 0; i < MAXATTRIBROWS && attribtype[i]; ++i)
+        names.push_back(attribtype[i]);
+    EXPECT_EQ(names, (std::vector<std::string>{"Class", "Sample"}));
+    const std::string project = dir + "golub.ksp";
+    ASSERT_EQ(maincontrol->SaveProject(project.c_str()), 1);
+    EXPECT_NE(readfile(project).find("<RawData>\nClass|Sample,Description,"), std::string::npos);
+}
+
 // File > Open..., a file chosen, Cancel in "Choose the analysis": the open
 // data, its windows and the main window's caption are as they were.
 TEST_F(KeepsTheWork, CancelInTheAnalysisChoiceLeavesTheOpenProjectAlone)

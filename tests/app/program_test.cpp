@@ -86,4 +86,111 @@ TEST_F(ClassMarkersInTheWindow, TrainAndTestOnceTrainingClassesAreSet)
     sameasthecommandline(1, {"--train-test", "--train", "ALL,AML", "--link", "ALLt=ALL", "--link", "AMLt=AML"});
 }
 
+// The sample with its header cells rewritten by `cell` (each cell as the file
+// holds it, quotes included) and its columns put in `order` (data columns
+// from 0; empty: as they are).
+std::string samplewith(const std::string& text, const std::function<std::string(const std::string&)>& cell,
+                       const std::vector<int>& order = {})
+{
+    std::istringstream in(text);
+    std::string out;
+    for (std::string line; std::getline(in, line);) {
+        std::vector<std::string> cells;
+        size_t start = 0;
+        for (size_t comma = 0; comma != std::string::npos; start = comma + 1) {
+            // A cell's commas stand inside its quotes.
+            comma = start;
+            for (bool quoted = false; comma < line.size() && (quoted || line[comma] != ','); ++comma)
+                quoted ^= line[comma] == '"';
+            cells.push_back(line.substr(start, comma - start));
+            if (comma >= line.size())
+                comma = std::string::npos;
+        }
+        std::string row = cells[0] + "," + cells[1];
+        for (size_t i = 0; i + 2 < cells.size(); ++i) {
+            const std::string& c = cells[2 + size_t(order.empty() ? int(i) : order[i])];
+            row += "," + (out.empty() ? cell(c) : c);
+        }
+        out += row + "\n";
+    }
+    return out;
+}
+
+// One sample of ALL named XYZ: a class of one sample among larger ones,
+// which a run can neither learn nor test, is refused with the same message in
+// the window and on the command line, whatever the run, and nothing is written.
+TEST_F(ClassMarkersInTheWindow, AClassOfOneSampleIsRefusedAsOnTheCommandLine)
+{
+    datafile = dir + "xyz.csv";
+    writefile(datafile, samplewith(readfile(std::string(KV_SOURCE_DIR) + "/data/golub-leukemia.csv"),
+                                   [](const std::string& c) { return c == "\"ALL|S05\"" ? "\"XYZ|S05\"" : c; }));
+    ASSERT_TRUE(open(datafile, kClassMarkers));
+    Display3& m = *maincontrol->displays[0];
+    ASSERT_EQ(m.nbrclass, 4);
+    ASSERT_TRUE(m.cancompute);
+    dialogs.asked.clear();
+    click(0, 28, 72);  // Cross-val
+    ASSERT_TRUE(pump([&] { return !shell->IsRunning() && asked("message", "Class XYZ"); }));
+    EXPECT_EQ(maincontrol->curnbroftab, 1);
+    EXPECT_FALSE(maincontrol->displays[1]->iscomputed);
+    std::string said;
+    for (const FakeDialogs::Asked& a : dialogs.asked)
+        if (a.kind == "message" && a.text.rfind("Class XYZ", 0) == 0)
+            said = a.text;
+    for (const char* part : {"Class XYZ has a single sample in the run (S05)", "Edit Attributes", "--link XYZ=",
+                             "Used, in the Master"})
+        EXPECT_NE(said.find(part), std::string::npos) << part << " in " << said;
+
+    const std::vector<std::vector<std::string>> runs = {{"--cv"}, {"--train-test", "--train", "XYZ,AML"}};
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run[0]);
+        std::vector<std::string> args = {"-f" + paramfile, "--analysis", "classmarker", "--data", datafile,
+                                         "--save-samples", dir + "samples.txt"};
+        args.insert(args.end(), run.begin(), run.end());
+        EXPECT_EQ(runengine(args), 1);
+        EXPECT_NE(readfile(dir + "engine.err").find(said), std::string::npos) << readfile(dir + "engine.err");
+        EXPECT_FALSE(std::filesystem::exists(dir + "samples.txt"));
+    }
+}
+
+// ALL's samples in two parts with AML between them: the Master links the
+// parts, the log says so, and the run takes them as one class, giving what
+// the sample itself gives, here as on the command line.
+TEST_F(ClassMarkersInTheWindow, AClassThatComesBackIsLinkedAndRunsAsOne)
+{
+    std::vector<int> order;
+    for (int s : {0, 1, 2, 3})
+        order.push_back(s);
+    for (int s = 27; s < 38; ++s)
+        order.push_back(s);
+    for (int s = 4; s < 27; ++s)
+        order.push_back(s);
+    datafile = dir + "back.csv";
+    writefile(datafile, samplewith(readfile(std::string(KV_SOURCE_DIR) + "/data/golub-leukemia.csv"),
+                                   [](const std::string& c) { return c; }, order));
+    ASSERT_TRUE(open(datafile, kClassMarkers));
+    Display3& m = *maincontrol->displays[0];
+    ASSERT_EQ(m.nbrclass, 3);
+    EXPECT_EQ(m.noflinklines, 1);
+    EXPECT_NE(m.islinked[0], 0);
+    EXPECT_EQ(m.islinked[2], m.islinked[0]);
+    EXPECT_EQ(m.islinked[1], 0);
+    const std::string says = "Class ALL comes back after another class (samples S01 to S04, S05 to S27): the "
+                             "Master links its parts, so that a run takes them as one class.";
+    EXPECT_NE(shell->LogText().find(says), std::string::npos);
+    ASSERT_TRUE(m.cancompute);
+    click(0, 28, 72);  // Cross-val
+    ASSERT_TRUE(ran(2));
+    Display3& r = *maincontrol->displays[1];
+    EXPECT_EQ(r.classes2c[2], r.classes2c[0]) << "both parts of ALL run as one class";
+    EXPECT_NE(r.classes2c[1], r.classes2c[0]);
+    sameasthecommandline(1, {"--cv"});
+    EXPECT_NE(readfile(dir + "engine.out").find(says), std::string::npos);
+    // One AML sample wrong, as on the sample with its columns in order.
+    int wrong = 0;
+    for (const auto& row : rows(copied(*r.exptable)))
+        wrong += classname(cell(row, 5)) != cell(row, 4);
+    EXPECT_EQ(wrong, 1);
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 #include "classmarker/cmparams.h"
 #include "engine/runflags.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -206,6 +207,93 @@ TEST_F(Refine, NothingGoesWhenItNeedNot)
             EXPECT_FALSE(k.disabled) << c.what;
         EXPECT_EQ(abortrequested, 0) << c.what;
     }
+}
+
+// Refinement's three rules, each on a case that a wrong rule changes: the
+// markers are tried from the smallest vote sum up, a removal stands when the
+// precision does not drop, and after each removal the precision and the
+// order are taken again.
+class RefineRules : public CrossVal {
+protected:
+    // Genes as rows, marker j on gene j marking class `marks[j]`; the
+    // refinement's result: the genes kept in order, then the "Elim" lines.
+    std::vector<uint32_t> refine(const std::vector<std::vector<float>>& rows, const std::vector<uint32_t>& classes,
+                                 const std::vector<int32_t>& marks)
+    {
+        nokeepmarks = 0;
+        stoprefineonok = 0;
+        load(rows, classes);
+        std::vector<markertype> m(marks.size());
+        for (size_t j = 0; j < m.size(); ++j) {
+            m[j].thegene = uint32_t(j);
+            m[j].classes[0] = marks[j];
+        }
+        host.log.clear();
+        const uint32_t n = indi.refinemarkers(m.data(), uint32_t(m.size()), 2, att2class, nullptr, nullptr, nullptr,
+                                              nullptr);
+        std::vector<uint32_t> kept;
+        for (uint32_t j = 0; j < n; ++j)
+            kept.push_back(m[j].thegene);
+        return kept;
+    }
+    // Per "Elim" line of the log: the gene, the precision before and after.
+    struct elim {
+        std::string gene;
+        double before, after;
+    };
+    std::vector<elim> elims() const
+    {
+        std::vector<elim> out;
+        std::istringstream in(host.log);
+        for (std::string line; std::getline(in, line);) {
+            char gene[32];
+            double key = 0, before = 0, after = 0;
+            if (sscanf(line.c_str(), "Elim %31s (%lf): precision %lf -> %lf.", gene, &key, &before, &after) == 4)
+                out.push_back({gene, before, after});
+        }
+        return out;
+    }
+};
+
+// Two markers of class 0 that each separate the classes: either can go and
+// every sample stays right with full strength. The one with the smaller vote
+// sum (the weaker) is tried first, and its removal stands at the same precision.
+TEST_F(RefineRules, OfTwoRemovableMarkersTheWeakerGoesAtEqualPrecision)
+{
+    const std::vector<uint32_t> classes = {0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1};
+    const std::vector<std::vector<float>> rows = {
+        {3.1f, 2.9f, 3.2f, 3.0f, 2.8f, 3.1f, 0.1f, -0.2f, 0.0f, 0.2f, -0.1f, 0.1f},   // strong, class 0
+        {1.2f, 0.9f, 1.1f, 1.0f, 0.8f, 1.3f, 0.1f, -0.2f, 0.3f, 0.2f, -0.1f, 0.0f},   // weaker, class 0
+        {0.0f, 0.1f, -0.2f, 0.2f, 0.1f, -0.1f, 2.0f, 2.2f, 1.9f, 2.1f, 1.8f, 2.0f}};  // class 1
+    EXPECT_EQ(refine(rows, classes, {0, 0, 1}), (std::vector<uint32_t>{0, 2}));
+    const auto e = elims();
+    ASSERT_EQ(e.size(), 1u) << host.log;
+    EXPECT_EQ(e[0].gene, "G1");
+    EXPECT_EQ(e[0].before, 13.0) << "12 right, each with full strength";
+    EXPECT_EQ(e[0].after, e[0].before);
+}
+
+// A constant gene takes no part in the votes: its removal keeps the precision
+// and stands. Removing G3 then raises the precision; measured again, it is
+// the bar that G4 must reach, and G4's removal, which would beat the first
+// precision, falls short of it and is undone.
+TEST_F(RefineRules, EachRemovalIsJudgedAgainstThePrecisionMeasuredAfterTheLast)
+{
+    const std::vector<uint32_t> classes = {0, 0, 0, 0, 1, 1, 1, 1};
+    const std::vector<std::vector<float>> rows = {
+        {1, 1, 1, 1, 1, 1, 1, 1},
+        {3.086f, 2.745f, 2.674f, 3.064f, -0.150f, -0.368f, -0.135f, 0.275f},
+        {-0.611f, -0.818f, 0.024f, 0.306f, 0.770f, 0.462f, 1.007f, 0.916f},
+        {-0.107f, 0.101f, 0.597f, 0.061f, 1.213f, 0.679f, 0.746f, 1.114f},
+        {1.127f, 1.097f, 1.310f, 1.054f, -0.204f, 0.129f, 0.061f, 0.207f}};
+    EXPECT_EQ(refine(rows, classes, {0, 0, 1, 1, 0}), (std::vector<uint32_t>{1, 2, 4}));
+    const auto e = elims();
+    ASSERT_EQ(e.size(), 2u) << host.log;
+    EXPECT_EQ(e[0].gene, "G0");
+    EXPECT_EQ(e[0].after, e[0].before) << "the constant gene goes at equal precision";
+    EXPECT_EQ(e[1].gene, "G3");
+    EXPECT_GT(e[1].after, e[1].before);
+    EXPECT_EQ(e[1].before, e[0].after) << "each turn starts from the precision the last removal left";
 }
 
 // ---- The command line ---------------------------------------------------------------

@@ -33,9 +33,9 @@ TEST_F(Preparation, DuplicateReportsStopAtTheFirstNo)
     EXPECT_EQ(names(), (std::vector<std::string>{"A_Dup2", "A_Dup1", "A", "B_Dup1", "B"}));
     size_t questions = 0;
     for (const auto& a : host.asked)
-        questions += a.kind == "yesno" && a.text.find("Found occurence") != std::string::npos;
+        questions += a.kind == "yesno" && a.text.find("Found occurrence") != std::string::npos;
     EXPECT_EQ(questions, 1u);
-    EXPECT_TRUE(asked("yesno", "Found occurence nr. 2 of\n'B',\nappending '_Dup1'.\n\nContinue reporting duplicates?"));
+    EXPECT_TRUE(asked("yesno", "Found occurrence nr. 2 of\n'B',\nappending '_Dup1'.\n\nContinue reporting duplicates?"));
     EXPECT_EQ(objdata[4]->dupcount, 1u);
     EXPECT_EQ(objdata[2]->dupcount, 2u);
     EXPECT_TRUE(logged("Checking for duplicate ORF names...\n"));

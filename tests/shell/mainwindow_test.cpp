@@ -99,7 +99,7 @@ Shown shown(kvp::MainWindowView& w)
 
 const std::vector<std::string> kLines[8] = {
     {"Kestrivale is waiting for your input.", " ", "You have to choose a data file.",
-     "You can load a comma seperated file [csv]"},
+     "You can load a comma separated file [csv]"},
     {"The optimization process is being initialized.", " ", "You must wait for the end of the initialization step.",
      "Or you can exit the program altogether."},
     {"The optimization process is now stopped. Solution to your problem is available. the current best is",
@@ -107,7 +107,7 @@ const std::vector<std::string> kLines[8] = {
      "You can continue the optimization process to try to obtain even better solutions.",
      "You can also save the solution and get it back in GeneSpring"},
     {"The program is now searching for better solution to your problem.The progress of the optimization is beeing",
-     "monitored in the text window. The best currently avalaible solution is shown in the graphic window.",
+     "monitored in the text window. The best currently available solution is shown in the graphic window.",
      "You can stop the optimization process, or exit the program altogether.", " "},
     {"Your request to stop has been detected. The optimization process is finishing the current step.", " ",
      "You must wait for the end of the current iteration. You can alse exit the program altogether.", " "},
