@@ -60,6 +60,17 @@ struct GuiShellTest : ::testing::Test {
         }
         return done();
     }
+    // Graph window 0 on the screen, as once data are open; null when it does not show.
+    GraphWindowFrame* showgraphwindow(CVorstTextWin& shell)
+    {
+        shell.SecWindow(0)->SetMinMaxWH(200, 200, 2000, 2000, 0, 0, "");
+        shell.SecWindow(0)->WSetVisible(1);
+        GraphWindowFrame* graph = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* g = dynamic_cast<GraphWindowFrame*>(top); g && g->Number() == 0)
+                graph = g;
+        return graph && rununtil([&] { return graph->isVisible(); }) ? graph : nullptr;
+    }
     std::string dir;
     FakeEngine engine;
     FakeDialogs dialogs;
@@ -148,14 +159,8 @@ TEST_F(GuiShellTest, GraphWindowKeysComeBeforeTheMenusAndCtrlMBringsTheMainWindo
     shell.StartUp();
     shell.ggaloaded = 1;
     engine.cmdkeyused = 1;
-    shell.SecWindow(0)->SetMinMaxWH(200, 200, 2000, 2000, 0, 0, "");
-    shell.SecWindow(0)->WSetVisible(1);
-    GraphWindowFrame* graph = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (auto* g = dynamic_cast<GraphWindowFrame*>(top); g && g->Number() == 0)
-            graph = g;
+    GraphWindowFrame* graph = showgraphwindow(shell);
     ASSERT_NE(graph, nullptr);
-    ASSERT_TRUE(rununtil([&] { return graph->isVisible(); }));
     graph->activateWindow();
     QApplication::setActiveWindow(graph);
     QTest::keyClick(graph, Qt::Key_L, Qt::ControlModifier);
@@ -251,6 +256,42 @@ TEST_F(GuiShellTest, OneHelpWindowShowsEachPageAtItsAnchor)
         EXPECT_FALSE(help->isVisible()) << k.toString().toStdString();
     }
     // Gone before the test process's application is (a later call makes a new one).
+    delete help;
+}
+
+// Ctrl+W as the shortcut map gives it out, with the main window's actions in
+// place and a graph window up as when a project is open: it closes the help
+// and the about box when they are in front, and still hides a graph window.
+TEST_F(GuiShellTest, CtrlWClosesTheWindowInFront)
+{
+    {
+        std::ofstream index(dir + "Help/index.htm");
+        index << "<html><body>index</body></html>";
+    }
+    kv_install_qt_graphics();
+    CVorstTextWin shell(&testapp(), &engine);
+    shell.StartUp();
+    GraphWindowFrame* graph = showgraphwindow(shell);
+    ASSERT_NE(graph, nullptr);
+
+    shell.ShowHelpPage("index.htm");
+    shell.obeyCommand(1);  // Help > About Kestrivale
+    QWidget *help = nullptr, *about = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QTextBrowser*>(w))
+            help = w;
+        if (w->objectName() == QStringLiteral("129"))
+            about = w;
+    }
+    ASSERT_NE(help, nullptr);
+    ASSERT_NE(about, nullptr);
+    for (QWidget* front : {help, about, static_cast<QWidget*>(graph)}) {
+        ASSERT_TRUE(front->isVisible());
+        QApplication::setActiveWindow(front);
+        QTest::keyClick(front, Qt::Key_W, Qt::ControlModifier);
+        EXPECT_FALSE(front->isVisible()) << front->windowTitle().toStdString();
+    }
+    EXPECT_TRUE(shell.MainWindow()->isVisible());
     delete help;
 }
 
