@@ -475,18 +475,7 @@ bool CVorstTextWin::OpenData(int request)
     reopenflag = 0;
     SetVersion(engine->releasename().c_str());
 
-    int result;
-    if (request == kOpenFile) {
-        result = engine->readinstance(globfile);
-    } else {
-        const std::string path = engine->datafromclipboard();
-        if (path.empty()) {
-            StopInitBox();
-            SetState(0);
-            return false;
-        }
-        result = engine->readinstance(path);
-    }
+    const int result = engine->readinstance(globfile);
     if (result == 1 || result == -1) {
         if (request == kOpenFile)
             AddOneRecentMenu(globfile.c_str());
@@ -588,12 +577,18 @@ int CVorstTextWin::StartAndOpenGGAFromClipboard()
         ShowMessage("The engine's worker task could not be started.\rData cannot be opened.", nullptr);
         return 0;
     }
+    // The table is decoded before the open project is let go: text that is
+    // no data leaves it as it was.
+    const std::string path = engine->datafromclipboard();
+    if (path.empty())
+        return 0;
     if (!engine->canclose(6, nullptr))
         return 0;
     dialogwindows->CancelAll();
     HideGraphWindows();
     shortfilename = "From clipboard";
-    globfile = "From clipboard";
+    globfile = path;
+    SetStatusRight(shortfilename);
     CleanAllSecondary();
     SetParameters(kDefaultCommandLine);
     return ggatasks[0]->requests.push(kOpenClipboard) ? 1 : 0;

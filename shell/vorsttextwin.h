@@ -45,7 +45,8 @@ extern std::string orgparamget;            // the program's path as started
 extern std::string otherparams;            // the other arguments, each preceded by "#"
 extern std::vector<std::string> processargs;  // the other arguments, one by one
 extern char genespringautoload;            // host-program mode
-// The file the GA worker task opens on request 1 ("From clipboard" for request 4).
+// The file the GA worker task opens on request 1 (on request 4, the table
+// decoded from the clipboard).
 extern std::string globfile;
 
 // Request families: the codes that share one semaphore.

@@ -205,6 +205,36 @@ TEST_F(GuiShellTest, TheOpenChooserAloneLeavesTheStatusLine)
     EXPECT_FALSE(shown);
 }
 
+// Open Data from Clipboard: text that is no data leaves the open file's name
+// in the status line; a table that decodes is named as the clipboard's.
+TEST_F(GuiShellTest, TheClipboardOpenNamesWhatIsOpen)
+{
+    CVorstTextWin shell(&testapp(), &engine);
+    shell.StartUp();
+    engine.readresult = -1;
+    const std::string open = dir + "Help/open.csv";
+    shell.SetStatusRight(open);
+    ASSERT_TRUE(shell.StartAndOpen(open.c_str(), 0, nullptr));
+    ASSERT_TRUE(rununtil([&] { return shell.runstate == 7 && shell.somethingloaded; }));
+    auto named = [](const std::string& text) {
+        for (QLabel* label : findlabels())
+            if (label->isVisibleTo(label->window()) && label->text().toStdString() == text)
+                return true;
+        return false;
+    };
+    shell.obeyCommand(4480);
+    EXPECT_TRUE(named(open));
+    EXPECT_EQ(shell.runstate, 7);
+    engine.clipboardpath = dir + "Help/TmpClipb-1.csv";
+    shell.obeyCommand(4480);
+    ASSERT_TRUE(rununtil([&] {
+        std::lock_guard<std::mutex> lock(engine.m);
+        return engine.readsources.size() == 2 && shell.runstate == 7;
+    }));
+    EXPECT_FALSE(named(open));
+    EXPECT_TRUE(named("From clipboard"));
+    EXPECT_EQ(shell.runstate, 7);
+}
 TEST_F(GuiShellTest, OneHelpWindowShowsEachPageAtItsAnchor)
 {
     std::filesystem::create_directories(dir + "Help/Dialogs");
