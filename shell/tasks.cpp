@@ -86,12 +86,18 @@ void CVorstTextWin::WaitingForEngine()
 void CVorstTextWin::Serve(int code)
 {
     SyncRequest& r = slot;
-    // A run that asks first (its parameters, a question) is not running yet:
-    // the status says it waits for the answer.
+    // A run that asks (its parameters, a question) waits for the answer:
+    // the status and the windows' lamps say so while the question is open.
     const bool asks = code == 1 || code == 9 || code == 10 || code == 12 || code == 14 || code == 16;
-    const bool running = asks && runstate == 3;
-    if (running)
+    // A run: the optimisation, or the analysis' job on the auxiliary task.
+    auto inrun = [this] { return runstate == 3 || (runstate == -1 && callthstatus); };
+    const bool running = asks && inrun();
+    if (running) {
+        runasks = true;
         SetStatusLeft("Waiting");
+        if (ggaloaded)
+            EngineIdle();
+    }
     switch (code) {
     case 1: r.paramresult = ShowEditParamsSynch(r); break;
     case 3: r.grreqret = engine->graphdisplay(r.grreqindi, r.grreqrnk, r.grreqinter); break;
@@ -119,8 +125,13 @@ void CVorstTextWin::Serve(int code)
     case 20: RequestWinTitle(r.newwinID, r.newwintitle.c_str()); break;
     default: break;
     }
-    if (running && runstate == 3)
-        SetStatusLeft("Running");
+    if (running) {
+        runasks = false;
+        if (inrun())
+            SetStatusLeft("Running");
+        if (ggaloaded)
+            EngineIdle();
+    }
 }
 
 // --- operations of the request table ---

@@ -205,6 +205,57 @@ TEST_F(GuiShellTest, TheOpenChooserAloneLeavesTheStatusLine)
     EXPECT_FALSE(shown);
 }
 
+
+// The status line says "Running" for as long as a run goes, the population
+// it builds first included, and "Waiting" while the run's question is open:
+// a clustering run, and a class-marker job on the auxiliary task.
+TEST_F(GuiShellTest, TheStatusLineFollowsTheRunAndItsQuestions)
+{
+    CVorstTextWin shell(&testapp(), &engine);
+    shell.StartUp();
+    auto status = [&] { return shell.MainWindow()->caption(20); };
+    std::string asked;
+    bool flagged = false;
+    dialogs.onask = [&] { asked = status(), flagged = shell.RunAsks(); };
+    auto question = [&] {
+        asked.clear();
+        std::atomic<bool> done{false};
+        std::thread worker([&] {
+            shell.ShowYesNo("Go on?", nullptr);
+            done = true;
+        });
+        EXPECT_TRUE(rununtil([&] { return done.load(); }));
+        worker.join();
+    };
+
+    shell.SetState(3);
+    shell.HandlePopInit(0, 16);
+    EXPECT_EQ(status(), "Initializing");
+    shell.HandlePopInit(16, 16);
+    EXPECT_EQ(status(), "Running");
+    question();
+    EXPECT_EQ(asked, "Waiting");
+    EXPECT_TRUE(flagged);
+    EXPECT_EQ(status(), "Running");
+    EXPECT_FALSE(shell.RunAsks());
+    shell.SetState(2);
+    EXPECT_EQ(status(), "Ready");
+
+    const char busy[16] = {0, 0, 0, 0, 1, 1, 1}, ready[16] = {1, 0, 0, 1, 1, 1, 1};
+    shell.SetToolBarState(busy, nullptr);
+    EXPECT_EQ(status(), "Working") << "the analysis prepares its data";
+    shell.callthstatus = 1;
+    shell.SetToolBarState(busy, nullptr);
+    EXPECT_EQ(status(), "Running");
+    question();
+    EXPECT_EQ(asked, "Waiting");
+    EXPECT_TRUE(flagged);
+    EXPECT_EQ(status(), "Running");
+    shell.SetToolBarState(ready, nullptr);
+    shell.callthstatus = 0;
+    EXPECT_EQ(status(), "Ready");
+}
+
 // Open Data from Clipboard: text that is no data leaves the open file's name
 // in the status line; a table that decodes is named as the clipboard's.
 TEST_F(GuiShellTest, TheClipboardOpenNamesWhatIsOpen)
