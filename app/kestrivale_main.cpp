@@ -27,6 +27,7 @@ const char usage[] =
     "  --safe-mode       offer to start without the saved settings and log\n"
     "  --max-age N       the maximum age of the run (1 to 32767; needs data loaded)\n"
     "  --run-params TEXT the engine command line of the next open (\"-p16 -t01 -a100\")\n"
+    "Any other switch is refused (exit status 2): the run switches belong to kestrivale-engine.\n"
     "When Kestrivale is already running on this display with the same settings folder, it\n"
     "gets the files and settings and comes to the front; this start then says so and ends.\n";
 
@@ -72,10 +73,13 @@ int main(int argc, char** argv)
             return 0;
         } else if (a == "--safe-mode") {
             safemode = true;
-        } else if (a == "--screenshot" && i + 1 < argc) {
+        } else if ((a == "--screenshot" || a == "--screenshot-delay") && i + 1 >= argc) {
+            fprintf(stderr, "kestrivale: %s needs a value\n", a.c_str());
+            return 2;
+        } else if (a == "--screenshot") {
             // Saves a picture of the main window once started, then quits (checks by eye).
             screenshot = argv[++i];
-        } else if (a == "--screenshot-delay" && i + 1 < argc) {
+        } else if (a == "--screenshot-delay") {
             delay = atoi(argv[++i]);
         } else if (a == "--max-age") {
             if (i + 1 >= argc || !parsemaxage(argv[i + 1], &request.maxage)) {
@@ -96,6 +100,15 @@ int main(int argc, char** argv)
             hostmode = true;
         } else if (!a.empty() && a[0] != '-') {
             request.documents.push_back(absolutepath(a));
+        } else if (!a.empty()) {
+            // Never a silent start that ignores what was asked.
+            fprintf(stderr,
+                    "kestrivale: %s is not a switch of the desktop program\n"
+                    "kestrivale takes a file to open (a data set or a project) and the switches that\n"
+                    "\"kestrivale --help\" lists; the run switches belong to kestrivale-engine, or to the\n"
+                    "next opening with --run-params\n",
+                    a.c_str());
+            return 2;
         }
     }
     request.reopen = request.documents.empty() && !request.hasmaxage && !request.hasrunparams;

@@ -45,7 +45,7 @@ bool noteswritten(const std::string& notes)
 ProjectNotesWin::ProjectNotesWin(char win) : editor(std::make_unique<BHTextEditComponent>(10, 10, 400, 400)), window(win)
 {
     editor->wrap = 120;
-    editor->SetText(kNotesPlaceholder);
+    editor->placeholder = kNotesPlaceholder;
     editor->cornerplacard = 1;
 }
 
@@ -125,6 +125,12 @@ void ProjectNotesWin::SetNotes(const char* text)
     PaintAll(0, 1);
 }
 
+void ProjectNotesWin::LoadNotes(const std::string& text)
+{
+    // Earlier versions saved the untouched placeholder as the notes.
+    editor->ReplaceText(noteswritten(text) ? text.c_str() : "");
+}
+
 void ProjectNotesWin::PrepareText2Save(BHString* text)
 {
     if (text)
@@ -154,5 +160,9 @@ bool ReadProjectNotes(FILE* f, std::string& notes, char report)
     if (size_t(section.length()) <= kSectionTail)
         return false;
     notes.assign(section.getText(), size_t(section.length()) - kSectionTail);
-    return true;
+    if (noteswritten(notes))
+        return true;
+    // The placeholder that earlier versions saved is no one's notes.
+    notes.clear();
+    return false;
 }

@@ -13,14 +13,16 @@
 
 class BHString;
 
-// The text a fresh notes window holds until the user writes there.
+// What an empty notes window shows, greyed; it is not part of the notes.
+// Earlier versions held it as text and saved it so.
 constexpr char kNotesPlaceholder[] = "Notes";
-// True when the notes hold more than blanks and that pre-filled text.
+// True when the notes hold more than blanks and that placeholder.
 bool noteswritten(const std::string& notes);
 
 class ProjectNotesWin {
 public:
-    // The editor at (10, 10), 400 x 400, wrapping at 120 characters, holding "Notes".
+    // The editor at (10, 10), 400 x 400, wrapping at 120 characters, empty
+    // under its placeholder.
     explicit ProjectNotesWin(char window);
     ~ProjectNotesWin();
     ProjectNotesWin(const ProjectNotesWin&) = delete;
@@ -42,6 +44,9 @@ public:
 
     // Replaces the notes and shows them.
     void SetNotes(const char* text);
+    // The notes read from a project, unpainted: a saved placeholder (or
+    // blanks) leaves the notes empty.
+    void LoadNotes(const std::string& text);
     // The notes as the editor holds them (ending with a line feed).
     const std::string& text() const { return editor->Text(); }
 

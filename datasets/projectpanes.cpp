@@ -61,7 +61,7 @@ public:
     void setprojectnotes(const std::string& text) override
     {
         if (notes)
-            notes->editor->ReplaceText(text.c_str());
+            notes->LoadNotes(text);
     }
 
     std::unique_ptr<BHAnnotDB> annotations;

@@ -169,6 +169,8 @@ public:
     // --- run state and engine hand-offs ---
     virtual void SetState(int state) { runstate = state; }
     virtual int GetGGAState() { return runstate == 1 || runstate == 3 || runstate == 4; }
+    // True while a run waits for the user's answer to one of its questions.
+    virtual bool RunAsks() { return false; }
     virtual int PerformEvent(char force) { (void)force; return 0; }
     virtual int GraphDisplayRequest(individual* indi, int a, char b);
     virtual int GrSynchronizeCall(individual* indi, int a, void* data);

@@ -18,6 +18,7 @@ constexpr long kClipboardLimit = 999999;
 constexpr unsigned kMarkColour = 0x7F0000;
 constexpr unsigned kWrapColour = 0xB0B0B0;
 constexpr unsigned kCaretColour = 0xFF0000;
+constexpr unsigned kPlaceholderColour = 0x909090;
 
 // CR LF and lone CR become LF.
 std::string foldlineends(const char* s)
@@ -586,6 +587,15 @@ void BHTextEditComponent::DrawOneLine(int index, int firstrow, int left, int top
             const bool selected = selactive && pos >= selstart && pos < selend;
             setcolor(selected ? 0xFFFFFF : 0x000000);
             macApp->SecDrawString(s, left + c * cellwidth + (ch < 255 ? glyphoffsets[ch] : 0), rowtop);
+        }
+        if (linecount == 1 && l.length == 0 && !placeholder.empty()) {
+            setcolor(kPlaceholderColour);
+            char one[2] = {0, 0};
+            for (size_t c = 0; c < placeholder.size() && int(c) < wrap; ++c) {
+                const unsigned char ch = static_cast<unsigned char>(placeholder[c]);
+                one[0] = char(ch);
+                macApp->SecDrawString(one, left + int(c) * cellwidth + (ch < 255 ? glyphoffsets[ch] : 0), rowtop);
+            }
         }
         if (!selactive && r == caretrow) {
             const int cx = left + caretcol * cellwidth;

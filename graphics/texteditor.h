@@ -79,6 +79,8 @@ public:
     char stale = 0;
     int displayrows = 0;
     char dragselecting = 0;
+    // Shown greyed while the text is empty; never part of the text.
+    std::string placeholder;
 
 private:
     struct RowInfo {

@@ -53,10 +53,15 @@ BoxWindow::BoxWindow(BoxKind kind, MainWindowView* owner, MainWindowHandler* han
     d->handler = handler;
     QWidget& w = d->window;
     // A tool window: it stays over the main window without taking its place.
+    // The about box is a dialog instead: a tool window answers to the main
+    // window's shortcuts too, and its own Ctrl+W would clash with theirs.
+    Qt::WindowFlags flags = Qt::Tool;
+    if (kind == BoxKind::About)
+        flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
     if (owner && owner->qtWidget())
-        w.setParent(owner->qtWidget(), Qt::Tool);
+        w.setParent(owner->qtWidget(), flags);
     else
-        w.setWindowFlags(Qt::Tool);
+        w.setWindowFlags(flags);
     auto* column = new QVBoxLayout(&w);
     auto* row = new QHBoxLayout();
     auto title = [&](const QString& text) {

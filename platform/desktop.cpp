@@ -3,12 +3,12 @@
 #include "platform/service.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStandardPaths>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QWindow>
@@ -18,10 +18,12 @@
 #include <QDBusMessage>
 #endif
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace kvp {
@@ -49,7 +51,44 @@ bool filemanager(const char* method, const std::string& path)
 #endif
 }
 
-void openfolder(const std::string& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(qs(folder))); }
+// Opens the folder with the desktop's opener, apart from this process (the
+// opener and what it starts outlive the program). False when there is no
+// opener or it reports failure; one still at work after a few seconds (some
+// stay with the window they opened) counts as done.
+bool openfolder(const std::string& folder)
+{
+    std::string opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open")).toStdString();
+    if (opener.empty())
+        return false;
+    std::string target = folder;
+    char* argv[] = {opener.data(), target.data(), nullptr};
+    const pid_t middle = fork();
+    if (middle < 0)
+        return false;
+    if (middle == 0) {
+        // Only calls that are safe after a fork from here on.
+        const pid_t child = fork();
+        if (child < 0)
+            _exit(1);
+        if (child == 0) {
+            execv(argv[0], argv);
+            _exit(127);
+        }
+        for (int waited = 0; waited < 3000; waited += 20) {
+            int status = 0;
+            if (waitpid(child, &status, WNOHANG) == child)
+                _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 1);
+            const struct timespec pause = {0, 20000000};
+            nanosleep(&pause, nullptr);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    while (waitpid(middle, &status, 0) < 0)
+        if (errno != EINTR)
+            return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 class QtDesktop : public Desktop {
 public:
@@ -59,17 +98,13 @@ public:
             QApplication::beep();
     }
 
-    void showItem(const std::string& path) override
+    bool showItem(const std::string& path) override
     {
-        if (!filemanager("ShowItems", path))
-            openfolder(QFileInfo(qs(path)).absolutePath().toUtf8().toStdString());
+        return filemanager("ShowItems", path) ||
+               openfolder(QFileInfo(qs(path)).absolutePath().toUtf8().toStdString());
     }
 
-    void showFolder(const std::string& path) override
-    {
-        if (!filemanager("ShowFolders", path))
-            openfolder(path);
-    }
+    bool showFolder(const std::string& path) override { return filemanager("ShowFolders", path) || openfolder(path); }
 
     bool startCopy() override { return QProcess::startDetached(QCoreApplication::applicationFilePath(), {}); }
 };

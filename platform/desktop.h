@@ -13,9 +13,10 @@ class Desktop {
 public:
     virtual ~Desktop() = default;
     virtual void beep() = 0;
-    // Shows a file selected in its folder, or opens a folder, in the file manager.
-    virtual void showItem(const std::string& path) = 0;
-    virtual void showFolder(const std::string& path) = 0;
+    // Shows a file selected in its folder, or opens a folder, in the file
+    // manager; false when none could be opened.
+    virtual bool showItem(const std::string& path) = 0;
+    virtual bool showFolder(const std::string& path) = 0;
     // Starts another copy of this program; false when it could not be started.
     virtual bool startCopy() = 0;
 };

@@ -303,10 +303,12 @@ MainWindowView::MainWindowView(MainWindowHandler* handler) : d(new Impl(handler)
 
     QObject::connect(w.menuBar(), &QMenuBar::hovered, [this](QAction*) { updateCommandStatus(); });
     d->filter = std::make_unique<EventFilter>(&w, handler, &d->shortcuts);
-    // Hiding the front graph window works from every window of the program.
+    // Hiding the front graph window: the main window and the graph windows
+    // (they get the shortcuts when shown) hold it, so that the windows with
+    // a Ctrl+W of their own (help, about) keep theirs.
     auto* hide = new QAction(&w);
     hide->setShortcut(QKeySequence(QStringLiteral("Ctrl+W")));
-    hide->setShortcutContext(Qt::ApplicationShortcut);
+    hide->setShortcutContext(Qt::WindowShortcut);
     QObject::connect(hide, &QAction::triggered, [this] {
         QWidget* top = QApplication::activeWindow();
         const int window = graphwindowof(top);

@@ -400,7 +400,7 @@ showwindow "^Project Notes$" 273
 notes=$shown
 place "$notes" 1000 320 600 300
 click "$notes" 60 43
-typein "$notes" " on the leukaemia sample"
+typein "$notes" "Notes on the leukaemia sample"
 keys "$notes" Return
 typein "$notes" "ALL against AML: five clusters."
 shoot "$notes" ProjectNotes

@@ -250,7 +250,8 @@ void CVorstTextWin::ShowPopInit(unsigned done, unsigned total)
             mainwindow->setPaneVisible(201, false);
             mainwindow->setPaneVisible(200, false);
         }
-        SetStatusLeft("Ready");
+        // A run builds its population first: it goes on.
+        SetStatusLeft(runstate == 3 ? "Running" : runstate == 4 ? "Stopping" : "Ready");
     }
 }
 

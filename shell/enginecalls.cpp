@@ -7,6 +7,7 @@
 #include "datasets/datasettools.h"
 #include "engine/cinterface.h"
 #include "engine/ks3main.h"
+#include "model/data/clipboardtext.h"
 #include "model/instance/chipinstance.h"
 #include "platform/qtgraphics.h"
 #include "publish/choosesave.h"
@@ -31,7 +32,7 @@ public:
         return macrvga_main(argc, argv);
     }
     int readinstance(const std::string& source) override { return ::readinstance(source.c_str()); }
-    std::string datafromclipboard() override { return text(getdatafromclipboard()); }
+    std::string datafromclipboard() override { return text(clipboarddatafile()); }
     int optimize() override { return ga_optimize(); }
     bool genandage(unsigned* generation, unsigned* age) override
     {

@@ -2,6 +2,7 @@
 // files in the file manager.
 #include "platform/desktop.h"
 #include "platform/dialogs.h"
+#include "shell/startargs.h"
 #include "shell/vorsttextwin.h"
 
 #include <algorithm>
@@ -107,8 +108,10 @@ void CVorstTextWin::RevealFile(const char* path)
         OnMainTask([&] { RevealFile(p.c_str()); });
         return;
     }
-    if (p.back() == '/')
-        kvp::desktop().showFolder(p);
-    else
-        kvp::desktop().showItem(p);
+    const bool folder = p.back() == '/';
+    if (folder ? kvp::desktop().showFolder(p) : kvp::desktop().showItem(p))
+        return;
+    // Without a file manager the user still learns where to look.
+    const std::string where = folder || folderof(p).empty() ? p : folderof(p);
+    ShowMessage(kv_format("No file manager could be opened to show the folder\r%s", where.c_str()).c_str(), nullptr);
 }

@@ -78,12 +78,7 @@ void CVorstTextWin::IdlePass()
         if (updatespeed <= 0)
             updatespeed = 120;
         lastclickspendtime = now;
-        // The engine's idle work may select devices: both tasks keep theirs.
-        const int vorsta = curportvorsta, gga = curportgga;
-        if (vorsta >= 0)
-            engine->spendtime();
-        curportvorsta = vorsta;
-        curportgga = gga;
+        EngineIdle();
     }
 
     const unsigned generation = newgeneration;
@@ -101,6 +96,16 @@ void CVorstTextWin::IdlePass()
         RefreshInfoButton();
     }
     UpdateBoxes();
+}
+
+void CVorstTextWin::EngineIdle()
+{
+    // The engine's idle work may select devices: both tasks keep theirs.
+    const int vorsta = curportvorsta, gga = curportgga;
+    if (vorsta >= 0)
+        engine->spendtime();
+    curportvorsta = vorsta;
+    curportgga = gga;
 }
 
 bool CVorstTextWin::FollowPress()

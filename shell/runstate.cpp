@@ -115,7 +115,8 @@ void CVorstTextWin::ApplyState(int state)
                 SetButtonEnabled(panes[i], toolbar[i]);
             StartStopChasingArrow(toolbar[3] == 0);
             SetShowPop(0);
-            SetStatusLeft(toolbar[0] ? "Ready" : "Working");
+            // The analysis' busy toolbar while its job runs on the auxiliary task: a run.
+            SetStatusLeft(toolbar[0] ? "Ready" : callthstatus ? "Running" : "Working");
             SetWizardText(texts[0].c_str(), texts[1].c_str(), texts[3].c_str(), texts[4].c_str());
         } else {
             const bool open = (state == 0 || state == 2 || state == 6 || state == 7) && !isGSautoload;

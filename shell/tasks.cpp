@@ -86,12 +86,18 @@ void CVorstTextWin::WaitingForEngine()
 void CVorstTextWin::Serve(int code)
 {
     SyncRequest& r = slot;
-    // A run that asks first (its parameters, a question) is not running yet:
-    // the status says it waits for the answer.
+    // A run that asks (its parameters, a question) waits for the answer:
+    // the status and the windows' lamps say so while the question is open.
     const bool asks = code == 1 || code == 9 || code == 10 || code == 12 || code == 14 || code == 16;
-    const bool running = asks && runstate == 3;
-    if (running)
+    // A run: the optimisation, or the analysis' job on the auxiliary task.
+    auto inrun = [this] { return runstate == 3 || (runstate == -1 && callthstatus); };
+    const bool running = asks && inrun();
+    if (running) {
+        runasks = true;
         SetStatusLeft("Waiting");
+        if (ggaloaded)
+            EngineIdle();
+    }
     switch (code) {
     case 1: r.paramresult = ShowEditParamsSynch(r); break;
     case 3: r.grreqret = engine->graphdisplay(r.grreqindi, r.grreqrnk, r.grreqinter); break;
@@ -119,8 +125,13 @@ void CVorstTextWin::Serve(int code)
     case 20: RequestWinTitle(r.newwinID, r.newwintitle.c_str()); break;
     default: break;
     }
-    if (running && runstate == 3)
-        SetStatusLeft("Running");
+    if (running) {
+        runasks = false;
+        if (inrun())
+            SetStatusLeft("Running");
+        if (ggaloaded)
+            EngineIdle();
+    }
 }
 
 // --- operations of the request table ---
@@ -475,18 +486,7 @@ bool CVorstTextWin::OpenData(int request)
     reopenflag = 0;
     SetVersion(engine->releasename().c_str());
 
-    int result;
-    if (request == kOpenFile) {
-        result = engine->readinstance(globfile);
-    } else {
-        const std::string path = engine->datafromclipboard();
-        if (path.empty()) {
-            StopInitBox();
-            SetState(0);
-            return false;
-        }
-        result = engine->readinstance(path);
-    }
+    const int result = engine->readinstance(globfile);
     if (result == 1 || result == -1) {
         if (request == kOpenFile)
             AddOneRecentMenu(globfile.c_str());
@@ -588,12 +588,18 @@ int CVorstTextWin::StartAndOpenGGAFromClipboard()
         ShowMessage("The engine's worker task could not be started.\rData cannot be opened.", nullptr);
         return 0;
     }
+    // The table is decoded before the open project is let go: text that is
+    // no data leaves it as it was.
+    const std::string path = engine->datafromclipboard();
+    if (path.empty())
+        return 0;
     if (!engine->canclose(6, nullptr))
         return 0;
     dialogwindows->CancelAll();
     HideGraphWindows();
     shortfilename = "From clipboard";
-    globfile = "From clipboard";
+    globfile = path;
+    SetStatusRight(shortfilename);
     CleanAllSecondary();
     SetParameters(kDefaultCommandLine);
     return ggatasks[0]->requests.push(kOpenClipboard) ? 1 : 0;

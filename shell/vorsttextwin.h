@@ -45,7 +45,8 @@ extern std::string orgparamget;            // the program's path as started
 extern std::string otherparams;            // the other arguments, each preceded by "#"
 extern std::vector<std::string> processargs;  // the other arguments, one by one
 extern char genespringautoload;            // host-program mode
-// The file the GA worker task opens on request 1 ("From clipboard" for request 4).
+// The file the GA worker task opens on request 1 (on request 4, the table
+// decoded from the clipboard).
 extern std::string globfile;
 
 // Request families: the codes that share one semaphore.
@@ -213,6 +214,7 @@ public:
     void AddOneRecentMenu(const char* path) override;
     void HandleCallback(char code, int32_t p1, int32_t p2) override;
     int GetGGAState() override { return IsRunning() ? 1 : 0; }
+    bool RunAsks() override { return runasks; }
     int SetToolBarState(const char* enables, const char* const* helps) override;
     // A run or an auxiliary job is going.
     bool IsRunning() override;
@@ -398,6 +400,7 @@ public:
     std::atomic<char> mustrefreshinfo{0};
     std::atomic<int> ggathstatus{0};    // GA task: 0 idle, 1 opening, 2 optimising, 3 user function
     std::atomic<int> callthstatus{0};   // auxiliary task: 0 idle, 1 running a job
+    std::atomic<bool> runasks{false};   // a run's question is open
     std::atomic<int> chosenanalysis{-1};  // answered before an open was queued; -1 none
     std::thread::id GGAID, CALLID;
     std::string curdirectory;           // the executable's folder, ending in "/"
@@ -563,6 +566,8 @@ private:
     // evenwhilepressed (a worker holds the engine lock that an event waits for).
     bool ServeRequest(bool evenwhilepressed = false);
     void IdlePass();
+    // The engine's idle work (the lamps, the log pane) on the main task's devices.
+    void EngineIdle();
     bool FollowPress();
     void HoverHint();
     void HideHoverHint();

@@ -46,7 +46,8 @@ void disc(int x, int y, int d, unsigned pen, unsigned fill)
 
 int views::runstate()
 {
-    if (!ggastate())
+    // A run that waits for the user's answer waits.
+    if (!ggastate() || macApp->RunAsks())
         return kWaiting;
     return algoisstopping ? kStopping : kRunning;
 }

@@ -433,7 +433,7 @@ public:
     void setprojectnotes(const std::string& text) override
     {
         if (noteswin)
-            noteswin->editor->ReplaceText(text.c_str());
+            noteswin->LoadNotes(text);
     }
 
     void projectread() override { afterprojectload(); }

@@ -7,3 +7,9 @@
 // or null after telling the user why: no text on the clipboard, too much
 // text ("Data exceeds max size of 10MB."), or no memory.
 char* readclipboardtext(long* length);
+
+// Shows the instructions, then writes the clipboard's table as a data file
+// in the temporary folder (the previous one goes): its path, or null after
+// telling the user why (or when the instructions were cancelled). Needs no
+// data set open, so the open one stays while the table is decoded.
+const char* clipboarddatafile();

@@ -98,7 +98,9 @@ bool chipinstance::randinstance(unsigned char, population*)
     return true;
 }
 
-const char* chipinstance::getdatafromclipboard()
+const char* chipinstance::getdatafromclipboard() { return clipboarddatafile(); }
+
+const char* clipboarddatafile()
 {
     thread_local std::string path;
     if (windowhooks().beforeloadclip() == 0)

@@ -1,4 +1,5 @@
 // kestrivale itself: it starts, shows its main window and quits cleanly.
+#include "docsupport.h"
 #include "platform/instance.h"
 #include "shell/instancerequest.h"
 #include "support/guiapp.h"
@@ -67,6 +68,28 @@ TEST_F(AppTest, StartsShowsItsWindowAndQuitsWritingItsSettings)
     EXPECT_EQ(runapp((dir / "kestrivale").string(), {"--screenshot", shot.string()}, 60), 0);
     for (const auto& e : fs::directory_iterator(config))
         EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+}
+
+// The desktop program takes a file to open and its own switches; any other
+// switch is refused on stderr before anything starts or is handed over.
+TEST_F(AppTest, SwitchesItDoesNotTakeAreRefused)
+{
+    const std::string out = (dir / "out.txt").string(), err = (dir / "err.txt").string();
+    const std::vector<std::pair<std::string, std::string>> env = {
+        {"QT_QPA_PLATFORM", "offscreen"}, {"XDG_CONFIG_HOME", (dir / "config").string()},
+        {"XDG_RUNTIME_DIR", dir.string()}};
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-r777"}, {"data.csv", "--safe"}, {"-"}, {"--screenshot"}}) {
+        EXPECT_EQ(kvdocs::runprogram((dir / "kestrivale").string(), args, dir.string(), out, err, 60, env), 2)
+            << args[0];
+        const std::string said = kvdocs::readtext(err);
+        EXPECT_NE(said.find("kestrivale: " + args.back() + " "), std::string::npos) << said;
+        EXPECT_TRUE(kvdocs::readtext(out).empty());
+    }
+    EXPECT_NE(kvdocs::readtext(err).find("needs a value"), std::string::npos);
+    kvdocs::runprogram((dir / "kestrivale").string(), {"-r777"}, dir.string(), out, err, 60, env);
+    EXPECT_NE(kvdocs::readtext(err).find("takes a file to open"), std::string::npos);
+    EXPECT_FALSE(fs::exists(config / "KestrivaleInterface.ini")) << "nothing started";
 }
 
 // A later start hands its documents to the program listening on the user's

@@ -309,10 +309,10 @@ TEST_F(Explorer, ClusteringAndTreeSummaries)
     golub << in.rdbuf();
     s = summary("golub.ksg", golub.str());
     for (const char* row : {"Genes#!##127#3051", "Experiments#!##127#38", "Clustering type#!#Classic clustering",
-                            "Number of clusters#!#5", "Distance Type#!#Pearson", "Apply log#!##128#No",
-                            "#8388608#Project Notes"})
+                            "Number of clusters#!#5", "Distance Type#!#Pearson", "Apply log#!##128#No"})
         EXPECT_TRUE(has(s, row)) << row;
-    EXPECT_NE(s.find("Notes"), std::string::npos);
+    // The sample stores the notes window's placeholder: no notes.
+    EXPECT_EQ(s.find("Project Notes"), std::string::npos);
 
     s = summary("t.kst", "<ExperimentTree>\ntnofgenes=3\ndistancemeasure=5\n</ExperimentTree>\n");
     EXPECT_TRUE(has(s, "Genes#!##127#3"));

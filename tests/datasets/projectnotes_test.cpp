@@ -92,7 +92,7 @@ TEST_F(NotesList, ProjectsShowTheirNotesWithoutTheFinalLineFeed)
     EXPECT_EQ(slurp(dir + "Org/blank.ksg").rfind("<ProjectNotes>\n>a\n> \n>b\n</ProjectNotes>\n", 0), 0u);
     const auto n = notes();
     EXPECT_EQ(n.at("blank.ksg"), "a\n \nb");
-    EXPECT_EQ(n.at("notes.ksp"), "Notes");
+    EXPECT_EQ(n.at("notes.ksp"), "(none)") << "the placeholder earlier versions saved";
     EXPECT_EQ(n.at("long.ksg"), std::string(150, 'n'));
     EXPECT_EQ(n.at("empty.ksg"), "(none)");
     EXPECT_EQ(n.at("data.csv"), "(none)");
@@ -165,7 +165,7 @@ TEST_F(NotesPane, APlacardWithTwoLinesOfGuidanceOverTheEditor)
         bar(0, 0, 800, 300);
     }
     ProjectNotesWin pane(7);
-    EXPECT_EQ(pane.text(), "Notes\n");
+    EXPECT_EQ(pane.text(), "");
     EXPECT_EQ(pane.editor->wrap, 120);
     EXPECT_EQ(pane.editor->cornerplacard, 1);
     EXPECT_EQ(pane.width, 400);
@@ -197,15 +197,48 @@ TEST_F(NotesPane, EscapeHidesTheWindowOtherKeysEditTheNotes)
     pane.Resize(600, 400, 0);
     pane.KeyDown(KEYESCAPE, 0, 10, 50);
     EXPECT_EQ(states, (std::vector<std::string>{"7 0 0"}));
-    EXPECT_EQ(pane.text(), "Notes\n");
     pane.MouseDown(200, 45, 0, 0);  // the caret after the text of the first line
-    for (char c : std::string(" kept"))
+    for (char c : std::string("Run k=5 test"))
         pane.KeyDown(c, 0, 200, 45);
-    EXPECT_EQ(pane.text(), "Notes kept\n");
+    EXPECT_EQ(pane.text(), "Run k=5 test\n") << "the placeholder is not text";
     EXPECT_EQ(pane.MouseHint(10, 10), nullptr);
     pane.SetNotes("replaced");
     EXPECT_EQ(pane.text(), "replaced\n");
     EXPECT_EQ(states.size(), 1u);
+}
+
+// "Notes" is shown greyed in an empty pane and is no part of the notes;
+// the placeholder that earlier versions saved is read back as no notes.
+TEST_F(NotesPane, ThePlaceholderShowsOnlyWhileTheNotesAreEmpty)
+{
+    ProjectNotesWin pane(7);
+    pane.Resize(600, 200, 0);
+    // The first row of the editor, below the placard.
+    auto greyed = [&] {
+        for (int y = 38; y < 54; ++y)
+            for (int x = 0; x < 80; ++x)
+                if (pixel(x, y) == grpixel(0x909090))
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(greyed());
+    EXPECT_EQ(pane.text(), "\n");
+    pane.MouseDown(200, 45, 0, 0);
+    pane.KeyDown('x', 0, 200, 45);
+    EXPECT_EQ(pane.text(), "x\n");
+    EXPECT_FALSE(greyed());
+    pane.KeyDown(KEYBACKSPACE, 0, 200, 45);
+    EXPECT_EQ(pane.text(), "\n");
+    EXPECT_TRUE(greyed());
+
+    const struct {
+        const char* stored;
+        const char* held;
+    } cases[] = {{"Notes", "\n"}, {" Notes\n", "\n"}, {"", "\n"}, {"Notes.", "Notes.\n"}, {"a\nb", "a\nb\n"}};
+    for (const auto& c : cases) {
+        pane.LoadNotes(c.stored);
+        EXPECT_EQ(pane.text(), c.held) << c.stored;
+    }
 }
 
 } // namespace

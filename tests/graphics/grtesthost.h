@@ -55,6 +55,7 @@ struct GraphTestHost : ScopedTestHost {
     }
     // The press hooks of the application object.
     char GraphsLive() override { return live; }
+    bool RunAsks() override { return asks; }
     void EnterGrCrit() override { ++grcrit; }
     void ExitGrCrit() override { --grcrit; }
     void BeginPress(int window, int x, int y) override { record(kv_format("press %d %d %d", window, x, y)); }
@@ -77,6 +78,7 @@ struct GraphTestHost : ScopedTestHost {
     }
 
     char live = 1;
+    bool asks = false;
     int grcrit = 0;
     RecordingLink link;
     std::array<std::unique_ptr<SecWin>, kGraphWindows> windows;

@@ -60,6 +60,17 @@ struct GuiShellTest : ::testing::Test {
         }
         return done();
     }
+    // Graph window 0 on the screen, as once data are open; null when it does not show.
+    GraphWindowFrame* showgraphwindow(CVorstTextWin& shell)
+    {
+        shell.SecWindow(0)->SetMinMaxWH(200, 200, 2000, 2000, 0, 0, "");
+        shell.SecWindow(0)->WSetVisible(1);
+        GraphWindowFrame* graph = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* g = dynamic_cast<GraphWindowFrame*>(top); g && g->Number() == 0)
+                graph = g;
+        return graph && rununtil([&] { return graph->isVisible(); }) ? graph : nullptr;
+    }
     std::string dir;
     FakeEngine engine;
     FakeDialogs dialogs;
@@ -148,14 +159,8 @@ TEST_F(GuiShellTest, GraphWindowKeysComeBeforeTheMenusAndCtrlMBringsTheMainWindo
     shell.StartUp();
     shell.ggaloaded = 1;
     engine.cmdkeyused = 1;
-    shell.SecWindow(0)->SetMinMaxWH(200, 200, 2000, 2000, 0, 0, "");
-    shell.SecWindow(0)->WSetVisible(1);
-    GraphWindowFrame* graph = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (auto* g = dynamic_cast<GraphWindowFrame*>(top); g && g->Number() == 0)
-            graph = g;
+    GraphWindowFrame* graph = showgraphwindow(shell);
     ASSERT_NE(graph, nullptr);
-    ASSERT_TRUE(rununtil([&] { return graph->isVisible(); }));
     graph->activateWindow();
     QApplication::setActiveWindow(graph);
     QTest::keyClick(graph, Qt::Key_L, Qt::ControlModifier);
@@ -200,6 +205,87 @@ TEST_F(GuiShellTest, TheOpenChooserAloneLeavesTheStatusLine)
     EXPECT_FALSE(shown);
 }
 
+
+// The status line says "Running" for as long as a run goes, the population
+// it builds first included, and "Waiting" while the run's question is open:
+// a clustering run, and a class-marker job on the auxiliary task.
+TEST_F(GuiShellTest, TheStatusLineFollowsTheRunAndItsQuestions)
+{
+    CVorstTextWin shell(&testapp(), &engine);
+    shell.StartUp();
+    auto status = [&] { return shell.MainWindow()->caption(20); };
+    std::string asked;
+    bool flagged = false;
+    dialogs.onask = [&] { asked = status(), flagged = shell.RunAsks(); };
+    auto question = [&] {
+        asked.clear();
+        std::atomic<bool> done{false};
+        std::thread worker([&] {
+            shell.ShowYesNo("Go on?", nullptr);
+            done = true;
+        });
+        EXPECT_TRUE(rununtil([&] { return done.load(); }));
+        worker.join();
+    };
+
+    shell.SetState(3);
+    shell.HandlePopInit(0, 16);
+    EXPECT_EQ(status(), "Initializing");
+    shell.HandlePopInit(16, 16);
+    EXPECT_EQ(status(), "Running");
+    question();
+    EXPECT_EQ(asked, "Waiting");
+    EXPECT_TRUE(flagged);
+    EXPECT_EQ(status(), "Running");
+    EXPECT_FALSE(shell.RunAsks());
+    shell.SetState(2);
+    EXPECT_EQ(status(), "Ready");
+
+    const char busy[16] = {0, 0, 0, 0, 1, 1, 1}, ready[16] = {1, 0, 0, 1, 1, 1, 1};
+    shell.SetToolBarState(busy, nullptr);
+    EXPECT_EQ(status(), "Working") << "the analysis prepares its data";
+    shell.callthstatus = 1;
+    shell.SetToolBarState(busy, nullptr);
+    EXPECT_EQ(status(), "Running");
+    question();
+    EXPECT_EQ(asked, "Waiting");
+    EXPECT_TRUE(flagged);
+    EXPECT_EQ(status(), "Running");
+    shell.SetToolBarState(ready, nullptr);
+    shell.callthstatus = 0;
+    EXPECT_EQ(status(), "Ready");
+}
+
+// Open Data from Clipboard: text that is no data leaves the open file's name
+// in the status line; a table that decodes is named as the clipboard's.
+TEST_F(GuiShellTest, TheClipboardOpenNamesWhatIsOpen)
+{
+    CVorstTextWin shell(&testapp(), &engine);
+    shell.StartUp();
+    engine.readresult = -1;
+    const std::string open = dir + "Help/open.csv";
+    shell.SetStatusRight(open);
+    ASSERT_TRUE(shell.StartAndOpen(open.c_str(), 0, nullptr));
+    ASSERT_TRUE(rununtil([&] { return shell.runstate == 7 && shell.somethingloaded; }));
+    auto named = [](const std::string& text) {
+        for (QLabel* label : findlabels())
+            if (label->isVisibleTo(label->window()) && label->text().toStdString() == text)
+                return true;
+        return false;
+    };
+    shell.obeyCommand(4480);
+    EXPECT_TRUE(named(open));
+    EXPECT_EQ(shell.runstate, 7);
+    engine.clipboardpath = dir + "Help/TmpClipb-1.csv";
+    shell.obeyCommand(4480);
+    ASSERT_TRUE(rununtil([&] {
+        std::lock_guard<std::mutex> lock(engine.m);
+        return engine.readsources.size() == 2 && shell.runstate == 7;
+    }));
+    EXPECT_FALSE(named(open));
+    EXPECT_TRUE(named("From clipboard"));
+    EXPECT_EQ(shell.runstate, 7);
+}
 TEST_F(GuiShellTest, OneHelpWindowShowsEachPageAtItsAnchor)
 {
     std::filesystem::create_directories(dir + "Help/Dialogs");
@@ -251,6 +337,42 @@ TEST_F(GuiShellTest, OneHelpWindowShowsEachPageAtItsAnchor)
         EXPECT_FALSE(help->isVisible()) << k.toString().toStdString();
     }
     // Gone before the test process's application is (a later call makes a new one).
+    delete help;
+}
+
+// Ctrl+W as the shortcut map gives it out, with the main window's actions in
+// place and a graph window up as when a project is open: it closes the help
+// and the about box when they are in front, and still hides a graph window.
+TEST_F(GuiShellTest, CtrlWClosesTheWindowInFront)
+{
+    {
+        std::ofstream index(dir + "Help/index.htm");
+        index << "<html><body>index</body></html>";
+    }
+    kv_install_qt_graphics();
+    CVorstTextWin shell(&testapp(), &engine);
+    shell.StartUp();
+    GraphWindowFrame* graph = showgraphwindow(shell);
+    ASSERT_NE(graph, nullptr);
+
+    shell.ShowHelpPage("index.htm");
+    shell.obeyCommand(1);  // Help > About Kestrivale
+    QWidget *help = nullptr, *about = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QTextBrowser*>(w))
+            help = w;
+        if (w->objectName() == QStringLiteral("129"))
+            about = w;
+    }
+    ASSERT_NE(help, nullptr);
+    ASSERT_NE(about, nullptr);
+    for (QWidget* front : {help, about, static_cast<QWidget*>(graph)}) {
+        ASSERT_TRUE(front->isVisible());
+        QApplication::setActiveWindow(front);
+        QTest::keyClick(front, Qt::Key_W, Qt::ControlModifier);
+        EXPECT_FALSE(front->isVisible()) << front->windowTitle().toStdString();
+    }
+    EXPECT_TRUE(shell.MainWindow()->isVisible());
     delete help;
 }
 

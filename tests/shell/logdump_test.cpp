@@ -125,8 +125,16 @@ struct FakeDesktop : kvp::Desktop {
     FakeDesktop() { kvp::setDesktop(this); }
     ~FakeDesktop() override { kvp::setDesktop(nullptr); }
     void beep() override { ++beeps; }
-    void showItem(const std::string& p) override { asked.push_back("item " + p); }
-    void showFolder(const std::string& p) override { asked.push_back("folder " + p); }
+    bool showItem(const std::string& p) override
+    {
+        asked.push_back("item " + p);
+        return true;
+    }
+    bool showFolder(const std::string& p) override
+    {
+        asked.push_back("folder " + p);
+        return true;
+    }
     bool startCopy() override
     {
         ++copies;

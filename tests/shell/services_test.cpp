@@ -26,10 +26,19 @@ struct ServiceDesktop : kvp::Desktop {
     ServiceDesktop() { kvp::setDesktop(this); }
     ~ServiceDesktop() override { kvp::setDesktop(nullptr); }
     void beep() override {}
-    void showItem(const std::string& p) override { asked.push_back("item " + p); }
-    void showFolder(const std::string& p) override { asked.push_back("folder " + p); }
+    bool showItem(const std::string& p) override
+    {
+        asked.push_back("item " + p);
+        return opens;
+    }
+    bool showFolder(const std::string& p) override
+    {
+        asked.push_back("folder " + p);
+        return opens;
+    }
     bool startCopy() override { return false; }
     std::vector<std::string> asked;
+    bool opens = true;
 };
 
 struct ServiceTest : ShellTest {
@@ -247,6 +256,54 @@ TEST_F(ServiceTest, RevealFileShowsItemsAndFolders)
     shell->RevealFile("");
     shell->RevealFile(nullptr);
     EXPECT_EQ(desktop.asked, (std::vector<std::string>{"item /d/x.csv", "folder /d/"}));
+    EXPECT_EQ(count("message"), 0);
+    // No file manager: the folder's path in a message.
+    desktop.opens = false;
+    shell->RevealFile("/d/x.csv");
+    EXPECT_EQ(last("message").text, "No file manager could be opened to show the folder\r/d/");
+    shell->RevealFile("/e/");
+    EXPECT_EQ(last("message").text, "No file manager could be opened to show the folder\r/e/");
+}
+
+// The system's desktop without a session bus: the folder goes to the
+// desktop's opener, and an opener that fails (or none at all) is told.
+TEST_F(ServiceTest, RevealWithoutAFileManagerNamesTheFolder)
+{
+    testapp();
+    const std::string bin = dir + "bin/";
+    std::filesystem::create_directories(bin);
+    writefile("bin/xdg-open", "#!/bin/sh\necho \"$1\" >>'" + dir + "opened'\nread code <'" + dir + "code'\nexit $code\n");
+    std::filesystem::permissions(bin + "xdg-open", std::filesystem::perms::owner_all);
+    const std::string path = getenv("PATH") ? getenv("PATH") : "";
+    const char* bus = getenv("DBUS_SESSION_BUS_ADDRESS");
+    const std::string savedbus = bus ? bus : "";
+    setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + dir + "nobus").c_str(), 1);
+    setenv("PATH", bin.c_str(), 1);
+    const struct {
+        const char* code;
+        std::string revealed, message;
+    } cases[] = {
+        {"0", dir + "data/", ""},
+        {"3", dir + "data/", "No file manager could be opened to show the folder\r" + dir + "data/"},
+        {"3", dir + "data/x.csv", "No file manager could be opened to show the folder\r" + dir + "data/"},
+    };
+    for (const auto& c : cases) {
+        writefile("code", std::string(c.code) + "\n");
+        dialogs.asked.clear();
+        shell->RevealFile(c.revealed.c_str());
+        EXPECT_EQ(last("message").text, c.message) << c.code << " " << c.revealed;
+    }
+    EXPECT_EQ(readfile("opened"), dir + "data/\n" + dir + "data/\n" + dir + "data\n");
+    // No opener at all.
+    setenv("PATH", (dir + "data").c_str(), 1);
+    dialogs.asked.clear();
+    shell->RevealFile((dir + "data/").c_str());
+    EXPECT_EQ(last("message").text, "No file manager could be opened to show the folder\r" + dir + "data/");
+    setenv("PATH", path.c_str(), 1);
+    if (bus)
+        setenv("DBUS_SESSION_BUS_ADDRESS", savedbus.c_str(), 1);
+    else
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");
 }
 
 } // namespace

@@ -77,14 +77,30 @@ TEST_F(TaskTest, ClipboardDataNeverBecomeARecentFile)
     EXPECT_EQ(engine.readsources.back(), dir + "TmpClipb.csv");
     EXPECT_EQ(engine.closereasons, std::vector<int>{6});
 
-    // No table on the clipboard: back to waiting, nothing read.
-    engine.clipboardpath.clear();
+}
+
+// Text on the clipboard that is no data (the decoder has told why): the open
+// project stays as it was; nothing is asked, started or read.
+TEST_F(TaskTest, ClipboardTextThatIsNoDataLeavesTheOpenProject)
+{
+    engine.readresult = -1;
+    shell->StartAndOpenGGA((dir + "golub.csv").c_str(), 1);
+    ASSERT_EQ(gastatus(), 0);
+    ASSERT_EQ(shell->runstate, 7);
     shell->states.clear();
-    shell->StartAndOpenGGAFromClipboard();
-    EXPECT_EQ(gastatus(), 0);
-    EXPECT_EQ(shell->statelist(), (std::vector<int>{1, 0}));
-    EXPECT_EQ(shell->initboxstops, 1);
-    EXPECT_EQ(engine.readsources.size(), 1u);
+    engine.closereasons.clear();
+    engine.startargs.clear();
+    engine.clipboardpath.clear();
+    EXPECT_EQ(shell->StartAndOpenGGAFromClipboard(), 0);
+    loop.runUntil([] { return false; }, 30);
+    EXPECT_TRUE(shell->statelist().empty());
+    EXPECT_EQ(shell->runstate, 7);
+    EXPECT_EQ(shell->somethingloaded, 1);
+    EXPECT_TRUE(engine.closereasons.empty()) << "no project to lose";
+    EXPECT_TRUE(engine.startargs.empty());
+    EXPECT_EQ(engine.readsources, std::vector<std::string>{dir + "golub.csv"});
+    EXPECT_EQ(shell->shortfilename, "golub.csv");
+    EXPECT_EQ(globfile, dir + "golub.csv");
 }
 
 TEST_F(TaskTest, RunGoesFromRunningToStopped)

@@ -107,6 +107,16 @@ TEST_F(Footer, LampsAndLabelFollowTheRunState)
         EXPECT_EQ(pixel(c.lampx, 590), grpixel(c.dark)) << c.label;
         EXPECT_TRUE(text.texts.empty());
     }
+    // A run whose question waits for the user: waiting, not running.
+    running(1);
+    algoisstopping = 0;
+    g.asks = true;
+    text.texts.clear();
+    f.PerformIdle();
+    EXPECT_EQ(f.PaintIdler(&x, 1), 1);
+    EXPECT_TRUE(text.drew("Waiting"));
+    EXPECT_EQ(pixel(728, 590), grpixel(0x00FF00u)) << "green lamp lit";
+    g.asks = false;
 }
 
 TEST_F(Footer, CountsAndHiddenClusters)

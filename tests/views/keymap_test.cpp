@@ -106,7 +106,7 @@ TEST_F(KeyMap, WindowCommandsAndEscape)
     ::grkeydn(KEYESCAPE, 0, 10, 50, 7);
     EXPECT_TRUE(shown("7 off"));
     ::grkeydn('!', 0, 10, 50, 7);
-    EXPECT_EQ(noteswin->text(), "!Notes\n");
+    EXPECT_EQ(noteswin->text(), "!\n");
     ::grkeydn('3', 0, 600, 300, 0);
     winstates.clear();
     ::grkeydn(KEYESCAPE, 0, 600, 300, 0);

@@ -53,6 +53,11 @@ TEST_F(Project, ThePlaceholderIsNotSavedAsNotes)
         const std::string text = slurp(save());
         EXPECT_EQ(text.find("<ProjectNotes>"), std::string::npos) << "[" << shown << "]";
     }
+    // Earlier versions saved it: such a project opens without notes.
+    const std::string path = writefile("stored.ksg", "<ProjectNotes>\n>Notes\n</ProjectNotes>\n" + slurp(save()));
+    noteswin->editor->ReplaceText("other");
+    ASSERT_TRUE(reopen(path)) << host.log;
+    EXPECT_EQ(noteswin->text().find_first_not_of('\n'), std::string::npos) << noteswin->text();
 }
 
 TEST_F(Project, OptionalSettingsTakeTheirDefaults)
@@ -74,7 +79,7 @@ TEST_F(Project, OptionalSettingsTakeTheirDefaults)
     EXPECT_TRUE(logged("*** Warning deltax not found\n"));
     EXPECT_TRUE(logged("*** Warning perspec not found\n"));
     EXPECT_TRUE(logged("Project Notes not found...\n"));
-    EXPECT_EQ(noteswin->text(), "Notes\n");
+    EXPECT_EQ(noteswin->text().find_first_not_of('\n'), std::string::npos) << "empty under its placeholder";
 }
 
 // Reopening a clustering project gives the graph windows the clustering's

@@ -75,7 +75,8 @@ TEST_F(Preparation, WindowObjectsAndTheirLayout)
     EXPECT_NE(dbptr, nullptr);
     EXPECT_NE(treewin, nullptr);
     ASSERT_NE(noteswin, nullptr);
-    EXPECT_EQ(noteswin->text(), "Notes\n");
+    EXPECT_EQ(noteswin->text(), "");
+    EXPECT_STREQ(noteswin->editor->placeholder.c_str(), "Notes");
     EXPECT_EQ(noteswin->editor->wrap, 120);
     EXPECT_EQ(noteswin->editor->cornerplacard, 1);
     EXPECT_NE(grselgrpobjs, nullptr);

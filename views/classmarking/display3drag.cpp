@@ -359,6 +359,9 @@ void Display3::ProcessMouseDrop(int x0, int y0, int x, int y)
         DropReorderClass();
         reordergrab = -1;
         DisplayReorder(0, -1, -1);
+        // The class's new places show in the list below at once.
+        if (tablemode == 2)
+            DisplayHeatTable();
         repaint();
         break;
     case 12:

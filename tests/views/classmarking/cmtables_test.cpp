@@ -426,6 +426,29 @@ TEST_F(Tables, ReorderLines)
     EXPECT_NE(rec.find("2 [ 0 ]"), nullptr);
 }
 
+// The class just dragged is the one listed: its lines show the new places
+// as soon as it is dropped, without selecting another class and back.
+TEST_F(Tables, ADroppedClassListsItsNewPlaces)
+{
+    openfixture();
+    Display3& m = master();
+    m.InitReorder();
+    m.SetSelection(1);
+    m.ProcessMouseDownHeader(70, 50);
+    ASSERT_EQ(m.reordermode, 1);
+    ASSERT_EQ(m.tablemode, 2);
+    PenRecorder rec;
+    const int x = int((m.classpos[1] + m.classpos[2]) / 2), y = m.vframepos0 + 15;
+    ASSERT_EQ(m.ProcessMouseOkDrag(x, y), 1);
+    ASSERT_EQ(m.dragkind, 11);
+    m.reorderslot = 0;
+    m.ProcessMouseDrop(x, y, x, y);
+    ASSERT_EQ(m.classorder[0], 1);
+    for (const char* t : {"2 [ -2 ]", "3 [ -2 ]", "4 [ -2 ]"})
+        EXPECT_NE(rec.find(t), nullptr) << t;
+    m.reordermode = 0;
+}
+
 TEST_F(Tables, TheRunLineAboveTheTableKeepsItsTextsApart)
 {
     openfixture();
