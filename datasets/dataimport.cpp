@@ -259,10 +259,16 @@ void BHDataImporterExpTable::DrawOneCellBody(int x1, int y1, int x2, int y2, int
         drawtext(x1 + 2, y1 + 3, s, ink);
         break;
     case 4:
-        if (x.validcount == 0)
+        if (x.validcount == 0) {
             drawtext(x1 + 2, y1 + 3, "No numerical data", 0x0000FF);
-        else if (!x.enabled)
+        } else if (!x.enabled) {
             drawtext(x1 + 2, y1 + 3, "Excluded by user", 0);
+        } else if (x.unreadable > 0) {
+            // Written as they stand, they read as missing values.
+            snprintf(s, sizeof s, x.unreadable == 1 ? "%d cell is no number" : "%d cells are no number",
+                     x.unreadable);
+            drawtext(x1 + 2, y1 + 3, s, 0x0000C0);
+        }
         break;
     }
 }
@@ -431,6 +437,19 @@ void DataImport::PaintBody()
         clipboardbutton.Paint();
         savecsv.Paint();
         savethird.Paint();
+        // What the readers will say of the output, before it is written.
+        const std::string warnings = ValueWarnings();
+        int y = 140;
+        for (size_t at = 0; at < warnings.size() && y < h - 34;) {
+            const size_t end = warnings.find('\n', at);
+            const std::string line = warnings.substr(at, end - at);
+            for (const std::string& part : fittedlines(line.c_str(), w - 40, 4)) {
+                drawtext(20, y, part.c_str(), 0x0000C0);
+                y += 16;
+            }
+            y += 6;
+            at = end + 1;
+        }
     }
     }
 }

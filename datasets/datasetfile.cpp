@@ -5,6 +5,7 @@
 #include "engine/parallel.h"
 #include "engine/report.h"
 #include "model/data/csvcells.h"
+#include "model/data/datafilecheck.h"
 
 #include <algorithm>
 #include <charconv>
@@ -23,15 +24,35 @@ constexpr float kMissing = 1e30f;
 bool digit(char c) { return c >= '0' && c <= '9'; }
 bool lineend(char c) { return c == '\n' || c == '\r' || c == 0; }
 
-// One cell of a line that ends at `end`, by the shared rule; where the next
-// one starts is null when none follows (a comma at the line's end opens no
-// cell here).
-csvcell cellat(const char* p, const char* end)
+// One cell of a line that ends at `end`, by the shared rule: a comma at the
+// line's end opens an empty last cell, as the clustering reader has it.
+csvcell cellat(const char* p, const char* end) { return csvcellat(p, end); }
+
+// NULs, which would end the text's C strings: a blank in the header, an ID
+// or a description (as the clustering reader reads them), and in a value
+// cell a Ctrl-Z, which no value reads, so that the cell cannot be read there
+// nor in what the merger copies of it.
+void replacenuls(char* begin, char* end)
 {
-    csvcell c = csvcellat(p, end);
-    if (c.next == end)
-        c.next = nullptr;
-    return c;
+    for (char* p = begin; (p = static_cast<char*>(memchr(p, 0, size_t(end - p)))) != nullptr;) {
+        char* ls = p;
+        while (ls > begin && ls[-1] != '\n' && ls[-1] != '\r')
+            --ls;
+        char* le = p;
+        while (le < end && *le != '\n' && *le != '\r')
+            ++le;
+        int k = 0;
+        for (char* at = ls; at; ++k) {
+            const csvcell c = csvcellat(at, le);
+            char* const stop = c.next ? const_cast<char*>(c.next) - 1 : le;
+            const char mark = ls == begin || k < 2 ? ' ' : '\x1a';
+            for (char* q = at; q < stop; ++q)
+                if (!*q)
+                    *q = mark;
+            at = const_cast<char*>(c.next);
+        }
+        p = le;
+    }
 }
 
 // Appends a cell's text as the writers write a cell: a quoted cell stays
@@ -77,39 +98,6 @@ const char* endofline(const char* p)
     return p;
 }
 
-constexpr double kPowersOfTen[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                     1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-
-// The usual number, [-]digits[.digits] with at most 15 digits and no
-// exponent, read exactly as strtod reads it: the digits as an integer are
-// exact in a double, so is the power of ten, and one division rounds once.
-// Null for anything else; else where the number stops.
-const char* plaindecimal(const char* p, const char* end, double& d)
-{
-    const bool negative = *p == '-';
-    p += negative;
-    uint64_t mantissa = 0;
-    int digits = 0, decimals = 0;
-    bool point = false;
-    for (; p < end; ++p) {
-        if (digit(*p)) {
-            mantissa = mantissa * 10 + uint64_t(*p - '0');
-            ++digits;
-            decimals += point;
-        } else if (*p == '.' && !point) {
-            point = true;
-        } else {
-            break;
-        }
-    }
-    if (digits == 0 || digits > 15 || (p < end && (*p == 'e' || *p == 'E' || *p == 'x' || *p == 'X')))
-        return nullptr;
-    d = double(mantissa) / kPowersOfTen[decimals];
-    if (negative)
-        d = -d;
-    return p;
-}
-
 // How one gene line read: its value cells that could not be read (the
 // first one's experiment), and whether it was short or long.
 struct linereading {
@@ -129,7 +117,7 @@ void readvalues(const char* start, const char* le, int exps, float* values, line
     for (; at && cell < exps + 2; ++cell) {
         double d;
         const char* stop;
-        if (cell >= 2 && (digit(*at) || *at == '-') && (stop = plaindecimal(at, le, d)) != nullptr &&
+        if (cell >= 2 && (digit(*at) || *at == '-') && (stop = csvplaindecimal(at, le, d)) != nullptr &&
             (stop == le || *stop == ',')) {
             // At most 15 digits and no exponent: finite, below the missing mark, and -0 becomes 0.
             values[cell - 2] = float(d) + 0.0f;
@@ -165,15 +153,18 @@ std::vector<std::string> experimentnames(const DatasetInterpreter& r)
     return names;
 }
 
-// Adds the readings of the gene lines (line 1 on), in file order, to the counts.
-void addreadings(const DatasetInterpreter& r, const std::vector<linereading>& how, csvreadcounts& counts)
+// Adds the readings of the gene lines, in file order, to the counts: how[i]
+// is that of line lineof[i], or of line i + 1 without lineof.
+void addreadings(const DatasetInterpreter& r, const std::vector<linereading>& how, csvreadcounts& counts,
+                 const std::vector<int>* lineof = nullptr)
 {
     std::vector<std::string> names;
     for (size_t i = 0; i < how.size(); ++i) {
         const linereading& h = how[i];
         if (!h.unreadable && !h.length)
             continue;
-        const char* id = r.lines[i + 1].firstcell ? r.lines[i + 1].firstcell : "";
+        const DatasetLine& line = r.lines[lineof ? size_t((*lineof)[i]) : i + 1];
+        const char* id = line.firstcell ? line.firstcell : "";
         if (h.unreadable) {
             if (names.empty())
                 names = experimentnames(r);
@@ -248,16 +239,27 @@ int DatasetInterpreter::FillFromPath(const char* path, int callertag)
     }
     char* const begin = text.getText() ? text.getText() : const_cast<char*>("");
     char* end = begin + text.length();
-    // The text is handled as C strings: a byte 0 would end it early.
-    for (char* p = begin; (p = static_cast<char*>(memchr(p, 0, size_t(end - p)))) != nullptr && p < end; ++p)
-        *p = ' ';
+    // Cut short by a stopped rewrite, or UTF-16: refused as every reader refuses it.
+    if (const std::string why = datafilerefusal(path, begin, size_t(end - begin)); !why.empty()) {
+        message(-1, "%s", why.c_str());
+        text.reset();
+        return 1;
+    }
+    // A Ctrl-Z at the very end is an old DOS end mark, no text.
+    if (end > begin && end[-1] == '\x1a')
+        --end;
     // Lines of whole cells, as the clustering reader takes them.
     joins = csvjoins();
-    if (text.getText() && (end = joinquotedlines(begin, end, ',', '"', &joins)) != begin + text.length()) {
+    if (text.getText())
+        end = joinquotedlines(begin, end, ',', '"', &joins);
+    if (end != begin + text.length()) {
         text.curlen = int32_t(end - begin);
         text.intptr = end;
         *end = 0;
     }
+    // The text is handled as C strings: a byte 0 would end it early.
+    if (memchr(begin, 0, size_t(end - begin)))
+        replacenuls(begin, end);
 
     nbrheadercells = countcells(begin, endofline(begin));
 
@@ -324,38 +326,63 @@ int DatasetInterpreter::FillFromPath(const char* path, int callertag)
 
 // --- ExtDatasetInterpreter ---
 
+bool DatasetInterpreter::IsGeneLine(int i) const
+{
+    const DatasetLine& l = lines[size_t(i)];
+    const char* le = LineEnd(i);
+    if (!l.start || l.start == le || csvblankline(l.start, le) || *l.start == ';')
+        return false;
+    return !l.firstcell || !csvblankline(l.firstcell, l.firstcell + strlen(l.firstcell));
+}
+
+bool DatasetInterpreter::IsNamelessLine(int i) const
+{
+    const DatasetLine& l = lines[size_t(i)];
+    const char* le = LineEnd(i);
+    return l.start && l.start < le && !csvblankline(l.start, le) && !IsGeneLine(i);
+}
+
 int ExtDatasetInterpreter::PrepareAndFillValues()
 {
     nbremptygenes = 0;
     int n = nbrlines;
     while (n > 0 && (!lines[size_t(n - 1)].firstcell || !lines[size_t(n - 1)].firstcell[0]))
         --n;
-    if (n < 2)
+    counts = csvreadcounts();
+    // Empty lines and lines without a gene name are no genes, as the clustering reader has it.
+    std::vector<int> genelines;
+    genelines.reserve(size_t(std::max(n - 1, 0)));
+    for (int i = 1; i < nbrlines; ++i) {
+        if (i < n && IsGeneLine(i))
+            genelines.push_back(i);
+        else
+            counts.nonames += IsNamelessLine(i);
+    }
+    if (genelines.empty())
         return 1;
-    nbrgenes = n - 1;
+    nbrgenes = int(genelines.size());
     const int exps = Experiments();
     const size_t block = size_t(nbrgenes) * size_t(exps);
     values.reset(new float[2 * block + 1]);
     genes.assign(size_t(nbrgenes), DatasetGene{});
-    counts = csvreadcounts();
     std::vector<linereading> how(static_cast<size_t>(nbrgenes));
     // Each gene writes only its own values: the same on any number of threads.
     parallelparts(size_t(nbrgenes), 256, [&](size_t from, size_t to, size_t) {
         for (size_t g = from; g < to; ++g) {
             DatasetGene& gene = genes[g];
-            gene.line = &lines[g + 1];
+            gene.line = &lines[size_t(genelines[g])];
             gene.readvalues = values.get() + g * size_t(exps);
             gene.workvalues = values.get() + block + g * size_t(exps);
             // A line without a comma has no gene ID and no values.
             if (gene.line->firstcell)
-                readvalues(gene.line->start, LineEnd(int(g) + 1), exps, gene.readvalues, how[g]);
+                readvalues(gene.line->start, LineEnd(genelines[g]), exps, gene.readvalues, how[g]);
             else
                 std::fill(gene.readvalues, gene.readvalues + exps, kMissing);
             std::copy(gene.readvalues, gene.readvalues + exps, gene.workvalues);
             gene.valid = gene.stillvalid = ComputeIsValid(gene.readvalues, exps);
         }
     });
-    addreadings(*this, how, counts);
+    addreadings(*this, how, counts, &genelines);
     for (const DatasetGene& gene : genes)
         nbremptygenes += gene.valid ? 0 : 1;
     return 0;
@@ -372,7 +399,7 @@ float DatasetCellValue(const char* cell, const char* end)
 std::string ExtDatasetInterpreter::ReadWarnings() const
 {
     return csvcountwarnings(counts, uint32_t(Experiments()), "the cells they lack were taken as missing values") +
-           csvjoinwarnings(joins);
+           csvjoinwarnings(joins) + csvwidewarning(uint32_t(Experiments()));
 }
 
 csvreadcounts CountDatasetCells(const DatasetInterpreter& r)

@@ -4,8 +4,10 @@
 //
 // Line 1 holds the attribute names joined by '|', "Description" and one
 // cell per experiment; every further line a gene ID, a description and one
-// value per experiment. Cells are cut by the shared rule (model/data/csvcells.h).
-// A line ends at an LF or at a CR not followed by an LF.
+// value per experiment. Cells are cut by the shared rule (model/data/csvcells.h),
+// a comma at a line's end opening an empty last cell. A line ends at an LF or
+// at a CR not followed by an LF. A file cut short by a stopped rewrite, or of
+// UTF-16 text, is refused (model/data/datafilecheck.h).
 #pragma once
 
 #include "engine/bhstring.h"
@@ -33,6 +35,12 @@ public:
     int FillFromPath(const char* path, int tag);
     // The line's end: its first CR or LF, or the end of the text.
     const char* LineEnd(int line) const;
+    // Whether a line after the header is a gene to the readers: not empty
+    // (blanks, NULs, a Ctrl-Z) and with a gene name (neither ';' first nor an
+    // empty or blank first cell), as the clustering reader has it.
+    bool IsGeneLine(int line) const;
+    // Whether it is a line without a gene name, which the readers skip and count.
+    bool IsNamelessLine(int line) const;
 
     uint8_t loaded = 0;        // 1 once a file was read completely
     BHString text;             // the whole file

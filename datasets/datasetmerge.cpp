@@ -140,16 +140,12 @@ std::string notadataset(const DatasetInterpreter& r)
     int genes = 0;
     for (int i = 1; i < r.nbrlines; ++i) {
         const DatasetLine& line = r.lines[size_t(i)];
-        if (r.LineEnd(i) == line.start)
-            continue;  // an empty line
-        SplitDatasetLine(line.start, cells);
+        // Empty lines and lines without a gene name are no genes, as the readers have it.
+        if (!r.IsGeneLine(i))
+            continue;
         // A comma at the line's end is an empty last cell (a missing last
         // value, as the merger itself writes one).
-        if (!cells.empty()) {
-            const char* after = cells.back().end + (cells.back().quoted ? 1 : 0);
-            if (after + 1 == r.LineEnd(i) && *after == ',')
-                cells.push_back({after + 1, after + 1, false});
-        }
+        SplitDatasetLine(line.start, cells);
         size_t n = cells.size();
         // Empty cells past the header's count are only trailing commas.
         while (n > size_t(r.nbrheadercells) && cells[n - 1].begin == cells[n - 1].end)
@@ -301,11 +297,17 @@ void MergeDatasetTexts(const std::vector<DatasetInterpreter*>& readers, const st
     }
 }
 
-int MergeDatasetFiles(const std::vector<std::string>& paths, BHString* out, BHString* log)
+int MergeDatasetFiles(const std::vector<std::string>& paths, BHString* out, BHString* log, std::string* warnings)
 {
     std::vector<std::unique_ptr<DatasetInterpreter>> owned;
     std::vector<DatasetInterpreter*> readers;
     std::vector<std::string> names;
+    // A warning goes to the log, and to the caller that shows them.
+    const auto warn = [&](const std::string& text) {
+        log->appendf("#%d# %s\n", kRed, text.c_str());
+        if (warnings)
+            warnings->append(text).append("\n");
+    };
     for (size_t k = 0; k < paths.size(); ++k) {
         const std::string& path = paths[k];
         log->appendf("#%d# %d -> %s\n", kRed, int(k), path.c_str());
@@ -323,21 +325,29 @@ int MergeDatasetFiles(const std::vector<std::string>& paths, BHString* out, BHSt
         log->appendf("#%d# size  %d\n", kGreen, r.text.length());
         log->appendf("#%d# cols  %d\n", kGreen, r.nbrheadercells);
         log->appendf("#%d# lines %d\n", kGreen, r.nbrlines);
+        // Empty lines and lines without a gene name are not merged; the latter are told.
+        uint32_t nonames = 0;
+        for (int i = 1; i < r.nbrlines; ++i)
+            if (!r.IsGeneLine(i)) {
+                nonames += r.IsNamelessLine(i);
+                r.lines[size_t(i)].firstcell = nullptr;
+            }
         // Values are copied as they stand: what no reader reads as a value is told, in every reader's words.
-        const std::string warnings =
-            csvcountwarnings(CountDatasetCells(r), uint32_t(r.nbrheadercells - 2), "they were refused") +
-            csvjoinwarnings(r.joins);
-        for (size_t at = 0; at < warnings.size();) {
-            const size_t end = warnings.find('\n', at);
-            log->appendf("#%d# %s: %s\n", kRed, path.c_str(), warnings.substr(at, end - at).c_str());
+        csvreadcounts counts = CountDatasetCells(r);
+        counts.nonames = nonames;
+        const std::string told =
+            csvcountwarnings(counts, uint32_t(r.nbrheadercells - 2), "they were refused") + csvjoinwarnings(r.joins);
+        for (size_t at = 0; at < told.size();) {
+            const size_t end = told.find('\n', at);
+            warn(path + ": " + told.substr(at, end - at));
             at = end + 1;
         }
         SortGeneLines(r);
         std::string first;
         if (const int repeats = repeatedids(r, first))
-            log->appendf("#%d# *** Warning : %s repeats %d gene ID%s (the first: %s); each repeat is merged as a "
-                         "gene of its own\n",
-                         kRed, path.c_str(), repeats, repeats == 1 ? "" : "s", first.c_str());
+            warn("*** Warning : " + path + " repeats " + std::to_string(repeats) + " gene ID" +
+                 (repeats == 1 ? "" : "s") + " (the first: " + first +
+                 "); each repeat is merged as a gene of its own");
         readers.push_back(&r);
         const size_t slash = path.rfind('/');
         names.push_back(slash == std::string::npos ? path : path.substr(slash + 1));
@@ -355,9 +365,13 @@ int MergeDatasetFiles(const std::vector<std::string>& paths, BHString* out, BHSt
     // Files that share few genes are most likely of different chips or ID kinds.
     for (size_t k = 0; k < readers.size(); ++k)
         if (counts.shared[k] * 2 < counts.genes[k])
-            log->appendf("#%d# *** Warning : %s shares only %d of its %d genes with the other datasets; the others "
-                         "get empty cells\n",
-                         kRed, names[k].c_str(), counts.shared[k], counts.genes[k]);
+            warn("*** Warning : " + names[k] + " shares only " + std::to_string(counts.shared[k]) + " of its " +
+                 std::to_string(counts.genes[k]) + " genes with the other datasets; the others get empty cells");
+    uint32_t experiments = 0;
+    for (const DatasetInterpreter* r : readers)
+        experiments += uint32_t(std::max(r->nbrheadercells - 2, 0));
+    if (const std::string wide = csvwidewarning(experiments); !wide.empty())
+        warn(wide.substr(0, wide.size() - 1));
     return 0;
 }
 

@@ -30,9 +30,12 @@ void MergeDatasetTexts(const std::vector<DatasetInterpreter*>& readers, const st
 // explorer's colour markup ("#255# 0 -> path"). 0 done; 1 when a file could
 // not be read or is no data set (no header, no gene, a line whose cells do not
 // match its header: "Error while decoding %s" told) or memory ran out; then
-// nothing is in `out`. A repeated gene ID, and a file sharing fewer than half
-// of its genes with the others, are warnings on the log.
-int MergeDatasetFiles(const std::vector<std::string>& paths, BHString* out, BHString* log);
+// nothing is in `out`. What the readers could not read, a repeated gene ID, a
+// file sharing fewer than half of its genes with the others and more
+// experiments than a run reads are warnings on the log, and in `warnings`
+// (one a line, without colour marks) for a window to show.
+int MergeDatasetFiles(const std::vector<std::string>& paths, BHString* out, BHString* log,
+                      std::string* warnings = nullptr);
 
 // A log of MergeDatasetFiles without its colour marks.
 std::string WithoutColourMarks(const char* log);

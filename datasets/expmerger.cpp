@@ -7,6 +7,7 @@
 #include "engine/bhstring.h"
 #include "engine/callbacks.h"
 #include "engine/keys.h"
+#include "engine/report.h"
 #include "graphics/painting.h"
 
 #include <cstdio>
@@ -219,8 +220,15 @@ void ExpMerger::ApplyChanges(int)
         paths.push_back(path);
     }
     BHString merged;
-    if (MergeDatasetFiles(paths, &merged, &explorer->log) != 0)
+    std::string warnings;
+    if (MergeDatasetFiles(paths, &merged, &explorer->log, &warnings) != 0)
         return;
+    // Shown here too, where the merge was asked: a file sharing no gene with
+    // the others makes a merge of empty cells.
+    if (!warnings.empty())
+        message(0, "The datasets were merged, with these warnings:\n%s\nThe merged dataset can be saved or "
+                   "dropped (Close) in the next dialog.",
+                warnings.c_str());
     const std::string folder = explorer->listing.Path();
     ExpMergerSaveDialog choice("Save Merged Dataset Option", 360, 220, &merged, folder.c_str(), nullptr);
     if (choice.ShowDialog() != 0)

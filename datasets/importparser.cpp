@@ -5,6 +5,7 @@
 #include "engine/report.h"
 #include "model/data/clipboardtext.h"
 #include "model/data/csvcells.h"
+#include "model/data/datafilecheck.h"
 #include "model/data/normaliser.h"
 
 #include <algorithm>
@@ -28,24 +29,11 @@ bool guessnumeric(const char* s, const char* e)
 }
 
 // The test of the experiments' values: a cell that the readers read as a
-// value (csvvalue), as it stands or as the wizard writes it, its thousands
-// marks and blanks gone and its decimal separator a point; the separator
-// not yet guessed, either one. The value into v.
+// value, by the one rule with the table's decimal mark and its grouping
+// marks (csvtablevalue). The value into v.
 bool cellvalue(const char* s, const char* e, char decimal, float& v)
 {
-    if (s >= e)
-        return false;
-    if (csvvalue(s, e, v) == csvkind::value)
-        return true;
-    thread_local std::string simplified;
-    for (const char d : {'.', ','}) {
-        if (decimal && d != decimal)
-            continue;
-        BHOpenFile::Simplify(s, size_t(e - s), d, simplified);
-        if (csvvalue(simplified.data(), simplified.data() + simplified.size(), v) == csvkind::value)
-            return true;
-    }
-    return false;
+    return s < e && csvtablevalue(s, e, decimal, v) == csvkind::value;
 }
 
 // "-0", "-0.000", "-.0": a zero written with a sign.
@@ -145,8 +133,18 @@ int ImportParser::ExtractDataFromFile(const char* path)
         message(0, t ? "Could not open %s for reading" : "Out of memory.", chosen.c_str());
         return 2;
     }
-    // The text is a C string: a byte 0 inside would end it there.
-    std::replace(t, t + size, '\0', ' ');
+    // Cut short by a stopped rewrite, or UTF-16: refused as every reader refuses it.
+    if (const std::string why = datafilerefusal(chosen, t, size); !why.empty()) {
+        free(t);
+        message(0, "%s", why.c_str());
+        return 2;
+    }
+    // A Ctrl-Z at the very end is an old DOS end mark, no text.
+    if (size > 0 && t[size - 1] == '\x1a')
+        --size;
+    // The text is a C string: a byte 0 inside would end it there. A Ctrl-Z,
+    // which no value reads, stands for it: a blank in a name (CellText).
+    std::replace(t, t + size, '\0', '\x1a');
     t[size] = 0;
     TakeText(t);
     return 0;
@@ -191,8 +189,11 @@ int ImportParser::PrepareLines()
             ++p;
         if (p == end)
             break;
-        linetable.push_back(p);
+        char* const start = p;
         p += strcspn(p, "\r\n");
+        // A line of blanks (or of a file's NULs) is empty too, as every reader has it.
+        if (!csvblankline(start, p))
+            linetable.push_back(start);
         if (p < end)
             *p++ = 0;
     }
@@ -308,10 +309,14 @@ void ImportParser::GetCellString(int cell, int line, BHString* out) const
 void ImportParser::CellText(int line, const char* s, const char* e, std::string& out) const
 {
     const char q = textdelimiter;
+    const size_t from = out.size();
     if (q && s > linetable[size_t(line)] && s[-1] == q && memchr(s, q, size_t(e - s)))
         appendcelltext(out, csvcell{s, e, nullptr, true, true, true}, q);
     else
         out.append(s, size_t(e - s));
+    // A NUL of the file (see ExtractDataFromFile) reads as a blank in a text.
+    if (memchr(out.data() + from, '\x1a', out.size() - from))
+        std::replace(out.begin() + std::ptrdiff_t(from), out.end(), '\x1a', ' ');
 }
 
 const char* ImportParser::GetCellStart(int cell, int line) const
@@ -475,19 +480,96 @@ void ImportParser::PrepareExperiments()
             x.name = "Untitled experiment " + std::to_string(k + 1);
         }
     }
-    // Line after line: the cells of a line lie together in the pool.
-    for (int i = std::max(firstline, 0); i <= lastline && i < nbrlines; ++i) {
-        const LineInfo& l = lineinfo[size_t(i)];
-        const int end = std::min(l.cellcount, lastcol) - (firstcol - 1);
-        for (int k = 0; k < end; ++k) {
-            const int cell = firstcol - 1 + k;
-            float v;
-            experiments[size_t(k)].validcount += cellvalue(l.starts[2 * cell], l.ends[2 * cell], decimalseparator, v);
-        }
-    }
+    // The values are counted as the output will write them: with the
+    // decimal mark the block's cells give.
+    for (ExperimentInfo& x : experiments)
+        x.enabled = 1;
+    const char decided = DecideDecimalSeparator();
+    decimalseparator = decided ? decided : '.';
+    CountValues();
     for (ExperimentInfo& x : experiments)
         x.hasdata = x.enabled = x.validcount > 0;
     nextenabled = CountValidExperiments() >= 2;
+}
+
+void ImportParser::CountValues()
+{
+    countedseparator = decimalseparator;
+    for (ExperimentInfo& x : experiments)
+        x.validcount = x.unreadable = 0, x.firstunreadable = -1;
+    const int columns = nbrexperiments;
+    const int last = std::min(lastline, int(lineinfo.size()) - 1);
+    if (columns == 0 || firstline < 0 || last < firstline)
+        return;
+    // Each part counts its own lines; the parts are added in line order.
+    struct part {
+        std::vector<int> valid, unreadable, first;
+    };
+    const size_t lines = size_t(last - firstline + 1);
+    constexpr size_t grain = 1024;
+    std::vector<part> parts(partcount(lines, grain));
+    parallelparts(lines, grain, [&](size_t from, size_t to, size_t p) {
+        part& c = parts[p];
+        c = part{std::vector<int>(size_t(columns)), std::vector<int>(size_t(columns)),
+                 std::vector<int>(size_t(columns), -1)};
+        for (size_t at = from; at < to; ++at) {
+            const int i = firstline + int(at);
+            const LineInfo& l = lineinfo[size_t(i)];
+            const int end = std::min(l.cellcount, lastcol) - (firstcol - 1);
+            for (int k = 0; k < end; ++k) {
+                const int cell = firstcol - 1 + k;
+                const char* s = l.starts[2 * cell];
+                const char* e = l.ends[2 * cell];
+                if (s >= e)
+                    continue;
+                float v;
+                const csvkind kind = csvtablevalue(s, e, decimalseparator, v);
+                c.valid[size_t(k)] += kind == csvkind::value;
+                if (kind == csvkind::unreadable && c.unreadable[size_t(k)]++ == 0)
+                    c.first[size_t(k)] = i;
+            }
+        }
+    });
+    for (const part& c : parts)
+        for (int k = 0; k < columns; ++k) {
+            ExperimentInfo& x = experiments[size_t(k)];
+            x.validcount += c.valid[size_t(k)];
+            x.unreadable += c.unreadable[size_t(k)];
+            if (c.first[size_t(k)] >= 0 && (x.firstunreadable < 0 || c.first[size_t(k)] < x.firstunreadable))
+                x.firstunreadable = c.first[size_t(k)];
+        }
+}
+
+std::string ImportParser::ValueWarnings() const
+{
+    csvreadcounts counts;
+    int first = -1, firstk = -1, enabled = 0;
+    for (int k = 0; k < nbrexperiments; ++k) {
+        const ExperimentInfo& x = experiments[size_t(k)];
+        if (!x.enabled)
+            continue;
+        ++enabled;
+        counts.unreadable += uint32_t(x.unreadable);
+        if (x.firstunreadable >= 0 && (first < 0 || x.firstunreadable < first))
+            first = x.firstunreadable, firstk = k;
+    }
+    if (first >= 0) {
+        // Named as the output names them.
+        std::string gene = "Gene " + std::to_string(first - firstline + 1);
+        if (namecol >= 1) {
+            const LineInfo& l = lineinfo[size_t(first)];
+            gene.clear();
+            if (namecol - 1 < l.cellcount)
+                CellText(first, l.starts[2 * (namecol - 1)], l.ends[2 * (namecol - 1)], gene);
+        }
+        int rank = 0;
+        for (int k = 0; k <= firstk; ++k)
+            rank += experiments[size_t(k)].enabled != 0;
+        const std::string& name = experiments[size_t(firstk)].name;
+        counts.firstunreadable = "gene " + gene + ", experiment " +
+                                 (name.empty() ? "Untitled experiment " + std::to_string(rank) : name);
+    }
+    return csvcountwarnings(counts, uint32_t(enabled), "") + csvwidewarning(uint32_t(enabled));
 }
 
 int ImportParser::CountValidExperiments() const
@@ -507,26 +589,28 @@ int ImportParser::IsDecimalSeparatorGuessPossible(const char* cell)
     return 1;
 }
 
-void ImportParser::GuessDecimalSeparator()
+char ImportParser::DecideDecimalSeparator()
 {
-    decimalseparator = 0;
     std::vector<int> cells;
     for (int k = 0; k < nbrexperiments; ++k)
         if (experiments[size_t(k)].enabled)
             cells.push_back(firstcol - 1 + k);
-    bool decided = false;
-    for (int i = std::max(firstline, 0); i <= lastline && i < nbrlines && !decided; ++i)
+    for (int i = std::max(firstline, 0); i <= lastline && i < nbrlines; ++i)
         for (int cell : cells) {
             const char* start = GetCellStart(cell, i);
             if (!start)
                 continue;
             scratch.assign(start, ValueEnd(start));
-            if (IsDecimalSeparatorGuessPossible(scratch.c_str())) {
-                decided = true;
-                break;
-            }
+            if (const char d = BHOpenFile::IsDecimalSeparatorGuessPossible(scratch.c_str()))
+                return d;
         }
-    if (!decided) {
+    return 0;
+}
+
+void ImportParser::GuessDecimalSeparator()
+{
+    decimalseparator = DecideDecimalSeparator();
+    if (!decimalseparator) {
         cwritef(LOGERROR, "Unable to guess decimal separator assuming '.'\n");
         decimalseparator = '.';
     } else {
@@ -554,15 +638,28 @@ void ImportParser::AppendValue(std::string& out, const char* start, const char* 
     out.push_back(d);
     if (!start || start >= end)
         return;
-    // Most values need no rewriting: digits, '.', signs and exponents.
-    bool plain = true;
+    // Most values need no rewriting: digits, '.', signs and exponents. Any
+    // other text without a grouping mark reads as it stands, as it did here.
+    bool rewrite = decimalseparator != '.' || *start == '-' || end - start > 1000;
     for (const char* p = start; p < end; ++p)
-        plain &= *p != ',' && *p != ' ' && *p != '\'';
-    if (plain && decimalseparator == '.' && *start != '-' && end - start <= 1000) {
+        rewrite |= rewritten[static_cast<unsigned char>(*p)];
+    if (!rewrite) {
         out.append(start, size_t(end - start));
         return;
     }
-    BHOpenFile::Simplify(start, size_t(end - start), decimalseparator, simplified);
+    float v;
+    switch (csvtablevalue(start, end, decimalseparator, v, &simplified)) {
+    case csvkind::value:
+        break;
+    case csvkind::missing:
+        // "NA", "-": as they were written, without blanks.
+        BHOpenFile::Simplify(start, size_t(end - start), decimalseparator, simplified);
+        break;
+    case csvkind::unreadable:
+        // As it stands, one cell that no reader reads as a value either.
+        appendcsvcell(out, std::string_view(start, size_t(end - start)), d);
+        return;
+    }
     // A zero is written without its sign, as the filter writes it, so that the
     // imported file does not depend on how the source wrote its zeros.
     const size_t skip = signedzero(simplified) ? 1 : 0;
@@ -572,6 +669,15 @@ void ImportParser::AppendValue(std::string& out, const char* start, const char* 
 int ImportParser::GenerateResults(BHString* out, char d, bool pearsonify)
 {
     GuessDecimalSeparator();
+    // Told as the readers tell it: what will not read as a value.
+    if (decimalseparator != countedseparator)
+        CountValues();
+    if (const std::string warnings = ValueWarnings(); !warnings.empty())
+        cwritef(LOGERROR, "%s", warnings.c_str());
+    // The characters that send a value cell through the value rule (AppendValue).
+    rewritten.fill(false);
+    for (const char c : {',', ' ', '\'', '"', d})
+        rewritten[static_cast<unsigned char>(c)] = true;
     // About the source's size: the text grows once instead of doubling its way there.
     out->reserve(textlength + size_t(BlockLines()) * 32);
     std::vector<int> cells;

@@ -11,6 +11,7 @@
 
 #include "engine/bhstring.h"
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +28,8 @@ struct ExperimentInfo {
     char hasdata = 0;
     char enabled = 0;
     int validcount = 0;
+    int unreadable = 0;        // cells that are no value nor a missing mark ("1,5" in a table of points)
+    int firstunreadable = -1;  // the line of the first of them
     std::string name;    // empty: none
 };
 
@@ -67,6 +70,13 @@ public:
 
     void GuessDecimalSeparator();
     int IsDecimalSeparatorGuessPossible(const char* cell);
+    // The decimal mark the enabled experiments' cells give, or 0: nothing logged.
+    char DecideDecimalSeparator();
+    // Counts each experiment's values and unreadable cells with the decimal separator.
+    void CountValues();
+    // The warnings the readers would give of the enabled experiments: cells
+    // that are no value, more experiments than a run reads; one a line.
+    std::string ValueWarnings() const;
 
     // The cell's text appended; nothing when the line has no such cell.
     void GetCellString(int cell, int line, BHString* out) const;
@@ -97,6 +107,7 @@ public:
     char textdelimiter = '"';
     char othertext = '\'';
     char decimalseparator = '.';
+    char countedseparator = 0;             // the one the experiments' counts were made with
     int columnbox = 0, textbox = 1;        // the checked delimiter boxes
     char nextenabled = 0;                  // the step's Next state as the text sets it
 
@@ -114,6 +125,7 @@ private:
 
     std::unique_ptr<const char*[]> cellpool;  // starts and ends of every cell, line after line
     std::string scratch, simplified, linebuf;
+    std::array<bool, 256> rewritten{};     // see AppendValue
     size_t textlength = 0;                 // of the text as loaded
 };
 

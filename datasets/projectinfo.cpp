@@ -10,6 +10,7 @@
 #include "graphics/gadialog.h"
 #include "graphics/stddialogs.h"
 #include "model/data/csvcells.h"
+#include "model/data/datafilecheck.h"
 #include "model/project/classsections.h"
 
 #include <algorithm>
@@ -288,6 +289,15 @@ void ChipDB::ExtractInfoFromCSV(const char* path, BHString* out)
         cantopen(out, path);
         return;
     }
+    // A file no reader reads says why instead (cut short, UTF-16).
+    if (const std::string why = datafilerefusal(path); !why.empty()) {
+        for (size_t at = 0; at < why.size();) {
+            const size_t end = std::min(why.find('\n', at), why.size());
+            out->appendf("#%d#%s\n", int(kRed), why.substr(at, end - at).c_str());
+            at = end + 1;
+        }
+        return;
+    }
     // The first line alone: the attribute names, the description and the
     // experiments; a quoted cell may run on over a few lines, each break a blank.
     std::string first;
@@ -311,10 +321,10 @@ void ChipDB::ExtractInfoFromCSV(const char* path, BHString* out)
     std::vector<std::string> cells;
     const char* const end = first.data() + first.size();
     for (const char* p = first.empty() ? nullptr : first.data(); p;) {
+        // A comma at the line's end opens an empty last cell, as every reader has it.
         const csvcell c = csvcellat(p, end);
         cells.push_back(celltext(c));
-        // A comma at the line's end opens no cell.
-        p = c.next != end ? c.next : nullptr;
+        p = c.next;
     }
     out->appendf("Experiments #!##%d#%d\n", kValue, int(cells.size()) - 2);
     for (size_t k = 0; k < cells.size(); ++k) {

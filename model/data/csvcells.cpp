@@ -83,6 +83,14 @@ const char* pastbreak(const char* p, const char* end)
 
 } // namespace
 
+bool csvblankline(const char* begin, const char* end)
+{
+    for (const char* p = begin; p < end; ++p)
+        if (*p != ' ' && *p != '\t' && *p != '\0' && *p != '\x1a')
+            return false;
+    return true;
+}
+
 bool csvquotetail(const char* begin, const char* end, char sep, char quote)
 {
     if (!find(begin, end, quote))
@@ -121,15 +129,17 @@ char* joinquotedlines(char* begin, char* end, char sep, char quote, csvjoins* to
             memmove(w, from, size_t(to - from));
         w += to - from;
     };
-    bool open = false;  // a quote was left open on an earlier line
+    size_t tailwindow = 0;  // lines left in which a quote left open on an earlier line may close
     for (const char* r = begin; r < end;) {
         const char* const le = breakat(r, end);
         const char* const next = pastbreak(le, end);
-        if (told && open && csvquotetail(r, le, sep, quote)) {
+        const bool maybetail = tailwindow > 0;
+        tailwindow -= maybetail;
+        if (told && maybetail && csvquotetail(r, le, sep, quote)) {
             // The rest of a cell whose start was read as a line of its own: no line of its own.
             if (told->tails++ == 0)
                 told->firsttail = firstcell(r, le, sep, quote);
-            open = false;
+            tailwindow = 0;
             r = next;
             continue;
         }
@@ -144,7 +154,8 @@ char* joinquotedlines(char* begin, char* end, char sep, char quote, csvjoins* to
         }
         if (!closed && told && told->unclosed++ == 0)
             told->firstunclosed = linename(begin, r, le, sep, quote);
-        open = open || !closed;
+        if (!closed)
+            tailwindow = CSVQUOTETAILLINES;
         if (!closed || e == le) {
             put(r, next);
             r = next;
@@ -265,6 +276,12 @@ csvkind csvvalue(const char* begin, const char* end, float& value)
         ++begin;
     while (end > begin && (end[-1] == ' ' || end[-1] == '\t'))
         --end;
+    // The usual cell: finite, below the missing mark, -0 made 0.
+    double plain;
+    if (begin < end && csvplaindecimal(begin, end, plain) == end) {
+        value = float(plain) + 0.0f;
+        return csvkind::value;
+    }
     const size_t n = size_t(end - begin);
     const auto is = [&](std::string_view word) {
         if (n != word.size())
@@ -298,6 +315,68 @@ csvkind csvvalue(const char* begin, const char* end, float& value)
         return csvkind::unreadable;
     value = f;
     return csvkind::value;
+}
+
+csvkind csvtablevalue(const char* begin, const char* end, char decimal, float& value, std::string* number)
+{
+    // The usual cell of a table of decimal points.
+    double plain;
+    if (decimal != ',' && begin < end && csvplaindecimal(begin, end, plain) == end) {
+        value = float(plain) + 0.0f;
+        if (number)
+            number->assign(begin, end);
+        return csvkind::value;
+    }
+    while (begin < end && (*begin == ' ' || *begin == '\t'))
+        ++begin;
+    while (end > begin && (end[-1] == ' ' || end[-1] == '\t'))
+        --end;
+    const char other = decimal == ',' ? '.' : ',';
+    const auto ismark = [other](char c) { return c == other || c == ' ' || c == '\''; };
+    const char* p = begin;
+    while (p < end && !ismark(*p) && *p != ',')
+        ++p;
+    if (p == end) {
+        // Nothing to drop or to turn: the usual cell.
+        const csvkind kind = csvvalue(begin, end, value);
+        if (kind == csvkind::value && number)
+            number->assign(begin, end);
+        return kind;
+    }
+    // The number rewritten: no real number needs more.
+    char text[128] = {};
+    if (end - begin >= ptrdiff_t(sizeof text))
+        return csvkind::unreadable;
+    // The digits before the decimal mark: grouped when the first group has
+    // one to three digits and every later one three, one kind of mark between.
+    p = begin + (begin < end && (*begin == '+' || *begin == '-'));
+    const char* const digits = p;
+    char mark = 0;
+    int group = 0;
+    bool grouped = true;
+    for (; p < end && grouped; ++p) {
+        if (isdigitchar(*p)) {
+            ++group;
+        } else if (ismark(*p)) {
+            grouped = group >= 1 && group <= 3 && (!mark || (*p == mark && group == 3));
+            mark = *p;
+            group = 0;
+        } else {
+            break;
+        }
+    }
+    grouped = grouped && mark && group == 3;
+    // Otherwise nothing is dropped, and the one rule refuses the marks left.
+    size_t n = 0;
+    for (const char* q = begin; q < end; ++q) {
+        if (grouped && q >= digits && q < p && *q == mark)
+            continue;
+        text[n++] = *q == decimal ? '.' : *q;
+    }
+    const csvkind kind = csvvalue(text, text + n, value);
+    if (kind == csvkind::value && number)
+        number->assign(text, n);
+    return kind;
 }
 
 void csvreadcounts::addunreadable(uint32_t cells, std::string_view gene, std::string_view experiment)
@@ -341,5 +420,22 @@ std::string csvcountwarnings(const csvreadcounts& counts, uint32_t experiments, 
                  "cells were ignored (the first: gene ", counts.longrows, experiments);
         text.append(line).append(counts.firstlong).append(").\n");
     }
+    if (counts.nonames > 0) {
+        snprintf(line, sizeof line,
+                 "Warning: %u lines without a gene name (beginning with ';' or ',', or an empty name) were skipped.\n",
+                 counts.nonames);
+        text.append(line);
+    }
     return text;
+}
+
+std::string csvwidewarning(uint32_t experiments)
+{
+    if (experiments <= MAXMEASURES)
+        return {};
+    char line[300];
+    snprintf(line, sizeof line, "Warning: the data set holds %u experiments; the analyses read at most %u, so leave "
+                                "some out (Exclude experiments in the project explorer) before a run.\n",
+             experiments, MAXMEASURES);
+    return line;
 }

@@ -41,11 +41,19 @@ bool csvendsinquotes(const char* begin, const char* end, char sep = ',', char qu
 
 // The most lines a quoted cell runs on over before its quote counts as never closed.
 constexpr size_t CSVQUOTEDLINES = 16;
+// The lines after a quote never closed within which the line that closes it
+// late (its tail) may still come; a line further on is a line of its own.
+constexpr size_t CSVQUOTETAILLINES = 2 * CSVQUOTEDLINES;
 
 // Whether a line is the tail of a quoted cell opened on an earlier line and
 // not closed within CSVQUOTEDLINES lines: one of its unquoted cells holds a
-// quote (the quote that closes it). Asked only after such an open quote.
+// quote (the quote that closes it). Asked only within CSVQUOTETAILLINES lines
+// of such an open quote.
 bool csvquotetail(const char* begin, const char* end, char sep = ',', char quote = '"');
+
+// Whether a line holds nothing but blanks, tabs, NULs and Ctrl-Z (the end
+// mark of old DOS files): an empty line to every reader.
+bool csvblankline(const char* begin, const char* end);
 
 // What joining lines did, for the readers to tell: the lines whose quoted
 // cell was closed on a later line, the lines whose quote was not closed
@@ -78,6 +86,39 @@ void appendquotedcell(std::string& out, std::string_view text);
 // Appends text as one cell: as it stands when it needs no quotes, else quoted.
 void appendcsvcell(std::string& out, std::string_view text, char sep = ',');
 
+// The usual number, [-]digits[.digits] with at most 15 digits and no
+// exponent, read exactly as strtod reads it, from p: where it stops, or null
+// for anything else (then the one rule below decides). The digits as an
+// integer are exact in a double, so is the power of ten, and one division
+// rounds once. Inline: the readers call it for every cell.
+inline const char* csvplaindecimal(const char* p, const char* end, double& d)
+{
+    static constexpr double powers[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                          1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const bool negative = p < end && *p == '-';
+    p += negative;
+    uint64_t mantissa = 0;
+    int digits = 0, decimals = 0;
+    bool point = false;
+    for (; p < end; ++p) {
+        if (*p >= '0' && *p <= '9') {
+            mantissa = mantissa * 10 + uint64_t(*p - '0');
+            ++digits;
+            decimals += point;
+        } else if (*p == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (digits == 0 || digits > 15 || (p < end && (*p == 'e' || *p == 'E' || *p == 'x' || *p == 'X')))
+        return nullptr;
+    d = double(mantissa) / powers[decimals];
+    if (negative)
+        d = -d;
+    return p;
+}
+
 // What a value cell holds, by the one rule of every reader.
 enum class csvkind { value, missing, unreadable };
 
@@ -91,12 +132,23 @@ enum class csvkind { value, missing, unreadable };
 // value is set only for a value.
 csvkind csvvalue(const char* begin, const char* end, float& value);
 
+// The value of a cell of a pasted or imported table whose decimal mark is
+// `decimal` ('.' or ','), as the import wizard and the clipboard import take
+// it: a grouping mark (the other of ',' and '.', a blank or an apostrophe) is
+// dropped only where it groups the digits before the decimal mark in threes
+// ("1,234.5", "1 234,5", "1'234", one kind of mark in a cell); the decimal
+// mark stands for a point; the rest is the one rule (csvvalue), so "1,5" in a
+// table of decimal points, "1 2" and "1.2.3" cannot be read. For a value,
+// `number` (when given) gets the number as written: the marks gone, a point.
+csvkind csvtablevalue(const char* begin, const char* end, char decimal, float& value, std::string* number = nullptr);
+
 // What the readers could not read, counted in file order, and told in the
 // same words by every reader.
 struct csvreadcounts {
     uint32_t unreadable = 0;   // cells
     uint32_t shortrows = 0;    // rows with fewer value cells than the header has experiments
     uint32_t longrows = 0;     // rows with more
+    uint32_t nonames = 0;      // lines without a gene name (';' or an empty first cell), skipped
     std::string firstunreadable, firstshort, firstlong;  // "gene G, experiment E"; the genes
 
     void addunreadable(uint32_t cells, std::string_view gene, std::string_view experiment);
@@ -107,3 +159,8 @@ struct csvreadcounts {
 // The warnings for the counts, each a line ending in '\n' (none when all is
 // well). shortfate says what became of the short rows.
 std::string csvcountwarnings(const csvreadcounts& counts, uint32_t experiments, const char* shortfate);
+
+// The warning of a dataset tool that takes more experiments than the
+// analyses read (MAXMEASURES), so that some can be left out first; empty
+// for fewer.
+std::string csvwidewarning(uint32_t experiments);

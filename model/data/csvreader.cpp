@@ -8,10 +8,10 @@
 #include "engine/parallel.h"
 #include "engine/report.h"
 #include "engine/runflags.h"
-#include "engine/safefile.h"
 #include "engine/rvrandom.h"
 #include "engine/shellhost.h"
 #include "model/data/csvcells.h"
+#include "model/data/datafilecheck.h"
 #include "model/data/linereader.h"
 #include "model/distance/distance.h"
 #include "model/distance/sortkeys.h"
@@ -116,6 +116,17 @@ template <typename T>
 T* newarray(uint32_t n)
 {
     return static_cast<T*>(malloc(size_t(n ? n : 1) * sizeof(T)));
+}
+
+// A character that may begin an empty line or an empty name.
+bool isblankstart(char c) { return c == ' ' || c == '\t' || c == '\0' || c == '\x1a'; }
+
+// Whether a line's first cell, the gene's name, is empty or blank ("" or
+// "  "); a quote that runs on over the line's end is no empty name yet.
+bool nameless(std::string_view line)
+{
+    const csvcell c = csvcellat(line.data(), line.data() + line.size());
+    return c.closed && csvblankline(c.begin, c.end);
 }
 
 // With missing values not allowed: an empty value cell, i.e. a ',' from the
@@ -488,11 +499,9 @@ bool plainfile(chipcore& core, const std::string& spath)
         core.readfailureshown = true;
         return false;
     }
-    // An in-place rewrite stopped midway: the file may be cut short.
-    if (const std::string side = interruptedrewrite(spath); !side.empty()) {
-        message(0, "%s may be cut short: a rewrite of it was stopped, and %s holds its former text.\nKeep the "
-                   "text you want under the file's name and remove the other file, then open it again.",
-                spath.c_str(), side.c_str());
+    // Cut short by a stopped rewrite, or UTF-16: refused as every reader refuses it.
+    if (const std::string why = datafilerefusal(spath); !why.empty()) {
+        message(0, "%s", why.c_str());
         core.readfailureshown = true;
         return false;
     }
@@ -703,7 +712,7 @@ private:
         if (!closed) {
             out.resize(first.size());
             ahead.insert(ahead.begin(), std::make_move_iterator(taken.begin()), std::make_move_iterator(taken.end()));
-            open = true;
+            tailwindow = CSVQUOTETAILLINES;
             return false;
         }
         // Lines taken into a cell may have been genes: the first join names them.
@@ -824,17 +833,19 @@ private:
         uint32_t batch = 0;
         std::string_view line;
         while (batch < LINEBATCH && (more = nextline(line))) {
-            if (line.empty())
+            const bool maybetail = tailwindow > 0;
+            tailwindow -= maybetail;
+            if (line.empty() || (isblankstart(line[0]) && csvblankline(line.data(), line.data() + line.size())))
                 continue;
-            if (line[0] == ',') {
-                ++noname;
+            if (line[0] == ',' || ((line[0] == '"' || isblankstart(line[0])) && nameless(line))) {
+                ++cellcounts.nonames;
                 continue;
             }
-            if (open && csvquotetail(line.data(), line.data() + line.size())) {
+            if (maybetail && csvquotetail(line.data(), line.data() + line.size())) {
                 // The rest of a cell whose start was read as a line of its own: no gene.
                 if (joins.tails++ == 0)
                     joins.firsttail = celltext(csvcellat(line.data(), line.data() + line.size()));
-                open = false;
+                tailwindow = 0;
                 continue;
             }
             if (endsinquotes(line)) {
@@ -1011,15 +1022,12 @@ private:
             return fail();
         }
         file.reset();
+        cellcounts.nonames += uint32_t(lines.comments() - commentsbefore);
         cwritef(LOGTEAL, "%u gene expression data read in.\n", genes);
         const std::string warnings =
             csvcountwarnings(cellcounts, measures, "they were rejected as incomplete") + csvjoinwarnings(joins);
         if (!warnings.empty())
             cwritef(LOGREJECTWARN, "%s", warnings.c_str());
-        noname += uint32_t(lines.comments() - commentsbefore);
-        if (noname > 0)
-            cwritef(LOGREJECTWARN, "Warning: %u lines without a gene name (beginning with ';' or ',') were skipped.\n",
-                    noname);
         core.rejecttotal = r;
         if (nonpositive > 0)
             cwritef(LOGREJECTWARN,
@@ -1061,7 +1069,8 @@ private:
     std::string held, joined;
     // What joining lines did, told as the dataset tools tell it.
     csvjoins joins;
-    bool open = false;  // a quote was left open on an earlier line
+    // Lines left in which a quote left open on an earlier line may close.
+    size_t tailwindow = 0;
 
     std::vector<std::string> header;
     std::string atypestr;
@@ -1082,12 +1091,11 @@ private:
     uint32_t k = 0;            // genes kept
     uint32_t r = 0;            // genes rejected
     uint32_t nonpositive = 0;  //   of which for a sum of values <= 0
-    // Cells that could not be read (the first one's gene and experiment), and
-    // rows with fewer or more cells than the header has experiments.
+    // Cells that could not be read (the first one's gene and experiment), rows
+    // with fewer or more cells than the header has experiments, and lines
+    // without a gene name: comments (';'), an empty or blank first cell.
     csvreadcounts cellcounts;
-    // Lines without a gene name: comments (';') and lines that begin with ','.
     size_t commentsbefore = 0;
-    uint32_t noname = 0;
 };
 
 } // namespace

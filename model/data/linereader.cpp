@@ -93,7 +93,9 @@ bool linereader::nextline(std::string_view& line)
         // No line end yet: read more; the rest of the file is the last line.
         const size_t scannedrel = end - pos;
         if (!fill()) {
-            line = std::string_view(buf.get() + pos, end - pos);
+            // A Ctrl-Z at the very end is an old DOS end mark, no text.
+            const size_t last = end - pos - (end > pos && buf[end - 1] == '\x1a' ? 1 : 0);
+            line = std::string_view(buf.get() + pos, last);
             pos = end;
             lasteol = 0;
             return true;

@@ -1,6 +1,7 @@
 // Fast line input for data files: lines of up to 64 MiB, ending in CR, LF,
 // CR LF or LF CR, handed out without copying. Lines that begin with ';' are
-// comments. A UTF-8 byte-order mark at the start of the file is skipped.
+// comments. A UTF-8 byte-order mark at the start of the file is skipped, and so
+// is a Ctrl-Z at its very end.
 #pragma once
 
 #include <cstdio>

@@ -61,7 +61,10 @@ BHOpenFile::BHOpenFile(const char* input, const char* outputpath)
 {
     if (!input || !*input)
         return;
-    text = strdup(input);
+    // A Ctrl-Z at the very end is an old DOS end mark, no text.
+    size_t length = strlen(input);
+    length -= input[length - 1] == '\x1a';
+    text = strndup(input, length);
     failed += FindLineDelimiter();
     if (!failed)
         failed += CountLines();
@@ -70,8 +73,8 @@ BHOpenFile::BHOpenFile(const char* input, const char* outputpath)
     if (!failed && AnyLineEndsInQuotes()) {
         // Cut again with the line breaks inside quoted cells made blanks.
         free(text);
-        text = strdup(input);
-        *joinquotedlines(text, text + strlen(text), columnseparator) = 0;
+        text = strndup(input, length);
+        *joinquotedlines(text, text + length, columnseparator) = 0;
         delete[] lines;
         lines = nullptr;
         failed += CountLines();
@@ -127,7 +130,9 @@ int BHOpenFile::CountLines()
         while (end > p && iscrlf(end[-1]))
             --end;
         *end = 0;
-        lines[nbrlines++].text = p;
+        // A line of blanks is empty too, as every reader has it.
+        if (!csvblankline(p, end))
+            lines[nbrlines++].text = p;
         p = e ? next + 1 : next;
         while (iscrlf(*p))
             ++p;
@@ -312,6 +317,46 @@ void BHOpenFile::quotedcell(const OneLine& line, int32_t column)
     output->append(",");
 }
 
+void BHOpenFile::valuecell(const char* cell)
+{
+    const size_t n = strlen(cell);
+    if (n > 1000)
+        return;
+    // A quoted cell's text, inside the quotes it keeps.
+    const bool quoted = *cell == '"';
+    const csvcell c = quoted ? csvcellat(cell, cell + n, columnseparator) : csvcell{cell, cell + n};
+    float v;
+    switch (csvtablevalue(c.begin, c.end, decimalseparator, v, &simplified)) {
+    case csvkind::value:
+        break;
+    case csvkind::missing:
+        // "NA", "-": as they were written, without blanks.
+        Simplify(cell, n, decimalseparator, simplified);
+        output->append(simplified.data(), simplified.size());
+        return;
+    case csvkind::unreadable: {
+        // As it stands, one cell that the reader does not read as a value either.
+        std::string text;
+        if (quoted)
+            appendcelltext(text, c, '"');
+        else
+            text.assign(cell, n);
+        simplified.clear();
+        if (quoted)
+            appendquotedcell(simplified, text);
+        else
+            appendcsvcell(simplified, text);
+        output->append(simplified.data(), simplified.size());
+        return;
+    }
+    }
+    if (quoted)
+        output->append("\"");
+    output->append(simplified.data(), simplified.size());
+    if (quoted)
+        output->append("\"");
+}
+
 int BHOpenFile::GenerateOutput()
 {
     delete output;
@@ -334,7 +379,7 @@ int BHOpenFile::GenerateOutput()
                 quotedcell(line, k);
             else {
                 if (k < line.nbrcolumns)
-                    output->append(Simplify(line.cells[k], decimalseparator));
+                    valuecell(line.cells[k]);
                 output->append(",");
             }
         }

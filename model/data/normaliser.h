@@ -74,5 +74,9 @@ public:
 private:
     int32_t textcolumns() const { return secondcolumnnumeric ? 1 : 2; }
     void quotedcell(const OneLine& line, int32_t column);
+    // A value cell written by the one rule with the table's decimal mark
+    // (csvtablevalue): a number plainly; a missing mark as it stands; any
+    // other text as it stands, one cell that reads as no value.
+    void valuecell(const char* cell);
     std::string simplified;
 };

@@ -1,13 +1,15 @@
 // Every reader of comma-separated text cuts the same line into the same
 // cells and reads the same values: the clustering reader, the dataset tools'
-// reader (the filter's), the merger, the explorer's file summary and the
-// import wizard.
+// reader (the filter's), the merger, the explorer's file summary, the import
+// wizard and the clipboard import; and every one refuses the same files.
 #include "datasets/chipdb.h"
 #include "datasets/datasetfile.h"
 #include "datasets/datasetmerge.h"
 #include "datasets/filterpipeline.h"
 #include "datasets/importparser.h"
 #include "model/data/csvcells.h"
+#include "model/data/datafilecheck.h"
+#include "model/data/normaliser.h"
 #include "modelfixture.h"
 #include "support/marks.h"
 
@@ -17,6 +19,7 @@
 #include <fstream>
 #include <iterator>
 #include <vector>
+#include <sys/wait.h>
 
 namespace {
 
@@ -218,6 +221,23 @@ TEST_F(CellCallers, AnUnclosedQuoteIsTold)
         << summary.getText();
 }
 
+// The wizard over a file cut at `sep`: name column 1, description column 2,
+// the values from column 3 to `lastcol` (-1: the last), line 0 the header and
+// the genes to `lastline` (-1: the last); its experiments prepared. False
+// when the file was not taken.
+bool preparewizard(ImportParser& p, const std::string& path, char sep, int lastcol = -1, int lastline = -1)
+{
+    if (p.ExtractDataFromFile(path.c_str()) != 0)
+        return false;
+    p.ExtractCellsInfo(sep, '"');
+    p.namecol = 1, p.desccol = 2;
+    p.firstcol = 3, p.lastcol = lastcol < 0 ? p.widest : lastcol;
+    p.firstline = 1, p.lastline = lastline < 0 ? p.nbrlines - 1 : lastline;
+    p.lineinfo[0].header = 1;
+    p.PrepareExperiments();
+    return true;
+}
+
 // Every reader turns a cell into a value by one rule and tells what it could
 // not read in the same words: the clustering reader, the filter (what it
 // reads and what it writes), the merger and the import wizard's value test.
@@ -362,12 +382,7 @@ TEST_F(ValueRule, TheImportWizardsValueTest)
 {
     for (const ValueCase& c : kValueCases) {
         ImportParser p;
-        ASSERT_EQ(p.ExtractDataFromFile(file(c.line + "\nz,z,1,2,3\n").c_str()), 0);
-        p.ExtractCellsInfo(',', '"');
-        p.namecol = 1, p.desccol = 2;
-        p.firstcol = 3, p.lastcol = 5, p.firstline = 1, p.lastline = 2;
-        p.lineinfo[0].header = 1;
-        p.PrepareExperiments();
+        ASSERT_TRUE(preparewizard(p, file(c.line + "\nz,z,1,2,3\n"), ',', 5));
         ASSERT_EQ(p.experiments.size(), 3u) << c.what;
         for (size_t j = 0; j < 3; ++j)
             EXPECT_EQ(p.experiments[j].validcount, 1 + (c.values[j] != M)) << c.what << " e" << j + 1;
@@ -378,12 +393,7 @@ TEST_F(ValueRule, TheImportWizardsValueTest)
 TEST_F(ValueRule, TheImportWizardTakesACommaForTheDecimalPoint)
 {
     ImportParser p;
-    ASSERT_EQ(p.ExtractDataFromFile(writefile("semi.csv", "ID;D;e1;e2\ng;d;1,5;2\nh;d;abc;3\n").c_str()), 0);
-    p.ExtractCellsInfo(';', '"');
-    p.namecol = 1, p.desccol = 2;
-    p.firstcol = 3, p.lastcol = 4, p.firstline = 1, p.lastline = 2;
-    p.lineinfo[0].header = 1;
-    p.PrepareExperiments();
+    ASSERT_TRUE(preparewizard(p, writefile("semi.csv", "ID;D;e1;e2\ng;d;1,5;2\nh;d;abc;3\n"), ';'));
     ASSERT_EQ(p.experiments.size(), 2u);
     EXPECT_EQ(p.experiments[0].validcount, 1);
     EXPECT_EQ(p.experiments[1].validcount, 2);
@@ -493,6 +503,372 @@ TEST_F(ValueRule, TheGenesAJoinTookInAreNamed)
     ASSERT_EQ(p.ReadDataset(), 0);
     EXPECT_EQ(p.view->nbrgenes, 2);
     EXPECT_TRUE(logged(told)) << host.log;
+}
+
+// --- every reader and both importers, on whole tables ---
+
+// What one reader made of a table: the genes it kept, their values and what it said.
+struct Reading {
+    bool read = false;
+    std::vector<std::string> ids;
+    std::vector<std::vector<float>> values;
+    std::string said;  // the log and the messages
+};
+
+class EveryReader : public ModelTest {
+protected:
+    EveryReader() { params(""); }
+    ~EveryReader() override { freedataset(); }
+
+    std::string said() const
+    {
+        std::string text = host.log;
+        for (const auto& a : host.asked)
+            text += a.text + "\n";
+        return text;
+    }
+    void start()
+    {
+        host.log.clear();
+        host.asked.clear();
+    }
+    Reading clustering(const std::string& path, bool fresh = true)
+    {
+        if (fresh)
+            start();
+        Reading r;
+        r.read = chip.readcsvdata(path.c_str(), nullptr, 0) == 1;
+        for (uint32_t i = 0; r.read && i < chip.NBROBJ; ++i) {
+            r.ids.push_back(objdata[i]->name);
+            r.values.emplace_back(objdata[i]->origdata, objdata[i]->origdata + nbrmeasures);
+        }
+        r.said = said();
+        freedataset();
+        return r;
+    }
+    Reading filter(const std::string& path)
+    {
+        start();
+        Reading r;
+        FilterPipeline p;
+        p.datasetpath = path;
+        r.read = p.ReadDataset() == 0;
+        for (int g = 0; r.read && g < p.view->nbrgenes; ++g) {
+            const DatasetGene& gene = p.view->genes[size_t(g)];
+            r.ids.push_back(gene.line->firstcell ? gene.line->firstcell : "");
+            r.values.emplace_back(gene.readvalues, gene.readvalues + p.view->Experiments());
+        }
+        r.said = said();
+        return r;
+    }
+    // Merged with a file of another gene; its rows read back without that file's cell.
+    Reading merger(const std::string& path)
+    {
+        start();
+        Reading r;
+        BHString out, log;
+        const std::string other = writefile("other.csv", "ID,Description,f1\nzz,z,9\n");
+        r.read = MergeDatasetFiles({path, other}, &out, &log) == 0;
+        r.said = WithoutColourMarks(log.getText()) + said();
+        const std::string text = r.read ? out.getText() : "";
+        for (size_t at = text.find('\n') + 1; r.read && at < text.size();) {
+            const size_t end = text.find('\n', at);
+            const std::string line = text.substr(at, end - at);
+            at = end + 1;
+            if (line.rfind("zz,", 0) == 0)
+                continue;
+            r.ids.push_back(cutline(line)[0]);
+            std::vector<float> v = valuesof(line);
+            v.pop_back();
+            r.values.push_back(v);
+        }
+        return r;
+    }
+    // Every column after the name and the description an experiment, line 0
+    // the header; what the wizard writes is read as the clustering reader reads it.
+    Reading wizard(const std::string& path)
+    {
+        start();
+        ImportParser p;
+        if (!preparewizard(p, path, ','))
+            return Reading{false, {}, {}, said()};
+        BHString out;
+        p.GenerateResults(&out, ',', false);
+        const std::string told = said();
+        Reading r = clustering(writefile("wizard.csv", out.getText() ? out.getText() : ""), false);
+        r.said = told + r.said;
+        return r;
+    }
+    // A table as a spreadsheet copies it (tabs), turned into a data file and read.
+    Reading clipboard(const std::string& table)
+    {
+        start();
+        const std::string path = (dir / "TmpClipb.csv").string();
+        BHOpenFile converted(table.c_str(), path.c_str());
+        if (converted.failed)
+            return Reading{false, {}, {}, said()};
+        const std::string told = said();
+        Reading r = clustering(path, false);
+        r.said = told + r.said;
+        return r;
+    }
+    testchip chip;
+};
+
+// A comma-separated table as a spreadsheet copies it: tabs, no quotes.
+std::string tabbed(const std::string& csv)
+{
+    std::string out;
+    const char* const end = csv.data() + csv.size();
+    for (const char* p = csv.data(); p < end;) {
+        const char* le = std::find(p, end, '\n');
+        for (const char* c = p; c;) {
+            const csvcell cell = csvcellat(c, le);
+            out += celltext(cell);
+            if ((c = cell.next))
+                out += '\t';
+        }
+        if (le < end)
+            out += '\n';
+        p = le + (le < end);
+    }
+    return out;
+}
+
+// Grouping marks and NULs: the data readers take a point and one whole
+// number; the importers also drop a mark that groups the digits before the
+// decimal mark in threes, as the help says. Nothing else is read, anywhere:
+// the cell is counted and missing.
+struct MarkCase {
+    const char* what;
+    std::string cell;    // of gene g, experiment e1, as the table holds it
+    bool points;         // a cell before it gives the table its decimal point; else all are whole numbers
+    float file;          // as the clustering reader, the filter and the merger read it
+    float imported;      // as the wizard and the clipboard import write it
+};
+
+const MarkCase kMarkCases[] = {
+    {"grouped thousands before a decimal point", "1,234.5", true, M, 1234.5f},
+    {"a comma in a table of decimal points", "1,5", true, M, M},
+    {"a blank between two digits", "1 2", true, M, M},
+    {"a blank grouping thousands", "1 234", true, M, 1234},
+    {"two points among whole numbers", "1.2.3", false, M, M},
+    {"an apostrophe grouping thousands", "1'234", true, M, 1234},
+    {"a NUL after a digit", std::string("5\0", 2), true, M, M},
+    {"a NUL between digits", std::string("1\0" "5", 3), true, M, M},
+};
+
+TEST_F(EveryReader, GroupingMarksAndNulsReadTheSameEverywhere)
+{
+    for (const MarkCase& c : kMarkCases) {
+        SCOPED_TRACE(c.what);
+        const std::string cell = c.cell.find(',') != std::string::npos ? "\"" + c.cell + "\"" : c.cell;
+        const std::string table = std::string("ID,Description,e1,e2,e3\n") + (c.points ? "a,a,0.5,2,3\n" : "a,a,1,2,3\n") +
+                                  "g,d," + cell + ",2,3\n";
+        const std::string path = writefile("marks.csv", table);
+        const bool nul = c.cell.find('\0') != std::string::npos;
+        std::vector<std::pair<const char*, Reading>> readings = {
+            {"clustering", clustering(path)}, {"filter", filter(path)}, {"merger", merger(path)},
+            {"wizard", wizard(path)}};
+        // A clipboard holds no NUL.
+        if (!nul)
+            readings.emplace_back("clipboard", clipboard(tabbed(table)));
+        for (const auto& [who, r] : readings) {
+            const bool imported = !strcmp(who, "wizard") || !strcmp(who, "clipboard");
+            const float want = imported ? c.imported : c.file;
+            // A row that fails says so and the others still run.
+            EXPECT_EQ(r.ids, (std::vector<std::string>{"a", "g"})) << who << r.said;
+            if (r.ids.size() != 2)
+                continue;
+            EXPECT_EQ(r.values[1], (std::vector<float>{want, 2, 3})) << who;
+            EXPECT_EQ(r.said.find(unreadableline("e1")) != std::string::npos, want == M) << who << r.said;
+        }
+    }
+}
+
+// The wizard shows what will not read before anything is saved: the
+// experiment's count, and the words the readers will log.
+TEST_F(EveryReader, TheWizardCountsWhatWillNotReadBeforeSaving)
+{
+    ImportParser p;
+    ASSERT_TRUE(preparewizard(p, writefile("t.csv", "ID,D,e1,e2\nz,z,0.25,1\ng,d,\"1,5\",1 2\nh,d,3,\"1,234\"\n"), ','));
+    std::vector<std::pair<int, int>> counts;  // values, cells that are no number
+    for (const ExperimentInfo& x : p.experiments)
+        counts.emplace_back(x.validcount, x.unreadable);
+    EXPECT_EQ(counts, (std::vector<std::pair<int, int>>{{2, 1}, {2, 1}}));
+    EXPECT_EQ(p.ValueWarnings(), "Warning: 2 cells could not be read as numbers and were taken as missing values "
+                                 "(the first: gene g, experiment e1).\n");
+    p.experiments[0].enabled = 0;
+    EXPECT_EQ(p.ValueWarnings(), "Warning: 1 cells could not be read as numbers and were taken as missing values "
+                                 "(the first: gene g, experiment e2).\n");
+}
+
+// The edges of a table: every reader keeps the same genes and experiments
+// and says the same, but for the importers' experiments where the help
+// names why (a column without any number is left out).
+struct EdgeCase {
+    const char* what;
+    std::string text;
+    size_t experiments;           // in the data readers
+    size_t imported;              // in what the importers write
+    const char* told;             // what every reader says, or null
+    bool importers = true;        // the importers take such a table too
+};
+
+const char kThreeExperiments[] = "ID,Description,e1,e2,e3\n";
+const EdgeCase kEdgeCases[] = {
+    {"a comma at the end of every line", "ID,Description,e1,e2,e3,\ng1,d,1,2,3,\ng2,d,4,5,6,\n", 4, 3, nullptr},
+    {"lines without a gene name", std::string(kThreeExperiments) + "g1,d,1,2,3\n,d,4,5,6\n\"\",d,7,8,9\n  ,d,1,1,1\ng2,d,4,5,6\n", 3,
+     3, "Warning: 3 lines without a gene name (beginning with ';' or ',', or an empty name) were skipped.\n"},
+    {"a comment line", std::string(kThreeExperiments) + "g1,d,1,2,3\n;note,d,4,5,6\ng2,d,4,5,6\n", 3, 3,
+     "Warning: 1 lines without a gene name (beginning with ';' or ',', or an empty name) were skipped.\n", false},
+    {"empty lines, of blanks and of NULs", std::string(kThreeExperiments) + "\ng1,d,1,2,3\n   \n" + std::string(4, '\0') + "\ng2,d,4,5,6\n\t\n\n",
+     3, 3, nullptr},
+    {"a Ctrl-Z on the last line", std::string(kThreeExperiments) + "g1,d,1,2,3\ng2,d,4,5,6\n\x1a", 3, 3, nullptr},
+    {"a Ctrl-Z after the last value", std::string(kThreeExperiments) + "g1,d,1,2,3\ng2,d,4,5,6\x1a", 3, 3, nullptr},
+};
+
+TEST_F(EveryReader, TheEdgesOfATableReadTheSameEverywhere)
+{
+    for (const EdgeCase& c : kEdgeCases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = writefile("edges.csv", c.text);
+        std::vector<std::pair<const char*, Reading>> readings = {
+            {"clustering", clustering(path)}, {"filter", filter(path)}, {"merger", merger(path)}};
+        if (c.importers) {
+            readings.emplace_back("wizard", wizard(path));
+            std::string table = c.text;
+            table.erase(std::remove(table.begin(), table.end(), '\0'), table.end());
+            readings.emplace_back("clipboard", clipboard(tabbed(table)));
+        }
+        for (const auto& [who, r] : readings) {
+            const bool imported = !strcmp(who, "wizard") || !strcmp(who, "clipboard");
+            // A row that fails says so and the others still run.
+            EXPECT_EQ(r.ids, (std::vector<std::string>{"g1", "g2"})) << who << r.said;
+            EXPECT_EQ(r.ids.size() == 2 ? r.values[1].size() : 0, imported ? c.imported : c.experiments) << who;
+            if (r.ids.size() != 2 || r.values[1].size() < 3)
+                continue;
+            EXPECT_EQ(std::vector<float>(r.values[1].begin(), r.values[1].begin() + 3), (std::vector<float>{4, 5, 6}))
+                << who;
+            if (r.values[1].size() == 4) {
+                EXPECT_EQ(r.values[1][3], M) << who;
+            }
+            EXPECT_EQ(r.said.find("Warning: 1 lines") == std::string::npos &&
+                          r.said.find("Warning: 3 lines") == std::string::npos,
+                      c.told == nullptr)
+                << who << r.said;
+            if (c.told) {
+                EXPECT_NE(r.said.find(c.told), std::string::npos) << who << r.said;
+            }
+            EXPECT_EQ(r.said.find("rows have"), std::string::npos) << who << r.said;
+            EXPECT_EQ(r.said.find("Rejected"), std::string::npos) << who << r.said;
+        }
+    }
+}
+
+// More experiments than a run reads: the clustering reader refuses them; the
+// dataset tools take them, so that some can be left out, and say so.
+TEST_F(EveryReader, MoreExperimentsThanARunReadsAreToldByTheTools)
+{
+    std::string text = "ID,Description";
+    for (int j = 0; j < 512; ++j)
+        text += ",e" + std::to_string(j);
+    for (const char* g : {"\ng1,d", "\ng2,d"})
+        for (int j = 0; j <= 512; ++j)
+            text += j ? "," + std::to_string(j % 7) : std::string(g);
+    const std::string path = writefile("wide.csv", text + "\n");
+    const Reading c = clustering(path);
+    EXPECT_FALSE(c.read);
+    EXPECT_NE(c.said.find("There are more measures than the maximum of 511.\n"), std::string::npos) << c.said;
+    const char told[] = "the analyses read at most 511, so leave some out (Exclude experiments in the project "
+                        "explorer) before a run.\n";
+    for (const auto& [who, r] : {std::pair<const char*, Reading>{"filter", filter(path)}, {"merger", merger(path)},
+                                 {"wizard", wizard(path)}}) {
+        EXPECT_NE(r.said.find(told), std::string::npos) << who << r.said;
+        EXPECT_NE(r.said.find("holds 51"), std::string::npos) << who << r.said;
+    }
+    EXPECT_EQ(filter(path).values.at(1).size(), 512u);
+}
+
+// UTF-16 text is refused whole by every reader in one message that names
+// it and says what to do; nothing is read from it as blanks between letters.
+TEST_F(EveryReader, UtfSixteenIsRefusedByEveryReaderInOneMessage)
+{
+    const std::string text = "ID,Description,e1,e2\ng1,d,1,2\ng2,d,3,4\n";
+    std::string wide;
+    for (char ch : text)
+        wide += std::string{ch, '\0'};
+    for (const auto& [what, bytes] : {std::pair<const char*, std::string>{"with its byte-order mark", "\xff\xfe" + wide},
+                                      {"without", wide}}) {
+        SCOPED_TRACE(what);
+        const std::string path = writefile("wide16.csv", bytes);
+        const std::string said = path + " is UTF-16 (little-endian) text, which Kestrivale does not read.\nSave it "
+                                        "as UTF-8 text (in a spreadsheet: CSV UTF-8), then open it again.\n";
+        for (const auto& [who, r] : {std::pair<const char*, Reading>{"clustering", clustering(path)},
+                                     {"filter", filter(path)}, {"merger", merger(path)}, {"wizard", wizard(path)}}) {
+            EXPECT_FALSE(r.read) << who;
+            EXPECT_NE(r.said.find(said), std::string::npos) << who << r.said;
+        }
+    }
+    // A stray NUL or a binary file is no UTF-16.
+    EXPECT_EQ(wideencoding("ID,D,e\ng,d,5\0\n", 14), "");
+    EXPECT_EQ(wideencoding("\x7f" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0>\0,\x01\0\0\0\x10", 25), "");
+    EXPECT_EQ(wideencoding("\0\0\xfe\xff", 4), "UTF-32 (big-endian)");
+}
+
+// A data file that a stopped rewrite in place left cut, its former text
+// beside it, is refused by every reader, which names the copy.
+TEST_F(EveryReader, AFileCutByAStoppedRewriteIsRefusedByEveryReader)
+{
+    const std::string path = writefile("cut.csv", "ID,Description,e1,e2\ng1,d,1,2\ng2,d,3");
+    const std::string side = writefile("cut.csv.oldQ1w2E3", "ID,Description,e1,e2\ng1,d,1,2\ng2,d,3,4\n");
+    const std::string said = path + " may be cut short: a rewrite of it was stopped, and " + side +
+                             " holds its former text.\n";
+    for (const auto& [who, r] : {std::pair<const char*, Reading>{"clustering", clustering(path)},
+                                 {"filter", filter(path)}, {"merger", merger(path)}, {"wizard", wizard(path)}}) {
+        EXPECT_FALSE(r.read) << who;
+        EXPECT_NE(r.said.find(said), std::string::npos) << who << r.said;
+    }
+    // The command line's filter and merger end with a failure and write nothing.
+    const std::string scenario = writefile("noop.fil", "<FilterParameter>\nName=Noop\nDescription=d\nColor=127\n"
+                                                       "Steps=1\n</FilterParameter>\n<FilterStep0>\nfilterID="
+                                                       "1380272709\nParam0=1000.000\nParam1=0.000\n</FilterStep0>\n");
+    const std::string out = (dir / "out.csv").string();
+    for (const std::string& args : {"--filter '" + scenario + "' --data '" + path + "' --save-filtered '" + out + "'",
+                                    "--merge '" + path + "' --merge '" + side + "' --save-merged '" + out + "'"}) {
+        std::string printed;
+        FILE* f = popen((std::string(KV_ENGINE_BIN) + " " + args + " 2>&1").c_str(), "r");
+        ASSERT_NE(f, nullptr);
+        char b[4096];
+        for (size_t n; (n = fread(b, 1, sizeof b, f)) > 0;)
+            printed.append(b, n);
+        EXPECT_EQ(WEXITSTATUS(pclose(f)), 1) << args << printed;
+        EXPECT_NE(printed.find(said), std::string::npos) << printed;
+        EXPECT_FALSE(std::filesystem::exists(out)) << args;
+    }
+}
+
+// After a quote that never closes, only a line within a few lines of it can
+// be its tail: a well-formed gene far later, a quote inside its
+// description, is read and counted like any other.
+TEST_F(EveryReader, AQuotesTailIsLookedForOnlyNearIt)
+{
+    std::string text = std::string(kThreeExperiments) + "g0,\"never closed,1,2,3\n";
+    for (int i = 1; i < 600; ++i)
+        text += "g" + std::to_string(i) + ",d,1,2," + std::to_string(i) + "\n";
+    text += "g600,probe 12\" long,7,8,9\n";
+    const std::string path = writefile("tail.csv", text);
+    // (The merger refuses the file whole: the open quote's line is short.)
+    for (const auto& [who, r] : {std::pair<const char*, Reading>{"clustering", clustering(path)},
+                                 {"filter", filter(path)}}) {
+        ASSERT_TRUE(r.read) << who << r.said;
+        ASSERT_FALSE(r.ids.empty()) << who;
+        EXPECT_EQ(r.ids.back(), "g600") << who;
+        EXPECT_EQ(r.values.back(), (std::vector<float>{7, 8, 9})) << who;
+        EXPECT_EQ(r.said.find("left out"), std::string::npos) << who << r.said;
+        EXPECT_NE(r.said.find("1 lines have a quote that is not closed (the first: gene g0)"), std::string::npos)
+            << who << r.said;
+    }
 }
 
 } // namespace

@@ -83,9 +83,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LineCase{"LF", "ID,Description,a,b\ng1,x,1,2\ng2,y,3,4\n", 4, 3, 0, kIds, 2},
         LineCase{"CRLF", "ID,Description,a,b\r\ng1,x,1,2\r\ng2,y,3,4\r\n", 4, 3, 0, kIds, 2},
-        // LF CR is two line ends: an empty line after each.
+        // LF CR is two line ends: an empty line after each, which is no gene.
         LineCase{"LFCR", "ID,Description,a,b\n\rg1,x,1,2\n\rg2,y,3,4\n\r", 7, 3, 3,
-                 {"ID", "(none)", "g1", "(none)", "g2", "(none)", "(none)"}, 4},
+                 {"ID", "(none)", "g1", "(none)", "g2", "(none)", "(none)"}, 2},
         LineCase{"LoneCR", "ID,Description,a,b\rg1,x,1,2\rg2,y,3,4", 3, 0, 2, {"ID", "g1", "g2"}, 2},
         LineCase{"BlankLinesAfterTheGenes", "ID,Description,a,b\ng1,x,1,2\ng2,y,3,4\n\n\n", 6, 5, 0,
                  {"ID", "g1", "g2", "(none)", "(none)", "(none)"}, 2},
@@ -93,13 +93,15 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"Empty", "", 1, 0, 0, {"(none)"}, -1}),
     kvtest::NamedByWhat());
 
-TEST_F(Dataset, HeaderCellsEndAtTheLineAndATrailingCommaOpensNone)
+// A comma at the line's end opens an empty last cell, as the clustering
+// reader has it: an experiment without a name.
+TEST_F(Dataset, HeaderCellsEndAtTheLineAndATrailingCommaOpensAnEmptyOne)
 {
     const struct {
         const char* header;
         int cells;
     } cases[] = {
-        {"a,b,", 2}, {"a,,b", 3}, {"", 0}, {"\"a,b\",c", 2}, {"\"x,d", 1}, {"\"a\"b\",c\r\nz,y,x,w", 2},
+        {"a,b,", 3}, {"a,,b", 3}, {"", 0}, {"\"a,b\",c", 2}, {"\"x,d", 1}, {"\"a\"b\",c\r\nz,y,x,w", 2},
     };
     for (const auto& c : cases)
         EXPECT_EQ(read(std::string(c.header) + "\ng,d,1\n").nbrheadercells, c.cells) << c.header;

@@ -330,15 +330,31 @@ TEST_F(Editor, SavesRunInTheProgressWindowAndAClipboardSaveSaysSoAfter)
 
 // --- merger ---
 
+// The merger over an organism folder that the explorer lists.
+struct MergerOver {
+    explicit MergerOver(const std::string& organism)
+    {
+        db.listing.List(organism + "/", nullptr);
+        merger = std::make_unique<ExpMerger>("Dataset Merger", 500, 300, &db);
+    }
+    // Merge, then the save choice's clipboard option, then Close.
+    void ToClipboard(DialogTestHost& host)
+    {
+        host.press(315, 46).idle().press(180, 204);
+        merger->ApplyChanges(0);
+    }
+    ChipDB db;
+    std::unique_ptr<ExpMerger> merger;
+};
+
 TEST_F(ToolTest, MergerSelectsWithShiftAndMergesTheSelection)
 {
-    const std::string organism = folder("Human/");
     put("Human/A.csv", "\"Tissue\",\"Description\",\"liver\",\"brain\"\nG2,\"beta\",1,2\nG1,alpha,5,6\n");
     put("Human/B.csv", "Tissue,Description,heart\r\nG1,,11\r\nG3,g,10\r\n");
     put("Human/C.csv", "Tissue,Description,lung\nG1,c,7\n");
-    ChipDB db;
-    db.listing.List(organism + "/", nullptr);
-    ExpMerger merger("Dataset Merger", 500, 300, &db);
+    MergerOver over(folder("Human/"));
+    ExpMerger& merger = *over.merger;
+    ChipDB& db = over.db;
     ASSERT_EQ(merger.nbrdatasets, 3);
     int a = -1, b = -1;
     for (int i = 0; i < 3; ++i)
@@ -350,10 +366,7 @@ TEST_F(ToolTest, MergerSelectsWithShiftAndMergesTheSelection)
     merger.SelectLine(b, false);
     EXPECT_EQ(merger.nbrselected, 1);
     merger.SelectLine(a, true);
-
-    // The save choice's clipboard option, then Close.
-    host.press(315, 46).idle().press(180, 204);
-    merger.ApplyChanges(0);
+    over.ToClipboard(host);
     // The files merge in the listing's order, which the file system decides.
     const std::string merged =
         a < b ? "\"Tissue|Experiment\",\"Description\",\"liver|A.csv\",\"brain|A.csv\",\"heart|B.csv\"\n"
@@ -363,6 +376,29 @@ TEST_F(ToolTest, MergerSelectsWithShiftAndMergesTheSelection)
     EXPECT_EQ(clipboard, merged);
     EXPECT_EQ(merger.saved, 0);
     EXPECT_NE(db.log.getText(), nullptr);
+}
+
+// What the merge warns of is shown where it was asked, not only on the
+// explorer's log: here, a file that shares no gene with the other.
+TEST_F(ToolTest, MergerShowsItsWarnings)
+{
+    put("Mouse/A.csv", "ID,Description,liver\nG1,a,1\nG2,b,2\n");
+    put("Mouse/B.csv", "ID,Description,heart\nH1,c,3\nH2,d,4\nH3,e,5\n");
+    MergerOver over(folder("Mouse/"));
+    ASSERT_EQ(over.merger->nbrdatasets, 2);
+    over.merger->SelectLine(0, false);
+    over.merger->SelectLine(1, true);
+    over.ToClipboard(host);
+    const std::vector<std::string> shown = messages();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_NE(shown[0].find("*** Warning : A.csv shares only 0 of its 2 genes with the other datasets"),
+              std::string::npos)
+        << shown[0];
+    EXPECT_NE(shown[0].find("*** Warning : B.csv shares only 0 of its 3 genes with the other datasets"),
+              std::string::npos)
+        << shown[0];
+    // The files merge in the listing's order, which the file system decides.
+    EXPECT_NE(clipboard.find("G1,a,1,\n"), std::string::npos) << clipboard;
 }
 
 } // namespace

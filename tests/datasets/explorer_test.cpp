@@ -234,6 +234,13 @@ TEST_F(Explorer, DatasetSummaryFromTheFirstLine)
     EXPECT_TRUE(has(summary("one.csv", "alone\n"), "Experiments #!##127#-1"));
     EXPECT_TRUE(has(summary("q.csv", "\"A,B\",D,E\n"), "Attributes #!#A,B"));
     EXPECT_TRUE(has(summary("q2.csv", "\"A,B\",D,E\n"), "Experiments #!##127#1"));
+    // A comma at the line's end opens an experiment without a name, as the readers count it.
+    EXPECT_TRUE(has(summary("t.csv", "ID,D,E1,\n"), "Experiments #!##127#2\nAttributes #!#ID\nDescription #!#D\n"
+                                                      "Exp Name (1)#!#E1\nExp Name (2)#!##255#N/A"));
+    // A file the readers refuse says why.
+    EXPECT_TRUE(has(summary("w.csv", std::string("\xff\xfeI\0D\0,\0D\0\n\0", 12)),
+                    "w.csv is UTF-16 (little-endian) text, which Kestrivale does not read.\n#255#Save it as UTF-8 text (in a "
+                    "spreadsheet: CSV UTF-8), then open it again."));
 }
 
 TEST_F(Explorer, DatasetButtonsFollowTheSelection)

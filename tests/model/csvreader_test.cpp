@@ -426,7 +426,7 @@ TEST_F(CsvReader, NamesStayOneCellOfOneLine)
     const std::string text = header(3) + ";a comment\n,no name,1,2,3\n\"a\tb\",\"d" + std::string(1, '\0') +
                              "e\",1,2,3\n\"two\nlines\",\"x\r\ny\",3,1,2\n;another\n\"open,d,1,2,3\nafter,d,2,3,1\n";
     ASSERT_EQ(read(text), 1) << host.log;
-    EXPECT_TRUE(logged("Warning: 3 lines without a gene name (beginning with ';' or ',') were skipped.\n")) << host.log;
+    EXPECT_TRUE(logged("Warning: 3 lines without a gene name (beginning with ';' or ',', or an empty name) were skipped.\n")) << host.log;
     ASSERT_NE(gene("a b"), nullptr) << host.log;
     EXPECT_STREQ(gene("a b")->description, "d e");
     ASSERT_NE(gene("two lines"), nullptr) << host.log;

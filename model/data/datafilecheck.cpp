@@ -1,0 +1,69 @@
+#include "model/data/datafilecheck.h"
+
+#include "engine/safefile.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace {
+constexpr size_t HEAD = 1024;
+}
+
+std::string wideencoding(const char* head, size_t n)
+{
+    const auto* u = reinterpret_cast<const unsigned char*>(head);
+    if (n >= 4 && !memcmp(u, "\xFF\xFE\0\0", 4))
+        return "UTF-32 (little-endian)";
+    if (n >= 4 && !memcmp(u, "\0\0\xFE\xFF", 4))
+        return "UTF-32 (big-endian)";
+    if (n >= 2 && u[0] == 0xFF && u[1] == 0xFE)
+        return "UTF-16 (little-endian)";
+    if (n >= 2 && u[0] == 0xFE && u[1] == 0xFF)
+        return "UTF-16 (big-endian)";
+    n = n < HEAD ? n : HEAD;
+    if (n < 8)
+        return {};
+    // Latin text in UTF-16 is half NULs, all on one side of each pair of
+    // bytes; in UTF-32 three of each four. A binary file has them anywhere.
+    size_t at[4] = {0, 0, 0, 0};
+    for (size_t i = 0; i < n; ++i)
+        at[i % 4] += !u[i];
+    const size_t quads = n / 4, pairs = n / 2;
+    const auto many = [](size_t nuls, size_t of) { return nuls * 2 >= of && nuls > 0; };
+    const auto few = [](size_t nuls, size_t of) { return nuls * 8 <= of; };
+    if (many(at[1], quads) && many(at[2], quads) && many(at[3], quads) && few(at[0], quads))
+        return "UTF-32 (little-endian)";
+    if (many(at[0], quads) && many(at[1], quads) && many(at[2], quads) && few(at[3], quads))
+        return "UTF-32 (big-endian)";
+    const size_t even = at[0] + at[2], odd = at[1] + at[3];
+    if (many(odd, pairs) && few(even, pairs))
+        return "UTF-16 (little-endian)";
+    if (many(even, pairs) && few(odd, pairs))
+        return "UTF-16 (big-endian)";
+    return {};
+}
+
+std::string datafilerefusal(const std::string& path, const char* head, size_t n)
+{
+    // An in-place rewrite stopped midway: the file may be cut short.
+    if (const std::string side = interruptedrewrite(path); !side.empty())
+        return path + " may be cut short: a rewrite of it was stopped, and " + side +
+               " holds its former text.\nKeep the text you want under the file's name and remove the other file, "
+               "then open it again.";
+    if (const std::string encoding = wideencoding(head, n); !encoding.empty())
+        return path + " is " + encoding + " text, which Kestrivale does not read.\nSave it as UTF-8 text (in a "
+               "spreadsheet: CSV UTF-8), then open it again.";
+    return {};
+}
+
+std::string datafilerefusal(const std::string& path)
+{
+    char head[HEAD];
+    size_t n = 0;
+    if (FILE* f = fopen(path.c_str(), "rb")) {
+        n = fread(head, 1, sizeof head, f);
+        fclose(f);
+    }
+    return datafilerefusal(path, head, n);
+}

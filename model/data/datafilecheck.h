@@ -1,0 +1,22 @@
+// Why a data file is not read at all, checked and told the same way by every
+// reader: a rewrite of it in place was stopped, so it may be cut short, or its
+// text is UTF-16 or UTF-32, which no reader takes (each NUL would read as a
+// blank).
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// The encoding of a text whose first bytes give it away as UTF-16 or UTF-32
+// ("UTF-16 (little-endian)"): a byte-order mark of one, or NULs in the first
+// kilobyte where that encoding puts them (on one side of at least half of the
+// pairs of bytes, and hardly any on the other). Empty for a byte encoding
+// (UTF-8, ASCII, Latin-1), a stray NUL and a binary file included.
+std::string wideencoding(const char* head, size_t n);
+
+// The message that refuses the file at path, or empty when it may be read;
+// head holds its first bytes (the first kilobyte, or all when shorter).
+std::string datafilerefusal(const std::string& path, const char* head, size_t n);
+// The same, the first kilobyte read here; empty too when the file cannot be
+// opened (the reader tells that in its own words).
+std::string datafilerefusal(const std::string& path);
