@@ -278,6 +278,15 @@ int BHOpenFile::ComputeColumnOk()
     return 0;
 }
 
+int32_t BHOpenFile::ExperimentColumns() const
+{
+    int32_t n = 0;
+    if (columnok)
+        for (int32_t k = textcolumns(); k < maxcolumns; ++k)
+            n += columnok[k] != 0;
+    return n;
+}
+
 const char* BHOpenFile::Simplify(const char* cell, char d)
 {
     Simplify(cell, strlen(cell), d, simplified);

@@ -57,6 +57,8 @@ public:
     const char* Simplify(const char* cell, char decimalseparator);
     // The same for the n characters at cell, into out (replaced).
     static void Simplify(const char* cell, size_t n, char decimalseparator, std::string& out);
+    // The experiment columns the output holds (after a conversion that did not fail).
+    int32_t ExperimentColumns() const;
 
     unsigned char* columnok = nullptr;
     char* text = nullptr;

@@ -126,7 +126,9 @@ const char* clipboarddatafile()
     close(fd);
     BHOpenFile converted(text, name.c_str());
     free(text);
-    if (converted.failed) {
+    // Lines of words convert into a table without one experiment: the reader
+    // would refuse it once the open project is gone, so it is refused here.
+    if (converted.failed || converted.ExperimentColumns() == 0) {
         unlink(name.c_str());
         message(0, "Unable to decode data in clipboard. You may try the data importer.");
         return nullptr;

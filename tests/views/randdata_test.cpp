@@ -74,6 +74,10 @@ TEST_F(Clipboard, FailuresGiveTheirOwnMessages)
         {"cancelled", "Gene\tA\ng1\t1\n", 0, nullptr},
         {"empty", "", 1, "The clipboard holds no text."},
         {"not a table", "just words\n", 1, "Unable to decode data in clipboard. You may try the data importer."},
+        {"lines of words", "Dear colleague,\nthe results are attached.\nBest wishes\n", 1,
+         "Unable to decode data in clipboard. You may try the data importer."},
+        {"no column of numbers", "Gene\tSymbol\tA\ng1\tTP53\tlow\ng2\tMYC\thigh\n", 1,
+         "Unable to decode data in clipboard. You may try the data importer."},
         {"too long", std::string(9 * 1048576 + 10, 'x'), 1, "Data exceeds max size of 10MB."},
     };
     for (const Case& c : cases) {
