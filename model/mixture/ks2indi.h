@@ -189,6 +189,15 @@ private:
     void noisestep(objdisttype2* rec, bool single);
     // Both standard fittings.
     unsigned long emfit(char mode, bool correlated);
+    // Its steps: the starting weights, the E-step (step: its number), the
+    // responsibilities, the means (their largest relative change), the
+    // variances or covariances, and the genes moved to their components.
+    void emstartweights(bool shares);
+    void emexpect(bool full, double s, unsigned step);
+    void emresponsibilities();
+    double emmeans();
+    void emspreads(bool full, double s);
+    void emassign();
     // The EM state of the clusters that have none (with all, of every
     // cluster) from their members; with weights, a new one weighs its share
     // of the genes.
