@@ -350,6 +350,9 @@ private:
     void DrawBalls3D(Render3D& r, int yoff, const Axes3D& a, BHString* out, char withnames);
     void DrawHulls3D(int yoff, const Axes3D& a, char opaque);
     void DrawLegend3D(BHString* out);
+    // The parts of a press in the header (ProcessMouseDownHeader).
+    bool PressSlider(int x, int y);
+    bool CloseTab();
     // Walks the stacked rows: the shared part of the result drawing and its
     // selection redraw. cells 0 redraws only the row marks.
     void DrawStacked(char quick, bool cells);
