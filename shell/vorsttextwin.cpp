@@ -2,6 +2,7 @@
 // event pump, run state, the main window's commands and quitting.
 #include "shell/vorsttextwin.h"
 
+#include "engine/report.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/eventloop.h"
@@ -116,7 +117,7 @@ void CVorstTextWin::StartUp()
     if (askSafeMode || (kvp::inputState().modifiers() & kvp::KeyShift)) {
         if (ShowYesNo("Do you want to discard Initialialization files\rNew one will be regenerated", nullptr)) {
             safemode = true;
-            AppendTextF(0x010000FF, "***** Safe Mode *****\n");
+            AppendTextF(LOGERROR, "***** Safe Mode *****\n");
         }
     }
 
@@ -561,7 +562,7 @@ void CVorstTextWin::obeyCommand(long command)
     }
     case 5760:
         // The format converter is a program of another system: there is none to start here.
-        AppendTextF(0x010000FF, "The format converter is not available on this computer\n");
+        AppendTextF(LOGERROR, "The format converter is not available on this computer\n");
         return;
     case 5761: engine->runtool(0); return;
     case 5762: InstallGeneSpringWrappers(); return;

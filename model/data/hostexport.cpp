@@ -37,7 +37,6 @@ uint32_t gspfilenbrmeasures = 0;
 
 namespace {
 
-constexpr uint32_t LOGREJECTWARN = 0x010000FF;
 constexpr uint32_t LOGEXPERIMENT = 0x007F007F;
 constexpr uint32_t MAXREPORTED = 20;
 constexpr char UNCLASSIFIED[] = "\xFF";
@@ -801,7 +800,7 @@ datalines readdatalines(gsplines& in, bool dataline, uint32_t n, uint32_t m, con
                 cwritef(LOGRED, "Rejected: %.*s. ", int(name.size()), name.data());
                 cwritef(LOGRED, "%s", reasontext(reason));
             } else if (r == MAXREPORTED) {
-                cwritef(LOGREJECTWARN, "Warning more than 20 genes were rejected.\n");
+                cwritef(LOGERROR, "Warning more than 20 genes were rejected.\n");
             }
             ++r;
             continue;
@@ -890,7 +889,7 @@ char chipcore::readgspdata(const char* path)
     }
     rejecttotal = r;
     if (r > 0) {
-        cwritef(LOGREJECTWARN, "Warning: %u genes were rejected.\n", r);
+        cwritef(LOGERROR, "Warning: %u genes were rejected.\n", r);
         message(0,
                 "Warning: of the %u ORFs received,\n%u were rejected because of\nincompatible data.\nSee Log window "
                 "for details",
