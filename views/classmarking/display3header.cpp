@@ -344,38 +344,41 @@ int Display3::ProcessMouseDownHeader(int x, int y)
 // asks for the value; true when the press was on one.
 bool Display3::PressSlider(int x, int y)
 {
-    if (slidex->ProcessClick(x, y)) {
-        if (const double v = askslidervalue(*slidex, "Nbr of pixels per cell :", false, 1, 50); v >= 0) {
+    const struct {
+        BHSlider* slider;
+        const char* prompt;
+        bool whole;
+        double lo, hi;
+    } sliders[] = {{slidex, "Nbr of pixels per cell :", false, 1, 50},
+                   {slidey, "Nbr of pixels per cell :", false, 1, 50},
+                   {slidezoom, "Zoom Value :", true, 120, 3600}};
+    for (const auto& s : sliders) {
+        if (!s.slider->ProcessClick(x, y))
+            continue;
+        const double v = askslidervalue(*s.slider, s.prompt, s.whole, s.lo, s.hi);
+        if (v < 0)
+            return true;
+        if (s.slider == slidex) {
             slidexvalue = float(v);
             CalcPosition();
             SetViewWidth();
             DisplayHeader();
             DisplayHeat0(-1, -1);
             DisplayHeat1(0);
-            repaint();
-        }
-        return true;
-    }
-    if (slidey->ProcessClick(x, y)) {
-        if (const double v = askslidervalue(*slidey, "Nbr of pixels per cell :", false, 1, 50); v >= 0) {
+        } else if (s.slider == slidey) {
             heatsizey = int32_t(v);
             SetViewWidth();
             SetViewHeight();
             DisplayHeader();
             DisplayHeat1(0);
-            repaint();
-        }
-        return true;
-    }
-    if (slidezoom->ProcessClick(x, y)) {
-        if (const double v = askslidervalue(*slidezoom, "Zoom Value :", true, 120, 3600); v >= 0) {
+        } else {
             dscreen = float(v);
             slidezoom->PaintBody();
             slidezoom->DrawThumb();
             ReaimRenderer();
             DisplayHeat13D(0);
-            repaint();
         }
+        repaint();
         return true;
     }
     return false;
