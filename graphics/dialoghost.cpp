@@ -22,16 +22,16 @@ bool ismouse(DialogEvent::Kind k)
            k == DialogEvent::MouseUp || k == DialogEvent::MouseWheel;
 }
 
-// Keys and drags: 2 shift, 4 option, 8 control, 16 command.
+// Keys and drags: shift, option, control and command.
 int keycode(const DialogEvent& e)
 {
     return int((e.shift ? MODSHIFT : 0) | (e.alt ? MODALT : 0) | (e.control ? MODCONTROL : 0) | (e.meta ? MODMETA : 0));
 }
 
-// Presses: 1 shift, 2 control, 4 option.
+// Presses: shift, control and option.
 int presscode(const DialogEvent& e)
 {
-    return int((e.shift ? PRESSSHIFT : 0) | (e.control ? PRESSCONTROL : 0) | (e.alt ? PRESSALT : 0));
+    return int((e.shift ? MODSHIFT : 0) | (e.control ? MODCONTROL : 0) | (e.alt ? MODALT : 0));
 }
 
 } // namespace

@@ -564,7 +564,7 @@ void views::display3Dgroup(chipindi& self, short xaxis, short yaxis, short zaxis
     const int32_t* scheme = schemehooks().IsOn() ? schemehooks().Groups() : nullptr;
     if (!scene)
         out = nullptr;
-    if (fast && macApp->GetModificator(0) == (HELDSHIFT | HELDALT))
+    if (fast && macApp->GetModificator(0) == (MODSHIFT | MODALT))
         fast = 0;
     if (!drawingbuffers(self))
         return;

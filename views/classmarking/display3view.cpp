@@ -121,7 +121,7 @@ void Display3::DisplayHeat13D(char opaque, char writetext, BHString* text, char 
     if (!prepared3d || !points3d)
         Prepare3dDisplay();
     setgrclipping(0, 0, 0, 0);
-    if (opaque && macApp->GetModificator(0) == (HELDSHIFT | HELDALT))
+    if (opaque && macApp->GetModificator(0) == (MODSHIFT | MODALT))
         opaque = 0;
     scene st{writetext ? text : nullptr};
     const int32_t ns = points3dcount;
