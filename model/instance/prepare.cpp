@@ -264,7 +264,7 @@ void chipinstance::prepareinstance(population* pop, char reloading)
     preferencehooks().applyto(*this);
     stripmovevisible = 0;
     stripdragmode = stripdragged = 0;
-    biggraphmode = 1;
+    biggraphmode = SCALENORM;
 
     {
         std::lock_guard<std::recursive_mutex> lock(MMIlock);
