@@ -353,6 +353,13 @@ private:
     // The parts of a press in the header (ProcessMouseDownHeader).
     bool PressSlider(int x, int y);
     bool CloseTab();
+    // The parts of the class band's drawing (DisplayHeat0).
+    void DrawClassColumns();
+    void DrawValidationMarks();
+    void DrawSelectedClassHead();
+    void DrawBandControls(bool valid);
+    void DrawLinks();
+    void DrawLinkDrag(int x, int y);
     // Walks the stacked rows: the shared part of the result drawing and its
     // selection redraw. cells 0 redraws only the row marks.
     void DrawStacked(char quick, bool cells);
