@@ -37,6 +37,8 @@ public:
     bool operator>(const FITTYPE& other) const override;
 };
 
+struct ks2fastscratch;
+
 class ks2indi : public chipindi {
 public:
     ks2indi();
@@ -187,6 +189,10 @@ private:
     // The noise step of a pass: genes whose best weighted density is below
     // the noise term go to the noise cluster.
     void noisestep(objdisttype2* rec, bool single);
+    // The fast pass's new weights and its ranking of the genes' densities
+    // (getclosestgroups).
+    void fastweights(const ks2fastscratch& sc, const double* total, double t0, double oldnoise);
+    void fastranks(const ks2fastscratch& sc, objdisttype2* rec, char single, size_t grain);
     // Both standard fittings.
     unsigned long emfit(char mode, bool correlated);
     // Its steps: the starting weights, the E-step (step: its number), the
