@@ -528,23 +528,7 @@ void CVorstTextWin::obeyCommand(long command)
             StartAndOpenGGA(hostdatapath.c_str(), 1);
         return;
     case 4431:
-    case 4432:
-        if (!somethingloaded) {
-            ShowMessage("Load some data first.", nullptr);
-            return;
-        }
-        if (IsRunning()) {
-            ShowMessage("Stop algorithm first.", nullptr);
-            return;
-        }
-        if (command == 4432) {
-            engine->savesolutiondirect();
-        } else if (engine->beforesavesolution()) {
-            std::string path = "*.gsc";
-            if (ShowSaveDialog(path, "Save solution as", "Save current solution") == 0)
-                engine->savesolution(path);
-        }
-        return;
+    case 4432: SaveSolution(command == 4432); return;
     case 4480:
         SetParameters(kDefaultCommandLine);
         StartAndOpenGGAFromClipboard();
@@ -590,19 +574,44 @@ void CVorstTextWin::obeyCommand(long command)
             w->WRepaint();
         return;
     }
-    if (command >= 4401 && command <= 4408) {
-        const size_t k = size_t(command - 4401);
-        if (k >= recentmenus.size())
-            return;
-        const std::string path = recentmenus[k];
-        SetStatusRight(path);
-        const int check = ExtDataGGATest(path);
-        if (check < 0)
-            return;
-        if (check >= 2)
-            SetParameters(kDefaultCommandLine);
-        StartAndOpenGGA(path.c_str(), 1);
+    if (command >= 4401 && command <= 4408)
+        OpenRecent(size_t(command - 4401));
+}
+
+// The solution saved for the host program: to its own file (direct), or to
+// a file the user names.
+void CVorstTextWin::SaveSolution(bool direct)
+{
+    if (!somethingloaded) {
+        ShowMessage("Load some data first.", nullptr);
+        return;
     }
+    if (IsRunning()) {
+        ShowMessage("Stop algorithm first.", nullptr);
+        return;
+    }
+    if (direct) {
+        engine->savesolutiondirect();
+    } else if (engine->beforesavesolution()) {
+        std::string path = "*.gsc";
+        if (ShowSaveDialog(path, "Save solution as", "Save current solution") == 0)
+            engine->savesolution(path);
+    }
+}
+
+// Entry k of the recent files opened again.
+void CVorstTextWin::OpenRecent(size_t k)
+{
+    if (k >= recentmenus.size())
+        return;
+    const std::string path = recentmenus[k];
+    SetStatusRight(path);
+    const int check = ExtDataGGATest(path);
+    if (check < 0)
+        return;
+    if (check >= 2)
+        SetParameters(kDefaultCommandLine);
+    StartAndOpenGGA(path.c_str(), 1);
 }
 
 void CVorstTextWin::listenToMessage(long message, long value)
