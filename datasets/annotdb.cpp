@@ -36,7 +36,7 @@ std::string lowered(std::string s)
 
 // Log colours of the annotation lines.
 constexpr uint32_t kGreen = 0x00007F00, kBoldTeal = 0x017F7F00, kBoldGreen = 0x01007F00, kTeal = 0x007F7F00,
-                   kBoldRed = 0x0100007F, kBoldBlue = 0x017F0000, kRed = 0x0000007F, kBoldBrightRed = 0x010000FF;
+                   kBoldRed = 0x0100007F, kBoldBlue = 0x017F0000, kRed = 0x0000007F;
 
 double secondssince(std::chrono::steady_clock::time_point t0)
 {
@@ -200,7 +200,7 @@ int BHAnnotDB::SaveWWWDB(const char* path)
     if (!bin.empty())
         mkdir(bin.c_str(), 0755);
     if (!WriteQueryList(path, engines)) {
-        cwritef(kBoldBrightRed, "Unable to open search engine list for writing.\n");
+        cwritef(LOGERROR, "Unable to open search engine list for writing.\n");
         return 0;
     }
     modified = 0;

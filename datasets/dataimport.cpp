@@ -681,7 +681,7 @@ void DataImport::ClickGrid(int x, int y, int modifiers)
         return;
     }
     const int col = grid->clickedcol, row = grid->clickedrow;
-    const bool shift = modifiers == PRESSSHIFT;
+    const bool shift = modifiers == MODSHIFT;
     switch (step) {
     case 2:
         if (col < 1)
@@ -890,7 +890,7 @@ void DataImport::MouseWheel(int x, int y, int delta)
 
 bool DataImport::AskPearsonify()
 {
-    return macApp->GetModificator(1) == HELDSHIFT && yesno(0, "Pearsonify data ?");
+    return macApp->GetModificator(1) == MODSHIFT && yesno(0, "Pearsonify data ?");
 }
 
 void DataImport::CopyResult2ClipBoard()

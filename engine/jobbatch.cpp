@@ -19,13 +19,13 @@
 #include "engine/parallel.h"
 #include "engine/population.h"
 #include "engine/runflags.h"
+#include "engine/seam.h"
+#include "engine/sidejobs.h"
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <mutex>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -105,8 +105,16 @@ void countinjob(uint32_t& counter)
     current.counts.emplace_back(&counter, 1u);
 }
 
-unsigned sidejobhold = 0;
 uint32_t sidejobobjects = 8192;
+
+void SideJobStart::starting(uint32_t) {}
+
+namespace {
+constinit Seam<SideJobStart> sidejobstartseam("side job start", false);
+const SeamEnrolment sidejobstartenrolment(sidejobstartseam);
+} // namespace
+
+void setsidejobstart(SideJobStart* start) { sidejobstartseam.set(start); }
 
 bool insidesidejob()
 {
@@ -239,8 +247,7 @@ bool population::runtogether()
                 slot = b.freeslots.back();
                 b.freeslots.pop_back();
             }
-            if (j == 0 && sidejobhold)
-                std::this_thread::sleep_for(std::chrono::microseconds(sidejobhold));
+            sidejobstartseam->starting(uint32_t(j));
             runandkeep(uint32_t(j), slot);
             std::lock_guard<std::mutex> hold(b.lock);
             b.finished[j] = 1;

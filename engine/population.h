@@ -61,9 +61,6 @@ void countinjob(uint32_t& counter);
 bool insidesidejob();
 // The slot (thread number) of the job the calling thread runs side by side.
 uint32_t sidejobslot();
-// Test seam: microseconds the first job of a phase run side by side waits
-// before it starts, so that the later ones meet it unfinished.
-extern unsigned sidejobhold;
 // Jobs run side by side only on an instance of at most this many objects:
 // beyond it the loops inside one job are long enough to keep the cores busy
 // on their own, while the records, scratch individuals and copies the slots

@@ -22,16 +22,16 @@ bool ismouse(DialogEvent::Kind k)
            k == DialogEvent::MouseUp || k == DialogEvent::MouseWheel;
 }
 
-// Keys and drags: 2 shift, 4 option, 8 control, 16 command.
+// Keys and drags: shift, option, control and command.
 int keycode(const DialogEvent& e)
 {
     return int((e.shift ? MODSHIFT : 0) | (e.alt ? MODALT : 0) | (e.control ? MODCONTROL : 0) | (e.meta ? MODMETA : 0));
 }
 
-// Presses: 1 shift, 2 control, 4 option.
+// Presses: shift, control and option.
 int presscode(const DialogEvent& e)
 {
-    return int((e.shift ? PRESSSHIFT : 0) | (e.control ? PRESSCONTROL : 0) | (e.alt ? PRESSALT : 0));
+    return int((e.shift ? MODSHIFT : 0) | (e.control ? MODCONTROL : 0) | (e.alt ? MODALT : 0));
 }
 
 } // namespace
@@ -425,7 +425,7 @@ void DialogHost::DialogDrawAntiLine(int x1, int y1, int x2, int y2, char width)
 {
     std::lock_guard<std::mutex> lock(imagecrit);
     if (Image16* img = topimage())
-        grservices()->AntiLine(*img, clipLocked(*img), x1, y1, x2, y2, static_cast<unsigned char>(width), pen);
+        grservices().AntiLine(*img, clipLocked(*img), x1, y1, x2, y2, static_cast<unsigned char>(width), pen);
 }
 
 void DialogHost::DialogPaintRect(int x1, int y1, int x2, int y2)
@@ -519,7 +519,7 @@ void DialogHost::DialogDrawString(const char* text, int x, int y)
         return;
     appliedstyle = macApp->dialogtextstyle;
     const std::string s(text, grtextlength(text));
-    grservices()->DrawString(*img, clipLocked(*img), s.c_str(), x, y, pen, appliedstyle);
+    grservices().DrawString(*img, clipLocked(*img), s.c_str(), x, y, pen, appliedstyle);
 }
 
 void DialogHost::DialogDrawStringVert(const char* text, int x, int y)
@@ -528,7 +528,7 @@ void DialogHost::DialogDrawStringVert(const char* text, int x, int y)
         return;
     std::lock_guard<std::mutex> lock(imagecrit);
     if (Image16* img = topimage())
-        grservices()->DrawStringVert(*img, clipLocked(*img), text, x, y, pen);
+        grservices().DrawStringVert(*img, clipLocked(*img), text, x, y, pen);
 }
 
 void DialogHost::DialogDrawPicture(int picture, int x1, int y1, int x2, int y2)
@@ -567,7 +567,7 @@ int DialogHost::DialogStringWidth(const char* text)
     if (!text)
         return 0;
     const std::string s(text, grtextlength(text));
-    return grservices()->StringWidth(s.c_str(), macApp->dialogtextstyle);
+    return grservices().StringWidth(s.c_str(), macApp->dialogtextstyle);
 }
 
 void DialogHost::DialogGetMousePos(int* x, int* y)

@@ -43,13 +43,13 @@ public:
     virtual void SpendTime();
     // The close box or Escape is closing the dialog.
     virtual void CloseBoxHit();
-    // Every key press and repeat; modifiers 2 shift, 4 option, 8 control, 16
-    // command; the mouse where it was last seen moving in the dialog.
+    // Every key press and repeat; modifiers: MOD bits (engine/keys.h); the
+    // mouse where it was last seen moving in the dialog.
     virtual void KeyDown(char key, int modifiers, int mousex, int mousey);
     // The tool tip at (x, y), or null for none.
     virtual const char* MouseHint(int x, int y);
-    // A press: secondary 1 for the secondary button; modifiers 1 shift, 2
-    // control, 4 option. An auto-repeating press comes again with (0, 0).
+    // A press: secondary 1 for the secondary button; modifiers: MOD bits,
+    // never command. An auto-repeating press comes again with (0, 0).
     virtual void MouseDown(int x, int y, int secondary, int modifiers);
     // Never called: a release ends a drag through MouseDrop.
     virtual void MouseUp(int x, int y, int secondary, int modifiers);

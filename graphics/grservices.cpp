@@ -22,10 +22,10 @@ constinit Seam<GrServices> servicesseam("graph window text and keyboard");
 const SeamEnrolment servicesenrolment(servicesseam);
 } // namespace
 
-GrServices* grservices() { return &servicesseam.get(); }
+GrServices& grservices() { return servicesseam.get(); }
 void setgrservices(GrServices* services) { servicesseam.set(services); }
 
-int IsPressed(unsigned short keycode) { return grservices()->KeyIsDown(keycode) ? 1 : 0; }
+int IsPressed(unsigned short keycode) { return grservices().KeyIsDown(keycode) ? 1 : 0; }
 
 size_t grtextlength(const char* text, size_t limit)
 {

@@ -30,7 +30,7 @@ public:
 };
 
 // Never null: the default draws no text and reports nothing pressed.
-GrServices* grservices();
+GrServices& grservices();
 // Null puts the default back.
 void setgrservices(GrServices* services);
 

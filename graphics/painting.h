@@ -78,7 +78,7 @@ bool trackpress(int mx, int my, Inside inside, Paint paint)
 {
     const int device = getgrdevice();
     bool on = inside(mx, my);
-    while (grservices()->ButtonIsDown()) {
+    while (grservices().ButtonIsDown()) {
         processwinmsgs();
         selectgrdevice((signed char)device);
         int x = mx, y = my;

@@ -266,7 +266,7 @@ void SecWin::flushLocked()
     ++drawingdepth;
     Image16& img = *current;
     const GrRect clip = clipLocked();
-    GrServices* services = grservices();
+    GrServices& services = grservices();
     for (int i = 0; i < nbrcmd; ++i) {
         const primitivestr& c = cmds[size_t(i)];
         switch (c.kind) {
@@ -311,7 +311,7 @@ void SecWin::flushLocked()
             break;
         }
         case 3:
-            services->AntiLine(img, clip, c.x1, c.y1, c.x2, c.y2, static_cast<unsigned char>(c.style), c.pen);
+            services.AntiLine(img, clip, c.x1, c.y1, c.x2, c.y2, static_cast<unsigned char>(c.style), c.pen);
             break;
         case 4:
             realDrawPictureLocked(c.pen.red, c.x1, c.y1, c.x2, c.y2);
@@ -347,7 +347,7 @@ void SecWin::WDrawString(const char* text, int x, int y)
     const char style = wantedstyle;
     appliedstyle = style;
     const std::string s(text, grtextlength(text));
-    grservices()->DrawString(*current, clipLocked(), s.c_str(), x, y, pen, style);
+    grservices().DrawString(*current, clipLocked(), s.c_str(), x, y, pen, style);
 }
 
 void SecWin::WDrawStringVert(const char* text, int x, int y)
@@ -356,7 +356,7 @@ void SecWin::WDrawStringVert(const char* text, int x, int y)
         return;
     std::lock_guard<std::mutex> lock(imagecrit);
     flushLocked();
-    grservices()->DrawStringVert(*current, clipLocked(), text, x, y, pen);
+    grservices().DrawStringVert(*current, clipLocked(), text, x, y, pen);
 }
 
 void SecWin::WDrawPoly(const short* xs, const short* ys, int n)
@@ -415,7 +415,7 @@ int SecWin::WGetStringWidth(const char* text)
     if (!text)
         return 0;
     const std::string s(text, grtextlength(text));
-    return grservices()->StringWidth(s.c_str(), wantedstyle);
+    return grservices().StringWidth(s.c_str(), wantedstyle);
 }
 
 void SecWin::WGetClipping(int* x1, int* y1, int* x2, int* y2)

@@ -169,7 +169,7 @@ void SecWin::ReceiveClick(int x, int y)
         const uint32_t now = link.TickCount();
         macApp->BeginPress(number, x, y);
         if (link.IsRunning())
-            while (grservices()->ButtonIsDown() && link.TickCount() - now < 3) {
+            while (grservices().ButtonIsDown() && link.TickCount() - now < 3) {
                 macApp->PerformEvent(0);
                 link.IdleOnce();
             }

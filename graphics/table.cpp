@@ -20,7 +20,7 @@ uint32_t lastpresstick = 0;
 int lastpressx = -500, lastpressy = -500;
 
 // Shift, caps lock, option or control.
-constexpr unsigned char kRangeModifiers = HELDSHIFT | HELDCAPSLOCK | HELDALT | HELDCONTROL;
+constexpr unsigned char kRangeModifiers = MODSHIFT | MODCAPSLOCK | MODALT | MODCONTROL;
 
 } // namespace
 

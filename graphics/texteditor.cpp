@@ -278,39 +278,38 @@ char BHTextEditComponent::paste()
     return 1;
 }
 
-char BHTextEditComponent::KeyDown(char key, int modifiers, int, int)
+// Select all, copy, cut and paste; false for any other key (done: the
+// answer of KeyDown).
+bool BHTextEditComponent::CommandKey(unsigned char k, char& done)
 {
-    ensuretext();
-    unsigned char k = static_cast<unsigned char>(key);
-    if (k == KEYENTER)
-        k = KEYRETURN;
-    const bool shift = modifiers & MODSHIFT;
-    const bool alt = modifiers & (MODALT | MODCONTROL);
-    const int last = int(text.size()) - 1;
-    if (modifiers & (MODCONTROL | MODMETA)) {
-        switch (k) {
-        case 'A': case 'a':
-            SelectAll();
-            return 1;
-        case 'C': case 'c': case 'X': case 'x':
-            if (selactive) {
-                ValidateSelection();
-                txt2clipboard(text.substr(size_t(selstart), size_t(selend - selstart)).c_str());
-                if (k == 'X' || k == 'x')
-                    KillSelection();
-            }
-            return 1;
-        case 'V': case 'v':
-            return paste();
-        default:
-            break;
-        }
-    }
     switch (k) {
-    case KEYPAGEUP:
-    case KEYPAGEDOWN:
-        vbar->ProcessPaging(k == KEYPAGEUP ? 1 : 0);
-        return 1;
+    case 'A': case 'a':
+        SelectAll();
+        done = 1;
+        return true;
+    case 'C': case 'c': case 'X': case 'x':
+        if (selactive) {
+            ValidateSelection();
+            txt2clipboard(text.substr(size_t(selstart), size_t(selend - selstart)).c_str());
+            if (k == 'X' || k == 'x')
+                KillSelection();
+        }
+        done = 1;
+        return true;
+    case 'V': case 'v':
+        done = paste();
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The caret, or the selection's end with shift, moved by an arrow, Home or
+// End key; with option (or control) by a word, or to the text's ends.
+void BHTextEditComponent::MoveCaret(unsigned char k, bool shift, bool alt)
+{
+    const int last = int(text.size()) - 1;
+    switch (k) {
     case KEYHOME:
         if (!shift) {
             selactive = 0;
@@ -409,6 +408,37 @@ char BHTextEditComponent::KeyDown(char key, int modifiers, int, int)
             ValidatePosition(endcol, endrow);
             CenterSelectionOn(endrow);
         }
+        break;
+    default:
+        break;
+    }
+}
+
+char BHTextEditComponent::KeyDown(char key, int modifiers, int, int)
+{
+    ensuretext();
+    unsigned char k = static_cast<unsigned char>(key);
+    if (k == KEYENTER)
+        k = KEYRETURN;
+    const bool shift = modifiers & MODSHIFT;
+    const bool alt = modifiers & (MODALT | MODCONTROL);
+    if (modifiers & (MODCONTROL | MODMETA)) {
+        char done = 0;
+        if (CommandKey(k, done))
+            return done;
+    }
+    switch (k) {
+    case KEYPAGEUP:
+    case KEYPAGEDOWN:
+        vbar->ProcessPaging(k == KEYPAGEUP ? 1 : 0);
+        return 1;
+    case KEYHOME:
+    case KEYEND:
+    case KEYLEFT:
+    case KEYRIGHT:
+    case KEYUP:
+    case KEYDOWN:
+        MoveCaret(k, shift, alt);
         break;
     case KEYBACKSPACE:
         if (selactive) {

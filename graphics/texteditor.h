@@ -35,7 +35,7 @@ public:
     void PrepareLinesStruct();
 
     // 1 when the key was used (the owner repaints), 0 when a paste failed.
-    // Modifiers: 2 shift, 4 option, 8 control, 16 command.
+    // Modifiers: MOD bits (engine/keys.h).
     char KeyDown(char key, int modifiers, int x, int y);
     // 2 when the press fell in the text, else the scroll bars' answer.
     int ProcessClickWithMod(int x, int y, int modifiers);
@@ -99,6 +99,9 @@ private:
     void setend(int pos);
     void settext(std::string t);
     char paste();
+    // The parts of KeyDown: the command keys, and the keys that move the caret.
+    bool CommandKey(unsigned char k, char& done);
+    void MoveCaret(unsigned char k, bool shift, bool alt);
 };
 
 // A resizable dialog with one editor holding "Notes".

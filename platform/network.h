@@ -47,11 +47,8 @@ public:
 };
 
 // The network the program uses: none (every lookup fails) until the
-// program installs the Qt one with setSystemNetwork; tests may put another
-// in front with setNetwork.
+// program installs the Qt one with setSystemNetwork (null: none again).
 void setSystemNetwork(Network* network);
-Network& systemNetwork();
-void setNetwork(Network* network);
 Network& network();
 // The Qt network (library kv_network, which only the program and the tests
 // that need sockets link).

@@ -4,8 +4,6 @@
 
 #include "engine/seam.h"
 
-#include <atomic>
-
 namespace kvp {
 
 bool Network::systemProxy(SystemProxy&) { return false; }
@@ -17,17 +15,10 @@ namespace {
 
 constinit Seam<Network> networkseam("network");
 const SeamEnrolment networkenrolment(networkseam);
-std::atomic<Network*> replacement{nullptr};
 
 } // namespace
 
 void setSystemNetwork(Network* n) { networkseam.set(n); }
-Network& systemNetwork() { return networkseam.get(); }
-void setNetwork(Network* n) { replacement = n; }
-Network& network()
-{
-    Network* n = replacement.load();
-    return n ? *n : systemNetwork();
-}
+Network& network() { return networkseam.get(); }
 
 } // namespace kvp

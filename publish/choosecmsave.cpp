@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr uint32_t kIndexLog = 0x010000FF;
-
 // Whether the data set holds the gene.
 bool written(const genexptype* g, const masterdatasetoptions& o)
 {
@@ -217,7 +215,7 @@ bool ChooseCMSave::ApplyChanges(int action)
 
 bool ChooseCMSave::savedataset()
 {
-    cwritef(kIndexLog, "Create experiment index\n");
+    cwritef(LOGERROR, "Create experiment index\n");
     const Display3* master = masterpage();
     const std::vector<int32_t> positions =
         master ? masterexperiments(*master, usedbox.state != 0) : std::vector<int32_t>();

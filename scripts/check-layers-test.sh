@@ -23,6 +23,8 @@ plant_clean() {
     printf '#pragma once\nusing compare = int (*)(int a, int b);\ntypedef void (*notify)(int);\ncompare pick(int how);\n' > engine/order.h
     printf 'using fileptr = std::unique_ptr<FILE, int (*)(FILE*)>;\nfileptr opened(nullptr, fclose);\n' > engine/files.cpp
     printf 'struct key {\n    void (*put)(int) = nullptr;\n};\n' > model/keys.cpp
+    # A seam, with a pointer of another type beside it.
+    printf 'constinit Seam<Network> networkseam("network");\nconst char* lastname = nullptr;\n' > platform/net.cpp
     printf '#include "engine/report.h"\n' > graphics/primitives.h
     printf '#include "engine/report.h"\n#include "model/data/dataset.h"\n' > model/chip.cpp
     echo '#pragma once' > model/data/dataset.h
@@ -85,6 +87,8 @@ cases=(
     'a typedef function-pointer global declared|views/classmarking/page.h|extern notify onchange;|views/classmarking/page.h:2: onchange: a bare function-pointer global (of type notify)'
     'a hand-made pointer seam|views/heat.cpp|Hooks* current = &fallback;|views/heat.cpp:4: current: a hand-made pointer seam'
     'an atomic hand-made pointer seam|shell/boot.cpp|std::atomic<Hooks*> installed{&fallback};|shell/boot.cpp:2: installed: a hand-made pointer seam'
+    'a replacement beside a seam|platform/net.cpp|std::atomic<Network*> replacement{nullptr};|platform/net.cpp:3: replacement: a replacement pointer beside the seam of Network'
+    'a plain replacement beside a seam|platform/net.cpp|static Network* spare = nullptr;|platform/net.cpp:3: spare: a replacement pointer beside the seam of Network'
 )
 for c in "${cases[@]}"; do
     IFS='|' read -r name file line expected <<<"$c"

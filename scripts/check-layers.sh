@@ -16,7 +16,8 @@
 #
 # A function-pointer type given a name (using X = R (*)(...), typedef) does not
 # hide such a global, and a hand-made seam (a global pointer that starts at
-# the address of a default object) fails as well: engine/seam.h's Seam is the
+# the address of a default object) fails as well, as does a global pointer
+# to a seam's interface kept beside that seam: engine/seam.h's Seam is the
 # one form. Exempt, each with its reason (exempt= below): the engine's
 # callback table, the program's C interface; and platform/service.h, no
 # upward call but the platform's own Qt services, whose default is the real
@@ -132,6 +133,28 @@ from == "support" { next }
         next
     }
 }
+# The interface of each seam, and a global pointer to that interface in the same
+# file: a replacement kept by hand beside the seam (reported at the end).
+!istest && !(file in isexempt) && file ~ /\.(h|cpp)$/ && /^(constinit[ \t]+)?Seam<[A-Za-z_][A-Za-z_0-9:]*>[ \t]+[A-Za-z_]/ {
+    t = $0
+    sub(/^[^<]*</, "", t)
+    sub(/>.*$/, "", t)
+    seamof[file, t] = 1
+}
+!istest && !(file in isexempt) && file ~ /\.(h|cpp)$/ &&
+/^(static[ \t]+)?(std::atomic<[A-Za-z_][A-Za-z_0-9:]*[ \t]*\*>|[A-Za-z_][A-Za-z_0-9:]*[ \t]*\*)[ \t]*[A-Za-z_][A-Za-z_0-9]*[ \t]*(=[ \t]*nullptr|\{[ \t]*(nullptr)?[ \t]*\})[ \t]*;/ {
+    t = $0
+    sub(/^(static[ \t]+)?(std::atomic<)?/, "", t)
+    sub(/[ \t]*\*.*$/, "", t)
+    v = $0
+    sub(/[ \t]*(=|\{).*$/, "", v)
+    sub(/^.*[^A-Za-z_0-9]/, "", v)
+    ++nreplacements
+    repfile[nreplacements] = file
+    repline[nreplacements] = FNR
+    reptype[nreplacements] = t
+    repname[nreplacements] = v
+}
 # A global pointer that starts at the address of a default object: a seam made by hand.
 !istest && !(file in isexempt) && file ~ /\.(h|cpp)$/ &&
 (/^(static[ \t]+)?[A-Za-z_][A-Za-z_0-9:<>]*[ \t]*\*[ \t]*(const[ \t]+)?[A-Za-z_][A-Za-z_0-9]*[ \t]*(=[ \t]*&|\{[ \t]*&)[ \t]*[A-Za-z_]/ ||
@@ -192,5 +215,12 @@ from == "support" { next }
     }
     next
 }
-END { exit bad }
+END {
+    for (i = 1; i <= nreplacements; ++i)
+        if ((repfile[i], reptype[i]) in seamof) {
+            printf "%s:%d: %s: a replacement pointer beside the seam of %s; tests install through the seam\n", repfile[i], repline[i], repname[i], reptype[i]
+            bad = 1
+        }
+    exit bad
+}
 ' $(find $folders \( -name '*.h' -o -name '*.cpp' -o -name CMakeLists.txt \) -type f 2>/dev/null | sort)

@@ -93,9 +93,9 @@ const char* ks2application::grwinhelp(int window, int, int, individual* solution
         if (classmarker)
             return nullptr;
         switch (s.displaymode(solution)) {
-        case 0: return "Interface/InterMainWinxD.htm";
-        case 1: return "Interface/InterMainWin2D.htm";
-        case 2: return "Interface/InterMainWin3D.htm";
+        case DisplayMode::heat: return "Interface/InterMainWinxD.htm";
+        case DisplayMode::twod: return "Interface/InterMainWin2D.htm";
+        case DisplayMode::threed: return "Interface/InterMainWin3D.htm";
         default: return nullptr;
         }
     default: return nullptr;

@@ -6,6 +6,7 @@
 
 #include "engine/application.h"
 #include "engine/version.h"
+#include "model/instance/displaymode.h"
 
 #include <string>
 
@@ -60,7 +61,7 @@ public:
     virtual int classmarkerfilter() { return 0; }          // its master page's filter mode (1 filtering)
     virtual int infotab() { return 0; }                    // information panel's tab
     virtual int searchtab() { return 0; }                  // search panel's tab
-    virtual int displaymode(individual* solution) { (void)solution; return 0; }  // main graph's view: 0, 1 or 2
+    virtual DisplayMode displaymode(individual* solution) { (void)solution; return DISPLAYHEAT; }  // main graph's view
 };
 // Never null; null puts the defaults back.
 AppServices& appservices();

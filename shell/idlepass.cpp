@@ -51,8 +51,8 @@ unsigned char CVorstTextWin::GetModificator(char read)
 {
     if (read) {
         const unsigned m = kvp::inputState().modifiers();
-        modificator = (unsigned char)(((m & kvp::KeyShift) ? HELDSHIFT : 0) | ((m & kvp::KeyAlt) ? HELDALT : 0) |
-                                      ((m & kvp::KeyControl) ? HELDCONTROL : 0));
+        modificator = (unsigned char)(((m & kvp::KeyShift) ? MODSHIFT : 0) | ((m & kvp::KeyAlt) ? MODALT : 0) |
+                                      ((m & kvp::KeyControl) ? MODCONTROL : 0));
     }
     return modificator;
 }

@@ -1,5 +1,6 @@
 // Picture services of the application object: the stock interface pictures,
 // image files of graph windows, the colour picker and the application icon.
+#include "engine/report.h"
 #include "engine/safefile.h"
 #include "graphics/picsheet.h"
 #include "graphics/secwin.h"
@@ -43,7 +44,7 @@ bool copyarea(ShellHost& host, int window, int x1, int y1, int x2, int y2, std::
 {
     auto* w = dynamic_cast<SecWin*>(host.SecWindow(window));
     if (!w) {
-        host.AppendTextF(0x010000FF, "*** Error : no graph window %d to save\n", window);
+        host.AppendTextF(LOGERROR, "*** Error : no graph window %d to save\n", window);
         return false;
     }
     w->FlushBuffer();
@@ -51,7 +52,7 @@ bool copyarea(ShellHost& host, int window, int x1, int y1, int x2, int y2, std::
     const Image16& image = lock.image();
     const GrRect r = intersect(GrRect{x1, y1, x2, y2}, image.bounds());
     if (r.empty()) {
-        host.AppendTextF(0x010000FF, "*** Error : the area to save lies outside graph window %d\n", window);
+        host.AppendTextF(LOGERROR, "*** Error : the area to save lies outside graph window %d\n", window);
         return false;
     }
     out = std::make_unique<Image16>(r.x2 - r.x1, r.y2 - r.y1);
@@ -66,7 +67,7 @@ void CVorstTextWin::InitQuickTime()
     isquicktimeok = 1;
     AppendTextF(0x01007F00, "Initializing image export...\n");
     if (!kvp::imageExportReady()) {
-        AppendTextF(0x010000FF, "Image export not installed on this computer\n");
+        AppendTextF(LOGERROR, "Image export not installed on this computer\n");
         isquicktimeok = 0;
     }
 }
@@ -113,7 +114,7 @@ int CVorstTextWin::SaveCompressedPicture(const std::string& data, const std::str
     if (ShowSaveDialog(path, prompt.c_str(), nullptr) != 0)
         return 0;
     if (!writefileatomically(path.c_str(), data.data(), data.size())) {
-        AppendTextF(0x010000FF, "*** Error : can't write the image file %s\n", path.c_str());
+        AppendTextF(LOGERROR, "*** Error : can't write the image file %s\n", path.c_str());
         return 0;
     }
     return 1;
@@ -126,7 +127,7 @@ int CVorstTextWin::ExportImageToDisk(char window, int x1, int y1, int x2, int y2
         return 0;
     }
     if (!path || !*path) {
-        AppendTextF(0x010000FF, "*** Error : no file named for the picture of graph window %d\n", int(window));
+        AppendTextF(LOGERROR, "*** Error : no file named for the picture of graph window %d\n", int(window));
         return 0;
     }
     std::unique_ptr<Image16> picture;
@@ -136,12 +137,12 @@ int CVorstTextWin::ExportImageToDisk(char window, int x1, int y1, int x2, int y2
     const int q = quality == 0 ? 25 : quality == 1 ? 50 : 75;
     std::string data, why;
     if (!kvp::encodeImage(*picture, "JPEG", q, data, why)) {
-        AppendTextF(0x010000FF, "*** Error : can't make the picture for %s (%s)\n", path, why.c_str());
+        AppendTextF(LOGERROR, "*** Error : can't make the picture for %s (%s)\n", path, why.c_str());
         return 0;
     }
     // Written beside the target and renamed over it: a failure leaves the old file as it was.
     if (!writefileatomically(path, data.data(), data.size())) {
-        AppendTextF(0x010000FF, "*** Error : can't write the image file %s\n", path);
+        AppendTextF(LOGERROR, "*** Error : can't write the image file %s\n", path);
         return 0;
     }
     RefreshAllWindows();

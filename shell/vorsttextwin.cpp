@@ -2,6 +2,7 @@
 // event pump, run state, the main window's commands and quitting.
 #include "shell/vorsttextwin.h"
 
+#include "engine/report.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/eventloop.h"
@@ -116,7 +117,7 @@ void CVorstTextWin::StartUp()
     if (askSafeMode || (kvp::inputState().modifiers() & kvp::KeyShift)) {
         if (ShowYesNo("Do you want to discard Initialialization files\rNew one will be regenerated", nullptr)) {
             safemode = true;
-            AppendTextF(0x010000FF, "***** Safe Mode *****\n");
+            AppendTextF(LOGERROR, "***** Safe Mode *****\n");
         }
     }
 
@@ -527,23 +528,7 @@ void CVorstTextWin::obeyCommand(long command)
             StartAndOpenGGA(hostdatapath.c_str(), 1);
         return;
     case 4431:
-    case 4432:
-        if (!somethingloaded) {
-            ShowMessage("Load some data first.", nullptr);
-            return;
-        }
-        if (IsRunning()) {
-            ShowMessage("Stop algorithm first.", nullptr);
-            return;
-        }
-        if (command == 4432) {
-            engine->savesolutiondirect();
-        } else if (engine->beforesavesolution()) {
-            std::string path = "*.gsc";
-            if (ShowSaveDialog(path, "Save solution as", "Save current solution") == 0)
-                engine->savesolution(path);
-        }
-        return;
+    case 4432: SaveSolution(command == 4432); return;
     case 4480:
         SetParameters(kDefaultCommandLine);
         StartAndOpenGGAFromClipboard();
@@ -561,7 +546,7 @@ void CVorstTextWin::obeyCommand(long command)
     }
     case 5760:
         // The format converter is a program of another system: there is none to start here.
-        AppendTextF(0x010000FF, "The format converter is not available on this computer\n");
+        AppendTextF(LOGERROR, "The format converter is not available on this computer\n");
         return;
     case 5761: engine->runtool(0); return;
     case 5762: InstallGeneSpringWrappers(); return;
@@ -589,19 +574,44 @@ void CVorstTextWin::obeyCommand(long command)
             w->WRepaint();
         return;
     }
-    if (command >= 4401 && command <= 4408) {
-        const size_t k = size_t(command - 4401);
-        if (k >= recentmenus.size())
-            return;
-        const std::string path = recentmenus[k];
-        SetStatusRight(path);
-        const int check = ExtDataGGATest(path);
-        if (check < 0)
-            return;
-        if (check >= 2)
-            SetParameters(kDefaultCommandLine);
-        StartAndOpenGGA(path.c_str(), 1);
+    if (command >= 4401 && command <= 4408)
+        OpenRecent(size_t(command - 4401));
+}
+
+// The solution saved for the host program: to its own file (direct), or to
+// a file the user names.
+void CVorstTextWin::SaveSolution(bool direct)
+{
+    if (!somethingloaded) {
+        ShowMessage("Load some data first.", nullptr);
+        return;
     }
+    if (IsRunning()) {
+        ShowMessage("Stop algorithm first.", nullptr);
+        return;
+    }
+    if (direct) {
+        engine->savesolutiondirect();
+    } else if (engine->beforesavesolution()) {
+        std::string path = "*.gsc";
+        if (ShowSaveDialog(path, "Save solution as", "Save current solution") == 0)
+            engine->savesolution(path);
+    }
+}
+
+// Entry k of the recent files opened again.
+void CVorstTextWin::OpenRecent(size_t k)
+{
+    if (k >= recentmenus.size())
+        return;
+    const std::string path = recentmenus[k];
+    SetStatusRight(path);
+    const int check = ExtDataGGATest(path);
+    if (check < 0)
+        return;
+    if (check >= 2)
+        SetParameters(kDefaultCommandLine);
+    StartAndOpenGGA(path.c_str(), 1);
 }
 
 void CVorstTextWin::listenToMessage(long message, long value)

@@ -556,6 +556,9 @@ protected:
     void PostLogFlush();
 
 private:
+    // The parts of obeyCommand: saving the solution, opening a recent file.
+    void SaveSolution(bool direct);
+    void OpenRecent(size_t k);
     template <class Write, class Read>
     void Post(int code, Write write, Read read);
     // Runs f on the main task and waits for its answer (at once on the main task).

@@ -161,7 +161,7 @@ ColorScheme::ColorScheme(chipinstance* inst_, population* pop_)
 
 int ColorScheme::genes() const { return inst ? int(inst->NBROBJ) : 0; }
 
-int ColorScheme::displaymode() const { return inst ? inst->mode2d : DISPLAYHEAT; }
+DisplayMode ColorScheme::displaymode() const { return inst ? inst->mode2d : DISPLAYHEAT; }
 
 void ColorScheme::AddOneColorScheme(const uint32_t* groupofgene, const char* name, const char* const* groupnames,
                                     char marked, int nbrnames)
@@ -529,7 +529,7 @@ void ColorScheme::HandleHintinColScheme(int x, int y, char* hint, size_t size)
         return;
     hint[0] = 0;
     const strip s(*this);
-    const int mode = displaymode();
+    const DisplayMode mode = displaymode();
     if (!inst || !(s.W - STRIPWIDTH < x && x < s.W) || mode < DISPLAYHEAT || mode > DISPLAY3D)
         return;
     auto put = [&](const char* text) { snprintf(hint, size, "%s", text); };

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "graphics/table.h"
+#include "model/instance/displaymode.h"
 #include "model/project/panesections.h"
 
 #include <cstdint>
@@ -153,7 +154,7 @@ public:
 
 private:
     int genes() const;
-    int displaymode() const;
+    DisplayMode displaymode() const;
     // The width of the closed caption with a selected scheme.
     int captionwidth() const;
     // Moves the separators out of the open strip's way (heat-map mode); true when one moved.

@@ -280,6 +280,11 @@ private:
     int columnstep() const;
     // The selected classification's column taken away (its slot kept until reused).
     void removeselected();
+    // The parts of a press in the header (CheckClickOnClassification).
+    bool refusedwhilerunning();
+    void spreadrepaint();
+    void addcurrent(chipindi* current, int slot);
+    void asklowestfit();
     // The first 32 genes common to two cells as the info text ("%2d %s",
     // with fits their fit in s in percent); null when one is not found.
     const char* genelist(const classstr& s, short g, const classstr& next, short t, int count, bool fits);

@@ -1097,61 +1097,85 @@ std::string solutionname(const chipindi* current)
 
 }  // namespace
 
-const char* GraphComperator::CheckClickOnClassification(int x, int y, chipindi* current)
+// While a run goes on, the comparator is left as it is, with a message.
+bool GraphComperator::refusedwhilerunning()
 {
-    auto refused = [this] {
-        if (!running())
-            return false;
-        message(0, "%s", kRunning);
-        selectgrdevice(4);
+    if (!running())
+        return false;
+    message(0, "%s", kRunning);
+    selectgrdevice(4);
+    PaintHeader();
+    ::repaint();
+    return true;
+}
+
+// After a spreading: the body drawn again when it changed.
+void GraphComperator::spreadrepaint()
+{
+    selectgrdevice(4);
+    if (repaint) {
+        PaintBody(0);
         PaintHeader();
         ::repaint();
-        return true;
-    };
-    auto spreadrepaint = [this] {
-        selectgrdevice(4);
-        if (repaint) {
-            PaintBody(0);
-            PaintHeader();
-            ::repaint();
-            repaint = 0;
-        }
-        ::repaint();
-    };
-    // The current solution as a column: a new one, or the selected one replaced in place.
-    auto addcurrent = [&](int slot) {
-        repaint = 1;
-        selectgrdevice(4);
-        if (!current)
-            return;
-        const std::string name = solutionname(current);
-        const int32_t at = AddOneClassification(current->objgroup, current->groupslots, current->nbrobj, 0,
-                                                name.c_str(), slot < 0, slot, current, CLASSNOTEVALUATED, nullptr,
-                                                nullptr);
-        if (at >= 0) {
-            AddCurrentSolNames(current, at);
-            markunsaved();
-        }
-        if (slot >= 0 && at >= 0) {
-            const int c = ColumnOf(at);
-            for (int round = 0; round < 4 && c >= 0; ++round) {
-                SwapEffect(char(c), 0);
-                if (c > 0)
-                    SwapEffect(char(c - 1), 0);
-                if (c + 1 < nbrclass)
-                    SwapEffect(char(c + 1), 0);
-            }
-        }
-        ManuOpt();
-        selectgrdevice(4);
-        // The new column in the clusters' colours; the others as they were.
-        if (at >= 0) {
-            AdaptColor(current, at);
-            FinishAdapt(current);
-        }
-        Redraw(0);
-    };
+        repaint = 0;
+    }
+    ::repaint();
+}
 
+// The current solution as a column: a new one (slot -1), or the one in slot
+// replaced in place.
+void GraphComperator::addcurrent(chipindi* current, int slot)
+{
+    repaint = 1;
+    selectgrdevice(4);
+    if (!current)
+        return;
+    const std::string name = solutionname(current);
+    const int32_t at = AddOneClassification(current->objgroup, current->groupslots, current->nbrobj, 0, name.c_str(),
+                                            slot < 0, slot, current, CLASSNOTEVALUATED, nullptr, nullptr);
+    if (at >= 0) {
+        AddCurrentSolNames(current, at);
+        markunsaved();
+    }
+    if (slot >= 0 && at >= 0) {
+        const int c = ColumnOf(at);
+        for (int round = 0; round < 4 && c >= 0; ++round) {
+            SwapEffect(char(c), 0);
+            if (c > 0)
+                SwapEffect(char(c - 1), 0);
+            if (c + 1 < nbrclass)
+                SwapEffect(char(c + 1), 0);
+        }
+    }
+    ManuOpt();
+    selectgrdevice(4);
+    // The new column in the clusters' colours; the others as they were.
+    if (at >= 0) {
+        AdaptColor(current, at);
+        FinishAdapt(current);
+    }
+    Redraw(0);
+}
+
+// The slider's value typed: the lowest fit of the items shown.
+void GraphComperator::asklowestfit()
+{
+    char buffer[64];
+    snprintf(buffer, sizeof buffer, "%.2f", double(slider.value));
+    if (!gettextcb || !gettextcb("Minimum fit (0..100%) to show items:", buffer, sizeof buffer))
+        return;
+    const double v = atof(buffer);
+    if (v < 0.0 || v > 100.0) {
+        message(0, "Not a valid value");
+        return;
+    }
+    slider.value = float(v);
+    lowfit = float(v);
+    Redraw(0);
+}
+
+const char* GraphComperator::CheckClickOnClassification(int x, int y, chipindi* current)
+{
     if (buttons[kSpread].ProcessClick(x, y)) {
         if (selslot >= 0) {
             EvenVertSpacing(selslot);
@@ -1168,7 +1192,7 @@ const char* GraphComperator::CheckClickOnClassification(int x, int y, chipindi* 
         return nullptr;
     }
     if (buttons[kPaste].ProcessClick(x, y)) {
-        if (refused())
+        if (refusedwhilerunning())
             return nullptr;
         const char taken = HandlePaste(current);
         selectgrdevice(4);
@@ -1189,18 +1213,7 @@ const char* GraphComperator::CheckClickOnClassification(int x, int y, chipindi* 
         return nullptr;
     }
     if (nbrclass >= 2 && slider.ProcessClick(x, y)) {
-        char buffer[64];
-        snprintf(buffer, sizeof buffer, "%.2f", double(slider.value));
-        if (!gettextcb || !gettextcb("Minimum fit (0..100%) to show items:", buffer, sizeof buffer))
-            return nullptr;
-        const double v = atof(buffer);
-        if (v < 0.0 || v > 100.0) {
-            message(0, "Not a valid value");
-            return nullptr;
-        }
-        slider.value = float(v);
-        lowfit = float(v);
-        Redraw(0);
+        asklowestfit();
         return nullptr;
     }
     if (outliercheck.ProcessClick(x, y)) {
@@ -1209,13 +1222,13 @@ const char* GraphComperator::CheckClickOnClassification(int x, int y, chipindi* 
         return nullptr;
     }
     if (buttons[kAdd].ProcessClick(x, y)) {
-        if (!refused())
-            addcurrent(-1);
+        if (!refusedwhilerunning())
+            addcurrent(current, -1);
         return nullptr;
     }
     if (selslot >= 0 && buttons[kUpdate].ProcessClick(x, y)) {
-        if (!refused())
-            addcurrent(selslot);
+        if (!refusedwhilerunning())
+            addcurrent(current, selslot);
         return nullptr;
     }
     if (selslot >= 0 && buttons[kRemoveSel].ProcessClick(x, y)) {
@@ -1238,7 +1251,7 @@ const char* GraphComperator::CheckClickOnClassification(int x, int y, chipindi* 
         return nullptr;
     }
     if (buttons[kOpen].ProcessClick(x, y)) {
-        if (nbrclass < MAXCLASSIF && !refused())
+        if (nbrclass < MAXCLASSIF && !refusedwhilerunning())
             OpenSchemeFiles(current);
         return nullptr;
     }

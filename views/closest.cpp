@@ -203,12 +203,12 @@ void views::displayclosestgroupbody(chipindi& self, char quick)
     }
 }
 
-void views::displaygroupinclosest(chipindi& self, int x, int y, int w, int h, const group* c, char isclosest,
-                                  float d, int k, char quick)
+namespace views {
+
+// The frame of a profile plot, the bands of the experiment groups the
+// raw-data pane marks, and the grid.
+static void drawplotframe(int x, int y, int w, int h, const std::vector<float>& xs)
 {
-    chipinstance* ci = self.chipinst();
-    if (!ci)
-        return;
     const int m = int(nbrmeasures);
     const int px1 = x + 10, py1 = y + 5, px2 = x + w - 10, py2 = y + h - 25, hp = h - 30;
     framedbar(x, y, x + w, y + h - 20, 0xA0A0A0, 0xF0F0F0);
@@ -217,7 +217,6 @@ void views::displaygroupinclosest(chipindi& self, int x, int y, int w, int h, co
     line(px1, py2, px2, py2);
     line(px1, py1, px1, py2);
     line(px2, py1, px2, py2);
-    const std::vector<float> xs = positions(x, w);
 
     // Bands of the experiment groups the raw-data pane marks.
     drawattributebands(xs.data(), m, y + 6, y + h - 26, y + 22);
@@ -231,7 +230,105 @@ void views::displaygroupinclosest(chipindi& self, int x, int y, int w, int h, co
         ++step;
     for (int i = 0; i < m; i += step)
         line(int(xs[size_t(i)]), py1, int(xs[size_t(i)]), py2);
+}
 
+// A cluster's caption: its name or number, its size, and under a marked/other
+// colouring scheme how many of the marked genes it holds; the k-th closest
+// is numbered.
+static std::string clusterlabel(chipindi& self, const chipinstance& ci, const group& cluster, char isclosest, int k)
+{
+    const group* c = &cluster;
+    // Marked genes of a marked/other colouring scheme.
+    bool marks = false;
+    unsigned marked = 0, totalmarked = 0;
+    if (schemehooks().IsOn() && schemehooks().IsInOut()) {
+        marks = true;
+        const int32_t* groups = schemehooks().Groups();
+        for (uint32_t g = 0; g < self.nbrobj; ++g)
+            totalmarked += groups && groups[g] > 0;
+        for (uint32_t i = 0; i < c->grpsize; ++i)
+            marked += groups && groups[c->slice[i]] > 0;
+    }
+    const chipinfo* info = statsof(c);
+    const char* name = info ? info->name : nullptr;
+    char buf[400];
+    const int size = int(c->grpsize), id = int(c->grpnumber);
+    if (name && marks)
+        snprintf(buf, sizeof buf, isclosest ? "%s   (size %d, %u of %u marked genes)" : "%s  (size %d, %u of %u marked genes)",
+                 name, size, marked, totalmarked);
+    else if (marks)
+        snprintf(buf, sizeof buf, "ID %d Size %d  (%u of %u marked genes)", id, size, marked, totalmarked);
+    else if (name)
+        snprintf(buf, sizeof buf, "%s Size %d", name, size);
+    else
+        snprintf(buf, sizeof buf, "ID %d Size %d", id, size);
+    std::string label = buf;
+    if (isclosest)
+        label = std::to_string(ci.index2clo + k) + " : " + label;
+    return label;
+}
+
+// The cluster's genes but the selected one, in shades or the scheme's colours.
+static void drawmemberprofiles(chipindi& self, const chipinstance& ci, const group& cluster,
+                               const std::vector<float>& xs, char isclosest, bool scheme, int py1, int hp)
+{
+    const group* c = &cluster;
+    const float scale = ci.maxvalue;
+    const bool smooth = c->grpsize < 20;
+    unsigned shade = isclosest ? 0xC00000 : 0xC0C0C0;
+    const unsigned stepc = isclosest ? 0x100000 : 0x101010;
+    const int32_t* groups = scheme ? schemehooks().Groups() : nullptr;
+    for (uint32_t i = 0; i < c->grpsize; ++i) {
+        const uint32_t gene = c->slice[i];
+        if (int32_t(gene) == ci.selobjclo)
+            continue;
+        unsigned colour = shade;
+        if (groups)
+            colour = bgipalette[uint32_t(groups[gene]) & 15];
+        drawprofileline2(self.getdrawdata(gene), xs.data(), colour, 0, 0, py1, 0, hp, scale, 1, smooth ? 1 : 0);
+        shade = shade == 0 ? (isclosest ? 0xB00000 : 0xB0B0B0) : shade - stepc;
+    }
+}
+
+// The selected gene's distance to the cluster's mean, and its profile; a
+// member also with its name and description.
+static void drawselectedgene(chipindi& self, const chipinstance& ci, const group& cluster, const chipinfo& info,
+                             const std::vector<float>& xs, int x, int y, int h, char isclosest)
+{
+    const group* c = &cluster;
+    const int py1 = y + 5, hp = h - 30;
+    const float scale = ci.maxvalue;
+    char buf[64];
+    const uint32_t gene = uint32_t(ci.selobjclo);
+    const float* v = self.getdrawdata(gene);
+    float dist = MISSINGVALUE;
+    if (v)
+        getdistbody(dist, info.mean.mean, v);
+    const bool member = self.objgroup && self.objgroup[gene] == c->grpnumber;
+    setcolor(member ? 0x007F00 : 0x0000FF);
+    snprintf(buf, sizeof buf, "Orf Dist %.3f", double(dist));
+    views::drawbold(x + 18, y + h - 37, buf);
+    if (member && objdata[gene]) {
+        drawtext(x + 18, y + h - 63, objdata[gene]->name ? objdata[gene]->name : "");
+        drawtext(x + 18, y + h - 50, objdata[gene]->description ? objdata[gene]->description : "");
+        drawprofileline2(v, xs.data(), 0x00FF00, 1, 0, py1, 0, hp, scale, 1, 0);
+    } else {
+        drawprofileline2(v, xs.data(), 0x0000FF, 0, 0, py1, 0, hp, scale, 1, isclosest ? 1 : 0);
+    }
+}
+
+} // namespace views
+
+void views::displaygroupinclosest(chipindi& self, int x, int y, int w, int h, const group* c, char isclosest,
+                                  float d, int k, char quick)
+{
+    chipinstance* ci = self.chipinst();
+    if (!ci)
+        return;
+    const int m = int(nbrmeasures);
+    const int px1 = x + 10, py1 = y + 5, px2 = x + w - 10, py2 = y + h - 25, hp = h - 30;
+    const std::vector<float> xs = positions(x, w);
+    drawplotframe(x, y, w, h, xs);
     const int mid = py1 + hp / 2;
     if (!c) {
         setcolor(0x000000);
@@ -255,35 +352,9 @@ void views::displaygroupinclosest(chipindi& self, int x, int y, int w, int h, co
     };
     axes();
 
-    // Marked genes of a marked/other colouring scheme.
     const bool scheme = schemehooks().IsOn();
-    bool marks = false;
-    unsigned marked = 0, totalmarked = 0;
-    if (scheme && schemehooks().IsInOut()) {
-        marks = true;
-        const int32_t* groups = schemehooks().Groups();
-        for (uint32_t g = 0; g < self.nbrobj; ++g)
-            totalmarked += groups && groups[g] > 0;
-        for (uint32_t i = 0; i < c->grpsize; ++i)
-            marked += groups && groups[c->slice[i]] > 0;
-    }
     const chipinfo* info = statsof(c);
-    const char* name = info ? info->name : nullptr;
-    std::string label;
-    char buf[400];
-    const int size = int(c->grpsize), id = int(c->grpnumber);
-    if (name && marks)
-        snprintf(buf, sizeof buf, isclosest ? "%s   (size %d, %u of %u marked genes)" : "%s  (size %d, %u of %u marked genes)",
-                 name, size, marked, totalmarked);
-    else if (marks)
-        snprintf(buf, sizeof buf, "ID %d Size %d  (%u of %u marked genes)", id, size, marked, totalmarked);
-    else if (name)
-        snprintf(buf, sizeof buf, "%s Size %d", name, size);
-    else
-        snprintf(buf, sizeof buf, "ID %d Size %d", id, size);
-    label = buf;
-    if (isclosest)
-        label = std::to_string(ci->index2clo + k) + " : " + label;
+    const std::string label = clusterlabel(self, *ci, *c, isclosest, k);
     {
         ClipScope clip(x, y + h - 20, x + w, y + h);
         outtextxyshaded(isclosest ? x + 5 : (ci->nofshownclo > 1 ? x + 41 : x + 23), y + h - 14, label.c_str(), 0);
@@ -299,40 +370,11 @@ void views::displaygroupinclosest(chipindi& self, int x, int y, int w, int h, co
     }
 
     const float scale = ci->maxvalue;
-    const bool smooth = c->grpsize < 20;
-    if (!quick) {
-        unsigned shade = isclosest ? 0xC00000 : 0xC0C0C0;
-        const unsigned stepc = isclosest ? 0x100000 : 0x101010;
-        const int32_t* groups = scheme ? schemehooks().Groups() : nullptr;
-        for (uint32_t i = 0; i < c->grpsize; ++i) {
-            const uint32_t gene = c->slice[i];
-            if (int32_t(gene) == ci->selobjclo)
-                continue;
-            unsigned colour = shade;
-            if (groups)
-                colour = bgipalette[uint32_t(groups[gene]) & 15];
-            drawprofileline2(self.getdrawdata(gene), xs.data(), colour, 0, 0, py1, 0, hp, scale, 1, smooth ? 1 : 0);
-            shade = shade == 0 ? (isclosest ? 0xB00000 : 0xB0B0B0) : shade - stepc;
-        }
-    }
-    if (ci->selobjclo >= 0 && uint32_t(ci->selobjclo) < self.nbrobj && info && info->mean.mean) {
-        const uint32_t gene = uint32_t(ci->selobjclo);
-        const float* v = self.getdrawdata(gene);
-        float dist = MISSINGVALUE;
-        if (v)
-            getdistbody(dist, info->mean.mean, v);
-        const bool member = self.objgroup && self.objgroup[gene] == c->grpnumber;
-        setcolor(member ? 0x007F00 : 0x0000FF);
-        snprintf(buf, sizeof buf, "Orf Dist %.3f", double(dist));
-        views::drawbold(x + 18, y + h - 37, buf);
-        if (member && objdata[gene]) {
-            drawtext(x + 18, y + h - 63, objdata[gene]->name ? objdata[gene]->name : "");
-            drawtext(x + 18, y + h - 50, objdata[gene]->description ? objdata[gene]->description : "");
-            drawprofileline2(v, xs.data(), 0x00FF00, 1, 0, py1, 0, hp, scale, 1, 0);
-        } else {
-            drawprofileline2(v, xs.data(), 0x0000FF, 0, 0, py1, 0, hp, scale, 1, isclosest ? 1 : 0);
-        }
-    }
+    if (!quick)
+        drawmemberprofiles(self, *ci, *c, xs, isclosest, scheme, py1, hp);
+    if (ci->selobjclo >= 0 && uint32_t(ci->selobjclo) < self.nbrobj && info && info->mean.mean)
+        drawselectedgene(self, *ci, *c, *info, xs, x, y, h, isclosest);
+    char buf[64];
     if (isclosest) {
         setcolor(0x7F0000);
         snprintf(buf, sizeof buf, "Grp. Dist. %.3f", double(d));

@@ -217,7 +217,7 @@ char GraphHeader::CheckTable(chipindi* indi, int x, int y)
     if (hit >= 0) {
         group* g = rows[size_t(hit)];
         const bool regular = !g->isphantom();
-        const bool flash = macApp->GetModificator(1) == HELDSHIFT && ci->mode2d != DISPLAYHEAT && regular;
+        const bool flash = macApp->GetModificator(1) == MODSHIFT && ci->mode2d != DISPLAYHEAT && regular;
         if (!flash) {
             views::selectnewgroup(*indi, g);
             const int bx = 243 + kPitch * hit - offset;
@@ -409,7 +409,7 @@ void GraphHeader::grpopupoptcall(chipindi* indi, int, int, int, int item)
     case 11: experimenttree(); break;
     case 12:
         if (treewin) {
-            viewhooks().TreeFromClustering(indi, macApp->GetModificator(1) == (HELDSHIFT | HELDALT) ? 1 : 0);
+            viewhooks().TreeFromClustering(indi, macApp->GetModificator(1) == (MODSHIFT | MODALT) ? 1 : 0);
             setwinstate(5, 1, 1);
         }
         break;

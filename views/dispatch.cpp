@@ -522,7 +522,7 @@ bool views::grmouseok4drag(chipindi& self, int x, int y, int win)
         // Alt alone: perspective; Shift alone: the centre. Ctrl alone also
         // chooses the perspective, as desktops keep Alt-drags for themselves.
         const unsigned char m = macApp->GetModificator(1);
-        ci->dragmode = m == HELDALT || m == HELDCONTROL ? 2 : m == HELDSHIFT ? 1 : 0;
+        ci->dragmode = m == MODALT || m == MODCONTROL ? 2 : m == MODSHIFT ? 1 : 0;
         return viewhooks().SchemeOkDrag(x, y) != 2;
     }
     case 2: return viewhooks().RawOkDrag(x, y) != 0;

@@ -150,7 +150,7 @@ int GraphFooter::HandleClick(chipindi* solution, int x, int y)
             return 0;
         }
         const chipinstance* ci = solution ? solution->chipinst() : nullptr;
-        const int mode = ci ? ci->mode2d : DISPLAYHEAT;
+        const DisplayMode mode = ci ? ci->mode2d : DISPLAYHEAT;
         if (mode == DISPLAY2D && solution)
             views::publish2D(*solution);
         else if (mode == DISPLAY3D && solution)

@@ -174,13 +174,13 @@ void GraphHeader::PaintHeaderFrame(chipindi* indi)
     for (int i = 0; i < 3; ++i)
         scaling[i].style = modebuttons[i].style = 1;
     if (ci->mode2d >= DISPLAYHEAT && ci->mode2d <= DISPLAY3D)
-        modebuttons[ci->mode2d].style = 0;
+        modebuttons[int(ci->mode2d)].style = 0;
     mode = ci->mode2d;
     const bool clusters = hasclusters(indi);
     setcolor(0);
     if (ci->mode2d == DISPLAYHEAT) {
-        if (ci->biggraphmode >= 1 && ci->biggraphmode <= 3)
-            scaling[ci->biggraphmode - 1].style = 0;
+        if (ci->biggraphmode >= SCALENORM && ci->biggraphmode <= SCALEUSER)
+            scaling[ci->biggraphmode - SCALENORM].style = 0;
         if (ci->listisup) {
             options[0].style = options[1].style = 2;
         } else {
@@ -281,7 +281,7 @@ void GraphHeader::HeaderSpendTime()
 
 // ---------------------------------------------------------------- layout
 
-void GraphHeader::ChangeMode(chipindi* indi, int newmode)
+void GraphHeader::ChangeMode(chipindi* indi, DisplayMode newmode)
 {
     chipinstance* ci = indi ? indi->chipinst() : nullptr;
     if (!ci)
@@ -292,13 +292,13 @@ void GraphHeader::ChangeMode(chipindi* indi, int newmode)
         repaint();
         return;
     }
-    ci->mode2d = int16_t(newmode);
+    ci->mode2d = newmode;
     mode = newmode;
-    if (newmode == 0 && scrollbarleft)
+    if (newmode == DISPLAYHEAT && scrollbarleft)
         scrollbarleft->SetPosition(horzframepos - 16, GetHeight(), horzframepos, winsizeh - framefooterheight());
     Prepare3DButtons(indi);
-    const char z = newmode == 2 ? 1 : 0;
-    if (newmode == 1 || newmode == 2)
+    const char z = newmode == DISPLAY3D ? 1 : 0;
+    if (newmode == DISPLAY2D || newmode == DISPLAY3D)
         previous[2].visible = axis[2].visible = next[2].visible = scatter[LINES].visible = z;
     graphdisplayrequest(indi, 0, 0);
 }
@@ -349,7 +349,7 @@ int GraphHeader::HandleClick(chipindi* indi, int x, int y)
         return 0;
     for (int i = 0; i < 3; ++i)
         if (modebuttons[i].ProcessClick(x, y)) {
-            ChangeMode(indi, i);
+            ChangeMode(indi, DisplayMode(i));
             return 0;
         }
     if (ci->mode2d == DISPLAYHEAT)
@@ -368,7 +368,7 @@ void GraphHeader::heatclick(chipindi* indi, int x, int y)
     }
     for (int i = 0; i < 2; ++i)
         if (scaling[i].ProcessClick(x, y)) {
-            ci->biggraphmode = static_cast<unsigned char>(i + 1);
+            ci->biggraphmode = static_cast<unsigned char>(SCALENORM + i);
             PaintHeaderFrame(indi);
             profileredisplay(indi);
             return;
@@ -383,7 +383,7 @@ void GraphHeader::heatclick(chipindi* indi, int x, int y)
             repaint();
             return;
         }
-        ci->biggraphmode = 3;
+        ci->biggraphmode = SCALEUSER;
         selectgrdevice(0);
         if (!answer[0]) {
             PaintHeaderFrame(indi);
@@ -393,7 +393,7 @@ void GraphHeader::heatclick(chipindi* indi, int x, int y)
         const float v = float(atof(answer));
         if (v <= 0.0f) {
             message(0, "Sorry, must be above 0.");
-            ci->biggraphmode = 1;
+            ci->biggraphmode = SCALENORM;
         } else {
             ci->chomaxvalue = 1.0f / v;
         }
@@ -691,7 +691,7 @@ void afterprojectload()
 {
     if (!gheader)
         return;
-    const int m = gheader->mode;
+    const DisplayMode m = gheader->mode;
     gheader->previous[2].visible = gheader->axis[2].visible = gheader->next[2].visible = m == DISPLAY3D ? 1 : 0;
     gheader->Prepare3DButtons(nullptr);
     if (currentinstance)

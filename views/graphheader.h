@@ -30,7 +30,7 @@ public:
     void PaintHeaderFrame2(chipindi* indi);
     void DrawHeatMapColors();
     void HeaderSpendTime();
-    void ChangeMode(chipindi* indi, int newmode);
+    void ChangeMode(chipindi* indi, DisplayMode newmode);
     void Prepare3DButtons(chipindi* indi);
     void SetButtonMode(int pointmode);
     int HandleClick(chipindi* indi, int x, int y);
@@ -65,7 +65,7 @@ public:
     BHButton options[3];       // Min/Max, Fit Color, Clusters
     BHSlider rowheight;
     BHSlider zoom;
-    int32_t mode = DISPLAYHEAT; // copy of the display mode
+    DisplayMode mode = DISPLAYHEAT; // copy of the display mode
     BHButtonArrow previous[3];
     BHButton axis[3];
     BHButtonArrow next[3];

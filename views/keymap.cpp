@@ -208,7 +208,7 @@ void views::grkeydn(chipindi& self, char key, char modifiers, int x, int y, int 
         }
         if (key != '4') {
             if (gheader)
-                gheader->ChangeMode(&self, key - '1');
+                gheader->ChangeMode(&self, DisplayMode(key - '1'));
             return;
         }
         break;

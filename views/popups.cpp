@@ -275,6 +275,149 @@ void showclusterof(chipindi& x, uint32_t gene)
 
 }  // namespace
 
+namespace views {
+
+// A choice in the menu of a pane other than the cluster window's body.
+static void otherpanepopup(chipindi& self, int x, int y, int window, int choice)
+{
+    switch (window) {
+    case 1:
+        if (choice == 0)
+            views::publishclosest(self);
+        break;
+    case 2:
+        if (choice == 0 && rawwin && rawwin->gene != -1) {
+            const std::string text = rawdatatext(uint32_t(rawwin->gene));
+            if (!text.empty())
+                txt2clipboard(text.c_str());
+        }
+        break;
+    case 4:
+        if (y >= 64)
+            comparatorhooks().PopupCall(choice, &self);
+        break;
+    case 9:
+        if (searchwin)
+            searchwin->HandleOpts(x, y, window, choice);
+        break;
+    default:
+        break;
+    }
+}
+
+// A choice in the menu of a profile curve (of a gene of `cluster`).
+static void curvepopup(chipindi& self, chipinstance* ci, group* cluster, int choice)
+{
+    switch (choice) {
+    case 0:
+        if (pointclick >= 0) {
+            ci->selectedgene = pointclick;
+            showclusterof(self, uint32_t(pointclick));
+            pointclick = -1;
+            if (genetable) {
+                genetable->PushOneGroup(&self, 1);
+                genetable->SetSimpleSelection((unsigned long)(long)ci->selectedgene);
+            }
+            repaint();
+            redrawall(self);
+        }
+        break;
+    case 1:
+        if (!cluster || cluster->isphantom())
+            message(0, "Not applicable to unclassified genes.");
+        else
+            sendonegroup2closest(self, cluster->grpnumber, (unsigned long)-1L);
+        break;
+    case 3:
+        if (pointclick >= 0) {
+            const uint32_t g = uint32_t(pointclick);
+            showclusterof(self, g);
+            if (genetable) {
+                genetable->PushOneGroup(&self, 1);
+                genetable->SetSimpleSelection((unsigned long)-1L);
+            }
+            repaint();
+            redrawall(self);
+            if (grgroupshown && !grgroupshown->isphantom() && grgroupshown->contents)
+                views::copy2clipboard(*static_cast<chipinfo*>(grgroupshown->contents->info));
+            pointclick = -1;
+        }
+        break;
+    case 5:
+        if (ggastate && ggastate())
+            message(0, "%s", kRunning);
+        else
+            saveheatmapimage(&self);
+        break;
+    default:
+        break;
+    }
+}
+
+// The 3-D view of the shown cluster alone (with the partner isolated with
+// it), or of the unassigned genes.
+static void isolatein3d(chipindi& self, chipinstance* ci)
+{
+    if (!grgroupshown) {
+        message(0, "Cluster has been modified\rRetry operation");
+        return;
+    }
+    for (uint32_t p = 0; p < self.nbrgroups; ++p)
+        self.infoat(p).visible = 0;
+    resethull3D();
+    ci->mode2d = DISPLAY3D;
+    ci->showpoints = 1;
+    ci->showhulls = 0;
+    const bool unassigned = pointclick >= 0 && self.objgroup && self.objgroup[pointclick] >= self.groupslots;
+    if (unassigned) {
+        ci->showunass = 1;
+    } else {
+        if (!grgroupshown->isphantom() && grgroupshown->contents)
+            static_cast<chipinfo*>(grgroupshown->contents->info)->visible = 1;
+        if (isolatedpartner >= 0 && uint64_t(isolatedpartner) < self.groupslots &&
+            self.grouptab[isolatedpartner].contents && !self.grouptab[isolatedpartner].isphantom())
+            static_cast<chipinfo*>(self.grouptab[isolatedpartner].contents->info)->visible = 1;
+    }
+    redrawall(self);
+    selectgrdevice(0);
+    repaint();
+}
+
+// A choice in the menu of the gene table's line.
+static void genetablepopup(chipindi& self, chipinstance* ci, int choice)
+{
+    switch (choice) {
+    case 0:
+        isolatein3d(self, ci);
+        break;
+    case 2:
+        if (!grgroupshown || grgroupshown->isphantom())
+            message(0, "Not applicable to unclassified genes.");
+        else
+            sendonegroup2closest(self, grgroupshown->grpnumber, genetable->GetSimpleSelection());
+        selectgrdevice(0);
+        break;
+    case 4:
+        if (pointclick >= 0) {
+            const uint32_t g = self.objgroup ? self.objgroup[pointclick] : self.groupslots;
+            if (g < self.groupslots && self.grouptab[g].contents && !self.grouptab[g].isphantom())
+                views::copy2clipboard(*static_cast<chipinfo*>(self.grouptab[g].contents->info));
+            pointclick = -1;
+        }
+        break;
+    case 5:
+        if (dbptr) {
+            dbptr->SelectCurEngine();
+            dbptr->CurQueryDataBaseWith(ci->selectedgene);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace views
+
 void views::grpopupoptcall(chipindi& self, int x, int y, int window, int choice)
 {
     if (grindishown && grindishown != &self) {
@@ -284,32 +427,10 @@ void views::grpopupoptcall(chipindi& self, int x, int y, int window, int choice)
     chipinstance* ci = self.chipinst();
     if (!ci || !self.nbrobj)
         return;
-    switch (window) {
-    case 0:
-        break;
-    case 1:
-        if (choice == 0)
-            views::publishclosest(self);
-        return;
-    case 2:
-        if (choice == 0 && rawwin && rawwin->gene != -1) {
-            const std::string text = rawdatatext(uint32_t(rawwin->gene));
-            if (!text.empty())
-                txt2clipboard(text.c_str());
-        }
-        return;
-    case 4:
-        if (y >= 64)
-            comparatorhooks().PopupCall(choice, &self);
-        return;
-    case 9:
-        if (searchwin)
-            searchwin->HandleOpts(x, y, window, choice);
-        return;
-    default:
+    if (window != 0) {
+        otherpanepopup(self, x, y, window, choice);
         return;
     }
-
     const int header = frameheaderheight();
     if (!classmarker && y < header) {
         if (gheader)
@@ -336,105 +457,12 @@ void views::grpopupoptcall(chipindi& self, int x, int y, int window, int choice)
     unsigned long gene = (unsigned long)-1L;
     checkcurvesgroup2(self, x, y, &cluster, &gene);
     if (gene != (unsigned long)-1L && gene < self.nbrobj) {
-        switch (choice) {
-        case 0:
-            if (pointclick >= 0) {
-                ci->selectedgene = pointclick;
-                showclusterof(self, uint32_t(pointclick));
-                pointclick = -1;
-                if (genetable) {
-                    genetable->PushOneGroup(&self, 1);
-                    genetable->SetSimpleSelection((unsigned long)(long)ci->selectedgene);
-                }
-                repaint();
-                redrawall(self);
-            }
-            break;
-        case 1:
-            if (!cluster || cluster->isphantom())
-                message(0, "Not applicable to unclassified genes.");
-            else
-                sendonegroup2closest(self, cluster->grpnumber, (unsigned long)-1L);
-            break;
-        case 3:
-            if (pointclick >= 0) {
-                const uint32_t g = uint32_t(pointclick);
-                showclusterof(self, g);
-                if (genetable) {
-                    genetable->PushOneGroup(&self, 1);
-                    genetable->SetSimpleSelection((unsigned long)-1L);
-                }
-                repaint();
-                redrawall(self);
-                if (grgroupshown && !grgroupshown->isphantom() && grgroupshown->contents)
-                    views::copy2clipboard(*static_cast<chipinfo*>(grgroupshown->contents->info));
-                pointclick = -1;
-            }
-            break;
-        case 5:
-            if (ggastate && ggastate())
-                message(0, "%s", kRunning);
-            else
-                saveheatmapimage(&self);
-            break;
-        default:
-            break;
-        }
+        curvepopup(self, ci, cluster, choice);
         return;
     }
     // The table's line under the point, tested without pressing it again.
     if (genetable && genetable->HasFocus(x, y) && genetable->GetClickedLine(y) >= 0) {
-        switch (choice) {
-        case 0: {
-            if (!grgroupshown) {
-                message(0, "Cluster has been modified\rRetry operation");
-                break;
-            }
-            for (uint32_t p = 0; p < self.nbrgroups; ++p)
-                self.infoat(p).visible = 0;
-            resethull3D();
-            ci->mode2d = DISPLAY3D;
-            ci->showpoints = 1;
-            ci->showhulls = 0;
-            const bool unassigned = pointclick >= 0 && self.objgroup && self.objgroup[pointclick] >= self.groupslots;
-            if (unassigned) {
-                ci->showunass = 1;
-            } else {
-                if (!grgroupshown->isphantom() && grgroupshown->contents)
-                    static_cast<chipinfo*>(grgroupshown->contents->info)->visible = 1;
-                if (isolatedpartner >= 0 && uint64_t(isolatedpartner) < self.groupslots &&
-                    self.grouptab[isolatedpartner].contents && !self.grouptab[isolatedpartner].isphantom())
-                    static_cast<chipinfo*>(self.grouptab[isolatedpartner].contents->info)->visible = 1;
-            }
-            redrawall(self);
-            selectgrdevice(0);
-            repaint();
-            break;
-        }
-        case 2:
-            if (!grgroupshown || grgroupshown->isphantom())
-                message(0, "Not applicable to unclassified genes.");
-            else
-                sendonegroup2closest(self, grgroupshown->grpnumber, genetable->GetSimpleSelection());
-            selectgrdevice(0);
-            break;
-        case 4:
-            if (pointclick >= 0) {
-                const uint32_t g = self.objgroup ? self.objgroup[pointclick] : self.groupslots;
-                if (g < self.groupslots && self.grouptab[g].contents && !self.grouptab[g].isphantom())
-                    views::copy2clipboard(*static_cast<chipinfo*>(self.grouptab[g].contents->info));
-                pointclick = -1;
-            }
-            break;
-        case 5:
-            if (dbptr) {
-                dbptr->SelectCurEngine();
-                dbptr->CurQueryDataBaseWith(ci->selectedgene);
-            }
-            break;
-        default:
-            break;
-        }
+        genetablepopup(self, ci, choice);
         return;
     }
     if (x > horzframepos + 5 && y >= header && y - header < vertframepos && choice == 0)

@@ -85,12 +85,12 @@ void profilexs(float* xs, int left, int width)
 }
 
 // The scale of the profiles: 1 / the value that reaches the top of the plot.
-// Any mode other than 2 (the cluster's own extreme) or 3 (the user's) is Norm.
+// Any mode other than the cluster's own extreme or the user's value is Norm.
 float profilescale(chipindi& x, const chipinstance& ci, const group* g, bool measure)
 {
-    if (ci.biggraphmode == 3)
+    if (ci.biggraphmode == SCALEUSER)
         return ci.chomaxvalue;
-    if (ci.biggraphmode != 2)
+    if (ci.biggraphmode != SCALECLUSTER)
         return ci.maxvalue;
     if (measure && g) {
         float extreme = 0.0f;
@@ -319,7 +319,7 @@ void views::displayprofilesinmain(chipindi& self, int, int y, char fast)
     MyDrawPlacard(winsizew - 42, p.B - 20, winsizew, p.B, 1);
     drawmaximisebuttons(*ci);
 
-    const char clip = ci->biggraphmode == 3;
+    const char clip = ci->biggraphmode == SCALEUSER;
     const int32_t selected = ci->selectedgene;
     const float* mean = info ? info->mean.mean : nullptr;
     {

@@ -36,7 +36,7 @@
 
 namespace {
 
-constexpr uint32_t LOGREJECTWARN = 0x010000FF;
+constexpr uint32_t LOGREJECTWARN = LOGERROR;
 constexpr uint32_t MAXREPORTED = 20;
 
 // Cuts a line into cells from left to right by the shared cell rule; a

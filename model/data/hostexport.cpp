@@ -37,7 +37,6 @@ uint32_t gspfilenbrmeasures = 0;
 
 namespace {
 
-constexpr uint32_t LOGREJECTWARN = 0x010000FF;
 constexpr uint32_t LOGEXPERIMENT = 0x007F007F;
 constexpr uint32_t MAXREPORTED = 20;
 constexpr char UNCLASSIFIED[] = "\xFF";
@@ -574,143 +573,151 @@ signed char getgspcolorderfromclip()
     return std::equal(saved.begin(), saved.begin() + n, gspcolxlat) ? 1 : 0;
 }
 
-char chipcore::readgspdata(const char* path)
-{
-    usenoise = 1;
-    rejecttotal = 0;
-    gspinoutfname = path ? path : "";
-    fileinput in{path ? fopen(path, "rb") : stdin, path != nullptr};
-    if (!in.f) {
-        message(0, "Can't open data in\n%s.", path);
-        return 0;
-    }
-    if (!allocdataset()) {
-        message(0, "Can't allocate objdata.");
-        return 0;
-    }
-    linereader lines(in.f);
+namespace {
+
+// The hand-over file's lines; the 0xFF line ends the data.
+struct gsplines {
+    linereader lines;
     std::string_view line;
-    bool endmark = false;   // the 0xFF line that ends the data was met
-    auto next = [&]() {
+    bool endmark = false;  // the end line was met
+    explicit gsplines(FILE* f) : lines(f) {}
+    bool next()
+    {
         if (endmark || !lines.next(line))
             return false;
         endmark = hasendmark(line);
         return true;
-    };
-    auto skip = [&](int count) {
+    }
+    void skip(int count)
+    {
         for (int i = 0; i < count && next(); ++i)
             endmark = false;
-    };
-
-    // --- classification of the genes ---
-    freeclassification();
-    freegspgnames();
-    gspnofclasses = 0;
-    const bool classified = gspcalling == 1 || gspcalling == 3;
-    bool capacityshown = false;
-    if (classified) {
-        skip(3);
-        uint32_t n = 0, unclassified = 0;
-        while (lines.next(line) && !hasendmark(line) && line.find('\t') != std::string_view::npos) {
-            if (n >= MAXOBJDATA) {
-                if (!capacityshown)
-                    message(0, "The maximum allowed number of ORFs is %u.\nExcess items ignored.", MAXOBJDATA);
-                capacityshown = true;
-                continue;
-            }
-            const size_t tab = line.find('\t');
-            const std::string_view classname = line.substr(tab + 1);
-            gspclasstype& rec = gspclassif[n];
-            rec.genename = copytext(line.substr(0, tab), MAXNAMELEN);
-            const bool none = classname == "unclassified" || classname == "Unclassified";
-            rec.classname = none ? kv_strdup(UNCLASSIFIED) : copytext(classname, MAXNAMELEN);
-            rec.matched = 0;
-            rec.geneindex = -1;
-            if (!rec.genename || !rec.classname) {
-                freeandclear(rec.genename);
-                freeandclear(rec.classname);
-                message(0, "Out of memory.");
-                nbrgsp = n;  // the records made so far go with the rest
-                freeclassification();
-                return 0;
-            }
-            unclassified += none;
-            ++n;
-        }
-        if (n > 1)
-            qsort(gspclassif, n, sizeof(gspclasstype), gspclassup);
-        numberclasses(n, unclassified);
     }
-    std::unordered_map<std::string_view, uint32_t> recordofgene;
-    for (uint32_t i = nbrgsp; i-- > 0;)
-        recordofgene[gspclassif[i].genename] = i;
+};
 
-    loadsaveparams(0);
-    NORMALIZEDATA = mean1norm;
-    if (gspcalling == 2)
-        skip(3);
+using recordmap = std::unordered_map<std::string_view, uint32_t>;
 
-    // --- experiment name and header lines ---
+// The classification of the genes ("gene<TAB>class" lines), sorted by gene
+// name; false, said, when out of memory.
+bool readclassification(gsplines& in, bool& capacityshown)
+{
+    in.skip(3);
+    uint32_t n = 0, unclassified = 0;
+    std::string_view& line = in.line;
+    while (in.lines.next(line) && !hasendmark(line) && line.find('\t') != std::string_view::npos) {
+        if (n >= MAXOBJDATA) {
+            if (!capacityshown)
+                message(0, "The maximum allowed number of ORFs is %u.\nExcess items ignored.", MAXOBJDATA);
+            capacityshown = true;
+            continue;
+        }
+        const size_t tab = line.find('\t');
+        const std::string_view classname = line.substr(tab + 1);
+        gspclasstype& rec = gspclassif[n];
+        rec.genename = copytext(line.substr(0, tab), MAXNAMELEN);
+        const bool none = classname == "unclassified" || classname == "Unclassified";
+        rec.classname = none ? kv_strdup(UNCLASSIFIED) : copytext(classname, MAXNAMELEN);
+        rec.matched = 0;
+        rec.geneindex = -1;
+        if (!rec.genename || !rec.classname) {
+            freeandclear(rec.genename);
+            freeandclear(rec.classname);
+            message(0, "Out of memory.");
+            nbrgsp = n;  // the records made so far go with the rest
+            freeclassification();
+            return false;
+        }
+        unclassified += none;
+        ++n;
+    }
+    if (n > 1)
+        qsort(gspclassif, n, sizeof(gspclasstype), gspclassup);
+    numberclasses(n, unclassified);
+    return true;
+}
+
+// One header line: an attribute's name and units from its first cell, and
+// its value for every column but the "control" ones. The number of columns,
+// or -1, said, when there are too many.
+int readheaderline(std::string_view line, int& attribute)
+{
+    std::string_view rest = line;
+    const std::string_view first = nexttabcell(rest);
+    const size_t open = first.find('(', 1);
+    if (open != std::string_view::npos) {
+        ++attribute;
+        const size_t close = first.find(')', open + 1);
+        const std::string_view units =
+            close == std::string_view::npos ? std::string_view() : first.substr(open + 1, close - open - 1);
+        attribtype[attribute] = copytext(first.substr(0, open - 1), first.size());
+        attribunits[attribute] = copytext(units, units.size());
+        if (units.empty())
+            cwritef(LOGBLACK, "Attribute %u: '%s', no units\n", unsigned(attribute), attribtype[attribute]);
+        else
+            cwritef(LOGBLACK, "Attribute %u: '%s', units '%s'\n", unsigned(attribute), attribtype[attribute],
+                    attribunits[attribute]);
+    }
+    uint32_t c = 0;
+    while (rest.data() != nullptr) {
+        const std::string_view cell = nexttabcell(rest);
+        if (cell == "control")
+            continue;
+        if (c >= MAXMEASURES) {
+            message(0, "The GeneSpring data hold more than %u columns.\nThey cannot be read.", MAXMEASURES);
+            return -1;
+        }
+        if (attribute >= 0) {
+            freeandclear(orggspattrib[attribute][c]);
+            orggspattrib[attribute][c] = copytext(cell, cell.size());
+        }
+        ++c;
+    }
+    return int(c);
+}
+
+// The experiment's name and its header lines; *n the number of columns,
+// *dataline whether the line that ended the header is the first data line.
+// False, said, when the header cannot be read.
+bool readheader(gsplines& in, uint32_t* n, bool* dataline)
+{
     freeattributetables();
-    if (next() && !endmark) {
-        gspexperimentname = copytext(line, line.size());
+    if (in.next() && !in.endmark) {
+        gspexperimentname = copytext(in.line, in.line.size());
         cwritef(LOGEXPERIMENT, "Experiment name: '%s'\n", gspexperimentname ? gspexperimentname : "");
     }
-    uint32_t headerlines = 0, n = 0;
+    uint32_t headerlines = 0;
     int attribute = -1;
-    bool dataline = false;
-    while (!dataline && next() && !endmark) {
-        if (line.find('\t') == std::string_view::npos)
+    *n = 0;
+    *dataline = false;
+    while (!*dataline && in.next() && !in.endmark) {
+        if (in.line.find('\t') == std::string_view::npos)
             continue;
-        if (!isheaderline(line)) {
+        if (!isheaderline(in.line)) {
             // Tab-separated lines before the first header line are passed over.
-            dataline = headerlines > 0;
+            *dataline = headerlines > 0;
             continue;
         }
         if (++headerlines > MAXATTRIBROWS) {
             message(0, "The GeneSpring data hold more than %u attribute lines.\nThey cannot be read.", MAXATTRIBROWS);
-            return 0;
+            return false;
         }
-        std::string_view rest = line;
-        const std::string_view first = nexttabcell(rest);
-        const size_t open = first.find('(', 1);
-        if (open != std::string_view::npos) {
-            ++attribute;
-            const size_t close = first.find(')', open + 1);
-            const std::string_view units =
-                close == std::string_view::npos ? std::string_view() : first.substr(open + 1, close - open - 1);
-            attribtype[attribute] = copytext(first.substr(0, open - 1), first.size());
-            attribunits[attribute] = copytext(units, units.size());
-            if (units.empty())
-                cwritef(LOGBLACK, "Attribute %u: '%s', no units\n", unsigned(attribute), attribtype[attribute]);
-            else
-                cwritef(LOGBLACK, "Attribute %u: '%s', units '%s'\n", unsigned(attribute), attribtype[attribute],
-                        attribunits[attribute]);
-        }
-        uint32_t c = 0;
-        while (rest.data() != nullptr) {
-            const std::string_view cell = nexttabcell(rest);
-            if (cell == "control")
-                continue;
-            if (c >= MAXMEASURES) {
-                message(0, "The GeneSpring data hold more than %u columns.\nThey cannot be read.", MAXMEASURES);
-                return 0;
-            }
-            if (attribute >= 0) {
-                freeandclear(orggspattrib[attribute][c]);
-                orggspattrib[attribute][c] = copytext(cell, cell.size());
-            }
-            ++c;
-        }
-        gspfilenbrmeasures = nbrmeasures = n = c;
+        const int c = readheaderline(in.line, attribute);
+        if (c < 0)
+            return false;
+        gspfilenbrmeasures = nbrmeasures = *n = uint32_t(c);
     }
-    if (headerlines == 0 || n == 0) {
+    if (headerlines == 0 || *n == 0) {
         message(0, "No experiment columns found in the GeneSpring data:\nthe header lines with \"control\" cells are "
                    "missing.");
-        return 0;
+        return false;
     }
+    return true;
+}
 
-    // --- column translation ---
+// The translation of the n file columns into the data set's, kept per key
+// line; the data set's number of columns.
+uint32_t translatecolumns(uint32_t n)
+{
     const std::string key = gspkeyline();
     const std::string orderfile = gspcolorderfile();
     if (getgspcolorderfromfile(orderfile.c_str(), key, gspcolxlat))
@@ -726,27 +733,60 @@ char chipcore::readgspdata(const char* path)
     }
     cwritef(LOGDARKGREEN, "GS-adjustment: number of columns %u -> %u.\n", n, m);
     buildexperimentnames(n);
+    return m;
+}
 
-    // --- data lines, from the line that ended the header ---
+// A gene's values as read and its working values (over the norm when the
+// data are normalised).
+void storevalues(genexptype* g, const linevalues& lv, uint32_t m, double norm)
+{
+    for (uint32_t t = 0; t < m; ++t) {
+        g->origdata[t] = lv.orig[t];
+        g->control[t] = lv.ctrl[t];
+        if (lv.orig[t] == MISSINGVALUE) {
+            g->data[t] = MISSINGVALUE;
+            g->squares[t] = 0.0f;
+            g->count[t] = 0;
+            continue;
+        }
+        g->data[t] = float(mean1norm ? lv.x[t] / norm : lv.x[t]);
+        g->squares[t] = g->data[t] * g->data[t];
+        g->count[t] = 1;
+    }
+}
+
+struct datalines {
+    uint32_t kept = 0, rejected = 0;
+    bool stopped = false;  // by the capacity or a failed allocation
+};
+
+// The data lines from the line that ended the header (when dataline), a
+// gene each; with a classification, a gene it does not name is passed over
+// unless the mixture criterion is in force.
+datalines readdatalines(gsplines& in, bool dataline, uint32_t n, uint32_t m, const recordmap* recordofgene,
+                        bool capacityshown)
+{
     const bool logvalues = logfirst && !classmarker;
     linevalues lv(n, m);
-    uint32_t k = 0, r = 0;
-    bool stopped = false;  // by the capacity or a failed allocation
-    for (bool more = dataline; more && !endmark; more = next()) {
+    datalines d;
+    uint32_t& k = d.kept;
+    uint32_t& r = d.rejected;
+    for (bool more = dataline; more && !in.endmark; more = in.next()) {
+        const std::string_view line = in.line;
         const size_t tab = line.find('\t');
         if (tab == std::string_view::npos)
             continue;
         if (k >= MAXOBJDATA) {
             if (!capacityshown)
                 message(0, "The maximum number of ORFs is %u.\nExcess items ignored.", MAXOBJDATA);
-            stopped = true;
+            d.stopped = true;
             break;
         }
         const std::string_view name = line.substr(0, tab);
         int32_t record = -1;
-        if (classified) {
-            const auto it = recordofgene.find(name.substr(0, MAXNAMELEN));
-            if (it != recordofgene.end()) {
+        if (recordofgene) {
+            const auto it = recordofgene->find(name.substr(0, MAXNAMELEN));
+            if (it != recordofgene->end()) {
                 record = int32_t(it->second);
             } else if (!instgmixcost) {
                 cwritef(LOGRED, "Unclassified: %.*s\n", int(name.size()), name.data());
@@ -760,40 +800,86 @@ char chipcore::readgspdata(const char* path)
                 cwritef(LOGRED, "Rejected: %.*s. ", int(name.size()), name.data());
                 cwritef(LOGRED, "%s", reasontext(reason));
             } else if (r == MAXREPORTED) {
-                cwritef(LOGREJECTWARN, "Warning more than 20 genes were rejected.\n");
+                cwritef(LOGERROR, "Warning more than 20 genes were rejected.\n");
             }
             ++r;
             continue;
         }
         genexptype* g = newgenerecord(name, k, m);
         if (!g) {
-            stopped = true;
+            d.stopped = true;
             break;
         }
-        for (uint32_t t = 0; t < m; ++t) {
-            g->origdata[t] = lv.orig[t];
-            g->control[t] = lv.ctrl[t];
-            if (lv.orig[t] == MISSINGVALUE) {
-                g->data[t] = MISSINGVALUE;
-                g->squares[t] = 0.0f;
-                g->count[t] = 0;
-                continue;
-            }
-            g->data[t] = float(mean1norm ? lv.x[t] / norm : lv.x[t]);
-            g->squares[t] = g->data[t] * g->data[t];
-            g->count[t] = 1;
-        }
+        storevalues(g, lv, m, norm);
         freegenexp(objdata[k]);
         putgenexp(k, g);
         if (record >= 0)
             gspclassif[record].matched = 1;
         ++k;
     }
-    if (!endmark && !stopped)
+    return d;
+}
+
+// Each classification record names the gene it matched (else -1); the
+// records in gene order.
+void matchclassification(uint32_t k, const recordmap& recordofgene)
+{
+    for (uint32_t i = 0; i < nbrgsp; ++i)
+        if (!gspclassif[i].matched)
+            gspclassif[i].geneindex = -1;
+    for (uint32_t i = 0; i < k; ++i) {
+        const auto it = recordofgene.find(objdata[i]->name);
+        if (it != recordofgene.end() && gspclassif[it->second].matched)
+            gspclassif[it->second].geneindex = int32_t(i);
+    }
+    if (nbrgsp > 1)
+        qsort(gspclassif, nbrgsp, sizeof(gspclasstype), gspclassobjup);
+}
+
+} // namespace
+
+char chipcore::readgspdata(const char* path)
+{
+    usenoise = 1;
+    rejecttotal = 0;
+    gspinoutfname = path ? path : "";
+    fileinput file{path ? fopen(path, "rb") : stdin, path != nullptr};
+    if (!file.f) {
+        message(0, "Can't open data in\n%s.", path);
+        return 0;
+    }
+    if (!allocdataset()) {
+        message(0, "Can't allocate objdata.");
+        return 0;
+    }
+    gsplines in(file.f);
+
+    freeclassification();
+    freegspgnames();
+    gspnofclasses = 0;
+    const bool classified = gspcalling == 1 || gspcalling == 3;
+    bool capacityshown = false;
+    if (classified && !readclassification(in, capacityshown))
+        return 0;
+    recordmap recordofgene;
+    for (uint32_t i = nbrgsp; i-- > 0;)
+        recordofgene[gspclassif[i].genename] = i;
+
+    loadsaveparams(0);
+    NORMALIZEDATA = mean1norm;
+    if (gspcalling == 2)
+        in.skip(3);
+    uint32_t n = 0;
+    bool dataline = false;
+    if (!readheader(in, &n, &dataline))
+        return 0;
+    const uint32_t m = translatecolumns(n);
+    const datalines d = readdatalines(in, dataline, n, m, classified ? &recordofgene : nullptr, capacityshown);
+    const uint32_t k = d.kept, r = d.rejected;
+    if (!in.endmark && !d.stopped)
         cwritef(LOGBLACK, "End of Data.\n");
     cwritef(LOGPURPLE, "%u profiles received from GeneSpring.\n", k);
 
-    // --- final steps ---
     nbrmeasures = m;
     setobjcount(k);
     if (nbrofkmeans > k) {
@@ -803,7 +889,7 @@ char chipcore::readgspdata(const char* path)
     }
     rejecttotal = r;
     if (r > 0) {
-        cwritef(LOGREJECTWARN, "Warning: %u genes were rejected.\n", r);
+        cwritef(LOGERROR, "Warning: %u genes were rejected.\n", r);
         message(0,
                 "Warning: of the %u ORFs received,\n%u were rejected because of\nincompatible data.\nSee Log window "
                 "for details",
@@ -814,17 +900,7 @@ char chipcore::readgspdata(const char* path)
         message(0, "No valid data found in the file.");
         return 0;
     }
-    if (classified) {
-        for (uint32_t i = 0; i < nbrgsp; ++i)
-            if (!gspclassif[i].matched)
-                gspclassif[i].geneindex = -1;
-        for (uint32_t i = 0; i < k; ++i) {
-            const auto it = recordofgene.find(objdata[i]->name);
-            if (it != recordofgene.end() && gspclassif[it->second].matched)
-                gspclassif[it->second].geneindex = int32_t(i);
-        }
-        if (nbrgsp > 1)
-            qsort(gspclassif, nbrgsp, sizeof(gspclasstype), gspclassobjup);
-    }
+    if (classified)
+        matchclassification(k, recordofgene);
     return 1;
 }

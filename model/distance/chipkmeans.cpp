@@ -778,30 +778,14 @@ static void gappass(chipindi& x, boundsearch& w, objdisttype2* rec, bool fresh, 
     }
 }
 
-// The closest cluster of every gene into its record, as a scan of the full
-// lines in list order would find it. With `fresh` each record starts as
-// (start, the gene's own cluster), else as the caller left it. With
-// `movers`, the genes whose record then names another cluster than their
-// own, in gene order. False, with nothing done, when the bounds cannot be
-// used.
-static bool boundedpass(chipindi& x, objdisttype2* rec, bool fresh, double start, std::vector<uint32_t>* movers)
+// Each cluster's source: its lent line, a kept line of its mean, or the
+// kept line of the nearest mean with the bounds that drift allows; the
+// clusters with none near into w.needs, to get a line made now.
+static void choosesources(chipindi& x, boundsearch& w, const distanceerror& err, const profilenorms* unit)
 {
-    distanceerror err;
-    uint64_t key = 0;
-    if (!boundsusable(x, &err, &key))
-        return false;
     const bool angular = err.kind == distanceerror::ANGULAR;
     G2Obuff& cache = *x.g2obuff;
-    // The task's own scratch, named by a reference: the work threads that
-    // run the parts below must reach this one, not theirs.
-    thread_local boundsearch scratch;
-    boundsearch& w = scratch;
     const uint32_t k = x.nbrgroups, n = x.nbrobj, d = nbrmeasures;
-    const profilenorms* unit = angular ? &norms(x, key) : nullptr;
-    cache.refround();
-
-    // Each cluster's source: its lent line, a kept line of its mean, or the
-    // kept line of the nearest mean; none near: a line made now.
     w.src.resize(k);
     w.needs.clear();
     for (uint32_t p = 0; p < k; ++p) {
@@ -849,21 +833,16 @@ static bool boundedpass(chipindi& x, objdisttype2* rec, bool fresh, double start
         for (uint32_t p = 0; p < k; ++p)
             if (!w.src[p].exact)
                 w.needs.push_back(p);
-    if (!w.needs.empty() && !fillsources(x, w, w.needs.data(), uint32_t(w.needs.size()))) {
-        cache.refendround();
-        return false;
-    }
-    w.fast.resize(k);
-    for (uint32_t p = 0; p < k; ++p)
-        w.fast[p] = fastof(w.src[p]);
-    const uint8_t* irregular = unit ? unit->irregular.data() : nullptr;
-    thread_local genestate kept;
-    genestate& st = kept;
-    preparestate(st, x, key, err, unit, fresh);
+}
 
-    // First the bounds alone, gene by gene: the genes they leave open, and
-    // how many of those each cluster's values would help.
-    // Parts of whole blocks of eight genes.
+// The bounds alone, gene by gene, in parts of whole blocks of eight genes:
+// the genes they leave open into w.open, the genes they settle elsewhere
+// into w.settledmovers, and per part how many open genes each cluster's
+// values would help. The number of parts.
+static size_t settlebybounds(chipindi& x, boundsearch& w, genestate& st, objdisttype2* rec, bool fresh,
+                             double start, bool angular, const uint8_t* irregular)
+{
+    const uint32_t k = x.nbrgroups, n = x.nbrobj;
     const size_t grain = std::max<size_t>(1024, (size_t(1) << 15) / k / 8 * 8);
     const size_t parts = partcount(n, workgrainlimit && grain > workgrainlimit ? workgrainlimit : grain);
     if (w.partopen.size() < parts) {
@@ -884,132 +863,191 @@ static bool boundedpass(chipindi& x, objdisttype2* rec, bool fresh, double start
         w.settledmovers.insert(w.settledmovers.end(), w.partmovers[part].begin(), w.partmovers[part].end());
     }
     w.lastopen = w.open.size();
+    return parts;
+}
 
-    if (!w.open.empty()) {
-        // A cluster that many genes wait for gets a whole new line (without
-        // a slot left, which the check above rules out, the values are
-        // computed one by one instead).
-        // So do all the clusters open genes wait for when the genes are
-        // many: each costs about as much as OPENSHARE values.
+// A cluster that many open genes wait for gets a whole new line (without a
+// slot left, which boundsusable rules out, the values are computed one by
+// one instead). So do all the clusters open genes wait for when the genes
+// are many: each costs about as much as OPENSHARE values.
+static void fillwaitedfor(chipindi& x, boundsearch& w, size_t parts)
+{
+    const uint32_t k = x.nbrgroups, n = x.nbrobj;
+    w.needs.clear();
+    uint32_t waitedfor = 0;
+    for (uint32_t p = 0; p < k; ++p) {
+        size_t total = 0;
+        for (size_t part = 0; part < parts; ++part)
+            total += w.partneeds[part * k + p];
+        waitedfor += total && !w.src[p].exact;
+        if (!w.src[p].exact && total * FILLSHARE >= n)
+            w.needs.push_back(p);
+    }
+    if (w.open.size() * OPENSHARE >= size_t(waitedfor) * n) {
         w.needs.clear();
-        uint32_t waitedfor = 0;
         for (uint32_t p = 0; p < k; ++p) {
             size_t total = 0;
             for (size_t part = 0; part < parts; ++part)
                 total += w.partneeds[part * k + p];
-            waitedfor += total && !w.src[p].exact;
-            if (!w.src[p].exact && total * FILLSHARE >= n)
+            if (total && !w.src[p].exact)
                 w.needs.push_back(p);
         }
-        if (w.open.size() * OPENSHARE >= size_t(waitedfor) * n) {
-            w.needs.clear();
-            for (uint32_t p = 0; p < k; ++p) {
-                size_t total = 0;
-                for (size_t part = 0; part < parts; ++part)
-                    total += w.partneeds[part * k + p];
-                if (total && !w.src[p].exact)
-                    w.needs.push_back(p);
-            }
-        }
-        if (!w.needs.empty())
-            fillsources(x, w, w.needs.data(), uint32_t(w.needs.size()));
+    }
+    if (!w.needs.empty())
+        fillsources(x, w, w.needs.data(), uint32_t(w.needs.size()));
+}
 
-        // The open genes: the values of the clusters the bounds could not
-        // rule out, computed as the lines would hold them, then the scan.
-        w.means.resize(k);
-        for (uint32_t p = 0; p < k; ++p)
-            w.means[p] = x.infoof(w.src[p].group).mean.mean;
-        const size_t opengrain = std::max<size_t>(64, (size_t(1) << 13) / k);
-        const size_t openparts =
-            partcount(w.open.size(), workgrainlimit && opengrain > workgrainlimit ? workgrainlimit : opengrain);
-        if (w.partmovers.size() < openparts) {
-            w.partopen.resize(openparts);
-            w.partmovers.resize(openparts);
+// The open genes b to e of w.open: the values of the clusters the bounds
+// could not rule out, computed as the lines would hold them, then the scan;
+// a gene's margin is kept where it holds. Its movers into w.partmovers[part].
+static void scanopenpart(chipindi& x, boundsearch& w, genestate& st, objdisttype2* rec, const uint8_t* irregular,
+                         size_t b, size_t e, size_t part)
+{
+    const uint32_t k = x.nbrgroups;
+    std::vector<uint32_t>& moving = w.partmovers[part];
+    moving.clear();
+    // The part's candidates, and the pairs whose values are computed
+    // side by side; then the scans.
+    thread_local std::vector<uint32_t> cands, genes;
+    thread_local std::vector<const float*> means;
+    thread_local std::vector<float> values;
+    thread_local std::vector<double> lows;
+    cands.clear();
+    genes.clear();
+    means.clear();
+    lows.resize(k <= CANDIDATEBITS ? 0 : (e - b) * k);
+    for (size_t i = b; i < e; ++i) {
+        const uint32_t o = w.open[i].gene;
+        const auto take = [&](uint32_t p) {
+            cands.push_back(p);
+            if (!w.src[p].exact) {
+                means.push_back(w.means[p]);
+                genes.push_back(o);
+            }
+        };
+        if (k <= CANDIDATEBITS) {
+            for (uint64_t bits = w.open[i].candidates; bits; bits &= bits - 1)
+                take(uint32_t(__builtin_ctzll(bits)));
+        } else {
+            double* low = lows.data() + (i - b) * k;
+            for (uint32_t p = 0; p < k; ++p) {
+                low[p] = w.src[p].lower(o);
+                if (!(low[p] > w.open[i].bound))
+                    take(p);
+            }
         }
-        w.partpairs.assign(openparts, 0);
-        parallelparts(w.open.size(), opengrain, [&](size_t b, size_t e, size_t part) {
-            std::vector<uint32_t>& moving = w.partmovers[part];
-            moving.clear();
-            // The part's candidates, and the pairs whose values are computed
-            // side by side; then the scans.
-            thread_local std::vector<uint32_t> cands, genes;
-            thread_local std::vector<const float*> means;
-            thread_local std::vector<float> values;
-            thread_local std::vector<double> lows;
-            cands.clear();
-            genes.clear();
-            means.clear();
-            lows.resize(k <= CANDIDATEBITS ? 0 : (e - b) * k);
-            for (size_t i = b; i < e; ++i) {
-                const uint32_t o = w.open[i].gene;
-                const auto take = [&](uint32_t p) {
-                    cands.push_back(p);
-                    if (!w.src[p].exact) {
-                        means.push_back(w.means[p]);
-                        genes.push_back(o);
-                    }
-                };
-                if (k <= CANDIDATEBITS) {
-                    for (uint64_t bits = w.open[i].candidates; bits; bits &= bits - 1)
-                        take(uint32_t(__builtin_ctzll(bits)));
-                } else {
-                    double* low = lows.data() + (i - b) * k;
-                    for (uint32_t p = 0; p < k; ++p) {
-                        low[p] = w.src[p].lower(o);
-                        if (!(low[p] > w.open[i].bound))
-                            take(p);
-                    }
-                }
-                cands.push_back(NOCLUSTER);
+        cands.push_back(NOCLUSTER);
+    }
+    values.resize(genes.size());
+    getdistpairsfrom(values.data(), means.data(), genes.data(), genes.size(), x.wrkdata);
+    w.partpairs[part] = genes.size();
+    size_t j = 0, c = 0;
+    for (size_t i = b; i < e; ++i) {
+        const uint32_t o = w.open[i].gene;
+        double best = rec[o].dist;
+        uint32_t grp = rec[o].grp;
+        // The two smallest values, for the gene's margin.
+        double first = HUGE_VAL, second = HUGE_VAL;
+        uint32_t nearest = NOCLUSTER;
+        for (uint32_t p; (p = cands[c++]) != NOCLUSTER;) {
+            const boundsource& s = w.src[p];
+            const double v = s.exact ? double(s.values[o]) : double(values[j++]);
+            if (v < best) {
+                best = v;
+                grp = s.group;
             }
-            values.resize(genes.size());
-            getdistpairsfrom(values.data(), means.data(), genes.data(), genes.size(), x.wrkdata);
-            w.partpairs[part] = genes.size();
-            size_t j = 0, c = 0;
-            for (size_t i = b; i < e; ++i) {
-                const uint32_t o = w.open[i].gene;
-                double best = rec[o].dist;
-                uint32_t grp = rec[o].grp;
-                // The two smallest values, for the gene's margin.
-                double first = HUGE_VAL, second = HUGE_VAL;
-                uint32_t nearest = NOCLUSTER;
-                for (uint32_t p; (p = cands[c++]) != NOCLUSTER;) {
-                    const boundsource& s = w.src[p];
-                    const double v = s.exact ? double(s.values[o]) : double(values[j++]);
-                    if (v < best) {
-                        best = v;
-                        grp = s.group;
-                    }
-                    if (v < first) {
-                        second = first;
-                        first = v;
-                        nearest = s.group;
-                    } else if (v < second) {
-                        second = v;
-                    }
-                }
-                rec[o].dist = best;
-                rec[o].grp = grp;
-                if (grp != x.objgroup[o])
-                    moving.push_back(o);
-                if (!st.settable || (irregular && irregular[o]) || nearest != grp)
-                    continue;
-                // The clusters the bounds ruled out lie farther still.
-                if (k <= CANDIDATEBITS) {
-                    second = std::min(second, w.open[i].others);
-                } else {
-                    const double* low = lows.data() + (i - b) * k;
-                    for (uint32_t p = 0; p < k; ++p)
-                        if (low[p] > w.open[i].bound)
-                            second = std::min(second, low[p]);
-                }
-                st.set(o, grp, second, first);
+            if (v < first) {
+                second = first;
+                first = v;
+                nearest = s.group;
+            } else if (v < second) {
+                second = v;
             }
-        });
-        size_t pairs = 0;
-        for (size_t part = 0; part < openparts; ++part)
-            pairs += w.partpairs[part];
-        nbrgetdist.store(nbrgetdist.load(std::memory_order_relaxed) + uint32_t(pairs), std::memory_order_relaxed);
+        }
+        rec[o].dist = best;
+        rec[o].grp = grp;
+        if (grp != x.objgroup[o])
+            moving.push_back(o);
+        if (!st.settable || (irregular && irregular[o]) || nearest != grp)
+            continue;
+        // The clusters the bounds ruled out lie farther still.
+        if (k <= CANDIDATEBITS) {
+            second = std::min(second, w.open[i].others);
+        } else {
+            const double* low = lows.data() + (i - b) * k;
+            for (uint32_t p = 0; p < k; ++p)
+                if (low[p] > w.open[i].bound)
+                    second = std::min(second, low[p]);
+        }
+        st.set(o, grp, second, first);
+    }
+}
+
+// Every open gene scanned, in parts; the values computed go to the count.
+// The number of parts.
+static size_t scanopen(chipindi& x, boundsearch& w, genestate& st, objdisttype2* rec, const uint8_t* irregular)
+{
+    const uint32_t k = x.nbrgroups;
+    w.means.resize(k);
+    for (uint32_t p = 0; p < k; ++p)
+        w.means[p] = x.infoof(w.src[p].group).mean.mean;
+    const size_t opengrain = std::max<size_t>(64, (size_t(1) << 13) / k);
+    const size_t openparts =
+        partcount(w.open.size(), workgrainlimit && opengrain > workgrainlimit ? workgrainlimit : opengrain);
+    if (w.partmovers.size() < openparts) {
+        w.partopen.resize(openparts);
+        w.partmovers.resize(openparts);
+    }
+    w.partpairs.assign(openparts, 0);
+    parallelparts(w.open.size(), opengrain, [&](size_t b, size_t e, size_t part) {
+        scanopenpart(x, w, st, rec, irregular, b, e, part);
+    });
+    size_t pairs = 0;
+    for (size_t part = 0; part < openparts; ++part)
+        pairs += w.partpairs[part];
+    nbrgetdist.store(nbrgetdist.load(std::memory_order_relaxed) + uint32_t(pairs), std::memory_order_relaxed);
+    return openparts;
+}
+
+// The closest cluster of every gene into its record, as a scan of the full
+// lines in list order would find it. With `fresh` each record starts as
+// (start, the gene's own cluster), else as the caller left it. With
+// `movers`, the genes whose record then names another cluster than their
+// own, in gene order. False, with nothing done, when the bounds cannot be
+// used.
+static bool boundedpass(chipindi& x, objdisttype2* rec, bool fresh, double start, std::vector<uint32_t>* movers)
+{
+    distanceerror err;
+    uint64_t key = 0;
+    if (!boundsusable(x, &err, &key))
+        return false;
+    const bool angular = err.kind == distanceerror::ANGULAR;
+    G2Obuff& cache = *x.g2obuff;
+    // The task's own scratch, named by a reference: the work threads that
+    // run the parts below must reach this one, not theirs.
+    thread_local boundsearch scratch;
+    boundsearch& w = scratch;
+    const uint32_t k = x.nbrgroups;
+    const profilenorms* unit = angular ? &norms(x, key) : nullptr;
+    cache.refround();
+
+    choosesources(x, w, err, unit);
+    if (!w.needs.empty() && !fillsources(x, w, w.needs.data(), uint32_t(w.needs.size()))) {
+        cache.refendround();
+        return false;
+    }
+    w.fast.resize(k);
+    for (uint32_t p = 0; p < k; ++p)
+        w.fast[p] = fastof(w.src[p]);
+    const uint8_t* irregular = unit ? unit->irregular.data() : nullptr;
+    thread_local genestate kept;
+    genestate& st = kept;
+    preparestate(st, x, key, err, unit, fresh);
+
+    const size_t parts = settlebybounds(x, w, st, rec, fresh, start, angular, irregular);
+    if (!w.open.empty()) {
+        fillwaitedfor(x, w, parts);
+        const size_t openparts = scanopen(x, w, st, rec, irregular);
         if (movers) {
             // The movers of both rounds, each in gene order, merged.
             w.movers.clear();

@@ -16,6 +16,7 @@
 #include "engine/rvrandom.h"
 #include "model/data/dataset.h"
 #include "model/distance/distance.h"
+#include "model/distance/mildrounds.h"
 #include "model/distance/sortkeys.h"
 
 #include <algorithm>
@@ -371,40 +372,15 @@ void chipindi::mildmutate()
     if (!saved || !outgid)
         return;
     *saved = *this;
-    uint32_t& s = seedword();
-    // The rounds accumulate until the clustering is new to the population;
-    // a round that moves nobody, or too many rounds, restart the individual.
-    for (unsigned round = 0;; ++round) {
-        if (faststop())
-            break;
-        if (round == MILDMUTATEROUNDS) {
-            initindi(-1);
-            break;
-        }
-        acquirethreaddata();
-        completeclosest(*this, false);
-        uint32_t* order = wordscratch(4);
-        memcpy(order, objorder, size_t(nbrobj) * sizeof *order);
-        permute(order, nbrobj, s);
-        unsigned moved = 0;
-        startbatch();
-        for (uint32_t i = 0; i < nbrobj / 4; ++i) {
-            const uint32_t o = order[i], t = outgid[o].grp;
-            if (t == NOCLUSTER || t == objgroup[o])
-                continue;
-            grouptab[t].put(o);
-            ++moved;
-        }
-        finishbatch(false, 1);
-        if (moved == 0) {
-            initindi(-1);
-            break;
-        }
-        dokmeans(nbrofkmeans, 0, 0, 0, 0, 0, 0, 0);
-        if (!(*this == static_cast<const individual&>(*saved)) && (!pop || pop->unique(this, 0)))
-            break;
-    }
-    eval(255);
+    struct steps {
+        chipindi& x;
+        void runnerups() { completeclosest(x, false); }
+        bool takes(uint32_t) const { return true; }
+        void begin() { x.startbatch(); }
+        void end() { x.finishbatch(false, 1); }
+        void refit() { x.dokmeans(nbrofkmeans, 0, 0, 0, 0, 0, 0, 0); }
+    };
+    mildrounds(*this, *saved, 4, steps{*this});
 }
 
 void chipindi::mildmutate2()

@@ -108,7 +108,8 @@ public:
     unsigned char stripdragmode = 0, stripdragged = 0;
     // Linear maps of a data value or a principal-axis coordinate to the 2-D view.
     float datascalex = 0, pcascalex = 0, dataoffsetx = 0, pcaoffsetx = 0;
-    int16_t selectx = 0, selecty = 0, selectz = 0, mode2d = DISPLAYHEAT;
+    int16_t selectx = 0, selecty = 0, selectz = 0;
+    DisplayMode mode2d = DISPLAYHEAT;
     unsigned char colorbyvalue = 0;
     float dscreen = 0, teta1 = 0, teta2 = 0, teta3 = 0, deltax = 0, deltay = 0, perspec = 0;
     unsigned char dragmode = 0;

@@ -33,53 +33,46 @@ const char helpgmixfast[] = "In case of Gaussians, whether the fast algorithm sh
 
 } // namespace
 
+// The rows both criteria share: the first two, and those after the criterion's own.
+#define FIRSTROWS                                                                                                      \
+    ROW(0, "PARnbrgroups", "5", "Number of Clusters", helpnbrgroups, 0),                                               \
+        ROW(1, "PARlogfirst", "No", "Log-transform data values", helplogfirst, 1)
+#define LATERROWS                                                                                                      \
+    ROW(3, "PARfarthestkmseeds", "No", "Cluster seeds by farthest", helpfarthest, 0),                                  \
+        ROW(4, "PARzeromean", "Yes", "Zero-mean normalization", nullptr, 0),                                           \
+        ROW(5, "PARonenorm", "Yes", "Unit-norm normalization", nullptr, 0),                                            \
+        ROW(6, "PAReuclid", "No", "Force Euclidean Distance", nullptr, 0),                                             \
+        ROW(7, "PARarccos", "Yes", "ArcCos on Correlation", nullptr, 0),                                               \
+        ROW(8, "PARnoNAs", "No", "Reject data with N/A values", helpnonas, 0),                                         \
+        ROW(9, "PARdoeisen", "No", "Compute Eisen dendrogram", helpeisen, 0),                                          \
+        ROW(10, "PARmaxprof", "200000", "Max number of profiles", helpmaxprof, 0),                                     \
+        ROW(11, "PARmindiff", "0", "Min difference distance", nullptr, 0),                                             \
+        ROW(12, "PARmaxsimil", "10000", "Max similarity distance", nullptr, 0),                                        \
+        ROW(13, "PARg2obuff", "260", "Size of group-to-obj buffer", nullptr, 0),                                       \
+        ROW(14, "PARkMeantrials", "0", "k-Means stability trials", nullptr, 0),                                        \
+        ROW(15, "PARkMeanfile", "", "k-Means result file to load", nullptr, 0),                                        \
+        ROW(16, "PARcolmean0", "No", "Zero mean columns", nullptr, 0),                                                 \
+        ROW(17, "PARgrptype", "Closest (minimal total variance)", "Group assignment criterion", nullptr, 0),           \
+        {-1, nullptr, nullptr, nullptr, nullptr, -1, 0, 0, {0, 0}}
+
 paramdefstr dchpparamdef[] = {
-    ROW(0, "PARnbrgroups", "5", "Number of Clusters", helpnbrgroups, 0),
-    ROW(1, "PARlogfirst", "No", "Log-transform data values", helplogfirst, 1),
+    FIRSTROWS,
     ROW(2, "PARdisttype", "Pearson Coefficient", "Distance measure", helpdisttype, 1),
-    ROW(3, "PARfarthestkmseeds", "No", "Cluster seeds by farthest", helpfarthest, 0),
-    ROW(4, "PARzeromean", "Yes", "Zero-mean normalization", nullptr, 0),
-    ROW(5, "PARonenorm", "Yes", "Unit-norm normalization", nullptr, 0),
-    ROW(6, "PAReuclid", "No", "Force Euclidean Distance", nullptr, 0),
-    ROW(7, "PARarccos", "Yes", "ArcCos on Correlation", nullptr, 0),
-    ROW(8, "PARnoNAs", "No", "Reject data with N/A values", helpnonas, 0),
-    ROW(9, "PARdoeisen", "No", "Compute Eisen dendrogram", helpeisen, 0),
-    ROW(10, "PARmaxprof", "200000", "Max number of profiles", helpmaxprof, 0),
-    ROW(11, "PARmindiff", "0", "Min difference distance", nullptr, 0),
-    ROW(12, "PARmaxsimil", "10000", "Max similarity distance", nullptr, 0),
-    ROW(13, "PARg2obuff", "260", "Size of group-to-obj buffer", nullptr, 0),
-    ROW(14, "PARkMeantrials", "0", "k-Means stability trials", nullptr, 0),
-    ROW(15, "PARkMeanfile", "", "k-Means result file to load", nullptr, 0),
-    ROW(16, "PARcolmean0", "No", "Zero mean columns", nullptr, 0),
-    ROW(17, "PARgrptype", "Closest (minimal total variance)", "Group assignment criterion", nullptr, 0),
-    {-1, nullptr, nullptr, nullptr, nullptr, -1, 0, 0, {0, 0}},
+    LATERROWS,
 };
 
+// The mixture's criterion row names the criterion, and its own rows follow it.
 paramdefstr ks2paramdef[] = {
-    ROW(0, "PARnbrgroups", "5", "Number of Clusters", helpnbrgroups, 0),
-    ROW(1, "PARlogfirst", "No", "Log-transform data values", helplogfirst, 1),
+    FIRSTROWS,
     ROW(2, "PARdisttype", "Pearson Coefficient", "Clustering Criterion", helpcriterion, 1),
     ROW(20, "PARgmixfast", "No", "Fast Gaussians", helpgmixfast, 0),
     ROW(18, "PARgmixconfidence", "0.7", "Gaussian Mixture min confidence", nullptr, 0),
     ROW(19, "PARgmixcover", "0.8", "Gaussian Mixture min cover", nullptr, 0),
-    ROW(3, "PARfarthestkmseeds", "No", "Cluster seeds by farthest", helpfarthest, 0),
-    ROW(4, "PARzeromean", "Yes", "Zero-mean normalization", nullptr, 0),
-    ROW(5, "PARonenorm", "Yes", "Unit-norm normalization", nullptr, 0),
-    ROW(6, "PAReuclid", "No", "Force Euclidean Distance", nullptr, 0),
-    ROW(7, "PARarccos", "Yes", "ArcCos on Correlation", nullptr, 0),
-    ROW(8, "PARnoNAs", "No", "Reject data with N/A values", helpnonas, 0),
-    ROW(9, "PARdoeisen", "No", "Compute Eisen dendrogram", helpeisen, 0),
-    ROW(10, "PARmaxprof", "200000", "Max number of profiles", helpmaxprof, 0),
-    ROW(11, "PARmindiff", "0", "Min difference distance", nullptr, 0),
-    ROW(12, "PARmaxsimil", "10000", "Max similarity distance", nullptr, 0),
-    ROW(13, "PARg2obuff", "260", "Size of group-to-obj buffer", nullptr, 0),
-    ROW(14, "PARkMeantrials", "0", "k-Means stability trials", nullptr, 0),
-    ROW(15, "PARkMeanfile", "", "k-Means result file to load", nullptr, 0),
-    ROW(16, "PARcolmean0", "No", "Zero mean columns", nullptr, 0),
-    ROW(17, "PARgrptype", "Closest (minimal total variance)", "Group assignment criterion", nullptr, 0),
-    {-1, nullptr, nullptr, nullptr, nullptr, -1, 0, 0, {0, 0}},
+    LATERROWS,
 };
 
+#undef FIRSTROWS
+#undef LATERROWS
 #undef ROW
 
 char* paravals[MAXPARAMS];

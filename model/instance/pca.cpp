@@ -193,36 +193,12 @@ double scalarproduct(const float* x, const float* axis, uint32_t n, const float*
     return finishprojection(s);
 }
 
-int chipinstance::calculatePCA(float* const* vectors)
+namespace {
+
+// Per measure, the sum and count of the present working values; each gene
+// that misses one is marked. False when a measure has no value at all.
+bool columnsums(pcawork& w, uint32_t n, uint32_t m)
 {
-    const uint32_t n = NBROBJ, m = nbrmeasures;
-    if (!vectors)
-        cwritef(0xFF0000, "Computing PCA\n");
-    uint32_t start = tickcount();
-    pcawork w(m);
-
-    const auto fail = [&]() {
-        // No coordinates: the rows hold 0 rather than what the store left there.
-        for (uint32_t o = 0; o < n; ++o)
-            if (objdata[o] && objdata[o]->pcadata)
-                memset(objdata[o]->pcadata, 0, m * sizeof(float));
-        message(0, "Can't compute PCA coordinates.");
-        kv_free(eigres);
-        eigres = nullptr;
-        return 0;
-    };
-
-    bool ready = m > 0 && n > 0;
-    for (uint32_t o = 0; o < n && ready; ++o)
-        ready = objdata[o] && objdata[o]->pcadata && objdata[o]->data && (!vectors || vectors[o]);
-    if (!ready)
-        return fail();
-    kv_free(eigres);
-    eigres = kv_alloc_array<eigrestype>(m);
-    if (!eigres || !w.alloc())
-        return fail();
-
-    // Means of the present working values, and which genes miss values.
     for (uint32_t o = 0; o < n; ++o) {
         genexptype* g = objdata[o];
         const float* v = g->data;
@@ -238,11 +214,16 @@ int chipinstance::calculatePCA(float* const* vectors)
     }
     for (uint32_t j = 0; j < m; ++j)
         if (w.counts[j] == 0)
-            return fail();
+            return false;
+    return true;
+}
 
-    // Sums of products over the genes where both values are present (a
-    // missing value adds 0 to its sums): the complete profiles count for
-    // every pair at once.
+// Sums of products over the genes where both values are present (a
+// missing value adds 0 to its sums): the complete profiles count for every
+// pair at once; the others add their pairs of present values. The number
+// of complete profiles.
+uint32_t presentpairs(pcawork& w, float* const* vectors, uint32_t n, uint32_t m)
+{
     uint32_t complete = 0;
     for (uint32_t o = 0; o < n; ++o) {
         if (!objdata[o]->hasmissing) {
@@ -254,10 +235,16 @@ int chipinstance::calculatePCA(float* const* vectors)
             w.present[j] = objdata[o]->data[j] != MISSINGVALUE && x[j] != MISSINGVALUE;
         addpresentpairs(w.pairs, w.present, m);
     }
-    // Each part owns whole rows of the sums and runs over every gene in
-    // order, so that the split cannot change a sum. A part takes a few row
-    // pairs and adds each block of genes into all of them, so that the
-    // profiles are read once a part rather than once a row pair.
+    return complete;
+}
+
+// The sums of products of every pair of measures. Each part owns whole
+// rows of the sums and runs over every gene in order, so that the split
+// cannot change a sum. A part takes a few row pairs and adds each block of
+// genes into all of them, so that the profiles are read once a part rather
+// than once a row pair. False when a part had no memory.
+bool productsums(pcawork& w, float* const* vectors, uint32_t n, uint32_t m)
+{
     std::atomic<bool> partsok{true};
     const size_t units = (m + 1) / 2;
     parallelparts(units, (units + 15) / 16, [&](size_t begin, size_t end, size_t) {
@@ -294,34 +281,32 @@ int chipinstance::calculatePCA(float* const* vectors)
         }
         kv_free(masked);
     });
-    if (!partsok)
-        return fail();
+    return partsok;
+}
+
+// The covariances from the sums; false when a pair of measures is never
+// present together.
+bool covariances(pcawork& w, uint32_t complete, uint32_t m)
+{
     for (uint32_t j = 0; j < m; ++j) {
         const double mj = w.sums[j] / w.counts[j];
         for (uint32_t k = j; k < m; ++k) {
             const uint32_t both = complete + w.pairs[size_t(j) * m + k];
             // A pair of measures never present together has no covariance.
             if (both == 0)
-                return fail();
+                return false;
             const double mk = w.sums[k] / w.counts[k];
             const double c = w.cov[size_t(j) * m + k] / both - mj * mk;
             w.cov[size_t(j) * m + k] = w.cov[size_t(k) * m + j] = c;
         }
     }
-    uint32_t now = tickcount();
-    cwritef(0xFF0000, "Covar matrix [%.1f secs].\n", (now - start) / 60.0);
-    start = now;
+    return true;
+}
 
-    // A covariance matrix that is diagonal already needs no rotation: its
-    // axes are the measures themselves.
-    double offdiagonal = 0.0;
-    for (uint32_t j = 0; j + 1 < m; ++j)
-        for (uint32_t k = j + 1; k < m; ++k)
-            offdiagonal += std::fabs(w.cov[size_t(j) * m + k]);
-    if (jacobi(w.covrows, int(m), w.values, w.vecrows) == 0 && float(offdiagonal) != 0.0f)
-        return fail();
-
-    // Records by decreasing eigenvalue, each value then a share of the total.
+// The axes by decreasing eigenvalue, each value then a share of the total,
+// into the records and the projection matrix.
+void sortaxes(pcawork& w, eigrestype* eigres, uint32_t m)
+{
     float total = 0.0f;
     for (uint32_t k = 0; k < m; ++k)
         total += float(std::fabs(w.values[k]));
@@ -338,10 +323,14 @@ int chipinstance::calculatePCA(float* const* vectors)
         for (uint32_t i = 0; i < m; ++i)
             w.axes[size_t(i) * m + r] = e.axis[i];
     }
+}
 
-    // Coordinates: the profiles themselves projected on every axis, summed
-    // per axis in measure order (the same sums as scalarproduct's); each
-    // gene's own, so the genes are shared out freely.
+// Coordinates: the profiles themselves projected on every axis, summed per
+// axis in measure order (the same sums as scalarproduct's); each gene's
+// own, so the genes are shared out freely. False when a part had no memory.
+bool projectgenes(pcawork& w, float* const* vectors, uint32_t n, uint32_t m)
+{
+    std::atomic<bool> partsok{true};
     parallelparts(n, 512, [&](size_t begin, size_t end, size_t) {
         double* coords = kv_alloc_array<double>(size_t(m) * GENEBLOCK);
         if (!coords) {
@@ -367,7 +356,63 @@ int chipinstance::calculatePCA(float* const* vectors)
         }
         kv_free(coords);
     });
-    if (!partsok)
+    return partsok;
+}
+
+} // namespace
+
+int chipinstance::calculatePCA(float* const* vectors)
+{
+    const uint32_t n = NBROBJ, m = nbrmeasures;
+    if (!vectors)
+        cwritef(0xFF0000, "Computing PCA\n");
+    uint32_t start = tickcount();
+    pcawork w(m);
+
+    const auto fail = [&]() {
+        // No coordinates: the rows hold 0 rather than what the store left there.
+        for (uint32_t o = 0; o < n; ++o)
+            if (objdata[o] && objdata[o]->pcadata)
+                memset(objdata[o]->pcadata, 0, m * sizeof(float));
+        message(0, "Can't compute PCA coordinates.");
+        kv_free(eigres);
+        eigres = nullptr;
+        return 0;
+    };
+
+    bool ready = m > 0 && n > 0;
+    for (uint32_t o = 0; o < n && ready; ++o)
+        ready = objdata[o] && objdata[o]->pcadata && objdata[o]->data && (!vectors || vectors[o]);
+    if (!ready)
+        return fail();
+    kv_free(eigres);
+    eigres = kv_alloc_array<eigrestype>(m);
+    if (!eigres || !w.alloc())
+        return fail();
+
+    // Means of the present working values, and which genes miss values.
+    if (!columnsums(w, n, m))
+        return fail();
+
+    const uint32_t complete = presentpairs(w, vectors, n, m);
+    if (!productsums(w, vectors, n, m) || !covariances(w, complete, m))
+        return fail();
+    uint32_t now = tickcount();
+    cwritef(0xFF0000, "Covar matrix [%.1f secs].\n", (now - start) / 60.0);
+    start = now;
+
+    // A covariance matrix that is diagonal already needs no rotation: its
+    // axes are the measures themselves.
+    double offdiagonal = 0.0;
+    for (uint32_t j = 0; j + 1 < m; ++j)
+        for (uint32_t k = j + 1; k < m; ++k)
+            offdiagonal += std::fabs(w.cov[size_t(j) * m + k]);
+    if (jacobi(w.covrows, int(m), w.values, w.vecrows) == 0 && float(offdiagonal) != 0.0f)
+        return fail();
+
+    sortaxes(w, eigres, m);
+
+    if (!projectgenes(w, vectors, n, m))
         return fail();
     cwritef(0xFF0000, "PCA computed [%.1f secs].\n", (tickcount() - start) / 60.0);
     return 1;

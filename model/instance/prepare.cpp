@@ -98,6 +98,126 @@ void chipinstance::checkduplicatenames()
 
 // ---- Preparation -----------------------------------------------------------------------
 
+namespace {
+
+// The principal axes, and the extremes of the values and of the
+// coordinates with their pixel maps; whether the axes were computed.
+bool dataranges(chipinstance& ci, uint32_t genes, uint32_t d)
+{
+    float vmax = -3.4028234663852886e38f, vmin = 1e30f;
+    float pmax = -3.4028234663852886e38f, pmin = 1e30f;
+    bool pcaok = false;
+    if (!classmarker) {
+        pcaok = ci.calculatePCA(nullptr) != 0;
+        ci.showpca = pcaok ? 1 : 0;
+        for (uint32_t o = 0; o < genes; ++o) {
+            const genexptype* g = objdata[o];
+            for (uint32_t j = 0; j < d && g->data; ++j)
+                if (g->data[j] != MISSINGVALUE) {
+                    vmax = std::max(vmax, g->data[j]);
+                    vmin = std::min(vmin, g->data[j]);
+                }
+            for (uint32_t j = 0; pcaok && j < d && g->pcadata; ++j) {
+                pmax = std::max(pmax, g->pcadata[j]);
+                pmin = std::min(pmin, g->pcadata[j]);
+            }
+        }
+    } else {
+        ci.showpca = 0;
+    }
+    ci.datamax = vmax, ci.datamin = vmin;
+    ci.pcamax = pmax, ci.pcamin = pmin;
+    pixelmap(ci.datamin, ci.datamax, ci.datascalex, ci.dataoffsetx);
+    pixelmap(ci.pcamin, ci.pcamax, ci.pcascalex, ci.pcaoffsetx);
+    return pcaok;
+}
+
+// Colour scales; data that are all 0 saturate at 1.
+void colourscales(chipinstance& ci)
+{
+    float amax = ci.datamax >= std::fabs(ci.datamin) ? ci.datamax : std::fabs(ci.datamin);
+    if (!(amax > 0.0f) || amax >= 1e30f)
+        amax = 1.0f;
+    ci.heatmaxvalue = 0.5f * 6.5f * amax;
+    ci.maxvalue = 1.0f / (amax + 0.05f * amax);
+    ci.locmaxvalue = ci.chomaxvalue = ci.maxvalue;
+}
+
+// Whether any value is missing, said in the log.
+void findunknownvalues(uint32_t genes, uint32_t d)
+{
+    nounknownvalues = 1;
+    for (uint32_t o = 0; o < genes && nounknownvalues; ++o) {
+        const genexptype* g = objdata[o];
+        const float* v = g->origdata ? g->origdata : g->data;
+        for (uint32_t j = 0; v && j < d; ++j)
+            if (v[j] == MISSINGVALUE) {
+                nounknownvalues = 0;
+                break;
+            }
+    }
+    if (nounknownvalues)
+        cwritef(LOGDARKGREEN, "No N/A value in the data.\n");
+    else
+        cwritef(LOGERROR, "N/A value(s) present in the data.\n");
+}
+
+// The extremes of the values as read when the first gene has them; the
+// extremes start at the first present value.
+void reportextremes(uint32_t genes, uint32_t d)
+{
+    const bool asread = objdata[0]->origdata != nullptr;
+    bool any = false;
+    float lo = 0.0f, hi = 0.0f;
+    for (uint32_t o = 0; o < genes; ++o) {
+        const float* v = asread ? objdata[o]->origdata : objdata[o]->data;
+        for (uint32_t j = 0; v && j < d; ++j) {
+            if (v[j] == MISSINGVALUE)
+                continue;
+            lo = any ? std::min(lo, v[j]) : v[j];
+            hi = any ? std::max(hi, v[j]) : v[j];
+            any = true;
+        }
+    }
+    cwritef(LOGBLACK, "Extreme original data are %g and %g.\n", double(lo), double(hi));
+}
+
+// The views' settings of a newly prepared data set, then the user's
+// preferences over them.
+void viewdefaults(chipinstance& ci, uint32_t genes, uint32_t d, bool pcaok)
+{
+    ci.modeclo = 1;
+    ci.index1clo = -1;
+    ci.index2clo = 1;
+    ci.nofshownclo = 1;
+    ci.selobjclo = -1;
+    ci.heatrowheight = classmarker ? 9 : 3;
+    ci.showpoints = ci.showhulls = ci.showclustersize = ci.firstdisplay = 1;
+    // The axes are offered only when they were computed for every gene.
+    bool allcoordinates = true;
+    for (uint32_t o = 0; o < genes && allcoordinates; ++o)
+        allcoordinates = objdata[o]->pcadata != nullptr;
+    ci.showpca = !classmarker && pcaok && allcoordinates ? 1 : 0;
+    ci.showunass = 1;
+    ci.showlines = ci.showcenters = ci.showvariances = ci.showvalactivities = 0;
+    ci.selectx = 0;
+    ci.selecty = 1;
+    ci.selectz = d > 2 ? 2 : 1;
+    ci.mode2d = DISPLAYHEAT;
+    ci.dscreen = 600.0f;
+    ci.perspec = 1.0f;
+    ci.deltax = ci.deltay = 0.0f;
+    ci.teta1 = 3.1415927f;
+    ci.teta2 = ci.teta3 = 0.0f;
+    // What the user chose in the preferences outlives the defaults above.
+    preferencehooks().applyto(ci);
+    ci.stripmovevisible = 0;
+    ci.stripdragmode = ci.stripdragged = 0;
+    ci.biggraphmode = SCALENORM;
+}
+
+} // namespace
+
 void chipinstance::prepareinstance(population* pop, char reloading)
 {
     const uint32_t genes = NBROBJ, d = nbrmeasures;
@@ -133,43 +253,12 @@ void chipinstance::prepareinstance(population* pop, char reloading)
     if (pop)
         pop->runseed = int32_t(runseed);
 
-    // Principal axes and the extremes of the values and coordinates.
-    float vmax = -3.4028234663852886e38f, vmin = 1e30f;
-    float pmax = -3.4028234663852886e38f, pmin = 1e30f;
-    bool pcaok = false;
-    if (!classmarker) {
-        pcaok = calculatePCA(nullptr) != 0;
-        showpca = pcaok ? 1 : 0;
-        for (uint32_t o = 0; o < genes; ++o) {
-            const genexptype* g = objdata[o];
-            for (uint32_t j = 0; j < d && g->data; ++j)
-                if (g->data[j] != MISSINGVALUE) {
-                    vmax = std::max(vmax, g->data[j]);
-                    vmin = std::min(vmin, g->data[j]);
-                }
-            for (uint32_t j = 0; pcaok && j < d && g->pcadata; ++j) {
-                pmax = std::max(pmax, g->pcadata[j]);
-                pmin = std::min(pmin, g->pcadata[j]);
-            }
-        }
-    } else {
-        showpca = 0;
-    }
-    datamax = vmax, datamin = vmin;
-    pcamax = pmax, pcamin = pmin;
-    pixelmap(datamin, datamax, datascalex, dataoffsetx);
-    pixelmap(pcamin, pcamax, pcascalex, pcaoffsetx);
+    const bool pcaok = dataranges(*this, genes, d);
 
     colorbyvalue = 0;
     simplepoints = 1;
 
-    // Colour scales; data that are all 0 saturate at 1.
-    float amax = datamax >= std::fabs(datamin) ? datamax : std::fabs(datamin);
-    if (!(amax > 0.0f) || amax >= 1e30f)
-        amax = 1.0f;
-    heatmaxvalue = 0.5f * 6.5f * amax;
-    maxvalue = 1.0f / (amax + 0.05f * amax);
-    locmaxvalue = chomaxvalue = maxvalue;
+    colourscales(*this);
 
     listisup = 0;
     drawallgenes = genes < 3000 ? 1 : 0;
@@ -187,39 +276,10 @@ void chipinstance::prepareinstance(population* pop, char reloading)
     GENEGRWID = d < 5 ? 10 : d < 10 ? 7 : d < 20 ? 4 : d < 50 ? 3 : d < 100 ? 2 : 1;
     GENEGRHEI = genes < 400 ? 3 : genes < 1200 ? 2 : 1;
 
-    nounknownvalues = 1;
-    for (uint32_t o = 0; o < genes && nounknownvalues; ++o) {
-        const genexptype* g = objdata[o];
-        const float* v = g->origdata ? g->origdata : g->data;
-        for (uint32_t j = 0; v && j < d; ++j)
-            if (v[j] == MISSINGVALUE) {
-                nounknownvalues = 0;
-                break;
-            }
-    }
-    if (nounknownvalues)
-        cwritef(LOGDARKGREEN, "No N/A value in the data.\n");
-    else
-        cwritef(0x10000FF, "N/A value(s) present in the data.\n");
+    findunknownvalues(genes, d);
 
-    if (reloading == 0 && genes >= 2) {
-        // Values as read when the first gene has them; the extremes start
-        // at the first present value.
-        const bool asread = objdata[0]->origdata != nullptr;
-        bool any = false;
-        float lo = 0.0f, hi = 0.0f;
-        for (uint32_t o = 0; o < genes; ++o) {
-            const float* v = asread ? objdata[o]->origdata : objdata[o]->data;
-            for (uint32_t j = 0; v && j < d; ++j) {
-                if (v[j] == MISSINGVALUE)
-                    continue;
-                lo = any ? std::min(lo, v[j]) : v[j];
-                hi = any ? std::max(hi, v[j]) : v[j];
-                any = true;
-            }
-        }
-        cwritef(LOGBLACK, "Extreme original data are %g and %g.\n", double(lo), double(hi));
-    }
+    if (reloading == 0 && genes >= 2)
+        reportextremes(genes, d);
 
     // No gene-to-gene distance matrix is held.
     if (!makeinstwrkdata(genes)) {
@@ -237,34 +297,7 @@ void chipinstance::prepareinstance(population* pop, char reloading)
     for (const auto& [entry, colour] : colours)
         bgipalette[entry] = colour;
 
-    modeclo = 1;
-    index1clo = -1;
-    index2clo = 1;
-    nofshownclo = 1;
-    selobjclo = -1;
-    heatrowheight = classmarker ? 9 : 3;
-    showpoints = showhulls = showclustersize = firstdisplay = 1;
-    // The axes are offered only when they were computed for every gene.
-    bool allcoordinates = true;
-    for (uint32_t o = 0; o < genes && allcoordinates; ++o)
-        allcoordinates = objdata[o]->pcadata != nullptr;
-    showpca = !classmarker && pcaok && allcoordinates ? 1 : 0;
-    showunass = 1;
-    showlines = showcenters = showvariances = showvalactivities = 0;
-    selectx = 0;
-    selecty = 1;
-    selectz = d > 2 ? 2 : 1;
-    mode2d = DISPLAYHEAT;
-    dscreen = 600.0f;
-    perspec = 1.0f;
-    deltax = deltay = 0.0f;
-    teta1 = 3.1415927f;
-    teta2 = teta3 = 0.0f;
-    // What the user chose in the preferences outlives the defaults above.
-    preferencehooks().applyto(*this);
-    stripmovevisible = 0;
-    stripdragmode = stripdragged = 0;
-    biggraphmode = 1;
+    viewdefaults(*this, genes, d, pcaok);
 
     {
         std::lock_guard<std::recursive_mutex> lock(MMIlock);

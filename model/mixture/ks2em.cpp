@@ -306,185 +306,33 @@ unsigned long ks2indi::emfit(char mode, bool correlated)
     scratch.vectors(d);
 
     // Set-up: the EM state, the weights, the vectors.
-    // A cluster new to the fitting weighs its share of the genes.
     emstatefrommembers(mode == 0, mode == 2);
-    if (mode == 2) {
-        double sum = noise ? noiseweight : 0.0;
-        for (uint32_t p = 0; p < k; ++p)
-            sum += ginfoat(p).weight;
-        if (sum > 0.0) {
-            for (uint32_t p = 0; p < k; ++p)
-                ginfoat(p).weight /= sum;
-            if (noise)
-                noiseweight /= sum;
-        } else {
-            equalweights();
-        }
-    } else {
-        equalweights();
-    }
+    emstartweights(mode == 2);
     attachvectors();
-    double* total = objtotals;
-    double* noiser = noiseprobs;
     if (full)
         wrkwritef("EMc loop");
 
     const double s = gmixasin ? 1.0 : scalefactor;
-    float* const* x = wrkdata;
-    const double q0 = noisedensity;
     unsigned steps = 0;
     bool converged = false;
     while (steps < EMSTEPLIMIT) {
         if (faststop())
             break;
         ++steps;
-        // E-step: each component's weighted densities, then the noise.
-        memset(total, 0, size_t(n) * sizeof *total);
-        for (uint32_t p = 0; p < k; ++p) {
-            ks2info& c = ginfoat(p);
-            double* r = c.resp;
-            double logdet;
-            if (full) {
-                logdet = fullinverse(c.covariance, c.inversecov, scratch.work, d);
-                fullq(r, c.emmeans, c.inversecov, s, x, n);
-            } else {
-                logdet = diagonalfloors(c.emvariances, d);
-                diagonalq(r, c.emmeans, c.emvariances, s, x, n);
-            }
-            const double shift = std::log(c.weight) - logsqrtPiPowD - 0.5 * logdet;
-            for (uint32_t o = 0; o < n; ++o) {
-                r[o] = clampedexp(shift - 0.5 * r[o]);
-                total[o] += r[o];
-            }
-        }
-        const double t0 = noise ? noiseweight * q0 : 0.0;
-        if (noise)
-            for (uint32_t o = 0; o < n; ++o) {
-                noiser[o] = t0;
-                total[o] += t0;
-            }
-        if (emstephook) {
-            const double empty = -1e30 / double(n ? n : 1);
-            double l = 0.0;
-            for (uint32_t o = 0; o < n; ++o)
-                l += total[o] > 0.0 ? std::log(total[o]) : empty;
-            emstephook(*this, steps, l);
-        }
-
-        // Responsibilities and soft counts.
-        for (uint32_t p = 0; p < k; ++p) {
-            ks2info& c = ginfoat(p);
-            double* r = c.resp;
-            double sk = 0.0;
-            for (uint32_t o = 0; o < n; ++o) {
-                r[o] = total[o] > 0.0 ? r[o] / total[o] : 0.0;
-                sk += r[o];
-            }
-            c.softcount = c.weight = sk;
-        }
-        if (noise) {
-            double s0 = 0.0;
-            for (uint32_t o = 0; o < n; ++o) {
-                noiser[o] = total[o] > 0.0 ? noiser[o] / total[o] : 0.0;
-                s0 += noiser[o];
-            }
-            noiseweight = s0;
-        }
-
-        // Means, in the working values; the largest change in units of the
-        // experiments' ranges.
-        double change = 0.0;
-        for (uint32_t p = 0; p < k; ++p) {
-            ks2info& c = ginfoat(p);
-            const double* r = c.resp;
-            double* sum = scratch.sums.data();
-            double* weight = scratch.weights.data();
-            for (uint32_t j = 0; j < d; ++j)
-                sum[j] = weight[j] = 0.0;
-            if (c.weight > 0.0)
-                for (uint32_t o = 0; o < n; ++o) {
-                    const double w = r[o];
-                    if (w == 0.0)
-                        continue;
-                    const float* v = objdata[o]->data;
-                    for (uint32_t j = 0; j < d; ++j)
-                        if (v[j] != MISSINGVALUE) {
-                            sum[j] += w * double(v[j]);
-                            weight[j] += w;
-                        }
-                }
-            for (uint32_t j = 0; j < d; ++j) {
-                double m = weight[j] > 0.0 ? sum[j] / weight[j] : 0.0;
-                if (gmixasin)
-                    m = std::asin(std::clamp(m, -1.0, 1.0));
-                const double r = maxminvaldiffs[j];
-                if (r > 0.0)
-                    change = std::max(change, std::fabs(m - double(c.emmeans[j])) / r);
-                c.emmeans[j] = float(m);
-            }
-        }
+        emexpect(full, s, steps);
+        emresponsibilities();
+        const double change = emmeans();
         if (steps == EMSTEPLIMIT || change * scalefactor < EMCHANGELIMIT) {
             converged = true;
             break;
         }
-
-        // Variances (or covariances) about the new means.
-        for (uint32_t p = 0; p < k; ++p) {
-            ks2info& c = ginfoat(p);
-            const double* r = c.resp;
-            const float* m = c.emmeans;
-            double* dev = scratch.dev.data();
-            if (full) {
-                double** cov = c.covariance;
-                for (uint32_t j = 0; j < d; ++j)
-                    std::fill(cov[j], cov[j] + d, 0.0);
-                if (c.weight > 0.0) {
-                    for (uint32_t o = 0; o < n; ++o) {
-                        const double w = r[o];
-                        if (w == 0.0)
-                            continue;
-                        const float* v = x[o];
-                        for (uint32_t j = 0; j < d; ++j)
-                            dev[j] = v[j] == MISSINGVALUE ? 0.0 : (double(v[j]) - double(m[j])) * s;
-                        for (uint32_t j = 0; j < d; ++j) {
-                            const double wj = w * dev[j];
-                            double* row = cov[j];
-                            for (uint32_t l = j; l < d; ++l)
-                                row[l] += wj * dev[l];
-                        }
-                    }
-                    for (uint32_t j = 0; j < d; ++j)
-                        for (uint32_t l = j; l < d; ++l)
-                            cov[l][j] = cov[j][l] /= c.weight;
-                }
-            } else {
-                double* sum = scratch.sums.data();
-                double* weight = scratch.weights.data();
-                for (uint32_t j = 0; j < d; ++j)
-                    sum[j] = weight[j] = 0.0;
-                if (c.weight > 0.0)
-                    for (uint32_t o = 0; o < n; ++o) {
-                        const double w = r[o];
-                        if (w == 0.0)
-                            continue;
-                        const float* v = x[o];
-                        for (uint32_t j = 0; j < d; ++j)
-                            if (v[j] != MISSINGVALUE) {
-                                const double e = (double(v[j]) - double(m[j])) * s;
-                                sum[j] += w * e * e;
-                                weight[j] += w;
-                            }
-                    }
-                for (uint32_t j = 0; j < d; ++j)
-                    c.emvariances[j] = weight[j] > 0.0 ? float(sum[j] / weight[j]) : 0.0f;
-            }
-        }
+        emspreads(full, s);
         for (uint32_t p = 0; p < k; ++p)
             ginfoat(p).weight /= double(n);
         noiseweight /= double(n);
         keepalive();
         if (noise)
-            memset(noiser, 0, size_t(n) * sizeof *noiser);
+            memset(noiseprobs, 0, size_t(n) * sizeof *noiseprobs);
     }
     if (converged) {
         for (uint32_t p = 0; p < k; ++p)
@@ -498,10 +346,213 @@ unsigned long ks2indi::emfit(char mode, bool correlated)
         eval(255);
         return nbrgroups;
     }
+    emassign();
+    eval(255);
+    wrkwritef(correlated ? "EMc %3u" : "EM %3u", steps);
+    return nbrgroups;
+}
 
-    // Every gene aims at its most responsible component, or the noise
-    // cluster when that responsibility is below the noise's; a gene that
-    // no component explains stays where it is.
+// The starting weights: with shares, those the clusters had, rescaled to
+// one with the noise's; otherwise (or when none has any) equal ones.
+void ks2indi::emstartweights(bool shares)
+{
+    const uint32_t k = nbrgroups;
+    const bool noise = noisetype == 1;
+    if (!shares) {
+        equalweights();
+        return;
+    }
+    double sum = noise ? noiseweight : 0.0;
+    for (uint32_t p = 0; p < k; ++p)
+        sum += ginfoat(p).weight;
+    if (sum > 0.0) {
+        for (uint32_t p = 0; p < k; ++p)
+            ginfoat(p).weight /= sum;
+        if (noise)
+            noiseweight /= sum;
+    } else {
+        equalweights();
+    }
+}
+
+// E-step: each component's weighted densities of the genes, then the
+// noise's, and each gene's total.
+void ks2indi::emexpect(bool full, double s, unsigned step)
+{
+    const uint32_t n = nbrobj, d = nbrmeasures, k = nbrgroups;
+    const bool noise = noisetype == 1;
+    double* total = objtotals;
+    float* const* x = wrkdata;
+    memset(total, 0, size_t(n) * sizeof *total);
+    for (uint32_t p = 0; p < k; ++p) {
+        ks2info& c = ginfoat(p);
+        double* r = c.resp;
+        double logdet;
+        if (full) {
+            logdet = fullinverse(c.covariance, c.inversecov, scratch.work, d);
+            fullq(r, c.emmeans, c.inversecov, s, x, n);
+        } else {
+            logdet = diagonalfloors(c.emvariances, d);
+            diagonalq(r, c.emmeans, c.emvariances, s, x, n);
+        }
+        const double shift = std::log(c.weight) - logsqrtPiPowD - 0.5 * logdet;
+        for (uint32_t o = 0; o < n; ++o) {
+            r[o] = clampedexp(shift - 0.5 * r[o]);
+            total[o] += r[o];
+        }
+    }
+    const double t0 = noise ? noiseweight * noisedensity : 0.0;
+    if (noise)
+        for (uint32_t o = 0; o < n; ++o) {
+            noiseprobs[o] = t0;
+            total[o] += t0;
+        }
+    if (emstephook) {
+        const double empty = -1e30 / double(n ? n : 1);
+        double l = 0.0;
+        for (uint32_t o = 0; o < n; ++o)
+            l += total[o] > 0.0 ? std::log(total[o]) : empty;
+        emstephook(*this, step, l);
+    }
+}
+
+// Responsibilities from the densities, and each component's soft count as
+// its weight.
+void ks2indi::emresponsibilities()
+{
+    const uint32_t n = nbrobj, k = nbrgroups;
+    const double* total = objtotals;
+    for (uint32_t p = 0; p < k; ++p) {
+        ks2info& c = ginfoat(p);
+        double* r = c.resp;
+        double sk = 0.0;
+        for (uint32_t o = 0; o < n; ++o) {
+            r[o] = total[o] > 0.0 ? r[o] / total[o] : 0.0;
+            sk += r[o];
+        }
+        c.softcount = c.weight = sk;
+    }
+    if (noisetype == 1) {
+        double* noiser = noiseprobs;
+        double s0 = 0.0;
+        for (uint32_t o = 0; o < n; ++o) {
+            noiser[o] = total[o] > 0.0 ? noiser[o] / total[o] : 0.0;
+            s0 += noiser[o];
+        }
+        noiseweight = s0;
+    }
+}
+
+namespace {
+
+// Per experiment, the sum of term(w, v, j) over the genes with a present
+// value v[j] and a responsibility w > 0, and the sum of those w; rowof(o)
+// is gene o's values. Nothing is summed for a component without weight.
+template <class Row, class Term>
+void weightedsums(const double* r, double componentweight, uint32_t n, uint32_t d, Row rowof, Term term,
+                  double* sum, double* weight)
+{
+    for (uint32_t j = 0; j < d; ++j)
+        sum[j] = weight[j] = 0.0;
+    if (!(componentweight > 0.0))
+        return;
+    for (uint32_t o = 0; o < n; ++o) {
+        const double w = r[o];
+        if (w == 0.0)
+            continue;
+        const float* v = rowof(o);
+        for (uint32_t j = 0; j < d; ++j)
+            if (v[j] != MISSINGVALUE) {
+                sum[j] += term(w, v, j);
+                weight[j] += w;
+            }
+    }
+}
+
+} // namespace
+
+// Means, in the working values; the largest change in units of the
+// experiments' ranges.
+double ks2indi::emmeans()
+{
+    const uint32_t n = nbrobj, d = nbrmeasures, k = nbrgroups;
+    double change = 0.0;
+    for (uint32_t p = 0; p < k; ++p) {
+        ks2info& c = ginfoat(p);
+        double* sum = scratch.sums.data();
+        double* weight = scratch.weights.data();
+        weightedsums(
+            c.resp, c.weight, n, d, [](uint32_t o) { return objdata[o]->data; },
+            [](double w, const float* v, uint32_t j) { return w * double(v[j]); }, sum, weight);
+        for (uint32_t j = 0; j < d; ++j) {
+            double m = weight[j] > 0.0 ? sum[j] / weight[j] : 0.0;
+            if (gmixasin)
+                m = std::asin(std::clamp(m, -1.0, 1.0));
+            const double r = maxminvaldiffs[j];
+            if (r > 0.0)
+                change = std::max(change, std::fabs(m - double(c.emmeans[j])) / r);
+            c.emmeans[j] = float(m);
+        }
+    }
+    return change;
+}
+
+// Variances (or covariances) about the new means.
+void ks2indi::emspreads(bool full, double s)
+{
+    const uint32_t n = nbrobj, d = nbrmeasures, k = nbrgroups;
+    float* const* x = wrkdata;
+    for (uint32_t p = 0; p < k; ++p) {
+        ks2info& c = ginfoat(p);
+        const double* r = c.resp;
+        const float* m = c.emmeans;
+        if (!full) {
+            double* sum = scratch.sums.data();
+            double* weight = scratch.weights.data();
+            weightedsums(
+                r, c.weight, n, d, [x](uint32_t o) { return x[o]; },
+                [m, s](double w, const float* v, uint32_t j) {
+                    const double e = (double(v[j]) - double(m[j])) * s;
+                    return w * e * e;
+                },
+                sum, weight);
+            for (uint32_t j = 0; j < d; ++j)
+                c.emvariances[j] = weight[j] > 0.0 ? float(sum[j] / weight[j]) : 0.0f;
+            continue;
+        }
+        double* dev = scratch.dev.data();
+        double** cov = c.covariance;
+        for (uint32_t j = 0; j < d; ++j)
+            std::fill(cov[j], cov[j] + d, 0.0);
+        if (!(c.weight > 0.0))
+            continue;
+        for (uint32_t o = 0; o < n; ++o) {
+            const double w = r[o];
+            if (w == 0.0)
+                continue;
+            const float* v = x[o];
+            for (uint32_t j = 0; j < d; ++j)
+                dev[j] = v[j] == MISSINGVALUE ? 0.0 : (double(v[j]) - double(m[j])) * s;
+            for (uint32_t j = 0; j < d; ++j) {
+                const double wj = w * dev[j];
+                double* row = cov[j];
+                for (uint32_t l = j; l < d; ++l)
+                    row[l] += wj * dev[l];
+            }
+        }
+        for (uint32_t j = 0; j < d; ++j)
+            for (uint32_t l = j; l < d; ++l)
+                cov[l][j] = cov[j][l] /= c.weight;
+    }
+}
+
+// Every gene aims at its most responsible component, or the noise cluster
+// when that responsibility is below the noise's; a gene that no component
+// explains stays where it is.
+void ks2indi::emassign()
+{
+    const uint32_t n = nbrobj, k = nbrgroups;
+    const bool noise = noisetype == 1;
     const uint32_t noisegroup = groupslots;
     uint32_t* target = wordscratch(3);
     uint32_t* counts = wordscratch(4);
@@ -518,7 +569,7 @@ unsigned long ks2indi::emfit(char mode, bool correlated)
                 t = groupat(p).grpnumber;
             }
         }
-        if (noise && best < noiser[o])
+        if (noise && best < noiseprobs[o])
             t = noisegroup;
         target[o] = t;
         ++counts[t];
@@ -548,7 +599,4 @@ unsigned long ks2indi::emfit(char mode, bool correlated)
             break;
     }
     bulkend();
-    eval(255);
-    wrkwritef(correlated ? "EMc %3u" : "EM %3u", steps);
-    return nbrgroups;
 }

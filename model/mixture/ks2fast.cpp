@@ -336,23 +336,27 @@ void ks2indi::collectlines(const float** lines)
     }
 }
 
-void ks2indi::getclosestgroups(objdisttype2* rec, int pass, char single)
-{
-    if (!gmixfast) {
-        chipindi::getclosestgroups(rec, pass, single);
-        return;
-    }
-    attachvectors();
-    const uint32_t n = nbrobj;
-    const uint32_t k = nbrgroups;
-    const bool noise = noisetype == 1;
-    const double oldnoise = noiseweight;
-    const double t0 = noiseterm();
-    double* total = objtotals;
+// Per cluster: its line, ln of its weight, whether it is left out or
+// frozen, its weight's ratio, its responsibilities and group number; per
+// cluster and gene, the shares, and per gene the noise's. The task's own
+// vectors, handed out as plain pointers: the work threads must reach this
+// task's, not their own (which would be empty).
+struct ks2fastscratch {
+    const float** lines;
+    double* lws;
+    double* ratios;
+    double* quotients;
+    double* noisequotients;
+    uint8_t* out;
+    uint8_t* frozen;
+    double** pks;
+    uint32_t* gs;
+};
 
-    // Per cluster: its line, ln of its weight, whether it is left out, its
-    // responsibilities and group number. The work threads see this task's
-    // vectors through plain pointers (a thread's own would be empty).
+namespace {
+
+ks2fastscratch fastscratchfor(uint32_t k, uint32_t n)
+{
     thread_local std::vector<const float*> linesv;
     thread_local std::vector<double> lwsv, ratiosv, quotientsv, noisequotientsv;
     thread_local std::vector<uint8_t> outv, frozenv;
@@ -367,43 +371,28 @@ void ks2indi::getclosestgroups(objdisttype2* rec, int pass, char single)
     gsv.resize(k);
     quotientsv.resize(size_t(k) * n);
     noisequotientsv.resize(n);
-    const float** lines = linesv.data();
-    double* lws = lwsv.data();
-    double* ratios = ratiosv.data();
-    double* quotients = quotientsv.data();
-    double* noisequotients = noisequotientsv.data();
-    uint8_t* out = outv.data();
-    uint8_t* frozen = frozenv.data();
-    double** pks = pksv.data();
-    uint32_t* gs = gsv.data();
-    collectlines(lines);
-    for (uint32_t p = 0; p < k; ++p) {
-        ks2info& c = ginfoat(p);
-        pks[p] = c.resp;
-        gs[p] = groupat(p).grpnumber;
-        out[p] = sum1norm && c.weight < 1e-100;
-        lws[p] = out[p] ? 0.0 : std::log(c.weight);
-    }
+    return {linesv.data(), lwsv.data(),    ratiosv.data(), quotientsv.data(), noisequotientsv.data(),
+            outv.data(),   frozenv.data(), pksv.data(),    gsv.data()};
+}
 
-    // Gene by gene, over the work threads: the weighted densities in
-    // cluster order and their total, then each one's share of the total.
-    // The sums over the genes stay in gene order below.
-    // A part's work is worth handing to another thread: some 16k pairs of
-    // gene and cluster, in whole blocks.
-    const size_t grain = GENES * std::max<size_t>(1, (size_t(1) << 14) / (GENES * std::max<uint32_t>(k, 1)));
+// Gene by gene, over the work threads: the weighted densities in cluster
+// order and their total (with the noise term t0), then each one's share of
+// the total. The sums over the genes stay in gene order after it.
+void densityshares(const ks2fastscratch& sc, double* total, double t0, bool noise, uint32_t n, uint32_t k, size_t grain)
+{
     const auto share = widegenes() ? sharesfour : shares;
     parallelparts(n, grain, [&](size_t b, size_t e, size_t) {
         for (size_t o = b; o < e; ++o)
             total[o] = 0.0;
         for (uint32_t p = 0; p < k; ++p) {
-            double* pk = pks[p];
-            if (out[p]) {
+            double* pk = sc.pks[p];
+            if (sc.out[p]) {
                 for (size_t o = b; o < e; ++o)
                     pk[o] = 0.0;
                 continue;
             }
-            const float* line = lines[p];
-            const double lw = lws[p];
+            const float* line = sc.lines[p];
+            const double lw = sc.lws[p];
             clampedexpline(pk + b, line + b, lw, e - b);
             for (size_t o = b; o < e; ++o)
                 total[o] += pk[o];
@@ -411,24 +400,33 @@ void ks2indi::getclosestgroups(objdisttype2* rec, int pass, char single)
         for (size_t o = b; o < e; ++o)
             total[o] += t0;
         for (uint32_t p = 0; p < k; ++p)
-            share(quotients + size_t(p) * n + b, pks[p] + b, total + b, e - b);
+            share(sc.quotients + size_t(p) * n + b, sc.pks[p] + b, total + b, e - b);
         if (noise && t0 > 0.0)
             for (size_t o = b; o < e; ++o)
-                noisequotients[o] = total[o] > 0.0 ? t0 / total[o] : 0.0;
+                sc.noisequotients[o] = total[o] > 0.0 ? t0 / total[o] : 0.0;
     });
+}
 
-    // Soft counts and the new weights.
+} // namespace
+
+// Soft counts and the new weights from the shares; the largest change of a
+// weight (the noise's among them) into weightchange, each cluster's ratio
+// of new to old weight, and which weights are frozen.
+void ks2indi::fastweights(const ks2fastscratch& sc, const double* total, double t0, double oldnoise)
+{
+    const uint32_t n = nbrobj, k = nbrgroups;
+    const bool noise = noisetype == 1;
     double s0 = 0.0;
     if (noise && t0 > 0.0)
         for (uint32_t o = 0; o < n; ++o)
             if (total[o] > 0.0)
-                s0 += noisequotients[o];
+                s0 += sc.noisequotients[o];
     thread_local std::vector<double> sk;
     sk.assign(k, 0.0);
     for (uint32_t o = 0; o < n; ++o)
         if (total[o] > 0.0) {
             for (uint32_t p = 0; p < k; ++p)
-                sk[p] += quotients[size_t(p) * n + o];
+                sk[p] += sc.quotients[size_t(p) * n + o];
         }
     double all = noise ? s0 : 0.0;
     for (uint32_t p = 0; p < k; ++p) {
@@ -441,19 +439,23 @@ void ks2indi::getclosestgroups(objdisttype2* rec, int pass, char single)
     for (uint32_t p = 0; p < k; ++p) {
         ks2info& c = ginfoat(p);
         const double w = c.weight;
-        frozen[p] = !(w >= FROZENWEIGHT);
-        if (frozen[p])
+        sc.frozen[p] = !(w >= FROZENWEIGHT);
+        if (sc.frozen[p])
             continue;
         c.weight = c.softcount * f;
         const double change = std::fabs(w - c.weight);
         weightchange = change > weightchange ? change : weightchange;
-        ratios[p] = c.weight / w;
+        sc.ratios[p] = c.weight / w;
     }
+}
 
-    // Gene by gene again: the responsibilities scaled to the new weights,
-    // then each gene's best and second weighted density, the clusters taken
-    // in order; the closest-cluster table holds the runner-up. In registers,
-    // without branches the data would mispredict.
+// Gene by gene again: the responsibilities scaled to the new weights, then
+// each gene's best and second weighted density, the clusters taken in
+// order; the closest-cluster table holds the runner-up. In registers,
+// without branches the data would mispredict.
+void ks2indi::fastranks(const ks2fastscratch& sc, objdisttype2* rec, char single, size_t grain)
+{
+    const uint32_t n = nbrobj, k = nbrgroups;
     const auto rank = widegenes() ? rankfour : rankblock;
     parallelparts(n, grain, [&](size_t b0, size_t e0, size_t) {
         for (size_t b = b0; b < e0; b += GENES) {
@@ -470,7 +472,7 @@ void ks2indi::getclosestgroups(objdisttype2* rec, int pass, char single)
                 touched[i] = 0;
             }
             for (uint32_t p = 0; p < k; ++p)
-                rank(pks[p] + b, nb, ratios[p], frozen[p] != 0, gs[p], d1, d2, g1, g2, touched);
+                rank(sc.pks[p] + b, nb, sc.ratios[p], sc.frozen[p] != 0, sc.gs[p], d1, d2, g1, g2, touched);
             for (size_t i = 0; i < nb; ++i) {
                 const size_t o = b + i;
                 objdisttype2& r = rec[o];
@@ -488,6 +490,37 @@ void ks2indi::getclosestgroups(objdisttype2* rec, int pass, char single)
             }
         }
     });
+}
+
+void ks2indi::getclosestgroups(objdisttype2* rec, int pass, char single)
+{
+    if (!gmixfast) {
+        chipindi::getclosestgroups(rec, pass, single);
+        return;
+    }
+    attachvectors();
+    const uint32_t n = nbrobj;
+    const uint32_t k = nbrgroups;
+    const bool noise = noisetype == 1;
+    const double oldnoise = noiseweight;
+    const double t0 = noiseterm();
+    double* total = objtotals;
+
+    const ks2fastscratch sc = fastscratchfor(k, n);
+    collectlines(sc.lines);
+    for (uint32_t p = 0; p < k; ++p) {
+        ks2info& c = ginfoat(p);
+        sc.pks[p] = c.resp;
+        sc.gs[p] = groupat(p).grpnumber;
+        sc.out[p] = sum1norm && c.weight < 1e-100;
+        sc.lws[p] = sc.out[p] ? 0.0 : std::log(c.weight);
+    }
+    // A part's work is worth handing to another thread: some 16k pairs of
+    // gene and cluster, in whole blocks.
+    const size_t grain = GENES * std::max<size_t>(1, (size_t(1) << 14) / (GENES * std::max<uint32_t>(k, 1)));
+    densityshares(sc, total, t0, noise, n, k, grain);
+    fastweights(sc, total, t0, oldnoise);
+    fastranks(sc, rec, single, grain);
 }
 
 void ks2indi::noisestep(objdisttype2* rec, bool single)

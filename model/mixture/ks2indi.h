@@ -37,6 +37,8 @@ public:
     bool operator>(const FITTYPE& other) const override;
 };
 
+struct ks2fastscratch;
+
 class ks2indi : public chipindi {
 public:
     ks2indi();
@@ -187,8 +189,21 @@ private:
     // The noise step of a pass: genes whose best weighted density is below
     // the noise term go to the noise cluster.
     void noisestep(objdisttype2* rec, bool single);
+    // The fast pass's new weights and its ranking of the genes' densities
+    // (getclosestgroups).
+    void fastweights(const ks2fastscratch& sc, const double* total, double t0, double oldnoise);
+    void fastranks(const ks2fastscratch& sc, objdisttype2* rec, char single, size_t grain);
     // Both standard fittings.
     unsigned long emfit(char mode, bool correlated);
+    // Its steps: the starting weights, the E-step (step: its number), the
+    // responsibilities, the means (their largest relative change), the
+    // variances or covariances, and the genes moved to their components.
+    void emstartweights(bool shares);
+    void emexpect(bool full, double s, unsigned step);
+    void emresponsibilities();
+    double emmeans();
+    void emspreads(bool full, double s);
+    void emassign();
     // The EM state of the clusters that have none (with all, of every
     // cluster) from their members; with weights, a new one weighs its share
     // of the genes.

@@ -11,6 +11,7 @@
 #include "engine/rvrandom.h"
 #include "model/data/dataset.h"
 #include "model/distance/distance.h"
+#include "model/distance/mildrounds.h"
 #include "model/distance/sortkeys.h"
 #include "model/instance/chipinstance.h"
 #include "model/mixture/ks2model.h"
@@ -519,40 +520,16 @@ void ks2indi::mildmutate()
         return;
     if (gmixfast)
         cwritef(LOGRED, "MildMutate.\n");
-    uint32_t& s = seedword();
-    // The rounds accumulate until the clustering is new to the population;
-    // a round that moves nobody, or too many rounds, restart the individual.
-    for (unsigned round = 0;; ++round) {
-        if (faststop())
-            break;
-        if (round == MILDMUTATEROUNDS) {
-            initindi(-1);
-            break;
-        }
-        acquirethreaddata();
-        completerunnerups(*this, false, double(MISSINGVALUE));
-        uint32_t* order = wordscratch(3);
-        memcpy(order, objorder, size_t(nbrobj) * sizeof *order);
-        permute(order, nbrobj, s);
-        unsigned moved = 0;
-        bulkbegin();
-        for (uint32_t i = 0; i < nbrobj / 4; ++i) {
-            const uint32_t o = order[i], t = outgid[o].grp;
-            if (t == NOCLUSTER || t == objgroup[o] || (t < groupslots && grouptab[t].grpsize == 0))
-                continue;
-            grouptab[t].put(o);
-            ++moved;
-        }
-        bulkend();
-        if (moved == 0) {
-            initindi(-1);
-            break;
-        }
-        refit();
-        if (!(*this == static_cast<const individual&>(*spare)) && (!pop || pop->unique(this, 0)))
-            break;
-    }
-    eval(255);
+    struct steps {
+        ks2indi& x;
+        void runnerups() { completerunnerups(x, false, double(MISSINGVALUE)); }
+        // An emptied cluster takes no gene back.
+        bool takes(uint32_t t) const { return !(t < x.groupslots && x.grouptab[t].grpsize == 0); }
+        void begin() { x.bulkbegin(); }
+        void end() { x.bulkend(); }
+        void refit() { x.refit(); }
+    };
+    mildrounds(*this, *spare, 3, steps{*this});
 }
 
 void ks2indi::mildmutate2()

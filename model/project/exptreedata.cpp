@@ -313,6 +313,118 @@ void writeexptree(FILE* f, const ExpTree& tree, uint8_t measure, int32_t selecte
 
 }
 
+namespace {
+
+// A damaged section's answer: the reason for the reader's message, and 3.
+int damagedas(const char* reason, const char** why)
+{
+    *why = reason;
+    return 3;
+}
+
+// The nodes of a version 2 tree: each one's colour, class, name, height and
+// links (parent, children), the links checked before they are made. 0, or 3
+// (with *why set when the section is damaged).
+int readnodes(BHString& section, long leaves, ExpTree& tree, const char** why)
+{
+    long nodecount = 0;
+    if (!countvalue(section, "tnofnodes", nodecount))
+        return 3;
+    if (nodecount != 2 * leaves - 1)
+        return damagedas("node count", why);
+    tree.N = int32_t(nodecount);
+    std::vector<links> link(size_t(tree.N));
+    arraywalk colours("TreeNodeArrayColor", section), classes("TreeNodeArrayClass", section),
+        names("TreeNodeArrayName", section), heights("TreeNodeFullDistance", section),
+        backforward("TreeNodeArrayBackForward", section);
+    for (int32_t k = 0; k < tree.N; ++k) {
+        ExpTreeNode& n = *tree.nodes[size_t(k)];
+        n.leaf = k < tree.L ? 1 : 0;
+        n.displayindex = k;
+        const char* c = colours.next();
+        const char* cl = classes.next();
+        const char* nm = names.next();
+        const char* h = heights.next();
+        const char* bf = backforward.next();
+        if (!c || !cl || !nm || !h || !bf)
+            return 3;
+        n.colour = uint32_t(wholeat(c));
+        n.cls = textvalue(cl);
+        n.name = textvalue(nm);
+        n.height = numberat(h);
+        // parent, first child, second child, identity
+        const char* field[4] = {bf, nullptr, nullptr, nullptr};
+        for (int i = 1; i < 4; ++i) {
+            const char* sp = skiptoeither(field[i - 1], ' ', '\n');
+            if (*sp != ' ')
+                return 3;
+            field[i] = sp + 1;
+        }
+        int32_t v[3];
+        for (int i = 0; i < 3; ++i)
+            v[i] = *field[i] == '-' ? -1 : wholeat(field[i]);
+        link[size_t(k)] = {v[0], v[1], v[2]};
+        n.identity = wholeat(field[3]);
+    }
+    if (const char* bad = checklinks(link, tree.L))
+        return damagedas(bad, why);
+    for (int32_t k = 0; k < tree.N; ++k) {
+        ExpTreeNode& n = *tree.nodes[size_t(k)];
+        const links& x = link[size_t(k)];
+        n.parent = x.parent >= 0 ? tree.nodes[size_t(x.parent)].get() : nullptr;
+        n.children[0] = x.child0 >= 0 ? tree.nodes[size_t(x.child0)].get() : nullptr;
+        n.children[1] = x.child1 >= 0 ? tree.nodes[size_t(x.child1)].get() : nullptr;
+    }
+    return 0;
+}
+
+// The leaves' values, gene by gene. 0, or 3 (with *why set when the
+// section is damaged).
+int readleafvalues(BHString& section, ExpTree& tree, const char** why)
+{
+    const char* text = section.getText();
+    const char* p = GetArrayStart("TreeNodeRaw", section);
+    if (!p) {
+        message(-1, "There are no data in file.\n(TreeNodeRaw) section not found.");
+        return 3;
+    }
+    try {
+        for (int32_t k = 0; k < tree.N; ++k)
+            tree.nodes[size_t(k)]->profile.assign(size_t(tree.G), TREEMISSING);
+    } catch (const std::bad_alloc&) {
+        return damagedas("counts", why);
+    }
+    for (int32_t g = 0; g < tree.G; ++g) {
+        const char* eq = skipto(p, '=');
+        if (!*eq) {
+            message(-1, "Error while decoding (TreeNodeRaw) section (1).");
+            cwritef(0x01007F00, "line %s\n", p);
+            return 3;
+        }
+        p = eq + 1;
+        for (int32_t n = 0; n < tree.L; ++n) {
+            tree.nodes[size_t(n)]->profile[size_t(g)] = *p == 'N' ? TREEMISSING : numberat(p);
+            p = skiptoeither(p, '\t', '\n');
+            if (!*p) {
+                message(-1, "Error while decoding (TreeNodeRaw) section (2).");
+                return 3;
+            }
+            if (*p == '\n' && n < tree.L - 1) {
+                const unsigned offset = unsigned(p - text);
+                cwritef(LOGERROR, "************ Unexpected 'n' [%d,%d] %u\n", g, n, offset);
+                const char* from = p - text > 50 ? p - 50 : text;
+                for (int i = 0; i < 200 && from[i]; ++i)
+                    cwritef(0x017F7F00, "%c", from[i]);
+                cwritef(0x0100007F, "\n");
+            }
+            ++p;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
 int readexptree(FILE* f, const std::string& userpath, uint32_t start, ExpTreeRead& out)
 {
     // A damaged section: the user who chose the file is told, a project's
@@ -363,7 +475,6 @@ int readexptree(FILE* f, const std::string& userpath, uint32_t start, ExpTreeRea
     tree.L = int32_t(leaves);
     tree.G = int32_t(genes);
     tree.capacity = 2 * tree.L;
-    std::vector<links> link;
     try {
         tree.nodes.reserve(size_t(tree.capacity));
         for (int32_t k = 0; k < tree.capacity; ++k)
@@ -375,54 +486,9 @@ int readexptree(FILE* f, const std::string& userpath, uint32_t start, ExpTreeRea
     }
 
     if (version == 2) {
-        long nodecount = 0;
-        if (!countvalue(section, "tnofnodes", nodecount))
-            return 3;
-        if (nodecount != 2 * leaves - 1)
-            return damaged("node count");
-        tree.N = int32_t(nodecount);
-        link.resize(size_t(tree.N));
-        arraywalk colours("TreeNodeArrayColor", section), classes("TreeNodeArrayClass", section),
-            names("TreeNodeArrayName", section), heights("TreeNodeFullDistance", section),
-            backforward("TreeNodeArrayBackForward", section);
-        for (int32_t k = 0; k < tree.N; ++k) {
-            ExpTreeNode& n = *tree.nodes[size_t(k)];
-            n.leaf = k < tree.L ? 1 : 0;
-            n.displayindex = k;
-            const char* c = colours.next();
-            const char* cl = classes.next();
-            const char* nm = names.next();
-            const char* h = heights.next();
-            const char* bf = backforward.next();
-            if (!c || !cl || !nm || !h || !bf)
-                return 3;
-            n.colour = uint32_t(wholeat(c));
-            n.cls = textvalue(cl);
-            n.name = textvalue(nm);
-            n.height = numberat(h);
-            // parent, first child, second child, identity
-            const char* field[4] = {bf, nullptr, nullptr, nullptr};
-            for (int i = 1; i < 4; ++i) {
-                const char* sp = skiptoeither(field[i - 1], ' ', '\n');
-                if (*sp != ' ')
-                    return 3;
-                field[i] = sp + 1;
-            }
-            int32_t v[3];
-            for (int i = 0; i < 3; ++i)
-                v[i] = *field[i] == '-' ? -1 : wholeat(field[i]);
-            link[size_t(k)] = {v[0], v[1], v[2]};
-            n.identity = wholeat(field[3]);
-        }
-        if (const char* why = checklinks(link, tree.L))
-            return damaged(why);
-        for (int32_t k = 0; k < tree.N; ++k) {
-            ExpTreeNode& n = *tree.nodes[size_t(k)];
-            const links& x = link[size_t(k)];
-            n.parent = x.parent >= 0 ? tree.nodes[size_t(x.parent)].get() : nullptr;
-            n.children[0] = x.child0 >= 0 ? tree.nodes[size_t(x.child0)].get() : nullptr;
-            n.children[1] = x.child1 >= 0 ? tree.nodes[size_t(x.child1)].get() : nullptr;
-        }
+        const char* why = nullptr;
+        if (const int r = readnodes(section, leaves, tree, &why))
+            return why ? damaged(why) : r;
     } else {
         tree.N = tree.L;
         const std::vector<const char*> colours = membersbyindex("TreeNodeArrayColor", section, tree.L),
@@ -441,46 +507,10 @@ int readexptree(FILE* f, const std::string& userpath, uint32_t start, ExpTreeRea
         }
     }
 
-    // The leaves' values, gene by gene.
     const uint32_t decodestart = tickcount();
-    const char* text = section.getText();
-    const char* p = GetArrayStart("TreeNodeRaw", section);
-    if (!p) {
-        message(-1, "There are no data in file.\n(TreeNodeRaw) section not found.");
-        return 3;
-    }
-    try {
-        for (int32_t k = 0; k < tree.N; ++k)
-            tree.nodes[size_t(k)]->profile.assign(size_t(tree.G), TREEMISSING);
-    } catch (const std::bad_alloc&) {
-        return damaged("counts");
-    }
-    for (int32_t g = 0; g < tree.G; ++g) {
-        const char* eq = skipto(p, '=');
-        if (!*eq) {
-            message(-1, "Error while decoding (TreeNodeRaw) section (1).");
-            cwritef(0x01007F00, "line %s\n", p);
-            return 3;
-        }
-        p = eq + 1;
-        for (int32_t n = 0; n < tree.L; ++n) {
-            tree.nodes[size_t(n)]->profile[size_t(g)] = *p == 'N' ? TREEMISSING : numberat(p);
-            p = skiptoeither(p, '\t', '\n');
-            if (!*p) {
-                message(-1, "Error while decoding (TreeNodeRaw) section (2).");
-                return 3;
-            }
-            if (*p == '\n' && n < tree.L - 1) {
-                const unsigned offset = unsigned(p - text);
-                cwritef(LOGERROR, "************ Unexpected 'n' [%d,%d] %u\n", g, n, offset);
-                const char* from = p - text > 50 ? p - 50 : text;
-                for (int i = 0; i < 200 && from[i]; ++i)
-                    cwritef(0x017F7F00, "%c", from[i]);
-                cwritef(0x0100007F, "\n");
-            }
-            ++p;
-        }
-    }
+    const char* why = nullptr;
+    if (const int r = readleafvalues(section, tree, &why))
+        return why ? damaged(why) : r;
     cwritef(LOGTREE, "Tree decode   [%.1f secs].\n", secondssince(decodestart));
     loadorfs(f, tree, start);
     out.tree = std::move(tree);

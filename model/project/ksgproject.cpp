@@ -1077,6 +1077,110 @@ int chipcore::loadKSGParam(const char* path)
 
 // ---- The population and the panes -------------------------------------------------------
 
+// Every member's stored solution, checked against the population; the
+// clusters beyond the number asked become outliers when the user says so.
+// False when a member's section is missing or damaged.
+static bool readsolutions(const projectsections& file, population& p, uint32_t genes, uint32_t projectclusters,
+                          std::vector<storedsolution>& solutions)
+{
+    bool asked = false, convert = false;
+    for (uint32_t i = 0; i < p.popsize && !faststopped(); ++i) {
+        const chipindi* s = dynamic_cast<const chipindi*>(p.indis[i]);
+        const std::string name = kv_format("IndiCluster%u", i);
+        const std::string* table = file.section(name.c_str());
+        if (!table) {
+            message(-1, "Can't find start of section %s", name.c_str());
+            return false;
+        }
+        if (!s || s->nbrobj != genes)
+            return false;
+        solutionreader reader(genes, s->groupslots, projectclusters);
+        if (!reader.read(*table, i))
+            return false;
+        if (reader.groupcount() > nbrofkmeans) {
+            if (!asked) {
+                asked = true;
+                convert = yesno(0, "Convert group(s) beyond the %u into outliers?", nbrofkmeans) != 0;
+            }
+            if (convert)
+                reader.unassignbeyond(nbrofkmeans);
+        }
+        solutions.push_back(reader.result());
+    }
+    return true;
+}
+
+// The members made anew from their stored solutions; the first one also
+// takes the clusters' names and visibility.
+static void fillmembers(population& p, const std::vector<storedsolution>& solutions,
+                           const std::map<long long, std::string>& names,
+                           const std::map<long long, std::string>& visibility)
+{
+    for (uint32_t i = 0; i < solutions.size() && !faststopped(); ++i) {
+        chipindi& s = *static_cast<chipindi*>(p.indis[i]);
+        s.acquirethreaddata();
+        s.resetindi();
+        for (uint32_t g = 0; g < s.groupslots; ++g)
+            s.infoat(g).dropname();
+        const storedsolution& stored = solutions[i];
+        const uint32_t* obj = stored.objs.data();
+        for (const auto& [number, size] : stored.groups) {
+            group* g = s.nextfreegroup();
+            if (!g)
+                break;
+            for (uint32_t k = 0; k < size; ++k)
+                g->rawput(*obj++);
+            g->contents->grphash = 0;
+            chipinfo& info = *static_cast<chipinfo*>(g->contents->info);
+            info.linevalid = info.varvalid = info.pcavalid = 0;
+            if (i != 0)
+                continue;
+            if (const auto v = visibility.find(number); v != visibility.end()) {
+                long long on = 0;
+                wholeinteger(v->second, on);
+                info.visible = static_cast<uint8_t>(on);
+            }
+            if (const auto n = names.find(number); n != names.end())
+                info.name = kv_strdup(n->second.c_str());
+        }
+        if (s.nbrgroups == 0) {
+            s.valid = false;
+        } else {
+            if (!s.getsolutionfromo2grp())
+                cwritef(LOGRED, "Can't create solution in ID %d.\n", int(s.ID));
+            s.valid = true;
+        }
+    }
+}
+
+// The panes' own sections: read by their owners, else kept as they are.
+static void keepsections(const projectsections& file, const char* path)
+{
+    WindowHooks& windows = windowhooks();
+    ksgkeptsections kept = file.kept;
+    const bool comparator = comparatorsections().takes();
+    const bool schemes = schemesections().takes();
+    if (comparator || schemes) {
+        std::unique_ptr<FILE, int (*)(FILE*)> f(fopen(path, "rb"), fclose);
+        BHString section;
+        if (f && comparator) {
+            comparatorsections().open(f.get(), section);
+            kept.classcompare.clear();
+        }
+        if (f && schemes) {
+            schemesections().open(f.get(), section);
+            kept.colorscheme.clear();
+        }
+    }
+    if (windows.haspane(ProjectPane::notes))
+        kept.notes.clear();
+    // The tree pane read its sections when the panes were made, and writes them itself.
+    if (windows.haspane(ProjectPane::tree) && treesections().takes())
+        kept.tree.clear();
+    kept.source = path;
+    ksgkept = std::move(kept);
+}
+
 int chipinstance::loadKSG(const char* path, population* p)
 {
     const auto start = std::chrono::steady_clock::now();
@@ -1138,30 +1242,8 @@ int chipinstance::loadKSG(const char* path, population* p)
     if (nbrvariants > 0)
         return failure("Attempted to read Kestrivale5 output.");
     std::vector<storedsolution> solutions;
-    bool asked = false, convert = false;
-    for (uint32_t i = 0; i < p->popsize && !faststopped(); ++i) {
-        const chipindi* s = dynamic_cast<const chipindi*>(p->indis[i]);
-        const std::string name = kv_format("IndiCluster%u", i);
-        const std::string* table = file.section(name.c_str());
-        if (!table) {
-            message(-1, "Can't find start of section %s", name.c_str());
-            return failure(nullptr);
-        }
-        if (!s || s->nbrobj != NBROBJ)
-            return failure(nullptr);
-        solutionreader reader(NBROBJ, s->groupslots, uint32_t(projectclusters));
-        if (!reader.read(*table, i))
-            return failure(nullptr);
-        if (reader.groupcount() > nbrofkmeans) {
-            if (!asked) {
-                asked = true;
-                convert = yesno(0, "Convert group(s) beyond the %u into outliers?", nbrofkmeans) != 0;
-            }
-            if (convert)
-                reader.unassignbeyond(nbrofkmeans);
-        }
-        solutions.push_back(reader.result());
-    }
+    if (!readsolutions(file, *p, NBROBJ, uint32_t(projectclusters), solutions))
+        return failure(nullptr);
 
     // --- then applied ---
     WindowHooks& windows = windowhooks();
@@ -1174,68 +1256,12 @@ int chipinstance::loadKSG(const char* path, population* p)
         cwritef(LOGGREY, "Project Notes not found...\n");
     }
     applyfileparams(settings, *this, *p);
-    for (uint32_t i = 0; i < solutions.size() && !faststopped(); ++i) {
-        chipindi& s = *static_cast<chipindi*>(p->indis[i]);
-        s.acquirethreaddata();
-        s.resetindi();
-        for (uint32_t g = 0; g < s.groupslots; ++g)
-            s.infoat(g).dropname();
-        const storedsolution& stored = solutions[i];
-        const uint32_t* obj = stored.objs.data();
-        for (const auto& [number, size] : stored.groups) {
-            group* g = s.nextfreegroup();
-            if (!g)
-                break;
-            for (uint32_t k = 0; k < size; ++k)
-                g->rawput(*obj++);
-            g->contents->grphash = 0;
-            chipinfo& info = *static_cast<chipinfo*>(g->contents->info);
-            info.linevalid = info.varvalid = info.pcavalid = 0;
-            if (i != 0)
-                continue;
-            if (const auto v = visibility.find(number); v != visibility.end()) {
-                long long on = 0;
-                wholeinteger(v->second, on);
-                info.visible = static_cast<uint8_t>(on);
-            }
-            if (const auto n = names.find(number); n != names.end())
-                info.name = kv_strdup(n->second.c_str());
-        }
-        if (s.nbrgroups == 0) {
-            s.valid = false;
-        } else {
-            if (!s.getsolutionfromo2grp())
-                cwritef(LOGRED, "Can't create solution in ID %d.\n", int(s.ID));
-            s.valid = true;
-        }
-    }
+    fillmembers(*p, solutions, names, visibility);
     cwritef(LOGBLACK, "Population fill [%.1f secs].\n", seconds(start));
 
-    // The panes' own sections: read by their owners, else kept as they are.
-    ksgkeptsections kept = file.kept;
-    const bool comparator = comparatorsections().takes();
-    const bool schemes = schemesections().takes();
-    if (comparator || schemes) {
-        std::unique_ptr<FILE, int (*)(FILE*)> f(fopen(path, "rb"), fclose);
-        BHString section;
-        if (f && comparator) {
-            comparatorsections().open(f.get(), section);
-            kept.classcompare.clear();
-        }
-        if (f && schemes) {
-            schemesections().open(f.get(), section);
-            kept.colorscheme.clear();
-        }
-    }
+    keepsections(file, path);
     cwritef(LOGBLACK, "Class Compare   [%.1f secs].\n", seconds(start));
     cwritef(LOGBLACK, "Color Schemes   [%.1f secs].\n", seconds(start));
-    if (windows.haspane(ProjectPane::notes))
-        kept.notes.clear();
-    // The tree pane read its sections when the panes were made, and writes them itself.
-    if (windows.haspane(ProjectPane::tree) && treesections().takes())
-        kept.tree.clear();
-    kept.source = path;
-    ksgkept = std::move(kept);
 
     if (windows.haspane(ProjectPane::header))
         windows.projectread();

@@ -143,7 +143,7 @@ TEST_F(EveryCommand, OfTheClusterWindow)
     const char* modes[3] = {"heat map", "2-D", "3-D"};
     for (int mode = 1; mode < 3; ++mode) {
         press(std::string("tool bar: ") + modes[mode], h.modebuttons[mode]);
-        ASSERT_EQ(h.mode, mode);
+        ASSERT_EQ(h.mode, DisplayMode(mode));
         const std::string m = std::string(modes[mode]) + " tool bar: ";
         for (int i = 0; i < mode + 1; ++i) {
             press(m + "previous axis " + std::to_string(i), h.previous[i]);

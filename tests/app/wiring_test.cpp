@@ -6,8 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,11 +34,37 @@ std::vector<std::string> leftatdefault()
     return left;
 }
 
+// The name of every seam the program's sources make: `Seam<...> name("...")`.
+std::set<std::string> seamsinthesources()
+{
+    namespace fs = std::filesystem;
+    static const std::regex made(R"((^|\n)\s*(constinit\s+)?Seam<[^>]*>\s+\w+\s*\(\s*"([^"]+)\")");
+    std::set<std::string> names;
+    for (const char* folder : {"engine", "graphics", "model", "classmarker", "datasets", "views", "treecompare",
+                               "publish", "addons", "platform", "shell", "app"})
+        for (const auto& entry : fs::recursive_directory_iterator(fs::path(KV_SOURCE_DIR) / folder)) {
+            const std::string ext = entry.path().extension().string();
+            if (ext != ".cpp" && ext != ".h")
+                continue;
+            std::ifstream in(entry.path());
+            std::stringstream text;
+            text << in.rdbuf();
+            const std::string source = text.str();
+            for (std::sregex_iterator m(source.begin(), source.end(), made), end; m != end; ++m)
+                names.insert((*m)[3]);
+        }
+    return names;
+}
+
 TEST(Wiring, TheDesktopProgramLeavesNoSeamAtItsDefault)
 {
     wiredesktop();
-    // Every layer's seams are linked in: the shell's, the views', the model's...
-    EXPECT_GE(seams().size(), 20u);
+    // Every seam the sources make is linked in and enrolled: the shell's,
+    // the views', the model's...
+    std::set<std::string> enrolled;
+    for (const SeamEntry* seam : seams())
+        enrolled.insert(seam->name);
+    EXPECT_EQ(enrolled, seamsinthesources());
     EXPECT_EQ(leftatdefault(), std::vector<std::string>{});
 
     // The application object's services, the explorer's tools and the publisher's dialogs among them,

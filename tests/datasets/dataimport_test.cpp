@@ -152,7 +152,7 @@ TEST_F(Wizard, StepsFromTheTextToASavedDataset)
     });
     // Shift held at the output: "Pearsonify data ?", yes.
     check([&] {
-        host.modificator = HELDSHIFT;
+        host.modificator = MODSHIFT;
         host.yesnoanswers = {1};
     });
     click(410, 68 + 8);

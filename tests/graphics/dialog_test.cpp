@@ -252,7 +252,8 @@ TEST(DialogEvents, PressesCarryButtonAndModifiers)
         .key(KEYESCAPE);
     d.ShowDialog();
     // Command (meta) is not reported with a press; MouseUp never comes.
-    EXPECT_EQ(d.events(), (Calls{"MouseDown 10 20 1 1", "MouseDown 11 21 0 4", "MouseDown 12 22 0 2", "CloseBoxHit"}));
+    EXPECT_EQ(d.events(), (Calls{"MouseDown 10 20 1 " + std::to_string(MODSHIFT), "MouseDown 11 21 0 " + std::to_string(MODALT),
+                                 "MouseDown 12 22 0 " + std::to_string(MODCONTROL), "CloseBoxHit"}));
 }
 
 TEST(DialogEvents, DragsAreAskedOnceAndEndWithADrop)

@@ -130,7 +130,7 @@ TEST_F(TableTest, HeaderClicksSortAndTheCornerInvertsTheOrder)
 
 TEST_F(TableTest, EachHeldRangeKeyExtendsTheSelection)
 {
-    for (const unsigned held : {HELDSHIFT, HELDCAPSLOCK, HELDALT, HELDCONTROL}) {
+    for (const unsigned held : {MODSHIFT, MODCAPSLOCK, MODALT, MODCONTROL}) {
         table = std::make_unique<CountingTable>(3, 10, 10, 300, 200);
         table->SetNofLines(50);
         host.modificator = 0;
@@ -154,7 +154,7 @@ TEST_F(TableTest, LinePressesSelectAndRangesOnlyGrow)
     EXPECT_EQ(line, (unsigned long)-1);
     EXPECT_EQ(table->clickedline, 3);
 
-    host.modificator = HELDCAPSLOCK;
+    host.modificator = MODCAPSLOCK;
     EXPECT_EQ(press(50, row(6), &line), 4);
     EXPECT_EQ(table->range, 1);
     EXPECT_EQ(table->selcount, 4);

@@ -3,14 +3,17 @@
 // tiny parts, give the same clusterings bit for bit, under both criteria.
 #include "clusterfixture.h"
 #include "engine/parallel.h"
+#include "engine/sidejobs.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -68,7 +71,7 @@ protected:
     {
         setworkthreads(0);
         workgrainlimit = 0;
-        sidejobhold = 0;
+        setsidejobstart(nullptr);
         sidejobobjects = 8192;
     }
 
@@ -176,7 +179,14 @@ TEST_F(SeededRuns, JobsSideBySideGiveTheOneByOneRun)
     const std::string data = writefile("tight.csv", clustereddata(48, 4, 3, 5, 0.15));
     // The first job of each phase starts late, so the others meet it
     // unfinished however the machine schedules them.
-    sidejobhold = 20000;
+    struct FirstLate : SideJobStart {
+        void starting(uint32_t job) override
+        {
+            if (job == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    } late;
+    setsidejobstart(&late);
     const struct {
         const char* name;
         const char* parameters;

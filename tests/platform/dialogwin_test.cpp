@@ -153,7 +153,7 @@ TEST(DialogWindow, QtEventsBecomeTheDialogsCalls)
         QTest::keyClick(f, Qt::Key_Escape);
     });
     EXPECT_EQ(d.ShowDialog(), 0);
-    EXPECT_EQ(d.events(), (Calls{"MouseDown 10 20 1 1", "MouseDown 11 21 0 4", "MouseDown 12 22 0 2",
+    EXPECT_EQ(d.events(), (Calls{"MouseDown 10 20 1 2", "MouseDown 11 21 0 4", "MouseDown 12 22 0 8",
                                  "MouseDown 30 30 0 0", "MouseOk4Drag 30 30 0", "MouseDown 40 40 0 0",
                                  "MouseOk4Drag 40 40 2", "MouseDrag 40 40 45 43", "MouseDrop 40 40 46 44",
                                  "MouseWheel 5 6 1", "MouseWheel 5 6 -1", "KeyDown 9 0 70 80", "KeyDown 99 8 70 80",

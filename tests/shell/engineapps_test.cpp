@@ -58,7 +58,7 @@ TEST_F(AppObjectTest, HelpPagesFollowWhatTheWindowsShow)
     struct Shown : AppServices {
         int infotab() override { return ::infotab; }
         int searchtab() override { return ::searchtab; }
-        int displaymode(individual*) override { return mode; }
+        DisplayMode displaymode(individual*) override { return DisplayMode(mode); }
         bool classmarkerresulttab() override { return resulttab; }
         bool classmarkerreorder() override { return reorder; }
         int classmarkerfilter() override { return filter; }

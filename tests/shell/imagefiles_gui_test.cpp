@@ -62,7 +62,7 @@ protected:
     // The scene in view mode `mode`, shown by a started application object.
     chipindi& opened(int mode)
     {
-        chipindi& x = scene(mode);
+        chipindi& x = scene(DisplayMode(mode));
         testapp();
         // Text and smooth lines as the program draws them.
         kv_install_qt_graphics();
@@ -219,7 +219,7 @@ TEST_F(ImageFileTest, CancelledDialogsWriteNothingAndChangeNothing)
     dialogs.itemanswer = 0;
     dialogs.asksizescript = nullptr;
     for (int mode : {1, 2}) {
-        viewmode(x, mode);
+        viewmode(x, DisplayMode(mode));
         mode == 1 ? views::publish2D(x) : views::publish3D(x);
     }
     views::publishcurves(x);

@@ -289,8 +289,8 @@ TEST_F(UpdateTest, AQuietCheckLogsNothingAndCopiesTheAnswerToTheApplication)
 
 // The system's proxy with credentials that must never go anywhere.
 struct CredentialProxy : kvp::Network {
-    CredentialProxy() { kvp::setNetwork(this); }
-    ~CredentialProxy() override { kvp::setNetwork(nullptr); }
+    CredentialProxy() { kvp::setSystemNetwork(this); }
+    ~CredentialProxy() override { kvp::setSystemNetwork(&kvp::qtNetwork()); }
     bool systemProxy(kvp::SystemProxy& p) override
     {
         p.host = "proxy.lan", p.port = 3128, p.user = "u", p.password = "secret";

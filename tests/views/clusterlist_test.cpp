@@ -61,7 +61,7 @@ TEST_F(ClusterList, ShiftPressFlashesOneClusterInTheScatterViews)
     ::grmousedn(cellx(0), 30, 0);
     ASSERT_EQ(grgroupshown, &x.groupat(0));
     ::grkeydn('2', 0, 600, 300, 0);
-    g.modificator = HELDSHIFT;  // shift alone
+    g.modificator = MODSHIFT;  // shift alone
     scenedrawticks = 20;
     const int before = redraws;
     ::grmousedn(cellx(1), 30, 0);
@@ -73,13 +73,13 @@ TEST_F(ClusterList, ShiftPressFlashesOneClusterInTheScatterViews)
     EXPECT_EQ(grgroupshown, &x.groupat(0)) << "the shown cluster stays";
 
     // Shift with another modifier, or in the heat map, is a plain press.
-    g.modificator = HELDSHIFT | HELDCONTROL;
+    g.modificator = MODSHIFT | MODCONTROL;
     g.events = 0;
     ::grmousedn(cellx(1), 30, 0);
     EXPECT_EQ(g.events, 0);
     EXPECT_EQ(grgroupshown, &x.groupat(1));
     ::grkeydn('1', 0, 600, 300, 0);
-    g.modificator = HELDSHIFT;
+    g.modificator = MODSHIFT;
     ::grmousedn(cellx(0), 30, 0);
     EXPECT_EQ(g.events, 0);
     EXPECT_EQ(x.infoat(2).visible, 0);

@@ -66,7 +66,7 @@ TEST_F(Dispatch, PerspectiveAndCentreDragsSnapToNeutral)
     in3d();
     TextRecorder text;
     // Alt alone, and Ctrl alone where desktops keep Alt-drags: perspective.
-    for (unsigned char m : {HELDALT, HELDCONTROL}) {
+    for (unsigned char m : {MODALT, MODCONTROL}) {
         ci().perspec = 1.0f;
         drag(m, 600, 400, 600, 403);
         EXPECT_EQ(ci().dragmode, 2);
@@ -80,7 +80,7 @@ TEST_F(Dispatch, PerspectiveAndCentreDragsSnapToNeutral)
         ::grmousedrop(600, 400, 600, 420, 0);
     }
     ci().perspec = 1.0f;
-    drag(HELDSHIFT, 600, 400, 609, 391);
+    drag(MODSHIFT, 600, 400, 609, 391);
     EXPECT_EQ(ci().dragmode, 1);
     EXPECT_EQ(ci().deltax, 0.0f);
     EXPECT_EQ(ci().deltay, 0.0f);

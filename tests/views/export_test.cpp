@@ -66,7 +66,7 @@ protected:
         saves.push_back({w, x1, y1, x2, y2, f, q, win.ImageWidth(), win.ImageHeight(), current(*shown)});
         return 1;
     }
-    chipindi& clustered(int mode2d = DISPLAYHEAT)
+    chipindi& clustered(DisplayMode mode2d = DISPLAYHEAT)
     {
         chipindi& x = scene(mode2d);
         layout();
@@ -126,12 +126,13 @@ TEST_F(ExportTest, WebSitePanelsAreJpegFilesOfTheGivenSize)
 TEST_F(ExportTest, ScatterPicturesAreSquaresOfTheChosenSideBelowTheToolBar)
 {
     struct one {
-        int mode, side;
+        DisplayMode mode;
+        int side;
     };
     chipindi& x = clustered(DISPLAY2D);
     for (one c : {one{DISPLAY2D, 100}, one{DISPLAY2D, 500}, one{DISPLAY2D, 2000}, one{DISPLAY3D, 100},
                   one{DISPLAY3D, 1000}, one{DISPLAY3D, 2000}}) {
-        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " side " << c.side);
+        SCOPED_TRACE(testing::Message() << "mode " << int(c.mode) << " side " << c.side);
         viewmode(x, c.mode);
         const int H = frameheaderheight();
         ASSERT_EQ(H, 132);
@@ -223,7 +224,7 @@ TEST_F(ExportTest, ACancelledSizePromptSavesNothingAndChangesNothing)
 {
     struct one {
         const char* name;
-        int mode;
+        DisplayMode mode;
         void (*publish)(chipindi&);
     };
     const one cases[] = {{"2-D", DISPLAY2D, &views::publish2D},

@@ -45,7 +45,7 @@ protected:
     }
     // Loaded and clustered in view mode DISPLAYHEAT, DISPLAY2D or DISPLAY3D;
     // the host's windows get their sizes from layout().
-    chipindi& scene(int mode2d)
+    chipindi& scene(DisplayMode mode2d)
     {
         load(clustereddata(12, 5, 2, 7), 2, "PARdisttype Euclidean distance\n");
         chipindi& y = classifiedmember(12, 2, false, [](uint32_t o) { return o % 2; });
@@ -66,11 +66,11 @@ protected:
         showcluster(y, y.groupat(0));
         return y;
     }
-    static void viewmode(chipindi& y, int mode2d)
+    static void viewmode(chipindi& y, DisplayMode mode2d)
     {
-        y.chipinst()->mode2d = int16_t(mode2d);
+        y.chipinst()->mode2d = DisplayMode(mode2d);
         if (gheader)
-            gheader->mode = mode2d;
+            gheader->mode = DisplayMode(mode2d);
     }
     // Windows 0 and 1 of the current host at the scene's sizes, drawn on this thread.
     static void layout()

@@ -31,7 +31,7 @@ TEST_F(Project, FileParamSettingsComeBack)
     EXPECT_EQ(inst().perspec, 1.25f);
     EXPECT_EQ(inst().selectx, 4);
     EXPECT_EQ(inst().mode2d, DISPLAY3D);
-    EXPECT_EQ(gheader->mode, 2);
+    EXPECT_EQ(gheader->mode, DISPLAY3D);
     EXPECT_EQ(inst().teta3, 0.5f);
     EXPECT_EQ(inst().selectedgene, 7);
     EXPECT_EQ(inst().index1clo, 130);

@@ -43,7 +43,7 @@ protected:
     // 12 genes of 4 experiments: genes 0-3 in the first cluster, 4-8 in the
     // second, gene 9 alone in the third, genes 10 and 11 unassigned. Every
     // value lies in -2..6 (cube positions 10..590); window 0 is 1000 x 800.
-    chipindi& clustered(int mode2d)
+    chipindi& clustered(DisplayMode mode2d)
     {
         load(clustereddata(12, 4, 4, 7), 4, "PARdisttype Euclidean distance\n");
         chipindi& y = classifiedmember(12, 4, true, [](uint32_t o) { return o < 4 ? 0u : o < 9 ? 1u : o < 10 ? 2u : 3u; });
@@ -75,10 +75,10 @@ protected:
         ci.dscreen = 600.0f, ci.perspec = 1.0f, ci.deltax = ci.deltay = 0.0f;
         ci.showpoints = 1, ci.showunass = 1, ci.showhulls = 0, ci.showlines = 0, ci.showcenters = 0;
         ci.showvariances = 0, ci.showvalactivities = 0, ci.showclustersize = 0;
-        ci.simplepoints = 1, ci.selectedgene = -1, ci.mode2d = int16_t(mode2d);
+        ci.simplepoints = 1, ci.selectedgene = -1, ci.mode2d = DisplayMode(mode2d);
         ci.selectx = 0, ci.selecty = 1, ci.selectz = 2;
         if (gheader)
-            gheader->mode = mode2d;
+            gheader->mode = DisplayMode(mode2d);
         winsizew = 1000, winsizeh = 800;
         grindishown = &y;
         g.SetMainTask();

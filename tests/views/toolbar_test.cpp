@@ -12,7 +12,8 @@ TEST_F(ToolBar, ModeKeysAndButtonsSetTheModeAndHeight)
     chipindi& x = prepared();
     const struct {
         char key;
-        int mode, height;
+        DisplayMode mode;
+        int height;
     } keys[] = {{'2', DISPLAY2D, 132}, {'3', DISPLAY3D, 132}, {'1', DISPLAYHEAT, 110}};
     for (const auto& k : keys) {
         ::grkeydn(k.key, 0, 600, 300, 0);
@@ -20,7 +21,8 @@ TEST_F(ToolBar, ModeKeysAndButtonsSetTheModeAndHeight)
         EXPECT_EQ(gheader->GetHeight(), k.height) << k.key;
     }
     const struct {
-        int x, mode;
+        int x;
+        DisplayMode mode;
     } buttons[] = {{115, DISPLAY2D}, {190, DISPLAY3D}, {40, DISPLAYHEAT}};
     for (const auto& b : buttons) {
         const int before = redraws;

@@ -330,6 +330,36 @@ protected:
 
 private:
     void free3d();
+    // The parts of a press in the body (ProcessMouseDownHeat1).
+    bool PressReorder(int x, int y, const char** answer);
+    const char* PressMasterCell(int x, int y, int p);
+    const char* PressFilterView(int x, int y);
+    const char* PressStackedMarkers(int x, int y, int p);
+    const char* PressMarkerRow(int32_t m, int sample);
+    // The chosen axes of the 3-D view (-1: none) and its scale.
+    struct Axes3D {
+        bool pca;
+        float scale;
+        int ax[3];
+        // An experiment's values on the axes (missing as they are), and their place in the cube.
+        void Coords(const exp3dstr& e, float* c) const;
+        void Place(const float* c, float* p) const;
+    };
+    // The parts of the 3-D view's drawing (DisplayHeat13D); out: the scene text, or null.
+    void DrawAxes3D(Render3D& r, int yoff, const Axes3D& a, BHString* out, bool writetext);
+    void DrawBalls3D(Render3D& r, int yoff, const Axes3D& a, BHString* out, char withnames);
+    void DrawHulls3D(int yoff, const Axes3D& a, char opaque);
+    void DrawLegend3D(BHString* out);
+    // The parts of a press in the header (ProcessMouseDownHeader).
+    bool PressSlider(int x, int y);
+    bool CloseTab();
+    // The parts of the class band's drawing (DisplayHeat0).
+    void DrawClassColumns();
+    void DrawValidationMarks();
+    void DrawSelectedClassHead();
+    void DrawBandControls(bool valid);
+    void DrawLinks();
+    void DrawLinkDrag(int x, int y);
     // Walks the stacked rows: the shared part of the result drawing and its
     // selection redraw. cells 0 redraws only the row marks.
     void DrawStacked(char quick, bool cells);

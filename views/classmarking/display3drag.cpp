@@ -52,8 +52,8 @@ char Display3::ProcessMouseOkDrag(int x, int y)
     dragdata[0] = 0;
     if (dispmode == 3 && 148 < y && y < vframepos1) {
         // Shift alone moves the centre, the option key alone changes the perspective.
-        const unsigned m = macApp->GetModificator(1) & (HELDSHIFT | HELDALT | HELDCONTROL);
-        rotmode = m == HELDALT ? 2 : m == HELDSHIFT ? 1 : 0;
+        const unsigned m = macApp->GetModificator(1) & (MODSHIFT | MODALT | MODCONTROL);
+        rotmode = m == MODALT ? 2 : m == MODSHIFT ? 1 : 0;
         dragangle[0] = teta1, dragangle[1] = teta2;
         for (int i = 0; i < 3; ++i)
             center3dstart[i] = center3d[i];

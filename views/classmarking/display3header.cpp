@@ -50,6 +50,22 @@ double askvalue(const char* prompt, const char* current, double lo, double hi)
     return v;
 }
 
+// A press on a slider's value box asks for a new value, shown as a whole
+// number or with two decimals, and sets it on the slider; -1 or -2 as
+// askvalue when nothing was set.
+double askslidervalue(BHSlider& slider, const char* prompt, bool whole, double lo, double hi)
+{
+    char current[32];
+    if (whole)
+        snprintf(current, sizeof current, "%d", int(slider.value));
+    else
+        snprintf(current, sizeof current, "%.2f", double(slider.value));
+    const double v = askvalue(prompt, current, lo, hi);
+    if (v >= 0)
+        slider.value = float(v);
+    return v;
+}
+
 } // namespace
 
 bool Display3::Busy() const { return ggastate() != 0; }
@@ -236,50 +252,8 @@ int Display3::ProcessMouseDownHeader(int x, int y)
 {
     if (!(0 < y && y < 84))
         return 0;
-    char current[32];
-    if (slidex->ProcessClick(x, y)) {
-        snprintf(current, sizeof current, "%.2f", double(slidex->value));
-        const double v = askvalue("Nbr of pixels per cell :", current, 1, 50);
-        if (v >= 0) {
-            slidex->value = float(v);
-            slidexvalue = float(v);
-            CalcPosition();
-            SetViewWidth();
-            DisplayHeader();
-            DisplayHeat0(-1, -1);
-            DisplayHeat1(0);
-            repaint();
-        }
+    if (PressSlider(x, y))
         return 0;
-    }
-    if (slidey->ProcessClick(x, y)) {
-        snprintf(current, sizeof current, "%.2f", double(slidey->value));
-        const double v = askvalue("Nbr of pixels per cell :", current, 1, 50);
-        if (v >= 0) {
-            slidey->value = float(v);
-            heatsizey = int32_t(v);
-            SetViewWidth();
-            SetViewHeight();
-            DisplayHeader();
-            DisplayHeat1(0);
-            repaint();
-        }
-        return 0;
-    }
-    if (slidezoom->ProcessClick(x, y)) {
-        snprintf(current, sizeof current, "%d", int(slidezoom->value));
-        const double v = askvalue("Zoom Value :", current, 120, 3600);
-        if (v >= 0) {
-            slidezoom->value = float(v);
-            dscreen = float(v);
-            slidezoom->PaintBody();
-            slidezoom->DrawThumb();
-            ReaimRenderer();
-            DisplayHeat13D(0);
-            repaint();
-        }
-        return 0;
-    }
     const int shift = classmarker ? 0 : 25;
     if (180 < x && x < 480 && 28 - shift < y && y < 47 - shift) {
         showcmcontrastdialog(this);
@@ -347,42 +321,8 @@ int Display3::ProcessMouseDownHeader(int x, int y)
             return 0;
         }
         if (checkonebutton(57, 32, 55, x, y, "  Close", 16, 0)) {
-            // A computed result is work: it goes only when the user says so.
-            if (iscomputed && maincontrol &&
-                !yesno(0, "Close the tab %s and lose its result?", maincontrol->names[size_t(ID)].c_str()))
-                return 0;
-            markunsaved();
-            iscomputed = 0;
-            showassignedcb->state = 0;
-            markertable->SetNofLines(0);
-            if (maincontrol) {
-                BHMainControl& mc = *maincontrol;
-                if (mc.coloringtab == uint8_t(ID))
-                    mc.coloringtab = 0;
-                else if (mc.coloringtab > uint8_t(ID))
-                    --mc.coloringtab;
-                Display3* closed = this;
-                for (int t = ID; t + 1 < mc.curnbroftab && t + 1 < CMPAGES; ++t) {
-                    mc.displays[t]->Copy(mc.displays[t + 1]);
-                    mc.SetTabName(t, mc.names[size_t(t + 1)].c_str());
-                }
-                // The last page in use is now free.
-                const int last = mc.curnbroftab - 1;
-                if (last > 0 && last < CMPAGES && mc.displays[last] != closed) {
-                    mc.displays[last]->iscomputed = 0;
-                    mc.displays[last]->markertable->SetNofLines(0);
-                }
-                if (mc.curnbroftab > 1)
-                    --mc.curnbroftab;
-                mc.count = mc.curnbroftab;
-                if (mc.current >= mc.count)
-                    mc.ChangeTab(mc.count - 1);
-                mc.offsetsvalid = 0;
-                mc.fullrepaint = 1;
-                mc.pending = 1;
-                mc.Paint(0);
-            }
-            repaint();
+            if (CloseTab())
+                repaint();
             return 0;
         }
         if (checkonebutton(127, 68, 125, x, y, "Set as coloring scheme", 16, 0)) {
@@ -398,6 +338,92 @@ int Display3::ProcessMouseDownHeader(int x, int y)
         }
     }
     return 0;
+}
+
+// The cell width, cell height and zoom sliders: a press on a value box
+// asks for the value; true when the press was on one.
+bool Display3::PressSlider(int x, int y)
+{
+    const struct {
+        BHSlider* slider;
+        const char* prompt;
+        bool whole;
+        double lo, hi;
+    } sliders[] = {{slidex, "Nbr of pixels per cell :", false, 1, 50},
+                   {slidey, "Nbr of pixels per cell :", false, 1, 50},
+                   {slidezoom, "Zoom Value :", true, 120, 3600}};
+    for (const auto& s : sliders) {
+        if (!s.slider->ProcessClick(x, y))
+            continue;
+        const double v = askslidervalue(*s.slider, s.prompt, s.whole, s.lo, s.hi);
+        if (v < 0)
+            return true;
+        if (s.slider == slidex) {
+            slidexvalue = float(v);
+            CalcPosition();
+            SetViewWidth();
+            DisplayHeader();
+            DisplayHeat0(-1, -1);
+            DisplayHeat1(0);
+        } else if (s.slider == slidey) {
+            heatsizey = int32_t(v);
+            SetViewWidth();
+            SetViewHeight();
+            DisplayHeader();
+            DisplayHeat1(0);
+        } else {
+            dscreen = float(v);
+            slidezoom->PaintBody();
+            slidezoom->DrawThumb();
+            ReaimRenderer();
+            DisplayHeat13D(0);
+        }
+        repaint();
+        return true;
+    }
+    return false;
+}
+
+// The result tab closes, once the user agrees to lose a computed result;
+// the later tabs move down one. False when the user keeps it.
+bool Display3::CloseTab()
+{
+    // A computed result is work: it goes only when the user says so.
+    if (iscomputed && maincontrol &&
+        !yesno(0, "Close the tab %s and lose its result?", maincontrol->names[size_t(ID)].c_str()))
+        return false;
+    markunsaved();
+    iscomputed = 0;
+    showassignedcb->state = 0;
+    markertable->SetNofLines(0);
+    if (maincontrol) {
+        BHMainControl& mc = *maincontrol;
+        if (mc.coloringtab == uint8_t(ID))
+            mc.coloringtab = 0;
+        else if (mc.coloringtab > uint8_t(ID))
+            --mc.coloringtab;
+        Display3* closed = this;
+        for (int t = ID; t + 1 < mc.curnbroftab && t + 1 < CMPAGES; ++t) {
+            mc.displays[t]->Copy(mc.displays[t + 1]);
+            mc.SetTabName(t, mc.names[size_t(t + 1)].c_str());
+        }
+        // The last page in use is now free.
+        const int last = mc.curnbroftab - 1;
+        if (last > 0 && last < CMPAGES && mc.displays[last] != closed) {
+            mc.displays[last]->iscomputed = 0;
+            mc.displays[last]->markertable->SetNofLines(0);
+        }
+        if (mc.curnbroftab > 1)
+            --mc.curnbroftab;
+        mc.count = mc.curnbroftab;
+        if (mc.current >= mc.count)
+            mc.ChangeTab(mc.count - 1);
+        mc.offsetsvalid = 0;
+        mc.fullrepaint = 1;
+        mc.pending = 1;
+        mc.Paint(0);
+    }
+    return true;
 }
 
 // Code 2 cross-validation, 3 train-and-test, in the next free result tab.

@@ -163,6 +163,48 @@ void Display3::DisplayHeat0(int x, int y)
     fillrect(0, 84, framew, vframepos0 + 5, back, back);
     if (!exp)
         leftbevel(84, vframepos0 + 5);
+    DrawClassColumns();
+    if (hasvalidationtag)
+        DrawValidationMarks();
+    setcolor(0x000000);
+    line(int(classpos[nbrclass]), 109, int(classpos[nbrclass]), vframepos0 + 4);
+
+    const bool valid = selclass >= 0 && selclass < nbrclass;
+    if (valid)
+        DrawSelectedClassHead();
+    DrawBandControls(valid);
+    if (!exp && maincontrol && maincontrol->selectedcol >= 0 && maincontrol->selectedcol < int32_t(nbrmeasures)) {
+        const int s = maincontrol->selectedcol;
+        const unsigned c = ID == 0 ? 0x0000FF : 0xFF0000;
+        fillrect(int(samplepos[s]), vframepos0, int(samplepos[s + 1]), vframepos0 + 3, c, c);
+    }
+    selax = selectedmiddle(classpos);
+    if (!exp) {
+        setcolor(0xB0B0B0);
+        line(0, 84, framew, 84);
+        line(0, vframepos0 + 4, framew, vframepos0 + 4);
+    }
+    DrawLinks();
+    if (!exp && valid) {
+        int b = vframepos0 - 10 * hasvalidationtag;
+        if (ID > 0 && showassignedcb->state)
+            b -= 8;
+        drawvertarrow(selax, b - 1, selax, b - 9, 16, ID == 0 ? 0x0000FF : 0xFF0000);
+    }
+    if (ID == 0 && valid) {
+        if (!islinked[selclass]) {
+            setcolor(0x0000FF);
+            setfillstyle(0, 0x0000FF);
+            circle(selax, 114 + 6 * noflinklines, 4);
+        }
+        if (x != -1)
+            DrawLinkDrag(x, y);
+    }
+}
+
+// The class columns of the band, hatched when unused.
+void Display3::DrawClassColumns()
+{
     for (int32_t k = 0; k < nbrclass; ++k) {
         const int x0 = int(classpos[k]), w = int(classpos[k + 1]) - x0;
         SetColorRect(k);
@@ -174,88 +216,97 @@ void Display3::DisplayHeat0(int x, int y)
             drawPatternRect(1, x0, 109, x0 + w + 1, vframepos0 + 5, 0);
         }
     }
-    if (hasvalidationtag) {
-        const int32_t ns = int32_t(nbrmeasures);
-        if (!showassignedcb->state) {
-            for (int32_t s = 0; s < ns; ++s) {
-                if (validationtag[s] != 0)
-                    continue;
-                const int l = int(samplepos[s]), r = int(samplepos[s + 1]);
-                setcolor(0x0000FF);
-                if (r - l < 8) {
-                    antiline(l, vframepos0 - 10, r, vframepos0 - 2, 1);
-                    antiline(l, vframepos0 - 2, r, vframepos0 - 10, 1);
-                } else {
-                    const int c = (l + r) / 2;
-                    antiline(c - 4, vframepos0 - 10, c + 4, vframepos0 - 2, 2);
-                    antiline(c - 4, vframepos0 - 2, c + 4, vframepos0 - 10, 2);
-                }
-            }
-        } else {
-            for (int32_t k = 0; k < nbrclass; ++k) {
-                if (!isused[k])
-                    continue;
-                for (int32_t s = begclass[k]; s < begclass[k + 1]; ++s)
-                    if (assignedclass[s] != -1 && assignedclass[s] != classes2c[k]) {
-                        const unsigned c = bgipalette[unsigned(assignedclass[s]) % 15];
-                        fillrect(int(samplepos[s]), vframepos0 - 10, int(samplepos[s + 1]), vframepos0 - 2, c, c);
-                    }
-                if (classes2c[k] >= 0) {
-                    const unsigned c = bgipalette[unsigned(classes2c[k]) % 15];
-                    fillrect(int(classpos[k]), vframepos0 - 17, int(classpos[k + 1]), vframepos0 - 9, c, c);
-                }
+}
+
+// The samples the validation left out (crossed), or, while the assigned
+// classes are shown, each sample's assigned class and each class's own.
+void Display3::DrawValidationMarks()
+{
+    const int32_t ns = int32_t(nbrmeasures);
+    if (!showassignedcb->state) {
+        for (int32_t s = 0; s < ns; ++s) {
+            if (validationtag[s] != 0)
+                continue;
+            const int l = int(samplepos[s]), r = int(samplepos[s + 1]);
+            setcolor(0x0000FF);
+            if (r - l < 8) {
+                antiline(l, vframepos0 - 10, r, vframepos0 - 2, 1);
+                antiline(l, vframepos0 - 2, r, vframepos0 - 10, 1);
+            } else {
+                const int c = (l + r) / 2;
+                antiline(c - 4, vframepos0 - 10, c + 4, vframepos0 - 2, 2);
+                antiline(c - 4, vframepos0 - 2, c + 4, vframepos0 - 10, 2);
             }
         }
+    } else {
+        for (int32_t k = 0; k < nbrclass; ++k) {
+            if (!isused[k])
+                continue;
+            for (int32_t s = begclass[k]; s < begclass[k + 1]; ++s)
+                if (assignedclass[s] != -1 && assignedclass[s] != classes2c[k]) {
+                    const unsigned c = bgipalette[unsigned(assignedclass[s]) % 15];
+                    fillrect(int(samplepos[s]), vframepos0 - 10, int(samplepos[s + 1]), vframepos0 - 2, c, c);
+                }
+            if (classes2c[k] >= 0) {
+                const unsigned c = bgipalette[unsigned(classes2c[k]) % 15];
+                fillrect(int(classpos[k]), vframepos0 - 17, int(classpos[k + 1]), vframepos0 - 9, c, c);
+            }
+        }
+    }
+}
+
+// The selected class's head over the band: its colour, the arrows to its
+// neighbours, its size and name.
+void Display3::DrawSelectedClassHead()
+{
+    const int x0 = int(classpos[selclass]);
+    const int w = int(classpos[selclass + 1]) - x0;
+    SetColorRect(selclass);
+    bar(2, 87, framew - 2, 109);
+    if (!isused[selclass]) {
+        setcolor(0x404040);
+        drawPatternRect(1, 2, 87, framew - 2, 109, 0);
     }
     setcolor(0x000000);
-    line(int(classpos[nbrclass]), 109, int(classpos[nbrclass]), vframepos0 + 4);
-
-    const bool valid = selclass >= 0 && selclass < nbrclass;
-    const int x0 = valid ? int(classpos[selclass]) : 0;
-    const int w = valid ? int(classpos[selclass + 1]) - x0 : 0;
-    if (valid) {
-        SetColorRect(selclass);
-        bar(2, 87, framew - 2, 109);
-        if (!isused[selclass]) {
+    line(2, 87, 2, 108);
+    line(framew - 3, 87, framew - 3, 108);
+    line(2, 87, framew - 3, 87);
+    line(2, 108, x0, 108);
+    line(x0 + w, 108, framew - 3, 108);
+    line(x0 + w, 108, x0 + w, vframepos0 + 4);
+    if (ID == 0 && !reordermode) {
+        const int dy = (vframepos0 + 113) / 2;
+        if (selclass > 0) {
+            SetColorRect(selclass);
+            bar(x0 - 7, 111, x0 + 1, vframepos0 + 2);
             setcolor(0x404040);
-            drawPatternRect(1, 2, 87, framew - 2, 109, 0);
+            setfillstyle(0, 0x404040);
+            circle(x0 - 3, dy, 1);
         }
-        setcolor(0x000000);
-        line(2, 87, 2, 108);
-        line(framew - 3, 87, framew - 3, 108);
-        line(2, 87, framew - 3, 87);
-        line(2, 108, x0, 108);
-        line(x0 + w, 108, framew - 3, 108);
-        line(x0 + w, 108, x0 + w, vframepos0 + 4);
-        if (ID == 0 && !reordermode) {
-            const int dy = (vframepos0 + 113) / 2;
-            if (selclass > 0) {
-                SetColorRect(selclass);
-                bar(x0 - 7, 111, x0 + 1, vframepos0 + 2);
-                setcolor(0x404040);
-                setfillstyle(0, 0x404040);
-                circle(x0 - 3, dy, 1);
-            }
-            if (selclass < nbrclass - 1) {
-                SetColorRect(selclass);
-                bar(x0 + w, 111, x0 + w + 8, vframepos0 + 2);
-                setcolor(0x404040);
-                setfillstyle(0, 0x404040);
-                circle(x0 + w + 4, dy, 1);
-            }
-        }
-        if (classname[selclass]) {
-            setfontstyle(1);
-            bar3dinv(475, 90, framew - 6, 106);
-            fillrect(476, 91, framew - 7, 105, 0xFFFFFF, 0xFFFFFF);
-            char t[64];
-            snprintf(t, sizeof t, "%u samples", unsigned(begclass[selclass + 1] - begclass[selclass]));
-            setcolor(0x000000);
-            text(405, 94, t);
-            clippedtext(480, 94, 475, framew - 9, 90, 106, classname[selclass]);
-            setfontstyle(0);
+        if (selclass < nbrclass - 1) {
+            SetColorRect(selclass);
+            bar(x0 + w, 111, x0 + w + 8, vframepos0 + 2);
+            setcolor(0x404040);
+            setfillstyle(0, 0x404040);
+            circle(x0 + w + 4, dy, 1);
         }
     }
+    if (classname[selclass]) {
+        setfontstyle(1);
+        bar3dinv(475, 90, framew - 6, 106);
+        fillrect(476, 91, framew - 7, 105, 0xFFFFFF, 0xFFFFFF);
+        char t[64];
+        snprintf(t, sizeof t, "%u samples", unsigned(begclass[selclass + 1] - begclass[selclass]));
+        setcolor(0x000000);
+        text(405, 94, t);
+        clippedtext(480, 94, 475, framew - 9, 90, 106, classname[selclass]);
+        setfontstyle(0);
+    }
+}
+
+// The Master's class buttons, or a result's view buttons and check boxes.
+void Display3::DrawBandControls(bool valid)
+{
     if (ID == 0) {
         usedcb->Paint();
         const int8_t st = valid ? curstate[selclass] : 0;
@@ -271,17 +322,11 @@ void Display3::DisplayHeat0(int x, int y)
         showassignedcb->Paint();
         showunusedcb->Paint();
     }
-    if (!exp && maincontrol && maincontrol->selectedcol >= 0 && maincontrol->selectedcol < int32_t(nbrmeasures)) {
-        const int s = maincontrol->selectedcol;
-        const unsigned c = ID == 0 ? 0x0000FF : 0xFF0000;
-        fillrect(int(samplepos[s]), vframepos0, int(samplepos[s + 1]), vframepos0 + 3, c, c);
-    }
-    selax = selectedmiddle(classpos);
-    if (!exp) {
-        setcolor(0xB0B0B0);
-        line(0, 84, framew, 84);
-        line(0, vframepos0 + 4, framew, vframepos0 + 4);
-    }
+}
+
+// The links between classes, a line of dots each.
+void Display3::DrawLinks()
+{
     for (int32_t j = 1; j <= noflinklines; ++j) {
         const int ly = 108 + 6 * j;
         int lo = 1 << 30, hi = -(1 << 30);
@@ -305,36 +350,27 @@ void Display3::DisplayHeat0(int x, int y)
             line(lo, ly - 1, hi, ly - 1);
         }
     }
-    if (!exp && valid) {
-        int b = vframepos0 - 10 * hasvalidationtag;
-        if (ID > 0 && showassignedcb->state)
-            b -= 8;
-        drawvertarrow(selax, b - 1, selax, b - 9, 16, ID == 0 ? 0x0000FF : 0xFF0000);
-    }
-    if (ID == 0 && valid) {
-        if (!islinked[selclass]) {
-            setcolor(0x0000FF);
-            setfillstyle(0, 0x0000FF);
-            circle(selax, 114 + 6 * noflinklines, 4);
-        }
-        if (x != -1) {
-            const int my = std::max(86, std::min(y, vframepos0 + 4));
-            droptarget = -1;
-            int cls = -1, sample = -1;
-            const int ly = 114 + 6 * draglink;
-            setcolor(0x0000FF);
-            GetExperimentAndClass(x, my, &cls, &sample);
-            if (cls >= 0 && cls != selclass) {
-                const int cx = int((classpos[cls] + classpos[cls + 1]) / 2);
-                line(selax, ly, cx, ly);
-                line(selax, ly + 1, cx, ly + 1);
-                setfillstyle(0, 0x0000FF);
-                circle(cx, ly, 4);
-                droptarget = cls;
-            } else {
-                antiline(selax, ly, x, my, 2);
-            }
-        }
+}
+
+// A link dragged from the selected class to (x, y): to the class under it,
+// which becomes the drop target, or a line to the mouse.
+void Display3::DrawLinkDrag(int x, int y)
+{
+    const int my = std::max(86, std::min(y, vframepos0 + 4));
+    droptarget = -1;
+    int cls = -1, sample = -1;
+    const int ly = 114 + 6 * draglink;
+    setcolor(0x0000FF);
+    GetExperimentAndClass(x, my, &cls, &sample);
+    if (cls >= 0 && cls != selclass) {
+        const int cx = int((classpos[cls] + classpos[cls + 1]) / 2);
+        line(selax, ly, cx, ly);
+        line(selax, ly + 1, cx, ly + 1);
+        setfillstyle(0, 0x0000FF);
+        circle(cx, ly, 4);
+        droptarget = cls;
+    } else {
+        antiline(selax, ly, x, my, 2);
     }
 }
 

@@ -225,46 +225,9 @@ const char* Display3::ProcessMouseDownHeat1(int x, int y)
         repaint();
         return nullptr;
     }
-    if (ID == 0 && reordermode) {
-        if (canreinitreorder && checkonebutton(210, vframepos1 - 13, 90, x, y, "Reset Position", 16, 0)) {
-            InitReorder();
-            SetCanApplyReorder();
-            DisplayHeatTable();
-            DisplayHeat0(-1, -1);
-            DisplayHeat1(0);
-            repaint();
-            return nullptr;
-        }
-        if (Busy() && 10 < x && x < 100 && vframepos1 - 18 < y && y < vframepos1 - 2) {
-            message(0, "%s", kCMBusyMessage);
-            DisplayHeat0(-1, -1);
-            DisplayHeat1(0);
-        } else if (!Busy() && canapplyreorder && checkonebutton(100, vframepos1 - 13, 90, x, y, " Apply Changes", 16, 0)) {
-            ApplyReorder();
-            SetCanApplyReorder();
-            selclass = 0;
-            reordertable->SetNofLines(begclass[1] - begclass[0]);
-            reordertable->SetSimpleSelection(0);
-            if (maincontrol) {
-                maincontrol->fullrepaint = 1;
-                maincontrol->pending = 1;
-                maincontrol->Paint(0);
-            }
-            repaint();
-            return nullptr;
-        }
-        int index = -1;
-        char isclass = 0;
-        if (ReturnReorderClass(x, y, &index, &isclass)) {
-            if (index != selclass) {
-                SetSelection(index);
-                DisplayHeat0(-1, -1);
-                DisplayHeat1(0);
-                repaint();
-            }
-            return classname[index] ? classname[index] : "";
-        }
-    }
+    const char* answer = nullptr;
+    if (ID == 0 && reordermode && PressReorder(x, y, &answer))
+        return answer;
     if (const int which = SplitButtonAt(x, y)) {
         MaximiseArrow(which);
         DisplayHeat1(0);
@@ -285,86 +248,149 @@ const char* Display3::ProcessMouseDownHeat1(int x, int y)
     int vstart = 0, voffset = 0, vvis = 0;
     vscroll->GetViewProperties(&vstart, &voffset, &vvis);
     const int p = voffset + y - vstart;
-    int cls = -1, sample = -1;
-    if (ID == 0 && dispmode != 1) {  // every mode but the filter view shows the heat map
-        if (p < 3)
-            return nullptr;
-        const uint32_t r = uint32_t((p - 2) / heatsizey);
-        const uint32_t genes = cminstance ? cminstance->objcount() : 0;
-        if (r >= genes || !objdata || !objdata[r])
-            return nullptr;
-        const genexptype* g = objdata[r];
-        if (!GetExperimentAndClass(x, y, &cls, &sample)) {
-            snprintf(presstext, sizeof presstext, "%s", g->name ? g->name : "");
-            return presstext;
-        }
-        snprintf(presstext, sizeof presstext, "Gene %.50s\n  Descr %.50s\nSample (%d) %.50s", g->name ? g->name : "",
-                 g->description ? g->description : "", sample + 1,
-                 tabattribname[sample] ? tabattribname[sample] : "");
-        UpdateSelectedColumn(sample, 1);
-        SetGeneSelectionFromObj(r, 1);
-        DisplayHeat1(0);
-        repaint();
-        cmfollowgene(r);
-        return presstext;
-    }
-    if (ID == 0 && dispmode == 1) {
-        static const struct {
-            int x, dy, focus;
-        } boxes[] = {{210, 41, -1}, {210, 21, 1}, {460, 41, 2}, {460, 21, 3}};
-        for (const auto& b : boxes)
-            if (FocusRectedString(b.x, vframepos1 - b.dy, 65, x, y)) {
-                if (Busy()) {
-                    message(0, "%s", kCMBusyMessage);
-                    return nullptr;
-                }
-                auto* dialog = new ChooseFilterParam("Filtering parameters", 260, 140, this, valceiling, valfloor,
-                                                     valminratio, valmindiff, b.focus);
-                if (dialog->ShowDialog()) {
-                    valceiling = dialog->values[0];
-                    valfloor = dialog->values[1];
-                    valminratio = dialog->values[2];
-                    valmindiff = dialog->values[3];
-                    Refilter();
-                }
-                delete dialog;
-                if (rawwin) {
-                    selectgrdevice(2);
-                    rawwin->PaintAll();
-                    selectgrdevice(0);
-                }
-                repaint();
-                return nullptr;
-            }
-        // Re-filtering rebuilds the matrix a running worker reads.
-        const bool onlog = uselogcb->ProcessHint(x, y) != nullptr, onna = rejectnacb->ProcessHint(x, y) != nullptr;
-        if ((onlog || onna) && Busy()) {
-            message(0, "%s", kCMBusyMessage);
-            return nullptr;
-        }
-        if (uselogcb->ProcessClick(x, y)) {
-            cmlogfirst = cmlogfirst ? 0 : 1;
-            loghasbeenused = int8_t(cmlogfirst);
-            Refilter();
-            return nullptr;
-        }
-        if (rejectnacb->ProcessClick(x, y)) {
-            cmallownas = cmallownas ? 0 : 1;
-            rejectNAData = cmallownas ? 0 : 1;
-            Refilter();
-            return nullptr;
-        }
-        if (y < vframepos1 - 44 && GetExperimentAndClass(x, y, &cls, &sample)) {
-            snprintf(presstext, sizeof presstext, "Sample (%d) %.50s", sample + 1,
-                     tabattribname[sample] ? tabattribname[sample] : "");
-            UpdateSelectedColumn(sample, 1);
-            return presstext;
-        }
-        return nullptr;
-    }
+    if (ID == 0 && dispmode != 1)  // every mode but the filter view shows the heat map
+        return PressMasterCell(x, y, p);
+    if (ID == 0 && dispmode == 1)
+        return PressFilterView(x, y);
     if (ID == 0 || !iscomputed)
         return nullptr;
-    // The stacked markers of a result page.
+    return PressStackedMarkers(x, y, p);
+}
+
+// The reorder view's buttons and class list; true when the press was taken
+// (*answer: the class's name, or null).
+bool Display3::PressReorder(int x, int y, const char** answer)
+{
+    if (canreinitreorder && checkonebutton(210, vframepos1 - 13, 90, x, y, "Reset Position", 16, 0)) {
+        InitReorder();
+        SetCanApplyReorder();
+        DisplayHeatTable();
+        DisplayHeat0(-1, -1);
+        DisplayHeat1(0);
+        repaint();
+        return true;
+    }
+    if (Busy() && 10 < x && x < 100 && vframepos1 - 18 < y && y < vframepos1 - 2) {
+        message(0, "%s", kCMBusyMessage);
+        DisplayHeat0(-1, -1);
+        DisplayHeat1(0);
+    } else if (!Busy() && canapplyreorder && checkonebutton(100, vframepos1 - 13, 90, x, y, " Apply Changes", 16, 0)) {
+        ApplyReorder();
+        SetCanApplyReorder();
+        selclass = 0;
+        reordertable->SetNofLines(begclass[1] - begclass[0]);
+        reordertable->SetSimpleSelection(0);
+        if (maincontrol) {
+            maincontrol->fullrepaint = 1;
+            maincontrol->pending = 1;
+            maincontrol->Paint(0);
+        }
+        repaint();
+        return true;
+    }
+    int index = -1;
+    char isclass = 0;
+    if (!ReturnReorderClass(x, y, &index, &isclass))
+        return false;
+    if (index != selclass) {
+        SetSelection(index);
+        DisplayHeat0(-1, -1);
+        DisplayHeat1(0);
+        repaint();
+    }
+    *answer = classname[index] ? classname[index] : "";
+    return true;
+}
+
+// A cell of the Master's heat map (p: the press in the map's rows): the gene
+// and sample, which become the selection.
+const char* Display3::PressMasterCell(int x, int y, int p)
+{
+    if (p < 3)
+        return nullptr;
+    const uint32_t r = uint32_t((p - 2) / heatsizey);
+    const uint32_t genes = cminstance ? cminstance->objcount() : 0;
+    if (r >= genes || !objdata || !objdata[r])
+        return nullptr;
+    const genexptype* g = objdata[r];
+    int cls = -1, sample = -1;
+    if (!GetExperimentAndClass(x, y, &cls, &sample)) {
+        snprintf(presstext, sizeof presstext, "%s", g->name ? g->name : "");
+        return presstext;
+    }
+    snprintf(presstext, sizeof presstext, "Gene %.50s\n  Descr %.50s\nSample (%d) %.50s", g->name ? g->name : "",
+             g->description ? g->description : "", sample + 1, tabattribname[sample] ? tabattribname[sample] : "");
+    UpdateSelectedColumn(sample, 1);
+    SetGeneSelectionFromObj(r, 1);
+    DisplayHeat1(0);
+    repaint();
+    cmfollowgene(r);
+    return presstext;
+}
+
+// The filter view: its four value boxes, its two check boxes and its samples.
+const char* Display3::PressFilterView(int x, int y)
+{
+    static const struct {
+        int x, dy, focus;
+    } boxes[] = {{210, 41, -1}, {210, 21, 1}, {460, 41, 2}, {460, 21, 3}};
+    for (const auto& b : boxes)
+        if (FocusRectedString(b.x, vframepos1 - b.dy, 65, x, y)) {
+            if (Busy()) {
+                message(0, "%s", kCMBusyMessage);
+                return nullptr;
+            }
+            auto* dialog = new ChooseFilterParam("Filtering parameters", 260, 140, this, valceiling, valfloor,
+                                                 valminratio, valmindiff, b.focus);
+            if (dialog->ShowDialog()) {
+                valceiling = dialog->values[0];
+                valfloor = dialog->values[1];
+                valminratio = dialog->values[2];
+                valmindiff = dialog->values[3];
+                Refilter();
+            }
+            delete dialog;
+            if (rawwin) {
+                selectgrdevice(2);
+                rawwin->PaintAll();
+                selectgrdevice(0);
+            }
+            repaint();
+            return nullptr;
+        }
+    // Re-filtering rebuilds the matrix a running worker reads.
+    const bool onlog = uselogcb->ProcessHint(x, y) != nullptr, onna = rejectnacb->ProcessHint(x, y) != nullptr;
+    if ((onlog || onna) && Busy()) {
+        message(0, "%s", kCMBusyMessage);
+        return nullptr;
+    }
+    if (uselogcb->ProcessClick(x, y)) {
+        cmlogfirst = cmlogfirst ? 0 : 1;
+        loghasbeenused = int8_t(cmlogfirst);
+        Refilter();
+        return nullptr;
+    }
+    if (rejectnacb->ProcessClick(x, y)) {
+        cmallownas = cmallownas ? 0 : 1;
+        rejectNAData = cmallownas ? 0 : 1;
+        Refilter();
+        return nullptr;
+    }
+    int cls = -1, sample = -1;
+    if (y < vframepos1 - 44 && GetExperimentAndClass(x, y, &cls, &sample)) {
+        snprintf(presstext, sizeof presstext, "Sample (%d) %.50s", sample + 1,
+                 tabattribname[sample] ? tabattribname[sample] : "");
+        UpdateSelectedColumn(sample, 1);
+        return presstext;
+    }
+    return nullptr;
+}
+
+// The stacked markers of a result page (p: the press in the stack's rows):
+// a group's or sub-group's head selects its class, a marker row its gene.
+const char* Display3::PressStackedMarkers(int x, int y, int p)
+{
+    int cls = -1, sample = -1;
     const bool oncolumn = GetExperimentAndClass(x, y, &cls, &sample);
     auto selectclass = [&] {
         if (cls != selclass) {
@@ -412,42 +438,46 @@ const char* Display3::ProcessMouseDownHeat1(int x, int y)
                         return nullptr;
                     cy += 5;
                 }
-                if (p < cy + heatsizey) {
-                    if (!oncolumn)
-                        return nullptr;
-                    const markertype& mk = marks[m];
-                    const genexptype* gx = objdata ? objdata[mk.thegene] : nullptr;
-                    int n = snprintf(presstext, sizeof presstext,
-                                     "Gene %.50s\n  Descr %.50s\n  Signal/noise %.3f%s\nSample (%d) %.50s\n"
-                                     "  Confidence %.2f%%",
-                                     gx && gx->name ? gx->name : "", gx && gx->description ? gx->description : "",
-                                     mk.signoise, mk.negative ? " (Neg)" : "", sample + 1, sname,
-                                     100.0 * validationval[sample]);
-                    if (mk.forvotes && mk.againstvotes && n > 0 && size_t(n) < sizeof presstext) {
-                        const double ok = mk.forvotes[sample], ko = mk.againstvotes[sample];
-                        double pv = 0.0;
-                        if (ok > 0 && ko > 0)
-                            pv = (ok - ko) / (ok + ko);
-                        else if (ok > 0)
-                            pv = 1.0;
-                        else if (ko < 0)
-                            pv = (ko - ok) / (ko + ok);
-                        snprintf(presstext + n, sizeof presstext - size_t(n),
-                                 "\nMarker vote: %.1f%% (ok:%.3f  ko:%.3f)", 100.0 * pv, ok, ko);
-                    }
-                    UpdateSelectedColumn(sample, 1);
-                    SetGeneSelection(m, 1);
-                    DisplayHeat1(0);
-                    repaint();
-                    cmfollowgene(mk.thegene);
-                    return presstext;
-                }
+                if (p < cy + heatsizey)
+                    return oncolumn ? PressMarkerRow(m, sample) : nullptr;
                 cy += heatsizey;
             }
         }
         return nullptr;
     }
     return nullptr;
+}
+
+// Marker row m in the column of a sample: its gene's text and votes, and
+// the row becomes the selection.
+const char* Display3::PressMarkerRow(int32_t m, int sample)
+{
+    const char* sname = tabattribname[sample] ? tabattribname[sample] : "";
+    const markertype& mk = marks[m];
+    const genexptype* gx = objdata ? objdata[mk.thegene] : nullptr;
+    int n = snprintf(presstext, sizeof presstext,
+                     "Gene %.50s\n  Descr %.50s\n  Signal/noise %.3f%s\nSample (%d) %.50s\n"
+                     "  Confidence %.2f%%",
+                     gx && gx->name ? gx->name : "", gx && gx->description ? gx->description : "", mk.signoise,
+                     mk.negative ? " (Neg)" : "", sample + 1, sname, 100.0 * validationval[sample]);
+    if (mk.forvotes && mk.againstvotes && n > 0 && size_t(n) < sizeof presstext) {
+        const double ok = mk.forvotes[sample], ko = mk.againstvotes[sample];
+        double pv = 0.0;
+        if (ok > 0 && ko > 0)
+            pv = (ok - ko) / (ok + ko);
+        else if (ok > 0)
+            pv = 1.0;
+        else if (ko < 0)
+            pv = (ko - ok) / (ko + ok);
+        snprintf(presstext + n, sizeof presstext - size_t(n), "\nMarker vote: %.1f%% (ok:%.3f  ko:%.3f)", 100.0 * pv,
+                 ok, ko);
+    }
+    UpdateSelectedColumn(sample, 1);
+    SetGeneSelection(m, 1);
+    DisplayHeat1(0);
+    repaint();
+    cmfollowgene(mk.thegene);
+    return presstext;
 }
 
 const char* Display3::ProcessHintHeat0(int x, int y)

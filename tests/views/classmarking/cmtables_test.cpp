@@ -545,7 +545,7 @@ TEST_F(Tables, PressesAndDoubleClicks)
     // A shift-click with a selected line changes nothing.
     BHKSExpTable& t = *r.exptable;
     t.SetSimpleSelection(1);
-    g.modificator = HELDCAPSLOCK;
+    g.modificator = MODCAPSLOCK;
     EXPECT_EQ(t.CheckClickOnTable(30, rowtop(t, 3) + 5, nullptr), kTableNothing);
     EXPECT_EQ(t.selected, 1);
     EXPECT_EQ(std::count(t.lineflags.begin(), t.lineflags.end(), 1), 0);

@@ -102,8 +102,8 @@ TEST_F(PageUse, ThreeDDragsMoveTurnAndChangeThePerspective)
         int index;  // center3d entry, -1 for teta2
         float expect;
     } cases[] = {
-        {HELDSHIFT, 9, 0, 0, 0.0f},   {HELDSHIFT, 10, 0, 0, 10.0f},  {HELDSHIFT, 0, -12, 1, -12.0f},
-        {HELDALT, 0, 100, 2, 1.7f},   {HELDALT, 0, 4, 2, 1.0f},      {HELDALT, 0, -1000, 2, 0.0f},
+        {MODSHIFT, 9, 0, 0, 0.0f},   {MODSHIFT, 10, 0, 0, 10.0f},  {MODSHIFT, 0, -12, 1, -12.0f},
+        {MODALT, 0, 100, 2, 1.7f},   {MODALT, 0, 4, 2, 1.0f},      {MODALT, 0, -1000, 2, 0.0f},
         {0, 360, 0, -1, 3.1415926f},
     };
     for (const Case& c : cases) {
@@ -140,13 +140,13 @@ TEST_F(PageUse, ThreeDDragsMoveTurnAndChangeThePerspective)
     r.ProcessMouseDrop(300, y, 320, y);
 
     rec.texts.clear();
-    g.modificator = HELDALT;
+    g.modificator = MODALT;
     r.ProcessMouseDown(300, y);
     r.ProcessMouseOkDrag(300, y);
     r.ProcessMouseDrag(300, y, 300, y + 30);
     EXPECT_TRUE(rec.drawn(hint + "  Perspective 1.300"));
     r.ProcessMouseDrop(300, y, 300, y + 30);
-    g.modificator = HELDSHIFT;
+    g.modificator = MODSHIFT;
     r.ProcessMouseDown(300, y);
     r.ProcessMouseOkDrag(300, y);
     r.ProcessMouseDrag(300, y, 340, y + 5);
