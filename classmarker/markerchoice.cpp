@@ -179,7 +179,7 @@ private:
     bool allocatepicks(size_t nsepcand);
     bool allocategeneflags();
     void sumblock(uint32_t g0, uint32_t len);
-    void scoreblock(uint32_t g0, uint32_t len, size_t& count, uint32_t& nc, uint32_t& ns);
+    void scoreblock(uint32_t g0, uint32_t len, size_t& made, uint32_t& nc, uint32_t& ns);
     void countpairs();
 
     const cmdtatype& from;
@@ -293,9 +293,9 @@ void markerchoice::sumblock(uint32_t g0, uint32_t len)
 }
 
 // Each gene of the block scored for its classes, its class pairs and (with
-// two-class markers) its separator pairs; `nc` and `ns` number the class and
-// the separator candidates in the order they are made.
-void markerchoice::scoreblock(uint32_t g0, uint32_t len, size_t& count, uint32_t& nc, uint32_t& ns)
+// two-class markers) its separator pairs; `made` counts the candidates, `nc` and
+// `ns` number the class and the separator ones in the order they are made.
+void markerchoice::scoreblock(uint32_t g0, uint32_t len, size_t& made, uint32_t& nc, uint32_t& ns)
 {
     ooodtype* cand = s.cand;
     classsums acc[MAXVOTECLASSES];
@@ -318,13 +318,13 @@ void markerchoice::scoreblock(uint32_t g0, uint32_t len, size_t& count, uint32_t
             set[c] = 1;
             double v = snscore(acc, set, nclasses, t, st);
             if (v >= 0.0)
-                cand[count++] = {v, gene, int16_t(c), -1, 0, st.negative, nc++};
+                cand[made++] = {v, gene, int16_t(c), -1, 0, st.negative, nc++};
             for (uint32_t i2 = i + 1; multi && i2 < npresent; ++i2) {
                 const uint32_t c2 = presentlist[i2];
                 set[c2] = 1;
                 v = snscore(acc, set, nclasses, t, st);
                 if (v > 0.0)
-                    cand[count++] = {v, gene, int16_t(c), int16_t(c2), 0, st.negative, nc++};
+                    cand[made++] = {v, gene, int16_t(c), int16_t(c2), 0, st.negative, nc++};
                 set[c2] = 0;
             }
             set[c] = 0;
@@ -338,7 +338,7 @@ void markerchoice::scoreblock(uint32_t g0, uint32_t len, size_t& count, uint32_t
                 set[c] = 1, set[c2] = 0;
                 const double v = snscore(acc, set, nclasses, t, st);
                 if (v > 0.0)
-                    cand[count++] = {v, gene, int16_t(c), int16_t(c2), 1, st.negative, SEPARATORORDER + ns++};
+                    cand[made++] = {v, gene, int16_t(c), int16_t(c2), 1, st.negative, SEPARATORORDER + ns++};
                 set[c] = set[c2] = -1;
             }
     }
