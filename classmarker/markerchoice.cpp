@@ -297,46 +297,55 @@ void markerchoice::sumblock(uint32_t g0, uint32_t len)
 // `ns` number the class and the separator ones in the order they are made.
 void markerchoice::scoreblock(uint32_t g0, uint32_t len, size_t& made, uint32_t& nc, uint32_t& ns)
 {
+    // Locals, which the score's calls cannot touch: nothing is read again after each.
+    const uint32_t classcount = nclasses, npresent = classes.count, stride = block;
+    const bool pairs = multi;
+    const float* targets = target;
+    const uint32_t* genes = from.genes + g0;
+    const double* sum = s.blocksum;
+    const double* sumsq = s.blocksumsq;
+    const uint32_t* present = s.blockpresent;
     ooodtype* cand = s.cand;
-    classsums acc[MAXVOTECLASSES];
     signed char* set = s.classset;
-    const uint32_t npresent = classes.count;
-    const uint32_t* presentlist = classes.list;
+    uint32_t presentlist[MAXVOTECLASSES], total[MAXVOTECLASSES];
+    std::copy(classes.list, classes.list + npresent, presentlist);
+    std::copy(classes.total, classes.total + classcount, total);
+    classsums acc[MAXVOTECLASSES];
     markertype st;
     for (uint32_t j = 0; j < len; ++j) {
-        const uint32_t gene = from.genes[g0 + j];
+        const uint32_t gene = genes[j];
         if (!cmgeneaccepted(gene))
             continue;
-        for (uint32_t c = 0; c < nclasses; ++c) {
-            const size_t k = size_t(c) * block + j;
-            acc[c] = {s.blocksum[k], s.blocksumsq[k], classes.total[c], s.blockpresent[k]};
+        for (uint32_t c = 0; c < classcount; ++c) {
+            const size_t k = size_t(c) * stride + j;
+            acc[c] = {sum[k], sumsq[k], total[c], present[k]};
         }
-        const float t = target ? target[gene] : MISSINGVALUE;
-        memset(set, 0, nclasses);
+        const float t = targets ? targets[gene] : MISSINGVALUE;
+        memset(set, 0, classcount);
         for (uint32_t i = 0; i < npresent; ++i) {
             const uint32_t c = presentlist[i];
             set[c] = 1;
-            double v = snscore(acc, set, nclasses, t, st);
+            double v = snscore(acc, set, classcount, t, st);
             if (v >= 0.0)
                 cand[made++] = {v, gene, int16_t(c), -1, 0, st.negative, nc++};
-            for (uint32_t i2 = i + 1; multi && i2 < npresent; ++i2) {
+            for (uint32_t i2 = i + 1; pairs && i2 < npresent; ++i2) {
                 const uint32_t c2 = presentlist[i2];
                 set[c2] = 1;
-                v = snscore(acc, set, nclasses, t, st);
+                v = snscore(acc, set, classcount, t, st);
                 if (v > 0.0)
                     cand[made++] = {v, gene, int16_t(c), int16_t(c2), 0, st.negative, nc++};
                 set[c2] = 0;
             }
             set[c] = 0;
         }
-        if (!multi)
+        if (!pairs)
             continue;
-        memset(set, 0xFF, nclasses);
+        memset(set, 0xFF, classcount);
         for (uint32_t i = 0; i < npresent; ++i)
             for (uint32_t i2 = i + 1; i2 < npresent; ++i2) {
                 const uint32_t c = presentlist[i], c2 = presentlist[i2];
                 set[c] = 1, set[c2] = 0;
-                const double v = snscore(acc, set, nclasses, t, st);
+                const double v = snscore(acc, set, classcount, t, st);
                 if (v > 0.0)
                     cand[made++] = {v, gene, int16_t(c), int16_t(c2), 1, st.negative, SEPARATORORDER + ns++};
                 set[c] = set[c2] = -1;
