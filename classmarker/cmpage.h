@@ -178,4 +178,13 @@ protected:
     // (the page's own settings, and the two check boxes kept only by the
     // controls, -1 when the file lacks them), then the layout follows.
     virtual void tabtaken(const cmpagecontrols& shown) = 0;
+
+private:
+    // The parts of the page's section, in the order SaveTab writes them.
+    void savesettings(FILE* f, const cmpagecontrols& shown) const;
+    void saverunfilter(FILE* f) const;
+    void saveview(FILE* f, const cmpagecontrols& shown) const;
+    void savesamplearrays(FILE* f, const std::string& sec) const;
+    void savemarkers(FILE* f, const std::string& sec) const;
+    void saveclassgroups(FILE* f, const std::string& sec) const;
 };

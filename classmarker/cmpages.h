@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+struct kspproject;
+
 class CMPages {
 public:
     virtual ~CMPages() = default;
@@ -50,6 +52,10 @@ protected:
     virtual void takestrip(int tabs, const std::vector<std::string>& names) = 0;
     // ... and, once the Master's filter is set, shows page `shown`.
     virtual void projecttaken(int shown) = 0;
+
+private:
+    // A project read whole and checked: the pages and the strip take it.
+    void takeproject(const kspproject& project);
 };
 
 // Parses one marker line "gene c0 c1 c2 c3 score separator negative": 0

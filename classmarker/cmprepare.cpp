@@ -70,6 +70,168 @@ void reportpass(uint32_t accepted, bool unusable)
         cwritef(LOGEMPHASIS, "Normalizing rows for viewing...");
 }
 
+// Why the filter rejects the gene (filterreason, 0 kept), its readings
+// clipped to [F, C]; false when a missing reading ends the judgement (a
+// data set that allows none), the gene then left as it is.
+bool judgegene(genexptype* g, uint32_t nm, float F, float C)
+{
+    const float* v = g->origdata;
+    g->filterreason = 0;
+    uint32_t replaced = 0;
+    float lo = 3.4e38f, hi = -3.4e38f;
+    for (uint32_t m = 0; m < nm; ++m) {
+        float x = v[m];
+        if (x == MISSINGVALUE) {
+            // A missing reading is no reading: it is neither replaced nor counted.
+            if (!cmallownas) {
+                g->filterreason = 3;
+                return false;
+            }
+            continue;
+        }
+        if (x < F)
+            x = F, ++replaced;
+        else if (x > C)
+            x = C, ++replaced;
+        lo = std::min(lo, x);
+        hi = std::max(hi, x);
+    }
+    if (cmlogfirst && lo <= 0.0f)
+        g->filterreason = 5;
+    else if (!(hi - lo >= valmindiff))
+        g->filterreason = 4;
+    else if (replaced > nm / 2)
+        g->filterreason = 1;
+    else if ((lo > 0 && hi > 0 && hi < valminratio * lo) || (lo < 0 && hi < 0 && lo / hi < valminratio))
+        g->filterreason = 2;
+    return true;
+}
+
+// The gene's working rows, fresh; false when memory runs out.
+bool newcmarrays(genexptype* g, uint32_t nm)
+{
+    freecmarrays(g);
+    g->cmcolumndata = static_cast<float*>(malloc(sizeof(float) * (nm ? nm : 1)));
+    g->cmrowdata = static_cast<float*>(malloc(sizeof(float) * (nm ? nm : 1)));
+    if (!g->cmcolumndata || !g->cmrowdata) {
+        freecmarrays(g);
+        message(0, "Out of memory.");
+        return false;
+    }
+    // Readers skip a rejected gene; its values are missing all the same.
+    if (g->filterreason != 0)
+        for (uint32_t m = 0; m < nm; ++m)
+            g->cmcolumndata[m] = g->cmrowdata[m] = MISSINGVALUE;
+    return true;
+}
+
+// No gene passed: the way to change the filter, where the user is.
+void warnnogenepassed(const ks3instance& inst)
+{
+    if (cmwindow().filtershown())
+        // The user is changing the filter already: the way out is right there.
+        message("Interface/CMFilter.htm",
+                "Warning: No genes passed the filter.\nClick Threshold Max, Threshold Min, Min Fold Change or\n"
+                "Min Absolute Change in this Filter view to change them\n(for values that are logarithms "
+                "already: untick Use Log).");
+    else if (cmwindow().hasfilterview())
+        // The window's Filter view changes them directly.
+        message("Interface/CMFilter.htm",
+                "Warning: No genes passed the filter.\nPress Filter in the Master's header, then click "
+                "Threshold Max,\nThreshold Min, Min Fold Change or Min Absolute Change\nto change them (for "
+                "values that are logarithms\nalready: untick Use Log).");
+    else
+        // The command line: the filter's lines of the parameter file.
+        message("HowTo/HowToRunClassMarkers.htm",
+                "Warning: No genes passed the filter.\nIts thresholds are the lines PARcmlogfirst, PARvalceiling, "
+                "PARvalfloor,\nPARvalmindiff and PARvalminratio of the parameter file\n%s.\nEdit them (for "
+                "values that are logarithms already:\nPARcmlogfirst No) and open the data again.",
+                inst.paramfilepath().c_str());
+}
+
+// Each reading of the kept genes once: clipped (and logged) into the
+// working values, the column sums beside.
+void clipcolumns(uint32_t ngenes, uint32_t nm, float F, float C, std::vector<double>& sum,
+                 std::vector<double>& sumsq, std::vector<uint32_t>& count)
+{
+    for (uint32_t o = 0; o < ngenes; ++o) {
+        genexptype* g = objdata[o];
+        if (g->filterreason != 0)
+            continue;
+        const float* v = g->origdata;
+        float* w = g->cmcolumndata;
+        for (uint32_t m = 0; m < nm; ++m) {
+            float x = v[m];
+            if (x == MISSINGVALUE) {
+                w[m] = MISSINGVALUE;
+                continue;
+            }
+            x = std::min(std::max(x, F), C);
+            if (cmlogfirst)
+                x = logf(x);
+            w[m] = x;
+            sum[m] += x;
+            sumsq[m] += double(x) * x;
+            ++count[m];
+        }
+    }
+}
+
+// The columns standardised over the kept genes; a column without variance
+// is no longer used (maybeused). Whether any was left out.
+bool standardisecolumns(uint32_t ngenes, uint32_t nm, const std::vector<double>& sum,
+                        const std::vector<double>& sumsq, const std::vector<uint32_t>& count)
+{
+    std::vector<double> mean(nm, 0.0), sd(nm, 0.0);
+    bool unusable = false;
+    for (uint32_t m = 0; m < nm; ++m) {
+        maybeused[m] = 1;
+        const double n = count[m];
+        mean[m] = n ? sum[m] / n : 0.0;
+        const double var = n ? sumsq[m] / n - mean[m] * mean[m] : 0.0;
+        if (std::fabs(var) < 1e-10) {
+            maybeused[m] = 0;
+            unusable = true;
+        } else {
+            sd[m] = std::sqrt(var);
+        }
+    }
+    for (uint32_t o = 0; o < ngenes; ++o) {
+        genexptype* g = objdata[o];
+        if (g->filterreason != 0)
+            continue;
+        float* w = g->cmcolumndata;
+        for (uint32_t m = 0; m < nm; ++m)
+            w[m] = !maybeused[m] || w[m] == MISSINGVALUE ? MISSINGVALUE : float((w[m] - mean[m]) / sd[m]);
+    }
+    return unusable;
+}
+
+// The rows the views draw: the standardised values, each gene standardised
+// again over its own values when the view asks for it.
+void viewrows(uint32_t ngenes, uint32_t nm)
+{
+    for (uint32_t o = 0; o < ngenes; ++o) {
+        genexptype* g = objdata[o];
+        if (g->filterreason != 0)
+            continue;
+        const float* w = g->cmcolumndata;
+        double gm = 0.0, gsd = 1.0;
+        if (pearsonview) {
+            double s = 0.0, s2 = 0.0;
+            uint32_t n = 0;
+            for (uint32_t m = 0; m < nm; ++m)
+                if (maybeused[m] && w[m] != MISSINGVALUE)
+                    s += w[m], s2 += double(w[m]) * w[m], ++n;
+            gm = n ? s / n : 0.0;
+            const double var = n ? s2 / n - gm * gm : 0.0;
+            gsd = var > 0.0 ? std::sqrt(var) : 1.0;
+        }
+        for (uint32_t m = 0; m < nm; ++m)
+            g->cmrowdata[m] = !maybeused[m] || w[m] == MISSINGVALUE ? MISSINGVALUE : float((w[m] - gm) / gsd);
+    }
+}
+
 } // namespace
 
 ks3instance::~ks3instance()
@@ -118,147 +280,27 @@ int ks3instance::applydatafilter()
     uint32_t accepted = 0;
     for (uint32_t o = 0; o < ngenes; ++o) {
         genexptype* g = objdata[o];
-        const float* v = g->origdata;
-        g->filterreason = 0;
-        uint32_t replaced = 0;
-        float lo = 3.4e38f, hi = -3.4e38f;
-        bool ended = false;
-        for (uint32_t m = 0; m < nm; ++m) {
-            float x = v[m];
-            if (x == MISSINGVALUE) {
-                // A missing reading is no reading: it is neither replaced nor counted.
-                if (!cmallownas) {
-                    g->filterreason = 3;
-                    ended = true;
-                    break;
-                }
-                continue;
-            }
-            if (x < F)
-                x = F, ++replaced;
-            else if (x > C)
-                x = C, ++replaced;
-            lo = std::min(lo, x);
-            hi = std::max(hi, x);
-        }
-        if (ended)
+        if (!judgegene(g, nm, F, C))
             continue;
-        if (cmlogfirst && lo <= 0.0f)
-            g->filterreason = 5;
-        else if (!(hi - lo >= valmindiff))
-            g->filterreason = 4;
-        else if (replaced > nm / 2)
-            g->filterreason = 1;
-        else if ((lo > 0 && hi > 0 && hi < valminratio * lo) || (lo < 0 && hi < 0 && lo / hi < valminratio))
-            g->filterreason = 2;
         if (g->filterreason == 0)
             ++accepted;
-        freecmarrays(g);
-        g->cmcolumndata = static_cast<float*>(malloc(sizeof(float) * (nm ? nm : 1)));
-        g->cmrowdata = static_cast<float*>(malloc(sizeof(float) * (nm ? nm : 1)));
-        if (!g->cmcolumndata || !g->cmrowdata) {
-            freecmarrays(g);
-            message(0, "Out of memory.");
+        if (!newcmarrays(g, nm))
             return 0;
-        }
-        // Readers skip a rejected gene; its values are missing all the same.
-        if (g->filterreason != 0)
-            for (uint32_t m = 0; m < nm; ++m)
-                g->cmcolumndata[m] = g->cmrowdata[m] = MISSINGVALUE;
     }
     if (accepted == 0) {
         // No gene left: no sample has any variance.
         for (uint32_t m = 0; m < nm; ++m)
             maybeused[m] = 0;
-        if (cmwindow().filtershown())
-            // The user is changing the filter already: the way out is right there.
-            message("Interface/CMFilter.htm",
-                    "Warning: No genes passed the filter.\nClick Threshold Max, Threshold Min, Min Fold Change or\n"
-                    "Min Absolute Change in this Filter view to change them\n(for values that are logarithms "
-                    "already: untick Use Log).");
-        else if (cmwindow().hasfilterview())
-            // The window's Filter view changes them directly.
-            message("Interface/CMFilter.htm",
-                    "Warning: No genes passed the filter.\nPress Filter in the Master's header, then click "
-                    "Threshold Max,\nThreshold Min, Min Fold Change or Min Absolute Change\nto change them (for "
-                    "values that are logarithms\nalready: untick Use Log).");
-        else
-            // The command line: the filter's lines of the parameter file.
-            message("HowTo/HowToRunClassMarkers.htm",
-                    "Warning: No genes passed the filter.\nIts thresholds are the lines PARcmlogfirst, PARvalceiling, "
-                    "PARvalfloor,\nPARvalmindiff and PARvalminratio of the parameter file\n%s.\nEdit them (for "
-                    "values that are logarithms already:\nPARcmlogfirst No) and open the data again.",
-                    paramfilepath().c_str());
+        warnnogenepassed(*this);
         delete instcmdta;
         instcmdta = nullptr;
         return 1;
     }
     std::vector<double> sum(nm, 0.0), sumsq(nm, 0.0);
     std::vector<uint32_t> count(nm, 0);
-    // Each reading once: clipped (and logged) into the working values, the
-    // column sums beside.
-    for (uint32_t o = 0; o < ngenes; ++o) {
-        genexptype* g = objdata[o];
-        if (g->filterreason != 0)
-            continue;
-        const float* v = g->origdata;
-        float* w = g->cmcolumndata;
-        for (uint32_t m = 0; m < nm; ++m) {
-            float x = v[m];
-            if (x == MISSINGVALUE) {
-                w[m] = MISSINGVALUE;
-                continue;
-            }
-            x = std::min(std::max(x, F), C);
-            if (cmlogfirst)
-                x = logf(x);
-            w[m] = x;
-            sum[m] += x;
-            sumsq[m] += double(x) * x;
-            ++count[m];
-        }
-    }
-    std::vector<double> mean(nm, 0.0), sd(nm, 0.0);
-    bool unusable = false;
-    for (uint32_t m = 0; m < nm; ++m) {
-        maybeused[m] = 1;
-        const double n = count[m];
-        mean[m] = n ? sum[m] / n : 0.0;
-        const double var = n ? sumsq[m] / n - mean[m] * mean[m] : 0.0;
-        if (std::fabs(var) < 1e-10) {
-            maybeused[m] = 0;
-            unusable = true;
-        } else {
-            sd[m] = std::sqrt(var);
-        }
-    }
-    for (uint32_t o = 0; o < ngenes; ++o) {
-        genexptype* g = objdata[o];
-        if (g->filterreason != 0)
-            continue;
-        float* w = g->cmcolumndata;
-        for (uint32_t m = 0; m < nm; ++m)
-            w[m] = !maybeused[m] || w[m] == MISSINGVALUE ? MISSINGVALUE : float((w[m] - mean[m]) / sd[m]);
-    }
-    for (uint32_t o = 0; o < ngenes; ++o) {
-        genexptype* g = objdata[o];
-        if (g->filterreason != 0)
-            continue;
-        const float* w = g->cmcolumndata;
-        double gm = 0.0, gsd = 1.0;
-        if (pearsonview) {
-            double s = 0.0, s2 = 0.0;
-            uint32_t n = 0;
-            for (uint32_t m = 0; m < nm; ++m)
-                if (maybeused[m] && w[m] != MISSINGVALUE)
-                    s += w[m], s2 += double(w[m]) * w[m], ++n;
-            gm = n ? s / n : 0.0;
-            const double var = n ? s2 / n - gm * gm : 0.0;
-            gsd = var > 0.0 ? std::sqrt(var) : 1.0;
-        }
-        for (uint32_t m = 0; m < nm; ++m)
-            g->cmrowdata[m] = !maybeused[m] || w[m] == MISSINGVALUE ? MISSINGVALUE : float((w[m] - gm) / gsd);
-    }
+    clipcolumns(ngenes, nm, F, C, sum, sumsq, count);
+    const bool unusable = standardisecolumns(ngenes, nm, sum, sumsq, count);
+    viewrows(ngenes, nm);
     reportpass(accepted, unusable);
     delete instcmdta;
     instcmdta = new (std::nothrow) cmdtatype;

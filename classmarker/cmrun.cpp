@@ -208,6 +208,224 @@ int stopped(uint32_t done, uint32_t of, markertype* found, uint32_t nfound)
     return 0;
 }
 
+// The samples of a run: each one's class (NOCLASS none) and whether it is
+// shown with a class.
+struct runsamples {
+    uint32_t cls[MAXMEASURES];
+    uint8_t visible[MAXMEASURES];
+};
+
+// A hidden sample loses its class on the page too.
+void takerunsamples(CMRunPage& page, runsamples& run)
+{
+    int32_t* runclass = page.runclasses();
+    const int8_t* shown = page.samplesshown();
+    const uint32_t ns = nbrmeasures;
+    for (uint32_t s = 0; s < ns; ++s)
+        if (!shown[s])
+            runclass[s] = -1;
+    for (uint32_t s = 0; s < ns; ++s) {
+        run.cls[s] = runclass[s] < 0 ? NOCLASS : uint32_t(runclass[s]);
+        run.visible[s] = shown[s] && run.cls[s] != NOCLASS ? 1 : 0;
+    }
+}
+
+void resetrunbuffers()
+{
+    for (uint32_t s = 0; s < MAXMEASURES; ++s) {
+        runsuccess[s] = 1;
+        runstrengths[s] = 0.0;
+        runwinners[s] = NOCLASS;
+    }
+}
+
+// The markers of every shown sample, cross-validated; false when the run
+// ends without a result.
+bool crossvalidationrun(ks3indi* indi, CMRunPage& page, runsamples& run)
+{
+    const uint32_t ns = nbrmeasures;
+    cwritef(LOGEMPHASIS, "Computing...\n");
+    uint32_t nclasses = 0;
+    for (uint32_t s = 0; s < ns; ++s)
+        if (run.cls[s] != NOCLASS)
+            nclasses = std::max(nclasses, run.cls[s] + 1);
+    markertype* found = nullptr;
+    uint32_t nfound = runmarkers(indi, page, nclasses, run.cls, run.visible, &found);
+    if (!nfound)
+        return false;
+    cwritef(LOGCMTEAL, "Found %u markers. Cross-validating...\n", nfound);
+    newvotearrays(found, nfound);
+    cmvotework work;
+    const double score =
+        indi->crossvalidate(1, found, nfound, 0, nclasses, run.cls, reinterpret_cast<char*>(runsuccess), 0,
+                            reinterpret_cast<char*>(run.visible), 1, runstrengths, runwinners, &TTauxdta, &work);
+    if (indi->lastxval.stopped) {
+        stopped(indi->lastxval.done, indi->lastxval.used, found, nfound);
+        return false;
+    }
+    cwritef(0, "Cross-validation precision is %f.\n", score);
+    logsuccess("All %u samples re-classified correctly.\n", run.visible, run.cls);
+    freemarkers(markers, nbrmarkers);
+    if (markers2display) {
+        message(0, "Showing markers for sample %u.", sample2display);
+        markers = markers2display;
+        nbrmarkers = nbrmarkers2display;
+        markers2display = nullptr;
+        nbrmarkers2display = 0;
+        freemarkers(found, nfound);
+        sample2display = NOSAMPLE;
+    } else {
+        markers = found;
+        nbrmarkers = nfound;
+    }
+    fillhandoff(score);
+    return true;
+}
+
+// The training samples' classes renumbered in order of first appearance,
+// and the mask of the samples that train.
+struct trainingset {
+    uint32_t trainclass[MAXMEASURES];
+    uint8_t mask[MAXMEASURES];
+    std::vector<uint32_t> totrain = std::vector<uint32_t>(MAXMEASURES, NOCLASS);
+    std::vector<uint32_t> fromtrain = std::vector<uint32_t>(MAXMEASURES, NOCLASS);
+    uint32_t nclasses = 0;        // training classes
+    uint32_t datasetclasses = 0;  // classes of the run
+};
+
+void maketrainingset(const runsamples& run, const int8_t* shown, const int8_t* training, trainingset& ts)
+{
+    for (uint32_t s = 0; s < nbrmeasures; ++s) {
+        ts.mask[s] = shown[s] && run.cls[s] != NOCLASS ? 1 : 0;
+        if (run.cls[s] != NOCLASS)
+            ts.datasetclasses = std::max(ts.datasetclasses, run.cls[s] + 1);
+        if (!training[s] || run.cls[s] == NOCLASS) {
+            if (!training[s])
+                ts.mask[s] = 0;
+            ts.trainclass[s] = NOCLASS;
+            continue;
+        }
+        if (ts.totrain[run.cls[s]] == NOCLASS) {
+            ts.fromtrain[ts.nclasses] = run.cls[s];
+            ts.totrain[run.cls[s]] = ts.nclasses++;
+        }
+        ts.trainclass[s] = ts.totrain[run.cls[s]];
+    }
+}
+
+// The training samples cross-validated, when the user asks for it; false
+// when stopped part way.
+bool crossvalidatetraining(ks3indi* indi, trainingset& ts, markertype* found, uint32_t nfound, cmvotework& work,
+                           double& score)
+{
+    if (!yesno(0, "Cross-validate the Train set?"))
+        return true;
+    cwritef(LOGCMTEAL, "Cross-validating...\n");
+    score = indi->crossvalidate(1, found, nfound, 0, ts.nclasses, ts.trainclass, reinterpret_cast<char*>(runsuccess),
+                                0, reinterpret_cast<char*>(ts.mask), 1, runstrengths, runwinners, &TTauxdta, &work);
+    if (indi->lastxval.stopped) {
+        stopped(indi->lastxval.done, indi->lastxval.used, found, nfound);
+        return false;
+    }
+    cwritef(0, "Cross-validation precision is %f.\n", score);
+    for (uint32_t s = 0; s < nbrmeasures; ++s)
+        if (runwinners[s] != NOCLASS && runwinners[s] < ts.nclasses)
+            runwinners[s] = ts.fromtrain[runwinners[s]];
+    logsuccess("All %u Train samples re-classified correctly.\n", ts.mask, ts.trainclass);
+    return true;
+}
+
+// Every sample that does not train classified by the training's markers,
+// its votes recorded; false when stopped part way.
+bool testsamples(ks3indi* indi, const runsamples& run, const int8_t* training, trainingset& ts, markertype* found,
+                 uint32_t nfound, cmvotework& work)
+{
+    const uint32_t ns = nbrmeasures;
+    const uint32_t nclasses = ts.nclasses;
+    std::vector<double> votes(nclasses), layout(ts.datasetclasses ? ts.datasetclasses : 1);
+    uint32_t tested = 0, totest = 0;
+    for (uint32_t s = 0; s < ns; ++s)
+        totest += training[s] ? 0 : 1;
+    for (uint32_t s = 0; s < ns; ++s) {
+        if (Fastabortrequested || faststoprequested) {
+            stopped(tested, totest, found, nfound);
+            return false;
+        }
+        runthreadprogress(int(s + 1), int(ns), 0, "Train-and-Test/Testing");
+        if (training[s])
+            continue;
+        ++tested;
+        if (run.cls[s] == NOCLASS) {
+            runsuccess[s] = 1;
+            continue;
+        }
+        int32_t w = dokNN ? indi->kNNvote(&TTauxdta, found, nfound, s, nclasses, ts.trainclass,
+                                          reinterpret_cast<char*>(ts.mask), votes.data(), &work)
+                          : indi->execvote(&TTauxdta, found, nfound, TTauxdta.workvals[s], nclasses, votes.data(),
+                                           NOCLASS, NOCLASS, NOSAMPLE, ts.trainclass, NOCLASS, NOCLASS, &work);
+        if (w < 0) {
+            cwritef(CMLOGERROR, "%s: cannot classify.\n", nameof(s));
+            runsuccess[s] = 0;
+            runstrengths[s] = 0.0;
+            runwinners[s] = NOCLASS;
+            continue;
+        }
+        const uint32_t trainwinner = uint32_t(w);
+        const uint32_t winner = ts.fromtrain[trainwinner];
+        std::fill(layout.begin(), layout.end(), -1e30);
+        for (uint32_t k = 0; k < nclasses; ++k)
+            if (ts.fromtrain[k] < layout.size())
+                layout[ts.fromtrain[k]] = votes[k];
+        runwinners[s] = winner;
+        cwritef(0, "%s -> %d\n", nameof(s), int32_t(winner));
+        const bool trained = ts.totrain[run.cls[s]] != NOCLASS;
+        runsuccess[s] = winner != run.cls[s] && trained ? 0 : 1;
+        uint32_t other = NOCLASS;
+        getPS(runstrengths[s], layout.data(), uint32_t(layout.size()), winner, other);
+        // Recorded in training numbering, like the markers' class slots.
+        const uint32_t othertrain = other != NOCLASS ? ts.totrain[other] : NOCLASS;
+        if (!runsuccess[s])
+            indi->execvote(&TTauxdta, found, nfound, TTauxdta.workvals[s], nclasses, nullptr, ts.totrain[run.cls[s]],
+                           trainwinner, s, ts.trainclass, NOCLASS, NOCLASS, &work);
+        else
+            indi->execvote(&TTauxdta, found, nfound, TTauxdta.workvals[s], nclasses, nullptr, trainwinner,
+                           othertrain, s, ts.trainclass, NOCLASS, NOCLASS, &work);
+    }
+    return true;
+}
+
+// Markers learnt on the training samples, then the others tested; false
+// when the run ends without a result.
+bool trainandtestrun(ks3indi* indi, CMRunPage& page, const runsamples& run)
+{
+    const int8_t* training = page.samplestraining();
+    runthreadprogress(0, int(nbrmeasures), 0, "Train-and-Test/Training");
+    cwritef(LOGEMPHASIS, "Training...\n");
+    trainingset ts;
+    maketrainingset(run, page.samplesshown(), training, ts);
+    markertype* found = nullptr;
+    const uint32_t nfound = runmarkers(indi, page, ts.nclasses, ts.trainclass, ts.mask, &found);
+    if (!nfound)
+        return false;
+    cwritef(LOGCMTEAL, "Found %u markers.\n", nfound);
+    newvotearrays(found, nfound);
+    cmvotework work;
+    double score = 0.0;
+    if (!crossvalidatetraining(indi, ts, found, nfound, work, score) ||
+        !testsamples(indi, run, training, ts, found, nfound, work))
+        return false;
+    freemarkers(markers, nbrmarkers);
+    // The markers' classes in the run's numbering.
+    for (uint32_t j = 0; j < nfound; ++j)
+        for (int32_t& c : found[j].classes)
+            if (c >= 0 && uint32_t(c) < ts.nclasses)
+                c = int32_t(ts.fromtrain[c]);
+    markers = found;
+    nbrmarkers = nfound;
+    fillhandoff(score);
+    return true;
+}
+
 } // namespace
 
 int ks3instance::threadcall(int code, void* pagev)
@@ -218,9 +436,6 @@ int ks3instance::threadcall(int code, void* pagev)
     ks3indi* indi = page && page->runsolution() ? page->runsolution() : dynamic_cast<ks3indi*>(currentbestindi);
     if (!page || !indi || !classmarker || !instcmdta || (code != 2 && code != 3))
         return 0;
-    int32_t* runclass = page->runclasses();
-    const int8_t* shown = page->samplesshown();
-    const int8_t* training = page->samplestraining();
     const uint32_t ns = nbrmeasures;
     setbusystate("Running...", "Please wait...", "", "", "", "");
     runthreadprogress(0, int(ns), code == 3 ? 0 : 1, code == 3 ? "Train-and-Test" : "Cross-validation");
@@ -231,157 +446,13 @@ int ks3instance::threadcall(int code, void* pagev)
         return 0;
     }
     updatecmparams();
-    for (uint32_t s = 0; s < MAXMEASURES; ++s) {
-        runsuccess[s] = 1;
-        runstrengths[s] = 0.0;
-        runwinners[s] = NOCLASS;
-    }
+    resetrunbuffers();
     doublemarking = 0;
     targetinSNcalc = 1;
-
-    for (uint32_t s = 0; s < ns; ++s)
-        if (!shown[s])
-            runclass[s] = -1;
-    uint8_t visible[MAXMEASURES];
-    uint32_t runcls[MAXMEASURES];
-    uint32_t nclasses = 0;
-    for (uint32_t s = 0; s < ns; ++s) {
-        runcls[s] = runclass[s] < 0 ? NOCLASS : uint32_t(runclass[s]);
-        visible[s] = shown[s] && runcls[s] != NOCLASS ? 1 : 0;
-    }
-    cmvotework work;
-    markertype* found = nullptr;
-    uint32_t nfound = 0;
-    double score = 0.0;
-
-    if (code == 2) {
-        cwritef(LOGEMPHASIS, "Computing...\n");
-        for (uint32_t s = 0; s < ns; ++s)
-            if (runcls[s] != NOCLASS)
-                nclasses = std::max(nclasses, runcls[s] + 1);
-        nfound = runmarkers(indi, *page, nclasses, runcls, visible, &found);
-        if (!nfound)
-            return 0;
-        cwritef(LOGCMTEAL, "Found %u markers. Cross-validating...\n", nfound);
-        newvotearrays(found, nfound);
-        score = indi->crossvalidate(1, found, nfound, 0, nclasses, runcls, reinterpret_cast<char*>(runsuccess), 0,
-                                    reinterpret_cast<char*>(visible), 1, runstrengths, runwinners, &TTauxdta, &work);
-        if (indi->lastxval.stopped)
-            return stopped(indi->lastxval.done, indi->lastxval.used, found, nfound);
-        cwritef(0, "Cross-validation precision is %f.\n", score);
-        logsuccess("All %u samples re-classified correctly.\n", visible, runcls);
-        freemarkers(markers, nbrmarkers);
-        if (markers2display) {
-            message(0, "Showing markers for sample %u.", sample2display);
-            markers = markers2display;
-            nbrmarkers = nbrmarkers2display;
-            markers2display = nullptr;
-            nbrmarkers2display = 0;
-            freemarkers(found, nfound);
-            sample2display = NOSAMPLE;
-        } else {
-            markers = found;
-            nbrmarkers = nfound;
-        }
-        fillhandoff(score);
-    } else {
-        runthreadprogress(0, int(ns), 0, "Train-and-Test/Training");
-        cwritef(LOGEMPHASIS, "Training...\n");
-        // Training classes renumbered in order of first appearance.
-        uint32_t trainclass[MAXMEASURES];
-        std::vector<uint32_t> totrain(MAXMEASURES, NOCLASS), fromtrain(MAXMEASURES, NOCLASS);
-        uint32_t datasetclasses = 0;
-        uint8_t mask[MAXMEASURES];
-        for (uint32_t s = 0; s < ns; ++s) {
-            mask[s] = shown[s] && runcls[s] != NOCLASS ? 1 : 0;
-            if (runcls[s] != NOCLASS)
-                datasetclasses = std::max(datasetclasses, runcls[s] + 1);
-            if (!training[s] || runcls[s] == NOCLASS) {
-                if (!training[s])
-                    mask[s] = 0;
-                trainclass[s] = NOCLASS;
-                continue;
-            }
-            if (totrain[runcls[s]] == NOCLASS) {
-                fromtrain[nclasses] = runcls[s];
-                totrain[runcls[s]] = nclasses++;
-            }
-            trainclass[s] = totrain[runcls[s]];
-        }
-        nfound = runmarkers(indi, *page, nclasses, trainclass, mask, &found);
-        if (!nfound)
-            return 0;
-        cwritef(LOGCMTEAL, "Found %u markers.\n", nfound);
-        newvotearrays(found, nfound);
-        if (yesno(0, "Cross-validate the Train set?")) {
-            cwritef(LOGCMTEAL, "Cross-validating...\n");
-            score = indi->crossvalidate(1, found, nfound, 0, nclasses, trainclass,
-                                        reinterpret_cast<char*>(runsuccess), 0, reinterpret_cast<char*>(mask), 1,
-                                        runstrengths, runwinners, &TTauxdta, &work);
-            if (indi->lastxval.stopped)
-                return stopped(indi->lastxval.done, indi->lastxval.used, found, nfound);
-            cwritef(0, "Cross-validation precision is %f.\n", score);
-            for (uint32_t s = 0; s < ns; ++s)
-                if (runwinners[s] != NOCLASS && runwinners[s] < nclasses)
-                    runwinners[s] = fromtrain[runwinners[s]];
-            logsuccess("All %u Train samples re-classified correctly.\n", mask, trainclass);
-        }
-        std::vector<double> votes(nclasses), layout(datasetclasses ? datasetclasses : 1);
-        uint32_t tested = 0, totest = 0;
-        for (uint32_t s = 0; s < ns; ++s)
-            totest += training[s] ? 0 : 1;
-        for (uint32_t s = 0; s < ns; ++s) {
-            if (Fastabortrequested || faststoprequested)
-                return stopped(tested, totest, found, nfound);
-            runthreadprogress(int(s + 1), int(ns), 0, "Train-and-Test/Testing");
-            if (training[s])
-                continue;
-            ++tested;
-            if (runcls[s] == NOCLASS) {
-                runsuccess[s] = 1;
-                continue;
-            }
-            int32_t w = dokNN ? indi->kNNvote(&TTauxdta, found, nfound, s, nclasses, trainclass,
-                                              reinterpret_cast<char*>(mask), votes.data(), &work)
-                              : indi->execvote(&TTauxdta, found, nfound, TTauxdta.workvals[s], nclasses, votes.data(),
-                                               NOCLASS, NOCLASS, NOSAMPLE, trainclass, NOCLASS, NOCLASS, &work);
-            if (w < 0) {
-                cwritef(CMLOGERROR, "%s: cannot classify.\n", nameof(s));
-                runsuccess[s] = 0;
-                runstrengths[s] = 0.0;
-                runwinners[s] = NOCLASS;
-                continue;
-            }
-            const uint32_t trainwinner = uint32_t(w);
-            const uint32_t winner = fromtrain[trainwinner];
-            std::fill(layout.begin(), layout.end(), -1e30);
-            for (uint32_t k = 0; k < nclasses; ++k)
-                if (fromtrain[k] < layout.size())
-                    layout[fromtrain[k]] = votes[k];
-            runwinners[s] = winner;
-            cwritef(0, "%s -> %d\n", nameof(s), int32_t(winner));
-            const bool trained = totrain[runcls[s]] != NOCLASS;
-            runsuccess[s] = winner != runcls[s] && trained ? 0 : 1;
-            uint32_t other = NOCLASS;
-            getPS(runstrengths[s], layout.data(), uint32_t(layout.size()), winner, other);
-            // Recorded in training numbering, like the markers' class slots.
-            const uint32_t othertrain = other != NOCLASS ? totrain[other] : NOCLASS;
-            if (!runsuccess[s])
-                indi->execvote(&TTauxdta, found, nfound, TTauxdta.workvals[s], nclasses, nullptr, totrain[runcls[s]],
-                               trainwinner, s, trainclass, NOCLASS, NOCLASS, &work);
-            else
-                indi->execvote(&TTauxdta, found, nfound, TTauxdta.workvals[s], nclasses, nullptr, trainwinner,
-                               othertrain, s, trainclass, NOCLASS, NOCLASS, &work);
-        }
-        freemarkers(markers, nbrmarkers);
-        for (uint32_t j = 0; j < nfound; ++j)
-            for (int32_t& c : found[j].classes)
-                if (c >= 0 && uint32_t(c) < nclasses)
-                    c = int32_t(fromtrain[c]);
-        markers = found;
-        nbrmarkers = nfound;
-        fillhandoff(score);
-    }
+    runsamples run;
+    takerunsamples(*page, run);
+    if (!(code == 2 ? crossvalidationrun(indi, *page, run) : trainandtestrun(indi, *page, run)))
+        return 0;
     cwritef(LOGCMTEAL, "Done.\n");
     ready();
     return 1;

@@ -288,6 +288,15 @@ public:
     bool read(ksptab& k);
 
 private:
+    bool settings(ksptab& k);
+    bool runfilter(ksptab& k);
+    bool view(ksptab& k);
+    bool samplearrays(ksptab& k);
+    bool classgroups(ksptab& k);
+    bool markers(ksptab& k);
+    bool markerrows(ksptab& k);
+    void attributenames(ksptab& k);
+
     BHString& section;
     int t, M;
     uint32_t genes;
@@ -295,10 +304,55 @@ private:
     arraymenberentrystr cache;
 };
 
+// The whole-number keys a page cannot do without, with their ranges.
+struct requiredkey {
+    const char* key;
+    int32_t ksptab::*field;
+    long lo, hi;
+};
+constexpr requiredkey requiredkeys[] = {
+    {"nbrmarks", &ksptab::nbrmarks, 0, INT32_MAX},
+    {"hasvalidationtag", &ksptab::hasvalidationtag, INT32_MIN, INT32_MAX},
+    {"curvemode", &ksptab::curvemode, 0, 127},
+    {"tablemode", &ksptab::tablemode, 0, 127},
+    {"cantrain", &ksptab::cantrain, 0, 127},
+    {"cancompute", &ksptab::cancompute, 0, 127},
+    {"iscomputed", &ksptab::iscomputed, 0, 127},
+    {"dispmode", &ksptab::dispmode, 0, 127},
+    {"curshownclagrp", &ksptab::curshownclagrp, INT32_MIN, INT32_MAX},
+    {"curshownsubgroup", &ksptab::curshownsubgroup, INT32_MIN, INT32_MAX},
+    {"maxminstate", &ksptab::maxminstate, 0, 127},
+    {"oldvertpos", &ksptab::oldvertpos, INT32_MIN, INT32_MAX},
+    {"noflinklines", &ksptab::noflinklines, 0, MAXRUNCLASSES},
+    {"vframepos0", &ksptab::vframepos0, INT32_MIN, INT32_MAX},
+    {"vframepos1", &ksptab::vframepos1, INT32_MIN, INT32_MAX},
+    {"nbrclass", &ksptab::nbrclass, 1, MAXPAGECLASSES},
+    {"nbrclassifs", &ksptab::nbrclassifs, 0, MAXPAGECLASSES},
+    {"tcTask", &ksptab::tcTask, INT32_MIN, INT32_MAX},
+    {"allownegs", &ksptab::allownegs, 0, 127},
+    {"allowmultis", &ksptab::allowmultis, 0, 127},
+    {"stoprefineonok", &ksptab::stoprefineonok, 0, 127},
+    {"didrefine", &ksptab::didrefine, 0, 127},
+    {"selectx", &ksptab::selectx, INT32_MIN, INT32_MAX},
+    {"selecty", &ksptab::selecty, INT32_MIN, INT32_MAX},
+    {"selectz", &ksptab::selectz, INT32_MIN, INT32_MAX},
+    {"showpcaaxiscb", &ksptab::pcastate, 0, 1},
+    {"showpointscb", &ksptab::pointsstate, 0, 1},
+    {"showhullscb", &ksptab::hullsstate, 0, 1},
+    {"showlegendcb", &ksptab::legendstate, 0, 1},
+};
+
 bool tabreader::read(ksptab& k)
 {
     if (const std::string why = arrayproblem(section); !why.empty())
         return bad("%s", why.c_str());
+    return settings(k) && runfilter(k) && view(k) && samplearrays(k) && classgroups(k) &&
+           (k.nbrmarks <= 0 || markers(k));
+}
+
+// The page's single values: its run's outcome, layout and marker settings.
+bool tabreader::settings(ksptab& k)
+{
     if (const char* v = value("algversion")) {
         k.hasalgversion = true;
         k.algversion.assign(v, strcspn(v, "\r\n"));
@@ -309,48 +363,12 @@ bool tabreader::read(ksptab& k)
         k.validgenes = -1;
         cwritef(0, "*** Warning : validgenes not accessible Tab %d\n", t);
     }
-    struct req {
-        const char* key;
-        int32_t* field;
-        long lo, hi;
-    } const required[] = {
-        {"nbrmarks", &k.nbrmarks, 0, INT32_MAX},
-        {"hasvalidationtag", &k.hasvalidationtag, INT32_MIN, INT32_MAX},
-        {"curvemode", &k.curvemode, 0, 127},
-        {"tablemode", &k.tablemode, 0, 127},
-        {"cantrain", &k.cantrain, 0, 127},
-        {"cancompute", &k.cancompute, 0, 127},
-        {"iscomputed", &k.iscomputed, 0, 127},
-        {"dispmode", &k.dispmode, 0, 127},
-        {"curshownclagrp", &k.curshownclagrp, INT32_MIN, INT32_MAX},
-        {"curshownsubgroup", &k.curshownsubgroup, INT32_MIN, INT32_MAX},
-        {"maxminstate", &k.maxminstate, 0, 127},
-        {"oldvertpos", &k.oldvertpos, INT32_MIN, INT32_MAX},
-        {"noflinklines", &k.noflinklines, 0, MAXRUNCLASSES},
-        {"vframepos0", &k.vframepos0, INT32_MIN, INT32_MAX},
-        {"vframepos1", &k.vframepos1, INT32_MIN, INT32_MAX},
-        {"nbrclass", &k.nbrclass, 1, MAXPAGECLASSES},
-        {"nbrclassifs", &k.nbrclassifs, 0, MAXPAGECLASSES},
-        {"tcTask", &k.tcTask, INT32_MIN, INT32_MAX},
-        {"allownegs", &k.allownegs, 0, 127},
-        {"allowmultis", &k.allowmultis, 0, 127},
-        {"stoprefineonok", &k.stoprefineonok, 0, 127},
-        {"didrefine", &k.didrefine, 0, 127},
-        {"selectx", &k.selectx, INT32_MIN, INT32_MAX},
-        {"selecty", &k.selecty, INT32_MIN, INT32_MAX},
-        {"selectz", &k.selectz, INT32_MIN, INT32_MAX},
-        {"showpcaaxiscb", &k.pcastate, 0, 1},
-        {"showpointscb", &k.pointsstate, 0, 1},
-        {"showhullscb", &k.hullsstate, 0, 1},
-        {"showlegendcb", &k.legendstate, 0, 1},
-    };
-    for (const req& r : required)
-        if (!integer(r.key, *r.field, r.lo, r.hi))
+    for (const requiredkey& r : requiredkeys)
+        if (!integer(r.key, k.*r.field, r.lo, r.hi))
             return false;
-    const int C = k.nbrclass;
     if (!integer("maxnbrsubgroups", k.maxnbrsubgroups, 0, std::max(k.nbrmarks, 0)))
         return false;
-    if (!integer("selclass", k.selclass, -1, C - 1))
+    if (!integer("selclass", k.selclass, -1, k.nbrclass - 1))
         return false;
     if (!real("slidex", k.slidex) || !real("slidey", k.slidey) || !real("quality", k.quality))
         return false;
@@ -367,7 +385,12 @@ bool tabreader::read(ksptab& k)
     k.minmarks = uint32_t(lo), k.maxmarks = uint32_t(hi);
     if (!withdefault("usekNN", k.usekNN, 0, 127))
         cwritef(0, "*** Warning : Missing use KNN value for tab %d\n", t), k.usekNN = -1;
-    // The filter of the run (the Master's is the window's).
+    return true;
+}
+
+// The filter of the run (the Master's is the window's).
+bool tabreader::runfilter(ksptab& k)
+{
     if (!value("loghasbeenused")) {
         if (t == 0) {
             k.uppervalthres = 16000, k.lowervalthres = -16000, k.minabsolutevar = k.minrelativevar = 0;
@@ -376,20 +399,24 @@ bool tabreader::read(ksptab& k)
         } else {
             cwritef(0, "*** Warning : Additional Run Parameters not accessible for tab %d\n", t);
         }
-    } else {
-        if (!integer("loghasbeenused", k.loghasbeenused, -1, 1))
-            return false;
-        if (!withdefault("rejectNAData", k.rejectNAData, -1, 1)) {
-            k.rejectNAData = 0;
-            if (t == 0)
-                cwritef(0, "Warning : Misssing rejectNA for master\n");
-            else
-                cwritef(0, "Warning : Misssing rejectNA for slave %d\n", t);
-        }
-        if (!real("uppervalthres", k.uppervalthres) || !real("lowervalthres", k.lowervalthres) ||
-            !real("minabsolutevar", k.minabsolutevar) || !real("minrelativevar", k.minrelativevar))
-            return false;
+        return true;
     }
+    if (!integer("loghasbeenused", k.loghasbeenused, -1, 1))
+        return false;
+    if (!withdefault("rejectNAData", k.rejectNAData, -1, 1)) {
+        k.rejectNAData = 0;
+        if (t == 0)
+            cwritef(0, "Warning : Misssing rejectNA for master\n");
+        else
+            cwritef(0, "Warning : Misssing rejectNA for slave %d\n", t);
+    }
+    return real("uppervalthres", k.uppervalthres) && real("lowervalthres", k.lowervalthres) &&
+           real("minabsolutevar", k.minabsolutevar) && real("minrelativevar", k.minrelativevar);
+}
+
+// The 3-D view's place and the boxes the page shows ticked.
+bool tabreader::view(ksptab& k)
+{
     if (!real("dscreen", k.dscreen) || !real("teta1", k.teta[0]) || !real("teta2", k.teta[1]) ||
         !real("teta3", k.teta[2]) || !real("normaxintensity", k.nor[0]) || !real("norminintensity", k.nor[1]) ||
         !real("norhomot", k.nor[2]) || !real("norabsmaxintensity", k.nor[3]))
@@ -398,8 +425,13 @@ bool tabreader::read(ksptab& k)
         cwritef(0, "*** Warning : missing assigned check value\n"), k.showassigned = -1;
     if (!withdefault("showunusedcb", k.showunused, 0, 1))
         cwritef(0, "*** Warning : missing show unused check value Tab %d\n", t), k.showunused = -1;
+    return true;
+}
 
-    // Per-sample and per-class arrays.
+// Per-sample and per-class arrays.
+bool tabreader::samplearrays(ksptab& k)
+{
+    const int C = k.nbrclass;
     if (k.hasvalidationtag && !ints("validationtag", M, k.validationtag, -128, 127))
         return false;
     if (!ints("begclass", C + 1, k.begclass, 0, M) || !ints("islinked", C, k.islinked, INT32_MIN, INT32_MAX) ||
@@ -423,8 +455,12 @@ bool tabreader::read(ksptab& k)
             return bad("%s lacks member %d", names.c_str(), c);
         k.classname.emplace_back(v);
     }
+    return true;
+}
 
-    // Class groups: members run on through the array.
+// Class groups: members run on through the array.
+bool tabreader::classgroups(ksptab& k)
+{
     const int K = k.nbrmarks;
     const std::string grp = arrayname("clagrp");
     const std::vector<std::string> lines = allmembers(grp);
@@ -452,61 +488,77 @@ bool tabreader::read(ksptab& k)
         }
         k.groups.push_back(std::move(gr));
     }
-    if (!reals("clagrpmax", k.nbrclassifs, k.clagrpmax))
-        return false;
+    return reals("clagrpmax", k.nbrclassifs, k.clagrpmax);
+}
 
-    // Markers, their rows and the page's experiment names.
-    if (K > 0) {
-        const std::string mk = arrayname("marks");
-        if (K > GetArraySize(mk.c_str(), section))
-            return bad("more markers than %s holds", mk.c_str());
-        k.marks.resize(size_t(K));
-        for (int m = 0; m < K; ++m) {
-            const char* line = member(mk, m);
-            if (!line)
-                return bad("%s lacks member %d", mk.c_str(), m);
-            markertype& x = k.marks[size_t(m)];
-            long gene = -1;
-            if (LoadOneMarker(&x, line, &gene) != 0)
-                return bad("marker %d has fewer than eight fields", m);
-            if (!std::isfinite(x.signoise))
-                return bad("marker %d has no finite signal-to-noise", m);
-            if (gene < 0 || gene >= long(genes))
-                return bad("marker %d names gene %ld", m, gene);
-            for (int32_t c : x.classes)
-                if (c < -1 || c >= C)
-                    return bad("marker %d names class %d", m, c);
-        }
-        const std::string rows = arrayname("marksdata");
-        k.marksdata.assign(size_t(K) * size_t(M), MISSINGVALUE);
-        int read = 0;
-        for (; read < K; ++read) {
-            const char* line = member(rows, read);
-            if (!line)
-                break;
-            float* row = &k.marksdata[size_t(read) * size_t(M)];
-            LoadXFloat(line, row, M);
-            for (int s = 0; s < M; ++s)
-                if (!std::isfinite(row[s]))
-                    return bad("%s member %d holds a value that is not a finite number", rows.c_str(), read);
-        }
-        if (read < K) {
-            cwritef(0, "*** Warning : Old File Version for Tab %d will be fixed on next save\n", t);
-            k.marksdata.clear();
-        }
-        const std::string attr = arrayname("tabattribname");
-        for (int s = 0; s < M; ++s) {
-            const char* v = member(attr, s);
-            if (!v)
-                break;
-            k.tabattribname.emplace_back(v);
-        }
-        if (int(k.tabattribname.size()) < M) {
-            cwritef(0, "*** Warning : Old File Version for Tab %d [2] will be fixed on next save\n", t);
-            k.tabattribname.clear();
-        }
+// Markers, their rows and the page's experiment names.
+bool tabreader::markers(ksptab& k)
+{
+    const int K = k.nbrmarks;
+    const std::string mk = arrayname("marks");
+    if (K > GetArraySize(mk.c_str(), section))
+        return bad("more markers than %s holds", mk.c_str());
+    k.marks.resize(size_t(K));
+    for (int m = 0; m < K; ++m) {
+        const char* line = member(mk, m);
+        if (!line)
+            return bad("%s lacks member %d", mk.c_str(), m);
+        markertype& x = k.marks[size_t(m)];
+        long gene = -1;
+        if (LoadOneMarker(&x, line, &gene) != 0)
+            return bad("marker %d has fewer than eight fields", m);
+        if (!std::isfinite(x.signoise))
+            return bad("marker %d has no finite signal-to-noise", m);
+        if (gene < 0 || gene >= long(genes))
+            return bad("marker %d names gene %ld", m, gene);
+        for (int32_t c : x.classes)
+            if (c < -1 || c >= k.nbrclass)
+                return bad("marker %d names class %d", m, c);
+    }
+    if (!markerrows(k))
+        return false;
+    attributenames(k);
+    return true;
+}
+
+// The markers' rows of values; a file of an older version lacks them and
+// the page takes the data's.
+bool tabreader::markerrows(ksptab& k)
+{
+    const int K = k.nbrmarks;
+    const std::string rows = arrayname("marksdata");
+    k.marksdata.assign(size_t(K) * size_t(M), MISSINGVALUE);
+    int read = 0;
+    for (; read < K; ++read) {
+        const char* line = member(rows, read);
+        if (!line)
+            break;
+        float* row = &k.marksdata[size_t(read) * size_t(M)];
+        LoadXFloat(line, row, M);
+        for (int s = 0; s < M; ++s)
+            if (!std::isfinite(row[s]))
+                return bad("%s member %d holds a value that is not a finite number", rows.c_str(), read);
+    }
+    if (read < K) {
+        cwritef(0, "*** Warning : Old File Version for Tab %d will be fixed on next save\n", t);
+        k.marksdata.clear();
     }
     return true;
+}
+
+void tabreader::attributenames(ksptab& k)
+{
+    const std::string attr = arrayname("tabattribname");
+    for (int s = 0; s < M; ++s) {
+        const char* v = member(attr, s);
+        if (!v)
+            break;
+        k.tabattribname.emplace_back(v);
+    }
+    if (int(k.tabattribname.size()) < M) {
+        cwritef(0, "*** Warning : Old File Version for Tab %d [2] will be fixed on next save\n", t);
+        k.tabattribname.clear();
+    }
 }
 
 void setname(char*& slot, const char* text)
@@ -558,10 +610,22 @@ char LoadOneMarker(markertype* marker, const char* text, long* gene)
 void CMPage::SaveTab(FILE* f)
 {
     const cmpagecontrols shown = controls();
-    const int t = ID;
-    const int M = int(nbrmeasures);
-    const std::string sec = "Tab" + std::to_string(t);
+    const std::string sec = "Tab" + std::to_string(ID);
     OpenTag(f, sec.c_str());
+    savesettings(f, shown);
+    saverunfilter(f);
+    saveview(f, shown);
+    savesamplearrays(f, sec);
+    if (marks)
+        savemarkers(f, sec);
+    if (clagrp)
+        saveclassgroups(f, sec);
+    CloseTag(f, sec.c_str());
+}
+
+// The page's single values: its run's outcome, layout and marker settings.
+void CMPage::savesettings(FILE* f, const cmpagecontrols& shown) const
+{
     PutOneValue(f, "algversion", "%s", oneline(releasecopy).c_str());
     PutOneValue(f, "maxvalidation", "%f", double(maxvalidation));
     PutOneValue(f, "validgenes", "%d", validgenes);
@@ -608,8 +672,12 @@ void CMPage::SaveTab(FILE* f)
     PutOneValue(f, "usekNN", "%d", int(usekNN));
     PutOneValue(f, "stoprefineonok", "%d", int(stoprefineonok));
     PutOneValue(f, "didrefine", "%d", int(didrefine));
-    if (t == 0) {
-        // The Master carries the window's current settings.
+}
+
+// The filter of the run; the Master carries the window's current settings.
+void CMPage::saverunfilter(FILE* f) const
+{
+    if (ID == 0) {
         PutOneValue(f, "minmarks", "%u", uint32_t(minmarkersperclass));
         PutOneValue(f, "maxmarks", "%u", uint32_t(markersperclass));
         PutOneValue(f, "loghasbeenused", "%d", int(cmlogfirst));
@@ -628,6 +696,11 @@ void CMPage::SaveTab(FILE* f)
         PutOneValue(f, "minabsolutevar", "%f", double(minabsolutevar));
         PutOneValue(f, "minrelativevar", "%f", double(minrelativevar));
     }
+}
+
+// The 3-D view's place and the boxes the page shows ticked.
+void CMPage::saveview(FILE* f, const cmpagecontrols& shown) const
+{
     PutOneValue(f, "dscreen", "%.3f", double(dscreen));
     PutOneValue(f, "teta1", "%.3f", double(teta1));
     PutOneValue(f, "teta2", "%.3f", double(teta2));
@@ -645,7 +718,13 @@ void CMPage::SaveTab(FILE* f)
     PutOneValue(f, "showlegendcb", "%d", shown.legend);
     PutOneValue(f, "showassigned", "%d", shown.assigned);
     PutOneValue(f, "showunusedcb", "%d", shown.unused);
+}
 
+// Per-sample and per-class arrays.
+void CMPage::savesamplearrays(FILE* f, const std::string& sec) const
+{
+    const int M = int(nbrmeasures);
+    const int G = clagrp ? nbrclassifs : 0;
     const auto name = [&](const char* suffix) { return sec + suffix; };
     putarrayint(f, name("validationtag").c_str(), M, [&](int i) { return validationtag[i]; });
     BHOpenArray(f, name("validationval").c_str(), M);
@@ -667,47 +746,57 @@ void CMPage::SaveTab(FILE* f)
     // Only when some are: a file without it still opens in earlier versions unchanged.
     if (std::any_of(novarianceaside, novarianceaside + M, [](int8_t v) { return v != 0; }))
         putarrayint(f, name("novarianceaside").c_str(), M, [&](int i) { return novarianceaside[i]; });
-    if (marks) {
-        BHOpenArray(f, name("marks").c_str(), K);
-        for (int m = 0; m < K; ++m) {
-            const markertype& x = marks[m];
-            PutOneArrayValue(f, m, "%d %d %d %d %d %f %d %d", int(x.thegene), x.classes[0], x.classes[1],
-                             x.classes[2], x.classes[3], x.signoise, int(x.separator), int(x.negative));
-        }
-        CloseArray(f, name("marks").c_str());
-        BHOpenArray(f, name("marksdata").c_str(), K);
-        std::string row;
-        char cell[64];
-        for (int m = 0; m < K; ++m) {
-            row.clear();
-            const float* own = marksdata ? marksdata[m] : nullptr;
-            const genexptype* g = objdata && marks[m].thegene < genecount ? objdata[marks[m].thegene] : nullptr;
-            for (int s = 0; s < M; ++s) {
-                const float v = own ? own[s] : g && g->cmrowdata ? g->cmrowdata[s] : MISSINGVALUE;
-                if (v == MISSINGVALUE)
-                    row += "N ";
-                else {
-                    snprintf(cell, sizeof cell, "%.9g ", double(v));
-                    row += cell;
-                }
+}
+
+// Markers, their rows and the page's experiment names.
+void CMPage::savemarkers(FILE* f, const std::string& sec) const
+{
+    const int M = int(nbrmeasures);
+    const int K = nbrmarks;
+    const auto name = [&](const char* suffix) { return sec + suffix; };
+    BHOpenArray(f, name("marks").c_str(), K);
+    for (int m = 0; m < K; ++m) {
+        const markertype& x = marks[m];
+        PutOneArrayValue(f, m, "%d %d %d %d %d %f %d %d", int(x.thegene), x.classes[0], x.classes[1],
+                         x.classes[2], x.classes[3], x.signoise, int(x.separator), int(x.negative));
+    }
+    CloseArray(f, name("marks").c_str());
+    BHOpenArray(f, name("marksdata").c_str(), K);
+    std::string row;
+    char cell[64];
+    for (int m = 0; m < K; ++m) {
+        row.clear();
+        const float* own = marksdata ? marksdata[m] : nullptr;
+        const genexptype* g = objdata && marks[m].thegene < genecount ? objdata[marks[m].thegene] : nullptr;
+        for (int s = 0; s < M; ++s) {
+            const float v = own ? own[s] : g && g->cmrowdata ? g->cmrowdata[s] : MISSINGVALUE;
+            if (v == MISSINGVALUE)
+                row += "N ";
+            else {
+                snprintf(cell, sizeof cell, "%.9g ", double(v));
+                row += cell;
             }
-            PutOneArrayValueString(f, m, row.c_str());
         }
-        CloseArray(f, name("marksdata").c_str());
-        putarraytext(f, name("tabattribname").c_str(), M, [&](int i) { return tabattribname[i]; });
+        PutOneArrayValueString(f, m, row.c_str());
     }
-    if (clagrp) {
-        BHOpenArray(f, name("clagrp").c_str(), G);
-        int at = 0;
-        for (int g = 0; g < G; ++g) {
-            const cmclassgroup& gr = clagrp[g];
-            PutOneArrayValue(f, at++, "%d %d %d", gr.first, gr.last, gr.nbrsubgroups);
-            for (int s = 0; s < gr.nbrsubgroups; ++s)
-                PutOneArrayValue(f, at++, "%d %d", gr.subgroups[s].first, gr.subgroups[s].last);
-        }
-        CloseArray(f, name("clagrp").c_str());
+    CloseArray(f, name("marksdata").c_str());
+    putarraytext(f, name("tabattribname").c_str(), M, [&](int i) { return tabattribname[i]; });
+}
+
+// Class groups: each group's line, then its sub-groups' lines.
+void CMPage::saveclassgroups(FILE* f, const std::string& sec) const
+{
+    const int G = nbrclassifs;
+    const auto name = [&](const char* suffix) { return sec + suffix; };
+    BHOpenArray(f, name("clagrp").c_str(), G);
+    int at = 0;
+    for (int g = 0; g < G; ++g) {
+        const cmclassgroup& gr = clagrp[g];
+        PutOneArrayValue(f, at++, "%d %d %d", gr.first, gr.last, gr.nbrsubgroups);
+        for (int s = 0; s < gr.nbrsubgroups; ++s)
+            PutOneArrayValue(f, at++, "%d %d", gr.subgroups[s].first, gr.subgroups[s].last);
     }
-    CloseTag(f, sec.c_str());
+    CloseArray(f, name("clagrp").c_str());
 }
 
 char CMPages::SaveProject(const char* path)
@@ -868,6 +957,165 @@ private:
     }
 };
 
+// The project notes, when the file has them.
+bool readnotes(FILE* f, BHString& section, std::string& notes)
+{
+    if (OpenSectionTagDirect(f, "ProjectNotes", section, 0, 0) != 0) {
+        cwritef(0xB0B0B0, "Project Notes not found...\n");
+        return false;
+    }
+    std::string text(section.getText() ? section.getText() : "", size_t(section.length()));
+    // The section holds its closing line: it goes, with the notes' last line feed.
+    notes = decodeprojectnotes(text);
+    static const std::string close = "</ProjectNotes>\n";
+    if (notes.size() >= close.size() && notes.compare(notes.size() - close.size(), close.size(), close) == 0)
+        notes.resize(notes.size() - close.size());
+    if (!notes.empty() && notes.back() == '\n')
+        notes.pop_back();
+    return true;
+}
+
+// A whole number of the section within [lo, hi]; false when absent or not.
+bool wholekey(BHString& section, const char* key, long lo, long hi, long& out)
+{
+    const char* v = GetSectionValue(key, section);
+    if (!v)
+        return false;
+    char* end = nullptr;
+    out = strtol(v, &end, 10);
+    return end != v && out >= lo && out <= hi;
+}
+
+std::vector<std::string> readtabnames(BHString& section, long tabs)
+{
+    std::vector<std::string> names;
+    tagindextype index;
+    arraymenberentrystr cache;
+    GetArrayIndex(index, section);
+    for (long t = 0; t < tabs; ++t) {
+        const char* v = GetArrayMember("TabName", int(t), section, &index, &cache, 0);
+        if (!v)
+            break;
+        names.emplace_back(v);
+    }
+    freetagindex(index);
+    freearraycache(cache);
+    return names;
+}
+
+} // namespace
+
+// A project read whole and checked, before any page takes it.
+struct kspproject {
+    bool hasnotes = false;
+    std::string notes;
+    long counter = 0, tabs = 0, seltab = 0, selcol = 0;
+    float minval = 0, maxval = 0, version = 0;
+    std::vector<std::string> tabnames;
+    std::vector<ksptab> sections;  // one a page
+    std::string tree;
+};
+
+namespace {
+
+// The file's shared section, checked against the loaded data (M samples,
+// `genes` genes) and the data the file holds; false refuses the file, for
+// the reason `why` unless it has been logged.
+bool readfileparam(FILE* f, BHString& section, const kspfiletext& whole, int M, uint32_t genes, kspproject& p,
+                   std::string& why)
+{
+    if (OpenSectionTag(f, "FileParam", section, 1, 0) != 0)
+        return false;
+    if (why = arrayproblem(section); !why.empty())
+        return false;
+    cwritef(0, "\n");
+    if (const char* v = GetSectionValue("fileversion", section))
+        cwritef(0x1FF0000, "File version %.2f\n", strtod(v, nullptr));
+    else {
+        cwritef(0, "*** Warning : File version not accessible\n");
+        cwritef(0, "*** Warning : KSFileVersion not accessible\n");
+    }
+    const auto refuse = [&why](const char* reason) {
+        why = reason;
+        return false;
+    };
+    if (!wholekey(section, "computecounter", 0, INT32_MAX, p.counter))
+        return refuse("computecounter missing or out of range");
+    if (!wholekey(section, "curnbroftab", 1, CMPAGES, p.tabs))
+        return refuse("curnbroftab missing or out of range");
+    if (!wholekey(section, "seltab", 0, p.tabs - 1, p.seltab))
+        return refuse("seltab missing or out of range");
+    if (!wholekey(section, "selectedcol", -1, M - 1, p.selcol))
+        return refuse("selectedcol missing or out of range");
+    const char* gmin = GetSectionValue("grminval", section);
+    const char* gmax = GetSectionValue("grmaxval", section);
+    if (!gmin || !gmax)
+        return refuse("grminval or grmaxval missing");
+    if (!finitefloat(gmin, p.minval) || !finitefloat(gmax, p.maxval))
+        return refuse("grminval or grmaxval is not a finite number");
+    // The counts the file claims must be those of the data read from it.
+    long nbrobj = 0, nmeas = 0;
+    if (wholekey(section, "NBROBJ", 0, INT32_MAX, nbrobj) && nbrobj != long(genes))
+        return refuse("NBROBJ unlike the data");
+    if (wholekey(section, "nbrmeasures", 0, INT32_MAX, nmeas) && nmeas != M)
+        return refuse("nbrmeasures unlike the data");
+    if (const char* v = GetSectionValue("personalversion", section))
+        p.version = strtof(v, nullptr);
+    else
+        cwritef(0, "*** Warning : personalversion not accessible\n");
+    p.tabnames = readtabnames(section, p.tabs);
+    if (long(p.tabnames.size()) < p.tabs)
+        return refuse("TabName lacks a tab");
+    if (!whole.hasraw || !whole.complete)
+        return refuse("the data of the project end early");
+    if (whole.genes != long(genes) || whole.measures != M)
+        return refuse("the counts of the project are unlike its data");
+    return true;
+}
+
+// Every page's section, read and checked; false once one is refused.
+bool readpages(FILE* f, BHString& section, int M, uint32_t genes, kspproject& p)
+{
+    p.sections.resize(static_cast<size_t>(p.tabs));
+    for (long t = 0; t < p.tabs; ++t) {
+        const std::string name = "Tab" + std::to_string(t);
+        if (OpenSectionTag(f, name.c_str(), section, 1, 0) != 0)
+            return false;
+        tabreader r(section, int(t), M, genes);
+        if (!r.read(p.sections[size_t(t)]))
+            return false;
+    }
+    return true;
+}
+
+// The method's settings from the Master's page, as the log shows them.
+void takemethodsettings(const CMPage& master)
+{
+    valceiling = master.uppervalthres;
+    valfloor = master.lowervalthres;
+    valmindiff = master.minabsolutevar;
+    valminratio = master.minrelativevar;
+    cmlogfirst = uint8_t(master.loghasbeenused > 0);
+    cmallownas = master.rejectNAData == 0 ? 1 : 0;
+    ::allowmultis = uint8_t(master.allowmultis);
+    markersperclass = master.maxmarks;
+    minmarkersperclass = master.minmarks;
+    cwritef(0x1FF0000, "Valceiling...........%.3f\n", double(valceiling));
+    cwritef(0x1FF0000, "Valfloor.............%.3f\n", double(valfloor));
+    cwritef(0x1FF0000, "Min abs var..........%.3f\n", double(valmindiff));
+    cwritef(0x1FF0000, "Min rel var..........%.3f\n", double(valminratio));
+    cwritef(0x1FF0000, "Log..................%d\n", int(cmlogfirst));
+    cwritef(0x1FF0000, "Allow NAs............%d\n", int(cmallownas));
+    cwritef(0x1FF0000, "MultiClass...........%d\n", int(::allowmultis));
+    cwritef(0x1FF0000, "Max marks............%d\n", int(markersperclass));
+    cwritef(0x1FF0000, "Min marks............%d\n", int(minmarkersperclass));
+}
+
+double secondssince(std::chrono::steady_clock::time_point from)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+}
+
 } // namespace
 
 int CMPages::LoadKSP(const char* path)
@@ -895,134 +1143,20 @@ int CMPages::LoadKSP(const char* path)
     const uint32_t genes = cminstance ? cminstance->objcount() : 0;
 
     BHString section;
-    std::string notes;
-    bool hasnotes = false;
-    if (OpenSectionTagDirect(f, "ProjectNotes", section, 0, 0) == 0) {
-        std::string text(section.getText() ? section.getText() : "", size_t(section.length()));
-        // The section holds its closing line: it goes, with the notes' last line feed.
-        notes = decodeprojectnotes(text);
-        static const std::string close = "</ProjectNotes>\n";
-        if (notes.size() >= close.size() && notes.compare(notes.size() - close.size(), close.size(), close) == 0)
-            notes.resize(notes.size() - close.size());
-        if (!notes.empty() && notes.back() == '\n')
-            notes.pop_back();
-        hasnotes = true;
-    } else {
-        cwritef(0xB0B0B0, "Project Notes not found...\n");
-    }
-
-    if (OpenSectionTag(f, "FileParam", section, 1, 0) != 0)
+    kspproject project;
+    project.hasnotes = readnotes(f, section, project.notes);
+    project.version = personalversion;
+    if (std::string why; !readfileparam(f, section, whole, M, genes, project, why))
+        return refuse(why.empty() ? nullptr : why.c_str());
+    if (!readpages(f, section, M, genes, project))
         return refuse(nullptr);
-    if (const std::string why = arrayproblem(section); !why.empty())
-        return refuse(why.c_str());
-    cwritef(0, "\n");
-    if (const char* v = GetSectionValue("fileversion", section))
-        cwritef(0x1FF0000, "File version %.2f\n", strtod(v, nullptr));
-    else {
-        cwritef(0, "*** Warning : File version not accessible\n");
-        cwritef(0, "*** Warning : KSFileVersion not accessible\n");
-    }
-    const auto key = [&](const char* k, long lo, long hi, long& out) {
-        const char* v = GetSectionValue(k, section);
-        if (!v)
-            return false;
-        char* end = nullptr;
-        out = strtol(v, &end, 10);
-        return end != v && out >= lo && out <= hi;
-    };
-    long counter = 0, tabs = 0, seltab = 0, selcol = 0, nbrobj = 0, nmeas = 0;
-    if (!key("computecounter", 0, INT32_MAX, counter))
-        return refuse("computecounter missing or out of range");
-    if (!key("curnbroftab", 1, CMPAGES, tabs))
-        return refuse("curnbroftab missing or out of range");
-    if (!key("seltab", 0, tabs - 1, seltab))
-        return refuse("seltab missing or out of range");
-    if (!key("selectedcol", -1, M - 1, selcol))
-        return refuse("selectedcol missing or out of range");
-    const char* gmin = GetSectionValue("grminval", section);
-    const char* gmax = GetSectionValue("grmaxval", section);
-    if (!gmin || !gmax)
-        return refuse("grminval or grmaxval missing");
-    float minval = 0, maxval = 0;
-    if (!finitefloat(gmin, minval) || !finitefloat(gmax, maxval))
-        return refuse("grminval or grmaxval is not a finite number");
-    // The counts the file claims must be those of the data read from it.
-    if (key("NBROBJ", 0, INT32_MAX, nbrobj) && nbrobj != long(genes))
-        return refuse("NBROBJ unlike the data");
-    if (key("nbrmeasures", 0, INT32_MAX, nmeas) && nmeas != M)
-        return refuse("nbrmeasures unlike the data");
-    float version = personalversion;
-    if (const char* v = GetSectionValue("personalversion", section))
-        version = strtof(v, nullptr);
-    else
-        cwritef(0, "*** Warning : personalversion not accessible\n");
-    std::vector<std::string> tabnames;
-    {
-        tagindextype index;
-        arraymenberentrystr cache;
-        GetArrayIndex(index, section);
-        for (long t = 0; t < tabs; ++t) {
-            const char* v = GetArrayMember("TabName", int(t), section, &index, &cache, 0);
-            if (!v)
-                break;
-            tabnames.emplace_back(v);
-        }
-        freetagindex(index);
-        freearraycache(cache);
-    }
-    if (long(tabnames.size()) < tabs)
-        return refuse("TabName lacks a tab");
-    if (!whole.hasraw || !whole.complete)
-        return refuse("the data of the project end early");
-    if (whole.genes != long(genes) || whole.measures != M)
-        return refuse("the counts of the project are unlike its data");
-
-    std::vector<ksptab> read(static_cast<size_t>(tabs));
-    for (long t = 0; t < tabs; ++t) {
-        const std::string name = "Tab" + std::to_string(t);
-        if (OpenSectionTag(f, name.c_str(), section, 1, 0) != 0)
-            return refuse(nullptr);
-        tabreader r(section, int(t), M, genes);
-        if (!r.read(read[size_t(t)]))
-            return refuse(nullptr);
-    }
-    const std::string tree = readtreesection(f);
+    project.tree = readtreesection(f);
 
     // Everything was read and checked: the window takes it.
-    if (hasnotes)
-        windowhooks().setprojectnotes(notes);
-    keptprojecttree = tree;
-    computecounter = int32_t(counter);
-    curnbroftab = int32_t(tabs);
-    grminval = minval, grmaxval = maxval;
-    selectedcol = int32_t(selcol);
-    personalversion = version;
-    takestrip(int(tabs), tabnames);
-    for (long t = 0; t < tabs; ++t)
-        pages[t]->TakeTab(read[size_t(t)]);
+    takeproject(project);
     CMPage& master = *pages[0];
-    valceiling = master.uppervalthres;
-    valfloor = master.lowervalthres;
-    valmindiff = master.minabsolutevar;
-    valminratio = master.minrelativevar;
-    cmlogfirst = uint8_t(master.loghasbeenused > 0);
-    cmallownas = master.rejectNAData == 0 ? 1 : 0;
-    ::allowmultis = uint8_t(master.allowmultis);
-    markersperclass = master.maxmarks;
-    minmarkersperclass = master.minmarks;
-    cwritef(0x1FF0000, "Valceiling...........%.3f\n", double(valceiling));
-    cwritef(0x1FF0000, "Valfloor.............%.3f\n", double(valfloor));
-    cwritef(0x1FF0000, "Min abs var..........%.3f\n", double(valmindiff));
-    cwritef(0x1FF0000, "Min rel var..........%.3f\n", double(valminratio));
-    cwritef(0x1FF0000, "Log..................%d\n", int(cmlogfirst));
-    cwritef(0x1FF0000, "Allow NAs............%d\n", int(cmallownas));
-    cwritef(0x1FF0000, "MultiClass...........%d\n", int(::allowmultis));
-    cwritef(0x1FF0000, "Max marks............%d\n", int(markersperclass));
-    cwritef(0x1FF0000, "Min marks............%d\n", int(minmarkersperclass));
-    const auto secs = [](std::chrono::steady_clock::time_point from) {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
-    };
-    cwritef(0x7F7F00, "KSP information extracted [%.1f secs].\n", secs(started));
+    takemethodsettings(master);
+    cwritef(0x7F7F00, "KSP information extracted [%.1f secs].\n", secondssince(started));
     const auto filtering = std::chrono::steady_clock::now();
     // Opened over its data, a project most often holds the filter they were
     // just filtered with.
@@ -1031,9 +1165,24 @@ int CMPages::LoadKSP(const char* path)
     master.CorrectMayBeUsedSample();
     master.CountValidGenes();
     master.UpdateCanTrainCanCompute(0);
-    cwritef(0x7F7F00, "Data normalized [%.1f secs].\n", secs(filtering));
-    projecttaken(int(seltab));
+    cwritef(0x7F7F00, "Data normalized [%.1f secs].\n", secondssince(filtering));
+    projecttaken(int(project.seltab));
     return 0;
+}
+
+void CMPages::takeproject(const kspproject& p)
+{
+    if (p.hasnotes)
+        windowhooks().setprojectnotes(p.notes);
+    keptprojecttree = p.tree;
+    computecounter = int32_t(p.counter);
+    curnbroftab = int32_t(p.tabs);
+    grminval = p.minval, grmaxval = p.maxval;
+    selectedcol = int32_t(p.selcol);
+    personalversion = p.version;
+    takestrip(int(p.tabs), p.tabnames);
+    for (long t = 0; t < p.tabs; ++t)
+        pages[t]->TakeTab(p.sections[size_t(t)]);
 }
 
 void CMPage::TakeTab(const ksptab& k)
