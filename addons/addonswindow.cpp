@@ -65,7 +65,7 @@ AddOnsTable::AddOnsTable(int columns, int x, int y, int w, int h, AddOnsWindow* 
 
 int AddOnsTable::DoubleClick(int, int)
 {
-    if (owner->launchbutton.style == 2)
+    if (owner->launchbutton.style == ButtonStyle::disabled)
         return 0;
     if (owner->ApplyChanges(1))
         owner->CloseDialog(1);
@@ -140,12 +140,12 @@ void AddOnsTable::DrawOneLine(int line, int x1, int y1, int x2, int y2)
 
 AddOnsWindow::AddOnsWindow(const char* title, int w, int h, ExtAddOns* r)
     : GADialogWindow(title, w, h, kAddOnsHelp),
-      launchbutton(w - 70, h - 24, 50, 16, 1, "Launch Selected Program Interface", "Launch"),
-      closebutton(w - 130, h - 24, 50, 16, 1, "Close the dialog (ESC)", "Close"),
-      editbutton(w - 210, h - 24, 50, 16, 1, "Edit the selected Program", "Edit"),
-      deletebutton(w - 265, h - 24, 50, 16, 1, "Delete the selected Program", "Delete"),
-      addbutton(w - 320, h - 24, 50, 16, 1, "Add a Program Interface", "Add"),
-      helpbutton(10, h - 24, 50, 16, 1, "Show Help", "Help"), registry(r)
+      launchbutton(w - 70, h - 24, 50, 16, ButtonStyle::normal, "Launch Selected Program Interface", "Launch"),
+      closebutton(w - 130, h - 24, 50, 16, ButtonStyle::normal, "Close the dialog (ESC)", "Close"),
+      editbutton(w - 210, h - 24, 50, 16, ButtonStyle::normal, "Edit the selected Program", "Edit"),
+      deletebutton(w - 265, h - 24, 50, 16, ButtonStyle::normal, "Delete the selected Program", "Delete"),
+      addbutton(w - 320, h - 24, 50, 16, ButtonStyle::normal, "Add a Program Interface", "Add"),
+      helpbutton(10, h - 24, 50, 16, ButtonStyle::normal, "Show Help", "Help"), registry(r)
 {
     table = std::make_unique<AddOnsTable>(6, 10, 30, w - 20, 198, this);
     const int n = registry ? registry->count : 0;
@@ -166,9 +166,9 @@ void AddOnsWindow::SetOKButton()
 {
     const int s = Selected();
     const OneAddOn* a = s >= 0 ? registry->addons[s] : nullptr;
-    launchbutton.style = a && a->valid && a->usable ? 1 : 2;
-    editbutton.style = deletebutton.style = s >= 0 ? 1 : 2;
-    addbutton.style = registry && registry->count < ExtAddOns::MAXADDONS ? 1 : 2;
+    launchbutton.style = enabledstyle(a && a->valid && a->usable);
+    editbutton.style = deletebutton.style = enabledstyle(s >= 0);
+    addbutton.style = enabledstyle(registry && registry->count < ExtAddOns::MAXADDONS);
 }
 
 void AddOnsWindow::Paint(char)
@@ -222,7 +222,7 @@ bool AddOnsWindow::ApplyChanges(char launch)
 void AddOnsWindow::KeyDown(char key, int modifiers, int x, int y)
 {
     if (key == KEYRETURN) {
-        if (launchbutton.style != 2 && ApplyChanges(1))
+        if (launchbutton.style != ButtonStyle::disabled && ApplyChanges(1))
             CloseDialog(1);
         return;
     }

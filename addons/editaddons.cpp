@@ -172,10 +172,11 @@ void EditInputTable::DrawOneLine(int line, int x1, int y1, int x2, int y2)
 
 EditAddOnsWindow::EditAddOnsWindow(const char* title, int w, int h, OneAddOn* s, AddOnsWindow* o)
     : GADialogWindow(title, w, h, kAddOnEditorHelp), stored(s), copy(std::make_unique<OneAddOn>(*s)), owner(o),
-      applybutton(w - 70, h - 24, 50, 16, 2, "Apply the changes", "Apply"),
-      closebutton(w - 130, h - 24, 50, 16, 1, "Close the dialog (ESC)", "Close"),
-      helpbutton(10, h - 24, 50, 16, 1, "Show Help", "Help"),
-      cmdbutton((w - 200) / 2, 230, 200, 16, 1, "Copy Command into the clipboard", "Command to Clipboard")
+      applybutton(w - 70, h - 24, 50, 16, ButtonStyle::disabled, "Apply the changes", "Apply"),
+      closebutton(w - 130, h - 24, 50, 16, ButtonStyle::normal, "Close the dialog (ESC)", "Close"),
+      helpbutton(10, h - 24, 50, 16, ButtonStyle::normal, "Show Help", "Help"),
+      cmdbutton((w - 200) / 2, 230, 200, 16, ButtonStyle::normal, "Copy Command into the clipboard",
+                "Command to Clipboard")
 {
     tabs = std::make_unique<BHTabControl>(char(device), 3, 0, 0, w, 24);
     tabs->SetTabName(0, "Definition");
@@ -262,7 +263,7 @@ void EditAddOnsWindow::ComputeAddOnInputString()
     rebuild(copy->CMInputStr, cmlist);
 }
 
-void EditAddOnsWindow::SetOKButton() { applybutton.style = *copy == *stored ? 2 : 1; }
+void EditAddOnsWindow::SetOKButton() { applybutton.style = enabledstyle(!(*copy == *stored)); }
 
 void EditAddOnsWindow::SetSelectedInput(int type, char paint)
 {
@@ -450,7 +451,7 @@ void EditAddOnsWindow::SpendTime()
 void EditAddOnsWindow::KeyDown(char key, int modifiers, int x, int y)
 {
     if (key == KEYRETURN) {
-        if (applybutton.style != 2)
+        if (applybutton.style != ButtonStyle::disabled)
             ApplyChanges(1);
         return;
     }

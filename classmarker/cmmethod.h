@@ -47,7 +47,6 @@ double getPS(double& ps, const double* votes, uint32_t n, uint32_t target, uint3
 double crossvalscore(uint32_t right, uint32_t used, double P, double Q);
 
 // Log colours of the analysis (0x00BBGGRR, style flags in the top byte).
-constexpr uint32_t CMLOGERROR = LOGERROR;
 constexpr uint32_t CMLOGHEAD = 0x007F7F00;    // teal
 constexpr uint32_t CMLOGRIGHT = 0x00007F00;   // green
 constexpr uint32_t CMLOGWRONG = 0x007F007F;   // purple

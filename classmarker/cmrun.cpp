@@ -192,7 +192,7 @@ uint32_t runmarkers(ks3indi* indi, CMRunPage& page, uint32_t nclasses, const uin
     TTauxdta = *instcmdta;
     const uint32_t n = indi->getmarkers(&TTauxdta, found, nclasses, cls, reinterpret_cast<const char*>(mask), nullptr);
     if (!n) {
-        cwritef(CMLOGERROR, "No markers found.\n");
+        cwritef(LOGERROR, "No markers found.\n");
         ready();
     }
     return n;
@@ -203,7 +203,7 @@ uint32_t runmarkers(ks3indi* indi, CMRunPage& page, uint32_t nclasses, const uin
 int stopped(uint32_t done, uint32_t of, markertype* found, uint32_t nfound)
 {
     freemarkers(found, nfound);
-    cwritef(CMLOGERROR, "Validation interrupted after %u of %u samples.\n", done, of);
+    cwritef(LOGERROR, "Validation interrupted after %u of %u samples.\n", done, of);
     ready();
     return 0;
 }
@@ -364,7 +364,7 @@ bool testsamples(ks3indi* indi, const runsamples& run, const int8_t* training, t
                           : indi->execvote(&TTauxdta, found, nfound, TTauxdta.workvals[s], nclasses, votes.data(),
                                            NOCLASS, NOCLASS, NOSAMPLE, ts.trainclass, NOCLASS, NOCLASS, &work);
         if (w < 0) {
-            cwritef(CMLOGERROR, "%s: cannot classify.\n", nameof(s));
+            cwritef(LOGERROR, "%s: cannot classify.\n", nameof(s));
             runsuccess[s] = 0;
             runstrengths[s] = 0.0;
             runwinners[s] = NOCLASS;

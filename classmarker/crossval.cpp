@@ -192,7 +192,7 @@ void xvalrun::fold(uint32_t i)
         winners[i] = uint32_t(w);
     cwritef(0, "Xval %s -> %u\n", nameof(i), uint32_t(w));
     if (w < 0) {
-        cwritef(CMLOGERROR, "%s: cannot classify.\n", nameof(i));
+        cwritef(LOGERROR, "%s: cannot classify.\n", nameof(i));
         if (success)
             success[i] = 0;
         if (ps)

@@ -202,9 +202,9 @@ int32_t ks3indi::execvote(cmdtatype* dta, markertype* m, uint32_t n, const float
     const bool matrix = dta != nullptr;
     if (nclasses > MAXVOTECLASSES) {
         if (matrix)
-            cwritef(CMLOGERROR, "Too many classes in vote (%u>%u).\n", nclasses, MAXVOTECLASSES);
+            cwritef(LOGERROR, "Too many classes in vote (%u>%u).\n", nclasses, MAXVOTECLASSES);
         else
-            cwritef(CMLOGERROR, "Too many classes (%u>%u) in vote.\n", nclasses, MAXVOTECLASSES);
+            cwritef(LOGERROR, "Too many classes (%u>%u) in vote.\n", nclasses, MAXVOTECLASSES);
         return -1;
     }
     if (!m)
@@ -329,11 +329,11 @@ int32_t ks3indi::kNNvote(cmdtatype* dta, const markertype*, uint32_t n, uint32_t
     if (!sampleclass)
         sampleclass = att2class, nclasses = nbrclasses;
     if (nclasses > MAXVOTECLASSES) {
-        cwritef(CMLOGERROR, "Too many classes in vote (%u>%u).\n", nclasses, MAXVOTECLASSES);
+        cwritef(LOGERROR, "Too many classes in vote (%u>%u).\n", nclasses, MAXVOTECLASSES);
         return -1;
     }
     if (n != dta->nbrgenes)
-        cwritef(CMLOGERROR, "Data size mismatch: %u -> %u\n", dta->nbrgenes, n);
+        cwritef(LOGERROR, "Data size mismatch: %u -> %u\n", dta->nbrgenes, n);
     const uint32_t rows = std::min(n, dta->nbrgenes);
     cmvotework local;
     cmvotework& wk = work ? *work : local;
@@ -431,7 +431,7 @@ int32_t ks3indi::doublemarkvote(uint32_t sample, uint32_t nclasses, const uint32
         nclasses = nbrclasses;
     if (nclasses == 0 || nclasses > MAXVOTECLASSES) {
         if (nclasses)
-            cwritef(CMLOGERROR, "Too many classes (%u>%u) in vote.\n", nclasses, MAXVOTECLASSES);
+            cwritef(LOGERROR, "Too many classes (%u>%u) in vote.\n", nclasses, MAXVOTECLASSES);
         return -1;
     }
     float* buffer = nullptr;
@@ -509,7 +509,7 @@ double ks3indi::evalmarkers(markertype* m, uint32_t n, const uint32_t* samplecla
                                        NOCLASS, &work)
                             : -1;
         if (w < 0) {
-            cwritef(CMLOGERROR, "%s: cannot classify.\n", samplename(s));
+            cwritef(LOGERROR, "%s: cannot classify.\n", samplename(s));
             if (success)
                 success[s] = 0;
             if (ps)
@@ -627,7 +627,7 @@ uint32_t ks3indi::refinemarkers(markertype* m, uint32_t n, uint32_t nclasses, co
             if (m[j].disabled)
                 continue;
             if (enabled != j)
-                cwritef(CMLOGERROR, "Used after unused.\n");
+                cwritef(LOGERROR, "Used after unused.\n");
             ++enabled;
         }
         n = enabled;

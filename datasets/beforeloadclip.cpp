@@ -85,10 +85,10 @@ void BHClipBoardTable::DrawOneLine(int line, int x1, int y1, int x2, int y2)
 }
 
 BeforeLoadClip::BeforeLoadClip(const char* title, int w, int h)
-    : GADialogWindow(title, w, h), getbutton(w - 150, h - 24, 140, 16, 1, "Get Data From Clipboard",
+    : GADialogWindow(title, w, h), getbutton(w - 150, h - 24, 140, 16, ButtonStyle::normal, "Get Data From Clipboard",
                                              " Get Data From Clipboard"),
-      cancelbutton(w - 210, h - 24, 50, 16, 1, "Close the dialog (ESC)", " Cancel"),
-      helpbutton(10, h - 24, 50, 16, 1, "Help", "   Help"),
+      cancelbutton(w - 210, h - 24, 50, 16, ButtonStyle::normal, "Close the dialog (ESC)", " Cancel"),
+      helpbutton(10, h - 24, 50, 16, ButtonStyle::normal, "Help", "   Help"),
       // Below the two lines of text, which would otherwise run into its header.
       sample(std::make_unique<BHClipBoardTable>(10, 44, w - 20, 184))
 {

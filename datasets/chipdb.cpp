@@ -21,28 +21,27 @@ constexpr int kOrganisms = 0, kProjects = 1;
 constexpr char kHelpOrganisms[] = "ProjectExplorer/ProjectExplorer.htm";
 constexpr char kHelpProjects[] = "ProjectExplorer/ProjectExplorerProTab.htm";
 
-int style(bool enabled) { return enabled ? 1 : 2; }
-
 } // namespace
 
 ChipDB::ChipDB()
-    : viewascii(0, 0, 100, 16, 2, "View file as text", "View ASCII"),
-      openproject(0, 0, 100, 16, 2, "Open Project (ctrl-O)", "Open Project"),
-      explore(0, 0, 100, 16, 2, "Explore directory", "Explore"),
-      back(0, 0, 100, 16, 2, "Go back to the directory previous level", "Back"),
-      help(0, 0, 50, 16, 1, "Help on this page", "Help"),
-      selectroot(0, 0, 100, 16, 1, "Select projects\nroot directory", "Select Root"),
-      editcomments(0, 0, 100, 16, 2, "Edit comments", "Edit Comments"),
-      revealroot(0, 0, 100, 16, 1, "Open the root directory", "Reveal Root"),
-      close(0, 0, 100, 16, 1, "Close dialog (ESC)", "Close"),
-      refreshroot(0, 0, 100, 16, 1, "Refresh root directory", "Refresh Root"),
-      reveal(0, 0, 100, 16, 1, "Show file in the file manager", "Reveal"),
-      refresh(0, 0, 100, 16, 1, "Refresh project directory", "Refresh"),
-      editattributes(335, 45, 100, 16, 2, "Edit attributes of\nthe selected dataset", "Edit Attributes"),
-      merge(115, 45, 100, 16, 1, "Merge csv files", "Merge datasets"),
-      importdataset(5, 45, 100, 16, 1, "Import Dataset", "Import Dataset"),
-      filter(225, 45, 100, 16, 2, "Apply filtering to selected\ndataset", "Filter dataset"),
-      exclude(445, 45, 100, 16, 2, "Exclude experiments from\nthe selected dataset", "Exclude exps")
+    : viewascii(0, 0, 100, 16, ButtonStyle::disabled, "View file as text", "View ASCII"),
+      openproject(0, 0, 100, 16, ButtonStyle::disabled, "Open Project (ctrl-O)", "Open Project"),
+      explore(0, 0, 100, 16, ButtonStyle::disabled, "Explore directory", "Explore"),
+      back(0, 0, 100, 16, ButtonStyle::disabled, "Go back to the directory previous level", "Back"),
+      help(0, 0, 50, 16, ButtonStyle::normal, "Help on this page", "Help"),
+      selectroot(0, 0, 100, 16, ButtonStyle::normal, "Select projects\nroot directory", "Select Root"),
+      editcomments(0, 0, 100, 16, ButtonStyle::disabled, "Edit comments", "Edit Comments"),
+      revealroot(0, 0, 100, 16, ButtonStyle::normal, "Open the root directory", "Reveal Root"),
+      close(0, 0, 100, 16, ButtonStyle::normal, "Close dialog (ESC)", "Close"),
+      refreshroot(0, 0, 100, 16, ButtonStyle::normal, "Refresh root directory", "Refresh Root"),
+      reveal(0, 0, 100, 16, ButtonStyle::normal, "Show file in the file manager", "Reveal"),
+      refresh(0, 0, 100, 16, ButtonStyle::normal, "Refresh project directory", "Refresh"),
+      editattributes(335, 45, 100, 16, ButtonStyle::disabled, "Edit attributes of\nthe selected dataset",
+                     "Edit Attributes"),
+      merge(115, 45, 100, 16, ButtonStyle::normal, "Merge csv files", "Merge datasets"),
+      importdataset(5, 45, 100, 16, ButtonStyle::normal, "Import Dataset", "Import Dataset"),
+      filter(225, 45, 100, 16, ButtonStyle::disabled, "Apply filtering to selected\ndataset", "Filter dataset"),
+      exclude(445, 45, 100, 16, ButtonStyle::disabled, "Exclude experiments from\nthe selected dataset", "Exclude exps")
 {
     log.append("Log started\n");
     log.append("-----------\n");
@@ -363,11 +362,11 @@ namespace {
 void paintstates(ChipDB& db)
 {
     const int s = db.projecttable->selected;
-    db.viewascii.style = char(style(db.listing.File(s) != nullptr));
-    db.explore.style = char(style(db.listing.Folder(s) != nullptr));
+    db.viewascii.style = enabledstyle(db.listing.File(s) != nullptr);
+    db.explore.style = enabledstyle(db.listing.Folder(s) != nullptr);
     const std::string& folder = db.listing.Path();
-    db.back.style = char(style(db.listing.Listed() && FolderDepth(folder) - FolderDepth(db.root) > 1));
-    db.editcomments.style = char(style(db.SelectedOrganism() != nullptr));
+    db.back.style = enabledstyle(db.listing.Listed() && FolderDepth(folder) - FolderDepth(db.root) > 1);
+    db.editcomments.style = enabledstyle(db.SelectedOrganism() != nullptr);
 }
 
 } // namespace

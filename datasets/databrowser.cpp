@@ -134,9 +134,9 @@ void ProjectsTableBrowser::DrawOneLine(int line, int x1, int y1, int x2, int y2)
 
 DataBrowser::DataBrowser(const char* title, int w, int h)
     : GADialogWindow(title, w, h),
-      explorebutton(w / 2 + 5, 170, 60, 16, 1, "Explore directory", "Explore"),
-      backbutton(w / 2 + 65, 170, 60, 16, 2, "Go back to the directory previous level", "Back"),
-      newbutton(w - 70, 170, 60, 16, 1, "New directory", "New")
+      explorebutton(w / 2 + 5, 170, 60, 16, ButtonStyle::normal, "Explore directory", "Explore"),
+      backbutton(w / 2 + 65, 170, 60, 16, ButtonStyle::disabled, "Go back to the directory previous level", "Back"),
+      newbutton(w - 70, 170, 60, 16, ButtonStyle::normal, "New directory", "New")
 {
     DirExpPrefs* prefs = ExplorerPreferences();
     if (prefs)
@@ -233,10 +233,10 @@ DirProjectMember* DataBrowser::SelectedFile() const { return listing.File(fileta
 
 void DataBrowser::PrepareButtons(char paint)
 {
-    explorebutton.style = listing.Folder(filetable->selected) ? 1 : 2;
+    explorebutton.style = enabledstyle(listing.Folder(filetable->selected));
     const bool below = rootlister && listing.Listed() && FolderDepth(CurrentFolder()) - FolderDepth(rootpath) > 1;
-    backbutton.style = below ? 1 : 2;
-    newbutton.style = listing.Listed() ? 1 : 2;
+    backbutton.style = enabledstyle(below);
+    newbutton.style = enabledstyle(listing.Listed());
     if (paint) {
         explorebutton.Paint();
         backbutton.Paint();

@@ -277,17 +277,18 @@ void BHDataImporterExpTable::DrawOneCellBody(int x1, int y1, int x2, int y2, int
 
 DataImport::DataImport(const char* title, int w, int h, const char* selected, const char* organism)
     : GADialogWindow(title, w, h), selectedfile(selected ? selected : ""), organismfolder(organism ? organism : ""),
-      loadselected(0, 0, 140, 16, 0, "Load previously selected file", "Load Selected File"),
-      getclipboard(0, 0, 140, 16, 1, "Get Data From Clipboard", "Get Data From Clipboard"),
-      closebutton(0, 0, 50, 16, 1, "Close the dialog (ESC)", "Close"), helpbutton(0, 0, 50, 16, 1, "Help", "Help"),
-      loadfile(0, 0, 140, 16, 1, "Load From File", "Load From File"),
-      nextbutton(0, 0, 60, 16, 2, "Next (Right arrow)", "Next"),
-      previousbutton(0, 0, 60, 16, 2, "Previous (Left arrow)", "Previous"),
-      nonebutton(0, 0, 50, 16, 1, "Don't use any column", "None"),
-      autoguess(0, 0, 90, 16, 1, "Auto guess numerical part", "Auto guess"),
-      clipboardbutton(400, 68, 100, 16, 1, "Copy imported data into clipboard", "Clipboard"),
-      savecsv(400, 88, 100, 16, 1, "Save imported data as a CSV file", "Save CSV"),
-      savethird(400, 108, 100, 16, 1,
+      loadselected(0, 0, 140, 16, ButtonStyle::chosen, "Load previously selected file", "Load Selected File"),
+      getclipboard(0, 0, 140, 16, ButtonStyle::normal, "Get Data From Clipboard", "Get Data From Clipboard"),
+      closebutton(0, 0, 50, 16, ButtonStyle::normal, "Close the dialog (ESC)", "Close"),
+      helpbutton(0, 0, 50, 16, ButtonStyle::normal, "Help", "Help"),
+      loadfile(0, 0, 140, 16, ButtonStyle::normal, "Load From File", "Load From File"),
+      nextbutton(0, 0, 60, 16, ButtonStyle::disabled, "Next (Right arrow)", "Next"),
+      previousbutton(0, 0, 60, 16, ButtonStyle::disabled, "Previous (Left arrow)", "Previous"),
+      nonebutton(0, 0, 50, 16, ButtonStyle::normal, "Don't use any column", "None"),
+      autoguess(0, 0, 90, 16, ButtonStyle::normal, "Auto guess numerical part", "Auto guess"),
+      clipboardbutton(400, 68, 100, 16, ButtonStyle::normal, "Copy imported data into clipboard", "Clipboard"),
+      savecsv(400, 88, 100, 16, ButtonStyle::normal, "Save imported data as a CSV file", "Save CSV"),
+      savethird(400, 108, 100, 16, ButtonStyle::normal,
                 organism ? "Save imported data as a CSV in current organism"
                          : "Save imported data as a CSV file\nand load it into Kestrivale",
                 organism ? "Organism" : "Save CSV and Run"),
@@ -358,8 +359,8 @@ void DataImport::Layout()
 void DataImport::SyncControls()
 {
     nextbutton.visible = step <= 6;
-    nextbutton.style = nextenabled ? 1 : 2;
-    previousbutton.style = step > 0 ? 1 : 2;
+    nextbutton.style = enabledstyle(nextenabled);
+    previousbutton.style = enabledstyle(step > 0);
     for (int i = 0; i < 5; ++i)
         columnboxes[i].state = i == columnbox;
     for (int i = 0; i < 3; ++i)

@@ -190,12 +190,14 @@ char AttrSpreadSheet::EditCell()
 }
 
 EditAttributes::EditAttributes(const char* title, int w, int h, const char* p, const char* name, ChipDB* db)
-    : GADialogWindow(title, w, h), savebutton(w - 80, h - 23, 60, 16, 1, "Overwrite File (Return)", "Save"),
-      addbutton(80, h - 23, 80, 16, 0, "Add one attribute", "Add Line"),
-      delbutton(170, h - 23, 80, 16, 0, "Remove Selected Lines", "Del Line(s)"),
-      closebutton(w - 220, h - 23, 50, 16, 0, "Close the dialog (ESC)", "Close"),
-      clipbutton(w - 150, h - 23, 60, 16, 0, "Copy results to clipboard", "Clipboard"),
-      helpbutton(10, h - 23, 50, 16, 0, "Display help on this window", "Help"), explorer(db), path(p ? p : ""),
+    : GADialogWindow(title, w, h),
+      savebutton(w - 80, h - 23, 60, 16, ButtonStyle::normal, "Overwrite File (Return)", "Save"),
+      addbutton(80, h - 23, 80, 16, ButtonStyle::chosen, "Add one attribute", "Add Line"),
+      delbutton(170, h - 23, 80, 16, ButtonStyle::chosen, "Remove Selected Lines", "Del Line(s)"),
+      closebutton(w - 220, h - 23, 50, 16, ButtonStyle::chosen, "Close the dialog (ESC)", "Close"),
+      clipbutton(w - 150, h - 23, 60, 16, ButtonStyle::chosen, "Copy results to clipboard", "Clipboard"),
+      helpbutton(10, h - 23, 50, 16, ButtonStyle::chosen, "Display help on this window", "Help"), explorer(db),
+      path(p ? p : ""),
       filename(name ? name : "")
 {
     SetMinSize(500, 150);
@@ -205,7 +207,7 @@ EditAttributes::EditAttributes(const char* title, int w, int h, const char* p, c
     grid = std::make_unique<AttrSpreadSheet>(std::max(Columns(), 1), 0, 22, w, h - 54, this);
     ExtractColumnsInfo();
     if (cells.empty()) {
-        savebutton.style = clipbutton.style = addbutton.style = delbutton.style = 2;
+        savebutton.style = clipbutton.style = addbutton.style = delbutton.style = ButtonStyle::disabled;
     }
 }
 
@@ -458,22 +460,22 @@ void EditAttributes::MouseDown(int x, int y, int, int modifiers)
     };
     if (HelpPressed(helpbutton, x, y, "ProjectExplorer/EditAttributes.htm"))
         return;
-    if (addbutton.style != 2 && ButtonPressed(addbutton, x, y)) {
+    if (addbutton.style != ButtonStyle::disabled && ButtonPressed(addbutton, x, y)) {
         AddOneLine();
         BeginDraw();
         return repaint();
     }
-    if (delbutton.style != 2 && ButtonPressed(delbutton, x, y)) {
+    if (delbutton.style != ButtonStyle::disabled && ButtonPressed(delbutton, x, y)) {
         DeleteLines();
         BeginDraw();
         return repaint();
     }
-    if (clipbutton.style != 2 && ButtonPressed(clipbutton, x, y)) {
+    if (clipbutton.style != ButtonStyle::disabled && ButtonPressed(clipbutton, x, y)) {
         if (SaveFile(1))
             CloseDialog(1);
         return;
     }
-    if (savebutton.style != 2 && ButtonPressed(savebutton, x, y)) {
+    if (savebutton.style != ButtonStyle::disabled && ButtonPressed(savebutton, x, y)) {
         if (SaveFile(0))
             CloseDialog(1);
         return;

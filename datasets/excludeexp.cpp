@@ -58,10 +58,10 @@ void BHExcludeTable::DrawOneLine(int line, int x1, int y1, int x2, int y2)
 
 ExcludeExp::ExcludeExp(const char* title, int w, int h, const char* p, const char* name, ChipDB* db)
     : GADialogWindow(title, w, h), explorer(db), path(p ? p : ""), filename(name ? name : ""),
-      savebutton(w - 80, h - 24, 60, 16, 1, "Save dataset", "Save"),
-      closebutton(w - 230, h - 24, 60, 16, 0, "Close the dialog (ESC)", "Close"),
-      helpbutton(10, h - 24, 50, 16, 0, "Display help on this window", "Help"),
-      clipbutton(w - 150, h - 24, 60, 16, 0, "Copy new dataset to clipboard", "Clipboard")
+      savebutton(w - 80, h - 24, 60, 16, ButtonStyle::normal, "Save dataset", "Save"),
+      closebutton(w - 230, h - 24, 60, 16, ButtonStyle::chosen, "Close the dialog (ESC)", "Close"),
+      helpbutton(10, h - 24, 50, 16, ButtonStyle::chosen, "Display help on this window", "Help"),
+      clipbutton(w - 150, h - 24, 60, 16, ButtonStyle::chosen, "Copy new dataset to clipboard", "Clipboard")
 {
     // An unreadable file (the reader told the user) leaves an empty list.
     if (reader.FillFromPath(path.c_str(), 0) == 0 && reader.nbrheadercells > 2)
@@ -93,9 +93,9 @@ std::string ExcludeExp::ExperimentName(int e) const
 void ExcludeExp::PrepareSaveButton(char paint)
 {
     const int kept = int(std::count(keep.begin(), keep.end(), 1));
-    const char style = kept >= 2 && kept < Experiments() ? 0 : 2;
-    savebutton.style = style == 0 ? 1 : 2;
-    clipbutton.style = style;
+    const bool cansave = kept >= 2 && kept < Experiments();
+    savebutton.style = enabledstyle(cansave);
+    clipbutton.style = cansave ? ButtonStyle::chosen : ButtonStyle::disabled;
     if (paint) {
         savebutton.Paint();
         clipbutton.Paint();
@@ -217,7 +217,7 @@ void ExcludeExp::FormCreate()
 void ExcludeExp::KeyDown(char key, int modifiers, int x, int y)
 {
     if (key == KEYRETURN) {
-        if (savebutton.style != 2 && ApplyChanges(1))
+        if (savebutton.style != ButtonStyle::disabled && ApplyChanges(1))
             CloseDialog(1);
         return;
     }
@@ -246,11 +246,11 @@ const char* ExcludeExp::MouseHint(int x, int y)
 void ExcludeExp::MouseDown(int x, int y, int, int)
 {
     BeginDraw();
-    if (clipbutton.style != 2 && ButtonPressed(clipbutton, x, y)) {
+    if (clipbutton.style != ButtonStyle::disabled && ButtonPressed(clipbutton, x, y)) {
         HandleClip();
         return;
     }
-    if (savebutton.style != 2 && ButtonPressed(savebutton, x, y)) {
+    if (savebutton.style != ButtonStyle::disabled && ButtonPressed(savebutton, x, y)) {
         if (ApplyChanges(1))
             CloseDialog(1);
         return;

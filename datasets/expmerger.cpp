@@ -52,9 +52,10 @@ void DatasetsTable::DrawOneLine(int line, int x1, int y1, int x2, int y2)
 }
 
 ExpMerger::ExpMerger(const char* title, int w, int h, ChipDB* db)
-    : GADialogWindow(title, w, h), mergebutton(w - 70, h - 24, 50, 16, 2, "Merge Experiments (RETURN)", "Merge"),
-      cancelbutton(w - 130, h - 24, 50, 16, 0, "Close the dialog (ESC)", "Cancel"),
-      helpbutton(10, h - 24, 50, 16, 0, "Help", "Help"), explorer(db)
+    : GADialogWindow(title, w, h),
+      mergebutton(w - 70, h - 24, 50, 16, ButtonStyle::disabled, "Merge Experiments (RETURN)", "Merge"),
+      cancelbutton(w - 130, h - 24, 50, 16, ButtonStyle::chosen, "Close the dialog (ESC)", "Cancel"),
+      helpbutton(10, h - 24, 50, 16, ButtonStyle::chosen, "Help", "Help"), explorer(db)
 {
     SetMinSize(500, 150);
     table = std::make_unique<DatasetsTable>(0, 30, w, h - 65, this);
@@ -74,7 +75,7 @@ void ExpMerger::SetButtons()
     nbrselected = 0;
     for (char s : selection)
         nbrselected += s != 0;
-    mergebutton.style = nbrselected >= 2 ? 1 : 2;
+    mergebutton.style = enabledstyle(nbrselected >= 2);
 }
 
 void ExpMerger::Paint(char)
@@ -122,7 +123,7 @@ void ExpMerger::SelectLine(int line, bool modifier)
 
 void ExpMerger::KeyDown(char key, int, int, int)
 {
-    if (key == KEYRETURN && mergebutton.style != 2) {
+    if (key == KEYRETURN && mergebutton.style != ButtonStyle::disabled) {
         ApplyChanges(0);
         CloseDialog(1);
     }
@@ -138,7 +139,7 @@ void ExpMerger::MouseDown(int x, int y, int, int modifiers)
     BeginDraw();
     if (HelpPressed(helpbutton, x, y, "ProjectExplorer/PExplorerMerge.htm"))
         return;
-    if (mergebutton.style != 2 && ButtonPressed(mergebutton, x, y)) {
+    if (mergebutton.style != ButtonStyle::disabled && ButtonPressed(mergebutton, x, y)) {
         ApplyChanges(0);
         CloseDialog(1);
         return;

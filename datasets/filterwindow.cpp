@@ -189,10 +189,10 @@ void KSFilterView::PaintStep(int i, int bx, int by)
     bar3d(bx + 10, by, right, by + 17);
     outtextxyshaded(bx + 13, by + 4, k.name ? k.name : "", 0);
     o.upbutton.SetPositionAndSize(bx + 15, by + 20, 50, 16);
-    o.upbutton.style = i == 0 ? 2 : 1;
+    o.upbutton.style = i == 0 ? ButtonStyle::disabled : ButtonStyle::normal;
     o.upbutton.Paint();
     o.downbutton.SetPositionAndSize(bx + 15, by + 40, 50, 16);
-    o.downbutton.style = i + 1 == o.pipeline.nbrsteps ? 2 : 1;
+    o.downbutton.style = i + 1 == o.pipeline.nbrsteps ? ButtonStyle::disabled : ButtonStyle::normal;
     o.downbutton.Paint();
     o.removebutton.SetPositionAndSize(bx + 72, by + 20, 55, 16);
     o.removebutton.Paint();
@@ -308,8 +308,8 @@ void KSFilterView::PaintComponent(int, int, int, int, int, int scrollY, char)
         bold(x + 25, top + 6, "Genes left");
         o.validbutton.SetPositionAndSize(x + 25, top + 21, 100, 16);
         o.rejectedbutton.SetPositionAndSize(x + 135, top + 21, 100, 16);
-        o.validbutton.style = current && p.Kept() > 0 ? 1 : 2;
-        o.rejectedbutton.style = current && p.view->nbrrejected > 0 ? 1 : 2;
+        o.validbutton.style = enabledstyle(current && p.Kept() > 0);
+        o.rejectedbutton.style = enabledstyle(current && p.view->nbrrejected > 0);
         if (current) {
             snprintf(buffer, sizeof buffer, "%d (-%d)", p.Kept(), p.view->nbrrejected);
             text(x + 105, top + 6, buffer);
@@ -331,9 +331,9 @@ int KSFilterView::ProcessInsideClick(int cx, int cy)
     for (int i = 0; i < p.nbrsteps; ++i) {
         const int b = y0 + 88 + 90 * i;
         o.upbutton.SetPositionAndSize(x + 15, b + 20, 50, 16);
-        o.upbutton.style = i == 0 ? 2 : 1;
+        o.upbutton.style = i == 0 ? ButtonStyle::disabled : ButtonStyle::normal;
         o.downbutton.SetPositionAndSize(x + 15, b + 40, 50, 16);
-        o.downbutton.style = i + 1 == p.nbrsteps ? 2 : 1;
+        o.downbutton.style = i + 1 == p.nbrsteps ? ButtonStyle::disabled : ButtonStyle::normal;
         o.removebutton.SetPositionAndSize(x + 72, b + 20, 55, 16);
         o.editbutton.SetPositionAndSize(x + 72, b + 40, 55, 16);
         bool acted = false;
@@ -364,7 +364,7 @@ int KSFilterView::ProcessInsideClick(int cx, int cy)
     o.rejectedbutton.SetPositionAndSize(x + 135, top, 100, 16);
     for (int which = 0; which < 2; ++which) {
         BHButton& b = which ? o.rejectedbutton : o.validbutton;
-        if (b.style == 2 || !b.ProcessClick(cx, cy))
+        if (b.style == ButtonStyle::disabled || !b.ProcessClick(cx, cy))
             continue;
         o.EndDraw();
         FilterListInspector list("List inspector", 600, 400, &o, char(which));
@@ -386,18 +386,21 @@ void FilterProgressWin::LaunchFunction() { status = static_cast<FilterDataset*>(
 FilterDataset::FilterDataset(const char* title, int w, int h, const char* path, const char* name, ChipDB* o,
                              const std::string& folder)
     : GADialogWindow(title, w, h), owner(o), organismfolder(folder),
-      savebutton(0, 0, 70, 16, 2, "Save results to file", "Save"),
-      closebutton(0, 0, 70, 16, 1, "Close the dialog (ESC)", "Close"),
-      addkind(0, 0, 50, 16, 1, "Add selected filter", "<< Add"),
-      addscenariofile(0, 0, 50, 16, 1, "Save current filter scenario\nin user filters", "Add >>"),
-      addscenario(0, 0, 50, 16, 1, "Add selected filter scenario", "<< Add"),
-      helpbutton(0, 0, 50, 16, 1, "Help", "Help"),
-      editscenario(0, 0, 55, 16, 1, "Edit selected filter", "Edit"),
-      deletescenario(0, 0, 55, 16, 1, "Delete selected filter", "Delete"),
-      upbutton(0, 0, 50, 16, 1, nullptr, "Up"), downbutton(0, 0, 50, 16, 1, nullptr, "Down"),
-      removebutton(0, 0, 55, 16, 1, nullptr, "Remove"), editbutton(0, 0, 55, 16, 1, nullptr, "Edit"),
-      previewbutton(0, 0, 70, 16, 0, "Apply filtering", "Preview"),
-      validbutton(0, 0, 100, 16, 2, nullptr, "Valid genes"), rejectedbutton(0, 0, 100, 16, 2, nullptr, "Rejected genes")
+      savebutton(0, 0, 70, 16, ButtonStyle::disabled, "Save results to file", "Save"),
+      closebutton(0, 0, 70, 16, ButtonStyle::normal, "Close the dialog (ESC)", "Close"),
+      addkind(0, 0, 50, 16, ButtonStyle::normal, "Add selected filter", "<< Add"),
+      addscenariofile(0, 0, 50, 16, ButtonStyle::normal, "Save current filter scenario\nin user filters", "Add >>"),
+      addscenario(0, 0, 50, 16, ButtonStyle::normal, "Add selected filter scenario", "<< Add"),
+      helpbutton(0, 0, 50, 16, ButtonStyle::normal, "Help", "Help"),
+      editscenario(0, 0, 55, 16, ButtonStyle::normal, "Edit selected filter", "Edit"),
+      deletescenario(0, 0, 55, 16, ButtonStyle::normal, "Delete selected filter", "Delete"),
+      upbutton(0, 0, 50, 16, ButtonStyle::normal, nullptr, "Up"),
+      downbutton(0, 0, 50, 16, ButtonStyle::normal, nullptr, "Down"),
+      removebutton(0, 0, 55, 16, ButtonStyle::normal, nullptr, "Remove"),
+      editbutton(0, 0, 55, 16, ButtonStyle::normal, nullptr, "Edit"),
+      previewbutton(0, 0, 70, 16, ButtonStyle::chosen, "Apply filtering", "Preview"),
+      validbutton(0, 0, 100, 16, ButtonStyle::disabled, nullptr, "Valid genes"),
+      rejectedbutton(0, 0, 100, 16, ButtonStyle::disabled, nullptr, "Rejected genes")
 {
     pipeline.datasetpath = path ? path : "";
     pipeline.datasetname = name ? name : "";
@@ -461,11 +464,11 @@ void FilterDataset::PaintAll()
 void FilterDataset::SetButtonEnabled(char repaint)
 {
     const bool selection = usertable && usertable->selected >= 0 && SelectedScenario();
-    addscenariofile.style = pipeline.nbrsteps > 0 ? 1 : 2;
-    addscenario.style = selection ? 1 : 2;
-    editscenario.style = selection ? 1 : 2;
-    deletescenario.style = selection ? 1 : 2;
-    savebutton.style = pipeline.CanSave() ? 0 : 2;
+    addscenariofile.style = enabledstyle(pipeline.nbrsteps > 0);
+    addscenario.style = enabledstyle(selection);
+    editscenario.style = enabledstyle(selection);
+    deletescenario.style = enabledstyle(selection);
+    savebutton.style = pipeline.CanSave() ? ButtonStyle::chosen : ButtonStyle::disabled;
     if (!repaint)
         return;
     for (BHButton* b : {&addscenariofile, &addscenario, &editscenario, &deletescenario, &previewbutton, &savebutton})
@@ -474,8 +477,8 @@ void FilterDataset::SetButtonEnabled(char repaint)
 
 void FilterDataset::InvalidateSteps()
 {
-    savebutton.style = 2;
-    previewbutton.style = 0;
+    savebutton.style = ButtonStyle::disabled;
+    previewbutton.style = ButtonStyle::chosen;
     const int n = pipeline.nbrsteps;
     if (view)
         view->SetViewSize(400, 60 * n + 30 * (n + 1) + 108);
@@ -501,8 +504,8 @@ int FilterDataset::Preview()
 
 int FilterDataset::RunPreview(FilterProgressWin* progress)
 {
-    savebutton.style = 2;
-    previewbutton.style = 1;
+    savebutton.style = ButtonStyle::disabled;
+    previewbutton.style = ButtonStyle::normal;
     if (!pipeline.view) {
         progress->UpdateProgress();
         pipeline.ReadDataset();
@@ -510,7 +513,7 @@ int FilterDataset::RunPreview(FilterProgressWin* progress)
     }
     const int n = pipeline.nbrsteps;
     const int status = pipeline.Preview([&](int i) { progress->UpdateProgress(i, n, 0); });
-    savebutton.style = pipeline.CanSave() ? 0 : 2;
+    savebutton.style = pipeline.CanSave() ? ButtonStyle::chosen : ButtonStyle::disabled;
     return status;
 }
 
@@ -605,7 +608,7 @@ int FilterDataset::DeleteUserFilter()
 void FilterDataset::KeyDown(char key, int modifiers, int x, int y)
 {
     if (key == KEYRETURN) {
-        if (savebutton.style != 2)
+        if (savebutton.style != ButtonStyle::disabled)
             ApplyChanges(1);
         return;
     }
@@ -639,7 +642,7 @@ void FilterDataset::MouseDown(int x, int y, int, int)
     };
     if (HelpPressed(helpbutton, x, y, "ProjectExplorer/FilterDataset.htm"))
         return;
-    if (deletescenario.style != 2 && ButtonPressed(deletescenario, x, y)) {
+    if (deletescenario.style != ButtonStyle::disabled && ButtonPressed(deletescenario, x, y)) {
         if (yesno(-1, "Are you sure to want to delete the selected filter ?")) {
             DeleteUserFilter();
             BeginDraw();
@@ -649,7 +652,7 @@ void FilterDataset::MouseDown(int x, int y, int, int)
         }
         return;
     }
-    if (editscenario.style != 2 && ButtonPressed(editscenario, x, y)) {
+    if (editscenario.style != ButtonStyle::disabled && ButtonPressed(editscenario, x, y)) {
         EditUserFilter();
         BeginDraw();
         PaintAll();
@@ -667,12 +670,12 @@ void FilterDataset::MouseDown(int x, int y, int, int)
         repaintpipeline();
         return;
     }
-    if (addscenario.style != 2 && ButtonPressed(addscenario, x, y)) {
+    if (addscenario.style != ButtonStyle::disabled && ButtonPressed(addscenario, x, y)) {
         AddOneFilterUser();
         repaintpipeline();
         return;
     }
-    if (addscenariofile.style != 2 && ButtonPressed(addscenariofile, x, y)) {
+    if (addscenariofile.style != ButtonStyle::disabled && ButtonPressed(addscenariofile, x, y)) {
         NewUserFilter dialog("New User Filter", 450, 100, this, 0);
         if (dialog.ShowDialog()) {
             BeginDraw();
@@ -683,7 +686,7 @@ void FilterDataset::MouseDown(int x, int y, int, int)
         }
         return;
     }
-    if (savebutton.style != 2 && ButtonPressed(savebutton, x, y)) {
+    if (savebutton.style != ButtonStyle::disabled && ButtonPressed(savebutton, x, y)) {
         ApplyChanges(1);
         return;
     }
@@ -826,9 +829,9 @@ void BHFilterListTable::DrawOneLine(int line, int x1, int y1, int x2, int y2)
 
 FilterListInspector::FilterListInspector(const char* title, int w, int h, FilterDataset* o, char list)
     : GADialogWindow(title, w, h),
-      copybutton(w - 240, h - 24, 160, 16, 1, "Copy data into clipboard", "Copy list into clipboard"),
-      closebutton(w - 70, h - 24, 50, 16, 1, "Close the dialog (ESC)", " Close"),
-      helpbutton(10, h - 24, 50, 16, 1, "Display help about thi window", "Help"), owner(o),
+      copybutton(w - 240, h - 24, 160, 16, ButtonStyle::normal, "Copy data into clipboard", "Copy list into clipboard"),
+      closebutton(w - 70, h - 24, 50, 16, ButtonStyle::normal, "Close the dialog (ESC)", " Close"),
+      helpbutton(10, h - 24, 50, 16, ButtonStyle::normal, "Display help about thi window", "Help"), owner(o),
       colour(list ? 0x00007F : 0x007F00), which(list)
 {
     genes = owner->pipeline.GeneIndexes(list);
@@ -945,9 +948,11 @@ void FilterListInspector::MouseWheel(int, int, int delta)
 // --- naming a scenario ---
 
 NewUserFilter::NewUserFilter(const char* title, int w, int h, FilterDataset* o, int f)
-    : GADialogWindow(title, w, h), savebutton(w - 80, h - 24, 70, 16, 1, "Apply changes (Return)", "Save"),
-      cancelbutton(w - 160, h - 24, 70, 16, 1, "Close and discard (ESC)", "Cancel"),
-      helpbutton(10, h - 24, 40, 16, 1, "Show help", "Help"), namefield(120, 3, 320, 20, "Type a string"),
+    : GADialogWindow(title, w, h),
+      savebutton(w - 80, h - 24, 70, 16, ButtonStyle::normal, "Apply changes (Return)", "Save"),
+      cancelbutton(w - 160, h - 24, 70, 16, ButtonStyle::normal, "Close and discard (ESC)", "Cancel"),
+      helpbutton(10, h - 24, 40, 16, ButtonStyle::normal, "Show help", "Help"),
+      namefield(120, 3, 320, 20, "Type a string"),
       descriptionfield(120, 25, 320, 20, "Type a string"), owner(o), focus(f < 0 ? 0 : f)
 {
     namefield.SetText("My filter");
@@ -965,7 +970,7 @@ void NewUserFilter::SetFocus(int f)
 
 void NewUserFilter::CheckValidity()
 {
-    savebutton.style = namefield.text[0] && descriptionfield.text[0] ? 1 : 2;
+    savebutton.style = enabledstyle(namefield.text[0] && descriptionfield.text[0]);
 }
 
 void NewUserFilter::PaintAll()
@@ -1012,7 +1017,7 @@ int NewUserFilter::ApplyChanges(int)
 void NewUserFilter::KeyDown(char key, int modifiers, int x, int y)
 {
     if (key == KEYRETURN) {
-        if (savebutton.style != 2 && ApplyChanges(1))
+        if (savebutton.style != ButtonStyle::disabled && ApplyChanges(1))
             CloseDialog(1);
         return;
     }
@@ -1038,7 +1043,7 @@ const char* NewUserFilter::MouseHint(int x, int y)
 void NewUserFilter::MouseDown(int x, int y, int, int)
 {
     BeginDraw();
-    if (savebutton.style != 2 && ButtonPressed(savebutton, x, y)) {
+    if (savebutton.style != ButtonStyle::disabled && ButtonPressed(savebutton, x, y)) {
         if (ApplyChanges(1))
             CloseDialog(1);
         return;
@@ -1118,8 +1123,10 @@ int EditUserFilterWin::ApplyChanges(int)
 // --- the gene-list editor ---
 
 EditGeneMatcher::EditGeneMatcher(const char* title, int w, int h, BHString* list)
-    : BHStringViewer(title, w, h, list), cancelbutton(w - 170, h - 22, 70, 16, 1, "Cancel (ESC)", "Cancel"),
-      pastebutton(70, h - 22, 70, 16, 1, "Paste (ctrl-V)", "Paste"), helpbutton(10, h - 22, 50, 16, 1, "Help", "Help")
+    : BHStringViewer(title, w, h, list),
+      cancelbutton(w - 170, h - 22, 70, 16, ButtonStyle::normal, "Cancel (ESC)", "Cancel"),
+      pastebutton(70, h - 22, 70, 16, ButtonStyle::normal, "Paste (ctrl-V)", "Paste"),
+      helpbutton(10, h - 22, 50, 16, ButtonStyle::normal, "Help", "Help")
 {
     closebutton.label = "Apply";
     closebutton.measured = 0;

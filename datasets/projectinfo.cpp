@@ -120,7 +120,7 @@ void ChipDB::FillProjectInfo(const DirProjectMember* file)
     info.reset();
     infotable->background = 0xE0E0E0;
     for (BHButton* b : {&openproject, &filter, &editattributes, &exclude})
-        b->style = 2;
+        b->style = ButtonStyle::disabled;
     std::string path;
     if (file && ListedPath(file, path)) {
         const char* code = file->typecode;
@@ -129,13 +129,13 @@ void ChipDB::FillProjectInfo(const DirProjectMember* file)
             infotable->background = 0xC0C0FF;
         } else if (!strcmp(code, "BCSV")) {
             for (BHButton* b : {&openproject, &filter, &editattributes, &exclude})
-                b->style = 1;
+                b->style = ButtonStyle::normal;
             openproject.label = "Open Dataset";
             openproject.measured = 0;
             ExtractInfoFromCSV(path.c_str(), &info);
             infotable->background = 0xC0FFFF;
         } else if (!strcmp(code, "BKSP") || !strcmp(code, "BKSG")) {
-            openproject.style = 1;
+            openproject.style = ButtonStyle::normal;
             openproject.label = "Open Project";
             openproject.measured = 0;
             const bool ksp = code[2] == 'S' && code[3] == 'P';

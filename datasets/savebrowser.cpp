@@ -52,10 +52,11 @@ SaveBrowser::SaveBrowser(const char* title, int w, int h, const char* captiontex
       namefield(10, 5, 200, 20, "Type a value"),
       caption(captiontext ? captiontext : "File to save"),
       defaultname(name ? name : "*.*"),
-      savebutton(w - 95, h - 25, 80, 16, 1, "Save File", "Save"),
-      systembutton(w - 185, h - 25, 80, 16, 1, "Save File using the system's\nregular dialog box", "System Save"),
-      cancelbutton(w - 275, h - 25, 80, 16, 1, "Close (ESC)", "Cancel"),
-      helpbutton(10, h - 25, 80, 16, 1, "Help", "Help")
+      savebutton(w - 95, h - 25, 80, 16, ButtonStyle::normal, "Save File", "Save"),
+      systembutton(w - 185, h - 25, 80, 16, ButtonStyle::normal, "Save File using the system's\nregular dialog box",
+                   "System Save"),
+      cancelbutton(w - 275, h - 25, 80, 16, ButtonStyle::normal, "Close (ESC)", "Cancel"),
+      helpbutton(10, h - 25, 80, 16, ButtonStyle::normal, "Help", "Help")
 {
     tabletop = 77;
     if (extension)
@@ -76,7 +77,10 @@ void SaveBrowser::SetFocus(int f)
     namefield.focused = f == 2;
 }
 
-void SaveBrowser::UpdateSaveButton() { savebutton.style = FolderListed() && namefield.text[0] && !savelocked ? 1 : 2; }
+void SaveBrowser::UpdateSaveButton()
+{
+    savebutton.style = enabledstyle(FolderListed() && namefield.text[0] && !savelocked);
+}
 
 void SaveBrowser::ComputeTableHeight() { tableheight = height - 137; }
 

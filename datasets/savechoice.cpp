@@ -26,10 +26,12 @@ void plaintext(int x, int y, const char* s)
 ExpMergerSaveDialog::ExpMergerSaveDialog(const char* title, int w, int h, BHString* t, const char* folder,
                                          const char* proposed)
     : GADialogWindow(title, w, h),
-      closebutton((w - 70) / 2, h - 24, 70, 16, 1, "Close (ESC)", "Close"),
-      clipboardbutton(w - 80, 38, 70, 16, 1, "Copy the results to clipboard", "Clipboard"),
-      organismbutton(w - 80, 98, 70, 16, 1, "Create a new Dataset in \nthe current organism", "Organism"),
-      csvbutton(w - 80, 158, 70, 16, 1, "Create a new Dataset", "CSV File"), text(t), organismfolder(folder),
+      closebutton((w - 70) / 2, h - 24, 70, 16, ButtonStyle::normal, "Close (ESC)", "Close"),
+      clipboardbutton(w - 80, 38, 70, 16, ButtonStyle::normal, "Copy the results to clipboard", "Clipboard"),
+      organismbutton(w - 80, 98, 70, 16, ButtonStyle::normal, "Create a new Dataset in \nthe current organism",
+                     "Organism"),
+      csvbutton(w - 80, 158, 70, 16, ButtonStyle::normal, "Create a new Dataset", "CSV File"), text(t),
+      organismfolder(folder),
       name(proposed)
 {
 }

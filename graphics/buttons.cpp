@@ -14,7 +14,7 @@ std::string cut(const char* text, size_t limit) { return text ? std::string(text
 
 // ---------------------------------------------------------------- BHButton
 
-BHButton::BHButton(int bx, int by, int w, int h, char s, const char* hinttext, const char* text)
+BHButton::BHButton(int bx, int by, int w, int h, ButtonStyle s, const char* hinttext, const char* text)
     : x(bx), y(by), width(w), height(h), style(s)
 {
     if (hinttext)
@@ -45,20 +45,20 @@ void BHButton::Paint()
         PaintFace(style);
 }
 
-void BHButton::PaintFace(char state)
+void BHButton::PaintFace(ButtonStyle state)
 {
     drawonebutton(x + width, y + 4, width, haslabel ? label.c_str() : nullptr, state, height, captioncolour,
                   captionoffset);
 }
 
-void BHButton::PaintTracked(bool pressed) { PaintFace(pressed ? 3 : style); }
+void BHButton::PaintTracked(bool pressed) { PaintFace(pressed ? ButtonStyle::pressed : style); }
 
 char BHButton::ProcessClick(int px, int py)
 {
     // The face lies one pixel higher than the button (drawn at y + 4, 5 up).
     auto onface = [this](int mx, int my) { return x < mx && mx < x + width && y - 1 < my && my < y + height - 1; };
     // A press below the face leaves the button as it was (pressed looks would stay on).
-    if (!visible || style == 2 || !inside(px, py) || !onface(px, py))
+    if (!visible || style == ButtonStyle::disabled || !inside(px, py) || !onface(px, py))
         return 0;
     PaintTracked(true);
     repaint();
@@ -78,7 +78,8 @@ void BHButton::SetPositionAndSize(int bx, int by, int w, int h)
 
 // ---------------------------------------------------------------- BHButtonArrow
 
-BHButtonArrow::BHButtonArrow(int bx, int by, int w, int h, char s, const char* hinttext, char dir, unsigned colour)
+BHButtonArrow::BHButtonArrow(int bx, int by, int w, int h, ButtonStyle s, const char* hinttext, char dir,
+                             unsigned colour)
     : BHButton(bx, by, w, h, s, hinttext, " "), direction(dir), arrowcolour(colour)
 {
 }
@@ -88,7 +89,7 @@ void BHButtonArrow::Paint()
     BHButton::Paint();
     if (!visible)
         return;
-    const unsigned colour = style == 1 ? arrowcolour : 0xB0B0B0;
+    const unsigned colour = style == ButtonStyle::normal ? arrowcolour : 0xB0B0B0;
     const int cx = x + width / 2, cy = y + height / 2 - 2;
     if (direction == 1)
         drawhorzarrow(cx + 5, cy, cx - 4, cy, 11, colour);
@@ -98,7 +99,8 @@ void BHButtonArrow::Paint()
 
 void BHButtonArrow::PaintTracked(bool pressed)
 {
-    drawonebutton(x + width, y + 4, width, haslabel ? label.c_str() : nullptr, pressed ? 3 : style, height, 0, 0);
+    drawonebutton(x + width, y + 4, width, haslabel ? label.c_str() : nullptr, pressed ? ButtonStyle::pressed : style,
+                  height, 0, 0);
     const unsigned colour = pressed ? 0x404040 : arrowcolour;
     const int cx = x + width / 2, cy = y + height / 2 - 2;
     if (direction == 0)

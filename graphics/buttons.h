@@ -5,14 +5,15 @@
 // its own press until the mouse button is released.
 #pragma once
 
+#include "graphics/buttonstyle.h"
+
 #include <initializer_list>
 #include <string>
 
 class BHButton {
 public:
-    // style: 0 normal, 1 coloured caption, 2 disabled, 3 pressed. hint and
-    // label may be null; leading blanks of the label are dropped.
-    BHButton(int x, int y, int w, int h, char style, const char* hint, const char* label);
+    // hint and label may be null; leading blanks of the label are dropped.
+    BHButton(int x, int y, int w, int h, ButtonStyle style, const char* hint, const char* label);
     virtual ~BHButton() = default;
 
     virtual void Paint();
@@ -28,16 +29,16 @@ public:
     std::string hint;      // at most 511 bytes
     char haslabel = 0;
     char hashint = 0;
-    char style;            // owners change it directly
+    ButtonStyle style;     // owners change it directly
     char visible = 1;      // an invisible button neither paints nor reacts
     char measured = 0;     // the caption offset is known
     int captionoffset = 0;
-    unsigned captioncolour = 0;  // for styles 1 and 3
+    unsigned captioncolour = 0;  // for the normal and pressed faces
 
 protected:
     bool inside(int px, int py) const { return x < px && px < x + width && y < py && py < y + height; }
     // The face as drawn at (x + width, y + 4) in a state, with its caption.
-    void PaintFace(char state);
+    void PaintFace(ButtonStyle state);
     // The face while a press is followed: pressed, or in its own style when
     // the mouse has left it.
     virtual void PaintTracked(bool pressed);
@@ -47,7 +48,7 @@ protected:
 // 1 right.
 class BHButtonArrow : public BHButton {
 public:
-    BHButtonArrow(int x, int y, int w, int h, char style, const char* hint, char direction, unsigned colour);
+    BHButtonArrow(int x, int y, int w, int h, ButtonStyle style, const char* hint, char direction, unsigned colour);
     void Paint() override;
 
     char direction;

@@ -190,18 +190,18 @@ void drawPatternRect(char mode, int x1, int y1, int x2, int y2, char smooth)
         hatch(0, x1, top, x2, top + band - 1, true);
 }
 
-int buttonfacepicture(int state)
+int buttonfacepicture(ButtonStyle state)
 {
     switch (state) {
-    case 0: return 3;
-    case 1: return 2;
-    case 2: return 4;
-    case 3: return 5;
-    default: return -1;
+    case ButtonStyle::chosen: return 3;
+    case ButtonStyle::normal: return 2;
+    case ButtonStyle::disabled: return 4;
+    case ButtonStyle::pressed: return 5;
     }
+    return -1;
 }
 
-void drawonebutton(int right, int y, int w, const char* label, char state, int h, unsigned colour, int offset)
+void drawonebutton(int right, int y, int w, const char* label, ButtonStyle state, int h, unsigned colour, int offset)
 {
     const int left = right - w;
     int c[4] = {0, 0, 0, 0};
@@ -212,7 +212,7 @@ void drawonebutton(int right, int y, int w, const char* label, char state, int h
     if (label) {
         if (offset < 1)
             setgrclipping(left + 3, y - 3, right - 3, y + h - 6);  // the underscore row included
-        setcolor(state == 0 ? 0x000000 : state == 2 ? 0xA0A0A0 : colour);
+        setcolor(state == ButtonStyle::chosen ? 0x000000 : state == ButtonStyle::disabled ? 0xA0A0A0 : colour);
         // Twice, one pixel apart: the caption looks bold.
         macApp->SecDrawString(label, left + offset + 4, y + h / 2 - 9);
         macApp->SecDrawString(label, left + offset + 5, y + h / 2 - 9);
@@ -238,16 +238,16 @@ char checkonebutton(int right, int y, int w, int mx, int my, const char* label, 
     if (!onface(mx, my))
         return 0;
     const int kind = arrowkind(label);
-    auto face = [&](char state) {
+    auto face = [&](ButtonStyle state) {
         drawonebutton(right, y, w, kind ? nullptr : label, state, h, 0, offset);
         if (kind == 1)
             drawhorzarrow(right - 16, y + 2, right - 6, y + 2, 11, arrowcolour(label));
         else if (kind == 2)
             drawhorzarrow(right - 5, y + 2, right - 15, y + 2, 11, arrowcolour(label));
     };
-    face(3);
+    face(ButtonStyle::pressed);
     repaint();
-    return trackpress(mx, my, onface, [&](bool on) { face(on ? 3 : 1); }) ? 1 : 0;
+    return trackpress(mx, my, onface, [&](bool on) { face(on ? ButtonStyle::pressed : ButtonStyle::normal); }) ? 1 : 0;
 }
 
 void drawselectionmark(int x, int y, const char* name)

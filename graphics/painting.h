@@ -8,6 +8,7 @@
 #pragma once
 
 #include "engine/callbacks.h"
+#include "graphics/buttonstyle.h"
 #include "graphics/grservices.h"
 
 #include <string>
@@ -51,11 +52,11 @@ void MyDrawPlacard2(int x1, int y1, int x2, int y2);
 // neighbouring rectangles join; smooth draws anti-aliased lines.
 void drawPatternRect(char mode, int x1, int y1, int x2, int y2, char smooth);
 
-// A button face over (right - w, y - 5, right, y + h - 5): state 0 normal,
-// 1 coloured, 2 disabled, 3 pressed. The label (null for none) is drawn
-// twice one pixel apart, offset pixels in; an offset below 1 clips it to the
-// face's inner area.
-void drawonebutton(int right, int y, int w, const char* label, char state, int h, unsigned colour, int offset);
+// A button face over (right - w, y - 5, right, y + h - 5). The label (null
+// for none) is drawn twice one pixel apart, offset pixels in, in the colour
+// on the normal and pressed faces; an offset below 1 clips it to the face's
+// inner area.
+void drawonebutton(int right, int y, int w, const char* label, ButtonStyle state, int h, unsigned colour, int offset);
 // The text as it fits in width pixels on the current device: whole, or cut
 // with ".." so that it never reads as a shorter name.
 std::string fittedcaption(const std::string& text, int width);
@@ -65,9 +66,8 @@ std::string fittedcaption(const std::string& text, int width);
 // on the face instead of text (1 pointing left, 2 right); 3 and 4 add nothing.
 char checkonebutton(int right, int y, int w, int mx, int my, const char* label, int h, int offset);
 
-// The stock pictures of a button face in each state (0 normal, 1 coloured,
-// 2 disabled, 3 pressed); -1 for none.
-int buttonfacepicture(int state);
+// The stock picture of a button face; -1 for none.
+int buttonfacepicture(ButtonStyle state);
 // Follows a press at (mx, my) while the mouse button stays down: pumps
 // events, selects the caller's device again, reads the mouse and calls
 // paint(on) each time the mouse enters or leaves the area given by

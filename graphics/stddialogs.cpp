@@ -30,8 +30,8 @@ void blacktwice(const char* text, int x, int y)
 
 BHGetText::BHGetText(const char* title, int w, int h, const char* p, const char* text, const char*)
     : GADialogWindow(title, w, h, nullptr),
-      okbutton(w - 60, h - 24, 50, 16, 1, "Save Image", "  Save"),
-      cancelbutton(w - 120, h - 24, 50, 16, 1, "Cancel", "Cancel"),
+      okbutton(w - 60, h - 24, 50, 16, ButtonStyle::normal, "Save Image", "  Save"),
+      cancelbutton(w - 120, h - 24, 50, 16, ButtonStyle::normal, "Cancel", "Cancel"),
       prompt(p ? p : ""),
       initial(text ? text : ""),
       field(10, 10, w, 20, "Type a string")
@@ -230,8 +230,8 @@ void BHStringViewerTable::DrawOneLine(int line, int, int y1, int, int y2)
 
 BHStringViewer::BHStringViewer(const char* title, int w, int h, BHString* t)
     : GADialogWindow(title, w, h, nullptr),
-      closebutton(w - 90, h - 24, 70, 16, 1, "Close (Return)", "Close"),
-      copybutton(10, h - 24, 70, 16, 1, "Copy Full Text", "Copy"),
+      closebutton(w - 90, h - 24, 70, 16, ButtonStyle::normal, "Close (Return)", "Close"),
+      copybutton(10, h - 24, 70, 16, ButtonStyle::normal, "Copy Full Text", "Copy"),
       table(this, 0, 0, w, h - 30),
       text(t)
 {

@@ -911,7 +911,8 @@ void BHTextLog::Paint()
         lastbusy = busy;
         for (int i = 0; i < 3; ++i) {
             const bool disabled = busy || (i == 2 && paramsdisabled());
-            drawonebutton(kButtons[i].right, kButtonY, kButtonW, kButtons[i].label, disabled ? 2 : 1, kButtonH, 0,
+            drawonebutton(kButtons[i].right, kButtonY, kButtonW, kButtons[i].label,
+                          disabled ? ButtonStyle::disabled : ButtonStyle::normal, kButtonH, 0,
                           kButtonOffset);
         }
     }

@@ -11,7 +11,8 @@
 #include <cmath>
 
 BaryGraph::BaryGraph(const char* title, int w, int h)
-    : GADialogWindow(title, w, h), closebutton(w - 60, h - 24, 50, 16, 1, "Close the dialog (ESC)", "Close")
+    : GADialogWindow(title, w, h),
+      closebutton(w - 60, h - 24, 50, 16, ButtonStyle::normal, "Close the dialog (ESC)", "Close")
 {
     SetCanResize(1);
     SetMinSize(200, 200);

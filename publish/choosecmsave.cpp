@@ -92,11 +92,11 @@ uint32_t masterdatasettext(const Display3& master, const std::vector<int32_t>& p
 
 ChooseCMSave::ChooseCMSave(const char* title, int w, int h, chipindi* solution_)
     : GADialogWindow(title, w, h),
-      kspbutton(w - 80, 38, 70, 16, 1, "Save as Kestrivale Project", "Save KSP"),
-      csvbutton(w - 80, 163, 70, 16, 1, "Save as Kestrivale Input File", "Save CSV"),
-      kscbutton(w - 80, 248, 70, 16, 1, "Save as Kestrivale coloring scheme", "Save KSC"),
-      helpbutton(10, h - 24, 40, 16, 1, "Show Help", "Help"),
-      cancelbutton(w / 2 - 25, h - 24, 50, 16, 1, "Close the dialog (ESC)", "Cancel"),
+      kspbutton(w - 80, 38, 70, 16, ButtonStyle::normal, "Save as Kestrivale Project", "Save KSP"),
+      csvbutton(w - 80, 163, 70, 16, ButtonStyle::normal, "Save as Kestrivale Input File", "Save CSV"),
+      kscbutton(w - 80, 248, 70, 16, ButtonStyle::normal, "Save as Kestrivale coloring scheme", "Save KSC"),
+      helpbutton(10, h - 24, 40, 16, ButtonStyle::normal, "Show Help", "Help"),
+      cancelbutton(w / 2 - 25, h - 24, 50, 16, ButtonStyle::normal, "Close the dialog (ESC)", "Cancel"),
       usedbox(15, 123, 16, 16, publishoptions().scmdcsvincludeused, "Include only enabled classes",
               "Include only enabled classes"),
       normalizedbox(15, 143, 16, 16, publishoptions().scmdcsvusenormalized, "Save normalized data",
@@ -115,7 +115,7 @@ ChooseCMSave::ChooseCMSave(const char* title, int w, int h, chipindi* solution_)
         if (size_t(tab) < maincontrol->names.size())
             tabtitle = maincontrol->names[size_t(tab)];
     }
-    kscbutton.style = resulttab ? 1 : 2;
+    kscbutton.style = enabledstyle(resulttab);
     additionalbox.enabled = resulttab ? 1 : 0;
     rejectedbox.enabled = normalizedbox.state ? 0 : 1;
 }

@@ -65,15 +65,15 @@ bool writedataset(const std::string& path, const std::string& text)
 
 ChooseSave::ChooseSave(const char* title, int w, int h, chipindi* solution_)
     : GADialogWindow(title, w, h),
-      ksgbutton(w - 80, 38, 70, 16, 1, "Save as Kestrivale Project", "Save KSG"),
-      htmlbutton(w - 80, 105, 70, 16, 1, "Save as html files", "Save HTML"),
-      gscbutton(w - 80, 151, 70, 16, 1, "Save as GeneSpring Classification", "Save GSC"),
-      kscbutton(w - 80, 208, 70, 16, 1, "Save as Kestrivale Coloring scheme", "Save KSC"),
-      csvbutton(w - 80, 293, 70, 16, 1, "Save as Kestrivale Input File", "Save CSV"),
-      clipboardbutton(w - 80, 415, 70, 16, 1, "Copy result to clipboard", "Clipboard"),
-      filebutton(w - 80, 435, 70, 16, 1, "Save results to file", "File"),
-      helpbutton(10, h - 24, 40, 16, 1, "Show Help", "Help"),
-      cancelbutton(w / 2 - 25, h - 24, 50, 16, 1, "Close the dialog (ESC)", "Cancel"),
+      ksgbutton(w - 80, 38, 70, 16, ButtonStyle::normal, "Save as Kestrivale Project", "Save KSG"),
+      htmlbutton(w - 80, 105, 70, 16, ButtonStyle::normal, "Save as html files", "Save HTML"),
+      gscbutton(w - 80, 151, 70, 16, ButtonStyle::normal, "Save as GeneSpring Classification", "Save GSC"),
+      kscbutton(w - 80, 208, 70, 16, ButtonStyle::normal, "Save as Kestrivale Coloring scheme", "Save KSC"),
+      csvbutton(w - 80, 293, 70, 16, ButtonStyle::normal, "Save as Kestrivale Input File", "Save CSV"),
+      clipboardbutton(w - 80, 415, 70, 16, ButtonStyle::normal, "Copy result to clipboard", "Clipboard"),
+      filebutton(w - 80, 435, 70, 16, ButtonStyle::normal, "Save results to file", "File"),
+      helpbutton(10, h - 24, 40, 16, ButtonStyle::normal, "Show Help", "Help"),
+      cancelbutton(w / 2 - 25, h - 24, 50, 16, ButtonStyle::normal, "Close the dialog (ESC)", "Cancel"),
       unclassifiedbox(15, 290, 16, 16, publishoptions().scdunasscb, "Include Unclassified", "Include Unclassified"),
       tabbox(15, 375, 16, 16, publishoptions().scdusetab, "Use tab as delimiter", "Tab delimiter"),
       commabox(w / 2, 375, 16, 16, publishoptions().scdusecomma, "Use comma as delimiter", "Comma delimiter"),
@@ -88,7 +88,7 @@ ChooseSave::ChooseSave(const char* title, int w, int h, chipindi* solution_)
 
 void ChooseSave::setcsvstate()
 {
-    csvbutton.style = unclassifiedbox.state || (solution && solution->nbrgroups > 0) ? 1 : 2;
+    csvbutton.style = enabledstyle(unclassifiedbox.state || (solution && solution->nbrgroups > 0));
 }
 
 void ChooseSave::FormCreate()

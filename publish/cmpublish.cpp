@@ -30,15 +30,16 @@ const char* genelabel(const Display3* page) { return ismaster(page) ? "Copy gene
 
 ChooseCMPublish::ChooseCMPublish(const char* title, int w, int h, Display3* page_)
     : GADialogWindow(title, w, h),
-      closebutton(w - 60, h - 24, 50, 16, 1, "Close the dialog (ESC)", "Close"),
-      picturebutton(10, 10, 200, 16, 1, "Save as picture", picturelabel(page_ ? page_->dispmode : -1)),
-      expbutton(10, 35, 200, 16, 1, "Copy experiment table", "Copy experiment table"),
-      genebutton(10, 60, 200, 16, 1, genelabel(page_), genelabel(page_)),
+      closebutton(w - 60, h - 24, 50, 16, ButtonStyle::normal, "Close the dialog (ESC)", "Close"),
+      picturebutton(10, 10, 200, 16, ButtonStyle::normal, "Save as picture",
+                    picturelabel(page_ ? page_->dispmode : -1)),
+      expbutton(10, 35, 200, 16, ButtonStyle::normal, "Copy experiment table", "Copy experiment table"),
+      genebutton(10, 60, 200, 16, ButtonStyle::normal, genelabel(page_), genelabel(page_)),
       page(page_)
 {
     const int mode = page ? page->dispmode : -1;
     if (ismaster(page) || (mode != 0 && mode != 1 && mode != 3))
-        picturebutton.style = 2;
+        picturebutton.style = ButtonStyle::disabled;
 }
 
 void ChooseCMPublish::FormCreate()

@@ -313,11 +313,11 @@ BHSlider makeslider(int y, float lo, float hi, int value, const char* hint, int 
 
 KSSaveHeatMap::KSSaveHeatMap(const char* title, int W, int H, chipindi* solution)
     : GADialogWindow(title, W, H), solution(solution),
-      savebutton(W - 60, H - 24, 50, 16, 1, "Save Image", "  Save"),
-      cancelbutton(W - 120, H - 24, 50, 16, 1, "Cancel", "Cancel"),
-      colorbutton(585, 37, 100, 16, 1, "Edit color preferences", "Color Preferences"),
-      editbutton(W - 120, 350, 40, 16, 1, "Edit the coloring schemes to use", "Edit"),
-      helpbutton(W - 200, H - 24, 40, 16, 1, "Show Help", " Help"),
+      savebutton(W - 60, H - 24, 50, 16, ButtonStyle::normal, "Save Image", "  Save"),
+      cancelbutton(W - 120, H - 24, 50, 16, ButtonStyle::normal, "Cancel", "Cancel"),
+      colorbutton(585, 37, 100, 16, ButtonStyle::normal, "Edit color preferences", "Color Preferences"),
+      editbutton(W - 120, 350, 40, 16, ButtonStyle::normal, "Edit the coloring schemes to use", "Edit"),
+      helpbutton(W - 200, H - 24, 40, 16, ButtonStyle::normal, "Show Help", " Help"),
       view(10, 10, W - 250, H - 36, this),
       slidex(makeslider(80, 1, 50, publishoptions().shmslidex, "Define heat map cell width in pixels", W)),
       slidey(makeslider(104, 1, 50, publishoptions().shmslidey, "Define heat map cell height in pixels", W)),
@@ -350,7 +350,7 @@ KSSaveHeatMap::KSSaveHeatMap(const char* title, int W, int H, chipindi* solution
     cbschemes.enabled = cblegends.enabled = schemes;
     cbschemes.state = schemes && publishoptions().shmusecolscheme ? 1 : 0;
     cblegends.state = schemes && publishoptions().shmshowcolschemelegend ? 1 : 0;
-    editbutton.style = schemes && cbschemes.state ? 1 : 2;
+    editbutton.style = enabledstyle(schemes && cbschemes.state);
     if (solution)
         view.CalcViewSize();
 }
@@ -477,7 +477,7 @@ void KSSaveHeatMap::aftersizechange(char fast)
         s->PaintBody();
     for (BHCheckBox* c : {&cbname, &cbdescr, &cblegends})
         c->Paint();
-    editbutton.style = hasschemes() && cbschemes.state ? 1 : 2;
+    editbutton.style = enabledstyle(hasschemes() && cbschemes.state);
     editbutton.Paint();
     PaintHeatMapSummary();
     view.Paint(fast);
@@ -546,7 +546,7 @@ void KSSaveHeatMap::MouseDown(int x, int y, int, int)
             DrawHeatMapColors();
             view.Paint(0);
         }
-    } else if (editbutton.style != 2 && editbutton.ProcessClick(x, y)) {
+    } else if (editbutton.style != ButtonStyle::disabled && editbutton.ProcessClick(x, y)) {
         EndDraw();
         const int count = colscheme ? colscheme->nbrschemes : 0;
         ChooseColorScheme chooser("Choose Coloring Schemes", 300, 20 * count + 58, count, useflags, this);
@@ -682,8 +682,8 @@ void KSSaveHeatMap::MouseWheel(int x, int y, int delta)
 // ---- the scheme chooser ----------------------------------------------------------------------
 
 ChooseColorScheme::ChooseColorScheme(const char* title, int W, int H, int count, char* flags, KSSaveHeatMap* owner)
-    : GADialogWindow(title, W, H), okbutton(W - 60, H - 24, 50, 16, 1, "Ok", "  Ok"),
-      cancelbutton(W - 120, H - 24, 50, 16, 1, "Cancel", "Cancel"), flags(flags), owner(owner)
+    : GADialogWindow(title, W, H), okbutton(W - 60, H - 24, 50, 16, ButtonStyle::normal, "Ok", "  Ok"),
+      cancelbutton(W - 120, H - 24, 50, 16, ButtonStyle::normal, "Cancel", "Cancel"), flags(flags), owner(owner)
 {
     boxes.reserve(size_t(std::max(count, 0)));
     for (int i = 0; i < count && i < ColorScheme::MAXSCHEMES; ++i)

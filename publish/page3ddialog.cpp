@@ -38,11 +38,11 @@ void section(int y, const char* title, const char* text)
 
 PublishHTML3D::PublishHTML3D(const char* title, int w, int h, bool site, SaveFn s, PreviewFn p)
     : GADialogWindow(title, w, h),
-      htmlsave(w - 60, h - 24, 50, 16, 1, "Generate the html", site ? "Ok" : "Save"),
-      cancel(site ? w - 120 : w - 200, h - 24, 50, 16, 1, "Close the dialog (ESC)", "Cancel"),
-      previewbutton(w - 120, h - 24, 50, 16, 1, "Preview html", "Preview"),
-      picturesave(w - 60, 70 - 24, 50, 16, 1, "Generate the bitmap", "Save"),
-      help(10, h - 24, 50, 16, 1, "Help", "Help"),
+      htmlsave(w - 60, h - 24, 50, 16, ButtonStyle::normal, "Generate the html", site ? "Ok" : "Save"),
+      cancel(site ? w - 120 : w - 200, h - 24, 50, 16, ButtonStyle::normal, "Close the dialog (ESC)", "Cancel"),
+      previewbutton(w - 120, h - 24, 50, 16, ButtonStyle::normal, "Preview html", "Preview"),
+      picturesave(w - 60, 70 - 24, 50, 16, ButtonStyle::normal, "Generate the bitmap", "Save"),
+      help(10, h - 24, 50, 16, ButtonStyle::normal, "Help", "Help"),
       fields{BHEditFieldJust(100, (site ? 0 : 70) + 40, 290, 20, "Type a value"),
              BHEditFieldJust(100, (site ? 0 : 70) + 62, 290, 20, "Type a value"),
              BHEditFieldJust(100, (site ? 0 : 70) + 84, 90, 20, "Type a value"),
@@ -97,7 +97,7 @@ Page3DFields PublishHTML3D::Fields() const
 bool PublishHTML3D::CheckValidity()
 {
     const bool valid = page3dvalid(Fields());
-    htmlsave.style = previewbutton.style = valid ? 1 : 2;
+    htmlsave.style = previewbutton.style = enabledstyle(valid);
     return valid;
 }
 
@@ -215,7 +215,7 @@ const char* PublishHTML3D::MouseHint(int x, int y)
 void PublishHTML3D::MouseDown(int x, int y, int, int)
 {
     BeginDraw();
-    if (htmlsave.style != 2 && ButtonPressed(htmlsave, x, y)) {
+    if (htmlsave.style != ButtonStyle::disabled && ButtonPressed(htmlsave, x, y)) {
         // A cancelled choice or a failed write keeps the dialog open.
         if (save && save(Fields())) {
             SavePrefs();
@@ -229,7 +229,7 @@ void PublishHTML3D::MouseDown(int x, int y, int, int)
         CloseDialog(1);
         return;
     }
-    if (previewbutton.visible && previewbutton.style != 2 && ButtonPressed(previewbutton, x, y)) {
+    if (previewbutton.visible && previewbutton.style != ButtonStyle::disabled && ButtonPressed(previewbutton, x, y)) {
         if (preview) {
             preview(Fields());
             SavePrefs();

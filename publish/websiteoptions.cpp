@@ -28,10 +28,10 @@ void label(int x, int y, const char* s)
 
 PublishHTMLFull::PublishHTMLFull(const char* title, int W, int H, bool hasnotes)
     : GADialogWindow(title, W, H),
-      savebutton(W - 60, H - 24, 50, 16, 1, "Generate the html", "Save"),
-      cancelbutton(W - 200, H - 24, 50, 16, 1, "Close the dialog (ESC)", "Cancel"),
-      previewbutton(W - 120, H - 24, 50, 16, 1, "Preview html", "Preview"),
-      helpbutton(10, H - 24, 50, 16, 1, "Help", "Help"), widthfield(120, 35, 50, 20, "Type a value"),
+      savebutton(W - 60, H - 24, 50, 16, ButtonStyle::normal, "Generate the html", "Save"),
+      cancelbutton(W - 200, H - 24, 50, 16, ButtonStyle::normal, "Close the dialog (ESC)", "Cancel"),
+      previewbutton(W - 120, H - 24, 50, 16, ButtonStyle::normal, "Preview html", "Preview"),
+      helpbutton(10, H - 24, 50, 16, ButtonStyle::normal, "Help", "Help"), widthfield(120, 35, 50, 20, "Type a value"),
       heightfield(300, 35, 50, 20, "Type a value"),
       pictures(15, 10, 16, 16, 1, "Include / Do not include pictures\nin the website", "Include Pictures"),
       indexpictures(15, 100, 16, 16, 1, "Include / Do not include pictures\nin the main page", "Include index Pictures"),
@@ -76,7 +76,7 @@ bool PublishHTMLFull::CheckValidity()
     // Whatever the pictures box says, as the sizes are remembered.
     const int w = std::atoi(widthfield.text), h = std::atoi(heightfield.text);
     const bool valid = *widthfield.text && *heightfield.text && w >= 200 && w <= 1200 && h >= 200 && h <= 1200;
-    savebutton.style = previewbutton.style = valid ? 1 : 2;
+    savebutton.style = previewbutton.style = enabledstyle(valid);
     return valid;
 }
 
@@ -184,13 +184,13 @@ const char* PublishHTMLFull::MouseHint(int x, int y)
 void PublishHTMLFull::MouseDown(int x, int y, int, int)
 {
     BeginDraw();
-    if (savebutton.style != 2 && ButtonPressed(savebutton, x, y)) {
+    if (savebutton.style != ButtonStyle::disabled && ButtonPressed(savebutton, x, y)) {
         action = 1;
         ApplyChanges();
         CloseDialog(2);
         return;
     }
-    if (previewbutton.style != 2 && ButtonPressed(previewbutton, x, y)) {
+    if (previewbutton.style != ButtonStyle::disabled && ButtonPressed(previewbutton, x, y)) {
         action = 2;
         ApplyChanges();
         CloseDialog(1);

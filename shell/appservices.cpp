@@ -7,6 +7,10 @@
 #include "datasets/projectnotes.h"
 #include "shell/kspreferences.h"
 #include "views/classmarking/maincontrol.h"
+#include "views/clusterwindow.h"
+#include "views/genesearch.h"
+#include "views/graphheader.h"
+#include "views/infopanel.h"
 
 namespace {
 
@@ -76,6 +80,12 @@ int ProgramServices::classmarkerfilter()
     const Display3* m = masterpage();
     return m && m->dispmode == 1 ? 1 : 0;
 }
+
+int ProgramServices::infotab() { return infowin ? infowin->current : 0; }
+int ProgramServices::searchtab() { return searchwin ? searchwin->current : 0; }
+
+// The tool bar holds the mode the cluster window shows.
+DisplayMode ProgramServices::displaymode(individual*) { return gheader ? gheader->mode : DISPLAYHEAT; }
 
 void installappservices()
 {

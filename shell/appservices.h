@@ -2,8 +2,8 @@
 // AppServices): its preferences, the add-on registry, the project notes, the
 // import wizard and the project explorer, the class-marker analysis'
 // background jobs (cross-validation, train-and-test) and, for the help pages,
-// what the class-marking window shows. A test replaces one of them by
-// deriving from it.
+// what the cluster and class-marking windows show. A test replaces one of
+// them by deriving from it.
 #pragma once
 
 #include "shell/engineapps.h"
@@ -25,4 +25,7 @@ public:
     bool classmarkerresulttab() override;
     bool classmarkerreorder() override;
     int classmarkerfilter() override;
+    int infotab() override;
+    int searchtab() override;
+    DisplayMode displaymode(individual* solution) override;
 };

@@ -50,11 +50,12 @@ void swatch(int x, int y, int size, uint32_t colour)
 
 KSClPreferenceWindow::KSClPreferenceWindow(const char* title, int w, int h, int selected, chipinstance* inst)
     : GADialogWindow(title, w, h), instance(inst), newclustercolors{},
-      okbutton(180, h - 25, 50, 16, 1, "Apply changes", "    Ok"),
-      cancelbutton(120, h - 25, 50, 16, 1, "Reset changes", "Cancel"),
-      resetpalette(80, 285, 80, 16, 1, "Reset Palette To Default Values", " Reset Palette"),
-      resetcolors(80, 173, 80, 16, 1, "Reset Colors To Default Values", " Reset Colors"),
-      helpbutton(10, h - 25, 40, 16, 1, "Show Help", " Help"), selectedcolor(selected), threecolors{}, newpalette{}
+      okbutton(180, h - 25, 50, 16, ButtonStyle::normal, "Apply changes", "    Ok"),
+      cancelbutton(120, h - 25, 50, 16, ButtonStyle::normal, "Reset changes", "Cancel"),
+      resetpalette(80, 285, 80, 16, ButtonStyle::normal, "Reset Palette To Default Values", " Reset Palette"),
+      resetcolors(80, 173, 80, 16, ButtonStyle::normal, "Reset Colors To Default Values", " Reset Colors"),
+      helpbutton(10, h - 25, 40, 16, ButtonStyle::normal, "Show Help", " Help"), selectedcolor(selected),
+      threecolors{}, newpalette{}
 {
     tabs = std::make_unique<BHPrefControl>(char(device), instance ? 2 : 1, 0, 0, w, 30);
     tabs->tabwidth = 70;

@@ -88,7 +88,8 @@ const char* ks2application::grwinhelp(int window, int, int, individual* solution
     AppServices& s = appservices();
     switch (window) {
     case 8: return s.infotab() == 1 ? "Interface/InterInfoWinAdvanced.htm" : "Interface/InterInfoWinGeneral.htm";
-    case 9: return s.searchtab() == 1 ? "Interface/SearchWinSimilarity.htm" : "Interface/SearchWin.htm";
+    // The search page covers the Find and Internet tabs; Similarity has its own.
+    case 9: return s.searchtab() == 2 ? "Interface/SearchWinSimilarity.htm" : "Interface/SearchWin.htm";
     case 0:
         if (classmarker)
             return nullptr;

@@ -59,8 +59,8 @@ public:
     virtual bool classmarkerresulttab() { return false; }  // the class-marker window shows a result tab
     virtual bool classmarkerreorder() { return false; }    // its master page is in reorder mode
     virtual int classmarkerfilter() { return 0; }          // its master page's filter mode (1 filtering)
-    virtual int infotab() { return 0; }                    // information panel's tab
-    virtual int searchtab() { return 0; }                  // search panel's tab
+    virtual int infotab() { return 0; }                    // information panel's tab: 0 General, 1 Advanced
+    virtual int searchtab() { return 0; }                  // search panel's tab: 0 Find, 1 Internet, 2 Similarity
     virtual DisplayMode displaymode(individual* solution) { (void)solution; return DISPLAYHEAT; }  // main graph's view
 };
 // Never null; null puts the defaults back.

@@ -13,8 +13,8 @@
 UpdateVersion::UpdateVersion(const char* title, int w, int h, chipapplication* o, const char* yours,
                              const char* latest, char everyweek)
     : GADialogWindow(title, w, h),
-      gotoupdate(w - 90, h - 24, 80, 16, 0, "Go to update page", "Go to update"),
-      cancel(w - 180, h - 24, 80, 16, 0, "Close the dialog (ESC)", "Cancel"), owner(o),
+      gotoupdate(w - 90, h - 24, 80, 16, ButtonStyle::chosen, "Go to update page", "Go to update"),
+      cancel(w - 180, h - 24, 80, 16, ButtonStyle::chosen, "Close the dialog (ESC)", "Cancel"), owner(o),
       weekly(20, 64, 16, 16, everyweek ? 1 : 0, "Check weekly", "Check weekly"),
       monthly(170, 64, 16, 16, everyweek ? 0 : 1, "Check monthly", "Check monthly"), yourversion(yours ? yours : ""),
       latestversion(latest ? latest : "")

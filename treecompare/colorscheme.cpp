@@ -442,7 +442,7 @@ void ColorScheme::paintopen()
     const bool available[4] = {room, selection, room, selection};
     for (int i = 0; i < 4; ++i) {
         const stripbutton b = buttonof(s, i);
-        drawonebutton(b.right, H + 29, b.width, b.label, available[i] ? 1 : 2, 16, 0, b.offset);
+        drawonebutton(b.right, H + 29, b.width, b.label, enabledstyle(available[i]), 16, 0, b.offset);
     }
     table.Resize(W - STRIPWIDTH, H + 44, STRIPWIDTH, S - 24);
     table.Paint();

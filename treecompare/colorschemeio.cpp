@@ -18,7 +18,6 @@ namespace {
 
 constexpr uint32_t kReadingLog = 0x007F007F;
 constexpr uint32_t kProblemLog = 0x0000007F;
-constexpr uint32_t kErrorLog = LOGERROR;
 
 // Names as the model takes them: a null entry is "Unclassified".
 std::vector<const char*> namepointers(const std::vector<std::optional<std::string>>& names)
@@ -157,7 +156,7 @@ bool readxml(ColorScheme& c, FILE* f, const std::string& path, uint32_t genes)
         return false;
     }
     for (int i = 0; i < unclosed; ++i)
-        cwritef(kErrorLog, "Error while reading classif.\n");
+        cwritef(LOGERROR, "Error while reading classif.\n");
     // The class names, then "Unclassified" for the genes of no class.
     std::vector<std::optional<std::string>> names;
     const geneindex ids(genes);

@@ -34,12 +34,12 @@ const wording kScheme = {
 
 ColSchemeToClip::ColSchemeToClip(const char* title, int w, int h, chipindi* shown_, char mode_)
     : GADialogWindow(title, w, h), mode(mode_), shown(shown_),
-      cancelbutton(w - 60, h - 24, 50, 16, 1, "Close the dialog (ESC)", " Cancel"),
-      helpbutton(10, h - 24, 40, 16, 1, "Show Help", " Help"),
-      plainbutton(mode_ ? w - 140 : w - 100, 59, mode_ ? 130 : 90, 16, 1,
+      cancelbutton(w - 60, h - 24, 50, 16, ButtonStyle::normal, "Close the dialog (ESC)", " Cancel"),
+      helpbutton(10, h - 24, 40, 16, ButtonStyle::normal, "Show Help", " Help"),
+      plainbutton(mode_ ? w - 140 : w - 100, 59, mode_ ? 130 : 90, 16, ButtonStyle::normal,
                   mode_ ? "Create a binary classification" : "Create a binary color scheme",
                   mode_ ? "Create Classification" : "Create Scheme"),
-      groupedbutton(mode_ ? w - 140 : w - 100, 160, mode_ ? 130 : 90, 16, 1,
+      groupedbutton(mode_ ? w - 140 : w - 100, 160, mode_ ? 130 : 90, 16, ButtonStyle::normal,
                     mode_ ? "Create a multiple clusters classification" : "Create a multiple group color scheme",
                     mode_ ? "Create Classification" : "Create Scheme")
 {

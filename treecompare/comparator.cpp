@@ -82,25 +82,27 @@ GraphComperator::GraphComperator(int genes)
       groupwork(genecount ? genecount : 1),
       genework(genecount ? genecount : 1),
       outliercheck(535, 23, 16, 16, 0, "Show / Hide outliers", "Show Outliers"),
-      buttons{{5, 5, 80, 16, 1, "Add current best classification", "Add current"},
-              {90, 5, 80, 16, 1, "Replace selected classification\nby the current best", "Update current"},
-              {5, 25, 80, 16, 1,
+      buttons{{5, 5, 80, 16, ButtonStyle::normal, "Add current best classification", "Add current"},
+              {90, 5, 80, 16, ButtonStyle::normal, "Replace selected classification\nby the current best",
+               "Update current"},
+              {5, 25, 80, 16, ButtonStyle::normal,
                "Load one or more classification(s) from disk.\nThis must be an Kestrivale Classification\nfile "
                "('ksc' extension) or a GeneSpring Classification\n('xml' extension)",
                "Open Scheme"},
-              {90, 25, 80, 16, 1, "Paste scheme into clipboard", "Paste"},
-              {5, 45, 80, 16, 1,
+              {90, 25, 80, 16, ButtonStyle::normal, "Paste scheme into clipboard", "Paste"},
+              {5, 45, 80, 16, ButtonStyle::normal,
                "Save selected classification to disk.\nThis will be an Kestrivale Classification\nfile ('ksc' "
                "extension)",
                "Save Scheme"},
-              {90, 45, 80, 16, 1, "Copy scheme into clipboard", "Copy"},
-              {190, 5, 90, 16, 1, "Remove all classifications", "Remove All"},
-              {190, 25, 90, 16, 1, "Remove selected classification", "Remove Selected"},
-              {300, 5, 90, 16, 1, "All Even vertical spacing (A)", "Spread All Vert."},
-              {300, 25, 90, 16, 1, "Even vertical spacing", "Spread Vertically"},
-              {300, 45, 90, 16, 1, "Match cluster colors\nto current best classification", "Match Colors"},
-              {470, 5, 70, 16, 1, "Switch to graphical mode", "Graphics"},
-              {570, 5, 70, 16, 1, "Switch to spreadsheet mode", "SpreadSheet"}}
+              {90, 45, 80, 16, ButtonStyle::normal, "Copy scheme into clipboard", "Copy"},
+              {190, 5, 90, 16, ButtonStyle::normal, "Remove all classifications", "Remove All"},
+              {190, 25, 90, 16, ButtonStyle::normal, "Remove selected classification", "Remove Selected"},
+              {300, 5, 90, 16, ButtonStyle::normal, "All Even vertical spacing (A)", "Spread All Vert."},
+              {300, 25, 90, 16, ButtonStyle::normal, "Even vertical spacing", "Spread Vertically"},
+              {300, 45, 90, 16, ButtonStyle::normal, "Match cluster colors\nto current best classification",
+               "Match Colors"},
+              {470, 5, 70, 16, ButtonStyle::normal, "Switch to graphical mode", "Graphics"},
+              {570, 5, 70, 16, ButtonStyle::normal, "Switch to spreadsheet mode", "SpreadSheet"}}
 {
     for (int k = 0; k < MAXCLASSIF; ++k)
         order[size_t(k)] = uint8_t(k);

@@ -19,7 +19,6 @@ namespace {
 
 constexpr uint32_t kReadingLog = 0x007F007F;
 constexpr uint32_t kProblemLog = 0x0000007F;
-constexpr uint32_t kErrorLog = LOGERROR;
 
 uint32_t clustercount(const chipindi* current) { return current ? current->nbrgroups : 0; }
 
@@ -188,7 +187,7 @@ bool GraphComperator::readxmlfile(FILE* f, const std::string& path, chipindi* cu
         list += '\n';
     }
     for (int i = 0; i < unclosed; ++i)
-        cwritef(kErrorLog, "Error while reading classif.\n");
+        cwritef(LOGERROR, "Error while reading classif.\n");
     const int32_t slot = addgroupedlist(list.c_str(), name, 0, current);
     if (slot >= 0)
         slots[slot].diskbased = 1;

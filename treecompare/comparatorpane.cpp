@@ -117,14 +117,14 @@ void GraphComperator::PaintHeader()
     }
 
     const char full = nbrclass >= MAXCLASSIF, nosel = selslot < 0, none = nbrclass == 0;
-    buttons[kAdd].style = buttons[kPaste].style = full ? 2 : 1;
+    buttons[kAdd].style = buttons[kPaste].style = full ? ButtonStyle::disabled : ButtonStyle::normal;
     for (int b : {kUpdate, kRemoveSel, kSave, kCopy, kSpread})
-        buttons[b].style = nosel ? 2 : 1;
+        buttons[b].style = nosel ? ButtonStyle::disabled : ButtonStyle::normal;
     for (int b : {kRemoveAll, kMatch, kSpreadAll})
-        buttons[b].style = none ? 2 : 1;
-    buttons[kOpen].style = 1;
-    buttons[kSheet].style = spreadsheet ? 0 : 1;
-    buttons[kGraphics].style = spreadsheet ? 1 : 0;
+        buttons[b].style = none ? ButtonStyle::disabled : ButtonStyle::normal;
+    buttons[kOpen].style = ButtonStyle::normal;
+    buttons[kSheet].style = optionstyle(spreadsheet);
+    buttons[kGraphics].style = optionstyle(!spreadsheet);
     outliercheck.enabled = nbrclass >= 1;
     slider.enabled = nbrclass >= 2;
 

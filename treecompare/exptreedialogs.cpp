@@ -34,10 +34,10 @@ int contentheight(const BHView& v) { return v.vbar->extent; }
 // ---- progress ----------------------------------------------------------------------------------
 
 ExpTreeUnderway::ExpTreeUnderway(const char* title, int w, int h, ExpTreeWindow* p)
-    : GADialogWindow(title, w, h), okbutton(w - 60, h - 24, 50, 16, 1, "Ok", "  Ok"),
-      cancelbutton(w - 120, h - 24, 50, 16, 1, "Cancel", "Cancel"), pane(p)
+    : GADialogWindow(title, w, h), okbutton(w - 60, h - 24, 50, 16, ButtonStyle::normal, "Ok", "  Ok"),
+      cancelbutton(w - 120, h - 24, 50, 16, ButtonStyle::normal, "Cancel", "Cancel"), pane(p)
 {
-    okbutton.style = 2;
+    okbutton.style = ButtonStyle::disabled;
 }
 
 void ExpTreeUnderway::FormCreate()
@@ -98,8 +98,8 @@ void ExpTreeUnderway::compute()
         pane->CalcAllViewSize();
     }
     done = 1;
-    cancelbutton.style = 2;
-    okbutton.style = 1;
+    cancelbutton.style = ButtonStyle::disabled;
+    okbutton.style = ButtonStyle::normal;
 }
 
 void ExpTreeUnderway::SpendTime()
@@ -143,7 +143,7 @@ void ExpTreeUnderway::CloseBoxHit() {}
 
 void ExpTreeUnderway::KeyDown(char key, int, int, int)
 {
-    if (key == KEYRETURN && okbutton.style == 1 && done) {
+    if (key == KEYRETURN && okbutton.style == ButtonStyle::normal && done) {
         ApplyChanges(1);
         CloseDialog(1);
     }
@@ -185,8 +185,8 @@ void ExpTreeUnderway::MouseDrop(int, int, int, int) { refreshonly(*this); }
 
 ChooseTreeParam::ChooseTreeParam(const char* title, int w, int h, ExpTreeWindow* p)
     : GADialogWindow(title, w, h),
-      computebutton(w - 80, h - 24, 70, 16, 1, "Compute the tree (Return)", "Compute"),
-      cancelbutton(w - 160, h - 24, 70, 16, 1, "Close the dialog (ESC)", "Cancel"),
+      computebutton(w - 80, h - 24, 70, 16, ButtonStyle::normal, "Compute the tree (Return)", "Compute"),
+      cancelbutton(w - 160, h - 24, 70, 16, ButtonStyle::normal, "Close the dialog (ESC)", "Cancel"),
       euclidean(10, 4, 16, 16, p && p->distancemeasure == TREEEUCLIDEAN, "Euclidean", "Euclidean distance"),
       pearson(10, 28, 16, 16, p && p->distancemeasure == TREEPEARSON, "Pearson coefficient", "Pearson coefficient"),
       correlation(10, 52, 16, 16, p && p->distancemeasure == TREECORRELATION, "Correlation coefficient",
@@ -275,8 +275,9 @@ void ChooseTreeParam::MouseDrop(int, int, int, int) { refreshonly(*this); }
 // ---- the bitmap --------------------------------------------------------------------------------
 
 ChoosePublishTree::ChoosePublishTree(const char* title, int w, int h, ExpTreeWindow* p)
-    : GADialogWindow(title, w, h), savebutton(w - 60, h - 24, 50, 16, 1, "Generate the bitmap", "Save"),
-      cancelbutton(w - 120, h - 24, 50, 16, 1, "Close the dialog (ESC)", "Cancel"),
+    : GADialogWindow(title, w, h),
+      savebutton(w - 60, h - 24, 50, 16, ButtonStyle::normal, "Generate the bitmap", "Save"),
+      cancelbutton(w - 120, h - 24, 50, 16, ButtonStyle::normal, "Close the dialog (ESC)", "Cancel"),
       treebox(15, 6, 16, 16, 1, "The dendrogram in the bitmap", "Include tree section"),
       heatbox(15, 30, 16, 16, 1, "The heat map, gene names and descriptions in the bitmap", "Include heat map section"),
       namebox(15, 54, 16, 16, 1, "The experiment and class names in the bitmap", "Include experiment name section"),
@@ -314,7 +315,7 @@ void ChoosePublishTree::PaintAll()
     treebox.Paint();
     heatbox.Paint();
     namebox.Paint();
-    savebutton.style = treebox.state || heatbox.state || namebox.state ? 1 : 2;
+    savebutton.style = enabledstyle(treebox.state || heatbox.state || namebox.state);
     savebutton.Paint();
     cancelbutton.Paint();
     char text[64];
@@ -401,7 +402,7 @@ int ChoosePublishTree::ApplyChanges()
 
 void ChoosePublishTree::KeyDown(char key, int, int, int)
 {
-    if (key == KEYRETURN && savebutton.style == 1 && ApplyChanges() == 1)
+    if (key == KEYRETURN && savebutton.style == ButtonStyle::normal && ApplyChanges() == 1)
         CloseDialog(1);
 }
 

@@ -41,11 +41,11 @@ void setfromprefs(BHSlider& s, int32_t value) { s.value = std::clamp(float(value
 ExpTreeWindow::ExpTreeWindow(int device)
     : ExpTreePane(device),
       headerview(this, 0, 100, 200, 200), heatview(this, 0, 307, 200, 200), nameview(this, 0, 500, 200, 164),
-      getalldata(5, 5, 80, 16, 1, "Get complete data set", "Get All Data"),
-      savetree(5, 29, 80, 16, 1, "Save tree file (kst extension)", "Save Tree"),
-      loadtree(5, 53, 80, 16, 1, "Load tree file (kst,ksg,ksp extensions)", "Load Tree"),
-      fisheye(5, 77, 80, 16, 1, "View tree as a circular diagram", "Fish Eye"),
-      publishtree(5, 0, 80, 16, 1, "Save tree as bitmap", "Publish Tree"),
+      getalldata(5, 5, 80, 16, ButtonStyle::normal, "Get complete data set", "Get All Data"),
+      savetree(5, 29, 80, 16, ButtonStyle::normal, "Save tree file (kst extension)", "Save Tree"),
+      loadtree(5, 53, 80, 16, ButtonStyle::normal, "Load tree file (kst,ksg,ksp extensions)", "Load Tree"),
+      fisheye(5, 77, 80, 16, ButtonStyle::normal, "View tree as a circular diagram", "Fish Eye"),
+      publishtree(5, 0, 80, 16, ButtonStyle::normal, "Save tree as bitmap", "Publish Tree"),
       heatx(250, 4, 80, 16, 1, 100, 24, "Define heat map cell width in pixels"),
       heaty(250, 28, 80, 16, 1, 50, 12, "Define heat map cell height in pixels"),
       treeh(250, 52, 80, 16, 50, 800, 200, "Define tree height in pixels"),
@@ -249,7 +249,7 @@ void ExpTreeWindow::CalcAllViewSize()
         for (BHCheckBox* b : boxes)
             b->enabled = 0;
     }
-    savetree.style = N > 0 && G > 0 ? 1 : 2;
+    savetree.style = enabledstyle(N > 0 && G > 0);
 }
 
 // ---- painting --------------------------------------------------------------------------------
@@ -267,7 +267,7 @@ void ExpTreeWindow::PaintHeader(char)
     getalldata.Paint();
     loadtree.Paint();
     savetree.Paint();
-    fisheye.style = L > 0 && G > 0 ? 1 : 2;
+    fisheye.style = enabledstyle(L > 0 && G > 0);
     fisheye.Paint();
     for (BHSlider* s : sliders)
         s->PaintBody();
@@ -285,7 +285,7 @@ void ExpTreeWindow::PaintFooter(char)
     snprintf(text, sizeof text, "Measures %d Nodes %d Genes %d (%s)", L, N, G,
              distancemeasure <= 2 ? measures[distancemeasure] : "Unknown");
     treeboldtext(95, height - 14, text);
-    publishtree.style = L > 0 && G > 0 ? 1 : 2;
+    publishtree.style = enabledstyle(L > 0 && G > 0);
     publishtree.Paint();
 }
 

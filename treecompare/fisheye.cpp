@@ -406,11 +406,11 @@ void FishEyeView::Publish()
 
 FishEyeWin::FishEyeWin(const char* title, int w, int h, ExpTreeWindow* t, int selectednode, int rootnode)
     : GADialogWindow(title, std::max(w, 400), std::max(h, 200)), tree(t),
-      closebutton(0, 0, 50, 16, 1, "Close the dialog", "Close"),
-      helpbutton(10, 0, 50, 16, 1, "Help on this window", "Help"),
-      rootbutton(10, 0, 80, 16, 1, "Set as root\n(Double click)", "Set as root"),
-      showallbutton(120, 0, 80, 16, 1, "Show all experiments\n(A shortcut)", "Show All"),
-      publishbutton(230, 0, 80, 16, 1, "Save diagram as bitmap", "Publish"),
+      closebutton(0, 0, 50, 16, ButtonStyle::normal, "Close the dialog", "Close"),
+      helpbutton(10, 0, 50, 16, ButtonStyle::normal, "Help on this window", "Help"),
+      rootbutton(10, 0, 80, 16, ButtonStyle::normal, "Set as root\n(Double click)", "Set as root"),
+      showallbutton(120, 0, 80, 16, ButtonStyle::normal, "Show all experiments\n(A shortcut)", "Show All"),
+      publishbutton(230, 0, 80, 16, ButtonStyle::normal, "Save diagram as bitmap", "Publish"),
       angle(60, 4, 110, 16, 0, 360, 0, "Choose diagram angle"),
       radius(60, 28, 110, 16, 50, 1000, 200, "Choose diagram radius"),
       namewidth(440, 4, 110, 16, 20, 200, 50, "Choose experiment name size"),
@@ -474,8 +474,8 @@ char FishEyeWin::CanAutoClose()
 void FishEyeWin::ChangeSelection(int node)
 {
     view->selected = node;
-    rootbutton.style = node >= view->L && node < view->N && node != view->root ? 1 : 2;
-    showallbutton.style = view->root != view->N - 1 ? 1 : 2;
+    rootbutton.style = enabledstyle(node >= view->L && node < view->N && node != view->root);
+    showallbutton.style = enabledstyle(view->root != view->N - 1);
 }
 
 void FishEyeWin::layout(int w, int h)
@@ -604,7 +604,7 @@ void FishEyeWin::MouseDown(int x, int y, int, int)
         } else if (node != view->selected) {
             ChangeSelection(node);
             PaintAll();
-        } else if (now - lastnodepress < 30 && rootbutton.style == 1) {
+        } else if (now - lastnodepress < 30 && rootbutton.style == ButtonStyle::normal) {
             view->SetNewRoot();
             view->ComputeAll();
             PaintAll();
@@ -638,10 +638,10 @@ void FishEyeWin::MouseDown(int x, int y, int, int)
 
 void FishEyeWin::KeyDown(char key, int, int, int)
 {
-    if ((key == 'A' || key == 'a') && showallbutton.style == 1) {
+    if ((key == 'A' || key == 'a') && showallbutton.style == ButtonStyle::normal) {
         view->ShowAll();
         rootchanged();
-    } else if (key == KEYRETURN && closebutton.style != 2) {
+    } else if (key == KEYRETURN && closebutton.style != ButtonStyle::disabled) {
         ApplyChanges();
         CloseDialog(1);
     }

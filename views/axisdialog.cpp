@@ -73,9 +73,11 @@ void BHAxesTable::DrawOneLine(int line, int x1, int y1, int x2, int y2)
 // --- ChooseAxis ---
 
 ChooseAxis::ChooseAxis(const char* title, int w, int h, int tables, int entries, int x, int y, int z)
-    : GADialogWindow(title, w, h), applybutton(w - 70, h - 24, 50, 16, 2, "Apply Changes (Return)", "Apply"),
-      cancelbutton(w - 130, h - 24, 50, 16, 1, "Close the dialog (ESC)", "Cancel"),
-      helpbutton(10, h - 24, 40, 16, 1, nullptr, "Help"), nbrtables(tables < 1 ? 1 : tables > 3 ? 3 : tables),
+    : GADialogWindow(title, w, h),
+      applybutton(w - 70, h - 24, 50, 16, ButtonStyle::disabled, "Apply Changes (Return)", "Apply"),
+      cancelbutton(w - 130, h - 24, 50, 16, ButtonStyle::normal, "Close the dialog (ESC)", "Cancel"),
+      helpbutton(10, h - 24, 40, 16, ButtonStyle::normal, nullptr, "Help"),
+      nbrtables(tables < 1 ? 1 : tables > 3 ? 3 : tables),
       nbrentries(entries < 0 ? 0 : entries), initial{x, y, z}
 {
     helpbutton.visible = 0;
@@ -132,7 +134,7 @@ int ChooseAxis::CheckOk()
     bool differs = false;
     for (int i = 0; i < nbrtables; ++i)
         differs = differs || int(Table(i)->GetSimpleSelection()) != initial[i];
-    applybutton.style = differs ? 1 : 2;
+    applybutton.style = enabledstyle(differs);
     return differs ? 0 : 1;
 }
 
@@ -172,7 +174,7 @@ void ChooseAxis::Resize(int w, int h, char)
 
 void ChooseAxis::KeyDown(char key, int modifiers, int x, int y)
 {
-    if (key == KEYRETURN && applybutton.style != 2) {
+    if (key == KEYRETURN && applybutton.style != ButtonStyle::disabled) {
         ApplyChanges();
         CloseDialog(1);
         return;
@@ -307,7 +309,7 @@ int ChooseHullMode::CheckOk()
 {
     ChooseAxis::CheckOk();
     if (edgesbox->state != initialedges)
-        applybutton.style = 1;
+        applybutton.style = ButtonStyle::normal;
     return 1;
 }
 

@@ -147,22 +147,22 @@ void views::displayclosestgroupheader(chipindi& self)
     const uint32_t n = self.nbrgroups;
     MyDrawPlacard(0, 0, W, 22, 0);
     char text[128];
-    drawonebutton(23, 13, 20, nullptr, 1, 16, 0, 0);
+    drawonebutton(23, 13, 20, nullptr, ButtonStyle::normal, 16, 0, 0);
     drawhorzarrow(7, 16, 17, 16, 7, 0x007F00);
     if (uint32_t(ci->index1clo) < n)
         snprintf(text, sizeof text, "Cluster ( %d / %u )", ci->index1clo + 1, n);
     else
         snprintf(text, sizeof text, "Select a Cluster");
-    drawonebutton(half - 25, 13, half - 51, text, 1, 16, 0, 0);
-    drawonebutton(half - 2, 13, 20, nullptr, 1, 16, 0, 0);
+    drawonebutton(half - 25, 13, half - 51, text, ButtonStyle::normal, 16, 0, 0);
+    drawonebutton(half - 2, 13, 20, nullptr, ButtonStyle::normal, 16, 0, 0);
     drawhorzarrow(half - 6, 16, half - 16, 16, 7, 0x007F00);
     if (n > 1) {
-        drawonebutton(half + 23, 13, 20, nullptr, 1, 16, 0, 0);
+        drawonebutton(half + 23, 13, 20, nullptr, ButtonStyle::normal, 16, 0, 0);
         drawhorzarrow(half + 7, 16, half + 17, 16, 7, 0x7F0000);
         snprintf(text, sizeof text, "Closest ( %d to %d / %u )", ci->index2clo,
                  ci->index2clo + int(ci->nofshownclo) - 1, n - 1);
-        drawonebutton(2 * half - 25, 13, half - 51, text, 1, 16, 0, 0);
-        drawonebutton(2 * half - 2, 13, 20, nullptr, 1, 16, 0, 0);
+        drawonebutton(2 * half - 25, 13, half - 51, text, ButtonStyle::normal, 16, 0, 0);
+        drawonebutton(2 * half - 2, 13, 20, nullptr, ButtonStyle::normal, 16, 0, 0);
         drawhorzarrow(2 * half - 6, 16, 2 * half - 16, 16, 7, 0x7F0000);
     }
 }
@@ -361,11 +361,12 @@ void views::displaygroupinclosest(chipindi& self, int x, int y, int w, int h, co
     }
     if (!isclosest) {
         if (ci->nofshownclo > 1) {
-            drawonebutton(x + 36, y + h - 13 + 5, 16, nullptr, 1, 16, 0, 0);
+            drawonebutton(x + 36, y + h - 13 + 5, 16, nullptr, ButtonStyle::normal, 16, 0, 0);
             drawhorzarrow(x + 24, y + h - 5, x + 32, y + h - 5, 7, 0x202020);
         }
         const bool full = self.nbrgroups < 2 || ci->nofshownclo >= self.nbrgroups - 1;
-        drawonebutton(x + 18, y + h - 13 + 5, 16, nullptr, full ? 2 : 1, 16, 0, 0);
+        drawonebutton(x + 18, y + h - 13 + 5, 16, nullptr,
+                      full ? ButtonStyle::disabled : ButtonStyle::normal, 16, 0, 0);
         drawhorzarrow(x + 14, y + h - 5, x + 6, y + h - 5, 7, full ? 0x808080 : 0x202020);
     }
 

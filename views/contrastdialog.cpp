@@ -33,8 +33,10 @@ float basevalue(const chipinstance* inst)
 } // namespace
 
 ChooseContrast::ChooseContrast(const char* title, int w, int h, chipindi* solution, chipinstance* inst)
-    : GADialogWindow(title, w, h), applybutton(w - 60, h - 24, 50, 16, 1, "Apply and close dialog", "Apply"),
-      cancelbutton(w - 120, h - 24, 50, 16, 1, "Discard and close dialog", "Cancel"), solution(solution), inst(inst),
+    : GADialogWindow(title, w, h),
+      applybutton(w - 60, h - 24, 50, 16, ButtonStyle::normal, "Apply and close dialog", "Apply"),
+      cancelbutton(w - 120, h - 24, 50, 16, ButtonStyle::normal, "Discard and close dialog", "Cancel"),
+      solution(solution), inst(inst),
       current(inst ? inst->heatmaxvalue : 0.0f), base(basevalue(inst)),
       slider(10, 80, 210, 16, 0.1f, 2.0f * base, current >= 2.0f * base ? (current = 2.0f * base) : current, nullptr)
 {

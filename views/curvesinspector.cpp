@@ -32,9 +32,10 @@ unsigned profilegrey(int i) { return 0xC0C0C0u - unsigned(i % 12) * 0x101010u; }
 CurvesInspector::CurvesInspector(const char* title, int w, int h, unsigned long* genes, int count,
                                  const char* caption)
     : GADialogWindow(title, w, h), xpos(MAXMEASURES, 0.0f),
-      keepbutton(145, h - 22, 70, 16, 1, "Keep current cluster average and spread", "Keep"),
-      closebutton(w - 70, h - 22, 50, 16, 1, "Close the dialog (ESC)", "Close"),
-      helpbutton(10, h - 22, 60, 16, 1, "Help", "Help"), publishbutton(78, h - 22, 60, 16, 1, nullptr, "Publish"),
+      keepbutton(145, h - 22, 70, 16, ButtonStyle::normal, "Keep current cluster average and spread", "Keep"),
+      closebutton(w - 70, h - 22, 50, 16, ButtonStyle::normal, "Close the dialog (ESC)", "Close"),
+      helpbutton(10, h - 22, 60, 16, ButtonStyle::normal, "Help", "Help"),
+      publishbutton(78, h - 22, 60, 16, ButtonStyle::normal, nullptr, "Publish"),
       originalbox(10, h - 48, 16, 16, pref(&clusterprefs::profinuseorgdatacb, 0), "Show original data",
                   "Show original data"),
       averagebox(275, h - 48, 16, 16, pref(&clusterprefs::profinshowaveragecb, 1), "Show average", "Show average"),
@@ -467,7 +468,7 @@ void CurvesInspector::MouseDown(int x, int y, int, int)
         originalbox.Paint();
         PaintCurves(25, height - 55, 0);
     } else if (keepbutton.ProcessClick(x, y)) {
-        keepbutton.style = 2;
+        keepbutton.style = ButtonStyle::disabled;
         keptbox.enabled = 1;
         if (clusterprefs* p = clusterpreferences())
             p->SetKeptCluster(orgmins.data(), orgavg.data(), orgmaxs.data(), normmins.data(), normavg.data(),

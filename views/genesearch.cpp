@@ -753,9 +753,9 @@ BHKSTabControlSearch::BHKSTabControlSearch(char device_, int tabs, int x_, int y
       inname(325, 54, 16, 16, 1, "Check this to search in name", "In Name"),
       indesc(395, 54, 16, 16, 1, "Check this to search in description", "In Description"),
       casesensitive(495, 54, 16, 16, 0, "Activate or desactivate case", "Case sensitive"),
-      searchwww(5, 99, 80, 16, 2, "Launch internet search", "Search WWW"),
-      add(95, 99, 50, 16, 1, "Add an Internet query", "Add"),
-      del(155, 99, 50, 16, 1, "Delete an Internet query", "Del")
+      searchwww(5, 99, 80, 16, ButtonStyle::disabled, "Launch internet search", "Search WWW"),
+      add(95, 99, 50, 16, ButtonStyle::normal, "Add an Internet query", "Add"),
+      del(155, 99, 50, 16, ButtonStyle::normal, "Delete an Internet query", "Del")
 {
     const char* names_[3] = {"      Find", "Internet", "Similarity"};
     for (int t = 0; t < count && t < 3; ++t)
@@ -989,9 +989,9 @@ void BHKSTabControlSearch::selectgene(uint32_t gene)
 
 void BHKSTabControlSearch::setwwwstyles()
 {
-    searchwww.style = refgene < 0 ? 2 : 1;
-    add.style = dbptr && dbptr->enginecount() < BHAnnotDB::kMaxEngines ? 1 : 2;
-    del.style = wwwtable && wwwtable->selected >= 0 && wwwtable->selected < wwwtable->lines ? 1 : 2;
+    searchwww.style = refgene < 0 ? ButtonStyle::disabled : ButtonStyle::normal;
+    add.style = enabledstyle(dbptr && dbptr->enginecount() < BHAnnotDB::kMaxEngines);
+    del.style = enabledstyle(wwwtable && wwwtable->selected >= 0 && wwwtable->selected < wwwtable->lines);
 }
 
 void BHKSTabControlSearch::refreshraw()
@@ -1050,12 +1050,12 @@ void genebox(int w, int gene)
     drawbold(17, 70, "Description");
     drawtext(186, 50, gene >= 0 ? nameof(uint32_t(gene)) : "None");
     drawtext(186, 70, gene >= 0 ? descof(uint32_t(gene)) : "None");
-    drawonebutton(520, 33, 170, " Update with currently selected", 1, 16, 0, 0);
+    drawonebutton(520, 33, 170, " Update with currently selected", ButtonStyle::normal, 16, 0, 0);
 }
 
 void arrowbutton(int right, bool leftward)
 {
-    drawonebutton(right, 59, 20, nullptr, 1, 16, 0, 0);
+    drawonebutton(right, 59, 20, nullptr, ButtonStyle::normal, 16, 0, 0);
     if (leftward)
         drawhorzarrow(right - 16, 62, right - 6, 62, 7, 0x007F00);
     else
@@ -1079,7 +1079,7 @@ void BHKSTabControlSearch::PaintOneTab(int tab, int x_, int y_, int w_, int h_, 
         setcolor(0x000000);
         drawtext(7, 58, "Rule");
         arrowbutton(100, true);
-        drawonebutton(202, 59, 100, rules[rule], 1, 16, 0, 0);
+        drawonebutton(202, 59, 100, rules[rule], ButtonStyle::normal, 16, 0, 0);
         arrowbutton(224, false);
         setcolor(0x000000);
         drawtext(255, 58, "   Search");
@@ -1091,8 +1091,8 @@ void BHKSTabControlSearch::PaintOneTab(int tab, int x_, int y_, int w_, int h_, 
         }
         snprintf(text, sizeof text, "%d / %d", findtable ? findtable->lines : 0, int(genecount()));
         drawtext(480, 78, text);
-        drawonebutton(140, 81, 130, "Search From Clipboard", 1, 16, 0, 0);
-        drawonebutton(320, 81, 80, "    Search", 1, 16, 0, 0);
+        drawonebutton(140, 81, 130, "Search From Clipboard", ButtonStyle::normal, 16, 0, 0);
+        drawonebutton(320, 81, 80, "    Search", ButtonStyle::normal, 16, 0, 0);
         if (findtable)
             findtable->Paint();
         break;
@@ -1202,7 +1202,7 @@ char BHKSTabControlSearch::CheckOneTab(int tab, int, int, int, int, int px, int 
             repaint();
             return 1;
         }
-        if (del.style != 2 && del.ProcessClick(px, py)) {
+        if (del.style != ButtonStyle::disabled && del.ProcessClick(px, py)) {
             if (dbptr && wwwtable) {
                 const int removed = wwwtable->selected;
                 dbptr->DelAnEngine(removed);
@@ -1219,7 +1219,7 @@ char BHKSTabControlSearch::CheckOneTab(int tab, int, int, int, int, int px, int 
             repaint();
             return 1;
         }
-        if (add.style != 2 && add.ProcessClick(px, py)) {
+        if (add.style != ButtonStyle::disabled && add.ProcessClick(px, py)) {
             if (dbptr && wwwtable) {
                 dbptr->AddAnEngine("My www search", "http://<systematic>");
                 wwwtable->SetNofLines(dbptr->enginecount());
@@ -1229,7 +1229,7 @@ char BHKSTabControlSearch::CheckOneTab(int tab, int, int, int, int, int px, int 
             repaint();
             return 1;
         }
-        if (searchwww.style != 2 && searchwww.ProcessClick(px, py)) {
+        if (searchwww.style != ButtonStyle::disabled && searchwww.ProcessClick(px, py)) {
             if (dbptr && wwwtable && wwwtable->selected >= 0) {
                 const int keep = dbptr->current;
                 dbptr->current = wwwtable->selected;

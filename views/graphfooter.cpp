@@ -75,10 +75,10 @@ void views::paintrunlabel(int W, int H, int s)
 
 GraphFooter::GraphFooter(int w)
     : width(w),
-      find(5, winsizeh - 18, 40, 16, 1, "Search genes", " Find"),
-      progress(50, winsizeh - 20, 60, 16, 1, "Open the progress monitor", "Progress"),
-      preferences(115, winsizeh - 20, 75, 16, 1, "Open the preferences window", "Preferences"),
-      publish(195, winsizeh - 20, 50, 16, 1, "Save your results as images", "Publish")
+      find(5, winsizeh - 18, 40, 16, ButtonStyle::normal, "Search genes", " Find"),
+      progress(50, winsizeh - 20, 60, 16, ButtonStyle::normal, "Open the progress monitor", "Progress"),
+      preferences(115, winsizeh - 20, 75, 16, ButtonStyle::normal, "Open the preferences window", "Preferences"),
+      publish(195, winsizeh - 20, 50, 16, ButtonStyle::normal, "Save your results as images", "Publish")
 {
 }
 

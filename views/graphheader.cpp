@@ -63,37 +63,37 @@ int16_t* axisfield(chipinstance& ci, int row)
 GraphHeader::GraphHeader(int w)
     : width(w),
       listbar(235, 90, w - 4, 106, 0),
-      modebuttons{{5, 5, 70, 16, 1, "Switch to heat mode\n(press '1')", "Heat Mode"},
-                  {80, 5, 70, 16, 1, "Switch to 2D\n(press '2')", " 2D Mode"},
-                  {155, 5, 70, 16, 1, "Switch to 3D\n(press '3')", " 3D Mode"}},
-      scaling{{50, 68, 55, 16, 1, "Scale graph with maxima in dataset", "Norm"},
-              {110, 68, 55, 16, 1, "Scale graph with maxima in cluster", "Full"},
-              {170, 68, 55, 16, 1, "Scale graph with specified value", "Choose"}},
-      options{{50, 90, 55, 16, 1, "Show a min max graph\ninstead of all curves", "Min/Max"},
-              {110, 90, 55, 16, 1, "Color profiles by fit within cluster", "Fit Color"},
-              {170, 90, 55, 16, 1, "Show all clusters in the activites window", "Clusters"}},
+      modebuttons{{5, 5, 70, 16, ButtonStyle::normal, "Switch to heat mode\n(press '1')", "Heat Mode"},
+                  {80, 5, 70, 16, ButtonStyle::normal, "Switch to 2D\n(press '2')", " 2D Mode"},
+                  {155, 5, 70, 16, ButtonStyle::normal, "Switch to 3D\n(press '3')", " 3D Mode"}},
+      scaling{{50, 68, 55, 16, ButtonStyle::normal, "Scale graph with maxima in dataset", "Norm"},
+              {110, 68, 55, 16, ButtonStyle::normal, "Scale graph with maxima in cluster", "Full"},
+              {170, 68, 55, 16, ButtonStyle::normal, "Scale graph with specified value", "Choose"}},
+      options{{50, 90, 55, 16, ButtonStyle::normal, "Show a min max graph\ninstead of all curves", "Min/Max"},
+              {110, 90, 55, 16, ButtonStyle::normal, "Color profiles by fit within cluster", "Fit Color"},
+              {170, 90, 55, 16, ButtonStyle::normal, "Show all clusters in the activites window", "Clusters"}},
       rowheight(100, 45, 125, 16, 1.0f, 25.0f, 3.0f, nullptr),
       zoom(80, 24, 145, 16, 120.0f, 3600.0f, 360.0f, nullptr),
-      previous{{50, 47, 20, 16, 1, "Select previous axis", 0, kRowColours[0]},
-               {50, 69, 20, 16, 1, "Select previous axis", 0, kRowColours[1]},
-               {50, 91, 20, 16, 1, "Select previous axis", 0, kRowColours[2]}},
-      axis{{75, 47, 125, 16, 1, "Select axis", " "},
-           {75, 69, 125, 16, 1, "Select axis", " "},
-           {75, 91, 125, 16, 1, "Select axis", " "}},
-      next{{205, 47, 20, 16, 1, "Select next axis", 1, kRowColours[0]},
-           {205, 69, 20, 16, 1, "Select next axis", 1, kRowColours[1]},
-           {205, 91, 20, 16, 1, "Select next axis", 1, kRowColours[2]}},
+      previous{{50, 47, 20, 16, ButtonStyle::normal, "Select previous axis", 0, kRowColours[0]},
+               {50, 69, 20, 16, ButtonStyle::normal, "Select previous axis", 0, kRowColours[1]},
+               {50, 91, 20, 16, ButtonStyle::normal, "Select previous axis", 0, kRowColours[2]}},
+      axis{{75, 47, 125, 16, ButtonStyle::normal, "Select axis", " "},
+           {75, 69, 125, 16, ButtonStyle::normal, "Select axis", " "},
+           {75, 91, 125, 16, ButtonStyle::normal, "Select axis", " "}},
+      next{{205, 47, 20, 16, ButtonStyle::normal, "Select next axis", 1, kRowColours[0]},
+           {205, 69, 20, 16, ButtonStyle::normal, "Select next axis", 1, kRowColours[1]},
+           {205, 91, 20, 16, ButtonStyle::normal, "Select next axis", 1, kRowColours[2]}},
       pca(145, 112, 16, 16, 0, "Use PCA axes / experiment axes\n(press 'C')", "PCA axes"),
-      bestview(5, 114, 60, 16, 1, "Best point of view", "Best View"),
-      fitcolor2(75, 114, 60, 16, 1, "Color profiles by fit within cluster", "Fit Color"),
+      bestview(5, 114, 60, 16, ButtonStyle::normal, "Best point of view", "Best View"),
+      fitcolor2(75, 114, 60, 16, ButtonStyle::normal, "Color profiles by fit within cluster", "Fit Color"),
       unassigned(225, 112, 16, 16, 0, "Show/hide unassigned genes\n(press 'U')", "Unclass'd"),
-      scatter{{0, 114, 10, 16, 1, "Show/hide points\n(press 'P')", "Points"},
-              {0, 114, 25, 16, 1, "Select point display mode\n(press 'M')", "3D"},
-              {0, 114, 10, 16, 1, "Show/hide hulls\n(press 'H')", "Hulls"},
-              {0, 114, 20, 16, 1, "Use translucent hulls\n(press 'T')\nPress 'E' for edges", " T"},
-              {0, 114, 10, 16, 1, "Show/hide centers and cluster names\n(press 'N')", "Names"},
-              {0, 114, 10, 16, 1, "Show/hide variances\n(press 'V')", "Variances"},
-              {0, 114, 10, 16, 1, "Show/hide lines\n(press 'L')", "Lines"}},
+      scatter{{0, 114, 10, 16, ButtonStyle::normal, "Show/hide points\n(press 'P')", "Points"},
+              {0, 114, 25, 16, ButtonStyle::normal, "Select point display mode\n(press 'M')", "3D"},
+              {0, 114, 10, 16, ButtonStyle::normal, "Show/hide hulls\n(press 'H')", "Hulls"},
+              {0, 114, 20, 16, ButtonStyle::normal, "Use translucent hulls\n(press 'T')\nPress 'E' for edges", " T"},
+              {0, 114, 10, 16, ButtonStyle::normal, "Show/hide centers and cluster names\n(press 'N')", "Names"},
+              {0, 114, 10, 16, ButtonStyle::normal, "Show/hide variances\n(press 'V')", "Variances"},
+              {0, 114, 10, 16, ButtonStyle::normal, "Show/hide lines\n(press 'L')", "Lines"}},
       showbox(5, 5, 16, 16, 0, "Show/hide clusters", nullptr)
 {
     rowheight.step = 1.0f;
@@ -172,22 +172,23 @@ void GraphHeader::PaintHeaderFrame(chipindi* indi)
     rowheight.value = float(ci->heatrowheight);
     MyDrawPlacard(0, 0, 230, 110, 0);
     for (int i = 0; i < 3; ++i)
-        scaling[i].style = modebuttons[i].style = 1;
+        scaling[i].style = modebuttons[i].style = ButtonStyle::normal;
     if (ci->mode2d >= DISPLAYHEAT && ci->mode2d <= DISPLAY3D)
-        modebuttons[int(ci->mode2d)].style = 0;
+        modebuttons[int(ci->mode2d)].style = ButtonStyle::chosen;
     mode = ci->mode2d;
     const bool clusters = hasclusters(indi);
     setcolor(0);
     if (ci->mode2d == DISPLAYHEAT) {
         if (ci->biggraphmode >= SCALENORM && ci->biggraphmode <= SCALEUSER)
-            scaling[ci->biggraphmode - SCALENORM].style = 0;
+            scaling[ci->biggraphmode - SCALENORM].style = ButtonStyle::chosen;
         if (ci->listisup) {
-            options[0].style = options[1].style = 2;
+            options[0].style = options[1].style = ButtonStyle::disabled;
         } else {
-            options[0].style = char(ci->drawallgenes ? 1 : 0);
-            options[1].style = ci->drawallgenes && clusters ? char(ci->showvalactivities ? 0 : 1) : 2;
+            options[0].style = optionstyle(!ci->drawallgenes);
+            options[1].style =
+                ci->drawallgenes && clusters ? optionstyle(ci->showvalactivities) : ButtonStyle::disabled;
         }
-        options[2].style = !clusters ? 2 : char(ci->listisup ? 0 : 1);
+        options[2].style = !clusters ? ButtonStyle::disabled : optionstyle(ci->listisup);
         for (BHButton* b : {&modebuttons[0], &modebuttons[1], &modebuttons[2], &scaling[0], &scaling[1], &scaling[2],
                             &options[0], &options[1], &options[2]})
             b->Paint();
@@ -243,19 +244,19 @@ void GraphHeader::PaintHeaderFrame2(chipindi* indi)
     unassigned.state = char(ci->showunass ? 1 : 0);
     unassigned.Paint();
     const bool schemeon = schemehooks().IsOn();
-    fitcolor2.style = !hasclusters(indi) || schemeon ? 2 : char(ci->showvalactivities ? 0 : 1);
+    fitcolor2.style = !hasclusters(indi) || schemeon ? ButtonStyle::disabled : optionstyle(ci->showvalactivities);
     fitcolor2.Paint();
     if (hasclusters(indi)) {
-        scatter[POINTS].style = char(ci->showpoints ? 0 : 1);
-        scatter[HULLS].style = char(ci->showhulls ? 0 : 1);
-        scatter[NAMES].style = char(ci->showcenters ? 0 : 1);
-        scatter[LINES].style = char(ci->showlines ? 0 : 1);
-        scatter[TRANSLUCENCY].style = !ci->showhulls ? 2 : char(translucent3D ? 0 : 1);
-        scatter[VARIANCES].style = ci->showpca ? 2 : char(ci->showvariances ? 0 : 1);
+        scatter[POINTS].style = optionstyle(ci->showpoints);
+        scatter[HULLS].style = optionstyle(ci->showhulls);
+        scatter[NAMES].style = optionstyle(ci->showcenters);
+        scatter[LINES].style = optionstyle(ci->showlines);
+        scatter[TRANSLUCENCY].style = !ci->showhulls ? ButtonStyle::disabled : optionstyle(translucent3D);
+        scatter[VARIANCES].style = ci->showpca ? ButtonStyle::disabled : optionstyle(ci->showvariances);
     } else {
         for (BHButton& b : scatter)
-            b.style = 2;
-        scatter[POINTMODE].style = 1;
+            b.style = ButtonStyle::disabled;
+        scatter[POINTMODE].style = ButtonStyle::normal;
     }
     for (BHButton& b : scatter)
         b.Paint();

@@ -86,8 +86,10 @@ void PaintYesNo(int x, int y, char yes)
 
 BHKSTabControl::BHKSTabControl(char device, int tabs, int x, int y, int width, int height)
     : BHTabControl(device, tabs, x, y, width, height),
-      pcabutton(std::make_unique<BHButton>(240, 253, 85, 16, 1, "Displays the PCA axes", "Show PCA axes")),
-      copybutton(std::make_unique<BHButton>(330, 253, 60, 16, 1, "Copy info into clipboard", "Copy Info"))
+      pcabutton(std::make_unique<BHButton>(240, 253, 85, 16, ButtonStyle::normal, "Displays the PCA axes",
+                                           "Show PCA axes")),
+      copybutton(std::make_unique<BHButton>(330, 253, 60, 16, ButtonStyle::normal, "Copy info into clipboard",
+                                            "Copy Info"))
 {
     SetTabName(0, "   General");
     SetTabName(1, " Advanced");
@@ -240,7 +242,7 @@ void BHKSTabControl::paintadvanced(int x0, int y0, int W)
 
     framedbar(100, y0 + 155, 130, y0 + 231, 0x007F00, 0x007F00);
     shadecolumn(100, 130, y0 + 156, y0 + 229, 0x007F00, 0x500);
-    drawonebutton(80, 225, 48, "Refresh", 1, 16, 0, 0);
+    drawonebutton(80, 225, 48, "Refresh", ButtonStyle::normal, 16, 0, 0);
 
     const long total = inits + mutations + crosses;
     if (total <= 0)

@@ -106,9 +106,10 @@ void BHGeneListTable::DrawOneLine(int line, int x1, int y1, int x2, int y2)
 ListInspector::ListInspector(const char* title, int w, int h, unsigned long* genes, int count, const char* caption,
                              unsigned colour, float* fits)
     : GADialogWindow(title, keptwidth(w), keptheight(h)),
-      copybutton(width - 150, height - 24, 140, 16, 1, "Copy data into clipboard", "Copy data into clipboard"),
-      closebutton(width - 210, height - 24, 50, 16, 1, "Close the dialog (ESC)", "Close"),
-      curvesbutton(10, height - 24, 80, 16, 1, "Show all curves", "Show curves"), list(nullptr),
+      copybutton(width - 150, height - 24, 140, 16, ButtonStyle::normal, "Copy data into clipboard",
+                 "Copy data into clipboard"),
+      closebutton(width - 210, height - 24, 50, 16, ButtonStyle::normal, "Close the dialog (ESC)", "Close"),
+      curvesbutton(10, height - 24, 80, 16, ButtonStyle::normal, "Show all curves", "Show curves"), list(nullptr),
       count(count < 0 ? 0 : count), genes(genes), colour(colour), caption(caption), fits(fits)
 {
     list = new BHGeneListTable(this, fits ? 4 : 3, 10, 30, width - 20, 198);

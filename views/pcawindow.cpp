@@ -32,12 +32,12 @@ const char* const kSliderHint = "Mouse wheel, drag or click to change value";
 
 ShowPCAWindow::ShowPCAWindow(const char* title, int w, int h, chipinstance* inst, population* pop)
     : GADialogWindow(title, w, h), inst(inst), pop(pop),
-      previous(15, h - 66, 55, 16, 1, "Select previous axis", "Previous"),
-      next(75, h - 66, 55, 16, 1, "Select next axis", "Next"),
-      closebutton(w - 60, h - 22, 50, 16, 1, "Close Dialog", "Close"),
-      copybutton(55, h - 22, 140, 16, 1, nullptr, "Copy Values to Clipboard"),
-      savebutton(205, h - 22, 80, 16, 1, "Save Current PCA Image", "Save Image"),
-      helpbutton(10, h - 22, 40, 16, 1, "Show Help", "Help"),
+      previous(15, h - 66, 55, 16, ButtonStyle::normal, "Select previous axis", "Previous"),
+      next(75, h - 66, 55, 16, ButtonStyle::normal, "Select next axis", "Next"),
+      closebutton(w - 60, h - 22, 50, 16, ButtonStyle::normal, "Close Dialog", "Close"),
+      copybutton(55, h - 22, 140, 16, ButtonStyle::normal, nullptr, "Copy Values to Clipboard"),
+      savebutton(205, h - 22, 80, 16, ButtonStyle::normal, "Save Current PCA Image", "Save Image"),
+      helpbutton(10, h - 22, 40, 16, ButtonStyle::normal, "Show Help", "Help"),
       inversebox(15, h - 45, 16, 16, clusterpreferences() ? clusterpreferences()->pcadrawinverse : 1, "Show PCA axis inverse", "Draw Inverse"),
       showallbox(120, h - 45, 16, 16, clusterpreferences() ? clusterpreferences()->pcashowallweight : 0,
                  "Show All axis with a weight > to specified one", "Show All PCA with weight > to "),
@@ -51,7 +51,7 @@ ShowPCAWindow::ShowPCAWindow(const char* title, int w, int h, chipinstance* inst
 void ShowPCAWindow::enablecontrols()
 {
     slider.enabled = showallbox.state ? 1 : 0;
-    previous.style = next.style = showallbox.state ? 2 : 1;
+    previous.style = next.style = showallbox.state ? ButtonStyle::disabled : ButtonStyle::normal;
 }
 
 void ShowPCAWindow::FormCreate()

@@ -139,9 +139,11 @@ void drawaxes(const panel& p)
 void drawmaximisebuttons(const chipinstance& ci)
 {
     const int B = vertframepos, W = winsizew;
-    drawonebutton(W - 3, B - 13, 16, " ", ci.profilepanelmode == 1 ? 3 : 1, 16, 0, 0);
+    drawonebutton(W - 3, B - 13, 16, " ",
+                  ci.profilepanelmode == 1 ? ButtonStyle::pressed : ButtonStyle::normal, 16, 0, 0);
     drawvertarrow(W - 11, B - 6, W - 11, B - 14, 9, 0x202020);
-    drawonebutton(W - 23, B - 13, 16, " ", ci.profilepanelmode == 2 ? 3 : 1, 16, 0, 0);
+    drawonebutton(W - 23, B - 13, 16, " ",
+                  ci.profilepanelmode == 2 ? ButtonStyle::pressed : ButtonStyle::normal, 16, 0, 0);
     drawvertarrow(W - 31, B - 15, W - 31, B - 7, 9, 0x202020);
 }
 

@@ -15,10 +15,13 @@
 // ---- the publish menu ------------------------------------------------------------------------
 
 ChoosePublish::ChoosePublish(const char* title, int w, int h, chipindi* solution)
-    : GADialogWindow(title, w, h), closebutton(w - 60, h - 24, 50, 16, 1, "Close the dialog (ESC)", "Close"),
-      actions{BHButton(10, 10, 200, 16, 1, "Open the Heat Map Publisher", "Open the Heat Map Publisher"),
-              BHButton(10, 35, 200, 16, 1, "Save the currently shown profiles' image", "Save profiles"),
-              BHButton(10, 60, 200, 16, grgroupshown ? 1 : 2, "Copy current cluster genes to the clipboard",
+    : GADialogWindow(title, w, h),
+      closebutton(w - 60, h - 24, 50, 16, ButtonStyle::normal, "Close the dialog (ESC)", "Close"),
+      actions{BHButton(10, 10, 200, 16, ButtonStyle::normal, "Open the Heat Map Publisher",
+                       "Open the Heat Map Publisher"),
+              BHButton(10, 35, 200, 16, ButtonStyle::normal, "Save the currently shown profiles' image",
+                       "Save profiles"),
+              BHButton(10, 60, 200, 16, enabledstyle(grgroupshown), "Copy current cluster genes to the clipboard",
                        "Copy current cluster to the clipboard")},
       solution(solution)
 {
@@ -59,7 +62,7 @@ void ChoosePublish::MouseDown(int x, int y, int, int)
     }
     int action = -1;
     for (int i = 0; i < 3 && action < 0; ++i)
-        if (actions[i].style != 2 && ButtonPressed(actions[i], x, y))
+        if (actions[i].style != ButtonStyle::disabled && ButtonPressed(actions[i], x, y))
             action = i;
     if (action < 0) {
         EndDraw();
@@ -97,9 +100,10 @@ constexpr boxtext kBoxes[Copy2Clipboard::NBROPTIONS] = {
 }  // namespace
 
 Copy2Clipboard::Copy2Clipboard(const char* title, int w, int h)
-    : GADialogWindow(title, w, h), copybutton(w - 60, h - 24, 50, 16, 1, "Copy cluster to clipboard", "Copy"),
-      cancelbutton(w - 120, h - 24, 50, 16, 1, "Cancel", "Cancel"),
-      helpbutton(10, h - 24, 40, 16, 1, "Show Help", "Help"),
+    : GADialogWindow(title, w, h),
+      copybutton(w - 60, h - 24, 50, 16, ButtonStyle::normal, "Copy cluster to clipboard", "Copy"),
+      cancelbutton(w - 120, h - 24, 50, 16, ButtonStyle::normal, "Cancel", "Cancel"),
+      helpbutton(10, h - 24, 40, 16, ButtonStyle::normal, "Show Help", "Help"),
       boxes{BHCheckBox(15, 25, 16, 16, 1, kBoxes[0].hint, kBoxes[0].label),
             BHCheckBox(15, 45, 16, 16, 1, kBoxes[1].hint, kBoxes[1].label),
             BHCheckBox(15, 65, 16, 16, 1, kBoxes[2].hint, kBoxes[2].label),
@@ -125,7 +129,7 @@ void Copy2Clipboard::SetButtonCopy()
     bool any = false;
     for (int i = CLUSTERID; i < NBROPTIONS; ++i)
         any = any || boxes[i].state;
-    copybutton.style = any ? 1 : 2;
+    copybutton.style = enabledstyle(any);
 }
 
 void Copy2Clipboard::FillPreferences()
@@ -150,7 +154,7 @@ void Copy2Clipboard::FormCreate()
 
 void Copy2Clipboard::KeyDown(char key, int, int, int)
 {
-    if (key == KEYRETURN && copybutton.style != 2)
+    if (key == KEYRETURN && copybutton.style != ButtonStyle::disabled)
         CloseDialog(1);
 }
 
@@ -169,7 +173,7 @@ void Copy2Clipboard::MouseDown(int x, int y, int, int)
     BeginDraw();
     if (HelpPressed(helpbutton, x, y, "Dialogs/GeneListToClip.htm"))
         return;
-    if (copybutton.style != 2 && ButtonPressed(copybutton, x, y)) {
+    if (copybutton.style != ButtonStyle::disabled && ButtonPressed(copybutton, x, y)) {
         CloseDialog(1);
         return;
     }

@@ -232,8 +232,8 @@ RawWindow::RawWindow(int attributes)
                  "Show normalized data"),
       used(150, 181, 16, 16, prefs() ? char(prefs()->rawwincb2 != 0) : 1,
            classmarker ? "Show for display data" : "Show used data", classmarker ? "Show display data" : "Show used data"),
-      publish(270, 183, 80, 16, 1, "Save curves as bitmap", "Publish Curves"),
-      attribute(85, 34, 110, 16, 1, "Select the shown attribute", "Select Attribute"),
+      publish(270, 183, 80, 16, ButtonStyle::normal, "Save curves as bitmap", "Publish Curves"),
+      attribute(85, 34, 110, 16, ButtonStyle::normal, "Select the shown attribute", "Select Attribute"),
       attribtypes(attributes)
 {
     if (clusterprefs* p = prefs())
@@ -254,10 +254,7 @@ void RawWindow::storeprefs()
 
 void RawWindow::SetPublishButton()
 {
-    char style = gene != -1 && (normalized.state || used.state) ? 1 : 2;
-    if (!used.enabled && !normalized.state)
-        style = 2;
-    publish.style = style;
+    publish.style = enabledstyle(gene != -1 && (normalized.state || used.state) && (used.enabled || normalized.state));
 }
 
 bool RawWindow::SetBarPosition(int y, char keep)
@@ -491,7 +488,7 @@ int RawWindow::ProcessClick(int x, int y)
     if (publish.ProcessClick(x, y)) {
         publish.Paint();
         repaint();
-        if (publish.style != 2)
+        if (publish.style != ButtonStyle::disabled)
             Publish();
         return 0;
     }

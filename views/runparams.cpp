@@ -34,11 +34,12 @@ int leadingnumber(const char* s)
 ChooseParameters::ChooseParameters(const char* title, int w, int h, chipinstance* inst, const char* help,
                                    char gaussian, char noiseallowed)
     : GADialogWindow(title, w, h, help),
-      runbutton(w - 60, h - 24, 50, 16, 1, "Run the algorithm", "Run"),
-      cancelbutton(w - 120, h - 24, 50, 16, 1, "Do not run the algorithm (ESC)", "Cancel"),
-      helpbutton(10, h - 24, 40, 16, 1, "Show Help", "Help"), inst(inst),
-      reduce(70, 64, 20, 16, 1, "Reduce the number of clusters", 0, 0),
-      increase(150, 64, 20, 16, 1, "Increase the number of clusters", 1, 0), numberfield(100, 60, 40, 20, nullptr),
+      runbutton(w - 60, h - 24, 50, 16, ButtonStyle::normal, "Run the algorithm", "Run"),
+      cancelbutton(w - 120, h - 24, 50, 16, ButtonStyle::normal, "Do not run the algorithm (ESC)", "Cancel"),
+      helpbutton(10, h - 24, 40, 16, ButtonStyle::normal, "Show Help", "Help"), inst(inst),
+      reduce(70, 64, 20, 16, ButtonStyle::normal, "Reduce the number of clusters", 0, 0),
+      increase(150, 64, 20, 16, ButtonStyle::normal, "Increase the number of clusters", 1, 0),
+      numberfield(100, 60, 40, 20, nullptr),
       gaussian(gaussian),
       noisebox(15, 84, 16, 16, char(usenoise ? 1 : 0),
                "When checked enable the noise detector of Kestrivale gaussian algorithm", "Use Noise Detection")
@@ -97,9 +98,9 @@ int ChooseParameters::ValidateInput()
 {
     const int n = Number();
     const bool empty = numberfield.text[0] == 0;
-    runbutton.style = n >= 2 && n <= 128 ? 1 : 2;
-    reduce.style = !empty && n >= 3 ? 1 : 2;
-    increase.style = !empty && n >= 1 && n <= 127 ? 1 : 2;
+    runbutton.style = enabledstyle(n >= 2 && n <= 128);
+    reduce.style = enabledstyle(!empty && n >= 3);
+    increase.style = enabledstyle(!empty && n >= 1 && n <= 127);
     runbutton.Paint();
     reduce.Paint();
     increase.Paint();
@@ -157,7 +158,7 @@ void ChooseParameters::setnumber(int n)
 void ChooseParameters::KeyDown(char key, int modifiers, int x, int y)
 {
     if (key == KEYRETURN) {
-        if (runbutton.style != 2)
+        if (runbutton.style != ButtonStyle::disabled)
             run();
         return;
     }

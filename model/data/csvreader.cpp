@@ -36,7 +36,6 @@
 
 namespace {
 
-constexpr uint32_t LOGREJECTWARN = LOGERROR;
 constexpr uint32_t MAXREPORTED = 20;
 
 // Cuts a line into cells from left to right by the shared cell rule; a
@@ -897,7 +896,7 @@ private:
                 cwritef(LOGRED, "Rejected: %.*s ", int(p.name.size()), p.name.data());
                 cwritef(LOGRED, "%s", reasontext(p.reason));
             } else if (r == MAXREPORTED) {
-                cwritef(LOGREJECTWARN, "Warning: more than 20 genes were rejected.\n");
+                cwritef(LOGERROR, "Warning: more than 20 genes were rejected.\n");
             }
             ++r;
             nonpositive += p.reason == 8;
@@ -1027,15 +1026,15 @@ private:
         const std::string warnings =
             csvcountwarnings(cellcounts, measures, "they were rejected as incomplete") + csvjoinwarnings(joins);
         if (!warnings.empty())
-            cwritef(LOGREJECTWARN, "%s", warnings.c_str());
+            cwritef(LOGERROR, "%s", warnings.c_str());
         core.rejecttotal = r;
         if (nonpositive > 0)
-            cwritef(LOGREJECTWARN,
+            cwritef(LOGERROR,
                     "Warning: %u genes whose values sum to 0 or less were rejected: they cannot be divided by "
                     "their sum.\n",
                     nonpositive);
         if (r > 0) {
-            cwritef(LOGREJECTWARN, "Warning: %u genes were rejected.\n", r);
+            cwritef(LOGERROR, "Warning: %u genes were rejected.\n", r);
             message(0,
                     "Warning: of the %u ORFs received,\n%u were rejected because of\nincompatible data.\nSee Log "
                     "Window for details.",

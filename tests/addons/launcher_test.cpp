@@ -166,10 +166,10 @@ TEST_F(LauncherTest, AddWritesTheNewDescriptorAndSelectsIt)
     load();
     AddOnsWindow w("External Program Launcher", 600, 400, registry.get());
     w.FormCreate();
-    EXPECT_EQ(w.launchbutton.style, 2);
-    EXPECT_EQ(w.editbutton.style, 2);
-    EXPECT_EQ(w.deletebutton.style, 2);
-    EXPECT_EQ(w.addbutton.style, 1);
+    EXPECT_EQ(w.launchbutton.style, ButtonStyle::disabled);
+    EXPECT_EQ(w.editbutton.style, ButtonStyle::disabled);
+    EXPECT_EQ(w.deletebutton.style, ButtonStyle::disabled);
+    EXPECT_EQ(w.addbutton.style, ButtonStyle::normal);
     Calls::answers = {"newfilter"};
     click(w, w.addbutton);
     EXPECT_EQ(Calls::prefilled, std::vector<std::string>{"newfilter"});
@@ -180,8 +180,8 @@ TEST_F(LauncherTest, AddWritesTheNewDescriptorAndSelectsIt)
     EXPECT_STREQ(registry->addons[0]->filename, "newfilter.ksext");
     EXPECT_EQ(w.table->selected, 0);
     EXPECT_EQ(w.table->lines, 1);
-    EXPECT_EQ(w.launchbutton.style, 1);
-    EXPECT_EQ(w.deletebutton.style, 1);
+    EXPECT_EQ(w.launchbutton.style, ButtonStyle::normal);
+    EXPECT_EQ(w.deletebutton.style, ButtonStyle::normal);
 }
 
 TEST_F(LauncherTest, TypedNamesBecomeFileNamesOfTheFolderOnly)
@@ -290,8 +290,8 @@ TEST_F(LauncherTest, DeleteAsksRemovesTheFileAndKeepsASelection)
     EXPECT_EQ(registry->count, 0);
     EXPECT_EQ(w.table->selected, -1);
     for (const BHButton* b : {&w.launchbutton, &w.editbutton, &w.deletebutton})
-        EXPECT_EQ(b->style, 2) << b->label;
-    EXPECT_EQ(w.addbutton.style, 1);
+        EXPECT_EQ(b->style, ButtonStyle::disabled) << b->label;
+    EXPECT_EQ(w.addbutton.style, ButtonStyle::normal);
     // Nothing selected: Delete asks nothing.
     const size_t asked = host.asked.size();
     w.DelOneExt();
@@ -372,17 +372,18 @@ TEST_F(LauncherTest, LinesShowUsabilityValidityAndMarks)
     // Launch: only a valid line usable here.
     const struct {
         int line;
-        char style;
-    } launch[] = {{0, 1}, {1, 2}, {4, 1}, {5, 2}};
+        ButtonStyle style;
+    } launch[] = {{0, ButtonStyle::normal}, {1, ButtonStyle::disabled}, {4, ButtonStyle::normal},
+                  {5, ButtonStyle::disabled}};
     for (const auto& l : launch) {
         press(w, 150, row(l.line));
         EXPECT_EQ(w.launchbutton.style, l.style) << l.line;
-        EXPECT_EQ(w.editbutton.style, 1);
+        EXPECT_EQ(w.editbutton.style, ButtonStyle::normal);
     }
     // Notes output needs data: not in "NODATA".
     registry->addons[4]->ComputeIsOk4Context("NODATA");
     press(w, 150, row(4));
-    EXPECT_EQ(w.launchbutton.style, 2);
+    EXPECT_EQ(w.launchbutton.style, ButtonStyle::disabled);
 
     click(w, w.helpbutton);
     EXPECT_EQ(Calls::help, std::vector<std::string>{"HowTo/HowToLoadDataFromClip.htm#addons"});
@@ -441,7 +442,7 @@ TEST_F(LauncherTest, LayoutTheLimitAndTheRememberedRow)
     {
         AddOnsWindow w("External Program Launcher", 600, 400, registry.get());
         w.FormCreate();
-        EXPECT_EQ(w.addbutton.style, 2);
+        EXPECT_EQ(w.addbutton.style, ButtonStyle::disabled);
         EXPECT_EQ(std::make_pair(w.launchbutton.x, w.launchbutton.y), std::make_pair(530, 376));
         EXPECT_EQ(std::make_pair(w.addbutton.x, w.addbutton.y), std::make_pair(280, 376));
         EXPECT_EQ(std::vector<int>({w.table->x, w.table->y, w.table->w, w.table->h}),
@@ -535,15 +536,15 @@ TEST_F(EditorTest, ApplyFollowsTheEditsAndCloseDropsThem)
 {
     EditAddOnsWindow& e = open("Description=Tool\nExecutable=/bin/tool\n");
     const std::string before = slurp(folder + "tool.ksext");
-    EXPECT_EQ(e.applybutton.style, 2);
+    EXPECT_EQ(e.applybutton.style, ButtonStyle::disabled);
     EXPECT_EQ(e.focus, EditAddOnsWindow::Description);
     type(e, "x");  // replaces the selected text
     EXPECT_STREQ(e.copy->Description, "x");
-    EXPECT_EQ(e.applybutton.style, 1);
+    EXPECT_EQ(e.applybutton.style, ButtonStyle::normal);
     type(e, "\bTool");
-    EXPECT_EQ(e.applybutton.style, 2);
+    EXPECT_EQ(e.applybutton.style, ButtonStyle::disabled);
     type(e, "s");
-    EXPECT_EQ(e.applybutton.style, 1);
+    EXPECT_EQ(e.applybutton.style, ButtonStyle::normal);
     click(e, e.closebutton);
     EXPECT_EQ(slurp(folder + "tool.ksext"), before);
     EXPECT_STREQ(registry->addons[0]->Description, "Tool");
@@ -558,11 +559,11 @@ TEST_F(EditorTest, TickedKeywordsMakeTheInputStringsInListOrder)
     for (int line : {3, 0, 2})
         tick(line);
     EXPECT_EQ(cl(), "CLORGDATA+CLORF+CLDESCR");
-    EXPECT_EQ(e.applybutton.style, 1);
+    EXPECT_EQ(e.applybutton.style, ButtonStyle::normal);
     for (int line : {0, 2, 3})
         tick(line);
     EXPECT_EQ(cl(), "");
-    EXPECT_EQ(e.applybutton.style, 2);
+    EXPECT_EQ(e.applybutton.style, ButtonStyle::disabled);
 
     // Stored keywords are found inside longer ones: the selected cluster's name comes along.
     open("Executable=/bin/tool\nhasinput=1\nCLInputStr=CLSELECTEDCLUSTERID\n");
@@ -649,16 +650,16 @@ TEST_F(EditorTest, ApplyReplacesTheEntryWritesTheFileAndRecomputesUsability)
     EXPECT_EQ(entry->usable, 0);
     tab(1);
     press(e, 25, 60);
-    EXPECT_EQ(e.applybutton.style, 1);
+    EXPECT_EQ(e.applybutton.style, ButtonStyle::normal);
     click(e, e.applybutton);
     EXPECT_EQ(registry->addons[0], entry);
     EXPECT_EQ(entry->inputtype, 0);
     EXPECT_EQ(entry->usable, 1);
-    EXPECT_EQ(e.applybutton.style, 2);
+    EXPECT_EQ(e.applybutton.style, ButtonStyle::disabled);
     EXPECT_EQ(slurp(folder + "tool.ksext"), "<KestrivaleAddOn>\nJava=No\nColor=255\nForceUserDir=No\n"
                                             "Description=Tool\nExecutable=/bin/tool\nhasinput=1\n</KestrivaleAddOn>\n");
     launcher->SetOKButton();
-    EXPECT_EQ(launcher->launchbutton.style, 1);
+    EXPECT_EQ(launcher->launchbutton.style, ButtonStyle::normal);
 
     // An executable typed into an invalid descriptor makes it valid; Return applies.
     open("Description=nothing\n");
@@ -683,11 +684,11 @@ TEST_F(EditorTest, TheSwatchOpensTheColourPicker)
     EXPECT_EQ(px(149, 143), grpixel(0x0000FFu));
     press(e, 150, 140);  // cancelled
     EXPECT_EQ(e.copy->Color, 255);
-    EXPECT_EQ(e.applybutton.style, 2);
+    EXPECT_EQ(e.applybutton.style, ButtonStyle::disabled);
     Calls::colours = {0x00FF00};
     press(e, 150, 140);
     EXPECT_EQ(e.copy->Color, 0x00FF00);
-    EXPECT_EQ(e.applybutton.style, 1);
+    EXPECT_EQ(e.applybutton.style, ButtonStyle::normal);
     EXPECT_EQ(px(149, 143), grpixel(0x00FF00u));
     Calls::colours = {0x123456};
     press(e, 140, 140);  // the frame is not the swatch

@@ -74,14 +74,14 @@ protected:
     }
     void press(const std::string& name, const BHButton& b)
     {
-        if (!b.visible || b.style != 1)
+        if (!b.visible || b.style != ButtonStyle::normal)
             return;  // hidden, disabled, or the current choice
         shows(name, [&] { click(0, b.x + b.width / 2, b.y + b.height / 2); });
     }
     // A button that toggles: pressed on and off.
     void toggle(const std::string& name, const BHButton& b)
     {
-        if (!b.visible || b.style == 2)
+        if (!b.visible || b.style == ButtonStyle::disabled)
             return;
         shows(name, [&] { click(0, b.x + b.width / 2, b.y + b.height / 2); });
     }
@@ -209,7 +209,7 @@ TEST_F(EveryCommand, OfTheClassMarkingWindow)
     toggle("Reorder", *m.reorderbutton);
     toggle("Reorder again", *m.reorderbutton);
     ASSERT_FALSE(m.reordermode);
-    ASSERT_EQ(m.crossvalbutton->style, 1) << int(m.cancompute);
+    ASSERT_EQ(m.crossvalbutton->style, ButtonStyle::normal) << int(m.cancompute);
     press("Cross-val", *m.crossvalbutton);
     ASSERT_TRUE(pump([&] { return maincontrol->curnbroftab == 2 && !shell->IsRunning(); }, 120));
     // The result tab.

@@ -71,8 +71,8 @@ TEST_F(Wizard, StepsFromTheTextToASavedDataset)
     EXPECT_EQ(d.minheight, 200);
     EXPECT_EQ(d.resizable, 1);
     check([&] {
-        EXPECT_EQ(d.nextbutton.style, 2);
-        EXPECT_EQ(d.previousbutton.style, 2);
+        EXPECT_EQ(d.nextbutton.style, ButtonStyle::disabled);
+        EXPECT_EQ(d.previousbutton.style, ButtonStyle::disabled);
         EXPECT_EQ(d.loadselected.visible, 0);
     });
     next();  // disabled: nothing happens
@@ -87,15 +87,15 @@ TEST_F(Wizard, StepsFromTheTextToASavedDataset)
     check([&] {
         EXPECT_EQ(d.step, 1);
         EXPECT_EQ(d.columnbox, 3);
-        EXPECT_EQ(d.nextbutton.style, 1);
+        EXPECT_EQ(d.nextbutton.style, ButtonStyle::normal);
     });
     next();
-    check([&] { EXPECT_EQ(d.nextbutton.style, 2); });
+    check([&] { EXPECT_EQ(d.nextbutton.style, ButtonStyle::disabled); });
     cell(4, 3);
     shiftclick(50 + 1 * 100 + 50, 76 + 14 * 1 + 7);  // above and left of it
     check([&] {
         EXPECT_EQ((std::vector<int>{d.firstcol, d.lastcol, d.firstline, d.lastline}), (std::vector<int>{2, 4, 1, 3}));
-        EXPECT_EQ(d.nextbutton.style, 1);
+        EXPECT_EQ(d.nextbutton.style, ButtonStyle::normal);
     });
     click(W - 340 + 10, H - 16);  // Auto guess
     check([&] {
@@ -105,7 +105,7 @@ TEST_F(Wizard, StepsFromTheTextToASavedDataset)
     cell(3, 2);  // inside the block
     check([&] {
         EXPECT_EQ(d.namecol, -1);
-        EXPECT_EQ(d.nextbutton.style, 2);
+        EXPECT_EQ(d.nextbutton.style, ButtonStyle::disabled);
         EXPECT_EQ(messages(), (Strings{"The gene name column should not overlap the numerical part of your data."}));
     });
     cell(1, 2);
@@ -132,7 +132,7 @@ TEST_F(Wizard, StepsFromTheTextToASavedDataset)
     click(50 + 50, 76 + 14 + 7);
     check([&] {
         EXPECT_EQ(d.CountValidExperiments(), 1);
-        EXPECT_EQ(d.nextbutton.style, 2);
+        EXPECT_EQ(d.nextbutton.style, ButtonStyle::disabled);
     });
     click(50 + 50, 76 + 7);
     click(50 + 50, 76 + 14 + 7);
@@ -187,7 +187,7 @@ TEST_F(Wizard, ANewDelimiterForgetsTheChoices)
         EXPECT_EQ(d.columndelimiter, ',');
         EXPECT_EQ(d.firstcol, -1);
         EXPECT_EQ(d.namecol, -1);
-        EXPECT_EQ(d.nextbutton.style, 2);  // one cell per line now
+        EXPECT_EQ(d.nextbutton.style, ButtonStyle::disabled);  // one cell per line now
     });
     host.key(KEYESCAPE);
     EXPECT_EQ(d.ShowDialog(), 0);

@@ -96,7 +96,7 @@ TEST_F(ToolTest, RemoverNeedsTwoKeptAndOneDropped)
     ExcludeExp remover("Remove experiments", 500, 400, path.c_str(), "d.csv", nullptr);
     const auto enabled = [&] {
         remover.PrepareSaveButton(0);
-        return remover.savebutton.style != 2 && remover.clipbutton.style != 2;
+        return remover.savebutton.style != ButtonStyle::disabled && remover.clipbutton.style != ButtonStyle::disabled;
     };
     EXPECT_FALSE(enabled());  // all kept
     remover.Toggle(0);
@@ -108,12 +108,12 @@ TEST_F(ToolTest, RemoverNeedsTwoKeptAndOneDropped)
     ExcludeExp small("Remove experiments", 500, 400, two.c_str(), "two.csv", nullptr);
     small.Toggle(0);
     small.PrepareSaveButton(0);
-    EXPECT_EQ(small.savebutton.style, 2);
+    EXPECT_EQ(small.savebutton.style, ButtonStyle::disabled);
 
     ExcludeExp missing("Remove experiments", 500, 400, (dir + "none.csv").c_str(), "none.csv", nullptr);
     EXPECT_EQ(missing.Experiments(), 0);
-    EXPECT_EQ(missing.savebutton.style, 2);
-    EXPECT_EQ(missing.clipbutton.style, 2);
+    EXPECT_EQ(missing.savebutton.style, ButtonStyle::disabled);
+    EXPECT_EQ(missing.clipbutton.style, ButtonStyle::disabled);
 }
 
 TEST_F(ToolTest, RemoverSaveFillsTheClipboardEvenWhenTheChoiceIsCancelled)
@@ -360,9 +360,9 @@ TEST_F(ToolTest, MergerSelectsWithShiftAndMergesTheSelection)
     for (int i = 0; i < 3; ++i)
         (merger.datasets[size_t(i)]->name == "A.csv" ? a : merger.datasets[size_t(i)]->name == "B.csv" ? b : i) = i;
     merger.SelectLine(a, false);
-    EXPECT_EQ(merger.mergebutton.style, 2);
+    EXPECT_EQ(merger.mergebutton.style, ButtonStyle::disabled);
     merger.SelectLine(b, true);
-    EXPECT_EQ(merger.mergebutton.style, 1);
+    EXPECT_EQ(merger.mergebutton.style, ButtonStyle::normal);
     merger.SelectLine(b, false);
     EXPECT_EQ(merger.nbrselected, 1);
     merger.SelectLine(a, true);

@@ -254,12 +254,12 @@ TEST_F(Explorer, DatasetButtonsFollowTheSelection)
     EXPECT_EQ(db.infotable->background, 0xC0FFFFu);
     EXPECT_EQ(db.openproject.label, "Open Dataset");
     for (BHButton* b : {&db.openproject, &db.filter, &db.editattributes, &db.exclude})
-        EXPECT_EQ(b->style, 1);
+        EXPECT_EQ(b->style, ButtonStyle::normal);
     db.projecttable->SetSimpleSelection((unsigned long)db.listing.FindFile("p.ksg"));
     db.SelectProject();
     EXPECT_EQ(db.openproject.label, "Open Project");
-    EXPECT_EQ(db.openproject.style, 1);
-    EXPECT_EQ(db.filter.style, 2);
+    EXPECT_EQ(db.openproject.style, ButtonStyle::normal);
+    EXPECT_EQ(db.filter.style, ButtonStyle::disabled);
 }
 
 TEST_F(Explorer, ClassMarkingSummaries)
@@ -402,10 +402,10 @@ TEST_F(Browser, BackOnlyBelowTheOrganism)
     folder("R/Mouse/sub");
     DataBrowser b("Browse", 600, 300);
     b.PrepareButtons(0);
-    EXPECT_EQ(b.backbutton.style, 2);
+    EXPECT_EQ(b.backbutton.style, ButtonStyle::disabled);
     b.PrepareProjects(mouse() + "sub/");
     b.PrepareButtons(0);
-    EXPECT_EQ(b.backbutton.style, 1);
+    EXPECT_EQ(b.backbutton.style, ButtonStyle::normal);
 }
 
 TEST_F(Browser, AnUnreadableRootLeavesTheButtonsOff)
@@ -415,7 +415,7 @@ TEST_F(Browser, AnUnreadableRootLeavesTheButtonsOff)
     b.PrepareButtons(0);
     EXPECT_EQ(b.organismtable->lines, 0);
     for (BHButton* button : {&b.newbutton, &b.backbutton, &b.explorebutton})
-        EXPECT_EQ(button->style, 2);
+        EXPECT_EQ(button->style, ButtonStyle::disabled);
 }
 
 TEST_F(Browser, UpFromTheFirstOrganismGoesToTheLast)

@@ -177,7 +177,7 @@ TEST_F(SaveDialog, FilesChosenInTheListNameTheSave)
     // Inverted list: row 0 old.ksp, row 1 README.
     SaveBrowser d("Save", 600, 300, nullptr, "Project.ksp", "ksp");
     std::vector<std::string> seen;
-    std::vector<int> savestyle;
+    std::vector<ButtonStyle> savestyle;
     auto look = [&] {
         seen.push_back(d.namefield.text);
         savestyle.push_back(d.savebutton.style);
@@ -190,7 +190,9 @@ TEST_F(SaveDialog, FilesChosenInTheListNameTheSave)
     ui().key(KEYESCAPE);
     EXPECT_EQ(d.ShowDialog(), 0);
     EXPECT_EQ(seen, (std::vector<std::string>{"old", "old", "old", "old.ksp"}));
-    EXPECT_EQ(savestyle, (std::vector<int>{1, 2, 1, 1}));
+    EXPECT_EQ(savestyle,
+              (std::vector<ButtonStyle>{ButtonStyle::normal, ButtonStyle::disabled, ButtonStyle::normal,
+                                        ButtonStyle::normal}));
     EXPECT_EQ(d.focus, 2);
 }
 

@@ -247,7 +247,7 @@ TEST_F(FilterDialogs, NamingAScenarioWritesItAndSaveWaitsForBothFields)
     {
         NewUserFilter naming("New User Filter", 450, 100, &w, 0);
         // The name selected at first: a Backspace empties it and Save waits.
-        dialogs.key(KEYBACKSPACE).then([&] { EXPECT_EQ(naming.savebutton.style, 2); });
+        dialogs.key(KEYBACKSPACE).then([&] { EXPECT_EQ(naming.savebutton.style, ButtonStyle::disabled); });
         dialogs.key('A').key(KEYRETURN);
         EXPECT_EQ(naming.ShowDialog(), 1);
     }

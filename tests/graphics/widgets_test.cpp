@@ -125,7 +125,7 @@ TEST_F(WidgetTest, PlacardsAreStripedAndFramed)
 
 TEST_F(WidgetTest, AButtonCentresItsCaptionOnItsFace)
 {
-    BHButton b(10, 10, 100, 20, 0, "Starts it", "  Hello");
+    BHButton b(10, 10, 100, 20, ButtonStyle::chosen, "Starts it", "  Hello");
     b.Paint();
     // The face lies 1 pixel above the button: drawn at y + 4, 5 pixels up.
     EXPECT_EQ(host.pictures, (std::vector<Picture>{{10, 3, 10, 9, 110, 29}}));
@@ -145,7 +145,7 @@ TEST_F(WidgetTest, AButtonCentresItsCaptionOnItsFace)
 
     // Wider than the face: no offset, cut to the face's inside.
     clear();
-    BHButton wide(10, 10, 60, 20, 1, nullptr, "A caption far too long for it");
+    BHButton wide(10, 10, 60, 20, ButtonStyle::normal, nullptr, "A caption far too long for it");
     wide.captioncolour = 0x0000FF;
     wide.Paint();
     EXPECT_EQ(wide.captionoffset, 0);
@@ -159,7 +159,8 @@ TEST_F(WidgetTest, AButtonCentresItsCaptionOnItsFace)
 
     // Nearly as wide: from the face's inner edge, so the first letter is whole.
     clear();
-    BHButton close(10, 10, 60, 20, 1, nullptr, "123456789");  // 54 pixels: centred it would start 3 too far left
+    // 54 pixels: centred it would start 3 too far left.
+    BHButton close(10, 10, 60, 20, ButtonStyle::normal, nullptr, "123456789");
     close.Paint();
     EXPECT_EQ(close.captionoffset, -1);
     EXPECT_EQ(services.texts[0].x, 13);
@@ -172,20 +173,20 @@ TEST_F(WidgetTest, AButtonCentresItsCaptionOnItsFace)
 
 TEST_F(WidgetTest, AButtonTracksItsPress)
 {
-    BHButton b(10, 10, 100, 20, 0, nullptr, "Go");
+    BHButton b(10, 10, 100, 20, ButtonStyle::chosen, nullptr, "Go");
     struct Row {
         const char* what;
-        char style;
+        ButtonStyle style;
         std::vector<std::pair<int, int>> path;  // mouse while the button is held
         char result;
         std::vector<int> faces;
     };
     const Row rows[] = {
-        {"released on it", 0, {{50, 15}, {60, 20}}, 1, {5}},
-        {"dragged off and released", 0, {{50, 15}, {150, 15}, {150, 40}}, 0, {5, 3}},
-        {"off and back", 1, {{150, 15}, {50, 27}}, 1, {5, 2, 5}},
-        {"off by the face's bottom edge", 0, {{50, 29}}, 0, {5, 3}},
-        {"disabled", 2, {{50, 15}}, 0, {}},
+        {"released on it", ButtonStyle::chosen, {{50, 15}, {60, 20}}, 1, {5}},
+        {"dragged off and released", ButtonStyle::chosen, {{50, 15}, {150, 15}, {150, 40}}, 0, {5, 3}},
+        {"off and back", ButtonStyle::normal, {{150, 15}, {50, 27}}, 1, {5, 2, 5}},
+        {"off by the face's bottom edge", ButtonStyle::chosen, {{50, 29}}, 0, {5, 3}},
+        {"disabled", ButtonStyle::disabled, {{50, 15}}, 0, {}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -196,9 +197,9 @@ TEST_F(WidgetTest, AButtonTracksItsPress)
         const int pumps = host.pumps;
         EXPECT_EQ(b.ProcessClick(40, 15), r.result);
         EXPECT_EQ(host.numbers(), r.faces);
-        EXPECT_EQ(host.pumps - pumps, r.style == 2 ? 0 : int(r.path.size()));
+        EXPECT_EQ(host.pumps - pumps, r.style == ButtonStyle::disabled ? 0 : int(r.path.size()));
     }
-    b.style = 0;
+    b.style = ButtonStyle::chosen;
     EXPECT_EQ(b.ProcessClick(5, 15), 0);
     // A press on the row below the face: no pressed face left behind, nothing done.
     clear();
@@ -229,13 +230,13 @@ TEST_F(WidgetTest, CheckOneButtonTracksAFaceWithAnArrow)
 
 TEST_F(WidgetTest, AnArrowButtonDrawsItsArrowAndTracks)
 {
-    BHButtonArrow right(10, 10, 40, 20, 1, nullptr, 1, 0x00FF00);
+    BHButtonArrow right(10, 10, 40, 20, ButtonStyle::normal, nullptr, 1, 0x00FF00);
     right.Paint();
     EXPECT_EQ(host.numbers(), std::vector<int>{2});
     EXPECT_TRUE(services.texts.empty() || services.texts[0].text.empty());
     EXPECT_EQ(px(35, 18), grpixel(0x00FF00u)) << "tip at (x + w/2 + 5, y + h/2 - 2)";
     clear();
-    BHButtonArrow none(10, 50, 40, 20, 0, nullptr, 7, 0x00FF00);
+    BHButtonArrow none(10, 50, 40, 20, ButtonStyle::chosen, nullptr, 7, 0x00FF00);
     none.Paint();
     EXPECT_TRUE(changed().empty());
     clear();

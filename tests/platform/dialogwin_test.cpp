@@ -407,9 +407,9 @@ struct WidgetDialog : GADialogWindow {
     BHCheckBox choice{200, 34, 14, 16, 1, nullptr, "One of many"};
     BHHScrollBar vertical{300, 10, 316, 160, 1200};
     BHWScrollBar horizontal{10, 146, 280, 162, 900};
-    BHButtonArrow back{10, 180, 34, 22, 1, "Back", 0, 0x000000};
-    BHButton cancel{160, 180, 76, 22, 0, nullptr, "Cancel"};
-    BHButton ok{244, 180, 76, 22, 1, "Applies the colours", "OK"};
+    BHButtonArrow back{10, 180, 34, 22, ButtonStyle::normal, "Back", 0, 0x000000};
+    BHButton cancel{160, 180, 76, 22, ButtonStyle::chosen, nullptr, "Cancel"};
+    BHButton ok{244, 180, 76, 22, ButtonStyle::normal, "Applies the colours", "OK"};
 };
 
 TEST(DialogWindow, TheDrawnWidgetsWorkInADialog)

@@ -166,7 +166,7 @@ TEST_F(CMSaveDialog, FaceOnTheMasterAndOnAResultTab)
     EXPECT_STREQ(d.MouseHint(d.kspbutton.x + 5, d.kspbutton.y + 5), "Save as Kestrivale Project");
     EXPECT_STREQ(d.MouseHint(d.kscbutton.x + 5, d.kscbutton.y + 5), "Save as Kestrivale coloring scheme");
     EXPECT_STREQ(d.MouseHint(d.rejectedbox.x + 5, d.rejectedbox.y + 5), "Include rejected genes");
-    EXPECT_EQ(d.kscbutton.style, 2) << "the Master has no classification";
+    EXPECT_EQ(d.kscbutton.style, ButtonStyle::disabled) << "the Master has no classification";
     EXPECT_EQ(d.additionalbox.enabled, 0);
     static std::vector<std::string> pages;
     pages.clear();
@@ -198,7 +198,7 @@ TEST_F(CMSaveDialog, FaceOnTheMasterAndOnAResultTab)
     maincontrol->ChangeTab(1);
     text.texts.clear();
     ChooseCMSave r("Choose Save Option", 360, 300, &indi);
-    EXPECT_EQ(r.kscbutton.style, 1);
+    EXPECT_EQ(r.kscbutton.style, ButtonStyle::normal);
     EXPECT_EQ(r.additionalbox.enabled, 1);
     // Save KSC writes the tab's classification and closes the dialog.
     g.fileanswers = {path("result.ksc")};

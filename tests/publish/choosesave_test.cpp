@@ -157,17 +157,17 @@ TEST_F(SaveDialog, SaveCsvNeedsAClusterOrTheUnclassifiedGenes)
     empty.resetindi();
     ASSERT_EQ(empty.nbrgroups, 0u);
     ChooseSave d("Choose Save Option", 360, 485, &empty);
-    dialogs.then([&] { EXPECT_EQ(d.csvbutton.style, 2); });
+    dialogs.then([&] { EXPECT_EQ(d.csvbutton.style, ButtonStyle::disabled); });
     dialogs.click(d.csvbutton.x, d.csvbutton.y);
     dialogs.click(d.unclassifiedbox.x, d.unclassifiedbox.y - 4);
-    dialogs.then([&] { EXPECT_EQ(d.csvbutton.style, 1); });
+    dialogs.then([&] { EXPECT_EQ(d.csvbutton.style, ButtonStyle::normal); });
     dialogs.click(d.unclassifiedbox.x, d.unclassifiedbox.y - 4);
-    dialogs.then([&] { EXPECT_EQ(d.csvbutton.style, 2); });
+    dialogs.then([&] { EXPECT_EQ(d.csvbutton.style, ButtonStyle::disabled); });
     dialogs.key(KEYESCAPE);
     EXPECT_EQ(run(d), 0);
     EXPECT_FALSE(asked("message", "Warning: No genes present in the file.")) << "a disabled button takes no press";
     ChooseSave withclusters("Choose Save Option", 360, 485, x);
-    dialogs.then([&] { EXPECT_EQ(withclusters.csvbutton.style, 1); }).key(KEYESCAPE);
+    dialogs.then([&] { EXPECT_EQ(withclusters.csvbutton.style, ButtonStyle::normal); }).key(KEYESCAPE);
     EXPECT_EQ(run(withclusters), 0);
 }
 

@@ -39,14 +39,14 @@ TEST_F(CMPublish, ButtonsFollowTheTabAndTheMode)
         Display3* page;
         int mode;
         const char* picture;
-        char picturestyle;
+        ButtonStyle picturestyle;
         const char* genes;
-    } cases[] = {{&r, 0, "Save heat map picture", 1, "Copy markers table"},
-                 {&r, 1, "Save profiles picture", 1, "Copy markers table"},
-                 {&r, 3, "Save 3D picture", 1, "Copy markers table"},
-                 {&r, 4, "Save graphic", 2, "Copy markers table"},
-                 {&master(), 0, "Save heat map picture", 2, "Copy gene list table"},
-                 {&master(), 1, "Save profiles picture", 2, "Copy gene list table"}};
+    } cases[] = {{&r, 0, "Save heat map picture", ButtonStyle::normal, "Copy markers table"},
+                 {&r, 1, "Save profiles picture", ButtonStyle::normal, "Copy markers table"},
+                 {&r, 3, "Save 3D picture", ButtonStyle::normal, "Copy markers table"},
+                 {&r, 4, "Save graphic", ButtonStyle::disabled, "Copy markers table"},
+                 {&master(), 0, "Save heat map picture", ButtonStyle::disabled, "Copy gene list table"},
+                 {&master(), 1, "Save profiles picture", ButtonStyle::disabled, "Copy gene list table"}};
     for (const Case& c : cases) {
         c.page->dispmode = int8_t(c.mode);
         ChooseCMPublish d("Choose an option", 220, 120, c.page);
@@ -54,7 +54,7 @@ TEST_F(CMPublish, ButtonsFollowTheTabAndTheMode)
         EXPECT_EQ(d.picturebutton.style, c.picturestyle) << c.picture;
         EXPECT_EQ(d.genebutton.label, c.genes);
         EXPECT_EQ(d.expbutton.label, "Copy experiment table");
-        EXPECT_EQ(d.expbutton.style, 1);
+        EXPECT_EQ(d.expbutton.style, ButtonStyle::normal);
         EXPECT_EQ(d.closebutton.x, 160);
         EXPECT_EQ(d.closebutton.y, 96);
         EXPECT_STREQ(d.MouseHint(d.picturebutton.x + 5, d.picturebutton.y + 5), "Save as picture");

@@ -66,7 +66,7 @@ TEST_F(HeatMapPublisher, WithoutSchemesTheirControlsAreGrey)
     EXPECT_FALSE(d.cblegends.enabled);
     EXPECT_EQ(d.cbschemes.state, 0);
     EXPECT_EQ(d.cblegends.state, 0);
-    EXPECT_EQ(d.editbutton.style, 2);
+    EXPECT_EQ(d.editbutton.style, ButtonStyle::disabled);
     EXPECT_EQ(summary(d), (std::vector<int>{4, 10, 377, 245}));
 }
 

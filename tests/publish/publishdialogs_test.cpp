@@ -47,9 +47,11 @@ TEST_F(PublishDialogs, PageSizeAndFieldsDecideSaveAndPreview)
     struct Case {
         const char* size;
         const char* file;
-        char style;
-    } cases[] = {{"349", "mydata", 2}, {"2001", "mydata", 2}, {"", "mydata", 2},
-                 {"350", "mydata", 1}, {"2000", "mydata", 1}, {"600", "my/data", 2}};
+        ButtonStyle style;
+    } cases[] = {{"349", "mydata", ButtonStyle::disabled}, {"2001", "mydata", ButtonStyle::disabled},
+                 {"", "mydata", ButtonStyle::disabled},
+                 {"350", "mydata", ButtonStyle::normal}, {"2000", "mydata", ButtonStyle::normal},
+                 {"600", "my/data", ButtonStyle::disabled}};
     for (const Case& c : cases) {
         dialog.fields[3].SetText(c.size);
         dialog.fields[2].SetText(c.file);
@@ -91,8 +93,10 @@ TEST_F(PublishDialogs, OptionsSizesNotesAndCancel)
     struct Case {
         const char* width;
         bool pictures;
-        char style;
-    } cases[] = {{"150", true, 2}, {"1200", true, 1}, {"1201", true, 2}, {"1201", false, 2}, {"200", false, 1}};
+        ButtonStyle style;
+    } cases[] = {{"150", true, ButtonStyle::disabled}, {"1200", true, ButtonStyle::normal},
+                 {"1201", true, ButtonStyle::disabled}, {"1201", false, ButtonStyle::disabled},
+                 {"200", false, ButtonStyle::normal}};
     for (const Case& c : cases) {
         dialog.widthfield.SetText(c.width);
         dialog.pictures.state = c.pictures;

@@ -10,6 +10,10 @@
 #include "shell/engineapps.h"
 #include "shell/kspreferences.h"
 #include "shellfixture.h"
+#include "views/clusterwindow.h"
+#include "views/genesearch.h"
+#include "views/graphheader.h"
+#include "views/infopanel.h"
 
 #include <filesystem>
 
@@ -73,7 +77,8 @@ TEST_F(AppObjectTest, HelpPagesFollowWhatTheWindowsShow)
     } table[] = {
         {0, 8, 1, 0, 0, 0, false, false, "Interface/InterInfoWinAdvanced.htm"},
         {0, 8, 0, 0, 0, 0, false, false, "Interface/InterInfoWinGeneral.htm"},
-        {0, 9, 0, 1, 0, 0, false, false, "Interface/SearchWinSimilarity.htm"},
+        {0, 9, 0, 2, 0, 0, false, false, "Interface/SearchWinSimilarity.htm"},
+        {0, 9, 0, 1, 0, 0, false, false, "Interface/SearchWin.htm"},
         {0, 9, 0, 0, 0, 0, false, false, "Interface/SearchWin.htm"},
         {0, 0, 0, 0, 0, 0, false, false, "Interface/InterMainWinxD.htm"},
         {0, 0, 0, 0, 1, 0, false, false, "Interface/InterMainWin2D.htm"},
@@ -101,6 +106,46 @@ TEST_F(AppObjectTest, HelpPagesFollowWhatTheWindowsShow)
     // The clustering stage has no page of its own for the class-marker window.
     classmarker = 1;
     EXPECT_EQ(ks2.grwinhelp(0, 0, 0, nullptr), nullptr);
+}
+
+// The program's own services read the cluster window's panes: each mode and
+// tab shown gives its page, as "Help on this window" asks for it.
+TEST_F(AppObjectTest, HelpPagesFollowTheModeAndTabTheWindowsShow)
+{
+    ASSERT_EQ(::createapplication(dir.c_str()), 1);
+    classmarker = 0;
+    GraphHeader header(800);
+    BHKSTabControl info(8, 2, 0, 0, 400, 280);
+    BHKSTabControlSearch search(9, 3, 0, 0, 600, 600);
+    gheader = &header, infowin = &info, searchwin = &search;
+    const struct {
+        int window;
+        DisplayMode mode;
+        int infotab, searchtab;
+        const char* page;
+    } table[] = {
+        {0, DisplayMode::heat, 0, 0, "Interface/InterMainWinxD.htm"},
+        {0, DisplayMode::twod, 0, 0, "Interface/InterMainWin2D.htm"},
+        {0, DisplayMode::threed, 0, 0, "Interface/InterMainWin3D.htm"},
+        {8, DisplayMode::twod, 0, 0, "Interface/InterInfoWinGeneral.htm"},
+        {8, DisplayMode::heat, 1, 0, "Interface/InterInfoWinAdvanced.htm"},
+        {9, DisplayMode::threed, 0, 0, "Interface/SearchWin.htm"},
+        {9, DisplayMode::heat, 0, 1, "Interface/SearchWin.htm"},  // Internet
+        {9, DisplayMode::heat, 0, 2, "Interface/SearchWinSimilarity.htm"},
+    };
+    for (const auto& row : table) {
+        header.mode = row.mode;
+        info.current = row.infotab;
+        search.current = row.searchtab;
+        SCOPED_TRACE("window " + std::to_string(row.window) + " mode " + std::to_string(int(row.mode)) + " tabs " +
+                     std::to_string(row.infotab) + "/" + std::to_string(row.searchtab));
+        EXPECT_STREQ(grwinhelp(row.window, 0, 0), row.page);
+    }
+    gheader = nullptr, infowin = nullptr, searchwin = nullptr;
+    // Without the panes: the heat map's and the first tabs' pages.
+    EXPECT_STREQ(grwinhelp(0, 0, 0), "Interface/InterMainWinxD.htm");
+    EXPECT_STREQ(grwinhelp(8, 0, 0), "Interface/InterInfoWinGeneral.htm");
+    EXPECT_STREQ(grwinhelp(9, 0, 0), "Interface/SearchWin.htm");
 }
 
 int jobs = 0;

@@ -81,18 +81,18 @@ TEST_F(ComparePane, HeaderPlacesAndFaces)
     EXPECT_EQ(p.slider.x, 690);
     EXPECT_EQ(p.slider.w, 140);
     EXPECT_EQ(p.outliercheck.enabled, 0);
-    EXPECT_EQ(p.buttons[1].style, 2);  // no selection
+    EXPECT_EQ(p.buttons[1].style, ButtonStyle::disabled);  // no selection
     add(modulo(24, 2), "two");
     p.PaintHeader();
     EXPECT_EQ(p.outliercheck.enabled, 1);
     EXPECT_EQ(p.slider.enabled, 0);
-    EXPECT_EQ(p.buttons[0].style, 1);
+    EXPECT_EQ(p.buttons[0].style, ButtonStyle::normal);
     for (int k = 0; k < 8; ++k)
         add(modulo(24, uint32_t(k + 3)), "more");
     p.PaintHeader();
     EXPECT_EQ(p.slider.enabled, 1);
-    EXPECT_EQ(p.buttons[0].style, 2);
-    EXPECT_EQ(p.buttons[3].style, 2);
+    EXPECT_EQ(p.buttons[0].style, ButtonStyle::disabled);
+    EXPECT_EQ(p.buttons[3].style, ButtonStyle::disabled);
 }
 
 TEST_F(ComparePane, GeometryAndMappings)

@@ -35,8 +35,8 @@ TEST_F(TreeDialogs, ProgressClosesItselfOnceTheTreeIsComputed)
     EXPECT_EQ(d.ShowDialog(), 1);
     EXPECT_TRUE(host.script.empty());
     EXPECT_EQ(d.done, 1);
-    EXPECT_EQ(d.okbutton.style, 1);
-    EXPECT_EQ(d.cancelbutton.style, 2);
+    EXPECT_EQ(d.okbutton.style, ButtonStyle::normal);
+    EXPECT_EQ(d.cancelbutton.style, ButtonStyle::disabled);
     EXPECT_EQ(t.N, 3);
     EXPECT_EQ(d.CanAutoClose(), 1);
 }
@@ -87,7 +87,7 @@ TEST_F(TreeDialogs, CancelAndTheCloseBoxStopTheMergeLoop)
     EXPECT_EQ(t.N, 0);
     EXPECT_EQ(t.L, 0);
     EXPECT_EQ(t.underway, nullptr);
-    EXPECT_EQ(t.savetree.style, 2);
+    EXPECT_EQ(t.savetree.style, ButtonStyle::disabled);
 }
 
 TEST_F(TreeDialogs, MeasureBoxesAreExclusiveAndTabTurnsThem)
@@ -155,7 +155,7 @@ TEST_F(BitmapDialog, NoSectionNoSave)
     ChoosePublishTree d("Save Experiment Tree As Bitmap", 270, 127, &t);
     host.key(KEYRETURN).key(KEYESCAPE);
     EXPECT_EQ(d.ShowDialog(), 0);
-    EXPECT_EQ(d.savebutton.style, 2);
+    EXPECT_EQ(d.savebutton.style, ButtonStyle::disabled);
     EXPECT_TRUE(saves.empty());
     EXPECT_TRUE(host.asked.empty());
 }

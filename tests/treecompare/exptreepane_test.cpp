@@ -57,11 +57,11 @@ TEST_F(PaneLayout, WithoutATreeEverythingButLoadingIsOff)
         EXPECT_EQ(s->enabled, 0);
     for (const BHCheckBox* b : t.boxes)
         EXPECT_EQ(b->enabled, 0);
-    EXPECT_EQ(t.savetree.style, 2);
-    EXPECT_EQ(t.fisheye.style, 2);
-    EXPECT_EQ(t.publishtree.style, 2);
-    EXPECT_EQ(t.getalldata.style, 1);
-    EXPECT_EQ(t.loadtree.style, 1);
+    EXPECT_EQ(t.savetree.style, ButtonStyle::disabled);
+    EXPECT_EQ(t.fisheye.style, ButtonStyle::disabled);
+    EXPECT_EQ(t.publishtree.style, ButtonStyle::disabled);
+    EXPECT_EQ(t.getalldata.style, ButtonStyle::normal);
+    EXPECT_EQ(t.loadtree.style, ButtonStyle::normal);
     const auto* footer = drawn("Measures 0 Nodes 0 Genes 0 (Pearson)");
     ASSERT_NE(footer, nullptr);
     EXPECT_EQ(std::make_pair(footer->x, footer->y), std::make_pair(95, 686));
@@ -71,9 +71,9 @@ TEST_F(PaneLayout, WithoutATreeEverythingButLoadingIsOff)
 
     // A tree turns them on.
     tree({{0, 1}, {1, 0}, {2, 2}});
-    EXPECT_EQ(t.savetree.style, 1);
-    EXPECT_EQ(t.fisheye.style, 1);
-    EXPECT_EQ(t.publishtree.style, 1);
+    EXPECT_EQ(t.savetree.style, ButtonStyle::normal);
+    EXPECT_EQ(t.fisheye.style, ButtonStyle::normal);
+    EXPECT_EQ(t.publishtree.style, ButtonStyle::normal);
     EXPECT_EQ(t.heatx.enabled, 1);
     EXPECT_NE(drawn("Measures 3 Nodes 5 Genes 2 (Pearson)"), nullptr);
 }

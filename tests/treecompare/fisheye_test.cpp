@@ -70,8 +70,8 @@ TEST_F(FishEye, TwoLeavesLieOppositeAndTheRootInTheCentre)
     EXPECT_NEAR(v.places[2].y, 300.0f, 1e-3f);
     EXPECT_EQ(v.root, 2);
     EXPECT_EQ(v.selected, -1);
-    EXPECT_EQ(d->rootbutton.style, 2);
-    EXPECT_EQ(d->showallbutton.style, 2);
+    EXPECT_EQ(d->rootbutton.style, ButtonStyle::disabled);
+    EXPECT_EQ(d->showallbutton.style, ButtonStyle::disabled);
 }
 
 TEST_F(FishEye, TheContentGrowsWithTheLeavesAndShrinksWithoutLabels)
@@ -103,13 +103,13 @@ TEST_F(FishEye, ANewRootShowsItsSubtreeAndShowAllBringsTheTreeBack)
     ASSERT_GE(k, 0);
     auto d = open();
     d->ChangeSelection(k);
-    EXPECT_EQ(d->rootbutton.style, 1);
+    EXPECT_EQ(d->rootbutton.style, ButtonStyle::normal);
     const auto [bx, by] = std::make_pair(d->rootbutton.x + 20, d->rootbutton.y + 8);
     d->MouseDown(bx, by, 0, 0);
     FishEyeView& v = *d->view;
     EXPECT_EQ(v.root, k);
-    EXPECT_EQ(d->rootbutton.style, 2) << "the root itself is selected";
-    EXPECT_EQ(d->showallbutton.style, 1);
+    EXPECT_EQ(d->rootbutton.style, ButtonStyle::disabled) << "the root itself is selected";
+    EXPECT_EQ(d->showallbutton.style, ButtonStyle::normal);
     // Only the subtree is visible, its root in the centre.
     std::vector<int> below;
     std::vector<const ExpTreeNode*> stack{t.nodes[size_t(k)].get()};
@@ -139,8 +139,8 @@ TEST_F(FishEye, ANewRootShowsItsSubtreeAndShowAllBringsTheTreeBack)
     d->MouseDown(d->showallbutton.x + 20, d->showallbutton.y + 8, 0, 0);
     EXPECT_EQ(v.root, t.N - 1);
     EXPECT_EQ(v.selected, k);
-    EXPECT_EQ(d->rootbutton.style, 1);
-    EXPECT_EQ(d->showallbutton.style, 2);
+    EXPECT_EQ(d->rootbutton.style, ButtonStyle::normal);
+    EXPECT_EQ(d->showallbutton.style, ButtonStyle::disabled);
     for (const auto& p : v.places)
         EXPECT_EQ(p.visible, 1);
     // "a" with the whole tree shown does nothing; with a subtree it is Show All.

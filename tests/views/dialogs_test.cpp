@@ -49,12 +49,13 @@ protected:
 
 TEST_F(DialogsTest, RunParametersEnableTheButtonsThatApplyToTheNumber)
 {
+    constexpr ButtonStyle on = ButtonStyle::normal, off = ButtonStyle::disabled;
     struct Case {
         const char* field;
-        char run, reduce, increase;  // 1 enabled, 2 disabled
+        ButtonStyle run, reduce, increase;
     };
-    const Case cases[] = {{"", 2, 2, 2},    {"0", 2, 2, 2},    {"1", 2, 2, 1},   {"2", 1, 2, 1},
-                          {"128", 1, 1, 2}, {"129", 2, 1, 2}, {"12abc", 1, 1, 1}};
+    const Case cases[] = {{"", off, off, off},    {"0", off, off, off},    {"1", off, off, on},   {"2", on, off, on},
+                          {"128", on, on, off}, {"129", off, on, off}, {"12abc", on, on, on}};
     ChooseParameters d("Clustering parameters", 250, 120, nullptr, "Dialogs/ChooseNumberClust.htm", 1, 0);
     d.BeginDraw();
     for (const Case& c : cases) {
@@ -256,10 +257,10 @@ TEST_F(DialogsTest, AxisApplyFollowsTheSelectionAndADoubleClickClosesAOneListDia
         host.then([&] {
             d.xtable->SetSimpleSelection(3);
             EXPECT_EQ(d.CheckOk(), 0);
-            EXPECT_EQ(d.applybutton.style, 1);
+            EXPECT_EQ(d.applybutton.style, ButtonStyle::normal);
             d.xtable->SetSimpleSelection(0);
             EXPECT_EQ(d.CheckOk(), 1);
-            EXPECT_EQ(d.applybutton.style, 2);
+            EXPECT_EQ(d.applybutton.style, ButtonStyle::disabled);
             d.ytable->SetSimpleSelection(2);
             d.CheckOk();
         });
@@ -273,7 +274,7 @@ TEST_F(DialogsTest, HullModeEdgesBoxAloneEnablesApply)
 {
     ChooseHullMode d("Hull opacity", 300, 150, 1, 4, 1, 0, 0, 0);
     click(15, 150 - 18);  // the edges box
-    host.then([&] { EXPECT_EQ(d.applybutton.style, 1); });
+    host.then([&] { EXPECT_EQ(d.applybutton.style, ButtonStyle::normal); });
     host.key(KEYRETURN);
     EXPECT_EQ(d.ShowDialog(), 1);
     EXPECT_EQ(d.edgesbox->state, 1);

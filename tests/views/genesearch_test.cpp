@@ -257,10 +257,10 @@ TEST_F(GeneSearch, QueriesComposeTheirAddressFromTheGene)
         dbptr->AddAnEngine("My www search", "http://<systematic>");
     p->current = 1;
     p->repaintall();
-    EXPECT_EQ(p->add.style, 2);
+    EXPECT_EQ(p->add.style, ButtonStyle::disabled);
     dbptr->DelAnEngine(0);
     p->repaintall();
-    EXPECT_EQ(p->add.style, 1);
+    EXPECT_EQ(p->add.style, ButtonStyle::normal);
 }
 
 TEST_F(GeneSearch, EscapeHidesTheWindowAndTheClassMarkerAnalysisHasTwoTabs)

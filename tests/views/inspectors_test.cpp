@@ -215,11 +215,11 @@ TEST_F(InspectorsTest, KeptClusterIsShownByTheNextInspectorAndReleasedForOtherDa
     {
         Genes g({{1, 2, 3}, {2, 3, 4}});
         CurvesInspector d("p", 600, 400, g.list.data(), 2, "Cluster 1");
-        EXPECT_EQ(d.keepbutton.style, 1);
+        EXPECT_EQ(d.keepbutton.style, ButtonStyle::normal);
         click(180, 400 - 14);  // Keep
         host.key(KEYESCAPE);
         EXPECT_EQ(d.ShowDialog(), 0);
-        EXPECT_EQ(d.keepbutton.style, 2);
+        EXPECT_EQ(d.keepbutton.style, ButtonStyle::disabled);
         EXPECT_EQ(inspectorprefs.keptcount, 3);
         EXPECT_EQ(inspectorprefs.keptname, "Cluster 1");
         EXPECT_EQ(inspectorprefs.keptmax, (std::vector<float>{2, 3, 4}));

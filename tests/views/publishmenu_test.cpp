@@ -43,7 +43,7 @@ protected:
 TEST_F(PublishMenu, CopyNeedsAShownClusterAndReturnCloses)
 {
     ChoosePublish none("Choose an option", 220, 120, nullptr);
-    EXPECT_EQ(none.actions[ChoosePublish::COPY].style, 2);
+    EXPECT_EQ(none.actions[ChoosePublish::COPY].style, ButtonStyle::disabled);
     dialogs.click(10 + 100, 60 + 8).key(KEYRETURN);
     EXPECT_EQ(none.ShowDialog(), 1);
     EXPECT_TRUE(g.asked.empty()) << "the disabled copy did nothing";
@@ -52,7 +52,7 @@ TEST_F(PublishMenu, CopyNeedsAShownClusterAndReturnCloses)
 TEST_F(PublishMenu, ColumnBoxesEnableCopyAndAreStoredOnCancel)
 {
     Copy2Clipboard d("Specify format", 300, 175);
-    EXPECT_EQ(d.copybutton.style, 1);
+    EXPECT_EQ(d.copybutton.style, ButtonStyle::normal);
     EXPECT_FALSE(d.boxes[Copy2Clipboard::COLORSCHEME].enabled) << "no scheme";
     // Untick the seven ticked column boxes: Copy greys; the header row alone does not count.
     for (int i = Copy2Clipboard::CLUSTERID; i <= Copy2Clipboard::FITVALUE; ++i) {
@@ -61,12 +61,12 @@ TEST_F(PublishMenu, ColumnBoxesEnableCopyAndAreStoredOnCancel)
     }
     dialogs.then([&] {
         EXPECT_TRUE(d.checked(Copy2Clipboard::HEADER));
-        EXPECT_EQ(d.copybutton.style, 2);
+        EXPECT_EQ(d.copybutton.style, ButtonStyle::disabled);
     });
     dialogs.key(KEYRETURN);
     dialogs.click(300 - 60 + 20, 175 - 24 + 8);  // neither Return nor Copy accepts
     const auto [rx, ry] = box(Copy2Clipboard::RAWDATA);
-    dialogs.click(rx, ry).then([&] { EXPECT_EQ(d.copybutton.style, 1); });
+    dialogs.click(rx, ry).then([&] { EXPECT_EQ(d.copybutton.style, ButtonStyle::normal); });
     dialogs.click(300 - 120 + 20, 175 - 24 + 8);  // Cancel
     EXPECT_EQ(d.ShowDialog(), 0);
     d.FillPreferences();

@@ -211,15 +211,15 @@ TEST_F(RawPane, ControlsFollowTheShownGene)
     EXPECT_EQ(w.table.currentgene, -1);
     EXPECT_EQ(w.normalized.enabled, 0);
     EXPECT_EQ(w.used.enabled, 0);
-    EXPECT_EQ(w.publish.style, 2);
+    EXPECT_EQ(w.publish.style, ButtonStyle::disabled);
     w.UpdateRawList(3, 0);
     EXPECT_EQ(w.table.currentgene, 3);
     EXPECT_EQ(w.normalized.enabled, 1);
     EXPECT_EQ(w.used.enabled, 1);
-    EXPECT_EQ(w.publish.style, 1);
+    EXPECT_EQ(w.publish.style, ButtonStyle::normal);
     w.normalized.state = w.used.state = 0;
     w.SetPublishButton();
-    EXPECT_EQ(w.publish.style, 2);
+    EXPECT_EQ(w.publish.style, ButtonStyle::disabled);
     // A gene index beyond the data set shows no gene.
     w.UpdateRawList(999, 0);
     EXPECT_EQ(w.gene, -1);

@@ -135,11 +135,11 @@ TEST_F(ToolBar, ControlsThatDoNotApplyIgnorePresses)
     GraphHeader& h = *gheader;
     ci().drawallgenes = 1;
     h.PaintHeaderFrame(&empty);
-    EXPECT_EQ(h.options[2].style, 2) << "Clusters";
-    EXPECT_EQ(h.options[1].style, 2) << "Fit Color";
+    EXPECT_EQ(h.options[2].style, ButtonStyle::disabled) << "Clusters";
+    EXPECT_EQ(h.options[1].style, ButtonStyle::disabled) << "Fit Color";
     ::grkeydn('2', 0, 600, 300, 0);
     h.PaintHeaderFrame(&empty);
-    EXPECT_EQ(h.fitcolor2.style, 2);
+    EXPECT_EQ(h.fitcolor2.style, ButtonStyle::disabled);
     const unsigned char before[5] = {ci().showpoints, ci().showhulls, ci().showcenters, ci().showvariances,
                                      ci().showlines};
     for (const BHButton& b : h.scatter)
@@ -178,7 +178,7 @@ TEST_F(ToolBar, ListedClustersAndPcaDisableTheirOptions)
     EXPECT_EQ(ci().showvariances, 0);
     EXPECT_TRUE(hooks.has("best 0"));
     h.PaintHeaderFrame(&x);
-    EXPECT_EQ(h.scatter[GraphHeader::VARIANCES].style, 2);
+    EXPECT_EQ(h.scatter[GraphHeader::VARIANCES].style, ButtonStyle::disabled);
     EXPECT_EQ(h.axis[0].label.rfind("PCA 0 [", 0), 0u) << h.axis[0].label;
 }
 

@@ -28,9 +28,9 @@ ChooseFilterParam::ChooseFilterParam(const char* title, int w, int h, Display3* 
     : GADialogWindow(title, w, h), display(page), initialvalues{maximum, minimum, foldchange, absolutechange},
       values{maximum, minimum, foldchange, absolutechange}
 {
-    applybutton = new BHButton(w - 80, h - 24, 70, 16, 2, "Apply changes (Return)", "Apply");
-    cancelbutton = new BHButton(w - 160, h - 24, 70, 16, 1, "Close and discard (ESC)", "Cancel");
-    helpbutton = new BHButton(10, h - 24, 40, 16, 1, "Show help", "Help");
+    applybutton = new BHButton(w - 80, h - 24, 70, 16, ButtonStyle::disabled, "Apply changes (Return)", "Apply");
+    cancelbutton = new BHButton(w - 160, h - 24, 70, 16, ButtonStyle::normal, "Close and discard (ESC)", "Cancel");
+    helpbutton = new BHButton(10, h - 24, 40, 16, ButtonStyle::normal, "Show help", "Help");
     char text[64];
     for (int i = 0; i < kFields; ++i) {
         BHEditFieldJust* f = new BHEditFieldJust(150, 3 + 22 * i, 100, 20, "Type a value");
@@ -124,7 +124,7 @@ int ChooseFilterParam::CheckValidity()
             valuefields[i]->textcolour = kRed;
             error = true;
         }
-    applybutton->style = changed > 0 && !error ? 1 : 2;
+    applybutton->style = enabledstyle(changed > 0 && !error);
     return changed;
 }
 
@@ -160,7 +160,7 @@ void ChooseFilterParam::FormCreate()
 void ChooseFilterParam::KeyDown(char key, int modifiers, int x, int y)
 {
     if (key == KEYRETURN || key == KEYENTER) {
-        if (applybutton->style != 2) {
+        if (applybutton->style != ButtonStyle::disabled) {
             ApplyChanges();
             CloseDialog(1);
         }
@@ -195,7 +195,7 @@ void ChooseFilterParam::KeyDown(char key, int modifiers, int x, int y)
 void ChooseFilterParam::MouseDown(int x, int y, int, int)
 {
     BeginDraw();
-    if (applybutton->style != 2 && ButtonPressed(*applybutton, x, y)) {
+    if (applybutton->style != ButtonStyle::disabled && ButtonPressed(*applybutton, x, y)) {
         ApplyChanges();
         CloseDialog(1);
         return;

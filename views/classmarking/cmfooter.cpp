@@ -17,11 +17,13 @@
 
 CMGraphFooter::CMGraphFooter(int width, Display3* page) : footerwidth(width), display(page)
 {
-    findbutton = new BHButton(5, footerbottom - 17, 40, 16, 1, "Search genes", " Find");
-    prefbutton = new BHButton(50, footerbottom - 17, 75, 16, 1, "Open the preferences window", "Preferences");
-    treebutton = new BHButton(130, footerbottom - 17, 100, 16, 1,
+    findbutton = new BHButton(5, footerbottom - 17, 40, 16, ButtonStyle::normal, "Search genes", " Find");
+    prefbutton = new BHButton(50, footerbottom - 17, 75, 16, ButtonStyle::normal, "Open the preferences window",
+                              "Preferences");
+    treebutton = new BHButton(130, footerbottom - 17, 100, 16, ButtonStyle::normal,
                               "Send the genes in the current tab\nto the experiment tree window", "Experiment Tree");
-    publishbutton = new BHButton(235, footerbottom - 17, 50, 16, 1, "Save your results as images", "Publish");
+    publishbutton = new BHButton(235, footerbottom - 17, 50, 16, ButtonStyle::normal, "Save your results as images",
+                                 "Publish");
 }
 
 CMGraphFooter::~CMGraphFooter()

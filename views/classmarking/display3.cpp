@@ -53,10 +53,10 @@ Display3::Display3(ks3instance* instance, population* population, char id) : CMP
         framew = w, frameh = h;
     CheckFrame();
 
-    filterbutton = new BHButton(2, 46, 55, 16, 1, "Edit Filter parameters", "Filter");
-    reorderbutton = new BHButton(62, 46, 65, 16, 1, "Switch to Reordering mode", "Reorder");
-    crossvalbutton = new BHButton(2, 66, 55, 16, 1, "Run cross-validation\n(press 'C')", "Cross-val");
-    trainbutton = new BHButton(62, 66, 65, 16, 1, "Run Train-and-Test\n(press 'R')", "Train/Test");
+    filterbutton = new BHButton(2, 46, 55, 16, ButtonStyle::normal, "Edit Filter parameters", "Filter");
+    reorderbutton = new BHButton(62, 46, 65, 16, ButtonStyle::normal, "Switch to Reordering mode", "Reorder");
+    crossvalbutton = new BHButton(2, 66, 55, 16, ButtonStyle::normal, "Run cross-validation\n(press 'C')", "Cross-val");
+    trainbutton = new BHButton(62, 66, 65, 16, ButtonStyle::normal, "Run Train-and-Test\n(press 'R')", "Train/Test");
     filterbutton->captioncolour = reorderbutton->captioncolour = 0x007F00;
     crossvalbutton->captioncolour = trainbutton->captioncolour = 0x00007F;
 

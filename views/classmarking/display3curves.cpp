@@ -347,15 +347,15 @@ void Display3::DisplayCurves2(char)
     setcolor(0x404040);
     line(0, v - 120, w, v - 120);
     line(0, v - 101, w, v - 101);
-    drawonebutton(49, v - 113, 45, "  Full", curvemode == 0 ? 0 : 1, 16, 0, 0);
-    drawonebutton(99, v - 113, 45, "Normal", curvemode == 1 ? 0 : 1, 16, 0, 0);
-    drawonebutton(150, v - 113, 20, nullptr, 1, 16, 0, 0);
+    drawonebutton(49, v - 113, 45, "  Full", optionstyle(curvemode == 0), 16, 0, 0);
+    drawonebutton(99, v - 113, 45, "Normal", optionstyle(curvemode == 1), 16, 0, 0);
+    drawonebutton(150, v - 113, 20, nullptr, ButtonStyle::normal, 16, 0, 0);
     drawhorzarrow(134, v - 111, 144, v - 111, 11, 0x202020);
     char name[32] = "";
     if (curshownclagrp >= 0 && curshownclagrp < nbrclassifs)
         snprintf(name, sizeof name, "%.15s", GetCName(marks[clagrp[curshownclagrp].first].classes[0]).c_str());
-    drawonebutton(252, v - 113, 100, name, 1, 16, 0, 0);
-    drawonebutton(274, v - 113, 20, nullptr, 1, 16, 0, 0);
+    drawonebutton(252, v - 113, 100, name, ButtonStyle::normal, 16, 0, 0);
+    drawonebutton(274, v - 113, 20, nullptr, ButtonStyle::normal, 16, 0, 0);
     drawhorzarrow(269, v - 111, 259, v - 111, 11, 0x202020);
     DisplaySplitButtons();
     if (curshownclagrp >= 0 && curshownclagrp < nbrclassifs && clagrp[curshownclagrp].nbrsubgroups > 1) {
@@ -363,14 +363,14 @@ void Display3::DisplayCurves2(char)
         setcolor(0x404040);
         text(290, v - 114, "Sub groups");
         text(291, v - 114, "Sub groups");
-        drawonebutton(370, v - 113, 20, nullptr, 1, 16, 0, 0);
+        drawonebutton(370, v - 113, 20, nullptr, ButtonStyle::normal, 16, 0, 0);
         drawhorzarrow(354, v - 111, 364, v - 111, 11, 0x202020);
         char sub[48] = "All";
         if (curshownsubgroup >= 0 && curshownsubgroup < grp.nbrsubgroups)
             snprintf(sub, sizeof sub, "Sub %d Size %d", int(curshownsubgroup + 1),
                      int(grp.subgroups[curshownsubgroup].last - grp.subgroups[curshownsubgroup].first + 1));
-        drawonebutton(472, v - 113, 100, sub, 1, 16, 0, 0);
-        drawonebutton(494, v - 113, 20, nullptr, 1, 16, 0, 0);
+        drawonebutton(472, v - 113, 100, sub, ButtonStyle::normal, 16, 0, 0);
+        drawonebutton(494, v - 113, 20, nullptr, ButtonStyle::normal, 16, 0, 0);
         drawhorzarrow(489, v - 111, 479, v - 111, 11, 0x202020);
         DisplaySplitButtons();
         showaddmarkerscb->x = 510, showaddmarkerscb->y = v - 119;

@@ -84,8 +84,8 @@ void Display3::DisplaySplitButtons()
 {
     MyDrawPlacard(framew - 16, vframepos1, framew, vframepos1 + 16, 0);
     MyDrawPlacard(0, vframepos1, 42, vframepos1 + 16, 0);
-    drawonebutton(16, vframepos1 + 5, 16, nullptr, maxminstate == 1 ? 0 : 1, 16, 0, 0);
-    drawonebutton(31, vframepos1 + 5, 16, nullptr, maxminstate == 2 ? 0 : 1, 16, 0, 0);
+    drawonebutton(16, vframepos1 + 5, 16, nullptr, optionstyle(maxminstate == 1), 16, 0, 0);
+    drawonebutton(31, vframepos1 + 5, 16, nullptr, optionstyle(maxminstate == 2), 16, 0, 0);
     drawvertarrow(8, vframepos1 + 12, 8, vframepos1 + 4, 9, 0x202020);
     drawvertarrow(23, vframepos1 + 3, 23, vframepos1 + 11, 9, 0x202020);
 }
@@ -126,11 +126,11 @@ void Display3::DisplayInfo()
     DrawViewButtons();
     infotable->Paint();
     MyDrawPlacard(0, v - 10, framew, v + 16, 0);
-    drawonebutton(16, v + 5, 16, " ", maxminstate == 1 ? 0 : 1, 16, 0, 0);
+    drawonebutton(16, v + 5, 16, " ", optionstyle(maxminstate == 1), 16, 0, 0);
     drawvertarrow(8, v + 12, 8, v + 4, 9, 0x202020);
-    drawonebutton(31, v + 5, 16, " ", maxminstate == 2 ? 0 : 1, 16, 0, 0);
+    drawonebutton(31, v + 5, 16, " ", optionstyle(maxminstate == 2), 16, 0, 0);
     drawvertarrow(23, v + 3, 23, v + 11, 9, 0x202020);
-    drawonebutton(230, v + 1, 180, "Update Master Run Parameters", 1, 16, 0, 0);
+    drawonebutton(230, v + 1, 180, "Update Master Run Parameters", ButtonStyle::normal, 16, 0, 0);
     DisplayDragRect();
 }
 

@@ -41,8 +41,8 @@ void Display3::DisplayHeat03D()
 
     // The separator bar and its split buttons.
     MyDrawPlacard(0, vframepos1, framew, vframepos1 + 16, 0);
-    drawonebutton(16, vframepos1 + 5, 16, nullptr, maxminstate == 1 ? 0 : 1, 16, 0, 0);
-    drawonebutton(31, vframepos1 + 5, 16, nullptr, maxminstate == 2 ? 0 : 1, 16, 0, 0);
+    drawonebutton(16, vframepos1 + 5, 16, nullptr, optionstyle(maxminstate == 1), 16, 0, 0);
+    drawonebutton(31, vframepos1 + 5, 16, nullptr, optionstyle(maxminstate == 2), 16, 0, 0);
     drawvertarrow(8, vframepos1 + 12, 8, vframepos1 + 4, 9, 0x202020);
     drawvertarrow(23, vframepos1 + 3, 23, vframepos1 + 11, 9, 0x202020);
     DisplayDragRect();
@@ -50,19 +50,19 @@ void Display3::DisplayHeat03D()
     const bool pca = showpcaaxiscb && showpcaaxiscb->state;
     for (const axisrow& a : kAxisRows) {
         const int row = Axis3D(this->*a.select);
-        drawonebutton(400, a.top, 20, " ", 1, 16, 0, 0);
+        drawonebutton(400, a.top, 20, " ", ButtonStyle::normal, 16, 0, 0);
         drawhorzarrow(384, a.top + 2, 394, a.top + 2, 11, a.colour);
         // Room for the class disc before a marker's name.
         const std::string pad = pca ? "" : "   ";
         const std::string label =
             row < 0 ? std::string() : pad + fittedcaption(AxisName3D(row), 92 - macApp->SecGetStringWidth(getgrdevice(), pad.c_str()));
-        drawonebutton(502, a.top, 100, label.c_str(), 1, 16, a.colour, 0);
+        drawonebutton(502, a.top, 100, label.c_str(), ButtonStyle::normal, 16, a.colour, 0);
         if (!pca && row >= 0) {
             setcolor(kGrey);
             setfillstyle(0, bgipalette[unsigned(marks[row].classes[0]) % 15]);
             circle(409, a.top + 3, 5);
         }
-        drawonebutton(524, a.top, 20, " ", 1, 16, 0, 0);
+        drawonebutton(524, a.top, 20, " ", ButtonStyle::normal, 16, 0, 0);
         drawhorzarrow(519, a.top + 2, 509, a.top + 2, 11, a.colour);
     }
     for (BHCheckBox* b : {showpointscb, showhullscb, showlegendcb, showpcaaxiscb})

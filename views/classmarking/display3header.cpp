@@ -87,15 +87,15 @@ void Display3::DisplayHeader()
     MyDrawPlacard(0, 24, framew, 84, 0);
     const bool scheme = maincontrol && maincontrol->coloringtab == uint8_t(ID) && ID > 0;
     if (ID == 0) {
-        filterbutton->style = reordermode ? 2 : dispmode == 1 ? 0 : 1;
-        reorderbutton->style = dispmode == 1 ? 2 : reordermode ? 0 : 1;
-        crossvalbutton->style = cancompute ? 1 : 2;
-        trainbutton->style = cantrain ? 1 : 2;
+        filterbutton->style = reordermode ? ButtonStyle::disabled : optionstyle(dispmode == 1);
+        reorderbutton->style = dispmode == 1 ? ButtonStyle::disabled : optionstyle(reordermode);
+        crossvalbutton->style = enabledstyle(cancompute);
+        trainbutton->style = enabledstyle(cantrain);
         for (BHButton* b : {filterbutton, reorderbutton, crossvalbutton, trainbutton})
             b->Paint();
     } else {
-        drawonebutton(127, 68, 125, "Set as coloring scheme", scheme ? 0 : 1, 16, 0, 0);
-        drawonebutton(57, 32, 55, "  Close", 1, 16, 0, 0);
+        drawonebutton(127, 68, 125, "Set as coloring scheme", optionstyle(scheme), 16, 0, 0);
+        drawonebutton(57, 32, 55, "  Close", ButtonStyle::normal, 16, 0, 0);
     }
     setcolor(0x000000);
     boldtext(63, 32, "Log2 activity scale:");

@@ -312,11 +312,11 @@ void Display3::DrawBandControls(bool valid)
         const int8_t st = valid ? curstate[selclass] : 0;
         const bool linked = valid && islinked[selclass] != 0;
         const bool several = valid && begclass[selclass + 1] - begclass[selclass] > 1;
-        drawonebutton(75, 95, 16, "N", st == 0 ? 0 : 1, 16, 0, 0);
-        drawonebutton(95, 95, 16, "T", st == 1 ? 0 : 1, 16, 0, 0);
-        drawonebutton(200, 95, 75, "Remove Link", linked ? 1 : 2, 16, 0, 0);
-        drawonebutton(280, 95, 75, "Join Link", linked ? 1 : 2, 16, 0, 0);
-        drawonebutton(360, 95, 75, "Split Class", several ? 1 : 2, 16, 0, 0);
+        drawonebutton(75, 95, 16, "N", optionstyle(st == 0), 16, 0, 0);
+        drawonebutton(95, 95, 16, "T", optionstyle(st == 1), 16, 0, 0);
+        drawonebutton(200, 95, 75, "Remove Link", enabledstyle(linked), 16, 0, 0);
+        drawonebutton(280, 95, 75, "Join Link", enabledstyle(linked), 16, 0, 0);
+        drawonebutton(360, 95, 75, "Split Class", enabledstyle(several), 16, 0, 0);
     } else {
         DrawViewButtons();
         showassignedcb->Paint();

@@ -62,7 +62,7 @@ void Display3::DrawViewButtons()
 {
     for (const auto& v : kViewButtons)
         if (v.mode == 0 || iscomputed)
-            drawonebutton(v.right, 95, 45, v.label, dispmode == v.mode ? 0 : 1, 16, 0, 0);
+            drawonebutton(v.right, 95, 45, v.label, optionstyle(dispmode == v.mode), 16, 0, 0);
 }
 
 bool Display3::PressViewButton(int x, int y)

@@ -257,8 +257,8 @@ void Display3::DisplayReorder(char dragging, int dx, int dy)
         MyDrawPlacard(0, v - 20, w, v, 0);
         setcolor(0x404040);
         line(0, v - 21, w, v - 21);
-        drawonebutton(100, v - 13, 90, " Apply Changes", canapplyreorder ? 1 : 2, 16, 0, 0);
-        drawonebutton(210, v - 13, 90, "Reset Position", canreinitreorder ? 1 : 2, 16, 0, 0);
+        drawonebutton(100, v - 13, 90, " Apply Changes", enabledstyle(canapplyreorder), 16, 0, 0);
+        drawonebutton(210, v - 13, 90, "Reset Position", enabledstyle(canreinitreorder), 16, 0, 0);
         DisplaySplitButtons();
         hscroll->Paint();
         DisplayDragRect();

@@ -43,11 +43,12 @@ void Display3::DisplayHeatTable()
     if (ID == 0 && reordermode) {
         const long sel = reordertable->selected;
         const long lastline = begclass[selclass + 1] - begclass[selclass] - 1;
-        drawonebutton(82, by, 80, "        Up", sel <= 0 ? 2 : 1, 16, 0, 0);
-        drawonebutton(182, by, 80, "      Down", sel >= lastline ? 2 : 1, 16, 0, 0);
+        drawonebutton(82, by, 80, "        Up", sel <= 0 ? ButtonStyle::disabled : ButtonStyle::normal, 16, 0, 0);
+        drawonebutton(182, by, 80, "      Down",
+                      sel >= lastline ? ButtonStyle::disabled : ButtonStyle::normal, 16, 0, 0);
     } else {
-        drawonebutton(72, by, 70, ID > 0 ? "  Markers" : "   Genes", tablemode == 0 ? 0 : 1, 16, 0, 0);
-        drawonebutton(147, by, 70, "Experiments", tablemode == 1 ? 0 : 1, 16, 0, 0);
+        drawonebutton(72, by, 70, ID > 0 ? "  Markers" : "   Genes", optionstyle(tablemode == 0), 16, 0, 0);
+        drawonebutton(147, by, 70, "Experiments", optionstyle(tablemode == 1), 16, 0, 0);
         if (ID == 0) {
             char t[96];
             snprintf(t, sizeof t, "Valid Genes: %d out of %u", int(validgenes),

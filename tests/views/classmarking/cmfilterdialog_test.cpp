@@ -35,7 +35,7 @@ TEST_F(FilterDialog, OpensOnTheValuesWithThePressedFieldSelected)
     }
     EXPECT_EQ(d.valuefields[2]->caret, 0);
     EXPECT_EQ(d.valuefields[2]->selend, int(strlen("2.00")));
-    EXPECT_EQ(d.applybutton->style, 2);
+    EXPECT_EQ(d.applybutton->style, ButtonStyle::disabled);
     // The first box passes -1: field 0.
     ChooseFilterParam first("Filtering parameters", 260, 140, nullptr, 16000, 20, 2, 100, -1);
     EXPECT_EQ(first.valuefields[0]->focused, 1);
@@ -52,16 +52,16 @@ TEST_F(FilterDialog, ErrorsTurnTheirFieldRedAndKeepApplyDisabled)
         int field;
         const char* text;
         int red;  // the field shown red, -1 none
-        int apply;
+        ButtonStyle apply;
     };
     const Case cases[] = {
-        {0, "20", 1, 2},      // a maximum equal to the minimum: the minimum is wrong
-        {2, "-1", 2, 2},      // a negative fold
-        {3, "-5", 3, 2},      // a negative absolute change
-        {2, "1.2.3", 2, 2},   // not one number
-        {2, "2,5", -1, 1},    // ',' is a decimal point
-        {3, "", -1, 1},       // empty reads 0
-        {0, "16000", -1, 2},  // the same value again: nothing changed
+        {0, "20", 1, ButtonStyle::disabled},      // a maximum equal to the minimum: the minimum is wrong
+        {2, "-1", 2, ButtonStyle::disabled},      // a negative fold
+        {3, "-5", 3, ButtonStyle::disabled},      // a negative absolute change
+        {2, "1.2.3", 2, ButtonStyle::disabled},   // not one number
+        {2, "2,5", -1, ButtonStyle::normal},    // ',' is a decimal point
+        {3, "", -1, ButtonStyle::normal},       // empty reads 0
+        {0, "16000", -1, ButtonStyle::disabled},  // the same value again: nothing changed
     };
     for (const Case& c : cases) {
         ChooseFilterParam d("Filtering parameters", 260, 140, nullptr, 16000, 20, 2, 100, c.field);

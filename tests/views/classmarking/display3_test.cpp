@@ -203,11 +203,11 @@ TEST_F(Page, LegendAndMasterButtons)
     EXPECT_EQ(pixel(515, 36), grpixel(NAcolor));
     master().reordermode = 1;
     master().DisplayHeader();
-    EXPECT_EQ(master().filterbutton->style, 2);
+    EXPECT_EQ(master().filterbutton->style, ButtonStyle::disabled);
     master().reordermode = 0;
     master().dispmode = 1;
     master().DisplayHeader();
-    EXPECT_EQ(master().reorderbutton->style, 2);
+    EXPECT_EQ(master().reorderbutton->style, ButtonStyle::disabled);
 }
 
 TEST_F(Page, MasterBodyColoursAndQuickDrawing)

@@ -129,11 +129,11 @@ TEST_F(Views, RunInformationOfAResultPage)
     EXPECT_EQ(r.infotable->y, 110);
     EXPECT_EQ(r.infotable->w, 800);
     EXPECT_EQ(r.infotable->h, v - 121);
-    // The mode buttons, the current one in state 0, and the update button.
-    EXPECT_EQ(g.face(155, 90, 200), buttonfacepicture(0));
+    // The mode buttons, the current one chosen, and the update button.
+    EXPECT_EQ(g.face(155, 90, 200), buttonfacepicture(ButtonStyle::chosen));
     for (int right : {50, 100, 150})
-        EXPECT_EQ(g.face(right - 45, 90, right), buttonfacepicture(1)) << right;
-    EXPECT_EQ(g.face(50, v - 4, 230), buttonfacepicture(1));
+        EXPECT_EQ(g.face(right - 45, 90, right), buttonfacepicture(ButtonStyle::normal)) << right;
+    EXPECT_EQ(g.face(50, v - 4, 230), buttonfacepicture(ButtonStyle::normal));
     // The grip at the separator's right end.
     const int w = r.framew;
     EXPECT_EQ(pixel(w - 16, v + 8), grpixel(0xA0A0A0u));
@@ -146,7 +146,7 @@ TEST_F(Views, RunInformationOfAResultPage)
     g.pictures.clear();
     r.DisplayHeat0(-1, -1);
     for (int right : {50, 100, 150, 200})
-        EXPECT_EQ(g.face(right - 45, 90, right), buttonfacepicture(1)) << right;
+        EXPECT_EQ(g.face(right - 45, 90, right), buttonfacepicture(ButtonStyle::normal)) << right;
 }
 
 // --- filter view ---
