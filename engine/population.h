@@ -365,6 +365,14 @@ public:
     size_t sizeeach(const std::vector<individual*>& all, bool prepare);
     struct jobbatch;
     jobbatch* batch = nullptr;
+    // The steps of a phase run side by side. The pending jobs in table
+    // order and the copies they need; false when one cannot run so.
+    bool listpending(jobbatch& b, uint32_t& needed);
+    bool sizebatch(uint32_t needed, uint32_t slots);
+    bool makeslotrecords(uint32_t slots);
+    void copychanging(jobbatch& b);
+    void runslots(jobbatch& b, uint32_t slots);
+    void settlebatch(jobbatch& b, uint32_t slots);
     // Jobs run again because a solution they called new was an earlier
     // job's result.
     uint32_t jobsrunagain = 0;
