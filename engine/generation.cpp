@@ -17,6 +17,21 @@ bool faststop()
 {
     return Fastabortrequested || faststoprequested;
 }
+
+// The phase a generation goes on from: one a generation leaves, else none.
+jobphase resumable(jobphase p)
+{
+    switch (p) {
+    case jobphase::bigjump:
+    case jobphase::crossover:
+    case jobphase::mutation:
+    case jobphase::diversity:
+    case jobphase::evaluation:
+        return p;
+    default:
+        return jobphase::none;
+    }
+}
 } // namespace
 
 void population::showbest()
@@ -96,19 +111,19 @@ bool population::finishinit(bool resetcounters)
     return anystop;
 }
 
-unsigned char population::initpopulation()
+initresult population::initpopulation()
 {
     uint32_t first = 0;
     while (first < popsize && (!indis[first] || indis[first]->valid))
         ++first;
     if (first >= popsize)
-        return 0;
+        return initresult::nothingtodo;
     initclock->reset(0);
     cwritef(0x1000000, "Initializing the population...\n");
     age = 0;
     reportpopinitstate(first, popsize);
     if (faststop())
-        return 0;
+        return initresult::nothingtodo;
     // Jobs left by an interrupted initialisation are run as they stand;
     // otherwise one job per member from the first invalid one on, each in
     // the slot of its member.
@@ -121,209 +136,266 @@ unsigned char population::initpopulation()
         for (uint32_t i = first; i < popsize; ++i)
             issuejob(JOBINIT, i, i);
     }
-    if (parexecloop(1) == 0)
-        return 1;
+    if (parexecloop(jobphase::initialisation) == 0)
+        return initresult::userbreak;
     for (uint32_t i = 0; i < popsize; ++i) {
         if (indis[i]->valid)
             continue;
         if (!indis[i]->copyavalidindi())
-            return 255;
+            return initresult::failed;
         indis[i]->valid = true;
     }
     finishinit(true);
-    return 3;
+    return initresult::initialised;
 }
 
 signed char population::onegeneration(char quiet)
 {
-    uint8_t phase = resumephase;
+    const jobphase phase = resumable(resumephase);
     bestchanged = false;
-    if (phase != 2 && phase != 3 && phase != 5 && phase != 6 && phase != 7)
-        phase = 0;
     if (abortrequested) {
         abortrequested = 0;
         return -1;
     }
+    const bool fresh = phase == jobphase::none;
+    if (fresh && faststop())
+        return -1;
+    resumephase = jobphase::none;
+    runclock->resume();
     auto leave = [this](signed char r) {
         runclock->suspend();
         return r;
     };
-    const bool fresh = phase == 0;
-    bool bigjump = phase == 2;
+    bool bigjump = phase == jobphase::bigjump;
     if (fresh) {
-        if (faststop())
-            return -1;
-        resumephase = 0;
-        runclock->resume();
-        bestcopy->markgenerationstart();
-        eliteunchanged = false;
-        elitemutated = false;
-        diversitypass = 0;
-        if (CROSSINVERSIONS == 0) {
-            if (!quiet)
-                bestcopy->printwork("** Inv");
-            for (uint32_t n = popsize / 8; n > 0; --n) {
-                individual* m = indis[rvrandom(Seed2, popsize)];
-                bindtomaster(m);
-                ThreadSeedArray[0] = rvdraw(Seed2);
-                m->acquirethreaddata();
-                m->invert();
-            }
-        }
+        startgeneration(quiet);
         bigjump = jumpcounter >= (jumped ? 40u : 20u);
-    } else {
-        resumephase = 0;
-        runclock->resume();
-    }
-
-    if (!bigjump && (fresh || phase == 3 || phase == 5)) {
-        if (fresh || phase == 3) {
-            if (fresh) {
-                inst->presortfunc(this);
-                noisysort(0);
-                for (uint32_t i = 0; i < popsize; ++i)
-                    replaced[i] &= uint8_t(~1u);
-                startjobs();
-                if (popsize > 3) {
-                    if (!quiet)
-                        bestcopy->printwork("** Cross");
-                    const uint32_t budget = uint32_t(float(popsize / 2) * CROSS_RATE);
-                    for (uint32_t i = 0; i < budget && int64_t(2 * i + 2) < int64_t(popsize) - 1 - 2 * int64_t(i); ++i) {
-                        const uint32_t c1 = noisyorder[popsize - 1 - 2 * i];
-                        const uint32_t c2 = noisyorder[popsize - 2 - 2 * i];
-                        if (traceon) {
-                            newtrace(indis[c1]);
-                            newtrace(indis[c2]);
-                        }
-                        const uint32_t p1 = noisyorder[i];
-                        uint32_t r = rvrandom(Seed2, budget);
-                        uint32_t redraws = 0;
-                        bool refused = r == i || !indis[p1]->goodmate(indis[noisyorder[r]]);
-                        while (refused && redraws < 2 * popsize) {
-                            r = rvrandom(Seed2, budget);
-                            ++redraws;
-                            refused = r == i || !indis[p1]->goodmate(indis[noisyorder[r]]);
-                        }
-                        if (refused) {
-                            cwritef(0x7F, "No mate for ");
-                            indis[p1]->fulltextdisplay();
-                            cwritef(0, "\n");
-                        }
-                        issuejob(JOBCROSS, c1, c2, p1, noisyorder[r]);
-                        replaced[c1] |= 1;
-                        replaced[c2] |= 1;
-                    }
-                }
-            }
-            parexecloop(3);
-            if (Fastabortrequested)
-                return leave(0);
-            if (interrupted)
-                return leave(-1);
-
-            // Duplicates of better-ranked members are mutated.
-            startjobs();
-            for (uint32_t i = 0; i < popsize; ++i)
-                mutmarks[i] = 0;
-            for (uint32_t p = 2; p < popsize; ++p) {
-                const uint32_t m = noisyorder[p];
-                if (mutmarks[m])
-                    continue;
-                for (uint32_t q = 1; q < p; ++q)
-                    if (*indis[m] == *memberat(q)) {
-                        if (traceon && !(replaced[m] & 1))
-                            newtrace(indis[m]);
-                        issuejob(JOBMUTATE, m);
-                        mutmarks[m] = 1;
-                        break;
-                    }
-            }
-            // Over-used parents and members already seen are mutated too.
-            if (!quiet)
-                bestcopy->printwork("** MuFresh");
-            const uint32_t start = generation - memberat(0)->genstamp <= 20 ? 1 : 0;
-            for (uint32_t p = start; p < popsize; ++p) {
-                const uint32_t m = noisyorder[p];
-                if (mutmarks[m])
-                    continue;
-                if (indis[m]->offspring >= 6.0f || !unique(indis[m], 0)) {
-                    if (traceon && !(replaced[m] & 1))
-                        newtrace(indis[m]);
-                    issuejob(JOBMUTATE, m);
-                    mutmarks[m] = 1;
-                    if (p == 0)
-                        elitemutated = true;
-                }
-            }
-        }
-        parexecloop(5);
-        if (interrupted)
-            return leave(-1);
     }
 
     if (bigjump) {
-        if (fresh) {
-            if (!quiet)
-                bestcopy->printwork("** BigJump");
-            startjobs();
-            for (uint32_t p = 0; p < popsize; ++p)
-                issuejob(JOBMUTATE, noisyorder[p]);
-        }
-        parexecloop(2);
-        if (interrupted)
+        if (!jumpbig(fresh, quiet))
             return leave(-1);
-        jumpcounter = 1;
-        jumped = true;
+    } else if (fresh || phase == jobphase::crossover || phase == jobphase::mutation) {
+        if (const auto end = crossandmutate(phase, quiet))
+            return leave(*end);
     }
-
     if (faststop())
         return leave(0);
 
-    if (phase != 7) {
-        if (phase == 6) {
-            parexecloop(6);
-            if (interrupted)
-                return leave(-1);
-            ++diversitypass;
+    if (phase != jobphase::evaluation) {
+        if (!diversify(phase))
+            return leave(-1);
+        if (!issueevaluations(quiet))
+            return leave(0);
+    }
+    if ((nbrjobs || phase == jobphase::evaluation) && !runphase(jobphase::evaluation))
+        return leave(-1);
+    if (faststop())
+        return leave(0);
+
+    individual* genbest = movegenerationbest();
+    const int cand = findnewbest();
+    runclock->suspend();
+    if (cand >= 0 && uint32_t(cand) < popsize)
+        return takenewbest(uint32_t(cand), quiet);
+    return agewithoutbest(genbest, quiet);
+}
+
+void population::startgeneration(char quiet)
+{
+    bestcopy->markgenerationstart();
+    eliteunchanged = false;
+    elitemutated = false;
+    diversitypass = 0;
+    if (CROSSINVERSIONS == 0)
+        invertsome(quiet);
+}
+
+void population::invertsome(char quiet)
+{
+    if (!quiet)
+        bestcopy->printwork("** Inv");
+    for (uint32_t n = popsize / 8; n > 0; --n) {
+        individual* m = indis[rvrandom(Seed2, popsize)];
+        bindtomaster(m);
+        ThreadSeedArray[0] = rvdraw(Seed2);
+        m->acquirethreaddata();
+        m->invert();
+    }
+}
+
+bool population::runphase(jobphase phase)
+{
+    parexecloop(phase);
+    return !interrupted;
+}
+
+std::optional<signed char> population::crossandmutate(jobphase phase, char quiet)
+{
+    if (phase != jobphase::mutation) {
+        if (phase == jobphase::none)
+            issuecrossings(quiet);
+        parexecloop(jobphase::crossover);
+        if (Fastabortrequested)
+            return 0;
+        if (interrupted)
+            return -1;
+        issuemutations(quiet);
+    }
+    if (!runphase(jobphase::mutation))
+        return -1;
+    return std::nullopt;
+}
+
+// The worst members not yet taken are replaced by children of the better
+// ones, pair by pair.
+void population::issuecrossings(char quiet)
+{
+    inst->presortfunc(this);
+    noisysort(0);
+    for (uint32_t i = 0; i < popsize; ++i)
+        replaced[i] &= uint8_t(~1u);
+    startjobs();
+    if (popsize <= 3)
+        return;
+    if (!quiet)
+        bestcopy->printwork("** Cross");
+    const uint32_t budget = uint32_t(float(popsize / 2) * CROSS_RATE);
+    for (uint32_t i = 0; i < budget && int64_t(2 * i + 2) < int64_t(popsize) - 1 - 2 * int64_t(i); ++i) {
+        const uint32_t c1 = noisyorder[popsize - 1 - 2 * i];
+        const uint32_t c2 = noisyorder[popsize - 2 - 2 * i];
+        if (traceon) {
+            newtrace(indis[c1]);
+            newtrace(indis[c2]);
         }
-        for (; diversitypass < maxpardiversloops; ++diversitypass) {
-            startjobs();
-            const uint32_t elite = noisyorder[0];
-            for (uint32_t i = popsize - 1; i >= 1; --i) {
-                if (i == elite)
-                    continue;
-                if (!unique(indis[i], i - 1))
-                    issuejob(JOBMUTATE, i);
-                if (faststop())
-                    return leave(-1);
-            }
-            if (nbrjobs == 0)
+        const uint32_t p1 = noisyorder[i];
+        issuejob(JOBCROSS, c1, c2, p1, noisyorder[pickmate(i, budget)]);
+        replaced[c1] |= 1;
+        replaced[c2] |= 1;
+    }
+}
+
+uint32_t population::pickmate(uint32_t i, uint32_t budget)
+{
+    individual* p1 = memberat(i);
+    uint32_t r = rvrandom(Seed2, budget);
+    uint32_t redraws = 0;
+    bool refused = r == i || !p1->goodmate(memberat(r));
+    while (refused && redraws < 2 * popsize) {
+        r = rvrandom(Seed2, budget);
+        ++redraws;
+        refused = r == i || !p1->goodmate(memberat(r));
+    }
+    if (refused) {
+        cwritef(0x7F, "No mate for ");
+        p1->fulltextdisplay();
+        cwritef(0, "\n");
+    }
+    return r;
+}
+
+void population::issuemutations(char quiet)
+{
+    // Duplicates of better-ranked members are mutated.
+    startjobs();
+    for (uint32_t i = 0; i < popsize; ++i)
+        mutmarks[i] = 0;
+    const auto mutate = [this](uint32_t m) {
+        if (traceon && !(replaced[m] & 1))
+            newtrace(indis[m]);
+        issuejob(JOBMUTATE, m);
+        mutmarks[m] = 1;
+    };
+    for (uint32_t p = 2; p < popsize; ++p) {
+        const uint32_t m = noisyorder[p];
+        if (mutmarks[m])
+            continue;
+        for (uint32_t q = 1; q < p; ++q)
+            if (*indis[m] == *memberat(q)) {
+                mutate(m);
                 break;
-            bestcopy->printwork("** ParDivers");
-            parexecloop(6);
-            if (interrupted)
-                return leave(-1);
-        }
-        forcedbestpos = inst->presortfunc(this);
-        startjobs();
-        for (uint32_t i = 0; i < popsize; ++i) {
-            if (indis[i]->evalmask)
-                issuejob(JOBEVAL, i);
-            if (faststop())
-                return leave(0);
-        }
-        if (nbrjobs && !quiet)
-            bestcopy->printwork("** Eval");
+            }
     }
-    if (nbrjobs || phase == 7) {
-        parexecloop(7);
-        if (interrupted)
-            return leave(-1);
+    // Over-used parents and members already seen are mutated too.
+    if (!quiet)
+        bestcopy->printwork("** MuFresh");
+    const uint32_t start = generation - memberat(0)->genstamp <= 20 ? 1 : 0;
+    for (uint32_t p = start; p < popsize; ++p) {
+        const uint32_t m = noisyorder[p];
+        if (mutmarks[m])
+            continue;
+        if (indis[m]->offspring >= 6.0f || !unique(indis[m], 0)) {
+            mutate(m);
+            if (p == 0)
+                elitemutated = true;
+        }
     }
-    if (faststop())
-        return leave(0);
+}
 
-    // The generation's best moves to the elite's place.
+// Every member mutated, the elite too; false when the user interrupted it.
+bool population::jumpbig(bool fresh, char quiet)
+{
+    if (fresh) {
+        if (!quiet)
+            bestcopy->printwork("** BigJump");
+        startjobs();
+        for (uint32_t p = 0; p < popsize; ++p)
+            issuejob(JOBMUTATE, noisyorder[p]);
+    }
+    if (!runphase(jobphase::bigjump))
+        return false;
+    jumpcounter = 1;
+    jumped = true;
+    return true;
+}
+
+// Members that repeat others are mutated, pass after pass; false when the
+// generation ends here (interrupted, or a fast stop).
+bool population::diversify(jobphase phase)
+{
+    if (phase == jobphase::diversity) {
+        if (!runphase(jobphase::diversity))
+            return false;
+        ++diversitypass;
+    }
+    for (; diversitypass < maxpardiversloops; ++diversitypass) {
+        startjobs();
+        const uint32_t elite = noisyorder[0];
+        for (uint32_t i = popsize - 1; i >= 1; --i) {
+            if (i == elite)
+                continue;
+            if (!unique(indis[i], i - 1))
+                issuejob(JOBMUTATE, i);
+            if (faststop())
+                return false;
+        }
+        if (nbrjobs == 0)
+            break;
+        bestcopy->printwork("** ParDivers");
+        if (!runphase(jobphase::diversity))
+            return false;
+    }
+    return true;
+}
+
+// Every member with a pending evaluation gets a job; false on a fast stop.
+bool population::issueevaluations(char quiet)
+{
+    forcedbestpos = inst->presortfunc(this);
+    startjobs();
+    for (uint32_t i = 0; i < popsize; ++i) {
+        if (indis[i]->evalmask)
+            issuejob(JOBEVAL, i);
+        if (faststop())
+            return false;
+    }
+    if (nbrjobs && !quiet)
+        bestcopy->printwork("** Eval");
+    return true;
+}
+
+individual* population::movegenerationbest()
+{
     uint32_t bpos = 0;
     *genbestfit = *memberat(0)->eval();
     for (uint32_t p = 1; p < popsize; ++p)
@@ -337,10 +409,15 @@ signed char population::onegeneration(char quiet)
         std::swap(noisyorder[0], noisyorder[bpos]);
     }
     *prevbestfit = *b->fitness;
+    return b;
+}
 
-    // A new best ever? A member that only looks better, its cost summed
-    // along another path, is first given its solution's one cost; so is the
-    // best, which displays and copies evaluate along their own paths.
+// Also counts the generation and sorts by fitness for its median.
+int population::findnewbest()
+{
+    // A member that only looks better, its cost summed along another path,
+    // is first given its solution's one cost; so is the best, which displays
+    // and copies evaluate along their own paths.
     bestcopy->exactfitness();
     *genbestfit = *bestcopy->fitness;
     int cand = -1;
@@ -361,51 +438,61 @@ signed char population::onegeneration(char quiet)
     *medianfit = *indis[fitorder[(popsize - 1) / 2]]->fitness;
     if (forcedbestpos != -1)
         cand = forcedbestpos;
-    runclock->suspend();
+    return cand;
+}
 
-    if (cand >= 0 && uint32_t(cand) < popsize) {
-        individual* m = memberat(uint32_t(cand));
-        // Gains within the cost's rounding error are kept but leave the age
-        // running; the time of the best is when its solution first appeared.
-        const bool younger = !eliteunchanged && m->fitness->clearlybetter(*bestcopy->fitness);
-        if (!eliteunchanged) {
-            bestgeneration = generation;
-            bestevals = nbrevals;
-            besttime = runclock->get(1);
-            bestchanged = true;
-        }
-        m->stopflag = m->stopfunc();
-        popsetnewbest(m);
-        std::swap(noisyorder[0], noisyorder[cand]);
-        inst->popstats(this);
-        if (younger) {
-            if (!quiet) {
-                cwritef(0x1000000, "\r%7lu --> %5u %7luev ", (unsigned long)generation, age ? age : 1,
-                        (unsigned long)nbrevals);
-                bestcopy->indifitdisplay(1);
-                cwritef(0, "\n");
-            }
-            age = 1;
-            jumpcounter = 1;
-            jumped = false;
-            return resumephase ? -1 : 1;
-        }
-        ++age;
-        cwritef(0, "\r%7lu age %5u %7luev ", (unsigned long)generation, age, (unsigned long)nbrevals);
-        bestcopy->indifitdisplay(1);
-        cwritef(0, "\n");
-        graphdisplayrequest(bestcopy, 0, 0);
-        return resumephase ? -1 : 0;
+signed char population::takenewbest(uint32_t pos, char quiet)
+{
+    individual* m = memberat(pos);
+    // Gains within the cost's rounding error are kept but leave the age
+    // running; the time of the best is when its solution first appeared.
+    const bool younger = !eliteunchanged && m->fitness->clearlybetter(*bestcopy->fitness);
+    if (!eliteunchanged) {
+        bestgeneration = generation;
+        bestevals = nbrevals;
+        besttime = runclock->get(1);
+        bestchanged = true;
     }
+    m->stopflag = m->stopfunc();
+    popsetnewbest(m);
+    std::swap(noisyorder[0], noisyorder[pos]);
+    inst->popstats(this);
+    if (younger) {
+        if (!quiet) {
+            cwritef(0x1000000, "\r%7lu --> %5u %7luev ", (unsigned long)generation, age ? age : 1,
+                    (unsigned long)nbrevals);
+            bestcopy->indifitdisplay(1);
+            cwritef(0, "\n");
+        }
+        age = 1;
+        jumpcounter = 1;
+        jumped = false;
+        return generationresult(1);
+    }
+    ++age;
+    cwritef(0, "\r%7lu age %5u %7luev ", (unsigned long)generation, age, (unsigned long)nbrevals);
+    bestcopy->indifitdisplay(1);
+    cwritef(0, "\n");
+    graphdisplayrequest(bestcopy, 0, 0);
+    return generationresult(0);
+}
+
+signed char population::agewithoutbest(individual* genbest, char quiet)
+{
     inst->popstats(this);
     ++jumpcounter;
     ++age;
     if ((age % 32 == 0 || PRTALLGENS) && !quiet) {
         cwritef(0, "\r%7lu age %5u %7luev ", (unsigned long)generation, age, (unsigned long)nbrevals);
-        bindtomaster(b);
-        b->indifitdisplay(0);
+        bindtomaster(genbest);
+        genbest->indifitdisplay(0);
     }
-    return resumephase ? -1 : 0;
+    return generationresult(0);
+}
+
+signed char population::generationresult(signed char r) const
+{
+    return resumephase != jobphase::none ? -1 : r;
 }
 
 unsigned char population::optimize(unsigned maxagearg, unsigned genstep2, char quiet)
@@ -414,12 +501,12 @@ unsigned char population::optimize(unsigned maxagearg, unsigned genstep2, char q
         cwritef(LOGRED, "Must load an instance.\n");
         return 0;
     }
-    const unsigned char init = initpopulation();
-    if (init == 255)
+    const initresult init = initpopulation();
+    if (init == initresult::failed)
         return 255;
     // A stop asked for before the members were made is a user break: no
     // generation runs on a population that was never initialised.
-    if (init == 1 || (init == 0 && faststop()))
+    if (init == initresult::userbreak || (init == initresult::nothingtodo && faststop()))
         return 1;
     if (genstep == 0)
         return 3;

@@ -146,8 +146,25 @@ bool population::runtogether()
     if (!batch)
         batch = new jobbatch;
     jobbatch& b = *batch;
-    b.order.clear();
     uint32_t needed = 0;
+    if (!listpending(b, needed))
+        return false;
+    const uint32_t n = uint32_t(b.order.size());
+    // As many slots as jobs can run at once, within what was made for them.
+    const uint32_t slots = std::min(n, workthreads());
+    if (n < 2 || needed > batchcopies || slots > maxslots)
+        return false;
+    if (!sizebatch(needed, slots) || !makeslotrecords(slots))
+        return false;
+    copychanging(b);
+    runslots(b, slots);
+    settlebatch(b, slots);
+    return true;
+}
+
+bool population::listpending(jobbatch& b, uint32_t& needed)
+{
+    b.order.clear();
     for (uint32_t i = 0; i < popsize; ++i) {
         const wrk2dorec& r = jobs[i];
         if (r.state != JOBPENDING)
@@ -168,13 +185,13 @@ bool population::runtogether()
         }
         b.order.push_back(i);
     }
-    const uint32_t n = uint32_t(b.order.size());
-    // As many slots as jobs can run at once, within what was made for them.
-    const uint32_t slots = std::min(n, workthreads());
-    if (n < 2 || needed > batchcopies || slots > maxslots)
-        return false;
-    // The copies the phase takes, and each slot's scratch individuals,
-    // sized for the instance the first time.
+    return true;
+}
+
+// The copies the phase takes, and each slot's scratch individuals, sized for
+// the instance the first time.
+bool population::sizebatch(uint32_t needed, uint32_t slots)
+{
     std::vector<individual*> unsized;
     for (uint32_t c = copiesmade; c < needed; ++c)
         unsized.push_back(indis[copybase + c]);
@@ -186,26 +203,35 @@ bool population::runtogether()
         return false;
     copiesmade = std::max(copiesmade, needed);
     slotsmade = std::max(slotsmade, slots);
+    return true;
+}
 
-    // A thread-data record per slot, made once and kept.
-    if (nbrslavethreaddata < slots) {
-        threaddatatype** grown = new threaddatatype*[slots]();
-        for (uint32_t i = 0; i < nbrslavethreaddata; ++i)
-            grown[i] = slavethreaddata[i];
-        delete[] slavethreaddata;
-        slavethreaddata = grown;
-        for (uint32_t i = nbrslavethreaddata; i < slots; ++i) {
-            threaddatatype* td = newrecord();
-            if (!td)
-                return false;
-            slavethreaddata[i] = td;
-            nbrslavethreaddata = i + 1;
-            if (!inst->allocthreaddata(td))
-                return false;
-        }
+// A thread-data record per slot, made once and kept.
+bool population::makeslotrecords(uint32_t slots)
+{
+    if (nbrslavethreaddata >= slots)
+        return true;
+    threaddatatype** grown = new threaddatatype*[slots]();
+    for (uint32_t i = 0; i < nbrslavethreaddata; ++i)
+        grown[i] = slavethreaddata[i];
+    delete[] slavethreaddata;
+    slavethreaddata = grown;
+    for (uint32_t i = nbrslavethreaddata; i < slots; ++i) {
+        threaddatatype* td = newrecord();
+        if (!td)
+            return false;
+        slavethreaddata[i] = td;
+        nbrslavethreaddata = i + 1;
+        if (!inst->allocthreaddata(td))
+            return false;
     }
+    return true;
+}
 
-    // The members the phase changes, and the parents it crosses, copied first.
+// The members the phase changes, and the parents it crosses, copied first.
+void population::copychanging(jobbatch& b)
+{
+    const uint32_t n = uint32_t(b.order.size());
     b.jobof.assign(popsize, -1);
     b.made.assign(n, {});
     uint32_t next = copybase;
@@ -231,7 +257,12 @@ bool population::runtogether()
             copymember(c.parent2 = indis[next++], indis[r.parent2]);
         }
     }
+}
 
+// Each job takes a free slot, runs until it can be kept and gives the slot back.
+void population::runslots(jobbatch& b, uint32_t slots)
+{
+    const uint32_t n = uint32_t(b.order.size());
     b.finished.assign(n, 0);
     b.prefix = 0;
     b.freeslots.clear();
@@ -258,11 +289,14 @@ bool population::runtogether()
         }
     });
     b.running = false;
+}
 
-    // What a crossing does to its parents, in table order; every member back
-    // on the master's thread.
-    for (uint32_t j = 0; j < n; ++j) {
-        wrk2dorec& r = jobs[b.order[j]];
+// What a crossing does to its parents, in table order; every member back on
+// the master's thread.
+void population::settlebatch(jobbatch& b, uint32_t slots)
+{
+    for (const uint32_t rec : b.order) {
+        wrk2dorec& r = jobs[rec];
         individual* t = indis[r.target];
         t->workcopy = nullptr;
         bindtomaster(t);
@@ -284,7 +318,6 @@ bool population::runtogether()
     }
     for (uint32_t i = 0; i < slots; ++i)
         slavethreaddata[i]->ownerID = 0xFFFFFFFFu;
-    return true;
 }
 
 void population::runandkeep(uint32_t j, uint32_t slot)

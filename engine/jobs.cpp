@@ -42,10 +42,10 @@ void population::bindtomaster(individual* x)
     x->assignthreaddata(masterthreaddata);
 }
 
-signed char population::parexecloop(char phase)
+signed char population::parexecloop(jobphase phase)
 {
     interrupted = false;
-    resumephase = 0;
+    resumephase = jobphase::none;
     for (uint32_t i = 0; i < popsize; ++i)
         if (jobs[i].state == JOBCUTOFF)
             jobs[i].state = JOBPENDING;
@@ -73,7 +73,7 @@ signed char population::parexecloop(char phase)
         if (abortrequested) {
             abortrequested = 0;
             if (!initmode)
-                resumephase = uint8_t(phase);
+                resumephase = phase;
             interrupted = true;
             pendingjobs = pending;
             return 0;

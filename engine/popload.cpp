@@ -84,7 +84,7 @@ signed char population::loadinstance(char keep)
         stopaccepted = false;
         age = 0;
         maxage = maxagesetting;
-        resumephase = 0;
+        resumephase = jobphase::none;
     }
     bestcopy->stopflag = mastercopy1->stopflag = mastercopy2->stopflag = false;
     for (uint32_t i = 0; i < popsize + nbrextraindis; ++i)
@@ -198,7 +198,7 @@ signed char population::loadinstance(char keep)
     startjobs();
     for (uint32_t i = 0; i < popsize; ++i)
         issuejob(JOBINIT, i, i);
-    if (parexecloop(1) == 0)
+    if (parexecloop(jobphase::initialisation) == 0)
         return 0;
     for (uint32_t i = 0; i < popsize; ++i)
         indis[i]->valid = true;

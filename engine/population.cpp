@@ -191,7 +191,7 @@ population::population(individual& best, unsigned size, unsigned niche, unsigned
     }
     age = 0;
     state = 0;
-    resumephase = 0;
+    resumephase = jobphase::none;
     nbrchildren = nbrbetterchildren = nbrworsechildren = 0;
     savedatgeneration = 0xFFFFFFFFu;
     unsaved = false;
@@ -353,7 +353,7 @@ void population::reevaluateall()
         indis[i]->eval(0xFF);
         issuejob(JOBREEVAL, i);
     }
-    parexecloop(0);
+    parexecloop(jobphase::none);
     for (uint32_t i = 0; i < popsize; ++i)
         indis[i]->evalmask = 0;
     for (uint32_t i = 0; i < popsize; ++i)

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,26 @@ enum : uint16_t {
 
 // Job states.
 enum : uint8_t { JOBDONE = 0, JOBPENDING = 3, JOBCUTOFF = 4 };
+
+// The phases a generation runs its jobs in. A generation the user
+// interrupts keeps the phase it stopped in and goes on from there next time.
+enum class jobphase : uint8_t {
+    none = 0,           // nothing to resume; also jobs outside a generation
+    initialisation = 1, // the members' first solutions
+    bigjump = 2,        // every member mutated
+    crossover = 3,
+    mutation = 5,       // duplicates, over-used parents, members seen before
+    diversity = 6,      // members that repeat others, pass after pass
+    evaluation = 7,
+};
+
+// What `population::initpopulation` did.
+enum class initresult : uint8_t {
+    nothingtodo = 0, // every member valid, or a fast stop before the jobs
+    userbreak = 1,
+    initialised = 3,
+    failed = 255,    // a member could not be given a valid solution
+};
 
 // One job record; member indices are 16-bit, so a population holds at most
 // 65,535 members.
@@ -131,7 +152,7 @@ public:
     uint16_t tracenext(uint32_t index) const;
 
     // Jobs and thread data.
-    signed char parexecloop(char phase);
+    signed char parexecloop(jobphase phase);
     bool dothejob(wrk2dorec* rec);
     // Runs a mutation or evaluation job on its member t.
     void memberjob(wrk2dorec* rec, individual* t);
@@ -211,7 +232,7 @@ public:
     // The run.
     unsigned char optimize(unsigned maxage, unsigned genstep, char quiet);
     signed char onegeneration(char quiet);
-    unsigned char initpopulation();
+    initresult initpopulation();
 
     individual* memberat(uint32_t noisypos) const { return indis[noisyorder[noisypos]]; }
 
@@ -228,9 +249,32 @@ public:
     // The graph display after an initialisation or an improvement.
     void showbest();
 
+    // The steps of one generation. Those that return an optional end the
+    // generation with its value, or let it go on when it is empty.
+    void startgeneration(char quiet);
+    void invertsome(char quiet);
+    // Runs the phase's pending jobs; false when the user interrupted them.
+    bool runphase(jobphase phase);
+    std::optional<signed char> crossandmutate(jobphase phase, char quiet);
+    void issuecrossings(char quiet);
+    // The noisy position of the mate for the parent at noisy position i.
+    uint32_t pickmate(uint32_t i, uint32_t budget);
+    void issuemutations(char quiet);
+    bool jumpbig(bool fresh, char quiet);
+    bool diversify(jobphase phase);
+    bool issueevaluations(char quiet);
+    // The generation's best at the elite's place; returns it.
+    individual* movegenerationbest();
+    // The noisy position of a new best ever, or -1.
+    int findnewbest();
+    signed char takenewbest(uint32_t pos, char quiet);
+    signed char agewithoutbest(individual* genbest, char quiet);
+    // A generation's result, -1 while a phase waits to be resumed.
+    signed char generationresult(signed char r) const;
+
     // Individuals and orders.
     rvgatracelock* traceguard = nullptr;
-    uint8_t resumephase = 0;
+    jobphase resumephase = jobphase::none;
     uint32_t popsize = 0;
     individual** indis = nullptr;  // members, then scratch individuals
     individual** auxindis = nullptr;
@@ -321,6 +365,14 @@ public:
     size_t sizeeach(const std::vector<individual*>& all, bool prepare);
     struct jobbatch;
     jobbatch* batch = nullptr;
+    // The steps of a phase run side by side. The pending jobs in table
+    // order and the copies they need; false when one cannot run so.
+    bool listpending(jobbatch& b, uint32_t& needed);
+    bool sizebatch(uint32_t needed, uint32_t slots);
+    bool makeslotrecords(uint32_t slots);
+    void copychanging(jobbatch& b);
+    void runslots(jobbatch& b, uint32_t slots);
+    void settlebatch(jobbatch& b, uint32_t slots);
     // Jobs run again because a solution they called new was an earlier
     // job's result.
     uint32_t jobsrunagain = 0;

@@ -100,7 +100,7 @@ protected:
     {
         buildgen(n);
         load(false);
-        ASSERT_EQ(pop->initpopulation(), 3);
+        ASSERT_EQ(pop->initpopulation(), initresult::initialised);
     }
 };
 
@@ -198,7 +198,7 @@ TEST_F(Generation, ABreakDuringCrossoverIsResumedFirst)
     EXPECT_EQ(pop->optimize(100, 1000000, 0), 1);
     EXPECT_NE(host.log.find("User break detected.\n"), std::string::npos);
     EXPECT_EQ(genindi::crosses.size(), 1u);
-    EXPECT_EQ(pop->resumephase, 3);
+    EXPECT_EQ(pop->resumephase, jobphase::crossover);
     EXPECT_EQ(pop->generation, gen);
     genindi::breakaftercross = false;
     pop->genstep = 1000000;

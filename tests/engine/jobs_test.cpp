@@ -10,9 +10,9 @@ TEST_F(Jobs, ALoopWithNothingPendingReturnsMinusOne)
     load();
     pop->startjobs();
     const auto before = words();
-    EXPECT_EQ(pop->parexecloop(5), -1);
+    EXPECT_EQ(pop->parexecloop(jobphase::mutation), -1);
     EXPECT_EQ(words(), before);
-    EXPECT_EQ(pop->resumephase, 0);
+    EXPECT_EQ(pop->resumephase, jobphase::none);
 }
 
 TEST_F(Jobs, AMutationThatStaysADuplicateEndsInAFreshSolution)
@@ -22,7 +22,7 @@ TEST_F(Jobs, AMutationThatStaysADuplicateEndsInAFreshSolution)
     testindi::frozen = true;
     pop->startjobs();
     pop->issuejob(JOBMUTATE, 1);
-    EXPECT_EQ(pop->parexecloop(5), 1);
+    EXPECT_EQ(pop->parexecloop(jobphase::mutation), 1);
     EXPECT_EQ(testindi::mutations, 10);
     EXPECT_EQ(member(1)->lastop, uint32_t(OPINIT));
     EXPECT_EQ(member(1)->prevop, uint32_t(OPMUTATE));
@@ -37,7 +37,7 @@ TEST_F(Jobs, AMutationStopsAsSoonAsItIsNew)
     load();
     pop->startjobs();
     pop->issuejob(JOBMUTATE, 2);
-    pop->parexecloop(5);
+    pop->parexecloop(jobphase::mutation);
     EXPECT_GE(testindi::mutations, 1);
     EXPECT_LT(testindi::mutations, 10);
     EXPECT_EQ(member(2)->lastop, uint32_t(OPMUTATE));
@@ -51,7 +51,7 @@ TEST_F(Jobs, ACrossoverRegistersTwoChildrenWithEachParent)
     member(1)->offspring = 0;
     pop->startjobs();
     pop->issuejob(JOBCROSS, 6, 7, 0, 1);
-    pop->parexecloop(3);
+    pop->parexecloop(jobphase::crossover);
     EXPECT_FLOAT_EQ(member(0)->offspring, 2.0f);
     EXPECT_FLOAT_EQ(member(1)->offspring, 2.0f);
     EXPECT_EQ(member(6)->lastop, uint32_t(OPCHILD));
@@ -72,7 +72,7 @@ TEST_F(Jobs, UnknownAndUnavailableWorkFailsWithItsMessage)
     pop->startjobs();
     pop->issuejob(99, 0);
     pop->issuejob(JOBAUXBESTFIT, 1);
-    EXPECT_EQ(pop->parexecloop(5), 1);
+    EXPECT_EQ(pop->parexecloop(jobphase::mutation), 1);
     EXPECT_NE(host.log.find("Work 99 ignored.\n"), std::string::npos);
     EXPECT_NE(host.log.find("Master failed job 99 (wrkptr "), std::string::npos);
     EXPECT_NE(host.log.find("Master failed job 28 (wrkptr "), std::string::npos);
@@ -89,12 +89,12 @@ TEST_F(Jobs, AUserBreakLeavesTheRestPendingWithItsPhase)
     for (unsigned i = 0; i < 4; ++i)
         pop->issuejob(JOBMUTATE, i);
     abortrequested = 1;
-    EXPECT_EQ(pop->parexecloop(5), 0);
+    EXPECT_EQ(pop->parexecloop(jobphase::mutation), 0);
     EXPECT_EQ(abortrequested, 0);
     EXPECT_TRUE(pop->interrupted);
-    EXPECT_EQ(pop->resumephase, 5);
+    EXPECT_EQ(pop->resumephase, jobphase::mutation);
     EXPECT_EQ(pop->pendingjobs, 4u);
-    EXPECT_EQ(pop->parexecloop(5), 1);
+    EXPECT_EQ(pop->parexecloop(jobphase::mutation), 1);
     EXPECT_EQ(pop->pendingjobs, 0u);
 }
 
@@ -106,8 +106,8 @@ TEST_F(Jobs, ABreakDuringInitialisationLeavesNoResumePhase)
     for (unsigned i = 0; i < 4; ++i)
         pop->issuejob(JOBINIT, i, i);
     abortrequested = 1;
-    EXPECT_EQ(pop->parexecloop(1), 0);
-    EXPECT_EQ(pop->resumephase, 0);
+    EXPECT_EQ(pop->parexecloop(jobphase::initialisation), 0);
+    EXPECT_EQ(pop->resumephase, jobphase::none);
     EXPECT_TRUE(pop->interrupted);
 }
 
@@ -119,13 +119,13 @@ TEST_F(Jobs, AFastAbortCutsTheJobsOffAndTheNextLoopRunsThem)
     for (unsigned i = 0; i < 4; ++i)
         pop->issuejob(JOBEVAL, i);
     faststoprequested = 1;
-    EXPECT_EQ(pop->parexecloop(7), 1);
+    EXPECT_EQ(pop->parexecloop(jobphase::evaluation), 1);
     faststoprequested = 0;
     int pending = 0;
     for (unsigned i = 0; i < 4; ++i)
         pending += pop->jobs[i].state == JOBPENDING;
     EXPECT_EQ(pending, 4);
-    EXPECT_EQ(pop->parexecloop(7), 1);
+    EXPECT_EQ(pop->parexecloop(jobphase::evaluation), 1);
 }
 
 // Each job carries its own seed, drawn when it is issued: the same
@@ -137,7 +137,7 @@ std::vector<std::string> mutatedpopulation(GaFixture& f, population*& pop, uint3
     pop->startjobs();
     for (unsigned i = 0; i < pop->popsize; ++i)
         pop->issuejob(JOBMUTATE, i);
-    pop->parexecloop(5);
+    pop->parexecloop(jobphase::mutation);
     std::vector<std::string> v;
     for (unsigned i = 0; i < pop->popsize; ++i)
         v.push_back(static_cast<testindi*>(pop->indis[i])->getword());
