@@ -38,7 +38,7 @@ int runfiltercommand(const std::string& scenario, const std::string& data, const
         fprintf(stderr, "kestrivale-engine: no gene left; nothing written\n");
         return 1;
     }
-    if (const int status = stopped ? stopped() : 0)
+    if (const int status = stopped())
         return status;
     if (out.empty())
         return 0;

@@ -9,4 +9,4 @@
 // left or the output not written, or the non-zero status `stopped` gives
 // before the output is written (then nothing is written).
 int runfiltercommand(const std::string& scenario, const std::string& data, const std::string& out,
-                     int (*stopped)() = nullptr);
+                     int (*stopped)());
