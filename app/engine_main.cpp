@@ -3,9 +3,11 @@
 // Exit status: 0 the work asked for was done (a run interrupted during its
 // generations still saves its best solution), 1 the data could not be read,
 // the run could not start, memory ran out or a file could not be written, 2 a
-// command line it cannot honour (nothing read or written), 130 interrupted
-// before a solution existed (nothing written), interrupted twice, or ended by
-// TERM or HUP (unfinished files taken away).
+// command line it cannot honour (nothing read or written), 3 ended by TERM,
+// HUP or a second interrupt while the outputs were put in place (the message
+// names the new ones and those kept), 130 interrupted before a solution
+// existed, or ended so before any output was in place (nothing written, the
+// log neither; unfinished files taken away).
 #include "app/cmcommand.h"
 #include "app/enginewiring.h"
 #include "app/filtercommand.h"
