@@ -3,9 +3,11 @@
 // Exit status: 0 the work asked for was done (a run interrupted during its
 // generations still saves its best solution), 1 the data could not be read,
 // the run could not start, memory ran out or a file could not be written, 2 a
-// command line it cannot honour (nothing read or written), 130 interrupted
-// before a solution existed (nothing written), interrupted twice, or ended by
-// TERM or HUP (unfinished files taken away).
+// command line it cannot honour (nothing read or written), 3 ended by TERM,
+// HUP or a second interrupt while the outputs were put in place (the message
+// names the new ones and those kept), 130 interrupted before a solution
+// existed, or ended so before any output was in place (nothing written, the
+// log neither; unfinished files taken away).
 #include "app/cmcommand.h"
 #include "app/enginewiring.h"
 #include "app/filtercommand.h"
@@ -48,39 +50,13 @@
 
 namespace {
 
-const char usage[] =
-    "usage: kestrivale-engine [engine switches] [options]\n"
-    "engine switches: -pN population size, -aN maximum age, -tN threads, -rN random seed,\n"
-    "                 -fFILE parameter file, -sFILE statistics file, -wFILE weighted results file\n"
-    "                 GSPRING, GSPRINGC, GSPRINGV host-program mode: --data names its hand-over file\n"
-    "options:\n"
-    "  --data FILE           read a data file (a \".ksg\" project brings back its solutions)\n"
-    "  --random              cluster the random test instance (2,500 points in the plane)\n"
-    "  --clusters N          number of clusters asked before a run (2 to 128)\n"
-    "  --yes | --no          answer to every yes/no question (default: no)\n"
-    "  --menu I              choice in every menu (default: the first item)\n"
-    "  --no-run              read and prepare only\n"
-    "  --save-solution FILE  write the solution\n"
-    "  --save-ksg FILE       write a clustering project\n"
-    "  --log FILE            write the log to FILE too\n"
-    "  --analysis N|classmarker  answer to the analysis choice (classmarker is 2)\n"
-    "  --cv | --train-test   class-marker cross-validation, or train-and-test\n"
-    "  --train A,B,...       classes that train (train-and-test)\n"
-    "  --link X=Y            class X joins class Y in the run (repeatable)\n"
-    "  --save-markers FILE   write the class-marker run's markers\n"
-    "  --save-samples FILE   write the class-marker run's experiments\n"
-    "  --save-ksc FILE       write the class-marker run's classification file (\".ksc\")\n"
-    "  --merge FILE          a dataset to merge (two or more, in order), joined by gene ID\n"
-    "  --save-merged FILE    write the merged dataset\n"
-    "  --save-ksp FILE       write the class-marking window as a project\n"
-    "  --filter FILE         run a dataset filter scenario (\".fil\") over --data instead of clustering\n"
-    "  --save-filtered FILE  write the filtered dataset (with --filter)\n"
-    "exit status: 0 done, 1 failed, 2 command line refused, 130 interrupted before a solution existed\n"
-    "             or ended by TERM or HUP\n";
-
 constexpr int EXITFAILED = 1;
 constexpr int EXITREFUSED = 2;
+// Stopped by a signal while the outputs were put in place: some are new.
+constexpr int EXITPARTLYWRITTEN = 3;
 constexpr int EXITINTERRUPTED = 130;
+
+struct Switch;
 
 struct Options {
     std::vector<std::string> engineargs;
@@ -89,11 +65,12 @@ struct Options {
     std::string paramfile, statsfile, weightedfile;
     bool random = false, norun = false;
     int clusters = 0;
+    int yes = -1;   // --yes 1, --no 0, neither -1
     int menu = -1;  // --menu given
     CMOptions cm;
     std::vector<std::string> merge;
     std::string savemerged;
-    std::vector<std::string> given;  // the switches given, by name ("-p" for "-p16")
+    std::vector<const Switch*> given;  // in the order given
 };
 
 // The folder of the program, ending with '/': argument 0 of the engine.
@@ -121,6 +98,12 @@ public:
             return true;
         file = nullptr;
         return log.commit();
+    }
+    // Leaves an old log file as it was.
+    void AbandonLog()
+    {
+        file = nullptr;
+        log.abandon();
     }
     void AppendText(uint32_t attribute, const char* text) override
     {
@@ -177,53 +160,251 @@ bool wholenumber(const char* text, long long lo, long long hi, long long& value)
     return errno == 0 && end && !*end && value >= lo && value <= hi;
 }
 
-// The engine's two-letter switches: the value follows the letter in the same word.
-struct engineswitch {
-    char letter;
-    const char* what;
-    const char* example;
-    bool file;
-    long long lo, hi;
-};
+// ---- The switches: one row each, from which the help, the parser and each mode's check are drawn ----
 
-const engineswitch engineswitches[] = {
-    {'p', "the population size", "-p16", false, 0, MAXPOPSIZE},
-    {'a', "the maximum age", "-a100", false, 0, 0xFFFFFFFFll},
-    {'t', "the thread configuration", "-t1", false, 0, 0xFFFFFFFFll},
-    {'r', "the random seed", "-r4242", false, -0x80000000ll, 0xFFFFFFFFll},
-    {'f', "the parameter file name", "-fparams.txt", true, 0, 0},
-    {'s', "the statistics file name", "-sstats.csv", true, 0, 0},
-    {'w', "the weighted results file name", "-wweighted.csv", true, 0, 0},
-};
+enum class Mode { none, filter, merge, classmarker, clustering };
 
-// Checks one engine switch; an empty text when it is sound, else the refusal.
-std::string checkengineword(const char* a, Options& o)
+// The modes that take a switch.
+enum : unsigned { CLUSTERING = 1, CLASSMARKERS = 2, FILTER = 4, MERGER = 8, RUNS = CLUSTERING | CLASSMARKERS };
+
+unsigned modebit(Mode m)
 {
-    if (!strcmp(a, "GSPRING") || !strcmp(a, "GSPRINGC") || !strcmp(a, "GSPRINGV"))
-        return {};
-    if (a[0] != '-' || !a[1])
-        return std::string("'") + a + "' is not an option (a data file is given with --data FILE; see --help)";
-    for (const engineswitch& s : engineswitches) {
-        if (a[1] != s.letter)
-            continue;
-        const char* value = a + 2;
-        if (s.file) {
-            if (!*value)
-                return std::string("'") + a + "': expected " + s.what + " right after -" + s.letter + ", as in " +
-                       s.example;
-            std::string& slot = s.letter == 'f' ? o.paramfile : s.letter == 's' ? o.statsfile : o.weightedfile;
-            // The engine takes the first of these.
-            if (slot.empty())
-                slot = value;
-            return {};
-        }
-        long long n;
-        if (!wholenumber(value, s.lo, s.hi, n))
-            return std::string("'") + a + "': expected " + s.what + " as a whole number from " + std::to_string(s.lo) +
-                   " to " + std::to_string(s.hi) + " right after -" + s.letter + ", as in " + s.example;
-        return {};
+    switch (m) {
+    case Mode::clustering:
+        return CLUSTERING;
+    case Mode::classmarker:
+        return CLASSMARKERS;
+    case Mode::filter:
+        return FILTER;
+    case Mode::merge:
+        return MERGER;
+    case Mode::none:
+        break;
     }
-    return std::string("unknown switch '") + a + "' (expected -p, -a, -t, -r, -f, -s or -w; see --help)";
+    return 0;
+}
+
+enum class Value { none, number, file, text };
+
+struct Switch {
+    const char* name;         // an engine switch ("-p") takes its value in the same word ("-p16")
+    Value value;
+    const char* placeholder;  // of the value, in the help
+    long long lo, hi;         // a number's range
+    unsigned modes;
+    bool repeatable;
+    bool runonly;             // only a run uses it: refused with --no-run
+    const char* excludes;     // a switch it cannot go with
+    const char* help;         // a '\n' goes on in the next line
+    const char* what;         // an engine switch's value, in its refusal
+    const char* example;      // an engine switch with a value
+    // Keeps the value; a refusal, or empty.
+    std::string (*take)(Options& o, const char* value, long long number);
+};
+
+std::vector<std::string> splitlist(const std::string& list)
+{
+    std::vector<std::string> names;
+    for (size_t from = 0; from <= list.size();) {
+        const size_t comma = list.find(',', from);
+        const size_t end = comma == std::string::npos ? list.size() : comma;
+        if (end > from)
+            names.push_back(list.substr(from, end - from));
+        from = end + 1;
+    }
+    return names;
+}
+
+#define KEEP(field) [](Options& o, const char* v, long long) { o.field = v; return std::string(); }
+#define SET(field, x) [](Options& o, const char*, long long) { o.field = x; return std::string(); }
+#define NOTHING [](Options&, const char*, long long) { return std::string(); }
+
+const Switch switches[] = {
+    {"-p", Value::number, "N", 0, MAXPOPSIZE, RUNS, false, false, nullptr, "population size", "the population size",
+     "-p16", NOTHING},
+    {"-a", Value::number, "N", 0, 0xFFFFFFFFll, RUNS, false, false, nullptr, "maximum age", "the maximum age",
+     "-a100", NOTHING},
+    {"-t", Value::number, "N", 0, 0xFFFFFFFFll, RUNS, false, false, nullptr, "threads",
+     "the thread configuration", "-t1", NOTHING},
+    {"-r", Value::number, "N", -0x80000000ll, 0xFFFFFFFFll, RUNS, false, false, nullptr, "random seed",
+     "the random seed", "-r4242", NOTHING},
+    {"-f", Value::file, "FILE", 0, 0, RUNS, false, false, nullptr, "parameter file", "the parameter file name",
+     "-fparams.txt", KEEP(paramfile)},
+    {"-s", Value::file, "FILE", 0, 0, CLUSTERING, false, true, nullptr, "statistics file (a clustering run)",
+     "the statistics file name", "-sstats.csv", KEEP(statsfile)},
+    {"-w", Value::file, "FILE", 0, 0, CLUSTERING, false, true, nullptr, "weighted results file (a clustering run)",
+     "the weighted results file name", "-wweighted.csv", KEEP(weightedfile)},
+    // The three host-program modes exclude each other, each excluding the next.
+    {"GSPRING", Value::none, "", 0, 0, RUNS, false, false, "GSPRINGC",
+     "host-program mode (GSPRINGC and GSPRINGV its other two):\n--data names its hand-over file", nullptr, nullptr,
+     NOTHING},
+    {"GSPRINGC", Value::none, "", 0, 0, RUNS, false, false, "GSPRINGV", nullptr, nullptr, nullptr, NOTHING},
+    {"GSPRINGV", Value::none, "", 0, 0, RUNS, false, false, "GSPRING", nullptr, nullptr, nullptr, NOTHING},
+    {"--data", Value::file, "FILE", 0, 0, RUNS | FILTER, false, false, nullptr,
+     "read a data file (a \".ksg\" project brings back its solutions)", nullptr, nullptr, KEEP(data)},
+    {"--random", Value::none, "", 0, 0, RUNS, false, false, "--data",
+     "cluster the random test instance (2,500 points in the plane)", nullptr, nullptr, SET(random, true)},
+    {"--clusters", Value::number, "N", 2, 128, CLUSTERING, false, true, nullptr,
+     "number of clusters asked before a run (2 to 128)", nullptr, nullptr,
+     [](Options& o, const char*, long long n) { o.clusters = int(n); return std::string(); }},
+    {"--yes", Value::none, "", 0, 0, RUNS, false, false, "--no", "answer yes to every yes/no question", nullptr,
+     nullptr, SET(yes, 1)},
+    {"--no", Value::none, "", 0, 0, RUNS, false, false, nullptr, "answer no to every yes/no question (the default)",
+     nullptr, nullptr, SET(yes, 0)},
+    {"--menu", Value::number, "I", 0, 1000, RUNS, false, false, nullptr,
+     "choice in every menu (default: the first item)", nullptr, nullptr,
+     [](Options& o, const char*, long long n) { o.menu = int(n); return std::string(); }},
+    {"--no-run", Value::none, "", 0, 0, RUNS, false, false, nullptr, "read and prepare only", nullptr, nullptr,
+     SET(norun, true)},
+    {"--save-solution", Value::file, "FILE", 0, 0, CLUSTERING, false, false, nullptr, "write the solution", nullptr,
+     nullptr, KEEP(savesolution)},
+    {"--save-ksg", Value::file, "FILE", 0, 0, CLUSTERING, false, false, nullptr, "write a clustering project",
+     nullptr, nullptr, KEEP(saveksg)},
+    {"--log", Value::file, "FILE", 0, 0, RUNS | MERGER, false, false, nullptr,
+     "write the log to FILE too (a run ended with 130 or 3 leaves it as it was)", nullptr, nullptr, KEEP(logfile)},
+    {"--analysis", Value::text, "N|classmarker", 0, 0, RUNS, false, false, nullptr,
+     "answer to the analysis choice: 0 clustering by the within-cluster variance,\n"
+     "1 the Gaussian mixture with the run parameters, 2 (classmarker) the class markers,\n"
+     "3 the Gaussian mixture of profiles divided by their sum (genes whose values sum to 0\n"
+     "or less are left out)",
+     nullptr, nullptr,
+     [](Options& o, const char* v, long long) {
+         long long n = 2;
+         if (strcmp(v, "classmarker") != 0 && !wholenumber(v, 0, 3, n))
+             return std::string("--analysis '") + v + "': expected 0, 1, 2, 3 or classmarker (see --help)";
+         o.cm.analysis = int(n);
+         return std::string();
+     }},
+    {"--cv", Value::none, "", 0, 0, CLASSMARKERS, false, true, "--train-test", "class-marker cross-validation",
+     nullptr, nullptr, SET(cm.code, 2)},
+    {"--train-test", Value::none, "", 0, 0, CLASSMARKERS, false, true, nullptr, "class-marker train-and-test",
+     nullptr, nullptr, SET(cm.code, 3)},
+    {"--train", Value::text, "A,B,...", 0, 0, CLASSMARKERS, false, false, nullptr,
+     "classes that train (train-and-test)", nullptr, nullptr,
+     [](Options& o, const char* v, long long) {
+         o.cm.train = splitlist(v);
+         return std::string();
+     }},
+    {"--link", Value::text, "X=Y", 0, 0, CLASSMARKERS, true, false, nullptr, "class X joins class Y in the run (repeatable)",
+     nullptr, nullptr,
+     [](Options& o, const char* v, long long) {
+         const std::string link = v;
+         const size_t eq = link.find('=');
+         if (eq == std::string::npos || eq == 0 || eq + 1 == link.size())
+             return std::string("--link needs X=Y");
+         o.cm.links.emplace_back(link.substr(0, eq), link.substr(eq + 1));
+         return std::string();
+     }},
+    {"--save-markers", Value::file, "FILE", 0, 0, CLASSMARKERS, false, false, nullptr,
+     "write the class-marker run's markers", nullptr, nullptr, KEEP(cm.savemarkers)},
+    {"--save-samples", Value::file, "FILE", 0, 0, CLASSMARKERS, false, false, nullptr,
+     "write the class-marker run's experiments", nullptr, nullptr, KEEP(cm.savesamples)},
+    {"--save-ksc", Value::file, "FILE", 0, 0, CLASSMARKERS, false, false, nullptr,
+     "write the class-marker run's classification file (\".ksc\")", nullptr, nullptr, KEEP(cm.saveksc)},
+    {"--merge", Value::file, "FILE", 0, 0, MERGER, true, false, nullptr,
+     "a dataset to merge (two or more, in order), joined by gene ID", nullptr, nullptr,
+     [](Options& o, const char* v, long long) {
+         o.merge.emplace_back(v);
+         return std::string();
+     }},
+    {"--save-merged", Value::file, "FILE", 0, 0, MERGER, false, false, nullptr, "write the merged dataset", nullptr,
+     nullptr, KEEP(savemerged)},
+    {"--save-ksp", Value::file, "FILE", 0, 0, CLASSMARKERS, false, false, nullptr,
+     "write the class-marking window as a project", nullptr, nullptr, KEEP(cm.saveksp)},
+    {"--filter", Value::file, "FILE", 0, 0, FILTER, false, false, nullptr,
+     "run a dataset filter scenario (\".fil\") over --data instead of clustering", nullptr, nullptr, KEEP(filter)},
+    {"--save-filtered", Value::file, "FILE", 0, 0, FILTER, false, false, nullptr,
+     "write the filtered dataset (with --filter)", nullptr, nullptr, KEEP(savefiltered)},
+    {"--help", Value::none, "", 0, 0, 0, false, false, nullptr, "print this help and end", nullptr, nullptr,
+     NOTHING},
+};
+
+#undef KEEP
+#undef SET
+#undef NOTHING
+
+bool isengineswitch(const Switch& s)
+{
+    return s.name[0] != '-' || s.name[1] != '-';
+}
+
+const Switch* findswitch(const std::string& name)
+{
+    for (const Switch& s : switches)
+        if (name == s.name)
+            return &s;
+    return nullptr;
+}
+
+const char helpend[] =
+    "exit status: 0 done, every output asked for written whole; 1 failed; 2 command line refused;\n"
+    "             3 stopped by TERM, HUP or a second interrupt while the outputs were put in place:\n"
+    "               the message names the outputs written whole and those left as they were;\n"
+    "             130 interrupted before a solution existed, or stopped by TERM, HUP or a second\n"
+    "               interrupt before any output was written: no file was written, the --log file\n"
+    "               included\n";
+
+// The help, drawn from the table: the engine switches, then the options.
+std::string helptext()
+{
+    std::string text = "usage: kestrivale-engine [engine switches] [options]\n"
+                       "engine switches (the value follows the letter: -p16, -fparams.txt):\n";
+    bool options = false;
+    for (const Switch& s : switches) {
+        if (!s.help)
+            continue;
+        if (!options && !isengineswitch(s)) {
+            text += "options:\n";
+            options = true;
+        }
+        std::string head = std::string("  ") + s.name + (!*s.placeholder ? "" : isengineswitch(s) ? "" : " ") +
+                           s.placeholder;
+        head.resize(std::max<size_t>(head.size() + 2, 24), ' ');
+        const std::string indent(24, ' ');
+        std::string help = s.help;
+        for (size_t at; (at = help.find('\n')) != std::string::npos;) {
+            text += head + help.substr(0, at) + "\n";
+            help.erase(0, at + 1);
+            head = indent;
+        }
+        text += head + help + "\n";
+    }
+    return text + helpend;
+}
+
+// Reads an engine switch's value ("-p16"); a refusal, or empty.
+std::string engineswitchvalue(const Switch& s, const char* a, long long& n)
+{
+    const char* value = a + strlen(s.name);
+    if (s.value == Value::none)
+        return {};
+    if (s.value == Value::file)
+        return *value ? std::string()
+                      : std::string("'") + a + "': expected " + s.what + " right after " + s.name + ", as in " +
+                            s.example;
+    if (!wholenumber(value, s.lo, s.hi, n))
+        return std::string("'") + a + "': expected " + s.what + " as a whole number from " + std::to_string(s.lo) +
+               " to " + std::to_string(s.hi) + " right after " + s.name + ", as in " + s.example;
+    return {};
+}
+
+// The row of an engine word; null with the refusal when there is none.
+const Switch* engineword(const char* a, std::string& why)
+{
+    for (const Switch& s : switches)
+        if (isengineswitch(s) && (s.name[0] == '-' ? strncmp(a, s.name, 2) == 0 : strcmp(a, s.name) == 0))
+            return &s;
+    if (a[0] != '-' || !a[1]) {
+        why = std::string("'") + a + "' is not an option (a data file is given with --data FILE; see --help)";
+        return nullptr;
+    }
+    std::string letters;
+    for (const Switch& s : switches)
+        if (s.name[0] == '-' && isengineswitch(s))
+            letters += std::string(letters.empty() ? "" : ", ") + s.name;
+    const size_t last = letters.rfind(", ");
+    why = std::string("unknown switch '") + a + "' (expected " + letters.replace(last, 2, " or ") + "; see --help)";
+    return nullptr;
 }
 
 // ---- Outputs ----------------------------------------------------------------------------
@@ -258,11 +439,8 @@ bool folderacceptsfiles(const std::string& folder)
     return true;
 }
 
-// Refuses outputs that would overwrite an input or each other, or whose folder
-// cannot take them, before anything is read; an empty text when all are sound.
-// The parameter file is read and may be written: it must be neither the data
-// nor an output, and it must be a parameter file.
-std::string checkoutputs(const Options& o)
+// The outputs asked for.
+std::vector<namedfile> outputsof(const Options& o)
 {
     std::vector<namedfile> outputs;
     const namedfile candidates[] = {{"--save-solution", o.savesolution}, {"--save-ksg", o.saveksg},
@@ -274,6 +452,16 @@ std::string checkoutputs(const Options& o)
     for (const namedfile& c : candidates)
         if (!c.path.empty())
             outputs.push_back(c);
+    return outputs;
+}
+
+// Refuses outputs that would overwrite an input or each other, or whose folder
+// cannot take them, before anything is read; an empty text when all are sound.
+// The parameter file is read and may be written: it must be neither the data
+// nor an output, and it must be a parameter file.
+std::string checkoutputs(const Options& o)
+{
+    const std::vector<namedfile> outputs = outputsof(o);
     const std::string dataid = o.data.empty() ? std::string() : fileidentity(o.data);
     for (const std::string& in : o.merge)
         if (!o.savemerged.empty() && fileidentity(in) == fileidentity(o.savemerged))
@@ -340,6 +528,9 @@ volatile sig_atomic_t quitsignal = 0;
 // The status once every output is in place (-1 before): a quit that comes
 // while the program ends changes nothing.
 std::atomic<int> endstatus{-1};
+// The outputs asked for, once the command line is read: a quit names those
+// put in place and those left as they were.
+std::atomic<const std::vector<namedfile>*> outputsasked{nullptr};
 
 void quittrap(int signal)
 {
@@ -349,8 +540,41 @@ void quittrap(int signal)
     quitsignal = signal;
 }
 
+// Ends the program at once: the files not finished are taken away, and the
+// message and the status say which outputs are new (3) or that none is (130).
+[[noreturn]] void quitnow(const char* why)
+{
+    static std::atomic<bool> quitting{false};
+    if (quitting.exchange(true))
+        for (;;)
+            pause();
+    if (const int ended = endstatus.load(); ended >= 0)
+        _exit(ended);
+    abandonunfinishedfiles();
+    const std::vector<std::string> placed = filesputinplace();
+    fprintf(stderr, "\nkestrivale-engine: %s\n", why);
+    std::string written, kept;
+    const auto add = [](std::string& list, const namedfile& out) {
+        list += (list.empty() ? "" : ", ") + std::string(out.option) + " " + out.path;
+    };
+    if (const std::vector<namedfile>* asked = outputsasked.load())
+        for (const namedfile& out : *asked)
+            add(std::find(placed.begin(), placed.end(), out.path) != placed.end() ? written : kept, out);
+    if (written.empty()) {
+        fputs("kestrivale-engine: no file was written; the old ones stay\n", stderr);
+        _exit(EXITINTERRUPTED);
+    }
+    fprintf(stderr, "kestrivale-engine: stopped while the outputs were put in place: written whole: %s; left as they "
+                    "were: %s\n",
+            written.c_str(), kept.empty() ? "none" : kept.c_str());
+    _exit(EXITPARTLYWRITTEN);
+}
+
+// Every mode's handlers, before any work: INT through the engine's own trap,
+// TERM and HUP here, and the watcher that acts on them.
 void watchinterrupts()
 {
+    installctrlCtrap();
     struct sigaction sa = {};
     sa.sa_handler = quittrap;
     sigemptyset(&sa.sa_mask);
@@ -362,21 +586,13 @@ void watchinterrupts()
     static std::thread watcher([] {
         for (;;) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            if (quitsignal) {
-                if (const int ended = endstatus.load(); ended >= 0)
-                    _exit(ended);
-                abandonunfinishedfiles();
-                fprintf(stderr, "\nkestrivale-engine: %s\n", quitsignal == SIGHUP ? "hung up" : "terminated");
-                _exit(EXITINTERRUPTED);
-            }
+            if (quitsignal)
+                quitnow(quitsignal == SIGHUP ? "hung up" : "terminated");
             if (!ctrlCpressed)
                 continue;
             ctrlCpressed = 0;
-            if (++interrupts > 1) {
-                abandonunfinishedfiles();
-                fputs("\nkestrivale-engine: interrupted\n", stderr);
-                _exit(EXITINTERRUPTED);
-            }
+            if (++interrupts > 1)
+                quitnow("interrupted");
             fputs("\nkestrivale-engine: stopping (interrupt again to quit)\n", stderr);
             if (working)
                 abortrequest();
@@ -388,6 +604,36 @@ void watchinterrupts()
 bool interrupted()
 {
     return interrupts > 0 || ctrlCpressed;
+}
+
+// A test's seam: KESTRIVALE_ENGINE_TEST_SIGNAL="start:INT" raises the signal
+// once the handlers are in place, "placedN:TERM" once N outputs are in place,
+// so that a stop is tried at an exact moment rather than after a guessed time.
+int testsignal = 0;
+size_t testsignalafter = 0;
+
+void raisetestsignal(size_t placed)
+{
+    if (placed == testsignalafter)
+        raise(testsignal);
+}
+
+void armtestsignal()
+{
+    const char* seam = getenv("KESTRIVALE_ENGINE_TEST_SIGNAL");
+    const char* colon = seam ? strchr(seam, ':') : nullptr;
+    if (!colon)
+        return;
+    const std::string moment(seam, colon), name = colon + 1;
+    testsignal = name == "INT" ? SIGINT : name == "TERM" ? SIGTERM : name == "HUP" ? SIGHUP : 0;
+    if (!testsignal)
+        return;
+    if (moment == "start") {
+        raise(testsignal);
+    } else if (moment.rfind("placed", 0) == 0) {
+        testsignalafter = size_t(strtoul(moment.c_str() + 6, nullptr, 10));
+        setputinplacehook(raisetestsignal);
+    }
 }
 
 // ---- The run ----------------------------------------------------------------------------
@@ -425,10 +671,16 @@ uint32_t genecount()
     return inst ? inst->objcount() : 0;
 }
 
+// A stop before there was anything to write: nothing was written.
+int interruptedbefore(const char* what)
+{
+    cwritef(LOGRED, "\n*** Error : Interrupted before %s; no file was written.\n", what);
+    return EXITINTERRUPTED;
+}
+
 int interruptedbeforesolution()
 {
-    cwritef(LOGRED, "\n*** Error : Interrupted before a solution existed; no file was written.\n");
-    return EXITINTERRUPTED;
+    return interruptedbefore("a solution existed");
 }
 
 // Genes that passed the class-marker filter.
@@ -440,66 +692,63 @@ uint32_t filteredgenes()
     return n;
 }
 
-int runsteps(const Options& o, HeadlessHost& host)
+// The class-marker mode saves its own results; the clustering's do not apply.
+int runclassmarkersteps(const Options& o, HeadlessHost& host)
 {
-    const signed char loaded = o.random ? randinstance() : readinstance(o.data.c_str());
+    // A project that was not brought back ends the command whatever was asked.
+    if (!classmarkerprojectopened(o.cm))
+        return EXITFAILED;
+    if (o.cm.code) {
+        if (!instcmdta || filteredgenes() == 0)
+            return fail("no gene passed the filter: nothing to run");
+        const int status = runclassmarker(o.cm);
+        // A validation stopped part way has no result and wrote nothing.
+        if (status != 0 && interrupted())
+            return interruptedbeforesolution();
+        return status;
+    }
+    if (!o.cm.savemarkers.empty() || !o.cm.savesamples.empty() || !o.cm.saveksp.empty() || !o.cm.saveksc.empty())
+        return saveclassmarker(o.cm);
+    if (o.menu >= 0 && instcmdta) {
+        // The user menu takes the item once; a menu it opens takes its
+        // first item once; then each one closes.
+        host.menuanswers.push_back(o.menu);
+        host.menudefault = 0;
+        host.menusclose = true;
+        calluserfunc();
+    }
+    return 0;
+}
+
+// Answers the pre-run dialog with the number of clusters (without --clusters
+// its proposal is taken) and evolves the population; 0 once a solution exists.
+int evolve(const Options& o, HeadlessHost& host)
+{
+    const uint32_t asked = o.clusters > 0 ? uint32_t(o.clusters) : proposednbrofkmeans();
+    const uint32_t genes = genecount();
+    if (genes < asked) {
+        cwritef(LOGRED, "*** Error : %u clusters were asked for %u valid genes; a run needs at least one gene "
+                        "per cluster.\n", asked, genes);
+        const std::string clusters = o.clusters > 0 ? "the " + std::to_string(asked) + " clusters asked"
+                                                    : "the default of " + std::to_string(asked) +
+                                                          " clusters (--clusters was not given)";
+        return fail(("the data hold fewer valid genes (" + std::to_string(genes) + ") than " + clusters).c_str());
+    }
+    host.textanswers.push_back(std::to_string(asked));
+    const unsigned char code = ga_optimize();
+    if (solutionexists())
+        return 0;
     if (interrupted())
         return interruptedbeforesolution();
-    if (loaded == 0 && ranoutofmemory())
+    if (ranoutofmemory())
         outofmemory(0);
-    if (loaded == 0)
-        return fail(o.random ? "the random instance could not be prepared" : "the data could not be read");
-    if (classmarker) {
-        // The class-marker mode saves its own results; the clustering's do not apply.
-        // A project that was not brought back ends the command whatever was asked.
-        if (!classmarkerprojectopened(o.cm))
-            return EXITFAILED;
-        if (o.cm.code) {
-            if (!instcmdta || filteredgenes() == 0)
-                return fail("no gene passed the filter: nothing to run");
-            const int status = runclassmarker(o.cm);
-            // A validation stopped part way has no result and wrote nothing.
-            if (status != 0 && interrupted())
-                return interruptedbeforesolution();
-            return status;
-        }
-        if (!o.cm.savemarkers.empty() || !o.cm.savesamples.empty() || !o.cm.saveksp.empty() || !o.cm.saveksc.empty())
-            return saveclassmarker(o.cm);
-        if (o.menu >= 0 && instcmdta) {
-            // The user menu takes the item once; a menu it opens takes its
-            // first item once; then each one closes.
-            host.menuanswers.push_back(o.menu);
-            host.menudefault = 0;
-            host.menusclose = true;
-            calluserfunc();
-        }
-        return 0;
-    }
-    if (!o.norun) {
-        // The pre-run dialog asks for the number of clusters; without
-        // --clusters its proposal is taken.
-        const uint32_t asked = o.clusters > 0 ? uint32_t(o.clusters) : proposednbrofkmeans();
-        const uint32_t genes = genecount();
-        if (genes < asked) {
-            cwritef(LOGRED, "*** Error : %u clusters were asked for %u valid genes; a run needs at least one gene "
-                            "per cluster.\n", asked, genes);
-            const std::string clusters = o.clusters > 0 ? "the " + std::to_string(asked) + " clusters asked"
-                                                        : "the default of " + std::to_string(asked) +
-                                                              " clusters (--clusters was not given)";
-            return fail(("the data hold fewer valid genes (" + std::to_string(genes) + ") than " + clusters).c_str());
-        }
-        host.textanswers.push_back(std::to_string(asked));
-        const unsigned char code = ga_optimize();
-        if (!solutionexists()) {
-            if (interrupted())
-                return interruptedbeforesolution();
-            if (ranoutofmemory())
-                outofmemory(0);
-            return fail(code == 0 || code == 255 ? "the run could not start or initialise its population"
-                                                 : "the run did not start");
-        }
-    }
-    working = false;
+    return fail(code == 0 || code == 255 ? "the run could not start or initialise its population"
+                                         : "the run did not start");
+}
+
+// Writes the clustering's outputs asked for.
+int saveclustering(const Options& o)
+{
     const bool needsolution = !o.saveksg.empty() || !o.savesolution.empty();
     if (needsolution && !solutionexists())
         return fail("there is no solution to save (the data were only read)");
@@ -516,6 +765,27 @@ int runsteps(const Options& o, HeadlessHost& host)
     if (resultwritefailed)
         return fail("the statistics or weighted results could not be written");
     return 0;
+}
+
+int runsteps(const Options& o, HeadlessHost& host)
+{
+    // An interrupt that came before the engine was at work is not lost.
+    if (interrupted())
+        return interruptedbeforesolution();
+    const signed char loaded = o.random ? randinstance() : readinstance(o.data.c_str());
+    if (interrupted())
+        return interruptedbeforesolution();
+    if (loaded == 0 && ranoutofmemory())
+        outofmemory(0);
+    if (loaded == 0)
+        return fail(o.random ? "the random instance could not be prepared" : "the data could not be read");
+    if (classmarker)
+        return runclassmarkersteps(o, host);
+    if (!o.norun)
+        if (const int status = evolve(o, host))
+            return status;
+    working = false;
+    return saveclustering(o);
 }
 
 // Clusters the data end to end: builds a run from the engine switches,
@@ -626,37 +896,97 @@ int filtermode(const Options& o)
     const std::string why = checkoutputs(o);
     if (!why.empty())
         return refuse(why);
-    return runfiltercommand(o.filter, o.data, o.savefiltered);
+    const auto stopped = [] { return interrupted() ? interruptedbefore("the filtered dataset was written") : 0; };
+    if (const int status = stopped())
+        return status;
+    return runfiltercommand(o.filter, o.data, o.savefiltered, stopped);
 }
 
-// ---- What each mode takes -----------------------------------------------------------------
+// ---- What each mode takes ------------------------------------------------------------------
 
-enum class Mode { none, filter, merge, classmarker, clustering };
-
-bool isoneof(const std::string& s, std::initializer_list<const char*> names)
+bool given(const Options& o, const char* name)
 {
-    return std::any_of(names.begin(), names.end(), [&](const char* n) { return s == n; });
+    return std::any_of(o.given.begin(), o.given.end(), [&](const Switch* s) { return !strcmp(s->name, name); });
 }
 
-// The switches a mode uses; the switches that choose it are among them.
-bool modetakes(Mode m, const std::string& s)
+// Reads the command line into o: -1 when it is sound, 0 after the help, else
+// the status of its refusal. Every switch counts once, but for the repeatable ones.
+int readcommandline(int argc, char** argv, Options& o)
 {
-    const bool run = isoneof(s, {"-p", "-a", "-t", "-r", "-f", "-s", "-w", "GSPRING", "GSPRINGC", "GSPRINGV",
-                                 "--data", "--random", "--yes", "--no", "--menu", "--no-run", "--log", "--analysis"});
-    switch (m) {
-    case Mode::filter:
-        return isoneof(s, {"--filter", "--save-filtered", "--data"});
-    case Mode::merge:
-        return isoneof(s, {"--merge", "--save-merged", "--log"});
-    case Mode::classmarker:
-        return run || isoneof(s, {"--cv", "--train-test", "--train", "--link", "--save-markers", "--save-samples",
-                                  "--save-ksc", "--save-ksp"});
-    case Mode::clustering:
-        return run || isoneof(s, {"--clusters", "--save-solution", "--save-ksg"});
-    case Mode::none:
-        break;
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        if (!strcmp(a, "--help") || !strcmp(a, "-h")) {
+            fputs(helptext().c_str(), stdout);
+            return 0;
+        }
+        std::string why;
+        const bool engine = a[0] != '-' || a[1] != '-';
+        const Switch* s = engine ? engineword(a, why) : findswitch(a);
+        if (!s)
+            return refuse(engine ? why : std::string("unknown option '") + a + "' (see --help)");
+        if (!s->repeatable && std::find(o.given.begin(), o.given.end(), s) != o.given.end())
+            return refuse(std::string(s->name) + " is given twice: give each switch once (see --help)");
+        o.given.push_back(s);
+        long long n = 0;
+        const char* value = "";
+        if (engine) {
+            why = engineswitchvalue(*s, a, n);
+            value = a + strlen(s->name);
+            o.engineargs.push_back(a);
+        } else if (s->value != Value::none) {
+            if (i + 1 >= argc)
+                return refuse(std::string(a) + " needs a value (see --help)");
+            value = argv[++i];
+            if (s->value == Value::file && !*value)
+                return refuse(std::string(a) + " needs a file name");
+            if (s->value == Value::number && !wholenumber(value, s->lo, s->hi, n))
+                return refuse(std::string(a) + " '" + value + "': expected a whole number from " +
+                              std::to_string(s->lo) + " to " + std::to_string(s->hi));
+        }
+        if (why.empty())
+            why = s->take(o, value, n);
+        if (!why.empty())
+            return refuse(why);
     }
-    return false;
+    return -1;
+}
+
+// Switches that cannot go together; an empty text when none are given.
+std::string conflictingswitches(const Options& o)
+{
+    for (const Switch* s : o.given)
+        if (s->excludes && given(o, s->excludes))
+            return std::string(s->name) + " and " + s->excludes + " exclude each other";
+    const bool merging = !o.merge.empty() || !o.savemerged.empty();
+    if (merging) {
+        // Named as given: the merger's first switch and the first one it excludes.
+        const auto firstof = [&](std::initializer_list<const char*> names) {
+            for (const Switch* s : o.given)
+                for (const char* name : names)
+                    if (!strcmp(s->name, name))
+                        return std::string(name);
+            return std::string();
+        };
+        const std::string excluded = firstof({"--data", "--random", "--filter", "--save-filtered"});
+        if (!excluded.empty())
+            return firstof({"--merge", "--save-merged"}) + " excludes " + excluded +
+                   ": the merger reads only its --merge files";
+    }
+    if (merging && o.merge.size() < 2)
+        return "--merge needs two or more datasets";
+    if (merging && o.savemerged.empty())
+        return "--merge needs --save-merged FILE";
+    return {};
+}
+
+// The mode the switches choose: a project opens in the class-marker analysis whatever was asked.
+Mode choosemode(const Options& o)
+{
+    return !o.merge.empty() || !o.savemerged.empty()    ? Mode::merge
+           : !o.filter.empty() || !o.savefiltered.empty() ? Mode::filter
+           : o.cm.project || o.cm.analysis == 2            ? Mode::classmarker
+           : o.random || !o.data.empty()                   ? Mode::clustering
+                                                           : Mode::none;
 }
 
 // Refuses a switch that the mode would not use; an empty text when every one is used.
@@ -664,8 +994,9 @@ std::string unusedswitch(const Options& o, Mode m)
 {
     const bool cmsaves = !o.cm.savemarkers.empty() || !o.cm.savesamples.empty() || !o.cm.saveksc.empty() ||
                          !o.cm.saveksp.empty();
-    for (const std::string& s : o.given) {
-        if (!modetakes(m, s)) {
+    for (const Switch* sw : o.given) {
+        const std::string s = sw->name;
+        if (!(sw->modes & modebit(m))) {
             switch (m) {
             case Mode::filter:
                 return s + " is not taken with --filter: the filter takes only --data and --save-filtered";
@@ -674,7 +1005,7 @@ std::string unusedswitch(const Options& o, Mode m)
             case Mode::classmarker:
                 return s + " is not taken by the class-marker analysis (see --help)";
             case Mode::clustering:
-                if (modetakes(Mode::classmarker, s))
+                if (sw->modes & CLASSMARKERS)
                     return s + " is taken by the class-marker analysis only: use --analysis classmarker or a .ksp "
                                "project";
                 return s + " is not taken by a clustering (see --help)";
@@ -682,56 +1013,38 @@ std::string unusedswitch(const Options& o, Mode m)
                 return s + " has nothing to work on: give --data FILE, --random, --merge or --filter";
             }
         }
+        if (o.norun && (sw->runonly || (m == Mode::classmarker && s == "--menu")))
+            return s + " is not taken with --no-run, which reads and prepares only";
         if (m == Mode::classmarker) {
-            if (o.norun && isoneof(s, {"--cv", "--train-test", "--menu"}))
-                return s + " is not taken with --no-run, which reads and prepares only";
-            if (!o.cm.code && isoneof(s, {"--train", "--link"}))
+            if (!o.cm.code && (s == "--train" || s == "--link"))
                 return s + " is taken by a run: add --cv or --train-test";
             if (s == "--menu" && (o.cm.code || cmsaves))
                 return "--menu is not taken with a run or a --save switch: the user menu runs alone";
         }
-        if (m == Mode::clustering && o.norun && s == "--clusters")
-            return "--clusters is not taken with --no-run, which reads and prepares only";
     }
+    if (m == Mode::filter && o.filter.empty())
+        return "--save-filtered needs --filter SCENARIO";
+    // A batch run (-s) asks nothing and reads its clustering from the parameter file.
+    if (m == Mode::clustering && !o.statsfile.empty() && o.cm.analysis >= 0)
+        return "--analysis " + std::to_string(o.cm.analysis) +
+               " is not taken by a batch run (-s): the parameter file sets the clustering";
     return {};
-}
-
-// The value of an option that takes one, or null after a refusal.
-const char* optionvalue(int& i, int argc, char** argv)
-{
-    if (i + 1 < argc)
-        return argv[++i];
-    refuse(std::string(argv[i]) + " needs a value (see --help)");
-    return nullptr;
-}
-
-// The number an option takes, from lo to hi; false after a refusal.
-bool numberoption(int& i, int argc, char** argv, int lo, int hi, int& value)
-{
-    const std::string option = argv[i];
-    const char* v = optionvalue(i, argc, argv);
-    long long n;
-    if (!v)
-        return false;
-    if (!wholenumber(v, lo, hi, n)) {
-        refuse(option + " '" + v + "': expected a whole number from " + std::to_string(lo) + " to " +
-               std::to_string(hi));
-        return false;
-    }
-    value = int(n);
-    return true;
 }
 
 // Joins the --merge files by gene ID into --save-merged.
 int runmerge(const Options& o)
 {
     BHString merged, log;
+    if (interrupted())
+        return interruptedbefore("the merged dataset was written");
     working = true;
     const int status = MergeDatasetFiles(o.merge, &merged, &log);
     working = false;
     cwritef(0, "%s", WithoutColourMarks(log.getText()).c_str());
     if (status != 0)
         return EXITFAILED;
+    if (interrupted())
+        return interruptedbefore("the merged dataset was written");
     SafeFile out;
     FILE* f = out.open(o.savemerged.c_str(), true);
     const size_t n = size_t(merged.length());
@@ -747,191 +1060,97 @@ struct OutOfMemoryExit : FatalExitHooks {
     void fatalexit(int status) override { outofmemory(status); }
 };
 
-} // namespace
-
-int main(int argc, char** argv)
+// The engine's wiring, the memory kept back for telling that memory ran out,
+// the handlers of the fatal ends, and the "C" locale.
+void prepareprogram(OutOfMemoryExit& ending, EngineHost& host)
 {
-    watchinterrupts();
-    static OutOfMemoryExit ending;
-    EngineHost host;
     wireengine(ending, host);
     reserve = malloc(size_t(32) << 20);
     std::set_new_handler(memorylow);
     std::set_terminate(terminated);
     signal(SIGABRT, abortedwithoutmemory);
     kv_init_c_locale();
-    Options o;
-    for (int i = 1; i < argc; ++i) {
-        const char* a = argv[i];
-        std::string* file = nullptr;
-        if (!strcmp(a, "--help") || !strcmp(a, "-h")) {
-            fputs(usage, stdout);
-            return 0;
-        } else if (!strcmp(a, "--data")) {
-            file = &o.data;
-        } else if (!strcmp(a, "--random")) {
-            o.random = true;
-        } else if (!strcmp(a, "--clusters")) {
-            if (!numberoption(i, argc, argv, 2, 128, o.clusters))
-                return EXITREFUSED;
-        } else if (!strcmp(a, "--yes") || !strcmp(a, "--no")) {
-            host.yesnodefault = a[2] == 'y';
-        } else if (!strcmp(a, "--menu")) {
-            if (!numberoption(i, argc, argv, 0, 1000, host.menudefault))
-                return EXITREFUSED;
-            o.menu = host.menudefault;
-        } else if (!strcmp(a, "--no-run")) {
-            o.norun = true;
-        } else if (!strcmp(a, "--save-solution")) {
-            file = &o.savesolution;
-        } else if (!strcmp(a, "--save-ksg")) {
-            file = &o.saveksg;
-        } else if (!strcmp(a, "--log")) {
-            file = &o.logfile;
-        } else if (!strcmp(a, "--analysis")) {
-            const char* v = optionvalue(i, argc, argv);
-            long long n = 0;
-            if (!v)
-                return EXITREFUSED;
-            if (!strcmp(v, "classmarker"))
-                n = 2;
-            else if (!wholenumber(v, 0, 255, n))
-                return refuse(std::string("--analysis '") + v + "': expected a number or classmarker");
-            o.cm.analysis = int(n);
-        } else if (!strcmp(a, "--cv") || !strcmp(a, "--train-test")) {
-            o.cm.code = a[2] == 'c' ? 2 : 3;
-        } else if (!strcmp(a, "--train")) {
-            const char* v = optionvalue(i, argc, argv);
-            if (!v)
-                return EXITREFUSED;
-            const std::string list = v;
-            for (size_t from = 0; from <= list.size();) {
-                const size_t comma = list.find(',', from);
-                const size_t end = comma == std::string::npos ? list.size() : comma;
-                if (end > from)
-                    o.cm.train.push_back(list.substr(from, end - from));
-                from = end + 1;
-            }
-        } else if (!strcmp(a, "--link")) {
-            const char* v = optionvalue(i, argc, argv);
-            if (!v)
-                return EXITREFUSED;
-            const std::string link = v;
-            const size_t eq = link.find('=');
-            if (eq == std::string::npos || eq == 0 || eq + 1 == link.size())
-                return refuse("--link needs X=Y");
-            o.cm.links.emplace_back(link.substr(0, eq), link.substr(eq + 1));
-        } else if (!strcmp(a, "--filter")) {
-            file = &o.filter;
-        } else if (!strcmp(a, "--save-filtered")) {
-            file = &o.savefiltered;
-        } else if (!strcmp(a, "--save-markers")) {
-            file = &o.cm.savemarkers;
-        } else if (!strcmp(a, "--save-samples")) {
-            file = &o.cm.savesamples;
-        } else if (!strcmp(a, "--save-ksc")) {
-            file = &o.cm.saveksc;
-        } else if (!strcmp(a, "--merge")) {
-            o.merge.emplace_back();
-            file = &o.merge.back();
-        } else if (!strcmp(a, "--save-merged")) {
-            file = &o.savemerged;
-        } else if (!strcmp(a, "--save-ksp")) {
-            file = &o.cm.saveksp;
-        } else if (a[0] == '-' && a[1] == '-') {
-            return refuse(std::string("unknown option '") + a + "' (see --help)");
-        } else {
-            const std::string why = checkengineword(a, o);
-            if (!why.empty())
-                return refuse(why);
-            o.engineargs.push_back(a);
-        }
-        o.given.push_back(a[0] == '-' && a[1] != '-' ? std::string(a, 2) : std::string(a));
-        if (file) {
-            const char* v = optionvalue(i, argc, argv);
-            if (!v)
-                return EXITREFUSED;
-            if (!*v)
-                return refuse(std::string(a) + " needs a file name");
-            *file = v;
-        }
-    }
-    if (o.random && !o.data.empty())
-        return refuse("--random and --data exclude each other");
-    const bool merging = !o.merge.empty() || !o.savemerged.empty();
-    if (merging) {
-        // Named as given: the merger's first switch and the first one it excludes.
-        const auto firstof = [&](std::initializer_list<const char*> names) {
-            const auto at = std::find_if(o.given.begin(), o.given.end(),
-                                         [&](const std::string& s) { return isoneof(s, names); });
-            return at == o.given.end() ? std::string() : *at;
-        };
-        const std::string excluded = firstof({"--data", "--random", "--filter", "--save-filtered"});
-        if (!excluded.empty())
-            return refuse(firstof({"--merge", "--save-merged"}) + " excludes " + excluded +
-                          ": the merger reads only its --merge files");
-    }
-    if (merging && o.merge.size() < 2)
-        return refuse("--merge needs two or more datasets");
-    if (merging && o.savemerged.empty())
-        return refuse("--merge needs --save-merged FILE");
-    // A project opens in the class-marker analysis whatever was asked.
-    const bool project = iskspname(o.data.c_str());
-    o.cm.project = project;
-    const Mode mode = merging                                      ? Mode::merge
-                      : !o.filter.empty() || !o.savefiltered.empty() ? Mode::filter
-                      : project || o.cm.analysis == 2              ? Mode::classmarker
-                      : o.random || !o.data.empty()                ? Mode::clustering
-                                                                   : Mode::none;
-    if (mode == Mode::filter && o.filter.empty())
-        return refuse("--save-filtered needs --filter SCENARIO");
-    if (const std::string unused = unusedswitch(o, mode); !unused.empty())
-        return refuse(unused);
-    if (mode == Mode::filter)
-        return filtermode(o);
-    // A batch run (-s) asks nothing and reads its clustering from the
-    // parameter file: only the class markers can be asked for there.
-    const bool batch = std::any_of(o.engineargs.begin(), o.engineargs.end(),
-                                   [](const std::string& w) { return w.rfind("-s", 0) == 0; });
-    if (batch && !project && o.cm.analysis >= 0 && o.cm.analysis != 2)
-        return refuse("--analysis " + std::to_string(o.cm.analysis) +
-                      " is not taken by a batch run (-s): the parameter file sets the clustering");
-    const std::string why = checkoutputs(o);
+}
+
+// The command line read and checked, with the mode it chooses; -1 when it is
+// sound, else the status to end with (0 after the help, 2 refused).
+int takecommandline(int argc, char** argv, Options& o, Mode& mode)
+{
+    if (const int status = readcommandline(argc, argv, o); status >= 0)
+        return status;
+    o.cm.project = iskspname(o.data.c_str());
+    mode = choosemode(o);
+    std::string why = conflictingswitches(o);
+    if (why.empty())
+        why = unusedswitch(o, mode);
+    if (why.empty() && mode != Mode::filter)
+        why = checkoutputs(o);
     if (!why.empty())
         return refuse(why);
-    if (!o.logfile.empty() && !host.OpenLog(o.logfile.c_str())) {
-        fprintf(stderr, "kestrivale-engine: cannot write the log file %s\n", o.logfile.c_str());
-        return EXITFAILED;
+    static const std::vector<namedfile> asked = outputsof(o);
+    outputsasked.store(&asked);
+    return -1;
+}
+
+// The run or the merge the mode asks for, its log line first.
+int runmode(const Options& o, Mode mode, const char* argv0, EngineHost& host)
+{
+    cwritef(LOGBLUE, "Kestrivale engine\n");
+    if (o.cm.project) {
+        classmarker = 1;
+    } else if (o.cm.analysis >= 0) {
+        cmaskanalysis = 1;
+        host.choiceanswers.push_back(o.cm.analysis);
     }
-    // The log replaces an existing one only when written whole.
-    int status = [&] {
-        cwritef(LOGBLUE, "Kestrivale engine\n");
-        if (project)
-            classmarker = 1;
-        else if (o.cm.analysis >= 0) {
-            // Batch use sets the mode before the data are opened; otherwise
-            // the choice is answered.
-            if (batch)
-                classmarker = 1;
-            else {
-                cmaskanalysis = 1;
-                host.choiceanswers.push_back(o.cm.analysis);
-            }
-        }
-        if (merging)
-            return runmerge(o);
-        paramfileheadless = true;
-        if (o.random || !o.data.empty())
-            return runclustering(o, argv[0], host);
+    if (mode == Mode::merge)
+        return runmerge(o);
+    paramfileheadless = true;
+    if (mode == Mode::none)
         return 0;
-    }();
-    if (!host.CloseLog()) {
+    return runclustering(o, argv0, host);
+}
+
+// Puts the log in place (a run stopped before anything was written leaves
+// the old one) and gives the status, unless a signal ends the program first.
+int endprogram(int status, const Options& o, EngineHost& host)
+{
+    if (status == EXITINTERRUPTED) {
+        host.AbandonLog();
+    } else if (!host.CloseLog()) {
         fprintf(stderr, "kestrivale-engine: cannot write the log file %s\n", o.logfile.c_str());
         if (status == 0)
             status = EXITFAILED;
     }
     fflush(stdout);
     fflush(stderr);
+    if (quitsignal)
+        quitnow(quitsignal == SIGHUP ? "hung up" : "terminated");
     endstatus.store(status);
     return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    watchinterrupts();
+    armtestsignal();
+    static OutOfMemoryExit ending;
+    EngineHost host;
+    prepareprogram(ending, host);
+    Options o;
+    Mode mode = Mode::none;
+    if (const int status = takecommandline(argc, argv, o, mode); status >= 0)
+        return endprogram(status, o, host);
+    if (o.yes >= 0)
+        host.yesnodefault = o.yes;
+    if (o.menu >= 0)
+        host.menudefault = o.menu;
+    if (mode == Mode::filter)
+        return endprogram(filtermode(o), o, host);
+    if (!o.logfile.empty() && !host.OpenLog(o.logfile.c_str())) {
+        fprintf(stderr, "kestrivale-engine: cannot write the log file %s\n", o.logfile.c_str());
+        return endprogram(EXITFAILED, o, host);
+    }
+    return endprogram(runmode(o, mode, argv[0], host), o, host);
 }

@@ -7,7 +7,8 @@
 
 #include <cstdio>
 
-int runfiltercommand(const std::string& scenario, const std::string& data, const std::string& out)
+int runfiltercommand(const std::string& scenario, const std::string& data, const std::string& out,
+                     int (*stopped)())
 {
     FilterPipeline pipeline;
     pipeline.datasetpath = data;
@@ -37,6 +38,8 @@ int runfiltercommand(const std::string& scenario, const std::string& data, const
         fprintf(stderr, "kestrivale-engine: no gene left; nothing written\n");
         return 1;
     }
+    if (const int status = stopped())
+        return status;
     if (out.empty())
         return 0;
     BHString text;

@@ -88,11 +88,7 @@ int macrvga_main(int argc, char** argv)
     if (currentpopulation)
         freecurrentrun();
 
-    struct sigaction sa;
-    memset(&sa, 0, sizeof sa);
-    sa.sa_handler = ctrlCtrap;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGINT, &sa, nullptr);
+    installctrlCtrap();
 
     if (argc) {
         gspcalling = 0;
@@ -185,6 +181,15 @@ void deletethisapplication()
 {
     delete thisapplication;
     thisapplication = nullptr;
+}
+
+void installctrlCtrap()
+{
+    struct sigaction sa;
+    memset(&sa, 0, sizeof sa);
+    sa.sa_handler = ctrlCtrap;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, nullptr);
 }
 
 // Only records the signal: an interrupt never ends the process.

@@ -25,6 +25,10 @@ int macrvga_main(int argc, char** argv);
 int createthisapplication(const char* path);
 void deletethisapplication();
 void ctrlCtrap(int signal);
+// Makes ctrlCtrap the interrupt's handler: the bootstrap does so, and a
+// program that must not die of an interrupt before it starts a run does so
+// before any work.
+void installctrlCtrap();
 // Deletes the population, then the instance, the best individual and the
 // prototypes of the current run, and clears their globals.
 void freecurrentrun();

@@ -28,8 +28,33 @@ static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler
 struct unfinishedfiles {
     std::mutex lock;
     std::set<std::string> temps;
+    std::vector<std::string> placed;  // the files put in place so far
     bool closed = false;
 };
+
+std::atomic<void (*)(size_t)> putinplacehook{nullptr};
+
+// Notes a file put in place (under the lock); the hook is called once the lock is let go.
+size_t noteplaced(unfinishedfiles& u, const std::string& name)
+{
+    u.placed.push_back(name);
+    return u.placed.size();
+}
+
+void afterplaced(size_t count)
+{
+    if (count)
+        if (void (*hook)(size_t) = putinplacehook.load())
+            hook(count);
+}
+
+// After a quit was asked for, nothing more is put in place: the caller
+// waits for the program to end.
+[[noreturn]] void waitforquit()
+{
+    for (;;)
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+}
 
 unfinishedfiles& unfinished()
 {
@@ -180,6 +205,7 @@ std::string interruptedrewrite(const std::string& path)
 FILE* SafeFile::open(const char* path, bool binary)
 {
     abandon();
+    given = path;
     struct stat st;
     const bool exists = stat(path, &st) == 0;
     if (exists && S_ISDIR(st.st_mode))
@@ -339,9 +365,16 @@ bool SafeFile::commit()
     const int held = unnamed ? fcntl(fileno(f), F_DUPFD_CLOEXEC, 0) : -1;
     const bool closed = fclose(f) == 0;
     f = nullptr;
-    if (how == way::through)
-        return ok && closed;
     unfinishedfiles& u = unfinished();
+    if (how == way::through) {
+        size_t count = 0;
+        if (ok && closed) {
+            std::lock_guard<std::mutex> hold(u.lock);
+            count = noteplaced(u, given);
+        }
+        afterplaced(count);
+        return ok && closed;
+    }
     std::unique_lock<std::mutex> hold(u.lock);
     u.temps.erase(temp);
     if (commitsrefused.load()) {
@@ -350,8 +383,7 @@ bool SafeFile::commit()
         hold.unlock();
         if (held >= 0)
             close(held);
-        for (;;)
-            std::this_thread::sleep_for(std::chrono::seconds(1));
+        waitforquit();
     }
     bool named = !unnamed, done = false;
     if (ok && closed && !u.closed && (!unnamed || held >= 0)) {
@@ -369,6 +401,9 @@ bool SafeFile::commit()
         close(held);
     if (named && (!done || how == way::inplace))
         unlink(temp.c_str());
+    const size_t count = done ? noteplaced(u, given) : 0;
+    hold.unlock();
+    afterplaced(count);
     return done;
 }
 
@@ -385,6 +420,18 @@ void SafeFile::abandon()
     std::lock_guard<std::mutex> hold(u.lock);
     u.temps.erase(temp);
     unlink(temp.c_str());
+}
+
+std::vector<std::string> filesputinplace()
+{
+    unfinishedfiles& u = unfinished();
+    std::lock_guard<std::mutex> hold(u.lock);
+    return u.placed;
+}
+
+void setputinplacehook(void (*hook)(size_t count))
+{
+    putinplacehook.store(hook);
 }
 
 void refusecommits()
@@ -417,6 +464,14 @@ bool writefileatomically(const char* path, const char* text, size_t length)
 
 bool appendrecord(const char* path, const std::string& header, const std::string& record)
 {
+    // A record is added under the lock that puts files in place, so that
+    // none is added once the program quits on a signal.
+    unfinishedfiles& u = unfinished();
+    std::unique_lock<std::mutex> hold(u.lock);
+    if (commitsrefused.load() || u.closed) {
+        hold.unlock();
+        waitforquit();
+    }
     FILE* own = writtenthrough(path) ? openthrough(path, "a") : nullptr;
     const int fd = own ? fileno(own) : ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0)
@@ -431,5 +486,9 @@ bool appendrecord(const char* path, const std::string& header, const std::string
     bool ok = writeall(fd, text.data(), text.size());
     if (!ok && regular && ftruncate(fd, before) != 0)
         ok = false;
-    return (own ? fclose(own) : close(fd)) == 0 && ok;
+    ok = (own ? fclose(own) : close(fd)) == 0 && ok;
+    const size_t count = ok ? noteplaced(u, path) : 0;
+    hold.unlock();
+    afterplaced(count);
+    return ok;
 }

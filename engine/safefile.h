@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 class SafeFile {
 public:
@@ -42,7 +43,7 @@ private:
     FILE* f = nullptr;
     way how = way::replace;
     bool unnamed = false;  // the temporary file has no name until it is put in place
-    std::string target, temp;
+    std::string given, target, temp;
 };
 
 // For a program that quits at once: removes the temporary file of every
@@ -53,6 +54,15 @@ void abandonunfinishedfiles();
 // file is never put in place after the quit was asked for, nor its failure
 // told before the program ends.
 void refusecommits();
+
+// The names (as given to open or appendrecord) of the files this program has
+// put in place or added a record to, in order: after abandonunfinishedfiles
+// the list is final, so that a program quitting on a signal can say which of
+// its outputs are new.
+std::vector<std::string> filesputinplace();
+// Called after each file put in place or record added, with the count so far
+// (a test's seam: a stop tried between two outputs).
+void setputinplacehook(void (*hook)(size_t count));
 
 // Writes a whole text in one go; false (target untouched) on failure.
 bool writefileatomically(const char* path, const char* text, size_t length);

@@ -522,8 +522,8 @@ TEST_F(CMCommand, AnInterruptedValidationWritesNothing)
 
 // The mixture on sum-normalised profiles (choice 3) cannot divide by a sum of
 // 0 or less: such genes are rejected and counted. A batch run (-s) reads its
-// clustering from the parameter file, so it refuses any analysis but the
-// class markers rather than run another one without a word.
+// clustering from the parameter file, so it refuses any analysis rather than
+// run another one without a word.
 TEST_F(CMCommand, TheAnalysisChoiceHoldsOrIsRefused)
 {
     ASSERT_EQ(run("--analysis 3 --data " + sample() + " --no-run", "mixture"), 0) << slurp("mixture.err");
@@ -538,8 +538,11 @@ TEST_F(CMCommand, TheAnalysisChoiceHoldsOrIsRefused)
         EXPECT_NE(slurp(tag + ".err").find("is not taken by a batch run (-s)"), std::string::npos) << tag;
         EXPECT_FALSE(exists("stats.csv")) << tag;
     }
-    EXPECT_EQ(run("-fopen.txt --analysis classmarker -sstats.csv --data " + sample() + " --no-run", "batchcm"), 0)
+    // The class markers write no statistics: -s is refused rather than announced and left unwritten.
+    EXPECT_EQ(run("-fopen.txt --analysis classmarker -sstats.csv --data " + sample() + " --cv", "batchcm"), 2);
+    EXPECT_NE(slurp("batchcm.err").find("-s is not taken by the class-marker analysis"), std::string::npos)
         << slurp("batchcm.err");
+    EXPECT_FALSE(exists("stats.csv"));
 }
 
 // The user menu takes its item once; a menu it opens takes its first item

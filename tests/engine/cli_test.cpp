@@ -86,6 +86,7 @@ protected:
             if (strncmp(*e, "XDG_CONFIG_HOME=", 16) != 0)
                 env.emplace_back(*e);
         env.push_back("XDG_CONFIG_HOME=" + (dir / "config").string());
+        env.insert(env.end(), extraenv.begin(), extraenv.end());
         std::vector<char*> cenv;
         for (std::string& e : env)
             cenv.push_back(e.data());
@@ -184,6 +185,7 @@ protected:
     }
 
     fs::path dir;
+    std::vector<std::string> extraenv;  // "NAME=value" added to the program's environment
     pid_t pid = -1;
     int finalstatus = -1;
     std::string log, err;
@@ -294,7 +296,28 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"SolutionOfAMerge", "--merge DATA --merge GOOD --save-merged m.csv --save-solution s.txt",
                 "--save-solution is not taken with --merge"},
         Refusal{"FilteredMerge", "--merge DATA --merge GOOD --save-merged m.csv --save-filtered f.csv",
-                "--merge excludes --save-filtered"}),
+                "--merge excludes --save-filtered"},
+        // Every switch counts once: a second one would silently replace the first.
+        Refusal{"SolutionTwice", "--data DATA --save-solution GOOD --save-solution s.txt",
+                "--save-solution is given twice"},
+        Refusal{"MarkersTwice", "--analysis classmarker --data DATA --cv --save-markers GOOD --save-markers m.txt",
+                "--save-markers is given twice"},
+        Refusal{"FilteredTwice", "--filter GOOD --data DATA --save-filtered a.csv --save-filtered b.csv",
+                "--save-filtered is given twice"},
+        Refusal{"MergedTwice", "--merge DATA --merge GOOD --save-merged a.csv --save-merged b.csv",
+                "--save-merged is given twice"},
+        Refusal{"ClustersTwice", "--clusters 3 --clusters 5 --data DATA", "--clusters is given twice"},
+        Refusal{"SeedTwice", "-r1 -r2 --data DATA", "-r is given twice"},
+        Refusal{"YesAndNo", "--yes --no --data DATA", "--yes and --no exclude each other"},
+        Refusal{"ValidationAndTrainTest", "--analysis classmarker --data DATA --cv --train-test",
+                "--cv and --train-test exclude each other"},
+        Refusal{"TwoHostModes", "GSPRING GSPRINGV --data DATA", "GSPRINGV and GSPRING exclude each other"},
+        // A file no run of the mode writes.
+        Refusal{"StatisticsOfTheClassMarkers", "--analysis classmarker --data DATA --cv -sGOOD",
+                "-s is not taken by the class-marker analysis"},
+        Refusal{"WeightedWithoutARun", "--data DATA --no-run -wGOOD", "-w is not taken with --no-run"},
+        Refusal{"AnalysisFour", "--analysis 4 --data DATA", "--analysis '4': expected 0, 1, 2, 3 or classmarker"},
+        Refusal{"AnalysisCancel", "--analysis 254 --data DATA", "--analysis '254'"}),
     [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
 
 TEST_F(CommandLine, FewerGenesThanClustersIsRefused)
@@ -606,6 +629,65 @@ TEST_F(CommandLine, TermAndHupQuitCleanly)
             EXPECT_EQ(temporaries(), 0);
         }
     EXPECT_GT(cut, 0);
+}
+
+// Every mode has its handlers before any work: an interrupt or a TERM at the
+// very start (raised by the program itself through its test seam) ends with
+// 130 and a message, and every output, the log too, keeps its old text.
+TEST_F(CommandLine, ASignalAtStartUpEndsEveryModeWith130)
+{
+    const std::string data = generated(40, 6);
+    writefile(dir / "s.fil", "<FilterParameter>\nName=s\nSteps=0\n</FilterParameter>\n");
+    const std::pair<const char*, std::string> modes[] = {
+        {"clustering", "-p4 -a2 --clusters 5 --random --save-solution out.txt --log run.log"},
+        {"class markers", "--analysis classmarker --data " + data + " --cv --save-markers out.txt --log run.log"},
+        {"filter", "--filter s.fil --data " + data + " --save-filtered out.txt"},
+        {"merger", "--merge " + data + " --merge " + data + " --save-merged out.txt --log run.log"},
+    };
+    for (const char* sig : {"INT", "TERM"})
+        for (const auto& [mode, args] : modes) {
+            SCOPED_TRACE(std::string(mode) + " " + sig);
+            writefile(dir / "out.txt", "good\n");
+            writefile(dir / "run.log", "good log\n");
+            extraenv = {std::string("KESTRIVALE_ENGINE_TEST_SIGNAL=start:") + sig};
+            EXPECT_EQ(run(args), 130) << err << log;
+            if (!strcmp(sig, "INT"))
+                EXPECT_NE(log.find("*** Error : Interrupted before "), std::string::npos) << log;
+            else
+                EXPECT_NE(err.find("kestrivale-engine: terminated\nkestrivale-engine: no file was written"),
+                          std::string::npos)
+                    << err;
+            EXPECT_EQ(slurp(dir / "out.txt"), "good\n");
+            EXPECT_EQ(slurp(dir / "run.log"), "good log\n");
+            EXPECT_EQ(temporaries(), 0);
+        }
+}
+
+// TERM between two outputs put in place: the status (3) and the message say
+// which outputs are new and which kept their old text, and the files agree.
+TEST_F(CommandLine, TermBetweenTwoOutputsSaysWhichAreNew)
+{
+    const std::string outputs[] = {"p.ksg", "sol.txt", "run.log"};
+    for (const std::string& o : outputs)
+        writefile(dir / o, "good\n");
+    extraenv = {"KESTRIVALE_ENGINE_TEST_SIGNAL=placed1:TERM"};
+    ASSERT_EQ(run("-p4 -a2 -r1 --clusters 5 --random --save-ksg p.ksg --save-solution sol.txt --log run.log"), 3)
+        << err;
+    const size_t written = err.find("written whole: "), kept = err.find("; left as they were: ");
+    ASSERT_NE(written, std::string::npos) << err;
+    ASSERT_NE(kept, std::string::npos) << err;
+    EXPECT_EQ(err.find("no file was written"), std::string::npos) << err;
+    int isnew = 0;
+    for (const std::string& o : outputs) {
+        const size_t named = err.find(" " + o);
+        ASSERT_NE(named, std::string::npos) << o << ": " << err;
+        const bool saidnew = named < kept;
+        EXPECT_EQ(slurp(dir / o) != "good\n", saidnew) << o << ": " << err;
+        isnew += saidnew;
+    }
+    EXPECT_EQ(isnew, 1) << err;
+    EXPECT_EQ(slurp(dir / "run.log"), "good\n") << "the log is the last output";
+    EXPECT_EQ(temporaries(), 0);
 }
 
 // An output grown past the file-size limit (ulimit -f) fails its write: the
