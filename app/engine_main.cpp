@@ -449,6 +449,10 @@ int runsteps(const Options& o, HeadlessHost& host)
         outofmemory(0);
     if (loaded == 0)
         return fail(o.random ? "the random instance could not be prepared" : "the data could not be read");
+    // A load short of memory may keep less than asked (fewer genes, a
+    // smaller trace of visited solutions): no result is made from it.
+    if (ranoutofmemory())
+        outofmemory(0);
     if (classmarker) {
         // The class-marker mode saves its own results; the clustering's do not apply.
         // A project that was not brought back ends the command whatever was asked.
@@ -490,6 +494,8 @@ int runsteps(const Options& o, HeadlessHost& host)
         }
         host.textanswers.push_back(std::to_string(asked));
         const unsigned char code = ga_optimize();
+        if (ranoutofmemory())
+            outofmemory(0);
         if (!solutionexists()) {
             if (interrupted())
                 return interruptedbeforesolution();

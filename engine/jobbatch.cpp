@@ -198,10 +198,14 @@ bool population::runtogether()
             threaddatatype* td = newrecord();
             if (!td)
                 return false;
+            // Short of memory the phase runs one job after another, with the
+            // same result; a record only half made is not kept as made.
+            if (!inst->allocthreaddata(td)) {
+                freerecord(td);
+                return false;
+            }
             slavethreaddata[i] = td;
             nbrslavethreaddata = i + 1;
-            if (!inst->allocthreaddata(td))
-                return false;
         }
     }
 

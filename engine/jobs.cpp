@@ -349,7 +349,12 @@ bool population::makemasterthreaddata()
         return false;
     }
     masterthreaddata = td;
-    inst->allocthreaddata(td);
+    // A record with a buffer missing would be met by the first job: the
+    // load fails here instead, with the instance's own message shown.
+    if (!inst->allocthreaddata(td)) {
+        releasemasterthreaddata();
+        return false;
+    }
     return true;
 }
 
