@@ -14,6 +14,7 @@ namespace {
 struct StopCase {
     const char* name;
     bool mixture;
+    const char* threads;  // "-t10": one after another; "-t0": side by side on every core
 };
 
 class StopAnywhere : public Mixture, public ::testing::WithParamInterface<StopCase> {
@@ -56,7 +57,7 @@ TEST_P(StopAnywhere, LeavesAWholeAnswerOrNone)
         SCOPED_TRACE(k);
         resetengine();
         host.log.clear();
-        loadpath(data, 3, parameters, {"-p4", "-a5", "-r4242", "-t10", "-s" + stats, "-w" + weighted});
+        loadpath(data, 3, parameters, {"-p4", "-a5", "-r4242", GetParam().threads, "-s" + stats, "-w" + weighted});
         // The making of the population and one generation.
         pop()->genstep = 1;
         const uintmax_t statsbefore = sizeof_(stats), weightedbefore = sizeof_(weighted);
@@ -95,7 +96,8 @@ TEST_P(StopAnywhere, LeavesAWholeAnswerOrNone)
 }
 
 INSTANTIATE_TEST_SUITE_P(Criteria, StopAnywhere,
-                         ::testing::Values(StopCase{"distance", false}, StopCase{"mixture", true}),
+                         ::testing::Values(StopCase{"distance", false, "-t10"}, StopCase{"mixture", true, "-t10"},
+                                           StopCase{"distance_every_core", false, "-t0"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
