@@ -242,9 +242,9 @@ bool population::dothejob(wrk2dorec* rec)
         break;
     }
     // A stop that came while the job ran may have cut its work short (a
-    // k-means left at its seeds, an evaluation abandoned): its members are
-    // put back as they were, neither evaluated nor ranked, and the job runs
-    // again when the run goes on.
+    // k-means left at its seeds): its members are put back as they were,
+    // whatever was made and evaluated of them dropped unranked, and the job
+    // runs again when the run goes on.
     if (stoppending()) {
         *t = *mastercopy1;
         if (c2)
