@@ -577,10 +577,11 @@ bool ranoutofmemory()
 }
 
 // The run time gives up where memory ran out in the middle of unwinding an
-// exception: that too is memory running out (only what a signal allows).
+// exception, the C library where a thread's variables find no memory: that
+// too is memory running out (only what a signal allows).
 void abortedwithoutmemory(int)
 {
-    if (!memoryranout) {
+    if (!memoryranout && !kv_addressspacenearlyfull()) {
         signal(SIGABRT, SIG_DFL);
         raise(SIGABRT);
         return;
