@@ -736,6 +736,10 @@ int evolve(const Options& o, HeadlessHost& host)
     }
     host.textanswers.push_back(std::to_string(asked));
     const unsigned char code = ga_optimize();
+    // A run short of memory may keep less than asked (a smaller trace of
+    // visited solutions): no result is made from it.
+    if (ranoutofmemory())
+        outofmemory(0);
     if (solutionexists())
         return 0;
     if (interrupted())
@@ -779,6 +783,9 @@ int runsteps(const Options& o, HeadlessHost& host)
         outofmemory(0);
     if (loaded == 0)
         return fail(o.random ? "the random instance could not be prepared" : "the data could not be read");
+    // A load short of memory may keep fewer genes than the file holds.
+    if (ranoutofmemory())
+        outofmemory(0);
     if (classmarker)
         return runclassmarkersteps(o, host);
     if (!o.norun)
@@ -841,10 +848,11 @@ bool ranoutofmemory()
 }
 
 // The run time gives up where memory ran out in the middle of unwinding an
-// exception: that too is memory running out (only what a signal allows).
+// exception, the C library where a thread's variables find no memory: that
+// too is memory running out (only what a signal allows).
 void abortedwithoutmemory(int)
 {
-    if (!memoryranout) {
+    if (!memoryranout && !kv_addressspacenearlyfull()) {
         signal(SIGABRT, SIG_DFL);
         raise(SIGABRT);
         return;

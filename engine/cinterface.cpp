@@ -24,6 +24,14 @@ std::atomic<char> Fastabortrequested{0};
 std::atomic<char> algoisstopping{0};
 std::atomic<char> interruptrequested{0};
 std::atomic<char> GUIenabled{0};
+std::atomic<long> stoppending_countdown{0};
+
+bool stoppending()
+{
+    if (stoppending_countdown.load(std::memory_order_relaxed) > 0 && stoppending_countdown.fetch_sub(1) == 1)
+        abortrequest();
+    return Fastabortrequested || faststoprequested;
+}
 
 namespace {
 

@@ -15,7 +15,7 @@
 namespace {
 bool faststop()
 {
-    return Fastabortrequested || faststoprequested;
+    return stoppending();
 }
 
 // The phase a generation goes on from: one a generation leaves, else none.
@@ -122,8 +122,9 @@ initresult population::initpopulation()
     cwritef(0x1000000, "Initializing the population...\n");
     age = 0;
     reportpopinitstate(first, popsize);
+    // Members are missing: a stop here is a break before the population.
     if (faststop())
-        return initresult::nothingtodo;
+        return initresult::userbreak;
     // Jobs left by an interrupted initialisation are run as they stand;
     // otherwise one job per member from the first invalid one on, each in
     // the slot of its member.
@@ -506,8 +507,14 @@ unsigned char population::optimize(unsigned maxagearg, unsigned genstep2, char q
         return 255;
     // A stop asked for before the members were made is a user break: no
     // generation runs on a population that was never initialised.
-    if (init == initresult::userbreak || (init == initresult::nothingtodo && faststop()))
+    if (init == initresult::userbreak)
         return 1;
+    // On members all made before, the break ends the run as one seen
+    // between generations does: with its status and its records.
+    if (init == initresult::nothingtodo && faststop()) {
+        bestcopy->printoptstatus(1, 0);
+        return 1;
+    }
     if (genstep == 0)
         return 3;
     // The run's own time: the run clock counts only the generations' work and

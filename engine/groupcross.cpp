@@ -12,7 +12,7 @@
 namespace {
 bool faststop()
 {
-    return Fastabortrequested || faststoprequested;
+    return stoppending();
 }
 } // namespace
 

@@ -242,8 +242,10 @@ uint32_t groupoide::inject(uint32_t pos, uint32_t n, const uint32_t* objs, group
     }
     g->contmove(pos);
     g->injected = 1;
-    if (!Fastabortrequested && !faststoprequested)
-        g->rawputmany(objs + 1, n - 1);
+    // Always whole, a stop pending or not: the best copy's sort by size
+    // injects every group, and a group cut to its first object would be
+    // saved as the solution.
+    g->rawputmany(objs + 1, n - 1);
     if (info) {
         *g->contents->info = *info;
         g->damaged = 0;

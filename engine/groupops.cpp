@@ -16,7 +16,7 @@
 namespace {
 bool faststop()
 {
-    return Fastabortrequested || faststoprequested;
+    return stoppending();
 }
 } // namespace
 

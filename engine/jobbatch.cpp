@@ -69,7 +69,7 @@ thread_local jobstate current;
 
 bool flagged()
 {
-    return Fastabortrequested || faststoprequested;
+    return stoppending();
 }
 
 std::vector<uint32_t> partitionof(const groupoide& x)
@@ -220,10 +220,14 @@ bool population::makeslotrecords(uint32_t slots)
         threaddatatype* td = newrecord();
         if (!td)
             return false;
+        // Short of memory the phase runs one job after another, with the
+        // same result; a record only half made is not kept as made.
+        if (!inst->allocthreaddata(td)) {
+            freerecord(td);
+            return false;
+        }
         slavethreaddata[i] = td;
         nbrslavethreaddata = i + 1;
-        if (!inst->allocthreaddata(td))
-            return false;
     }
     return true;
 }
@@ -304,7 +308,7 @@ void population::settlebatch(jobbatch& b, uint32_t slots)
             individual* s = indis[r.second];
             s->workcopy = nullptr;
             bindtomaster(s);
-            if (!Fastabortrequested) {
+            if (!Fastabortrequested && r.state != JOBCUTOFF) {
                 individual* p1 = indis[r.parent1];
                 individual* p2 = indis[r.parent2];
                 bindtomaster(p1);
@@ -401,6 +405,7 @@ void population::runjobinslot(uint32_t j, uint32_t slot)
     bind(t);
     t->busy = true;
     individual* c2 = nullptr;
+    const unsigned char mask = t->evalmask;
     switch (rec->code) {
     case JOBCROSS: {
         c2 = indis[rec->second];
@@ -431,7 +436,22 @@ void population::runjobinslot(uint32_t j, uint32_t slot)
         c2->unassignthreaddata();
     }
     t->unassignthreaddata();
-    rec->state = flagged() ? JOBCUTOFF : JOBDONE;
+    rec->state = JOBDONE;
+    if (flagged()) {
+        // Cut short by a stop: put back as before the phase, as one after
+        // another would, and run again when the run goes on.
+        if (c.target) {
+            *t = *c.target;
+            t->genstamp = c.targetstamp;
+        } else {
+            t->evalmask = mask;
+        }
+        if (c2) {
+            *c2 = *c.second;
+            c2->genstamp = c.secondstamp;
+        }
+        rec->state = JOBCUTOFF;
+    }
 }
 
 int population::jobunique(individual* x, unsigned k)

@@ -62,14 +62,20 @@ signed char population::parexecloop(jobphase phase)
         return -1;
     if (initmode)
         reportpopinitstate(popsize - pending, popsize);
-    else if (!abortrequested && !Fastabortrequested && !faststoprequested && runtogether()) {
+    else if (!abortrequested && !stoppending() && runtogether()) {
         pendingjobs = 0;
         return 1;
     }
     uint32_t next = 0;
     for (;;) {
-        if (Fastabortrequested || faststoprequested)
+        if (stoppending())
             pending = 0;
+        // A break seen once every member is made cut nothing: the members
+        // are whole, and the break is left to the generation loop.
+        if (initmode && abortrequested && alljobsdone()) {
+            pendingjobs = 0;
+            return 1;
+        }
         if (abortrequested) {
             abortrequested = 0;
             if (!initmode)
@@ -102,12 +108,12 @@ signed char population::parexecloop(jobphase phase)
             --pending;
             continue;
         }
-        if (Fastabortrequested || faststoprequested)
-            rec->state = JOBCUTOFF;
         --pending;
         if (initmode) {
             reportpopinitstate(popsize - pending, popsize);
-            if ((!bestcopy->valid && t->valid) || *t->fitness > *bestcopy->fitness) {
+            if (rec->state == JOBCUTOFF) {
+                // Put back unmade: it is neither shown nor a best.
+            } else if ((!bestcopy->valid && t->valid) || *t->fitness > *bestcopy->fitness) {
                 t->stopflag = t->stopfunc();
                 popsetnewbest(t);
                 bestcopy->graphstatusdisplay(-1);
@@ -119,6 +125,12 @@ signed char population::parexecloop(jobphase phase)
         if (rec->state != JOBCUTOFF)
             rec->state = JOBDONE;
     }
+}
+
+bool population::alljobsdone() const
+{
+    return std::none_of(jobs, jobs + popsize,
+                        [](const wrk2dorec& r) { return r.state == JOBPENDING || r.state == JOBCUTOFF; });
 }
 
 void installjobseed(individual* x, uint32_t seed)
@@ -228,6 +240,16 @@ bool population::dothejob(wrk2dorec* rec)
         cwritef(0x7F, "Work %u ignored.\n", unsigned(rec->code));
         ok = false;
         break;
+    }
+    // A stop that came while the job ran may have cut its work short (a
+    // k-means left at its seeds): its members are put back as they were,
+    // whatever was made and evaluated of them dropped unranked, and the job
+    // runs again when the run goes on.
+    if (stoppending()) {
+        *t = *mastercopy1;
+        if (c2)
+            *c2 = *mastercopy2;
+        rec->state = JOBCUTOFF;
     }
     t->busy = false;
     t->workcopy = nullptr;
@@ -349,7 +371,12 @@ bool population::makemasterthreaddata()
         return false;
     }
     masterthreaddata = td;
-    inst->allocthreaddata(td);
+    // A record with a buffer missing would be met by the first job: the
+    // load fails here instead, with the instance's own message shown.
+    if (!inst->allocthreaddata(td)) {
+        releasemasterthreaddata();
+        return false;
+    }
     return true;
 }
 

@@ -5,7 +5,10 @@
 #include <cstdlib>
 
 #if defined(__linux__)
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #endif
 
 long kv_failalloc_countdown = 0;
@@ -53,4 +56,33 @@ void* kv_tablealloc(size_t bytes)
         madvise(p, bytes / HUGE * HUGE, MADV_HUGEPAGE);
 #endif
     return p;
+}
+
+#if defined(__linux__)
+namespace {
+const size_t pagebytes = size_t(sysconf(_SC_PAGESIZE));
+} // namespace
+#endif
+
+bool kv_addressspacenearlyfull()
+{
+#if defined(__linux__)
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return false;
+    const int fd = open("/proc/self/statm", O_RDONLY);
+    if (fd < 0)
+        return false;
+    char text[64];
+    const ssize_t n = read(fd, text, sizeof text);
+    close(fd);
+    size_t pages = 0;
+    for (ssize_t i = 0; i < n && text[i] >= '0' && text[i] <= '9'; ++i)
+        pages = pages * 10 + size_t(text[i] - '0');
+    // A thread's new heap reserves twice 64 MB before it trims itself.
+    const size_t reach = size_t(160) << 20;
+    return n > 0 && pages * pagebytes + reach >= limit.rlim_cur;
+#else
+    return false;
+#endif
 }

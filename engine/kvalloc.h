@@ -29,3 +29,8 @@ extern std::atomic<bool> kv_memoryranout;
 // Test seam: when positive, every kv_calloc counts it down and the call that
 // brings it to 0 fails.
 extern long kv_failalloc_countdown;
+
+// Whether the address space in use is within the reach of one more heap
+// for a thread of the address-space limit (ulimit -v), so that an abort of
+// the C library's own is memory running out. Safe in a signal handler.
+bool kv_addressspacenearlyfull();

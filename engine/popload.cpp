@@ -198,7 +198,8 @@ signed char population::loadinstance(char keep)
     startjobs();
     for (uint32_t i = 0; i < popsize; ++i)
         issuejob(JOBINIT, i, i);
-    if (parexecloop(jobphase::initialisation) == 0)
+    // Members a stop left unmade are not taken as made.
+    if (parexecloop(jobphase::initialisation) == 0 || !alljobsdone())
         return 0;
     for (uint32_t i = 0; i < popsize; ++i)
         indis[i]->valid = true;

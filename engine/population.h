@@ -154,6 +154,8 @@ public:
     // Jobs and thread data.
     signed char parexecloop(jobphase phase);
     bool dothejob(wrk2dorec* rec);
+    // No job of the table is left to run or to run again.
+    bool alljobsdone() const;
     // Runs a mutation or evaluation job on its member t.
     void memberjob(wrk2dorec* rec, individual* t);
     // Runs a mutation job's tries on t; false when a fast stop cut it short.

@@ -14,3 +14,10 @@ extern std::atomic<char> algoisstopping;
 extern std::atomic<char> interruptrequested;
 // The graph-window entry points act only while it is set.
 extern std::atomic<char> GUIenabled;
+
+// A fast stop or an abandon is pending: work under way may be cut short.
+// Every poll of the engine's loops asks here.
+bool stoppending();
+// Test seam: when positive, every stoppending() counts it down, and the
+// call that brings it to 0 requests a stop as an interrupt does.
+extern std::atomic<long> stoppending_countdown;

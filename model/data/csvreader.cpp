@@ -4,6 +4,7 @@
 
 #include "engine/callbacks.h"
 #include "engine/clocale.h"
+#include "engine/kvalloc.h"
 #include "engine/ks3main.h"
 #include "engine/parallel.h"
 #include "engine/report.h"
@@ -638,12 +639,14 @@ private:
             if (allocdataset())
                 return true;
             message(0, "Can't allocate objdata.");
+            core.readfailureshown = true;
             return false;
         }
-        handover = static_cast<brenchipdatatype*>(calloc(1, sizeof(brenchipdatatype)));
+        handover = static_cast<brenchipdatatype*>(kv_calloc(1, sizeof(brenchipdatatype)));
         *ext = handover;
         if (!handover) {
             message(0, "Can't allocate extdata.");
+            core.readfailureshown = true;
             return false;
         }
         const struct {
@@ -655,9 +658,10 @@ private:
                       {reinterpret_cast<void**>(&handover->orfs), sizeof(char*), "Can't allocate orfs."},
                       {reinterpret_cast<void**>(&handover->names), sizeof(char*), "Can't allocate names."}};
         for (const auto& a : arrays) {
-            *a.array = calloc(handovercapacity, a.size);
+            *a.array = kv_calloc(handovercapacity, a.size);
             if (!*a.array) {
                 message(0, "%s", a.failure);
+                core.readfailureshown = true;
                 dropext();
                 return false;
             }

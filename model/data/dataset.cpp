@@ -265,10 +265,12 @@ void releasegenepart(void* p)
 
 bool allocdataset()
 {
+    // A failure is noted as memory running out, which is what the reader's
+    // caller then says.
     if (!objdata)
-        objdata = static_cast<genexptype**>(calloc(MAXOBJDATA, sizeof(genexptype*)));
+        objdata = static_cast<genexptype**>(kv_calloc(MAXOBJDATA, sizeof(genexptype*)));
     if (!gspclassif)
-        gspclassif = static_cast<gspclasstype*>(calloc(MAXOBJDATA, sizeof(gspclasstype)));
+        gspclassif = static_cast<gspclasstype*>(kv_calloc(MAXOBJDATA, sizeof(gspclasstype)));
     return objdata && gspclassif;
 }
 

@@ -138,7 +138,7 @@ double chipindi::fitvalue() const
 
 bool chipindi::faststop() const
 {
-    return Fastabortrequested || faststoprequested;
+    return stoppending();
 }
 
 void chipindi::keepalive() const

@@ -101,8 +101,13 @@ void G2Obuff::CG2Oalloc(char* ok, unsigned long n, instance* i)
             release(buffervar);
         }
     }
-    if (!good)
+    if (!good) {
+        // Nothing half made is left for a caller that goes on: without
+        // tables every value is computed one by one.
         *ok = 0;
+        CG2Ofreenull();
+        return;
+    }
     for (uint32_t g = 0; index && g < size; ++g)
         index[g] = nullptr;
     for (uint32_t g = 0; lineused && g < size; ++g)

@@ -253,16 +253,14 @@ void ks2indi::weighteddensities(uint32_t p, double* out)
 FITTYPE* ks2indi::costf()
 {
     if (!gmixcost) {
-        // An abandoned evaluation must not look like a cost of 0, the best
-        // there is: the distance criterion evaluates as it always did.
+        // The distance criterion evaluates as it always did.
         acquirethreaddata();
         criterion.value = valueofcost();
         return &criterion;
     }
-    if (faststop()) {
-        criterion.value = 0.0;
-        return &criterion;
-    }
+    // Whole even with a stop pending: an abandoned evaluation would look
+    // like a cost of 0, the best there is, and a whole best copy would be
+    // saved with it.
     acquirethreaddata();
     const uint32_t n = nbrobj;
     double* total = objworth;

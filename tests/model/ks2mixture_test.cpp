@@ -275,9 +275,10 @@ TEST_F(Mixture, GeneWithoutDensityCountsMinus1e30OverN)
     const double value = fitness(x);
     EXPECT_NEAR(value, -1e30 / 31.0, 1e16);
     EXPECT_NEAR(value, reckonloglik(x), 1e-9 * std::fabs(value));
-    // A fast abort leaves the criterion 0.
+    // A fast abort leaves the criterion whole: an abandoned one would read
+    // as 0, the best there is.
     Fastabortrequested = 1;
-    EXPECT_EQ(static_cast<Dfitness*>(x.costf())->value, 0.0);
+    EXPECT_EQ(static_cast<Dfitness*>(x.costf())->value, value);
     Fastabortrequested = 0;
 }
 

@@ -1,0 +1,103 @@
+// A stop at any moment while the population is made or in the first
+// generation: the run ends with a whole population (every member and the
+// best copy a clustering of every gene, with the cost it holds, and the end
+// of the run reported with its records) or before the population is whole,
+// having reported nothing. The stop is requested at each poll in turn.
+#include "engine/cinterface.h"
+#include "engine/runflags.h"
+#include "mixturefixture.h"
+
+#include <filesystem>
+
+namespace {
+
+struct StopCase {
+    const char* name;
+    bool mixture;
+    const char* threads;  // "-t10": one after another; "-t0": side by side on every core
+};
+
+class StopAnywhere : public Mixture, public ::testing::WithParamInterface<StopCase> {
+protected:
+    ~StopAnywhere() override { stoppending_countdown = 0; }
+
+    uintmax_t sizeof_(const std::string& path) const
+    {
+        std::error_code ec;
+        const uintmax_t n = std::filesystem::file_size(path, ec);
+        return ec ? 0 : n;
+    }
+
+    // Every gene is in one of the clusters, and the cost is that of the clustering.
+    void expectwhole(chipindi& x, const char* what) const
+    {
+        SCOPED_TRACE(what);
+        uint32_t genes = 0;
+        for (uint32_t p = 0; p < x.nbrgroups; ++p)
+            genes += x.groupat(p).grpsize;
+        if (!GetParam().mixture) {
+            EXPECT_EQ(genes, x.nbrobj);
+            EXPECT_EQ(x.nbrgroups, 3u);
+        }
+        const double held = static_cast<Dfitness*>(x.fitness)->value;
+        x.eval(255);
+        const double cost = static_cast<Dfitness*>(x.eval())->value;
+        EXPECT_NEAR(held, cost, 1e-6 * (1.0 + std::abs(cost)));
+    }
+};
+
+TEST_P(StopAnywhere, LeavesAWholeAnswerOrNone)
+{
+    const std::string data = writefile("data.csv", clustereddata(12, 4, 3, 5));
+    const std::string stats = (dir / "stats.csv").string(), weighted = (dir / "weighted.csv").string();
+    const std::string parameters = GetParam().mixture ? gaussparams(EUCLID) : "";
+    uint32_t whole = 0, none = 0;
+    long k = 1;
+    for (; k < 200000; ++k) {
+        SCOPED_TRACE(k);
+        resetengine();
+        host.log.clear();
+        loadpath(data, 3, parameters, {"-p4", "-a5", "-r4242", GetParam().threads, "-s" + stats, "-w" + weighted});
+        // The making of the population and one generation.
+        pop()->genstep = 1;
+        const uintmax_t statsbefore = sizeof_(stats), weightedbefore = sizeof_(weighted);
+        host.textanswers = {"3"};
+        stoppending_countdown = k;
+        ga_optimize();
+        const bool stopped = stoppending_countdown == 0;
+        stoppending_countdown = 0;
+        if (!stopped)
+            break;
+        population& p = *pop();
+        bool made = p.state >= 2 && p.bestcopy->valid;
+        for (uint32_t i = 0; i < p.popsize; ++i)
+            made = made && p.indis[i]->valid;
+        // The records are written with a whole population, and only then.
+        EXPECT_EQ(sizeof_(stats) > statsbefore, made) << host.log;
+        EXPECT_EQ(sizeof_(weighted) > weightedbefore, made);
+        if (made) {
+            ++whole;
+            expectwhole(best(), "the best copy");
+            for (uint32_t i = 0; i < p.popsize; ++i)
+                expectwhole(member(i), ("member " + std::to_string(i)).c_str());
+        } else {
+            ++none;
+        }
+        if (HasFailure())
+            break;
+        abortrequested = faststoprequested = 0;
+        ga_cleanup();
+        deleteapplication();
+        freedataset();
+    }
+    EXPECT_LT(k, 200000);
+    EXPECT_GT(whole, 0u);
+    EXPECT_GT(none, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Criteria, StopAnywhere,
+                         ::testing::Values(StopCase{"distance", false, "-t10"}, StopCase{"mixture", true, "-t10"},
+                                           StopCase{"distance_every_core", false, "-t0"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
