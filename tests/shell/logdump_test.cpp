@@ -121,29 +121,6 @@ TEST(ConvertTick, LongAndShortForms)
         EXPECT_EQ(CVorstTextWin::converttick(row.ticks, row.full), row.text) << row.ticks;
 }
 
-struct FakeDesktop : kvp::Desktop {
-    FakeDesktop() { kvp::setDesktop(this); }
-    ~FakeDesktop() override { kvp::setDesktop(nullptr); }
-    void beep() override { ++beeps; }
-    bool showItem(const std::string& p) override
-    {
-        asked.push_back("item " + p);
-        return true;
-    }
-    bool showFolder(const std::string& p) override
-    {
-        asked.push_back("folder " + p);
-        return true;
-    }
-    bool startCopy() override
-    {
-        ++copies;
-        return true;
-    }
-    int beeps = 0, copies = 0;
-    std::vector<std::string> asked;
-};
-
 // Real graph windows, so that the dump reads the devices' own counters.
 struct DumpTest : ShellTest {
     void SetUp() override

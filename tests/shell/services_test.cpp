@@ -22,25 +22,6 @@ struct FakeHelp : kvp::HelpViewer {
     std::vector<std::string> shown;
 };
 
-struct ServiceDesktop : kvp::Desktop {
-    ServiceDesktop() { kvp::setDesktop(this); }
-    ~ServiceDesktop() override { kvp::setDesktop(nullptr); }
-    void beep() override {}
-    bool showItem(const std::string& p) override
-    {
-        asked.push_back("item " + p);
-        return opens;
-    }
-    bool showFolder(const std::string& p) override
-    {
-        asked.push_back("folder " + p);
-        return opens;
-    }
-    bool startCopy() override { return false; }
-    std::vector<std::string> asked;
-    bool opens = true;
-};
-
 struct ServiceTest : ShellTest {
     void SetUp() override
     {
@@ -250,7 +231,7 @@ TEST_F(HelpTest, OnlineHelpOpensTheFileAddressInTheBrowser)
 
 TEST_F(ServiceTest, RevealFileShowsItemsAndFolders)
 {
-    ServiceDesktop desktop;
+    FakeDesktop desktop;
     shell->RevealFile("/d/x.csv");
     shell->RevealFile("/d/");
     shell->RevealFile("");

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/clock.h"
+#include "platform/desktop.h"
 #include "platform/dialogs.h"
 #include "platform/eventloop.h"
 #include "platform/inputstate.h"
@@ -20,6 +21,32 @@
 #include <string>
 #include <thread>
 #include <vector>
+// The file manager, the beep and the second process: records what is asked;
+// the file manager opens unless the test says not.
+struct FakeDesktop : kvp::Desktop {
+    FakeDesktop() { kvp::setDesktop(this); }
+    ~FakeDesktop() override { kvp::setDesktop(nullptr); }
+    void beep() override { ++beeps; }
+    bool showItem(const std::string& p) override
+    {
+        asked.push_back("item " + p);
+        return opens;
+    }
+    bool showFolder(const std::string& p) override
+    {
+        asked.push_back("folder " + p);
+        return opens;
+    }
+    bool startCopy() override
+    {
+        ++copies;
+        return true;
+    }
+    int beeps = 0, copies = 0;
+    std::vector<std::string> asked;
+    bool opens = true;  // whether the file manager shows what is asked
+};
+
 
 struct FakeLoop : kvp::EventLoop {
     void post(std::function<void()> fn) override
