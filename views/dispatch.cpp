@@ -21,6 +21,7 @@
 #include "views/clusterwindow.h"
 #include "views/drawhelp.h"
 #include "views/graphfooter.h"
+#include "views/scatter.h"
 #include "views/graphheader.h"
 #include "views/solutionview.h"
 #include "views/viewhooks.h"
@@ -91,15 +92,7 @@ void placetable()
 void setupprojection(const chipinstance& ci, Render3D& r, int& yoffset)
 {
     const int H = headerheight();
-    r.centerx = ci.deltax + 300.0f + float((winsizew - 600) / 2);
-    r.centery = ci.deltay + 300.0f;
-    r.centerz = 800.0f;
-    r.focal = ci.dscreen;
-    r.anglex = ci.teta1, r.angley = ci.teta2, r.anglez = ci.teta3;
-    r.cosx = std::cos(ci.teta1), r.sinx = std::sin(ci.teta1);
-    r.cosy = std::cos(ci.teta2), r.siny = std::sin(ci.teta2);
-    r.cosz = std::cos(ci.teta3), r.sinz = std::sin(ci.teta3);
-    r.depthscale = ci.perspec;
+    views::aimcamera(r, ci, ci.deltax + 300.0f + float((winsizew - 600) / 2));
     yoffset = H / 2 + (winsizeh - 600) / 2 + 5;
 }
 

@@ -101,6 +101,19 @@ int scatteryoffset(int headerheight, int height)
     return int16_t(y0 + halfdown((height - y0) - 600));
 }
 
+void aimcamera(Render3D& r, const chipinstance& ci, float centerx)
+{
+    r.centerx = centerx;
+    r.centery = ci.deltay + 300.0f;
+    r.centerz = 800.0f;
+    r.focal = ci.dscreen;
+    r.anglex = ci.teta1, r.angley = ci.teta2, r.anglez = ci.teta3;
+    r.cosx = std::cos(ci.teta1), r.sinx = std::sin(ci.teta1);
+    r.cosy = std::cos(ci.teta2), r.siny = std::sin(ci.teta2);
+    r.cosz = std::cos(ci.teta3), r.sinz = std::sin(ci.teta3);
+    r.depthscale = ci.perspec;
+}
+
 void scatterproject(const Render3D& r, float x, float y, float z, int yoffset, int* sx, int* sy)
 {
     float rx, ry, rz;

@@ -41,6 +41,9 @@ clickposstr* pointpositions(const chipinstance& ci);
 // renderer of the last drawing (null before the first), which stays valid
 // for the hit tests until the next drawing.
 int scatteryoffset(int headerheight, int height);
+// Sets the renderer's camera as the window left it (turn, shift, distance,
+// perspective), its centre across at centerx.
+void aimcamera(Render3D& r, const chipinstance& ci, float centerx);
 Render3D* scatterrenderer();
 // The screen point of a view point as the 3-D view draws it: (0, 0) for a
 // point whose turned depth is 0.

@@ -132,20 +132,6 @@ void paintbackground(const chipindi& self, int H, int W)
     }
 }
 
-// The camera as the window left it: turn, shift, distance and perspective.
-void aim(Render3D& r, const chipinstance& ci, int W)
-{
-    r.centerx = ci.deltax + 300.0f + float(((W - 600) >> 1));
-    r.centery = ci.deltay + 300.0f;
-    r.centerz = 800.0f;
-    r.focal = ci.dscreen;
-    r.anglex = ci.teta1, r.angley = ci.teta2, r.anglez = ci.teta3;
-    r.cosx = std::cos(ci.teta1), r.sinx = std::sin(ci.teta1);
-    r.cosy = std::cos(ci.teta2), r.siny = std::sin(ci.teta2);
-    r.cosz = std::cos(ci.teta3), r.sinz = std::sin(ci.teta3);
-    r.depthscale = ci.perspec;
-}
-
 // One drawing of the 3-D view: the depth records of clusters, genes and
 // labels, drawn back to front, and in scene mode the scene text.
 struct pass3d {
@@ -596,7 +582,7 @@ void views::display3Dgroup(chipindi& self, short xaxis, short yaxis, short zaxis
         return;
     }
     Render3D& r = *made;
-    aim(r, *ci, W);
+    views::aimcamera(r, *ci, ci->deltax + 300.0f + float(((W - 600) >> 1)));
     const int yoff = views::scatteryoffset(H, winsizeh);
     // Always this drawing's renderer: the hull picking uses it until the next drawing.
     if (thehull3D)
