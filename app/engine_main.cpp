@@ -744,8 +744,6 @@ int evolve(const Options& o, HeadlessHost& host)
         return 0;
     if (interrupted())
         return interruptedbeforesolution();
-    if (ranoutofmemory())
-        outofmemory(0);
     return fail(code == 0 || code == 255 ? "the run could not start or initialise its population"
                                          : "the run did not start");
 }
@@ -779,13 +777,11 @@ int runsteps(const Options& o, HeadlessHost& host)
     const signed char loaded = o.random ? randinstance() : readinstance(o.data.c_str());
     if (interrupted())
         return interruptedbeforesolution();
-    if (loaded == 0 && ranoutofmemory())
+    // A load short of memory fails, or keeps fewer genes than the file holds.
+    if (ranoutofmemory())
         outofmemory(0);
     if (loaded == 0)
         return fail(o.random ? "the random instance could not be prepared" : "the data could not be read");
-    // A load short of memory may keep fewer genes than the file holds.
-    if (ranoutofmemory())
-        outofmemory(0);
     if (classmarker)
         return runclassmarkersteps(o, host);
     if (!o.norun)
