@@ -2,7 +2,9 @@
 
 #include "engine/report.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -76,9 +78,10 @@ bool writeall(int fd, const char* p, size_t n)
     return true;
 }
 
-// The temporary name beside the target: the target's name and a suffix, the
-// name cut so that the whole stays within what the folder allows.
-std::string temporaryname(const std::string& target)
+// The temporary name beside the target: the target's name and a suffix (its
+// last six characters varied by mkstemp), the name cut so that the whole
+// stays within what the folder allows.
+std::string temporaryname(const std::string& target, const std::string& suffix = ".tmpXXXXXX")
 {
     const size_t slash = target.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
@@ -86,7 +89,6 @@ std::string temporaryname(const std::string& target)
     long namemax = pathconf(folder.c_str(), _PC_NAME_MAX);
     if (namemax <= 0)
         namemax = NAME_MAX;
-    const std::string suffix = ".tmpXXXXXX";
     std::string name = target.substr(namestart);
     if (name.size() + suffix.size() > size_t(namemax))
         name.resize(size_t(namemax) > suffix.size() ? size_t(namemax) - suffix.size() : 0);
@@ -180,21 +182,59 @@ std::string filenameproblem(const std::string& path)
     return {};
 }
 
+namespace {
+// The pattern of the copy of a file's former text an in-place rewrite keeps
+// beside it: a form no person gives a backup by hand.
+constexpr const char* kRewriteCopy = ".kv-rewrite-XXXXXX";
+// The form of earlier versions, NAME.oldXXXXXX, which a dated backup
+// ("data.csv.old241217") shares.
+constexpr const char* kOlderRewriteCopy = ".oldXXXXXX";
+
+// Whether `name` in `folder` is a copy after `pattern` (a full path whose
+// last six characters vary) and may hold the former text of the file `st`
+// describes: a plain file of its own, not the file itself. An earlier
+// version's copy is told from a person's backup as far as it can be: it was
+// made by mkstemp (mode 0600, six letters or digits, not all digits as a
+// date) and only for a file with other hard links.
+bool rewritecopy(const std::string& folder, const std::string& name, const std::string& pattern, bool older,
+                 const struct stat& st)
+{
+    const size_t slash = pattern.rfind('/');
+    const std::string stem = pattern.substr(slash == std::string::npos ? 0 : slash + 1, std::string::npos);
+    if (name.size() != stem.size() || name.compare(0, stem.size() - 6, stem, 0, stem.size() - 6) != 0)
+        return false;
+    struct stat copy;
+    if (lstat((folder + "/" + name).c_str(), &copy) != 0 || !S_ISREG(copy.st_mode) ||
+        (copy.st_dev == st.st_dev && copy.st_ino == st.st_ino))
+        return false;
+    if (!older)
+        return true;
+    const std::string varied = name.substr(name.size() - 6);
+    const auto alnum = [](char c) { return isalnum(static_cast<unsigned char>(c)) != 0; };
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    return st.st_nlink > 1 && (copy.st_mode & 07777) == 0600 && std::all_of(varied.begin(), varied.end(), alnum) &&
+           !std::all_of(varied.begin(), varied.end(), digit);
+}
+} // namespace
+
 std::string interruptedrewrite(const std::string& path)
 {
-    std::string side = temporaryname(linktarget(path));
-    side.replace(side.size() - 10, 4, ".old");
-    const size_t slash = side.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string(".") : side.substr(0, slash ? slash : 1);
-    const std::string stem = side.substr(slash == std::string::npos ? 0 : slash + 1, side.size() - (slash + 1) - 6);
+    const std::string target = linktarget(path);
+    struct stat st;
+    if (stat(target.c_str(), &st) != 0)
+        return {};
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash ? slash : 1);
+    const std::string beside = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    const std::string own = temporaryname(target, kRewriteCopy), older = temporaryname(target, kOlderRewriteCopy);
     DIR* d = opendir(folder.c_str());
     if (!d)
         return {};
     std::string found;
     while (const dirent* e = readdir(d)) {
         const std::string name = e->d_name;
-        if (name.size() == stem.size() + 6 && name.compare(0, stem.size(), stem) == 0) {
-            found = side.substr(0, slash == std::string::npos ? 0 : slash + 1) + name;
+        if (rewritecopy(folder, name, own, false, st) || rewritecopy(folder, name, older, true, st)) {
+            found = beside + name;
             break;
         }
     }
@@ -297,8 +337,7 @@ bool copyover(int from, int to)
 bool SafeFile::copyinplace(int from)
 {
     const int to = from < 0 ? -1 : ::open(target.c_str(), O_RDWR | O_CLOEXEC);
-    std::string side = temporaryname(target);
-    side.replace(side.size() - 10, 4, ".old");
+    std::string side = temporaryname(target, kRewriteCopy);
     const int old = to < 0 ? -1 : mkstemp(side.data());
     bool ok = old >= 0 && copyover(to, old) && fsync(old) == 0;
     if (ok && !copyover(from, to)) {

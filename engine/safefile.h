@@ -9,7 +9,7 @@
 // (a device such as /dev/null, a named pipe, /dev/stdout) is written through; a file
 // with other hard links is rewritten in place once the whole temporary copy
 // exists, so that every link sees the new text; its old text waits beside it
-// (its name and ".oldXXXXXX") until the new one is whole. A replaced file keeps its
+// (its name and ".kv-rewrite-XXXXXX") until the new one is whole. A replaced file keeps its
 // mode (and its owner where the user may give it).
 #pragma once
 
@@ -94,8 +94,9 @@ std::string linktarget(const std::string& path);
 std::string filenameproblem(const std::string& path);
 
 // The copy of a file's former text that an in-place rewrite stopped midway
-// left beside it (its name and ".oldXXXXXX"), or empty: the file itself may
-// then be cut short.
+// left beside it (its name and ".kv-rewrite-XXXXXX", or an earlier
+// version's ".oldXXXXXX" where it can be told from a person's backup), or
+// empty: the file itself may then be cut short.
 std::string interruptedrewrite(const std::string& path);
 
 // Set when a result file of the run could not be written, so that the

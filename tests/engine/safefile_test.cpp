@@ -264,7 +264,7 @@ TEST(SafeFile, AKillDuringAnInPlaceRewriteLeavesACutFileAndTheOldText)
     EXPECT_EQ(left.find('o'), std::string::npos) << "old text after the new";
     const std::string side = interruptedrewrite(two);
     ASSERT_NE(side, "");
-    EXPECT_EQ(side.rfind(dir.path + "/two.txt.old", 0), 0u) << side;
+    EXPECT_EQ(side.rfind(dir.path + "/two.txt.kv-rewrite-", 0), 0u) << side;
     EXPECT_EQ(content(side), old);
     EXPECT_EQ(interruptedrewrite(one), "");  // another name's copy is not this one's
 }

@@ -55,7 +55,7 @@ TEST_F(Instance, AFileWhoseRewriteWasStoppedIsNotRead)
     load(clustereddata(10, 3, 2, 1), 2);
     const std::string text = clustereddata(12, 3, 2, 2);
     const std::string data = writefile("cut.csv", text);
-    const std::string side = writefile("cut.csv.oldAb12Cd", text + text);
+    const std::string side = writefile("cut.csv.kv-rewrite-Ab12Cd", text + text);
     host.asked.clear();
     EXPECT_EQ(readinstance(data.c_str()), 0);
     EXPECT_TRUE(asked("message", data + " may be cut short: a rewrite of it was stopped, and " + side +
