@@ -536,7 +536,12 @@ int DataImport::SelectNextStep()
         nextenabled = 1;
         break;
     case 5:
-        PrepareExperiments();
+        // A table that cannot tell its decimal mark stays here until the user chooses one.
+        if (!PrepareExperiments()) {
+            nextenabled = 1;
+            Resize(width, height, 0);
+            return 1;
+        }
         exptable->SetNofLines(nbrexperiments);
         break;
     case 6:

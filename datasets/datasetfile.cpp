@@ -30,8 +30,8 @@ csvcell cellat(const char* p, const char* end) { return csvcellat(p, end); }
 
 // NULs, which would end the text's C strings: a blank in the header, an ID
 // or a description (as the clustering reader reads them), and in a value
-// cell a Ctrl-Z, which no value reads, so that the cell cannot be read there
-// nor in what the merger copies of it.
+// cell a Ctrl-Z, which no value reads, so that the cell cannot be read there;
+// the merger writes such a cell as missing (ExtractColumns).
 void replacenuls(char* begin, char* end)
 {
     for (char* p = begin; (p = static_cast<char*>(memchr(p, 0, size_t(end - p)))) != nullptr;) {
@@ -109,7 +109,7 @@ struct linereading {
 // The values of a gene line that ends at le into values (exps of them, each
 // missing unless its cell gives one), by the one value rule, counting what
 // could not be read. The usual cell, a plain number up to its comma, in one pass.
-void readvalues(const char* start, const char* le, int exps, float* values, linereading& how)
+void readvalues(const char* start, const char* le, int exps, float* values, linereading& how, bool blanklast)
 {
     std::fill(values, values + exps, kMissing);
     const char* at = start < le ? start : nullptr;
@@ -131,10 +131,11 @@ void readvalues(const char* start, const char* le, int exps, float* values, line
             how.firstunreadable = cell - 2;
         at = c.next;
     }
-    // A line of one cell is no gene line to be short; its values are all missing.
+    // A line of one cell is no gene line to be short; its values are all
+    // missing. The blank last column that is no experiment makes no row long.
     if (cell >= 2 && cell < exps + 2)
         how.length = -1;
-    else if (at)
+    else if (at && (!blanklast || csvcellat(at, le).next))
         how.length = 1;
 }
 
@@ -204,6 +205,7 @@ int DatasetInterpreter::FillFromPath(const char* path, int callertag)
     text.reset();
     loaded = 0;
     nbrheadercells = 0;
+    blanklastcolumn = false;
 
     std::unique_ptr<FILE, int (*)(FILE*)> f(path ? fopen(path, "rb") : nullptr, fclose);
     struct stat st;
@@ -286,6 +288,13 @@ int DatasetInterpreter::FillFromPath(const char* path, int callertag)
     nbrlines = int(lines.size());
     lines.push_back({nullptr, nullptr});
 
+    // A comma ending every line opens no experiment.
+    const size_t last = size_t(nbrheadercells) - 1;
+    blanklastcolumn = nbrheadercells >= 3 && csvcellblank(begin, LineEnd(0), last);
+    for (int i = 1; i < nbrlines && blanklastcolumn; ++i)
+        blanklastcolumn = csvcellblank(lines[size_t(i)].start, LineEnd(i), last);
+    nbrheadercells -= blanklastcolumn;
+
     // The gene IDs, each copied once into one pool.
     struct range {
         const char* b;
@@ -330,7 +339,7 @@ bool DatasetInterpreter::IsGeneLine(int i) const
 {
     const DatasetLine& l = lines[size_t(i)];
     const char* le = LineEnd(i);
-    if (!l.start || l.start == le || csvblankline(l.start, le) || *l.start == ';')
+    if (!l.start || l.start == le || csvblankline(l.start, le) || *l.start == ';' || IsOpenQuoteLine(i))
         return false;
     return !l.firstcell || !csvblankline(l.firstcell, l.firstcell + strlen(l.firstcell));
 }
@@ -339,7 +348,13 @@ bool DatasetInterpreter::IsNamelessLine(int i) const
 {
     const DatasetLine& l = lines[size_t(i)];
     const char* le = LineEnd(i);
-    return l.start && l.start < le && !csvblankline(l.start, le) && !IsGeneLine(i);
+    return l.start && l.start < le && !csvblankline(l.start, le) && !IsGeneLine(i) && !IsOpenQuoteLine(i);
+}
+
+bool DatasetInterpreter::IsOpenQuoteLine(int i) const
+{
+    // Only a file that has such a line is looked through.
+    return joins.unclosed > 0 && lines[size_t(i)].start && csvendsinquotes(lines[size_t(i)].start, LineEnd(i));
 }
 
 int ExtDatasetInterpreter::PrepareAndFillValues()
@@ -375,7 +390,7 @@ int ExtDatasetInterpreter::PrepareAndFillValues()
             gene.workvalues = values.get() + block + g * size_t(exps);
             // A line without a comma has no gene ID and no values.
             if (gene.line->firstcell)
-                readvalues(gene.line->start, LineEnd(genelines[g]), exps, gene.readvalues, how[g]);
+                readvalues(gene.line->start, LineEnd(genelines[g]), exps, gene.readvalues, how[g], blanklastcolumn);
             else
                 std::fill(gene.readvalues, gene.readvalues + exps, kMissing);
             std::copy(gene.readvalues, gene.readvalues + exps, gene.workvalues);
@@ -402,6 +417,21 @@ std::string ExtDatasetInterpreter::ReadWarnings() const
            csvjoinwarnings(joins) + csvwidewarning(uint32_t(Experiments()));
 }
 
+bool AnyDatasetValue(const DatasetInterpreter& r)
+{
+    const int exps = r.nbrheadercells > 2 ? r.nbrheadercells - 2 : 0;
+    std::vector<float> values(static_cast<size_t>(exps));
+    for (int i = 1; i < r.nbrlines; ++i) {
+        linereading how;
+        if (r.lines[size_t(i)].firstcell && r.IsGeneLine(i)) {
+            readvalues(r.lines[size_t(i)].start, r.LineEnd(i), exps, values.data(), how, r.blanklastcolumn);
+            if (ComputeIsValid(values.data(), exps))
+                return true;
+        }
+    }
+    return false;
+}
+
 csvreadcounts CountDatasetCells(const DatasetInterpreter& r)
 {
     csvreadcounts counts;
@@ -414,7 +444,7 @@ csvreadcounts CountDatasetCells(const DatasetInterpreter& r)
         for (size_t i = from; i < to; ++i) {
             const DatasetLine& line = r.lines[i + 1];
             if (line.firstcell)
-                readvalues(line.start, r.LineEnd(int(i) + 1), exps, values.data(), how[i]);
+                readvalues(line.start, r.LineEnd(int(i) + 1), exps, values.data(), how[i], r.blanklastcolumn);
         }
     });
     addreadings(r, how, counts);
@@ -434,7 +464,10 @@ int ExtractColumns(const char* line, int first, int end, BHString* out, const ch
             return written;
         if (cell >= first) {
             ++written;
-            if (suffix) {
+            if (cell >= 2 && memchr(c.begin, '\x1a', size_t(c.end - c.begin))) {
+                // A value cell that held a NUL reads as no value: written missing, not as a control character.
+                out->append("NA", 2);
+            } else if (suffix) {
                 thread_local std::string text, quoted;
                 text.clear();
                 quoted.clear();

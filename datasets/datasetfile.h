@@ -41,10 +41,14 @@ public:
     bool IsGeneLine(int line) const;
     // Whether it is a line without a gene name, which the readers skip and count.
     bool IsNamelessLine(int line) const;
+    // Whether a quote on it is never closed: no gene to any reader, told
+    // with the joins (csvjoinwarnings).
+    bool IsOpenQuoteLine(int line) const;
 
     uint8_t loaded = 0;        // 1 once a file was read completely
     BHString text;             // the whole file
-    int nbrheadercells = 0;    // cells of line 1
+    int nbrheadercells = 0;    // cells of line 1, but a last one without a name and blank in every line
+    bool blanklastcolumn = false;  // that column was there (a comma ending every line)
     int nbrlines = 0;          // line ends + 1
     int nbrlf = 0;
     int nbrlonecr = 0;         // CRs not followed by an LF
@@ -117,6 +121,9 @@ uint8_t ComputeIsValid(const float* values, int n);
 // The value of a cell (start and end of its text) by the one rule of every
 // reader (csvvalue); missing (1e30) when it holds none or cannot be read.
 float DatasetCellValue(const char* cell, const char* end);
+
+// Whether any value cell of the file's gene lines reads as a value.
+bool AnyDatasetValue(const DatasetInterpreter& r);
 
 // Counts, gene after gene, the value cells of a file's gene lines that
 // cannot be read and the rows with fewer or more cells than its header has

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 
 namespace {
 
@@ -77,7 +78,7 @@ int appendvalues(const geneline& g, int experiments, BHString* out)
     if (!g.values || experiments <= 0)
         return 0;
     const size_t length = size_t(g.end - g.values);
-    if (memchr(g.values, '"', length))
+    if (memchr(g.values, '"', length) || memchr(g.values, '\x1a', length))
         return ExtractColumns(g.start, 2, experiments + 2, out, nullptr);
     const char* stop = g.end;
     int commas = int(std::count(g.values, g.end, ','));
@@ -157,6 +158,9 @@ std::string notadataset(const DatasetInterpreter& r)
     }
     if (genes == 0)
         return "it holds no gene";
+    // A file of which no reader reads a value is no data set, to the merger either.
+    if (!AnyDatasetValue(r))
+        return "none of its value cells reads as a number";
     return {};
 }
 
@@ -308,6 +312,20 @@ int MergeDatasetFiles(const std::vector<std::string>& paths, BHString* out, BHSt
         if (warnings)
             warnings->append(text).append("\n");
     };
+    // A file given twice, by any name, would double its experiments.
+    for (size_t k = 0; k < paths.size(); ++k) {
+        struct stat st;
+        if (stat(paths[k].c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        for (size_t j = 0; j < k; ++j) {
+            struct stat earlier;
+            if (stat(paths[j].c_str(), &earlier) == 0 && earlier.st_dev == st.st_dev && earlier.st_ino == st.st_ino) {
+                message(-1, "%s and %s are the same file: a file is merged with others, not with itself.",
+                        paths[j].c_str(), paths[k].c_str());
+                return 1;
+            }
+        }
+    }
     for (size_t k = 0; k < paths.size(); ++k) {
         const std::string& path = paths[k];
         log->appendf("#%d# %d -> %s\n", kRed, int(k), path.c_str());

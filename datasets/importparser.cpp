@@ -17,13 +17,14 @@
 
 namespace {
 
-// The test of Auto guess: digits, '-' and '.' only, not empty.
-bool guessnumeric(const char* s, const char* e)
+// The test of Auto guess: digits, '-' and '.' only, not empty; a comma too
+// in a table whose decimal mark is the comma.
+bool guessnumeric(const char* s, const char* e, char decimal)
 {
     if (s >= e)
         return false;
     for (; s < e; ++s)
-        if (!((*s >= '0' && *s <= '9') || *s == '-' || *s == '.'))
+        if (!((*s >= '0' && *s <= '9') || *s == '-' || *s == '.' || *s == decimal))
             return false;
     return true;
 }
@@ -211,6 +212,7 @@ int ImportParser::ExtractCellsInfo(char c, char q, const char*)
 {
     columndelimiter = c;
     textdelimiter = q;
+    chosenseparator = 0;
     firstcol = lastcol = firstline = lastline = -1;
     namecol = desccol = -1;
     nextenabled = 0;
@@ -255,7 +257,8 @@ int ImportParser::ExtractCellsInfo(char c, char q, const char*)
             LineInfo& l = lineinfo[i];
             l.starts = at;
             l.ends = at + 1;
-            l.cellcount = walk(linetable[i], [&at, q](const csvcell& x) {
+            l.cellcount = walk(linetable[i], [&at, &l, q](const csvcell& x) {
+                l.openquote |= !x.closed;
                 const char* s = x.begin;
                 const char* e = x.end;
                 // An unquoted cell loses a text delimiter at its end.
@@ -340,7 +343,7 @@ int ImportParser::CountColValidGenes(int cell, int from, int to) const
     int n = 0;
     for (int i = std::max(from, 0); i < to && i < nbrlines; ++i) {
         const LineInfo& l = lineinfo[size_t(i)];
-        n += cell >= 0 && cell < l.cellcount && guessnumeric(l.starts[2 * cell], l.ends[2 * cell]);
+        n += cell >= 0 && cell < l.cellcount && guessnumeric(l.starts[2 * cell], l.ends[2 * cell], guessmark);
     }
     return n;
 }
@@ -352,7 +355,7 @@ int ImportParser::CountLineValidGenes(int line, int from, int to) const
     const LineInfo& l = lineinfo[size_t(line)];
     int n = 0;
     for (int k = std::max(from, 0); k < to && k < l.cellcount; ++k)
-        n += guessnumeric(l.starts[2 * k], l.ends[2 * k]);
+        n += guessnumeric(l.starts[2 * k], l.ends[2 * k], guessmark);
     return n;
 }
 
@@ -365,11 +368,15 @@ int ImportParser::AutoGuess()
     };
     if (nbrlines == 0 || int(lineinfo.size()) != nbrlines)
         return fail();
-    // Runs of lines with equal cell counts.
-    std::vector<int> runstart{0};
+    // Runs of lines with equal cell counts; a line whose quote is never
+    // closed, which holds fewer cells, stays in the run it interrupts.
+    std::vector<int> runstart{0}, runcells{lineinfo[0].cellcount};
     for (int i = 0; i < nbrlines; ++i) {
-        if (i > 0 && lineinfo[size_t(i)].cellcount != lineinfo[size_t(i - 1)].cellcount)
+        const LineInfo& l = lineinfo[size_t(i)];
+        if (i > 0 && !l.openquote && l.cellcount != runcells.back()) {
             runstart.push_back(i);
+            runcells.push_back(l.cellcount);
+        }
         lineinfo[size_t(i)].group = int(runstart.size()) - 1;
     }
     const int groups = int(runstart.size());
@@ -378,7 +385,7 @@ int ImportParser::AutoGuess()
     long bestweight = 0;
     for (int g = 0; g < groups; ++g) {
         const long count = runstart[size_t(g) + 1] - runstart[size_t(g)];
-        const int cells = lineinfo[size_t(runstart[size_t(g)])].cellcount;
+        const int cells = runcells[size_t(g)];
         const long weight = groups == 1 ? 1 : cells > 2 ? count * cells : 0;
         if (weight > bestweight)
             best = g, bestweight = weight;
@@ -387,6 +394,15 @@ int ImportParser::AutoGuess()
         return fail();
     const int groupfirst = runstart[size_t(best)];
     const int grouplast = runstart[size_t(best) + 1] - 1;
+    // Numbers are taken with the decimal mark the group's cells give; a comma
+    // where a cell reads both ways with one.
+    DecimalGuess guess;
+    for (int i = groupfirst; i <= grouplast && !guess.mark; ++i) {
+        const LineInfo& l = lineinfo[size_t(i)];
+        for (int k = 0; k < l.cellcount && !guess.mark; ++k)
+            guess.add(l.starts[2 * k], l.ends[2 * k]);
+    }
+    guessmark = guess.mark ? guess.mark : guess.sample.find(',') != std::string::npos ? ',' : '.';
     firstline = groupfirst, lastline = grouplast;
     firstcol = 1, lastcol = widest;
     while (firstcol <= lastcol) {
@@ -456,7 +472,7 @@ void ImportParser::DesallocateExperiments()
     nbrexperiments = 0;
 }
 
-void ImportParser::PrepareExperiments()
+bool ImportParser::PrepareExperiments()
 {
     AllocateExperiments();
     std::vector<int> headers;
@@ -481,15 +497,40 @@ void ImportParser::PrepareExperiments()
         }
     }
     // The values are counted as the output will write them: with the
-    // decimal mark the block's cells give.
+    // decimal mark the block's cells give, or the one the user chose for a
+    // table that cannot tell; nothing is counted before that choice.
     for (ExperimentInfo& x : experiments)
         x.enabled = 1;
-    const char decided = DecideDecimalSeparator();
-    decimalseparator = decided ? decided : '.';
+    const DecimalGuess guess = DecideDecimalSeparator();
+    if (guess.undecidable() && !chosenseparator && !(chosenseparator = AskDecimalSeparator(guess))) {
+        for (ExperimentInfo& x : experiments)
+            x.enabled = 0;
+        countedseparator = 0;
+        nextenabled = 0;
+        return false;
+    }
+    decimalseparator = guess.mark ? guess.mark : guess.undecidable() ? chosenseparator : '.';
     CountValues();
     for (ExperimentInfo& x : experiments)
         x.hasdata = x.enabled = x.validcount > 0;
     nextenabled = CountValidExperiments() >= 2;
+    return true;
+}
+
+char ImportParser::AskDecimalSeparator(const DecimalGuess& guess)
+{
+    const char own = guess.sample.find(',') != std::string::npos ? ',' : '.';
+    const char other = own == ',' ? '.' : ',';
+    const auto item = [&guess](char d) {
+        return std::string(d == ',' ? "Decimal comma: " : "Decimal point: ") + guess.sample + " is " +
+               guess.reading(d);
+    };
+    const std::string question = "The numbers do not tell the decimal mark: " + guess.readings() + ".";
+    menulist list = newmenu("Decimal mark", question.c_str());
+    pushmenus(list, item(own).c_str(), item(other).c_str(), "Cancel", static_cast<const char*>(nullptr));
+    const int answer = menu(list);
+    freemenu(list);
+    return answer == 0 ? own : answer == 1 ? other : 0;
 }
 
 void ImportParser::CountValues()
@@ -515,6 +556,8 @@ void ImportParser::CountValues()
         for (size_t at = from; at < to; ++at) {
             const int i = firstline + int(at);
             const LineInfo& l = lineinfo[size_t(i)];
+            if (l.openquote)
+                continue;
             const int end = std::min(l.cellcount, lastcol) - (firstcol - 1);
             for (int k = 0; k < end; ++k) {
                 const int cell = firstcol - 1 + k;
@@ -555,13 +598,7 @@ std::string ImportParser::ValueWarnings() const
     }
     if (first >= 0) {
         // Named as the output names them.
-        std::string gene = "Gene " + std::to_string(first - firstline + 1);
-        if (namecol >= 1) {
-            const LineInfo& l = lineinfo[size_t(first)];
-            gene.clear();
-            if (namecol - 1 < l.cellcount)
-                CellText(first, l.starts[2 * (namecol - 1)], l.ends[2 * (namecol - 1)], gene);
-        }
+        const std::string gene = GeneName(first);
         int rank = 0;
         for (int k = 0; k <= firstk; ++k)
             rank += experiments[size_t(k)].enabled != 0;
@@ -569,7 +606,24 @@ std::string ImportParser::ValueWarnings() const
         counts.firstunreadable = "gene " + gene + ", experiment " +
                                  (name.empty() ? "Untitled experiment " + std::to_string(rank) : name);
     }
-    return csvcountwarnings(counts, uint32_t(enabled), "") + csvwidewarning(uint32_t(enabled));
+    // Lines whose quote is never closed are left out, as every reader leaves them out.
+    csvjoins open;
+    for (int i = std::max(firstline, 0); i <= lastline && i < int(lineinfo.size()); ++i)
+        if (lineinfo[size_t(i)].openquote && open.unclosed++ == 0)
+            open.firstunclosed = "gene " + GeneName(i);
+    return csvcountwarnings(counts, uint32_t(enabled), "") + csvjoinwarnings(open) + csvwidewarning(uint32_t(enabled));
+}
+
+std::string ImportParser::GeneName(int line) const
+{
+    std::string gene = "Gene " + std::to_string(line - firstline + 1);
+    if (namecol >= 1) {
+        const LineInfo& l = lineinfo[size_t(line)];
+        gene.clear();
+        if (namecol - 1 < l.cellcount)
+            CellText(line, l.starts[2 * (namecol - 1)], l.ends[2 * (namecol - 1)], gene);
+    }
+    return gene;
 }
 
 int ImportParser::CountValidExperiments() const
@@ -589,27 +643,27 @@ int ImportParser::IsDecimalSeparatorGuessPossible(const char* cell)
     return 1;
 }
 
-char ImportParser::DecideDecimalSeparator()
+DecimalGuess ImportParser::DecideDecimalSeparator() const
 {
     std::vector<int> cells;
     for (int k = 0; k < nbrexperiments; ++k)
         if (experiments[size_t(k)].enabled)
             cells.push_back(firstcol - 1 + k);
-    for (int i = std::max(firstline, 0); i <= lastline && i < nbrlines; ++i)
-        for (int cell : cells) {
-            const char* start = GetCellStart(cell, i);
-            if (!start)
-                continue;
-            scratch.assign(start, ValueEnd(start));
-            if (const char d = BHOpenFile::IsDecimalSeparatorGuessPossible(scratch.c_str()))
-                return d;
-        }
-    return 0;
+    // Each cell by its own bounds: a quoted "1,5" is one cell.
+    DecimalGuess guess;
+    for (int i = std::max(firstline, 0); i <= lastline && i < nbrlines; ++i) {
+        const LineInfo& l = lineinfo[size_t(i)];
+        for (int cell : cells)
+            if (cell < l.cellcount && guess.add(l.starts[2 * cell], l.ends[2 * cell]))
+                return guess;
+    }
+    return guess;
 }
 
 void ImportParser::GuessDecimalSeparator()
 {
-    decimalseparator = DecideDecimalSeparator();
+    const DecimalGuess guess = DecideDecimalSeparator();
+    decimalseparator = guess.mark ? guess.mark : guess.undecidable() ? chosenseparator : 0;
     if (!decimalseparator) {
         cwritef(LOGERROR, "Unable to guess decimal separator assuming '.'\n");
         decimalseparator = '.';
@@ -656,8 +710,12 @@ void ImportParser::AppendValue(std::string& out, const char* start, const char* 
         BHOpenFile::Simplify(start, size_t(end - start), decimalseparator, simplified);
         break;
     case csvkind::unreadable:
-        // As it stands, one cell that no reader reads as a value either.
-        appendcsvcell(out, std::string_view(start, size_t(end - start)), d);
+        // As it stands, one cell that no reader reads as a value either; one
+        // that held a NUL (a Ctrl-Z here) is written missing, not as a control character.
+        if (memchr(start, '\x1a', size_t(end - start)))
+            out.append("NA");
+        else
+            appendcsvcell(out, std::string_view(start, size_t(end - start)), d);
         return;
     }
     // A zero is written without its sign, as the filter writes it, so that the
@@ -676,7 +734,7 @@ int ImportParser::GenerateResults(BHString* out, char d, bool pearsonify)
         cwritef(LOGERROR, "%s", warnings.c_str());
     // The characters that send a value cell through the value rule (AppendValue).
     rewritten.fill(false);
-    for (const char c : {',', ' ', '\'', '"', d})
+    for (const char c : {',', ' ', '\'', '"', '\x1a', d})
         rewritten[static_cast<unsigned char>(c)] = true;
     // About the source's size: the text grows once instead of doubling its way there.
     out->reserve(textlength + size_t(BlockLines()) * 32);
@@ -732,6 +790,8 @@ int ImportParser::GenerateResults(BHString* out, char d, bool pearsonify)
     std::vector<char> present(cells.size());
     char number[32];
     for (int i = firstline; i <= lastline; ++i) {
+        if (lineinfo[size_t(i)].openquote)
+            continue;
         const int n = i - firstline + 1;
         const char *s, *e;
         if (namecol < 1)

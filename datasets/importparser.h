@@ -10,6 +10,7 @@
 #pragma once
 
 #include "engine/bhstring.h"
+#include "model/data/normaliser.h"
 
 #include <array>
 #include <memory>
@@ -20,6 +21,7 @@ struct LineInfo {
     int group = 0;       // run of lines with equal cell counts (Auto guess)
     int cellcount = 0;
     char header = 0;     // the user marked it as a header row
+    bool openquote = false;  // a quote on it is never closed: no gene in the output
     const char** starts = nullptr;  // cell k: starts[2k] .. ends[2k], into the parser's pool
     const char** ends = nullptr;
 };
@@ -65,19 +67,27 @@ public:
 
     void AllocateExperiments();
     void DesallocateExperiments();
-    void PrepareExperiments();
+    // False when the table cannot tell its decimal mark and the user did not
+    // choose one (then nothing was counted).
+    bool PrepareExperiments();
     int CountValidExperiments() const;
 
     void GuessDecimalSeparator();
     int IsDecimalSeparatorGuessPossible(const char* cell);
-    // The decimal mark the enabled experiments' cells give, or 0: nothing logged.
-    char DecideDecimalSeparator();
+    // The decimal mark the enabled experiments' cells give, or none and a
+    // cell that reads both ways: nothing logged.
+    DecimalGuess DecideDecimalSeparator() const;
+    // Asks which decimal mark a table that cannot tell has, both readings of
+    // its sample shown: '.', ',', or 0 when the user cancels.
+    virtual char AskDecimalSeparator(const DecimalGuess& guess);
     // Counts each experiment's values and unreadable cells with the decimal separator.
     void CountValues();
     // The warnings the readers would give of the enabled experiments: cells
     // that are no value, more experiments than a run reads; one a line.
     std::string ValueWarnings() const;
 
+    // A block line's gene as the output names it.
+    std::string GeneName(int line) const;
     // The cell's text appended; nothing when the line has no such cell.
     void GetCellString(int cell, int line, BHString* out) const;
     // The cell's start when it exists and is not empty (runs on to the line's end), else null.
@@ -108,6 +118,8 @@ public:
     char othertext = '\'';
     char decimalseparator = '.';
     char countedseparator = 0;             // the one the experiments' counts were made with
+    char chosenseparator = 0;              // the user's answer for a table that cannot tell, until the next cut
+    char guessmark = '.';                  // the decimal mark Auto guess takes numbers with
     int columnbox = 0, textbox = 1;        // the checked delimiter boxes
     char nextenabled = 0;                  // the step's Next state as the text sets it
 
@@ -124,7 +136,7 @@ private:
     void AppendValue(std::string& out, const char* start, const char* end, char d);
 
     std::unique_ptr<const char*[]> cellpool;  // starts and ends of every cell, line after line
-    std::string scratch, simplified, linebuf;
+    std::string simplified, linebuf;
     std::array<bool, 256> rewritten{};     // see AppendValue
     size_t textlength = 0;                 // of the text as loaded
 };

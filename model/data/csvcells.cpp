@@ -91,6 +91,18 @@ bool csvblankline(const char* begin, const char* end)
     return true;
 }
 
+bool csvcellblank(const char* begin, const char* end, size_t k, char sep, char quote)
+{
+    const char* at = begin < end || k == 0 ? begin : nullptr;
+    for (size_t i = 0; at; ++i) {
+        const csvcell c = csvcellat(at, end, sep, quote);
+        if (i == k)
+            return csvblankline(c.begin, c.end);
+        at = c.next;
+    }
+    return true;
+}
+
 bool csvquotetail(const char* begin, const char* end, char sep, char quote)
 {
     if (!find(begin, end, quote))
@@ -192,8 +204,9 @@ std::string csvjoinwarnings(const csvjoins& joins)
     std::string text;
     char line[200];
     if (joins.unclosed > 0) {
-        snprintf(line, sizeof line, "%zu lines have a quote that is not closed (the first: ", joins.unclosed);
-        text.append(line).append(joins.firstunclosed).append(")\n");
+        snprintf(line, sizeof line, "Warning: %zu lines have a quote that is not closed; they were left out (the first: ",
+                 joins.unclosed);
+        text.append(line).append(joins.firstunclosed).append(").\n");
     }
     if (joins.tails > 0) {
         snprintf(line, sizeof line, "Warning: %zu lines that close a quote left open on an earlier line were "
@@ -348,12 +361,13 @@ csvkind csvtablevalue(const char* begin, const char* end, char decimal, float& v
     if (end - begin >= ptrdiff_t(sizeof text))
         return csvkind::unreadable;
     // The digits before the decimal mark: grouped when the first group has
-    // one to three digits and every later one three, one kind of mark between.
+    // one to three digits and no leading zero ("0,123" groups nothing) and
+    // every later one three, one kind of mark between.
     p = begin + (begin < end && (*begin == '+' || *begin == '-'));
     const char* const digits = p;
     char mark = 0;
     int group = 0;
-    bool grouped = true;
+    bool grouped = p < end && *p != '0';
     for (; p < end && grouped; ++p) {
         if (isdigitchar(*p)) {
             ++group;

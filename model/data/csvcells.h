@@ -55,6 +55,13 @@ bool csvquotetail(const char* begin, const char* end, char sep = ',', char quote
 // mark of old DOS files): an empty line to every reader.
 bool csvblankline(const char* begin, const char* end);
 
+// Whether a line's cell k (from 0) holds nothing but blanks, or the line
+// has no such cell. A comma ending every line, as spreadsheets export a
+// table, leaves a last column without a name and blank in every line: that
+// column is no experiment to any reader; one with a name or any text in a
+// line stays one.
+bool csvcellblank(const char* begin, const char* end, size_t k, char sep = ',', char quote = '"');
+
 // What joining lines did, for the readers to tell: the lines whose quoted
 // cell was closed on a later line, the lines whose quote was not closed
 // within CSVQUOTEDLINES lines, and the tails of those quotes that were left

@@ -360,6 +360,7 @@ struct parsedline {
     uint32_t firstunreadable = 0;  // the experiment of the first of them
     bool longrow = false;          // more cells than the header has experiments
     bool shortrow = false;         // fewer
+    bool openquote = false;        // a quote on it is never closed: no gene
     double total = 0.0;
 };
 
@@ -367,10 +368,23 @@ struct lineparser {
     uint32_t measures;
     bool logvalues, handover;
     const std::unordered_map<std::string_view, uint32_t>& classified;
+    bool blanklast = false;  // the header's last column, blank in every line, is no experiment
+
+    // A line without its cell in that column, when it is the line's last cell.
+    std::string_view withoutlastcell(std::string_view line) const
+    {
+        const char* const end = line.data() + line.size();
+        const char* at = line.data();
+        for (uint32_t k = 0; at && k < measures + 2; ++k)
+            at = csvcellat(at, end).next;
+        return at && !csvcellat(at, end).next ? line.substr(0, size_t(at - 1 - line.data())) : line;
+    }
 
     // values, data and counts: measures entries each; x: scratch.
     void parse(std::string_view line, parsedline& out, float* values, float* data, uint32_t* counts, double* x) const
     {
+        if (blanklast)
+            line = withoutlastcell(line);
         int reason = 0;
         if (!allowNAs && hasemptyvaluecell(line))
             reason = 1;
@@ -576,6 +590,7 @@ public:
     // when a data set was read.
     char read(char mode)
     {
+        readmode = mode;
         std::string_view line;
         if (lines.next(line) && core.isfeaturefile(std::string(line))) {
             file.reset();
@@ -730,6 +745,23 @@ private:
         return true;
     }
 
+    // Whether cell `last` is blank in every line after the header, read once
+    // more from the start of the file.
+    bool lastcolumnblank(size_t last) const
+    {
+        fileptr again(fopen(spath.c_str(), "rb"), fclose);
+        if (!again)
+            return false;
+        linereader all(again.get());
+        std::string_view line;
+        if (!all.next(line))
+            return false;
+        while (all.next(line))
+            if (!csvcellblank(line.data(), line.data() + line.size(), last))
+                return false;
+        return !all.toolong();
+    }
+
     // The header names the gene and description columns, then the
     // experiments. False after a message.
     bool readheader()
@@ -758,6 +790,13 @@ private:
             core.readfailureshown = true;
             fail();
             return false;
+        }
+        // A comma ending every line of a data file opens no experiment.
+        const std::string& last = header.back();
+        if (readmode == 0 && header.size() >= 3 && csvblankline(last.data(), last.data() + last.size()) &&
+            lastcolumnblank(header.size() - 1)) {
+            header.pop_back();
+            blanklast = true;
         }
         if (header.size() < 3) {
             cwritef(LOGRED, "*** Error : the first line must name the gene column, the description column and "
@@ -801,7 +840,7 @@ private:
         for (uint32_t i = 0; i < nbrgsp && gspclassif; ++i)
             if (gspclassif[i].genename)
                 classified.emplace(gspclassif[i].genename, i);
-        const lineparser parser{measures, logfirst && !classmarker, handover != nullptr, classified};
+        const lineparser parser{measures, logfirst && !classmarker, handover != nullptr, classified, blanklast};
         logvalues = parser.logvalues;
         commentsbefore = lines.comments();
         bool more = true, stop = false;
@@ -811,9 +850,11 @@ private:
             const uint32_t batch = takebatch(more);
             parsebatch(parser, batch);
             stored.assign(batch, nullptr);
-            for (const uint32_t i : opened)
+            for (const uint32_t i : opened) {
+                parsed[i].openquote = true;
                 if (joins.unclosed++ == 0)
                     joins.firstunclosed.assign("gene ").append(parsed[i].name);
+            }
             for (uint32_t i = 0; i < batch && !stop; ++i) {
                 const outcome t = keepline(i);
                 if (t == outcome::failed)
@@ -890,6 +931,9 @@ private:
     outcome keepline(uint32_t i)
     {
         const parsedline& p = parsed[i];
+        // What a quote never closed swallowed cannot be told apart: the line is left out (joins tells it).
+        if (p.openquote)
+            return outcome::goon;
         cellcounts.addunreadable(p.unreadable, p.name, header[p.firstunreadable + 2]);
         if (p.shortrow)
             cellcounts.addshort(p.name);
@@ -1062,6 +1106,8 @@ private:
     const std::string& spath;
     brenchipdatatype** ext;
     fileptr file;
+    char readmode = 0;
+    bool blanklast = false;  // the header's last column, blank in every line, was no experiment
     linereader lines;
 
     brenchipdatatype* handover = nullptr;

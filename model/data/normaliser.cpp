@@ -4,6 +4,7 @@
 #include "engine/safefile.h"
 #include "model/data/csvcells.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +27,25 @@ char* cellend(char* cell, char sep)
 bool iscrlf(char c)
 {
     return c == '\r' || c == '\n';
+}
+
+bool isdigit_(char c) { return c >= '0' && c <= '9'; }
+
+// A cell of digits, '.', ',', 'e', 'E', blanks, apostrophes and signs before
+// a digit; an empty one too, a quoted one not.
+bool numericcell(const char* b, const char* e)
+{
+    if (b < e && *b == '"')
+        return false;
+    for (const char* p = b; p < e; ++p) {
+        const char c = *p;
+        if (isdigit_(c) || c == '.' || c == ',' || c == 'e' || c == 'E' || c == ' ' || c == '\'')
+            continue;
+        if ((c == '+' || c == '-') && p + 1 < e && isdigit_(p[1]))
+            continue;
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -182,19 +202,7 @@ char* BHOpenFile::GetNextCell(char* cell)
 
 bool BHOpenFile::IsCellNumeric(const char* cell)
 {
-    if (!cell || !*cell)
-        return true;
-    if (*cell == '"')
-        return false;
-    for (const char* p = cell; *p; ++p) {
-        const char c = *p;
-        if (isdigit((unsigned char)c) || c == '.' || c == ',' || c == 'e' || c == 'E' || c == ' ' || c == '\'')
-            continue;
-        if ((c == '+' || c == '-') && isdigit((unsigned char)p[1]))
-            continue;
-        return false;
-    }
-    return true;
+    return !cell || numericcell(cell, cell + strlen(cell));
 }
 
 bool BHOpenFile::IsCellNumericAndNotEmpty(const char* cell)
@@ -215,41 +223,101 @@ int BHOpenFile::IsSecondColumnNumeric()
 
 char BHOpenFile::IsDecimalSeparatorGuessPossible(const char* cell)
 {
-    if (!IsCellNumeric(cell) || !cell)
+    return cell ? DecimalMarkOf(cell, cell + strlen(cell)) : 0;
+}
+
+char BHOpenFile::DecimalMarkOf(const char* b, const char* e, bool* either)
+{
+    if (either)
+        *either = false;
+    if (!b || !numericcell(b, e))
         return 0;
-    const char* comma = strchr(cell, ',');
-    const char* point = strchr(cell, '.');
-    if (comma && point)
+    // Blanks around the number tell nothing.
+    while (b < e && *b == ' ')
+        ++b;
+    while (e > b && e[-1] == ' ')
+        --e;
+    const char* comma = std::find(b, e, ',');
+    const char* point = std::find(b, e, '.');
+    if (comma < e && point < e)
         return comma > point ? ',' : '.';
-    if (!comma && !point)
+    if (comma == e && point == e)
         return 0;
-    const char* p = comma ? comma : point;
+    const char* p = comma < e ? comma : point;
     const char c = *p;
-    const size_t after = strlen(p + 1);
+    const size_t after = size_t(e - p - 1);
     if (after < 3)
         return c;
     if (after >= 4 && p[4] != c)
         return c;  // four or more decimals
-    if (strchr(p + 1, c))
+    if (std::find(p + 1, e, c) < e)
         return c == ',' ? '.' : ',';  // the mark groups thousands
-    return 0;  // 1,234 or 1.234: either reading is possible
+    // One mark with three characters after it groups thousands only after a
+    // first group of one to three digits without a leading zero, and before
+    // three digits: "1,250" reads both ways, "0,125", "-0,5e1" and
+    // "1234,567" have their decimal mark there.
+    const char* s = b + (*b == '-' || *b == '+');
+    const bool grouping = p - s >= 1 && p - s <= 3 && *s != '0' && std::all_of(s, p, isdigit_) &&
+                          std::all_of(p + 1, e, isdigit_);
+    if (!grouping)
+        return c;
+    if (either)
+        *either = true;
+    return 0;
 }
 
 int BHOpenFile::GuessDecimalSeparator()
 {
     const int32_t first = textcolumns();
-    char found = 0;
-    for (int32_t i = 1; i < nbrlines && !found; ++i)
-        for (int32_t k = first; k < lines[i].nbrcolumns && !found; ++k)
-            found = IsDecimalSeparatorGuessPossible(lines[i].cells[k]);
-    if (found) {
-        decimalseparator = found;
-        cwritef(0x0100007F, "Decimal separator %c\n", found);
-    } else {
-        decimalseparator = '.';
-        cwritef(LOGERROR, "Unable to guess decimal separator assuming '.'\n");
+    DecimalGuess guess;
+    for (int32_t i = 1; i < nbrlines && !guess.mark; ++i)
+        for (int32_t k = first; k < lines[i].nbrcolumns && !guess.mark; ++k)
+            guess.add(lines[i].cells[k], lines[i].cells[k] + strlen(lines[i].cells[k]));
+    if (guess.mark) {
+        decimalseparator = guess.mark;
+        cwritef(0x0100007F, "Decimal separator %c\n", guess.mark);
+        return 0;
     }
+    decimalseparator = '.';
+    if (guess.undecidable()) {
+        // Either reading would change numbers in silence: the importer asks.
+        refusal = "The numbers of the table do not tell its decimal mark: " + guess.readings() +
+                  ".\nImport it with the data importer (Import Data...), which asks which one it is.";
+        return 1;
+    }
+    cwritef(LOGERROR, "Unable to guess decimal separator assuming '.'\n");
     return 0;
+}
+
+bool DecimalGuess::add(const char* begin, const char* end)
+{
+    bool either = false;
+    mark = BHOpenFile::DecimalMarkOf(begin, end, &either);
+    if (either && sample.empty()) {
+        sample.assign(begin, end);
+        // Without the blanks around it, as it is shown.
+        sample.erase(0, sample.find_first_not_of(' '));
+        sample.erase(sample.find_last_not_of(' ') + 1);
+    }
+    return mark != 0;
+}
+
+std::string DecimalGuess::reading(char decimal) const
+{
+    float v;
+    std::string number;
+    if (csvtablevalue(sample.data(), sample.data() + sample.size(), decimal, v, &number) != csvkind::value)
+        return sample;
+    return number;
+}
+
+std::string DecimalGuess::readings() const
+{
+    const char own = sample.find(',') != std::string::npos ? ',' : '.';
+    const char other = own == ',' ? '.' : ',';
+    const auto name = [](char d) { return d == ',' ? "a decimal comma" : "a decimal point"; };
+    return "\"" + sample + "\" is " + reading(own) + " with " + name(own) + " and " + reading(other) + " with " +
+           name(other);
 }
 
 char BHOpenFile::IsColumnOk(int32_t column)
@@ -371,8 +439,17 @@ int BHOpenFile::GenerateOutput()
     delete output;
     output = new BHString;
     const int32_t first = textcolumns();
+    // A line whose quote is never closed is left out, as every reader leaves it out.
+    csvjoins open;
     for (int32_t i = 0; i < nbrlines; ++i) {
         const OneLine& line = lines[i];
+        const char* last = line.cells[line.nbrcolumns - 1];
+        if (i > 0 && *last == '"' && !csvcellat(last, last + strlen(last), columnseparator).closed) {
+            if (open.unclosed++ == 0)
+                open.firstunclosed = "gene " + celltext(csvcellat(line.cells[0], line.cells[0] + strlen(line.cells[0]),
+                                                                  columnseparator));
+            continue;
+        }
         for (int32_t k = 0; k < first; ++k)
             quotedcell(line, k);
         if (secondcolumnnumeric) {
@@ -393,9 +470,12 @@ int BHOpenFile::GenerateOutput()
             }
         }
         output->truncate(output->length() - 1);  // the last comma
-        if (i + 1 < nbrlines)
-            output->append("\n");
+        output->append("\n");
     }
+    // No line end after the last row.
+    output->truncate(output->length() - 1);
+    if (open.unclosed)
+        cwritef(LOGERROR, "%s", csvjoinwarnings(open).c_str());
     return 0;
 }
 

@@ -52,6 +52,10 @@ public:
     char IsColumnOk(int32_t column);
     // '.' or ',' when the cell decides the decimal separator, else 0.
     static char IsDecimalSeparatorGuessPossible(const char* cell);
+    // The same for the cell's text from begin to end; *either is set for a
+    // cell that reads both ways ("1,250": a decimal comma, or a comma
+    // grouping thousands).
+    static char DecimalMarkOf(const char* begin, const char* end, bool* either = nullptr);
     static bool IsCellNumeric(const char* cell);
     static bool IsCellNumericAndNotEmpty(const char* cell);
     const char* Simplify(const char* cell, char decimalseparator);
@@ -72,6 +76,9 @@ public:
     char decimalseparator = '.';
     int32_t maxcolumns = 0;
     BHString* output = nullptr;
+    // Why the conversion refused the table, in words for the user; empty when
+    // it did not, or when the step that failed told the user itself.
+    std::string refusal;
 
 private:
     int32_t textcolumns() const { return secondcolumnnumeric ? 1 : 2; }
@@ -81,4 +88,22 @@ private:
     // other text as it stands, one cell that reads as no value.
     void valuecell(const char* cell);
     std::string simplified;
+};
+
+// The decimal mark of a table, guessed from its value cells in order: the
+// first cell that decides it. Where none does, a cell that reads both ways
+// is kept as the sample to ask about, never read one way in silence.
+struct DecimalGuess {
+    char mark = 0;       // '.' or ',' once a cell decided it
+    std::string sample;  // the first cell that reads both ways, while none decided
+
+    // Takes the next cell; true once the mark is decided.
+    bool add(const char* begin, const char* end);
+    // Whether the table cannot tell its mark and holds a number it changes.
+    bool undecidable() const { return !mark && !sample.empty(); }
+    // The sample as written with `decimal` as the decimal mark: "1.25", "1250".
+    std::string reading(char decimal) const;
+    // Both readings of the sample, its own mark as the decimal mark first:
+    // "1,250" is 1.25 with a decimal comma and 1250 with a decimal point.
+    std::string readings() const;
 };

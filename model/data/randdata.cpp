@@ -130,7 +130,10 @@ const char* clipboarddatafile()
     // would refuse it once the open project is gone, so it is refused here.
     if (converted.failed || converted.ExperimentColumns() == 0) {
         unlink(name.c_str());
-        message(0, "Unable to decode data in clipboard. You may try the data importer.");
+        if (!converted.refusal.empty())
+            message(0, "%s", converted.refusal.c_str());
+        else
+            message(0, "Unable to decode data in clipboard. You may try the data importer.");
         return nullptr;
     }
     lastclipfile = name;

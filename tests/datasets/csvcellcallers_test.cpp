@@ -19,7 +19,9 @@
 #include <fstream>
 #include <iterator>
 #include <vector>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -182,43 +184,6 @@ TEST_F(CellCallers, TheImportWizard)
         p.GenerateResults(&out, ',', false);
         expectrow(secondline(out.getText() ? out.getText() : ""), c.row, 0, c.what);
     }
-}
-
-// An unclosed quote: the line is one cell to its end, and the clustering
-// reader says so once, with the count of such lines.
-TEST_F(CellCallers, AnUnclosedQuoteIsTold)
-{
-    params("");
-    const std::string path =
-        writefile("open.csv", "ID,Description,e1,e2,e3\nok,d,1,2,3\nx,\"never,1,2,3\n");
-    ASSERT_EQ(chip.readcsvdata(path.c_str(), nullptr, 0), 1) << host.log;
-    EXPECT_EQ(chip.NBROBJ, 1u);
-    EXPECT_TRUE(logged("1 lines have a quote that is not closed (the first: gene x)\n")) << host.log;
-    ExtDatasetInterpreter r;
-    ASSERT_EQ(r.FillFromPath(path.c_str(), 0), 0);
-    ASSERT_EQ(r.PrepareAndFillValues(), 0);
-    EXPECT_EQ(std::vector<float>(r.genes[1].readvalues, r.genes[1].readvalues + 3), (std::vector<float>{M, M, M}));
-    // The merger refuses the file and says which line is short.
-    BHString merged, log;
-    host.asked.clear();
-    EXPECT_EQ(MergeDatasetFiles({path, writefile("other.csv", "ID,Description,f1\nzz,z,9\n")}, &merged, &log), 1);
-    EXPECT_TRUE(asked("message", "open.csv: line 3 has ")) << host.log;
-    // The import wizard: the same two cells.
-    ImportParser p;
-    ASSERT_EQ(p.ExtractDataFromFile(path.c_str()), 0);
-    p.ExtractCellsInfo(',', '"');
-    ASSERT_EQ(p.lineinfo.at(2).cellcount, 2);
-    BHString description;
-    description.append("");
-    p.GetCellString(1, 2, &description);
-    EXPECT_STREQ(description.getText(), "never,1,2,3");
-    // The file summary: a header of two cells.
-    ChipDB db;
-    BHString summary;
-    db.ExtractInfoFromCSV(writefile("head.csv", "ID,\"Desc,e1,e2\n").c_str(), &summary);
-    EXPECT_NE(std::string(summary.getText()).find("Experiments #!##127#0\nAttributes #!#ID\nDescription #!#Desc,e1,e2\n"),
-              std::string::npos)
-        << summary.getText();
 }
 
 // The wizard over a file cut at `sep`: name column 1, description column 2,
@@ -470,7 +435,7 @@ TEST_F(ValueRule, TheRestOfAQuoteClosedTooLateIsNoGene)
     ASSERT_EQ(chip.readcsvdata(path.c_str(), nullptr, 0), 1) << host.log;
     for (uint32_t i = 0; i < chip.NBROBJ; ++i)
         EXPECT_STRNE(objdata[i]->name, "p18\"");
-    EXPECT_TRUE(logged("1 lines have a quote that is not closed (the first: gene g)\n")) << host.log;
+    EXPECT_TRUE(logged("1 lines have a quote that is not closed; they were left out (the first: gene g).\n")) << host.log;
     EXPECT_TRUE(logged("Warning: 1 lines that close a quote left open on an earlier line were left out (the first "
                        "begins with p18\").\n"))
         << host.log;
@@ -482,7 +447,7 @@ TEST_F(ValueRule, TheRestOfAQuoteClosedTooLateIsNoGene)
     BHString out;
     p.FilteredText(out);
     EXPECT_EQ(std::string(out.getText()), "ID,Description,e1,e2,e3\nz,d,4.0000,5.0000,6.0000\n");
-    EXPECT_TRUE(logged("1 lines have a quote that is not closed (the first: gene g)\n")) << host.log;
+    EXPECT_TRUE(logged("1 lines have a quote that is not closed; they were left out (the first: gene g).\n")) << host.log;
     EXPECT_TRUE(logged("left out (the first begins with p18\").\n")) << host.log;
 }
 
@@ -606,7 +571,7 @@ protected:
         const std::string path = (dir / "TmpClipb.csv").string();
         BHOpenFile converted(table.c_str(), path.c_str());
         if (converted.failed)
-            return Reading{false, {}, {}, said()};
+            return Reading{false, {}, {}, said() + converted.refusal};
         const std::string told = said();
         Reading r = clustering(path, false);
         r.said = told + r.said;
@@ -638,13 +603,16 @@ std::string tabbed(const std::string& csv)
 // Grouping marks and NULs: the data readers take a point and one whole
 // number; the importers also drop a mark that groups the digits before the
 // decimal mark in threes, as the help says. Nothing else is read, anywhere:
-// the cell is counted and missing.
+// the cell is counted and missing. A table whose numbers do not tell its
+// decimal mark is never read one way in silence: the wizard asks (answered
+// here with the cell's own mark), the clipboard import refuses it.
 struct MarkCase {
     const char* what;
     std::string cell;    // of gene g, experiment e1, as the table holds it
     bool points;         // a cell before it gives the table its decimal point; else all are whole numbers
     float file;          // as the clustering reader, the filter and the merger read it
     float imported;      // as the wizard and the clipboard import write it
+    bool asks = false;   // the table cannot tell its decimal mark
 };
 
 const MarkCase kMarkCases[] = {
@@ -656,6 +624,12 @@ const MarkCase kMarkCases[] = {
     {"an apostrophe grouping thousands", "1'234", true, M, 1234},
     {"a NUL after a digit", std::string("5\0", 2), true, M, M},
     {"a NUL between digits", std::string("1\0" "5", 3), true, M, M},
+    {"a leading zero groups nothing", "0,123", true, M, M},
+    {"a signed leading zero groups nothing", "-0,500", true, M, M},
+    {"two leading zeros group nothing", "00,123", true, M, M},
+    {"three decimals after a zero in a table of points", "0,125", true, M, M},
+    {"three decimals after a zero make the comma the decimal mark", "0,125", false, M, 0.125f},
+    {"a table of d,ddd alone cannot tell its decimal mark", "1,250", false, M, 1.25f, true},
 };
 
 TEST_F(EveryReader, GroupingMarksAndNulsReadTheSameEverywhere)
@@ -676,12 +650,43 @@ TEST_F(EveryReader, GroupingMarksAndNulsReadTheSameEverywhere)
         for (const auto& [who, r] : readings) {
             const bool imported = !strcmp(who, "wizard") || !strcmp(who, "clipboard");
             const float want = imported ? c.imported : c.file;
+            const std::string readings = "\"" + c.cell + "\" is 1.250 with a decimal comma and 1250 with a decimal point";
+            if (c.asks && !strcmp(who, "clipboard")) {
+                EXPECT_FALSE(r.read);
+                EXPECT_NE(r.said.find(readings + ".\nImport it with the data importer"), std::string::npos) << r.said;
+                continue;
+            }
+            // Asked once, both readings shown, before the wizard read a value.
+            EXPECT_EQ(r.said.find("Decimal mark - The numbers do not tell the decimal mark: " + readings + ".") !=
+                          std::string::npos,
+                      c.asks && !strcmp(who, "wizard"))
+                << who << r.said;
             // A row that fails says so and the others still run.
             EXPECT_EQ(r.ids, (std::vector<std::string>{"a", "g"})) << who << r.said;
             if (r.ids.size() != 2)
                 continue;
             EXPECT_EQ(r.values[1], (std::vector<float>{want, 2, 3})) << who;
             EXPECT_EQ(r.said.find(unreadableline("e1")) != std::string::npos, want == M) << who << r.said;
+        }
+    }
+}
+
+// A value cell that held a NUL is written missing by the merger and the
+// wizard, never as a control character.
+TEST_F(EveryReader, ANulCellIsWrittenMissing)
+{
+    for (const std::string& cell : {std::string("5\0", 2), std::string("\0", 1), std::string("1\0" "5", 3)}) {
+        const std::string path =
+            writefile("nul.csv", "ID,Description,e1,e2\na,a,1,2\ng,d," + cell + ",3\n");
+        BHString merged, log;
+        ASSERT_EQ(MergeDatasetFiles({path, writefile("other.csv", "ID,Description,f1\nzz,z,9\n")}, &merged, &log), 0);
+        ImportParser p;
+        ASSERT_TRUE(preparewizard(p, path, ','));
+        BHString imported;
+        p.GenerateResults(&imported, ',', false);
+        for (const std::string& written : {std::string(merged.getText()), std::string(imported.getText())}) {
+            EXPECT_EQ(written.find('\x1a'), std::string::npos) << written;
+            EXPECT_NE(written.find(",NA,3"), std::string::npos) << written;
         }
     }
 }
@@ -717,7 +722,13 @@ struct EdgeCase {
 
 const char kThreeExperiments[] = "ID,Description,e1,e2,e3\n";
 const EdgeCase kEdgeCases[] = {
-    {"a comma at the end of every line", "ID,Description,e1,e2,e3,\ng1,d,1,2,3,\ng2,d,4,5,6,\n", 4, 3, nullptr},
+    {"a comma at the end of every line", "ID,Description,e1,e2,e3,\ng1,d,1,2,3,\ng2,d,4,5,6,\n", 3, 3, nullptr},
+    {"a comma at the end of every line, a blank quoted header cell", "ID,Description,e1,e2,e3,\" \"\ng1,d,1,2,3,\ng2,d,4,5,6,\n",
+     3, 3, nullptr},
+    {"a comma at the end of every line under a named column", "ID,Description,e1,e2,e3,e4\ng1,d,1,2,3,\ng2,d,4,5,6,\n", 4,
+     3, nullptr},
+    {"a comma at the end of every line but one that holds a value", "ID,Description,e1,e2,e3,\ng1,d,1,2,3,7\ng2,d,4,5,6,\n",
+     4, 4, nullptr},
     {"lines without a gene name", std::string(kThreeExperiments) + "g1,d,1,2,3\n,d,4,5,6\n\"\",d,7,8,9\n  ,d,1,1,1\ng2,d,4,5,6\n", 3,
      3, "Warning: 3 lines without a gene name (beginning with ';' or ',', or an empty name) were skipped.\n"},
     {"a comment line", std::string(kThreeExperiments) + "g1,d,1,2,3\n;note,d,4,5,6\ng2,d,4,5,6\n", 3, 3,
@@ -821,7 +832,7 @@ TEST_F(EveryReader, UtfSixteenIsRefusedByEveryReaderInOneMessage)
 TEST_F(EveryReader, AFileCutByAStoppedRewriteIsRefusedByEveryReader)
 {
     const std::string path = writefile("cut.csv", "ID,Description,e1,e2\ng1,d,1,2\ng2,d,3");
-    const std::string side = writefile("cut.csv.oldQ1w2E3", "ID,Description,e1,e2\ng1,d,1,2\ng2,d,3,4\n");
+    const std::string side = writefile("cut.csv.kv-rewrite-Q1w2E3", "ID,Description,e1,e2\ng1,d,1,2\ng2,d,3,4\n");
     const std::string said = path + " may be cut short: a rewrite of it was stopped, and " + side +
                              " holds its former text.\n";
     for (const auto& [who, r] : {std::pair<const char*, Reading>{"clustering", clustering(path)},
@@ -848,6 +859,85 @@ TEST_F(EveryReader, AFileCutByAStoppedRewriteIsRefusedByEveryReader)
     }
 }
 
+// Only the copy a stopped rewrite left makes a file refused: a person's
+// backup beside it, whatever its name, does not.
+TEST_F(EveryReader, ACopyBesideTheFileIsTakenForARewritesOnlyWhereOneLeftIt)
+{
+    const struct {
+        const char* what;
+        const char* copy;    // its name after the data file's
+        mode_t mode;
+        bool linked;         // the data file has another hard link (only such a file is rewritten in place)
+        bool refused;
+    } cases[] = {
+        {"a dated backup", ".old241217", 0644, false, false},
+        {"a copy", ".old-copy", 0644, false, false},
+        {"the rewrite's own copy", ".kv-rewrite-Q1w2E3", 0600, true, true},
+        {"the rewrite's own copy of a file no longer linked", ".kv-rewrite-Q1w2E3", 0600, false, true},
+        {"an earlier version's copy", ".oldQ1w2E3", 0600, true, true},
+        {"the earlier form beside a file that was never linked", ".oldQ1w2E3", 0600, false, false},
+        {"the earlier form made by hand", ".oldbackup", 0644, true, false},
+        {"a dated backup of a linked file, private", ".old241217", 0600, true, false},
+    };
+    const std::string text = "ID,Description,e1,e2\ng1,d,1,2\ng2,d,3,4\n";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(dir / "beside");
+        const std::string path = writefile("beside/data.csv", text);
+        const std::string copy = writefile(std::string("beside/data.csv") + c.copy, text);
+        ASSERT_EQ(chmod(copy.c_str(), c.mode), 0);
+        if (c.linked) {
+            ASSERT_EQ(link(path.c_str(), (dir / "beside/other.csv").c_str()), 0);
+        }
+        const std::string said = path + " may be cut short: a rewrite of it was stopped, and " + copy +
+                                 " holds its former text.\n";
+        for (const auto& [who, r] : {std::pair<const char*, Reading>{"clustering", clustering(path)},
+                                     {"filter", filter(path)}, {"merger", merger(path)}, {"wizard", wizard(path)}}) {
+            EXPECT_EQ(r.read, !c.refused) << who << r.said;
+            EXPECT_EQ(r.said.find(said) != std::string::npos, c.refused) << who << r.said;
+        }
+    }
+    // The data file itself under the copy's name (a hard link) holds no former text.
+    std::filesystem::remove_all(dir / "beside");
+    const std::string path = writefile("beside/data.csv", text);
+    ASSERT_EQ(link(path.c_str(), (dir / "beside/data.csv.kv-rewrite-Q1w2E3").c_str()), 0);
+    EXPECT_EQ(datafilerefusal(path), "");
+}
+
+// A line whose quote never closes is no gene to any reader: each leaves it
+// out, says so in the same words, and reads the genes around it; the
+// wizard's Auto guess keeps the genes above it in the block.
+TEST_F(EveryReader, ALineWhoseQuoteNeverClosesIsLeftOutByEveryReader)
+{
+    const std::string text = std::string(kThreeExperiments) + "a,d,1,2,3\nb,d,4,5,6\nx,\"never,1,2,3\nc,d,7,8,9\nd,d,1,1,2\n";
+    const std::string path = writefile("open.csv", text);
+    const char told[] = "Warning: 1 lines have a quote that is not closed; they were left out (the first: gene x).\n";
+    // As a spreadsheet copies it, the quote kept.
+    std::string tabbedquote = tabbed(text);
+    tabbedquote.replace(tabbedquote.find("never"), 0, "\"");
+    for (const auto& [who, r] : {std::pair<const char*, Reading>{"clustering", clustering(path)},
+                                 {"filter", filter(path)}, {"merger", merger(path)}, {"wizard", wizard(path)},
+                                 {"clipboard", clipboard(tabbedquote)}}) {
+        EXPECT_TRUE(r.read) << who << r.said;
+        EXPECT_EQ(r.ids, (std::vector<std::string>{"a", "b", "c", "d"})) << who << r.said;
+        EXPECT_NE(r.said.find(told), std::string::npos) << who << r.said;
+        EXPECT_EQ(r.said.find("Rejected"), std::string::npos) << who << r.said;
+        EXPECT_EQ(r.said.find("rows have"), std::string::npos) << who << r.said;
+    }
+    ImportParser p;
+    ASSERT_EQ(p.ExtractDataFromFile(path.c_str()), 0);
+    p.ExtractCellsInfo(',', '"');
+    ASSERT_EQ(p.AutoGuess(), 1);
+    EXPECT_EQ((std::vector<int>{p.firstcol, p.lastcol, p.firstline, p.lastline}), (std::vector<int>{3, 5, 1, 5}));
+    // The file summary: a header of two cells.
+    ChipDB db;
+    BHString summary;
+    db.ExtractInfoFromCSV(writefile("head.csv", "ID,\"Desc,e1,e2\n").c_str(), &summary);
+    EXPECT_NE(std::string(summary.getText()).find("Experiments #!##127#0\nAttributes #!#ID\nDescription #!#Desc,e1,e2\n"),
+              std::string::npos)
+        << summary.getText();
+}
+
 // After a quote that never closes, only a line within a few lines of it can
 // be its tail: a well-formed gene far later, a quote inside its
 // description, is read and counted like any other.
@@ -865,8 +955,9 @@ TEST_F(EveryReader, AQuotesTailIsLookedForOnlyNearIt)
         ASSERT_FALSE(r.ids.empty()) << who;
         EXPECT_EQ(r.ids.back(), "g600") << who;
         EXPECT_EQ(r.values.back(), (std::vector<float>{7, 8, 9})) << who;
-        EXPECT_EQ(r.said.find("left out"), std::string::npos) << who << r.said;
-        EXPECT_NE(r.said.find("1 lines have a quote that is not closed (the first: gene g0)"), std::string::npos)
+        EXPECT_EQ(r.said.find("that close a quote"), std::string::npos) << who << r.said;
+        EXPECT_NE(r.said.find("1 lines have a quote that is not closed; they were left out (the first: gene g0)"),
+                  std::string::npos)
             << who << r.said;
     }
 }

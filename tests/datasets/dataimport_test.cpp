@@ -250,6 +250,60 @@ TEST_F(Wizard, OtherDelimiterAndTheExplorerShortcut)
     EXPECT_EQ(host.shown, (Strings{"show 750 544", "show 800 600"}));
 }
 
+// A table whose numbers do not tell the decimal mark: leaving the header
+// step asks, both readings of a cell shown; nothing is counted or written
+// before the answer, and a cancel stays on the step.
+TEST_F(Wizard, ATableThatCannotTellItsDecimalMarkIsAsked)
+{
+    DataImport d("Import data", W, H, nullptr, nullptr);
+    load(d, "Probe\tDesc\tA\tB\np1\tfoo\t1,250\t2\np2\tbar\t3\t4,500\np3\tbaz\t5\t6\n");
+    next();
+    next();
+    click(W - 340 + 10, H - 16);  // Auto guess: the comma is taken for a decimal mark
+    check([&] {
+        EXPECT_EQ((std::vector<int>{d.firstcol, d.lastcol, d.firstline, d.lastline}), (std::vector<int>{3, 4, 1, 3}));
+    });
+    next();
+    click(W - 300 + 10, H - 16);  // None: no name column
+    click(W - 300 + 10, H - 16);  // None: no description column
+    const auto questions = [&] {
+        Strings out;
+        for (const auto& a : host.asked)
+            if (a.kind == "menu")
+                out.push_back(a.text);
+        return out;
+    };
+    const std::string question = "Decimal mark - The numbers do not tell the decimal mark: \"1,250\" is 1.250 with a "
+                                 "decimal comma and 1250 with a decimal point.";
+    check([&] { host.menuanswers = {2}; });  // Cancel
+    click(W - 300 + 10, H - 16);              // None: no header, then the experiments
+    check([&] {
+        EXPECT_EQ(questions(), Strings{question});
+        EXPECT_EQ(d.step, 5);
+        EXPECT_EQ(d.nextbutton.style, ButtonStyle::normal);
+        ASSERT_EQ(d.nbrexperiments, 2);
+        EXPECT_EQ(d.experiments[0].validcount + d.experiments[1].validcount, 0);
+        EXPECT_EQ(d.countedseparator, 0);
+        host.menuanswers = {1};  // a decimal point: the comma groups thousands
+    });
+    next();
+    check([&] {
+        EXPECT_EQ(questions(), (Strings{question, question}));
+        EXPECT_EQ(d.step, 6);
+        EXPECT_EQ(d.experiments[0].validcount, 3);
+        EXPECT_EQ(d.experiments[1].validcount, 3);
+    });
+    next();
+    click(410, 68 + 8);  // Clipboard: the answer holds, nothing more is asked
+    check([&] {
+        EXPECT_EQ(questions().size(), 2u);
+        EXPECT_NE(host.clipboard.find("\t1250\t2\n"), std::string::npos) << host.clipboard;
+        EXPECT_NE(host.clipboard.find("\t3\t4500\n"), std::string::npos) << host.clipboard;
+    });
+    host.key(KEYESCAPE);
+    EXPECT_EQ(d.ShowDialog(), 0);
+}
+
 // The grid's colours at each step are those the help page names.
 TEST_F(Wizard, GridColoursAreThoseTheHelpNames)
 {

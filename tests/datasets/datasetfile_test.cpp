@@ -135,14 +135,18 @@ TEST_F(Dataset, ShortLinesGetMissingValuesLongOnesLoseTheirSurplusBothCounted)
     EXPECT_EQ(values(1), (Values{1, 2, 3}));
     // A quoted cell is one cell, commas inside it included: "1,5" is no number.
     EXPECT_EQ(values(2), (Values{M, 2, 3}));
-    EXPECT_EQ(reader->counts.unreadable, 2u);
+    EXPECT_EQ(reader->counts.unreadable, 1u);
     EXPECT_EQ(reader->counts.firstunreadable, "gene quoted, experiment a");
-    EXPECT_EQ(reader->counts.shortrows, 2u);
+    EXPECT_EQ(reader->counts.shortrows, 1u);
     EXPECT_EQ(reader->counts.firstshort, "short");
     EXPECT_EQ(reader->counts.longrows, 1u);
     EXPECT_EQ(reader->counts.firstlong, "long");
-    // A quoted cell never closed ends the line's values.
-    EXPECT_EQ(values(3), (Values{1, M, M}));
+    // A line whose quote is never closed is no gene, as to every reader.
+    EXPECT_EQ(reader->nbrgenes, 3);
+    EXPECT_NE(reader->ReadWarnings().find("Warning: 1 lines have a quote that is not closed; they were left out (the "
+                                          "first: gene open)."),
+              std::string::npos)
+        << reader->ReadWarnings();
     // Without experiment cells, every gene is empty.
     read("ID,Description\ng1,d,1,2\ng2,d\n");
     ASSERT_EQ(reader->PrepareAndFillValues(), 0);

@@ -133,6 +133,7 @@ TEST_F(Merge, FilesThatAreNoDatasetAreRefused)
         {"ID,D,x\nG1,a,1\njunk line\n", "line 3 has 1 cells where its header has 3"},
         {"ID,D,x\n", "it holds no gene"},
         {"ID,D,x\n\n\n", "it holds no gene"},
+        {"ID,D,x,y\nG1,a,abc,NA\nG2,b,,1.2.3\n", "none of its value cells reads as a number"},
     };
     const std::string good = put("good.csv", "ID,D,z\nG1,e,9\n");
     for (const auto& c : cases) {
@@ -143,6 +144,28 @@ TEST_F(Merge, FilesThatAreNoDatasetAreRefused)
         EXPECT_EQ(MergeDatasetFiles({good, bad}, &out, &log), 1);
         EXPECT_EQ(out.length(), 0);
         EXPECT_EQ(messages(), std::vector<std::string>{"Error while decoding " + bad + ": " + c.said + "."});
+    }
+}
+
+// A file merged with itself, by its path again, a symbolic link or a hard
+// link, is refused by name before anything is read.
+TEST_F(Merge, AFileIsNotMergedWithItself)
+{
+    const std::string a = put("A.csv", "ID,D,x\nG1,a,1\n");
+    const std::string other = put("B.csv", "ID,D,y\nG1,a,2\n");
+    const std::string symlink = (std::filesystem::path(a).parent_path() / "link.csv").string();
+    const std::string hardlink = (std::filesystem::path(a).parent_path() / "hard.csv").string();
+    std::filesystem::create_symlink(a, symlink);
+    std::filesystem::create_hard_link(a, hardlink);
+    for (const std::string& again : {a, symlink, hardlink}) {
+        SCOPED_TRACE(again);
+        host.asked.clear();
+        BHString out, log;
+        EXPECT_EQ(MergeDatasetFiles({a, other, again}, &out, &log), 1);
+        EXPECT_EQ(out.length(), 0);
+        EXPECT_EQ(messages(), std::vector<std::string>{a + " and " + again +
+                                                       " are the same file: a file is merged with others, not with "
+                                                       "itself."});
     }
 }
 

@@ -109,10 +109,17 @@ TEST_F(Import, CommaTableWithQuotesAndAComment)
     p.SelectTextBox(1);
     ASSERT_EQ(p.AutoGuess(), 1);
     EXPECT_EQ(bounds(), (std::vector<int>{3, 5, 2, 5}));
+    // 1.234 alone does not tell the decimal mark: the user is asked, and the
+    // first answer takes the cell's own mark.
     choose(1, 2, {1});
+    ASSERT_FALSE(host.asked.empty());
+    EXPECT_EQ(host.asked.back().kind, "menu");
+    EXPECT_NE(host.asked.back().text.find("\"1.234\" is 1.234 with a decimal point and 1234 with a decimal comma"),
+              std::string::npos)
+        << host.asked.back().text;
     host.log.clear();
     const std::string text = output();
-    EXPECT_EQ(host.log, "Unable to guess decimal separator assuming '.'\n");
+    EXPECT_EQ(host.log, "Decimal separator .\n");
     // A quoted number is written as its number, which every reader reads.
     EXPECT_NE(text.find("\"g2\",\"beta\",4,5,6\n"), std::string::npos) << text;
 
@@ -175,7 +182,7 @@ TEST_F(Import, LineEndsAndTheDelimiterGuess)
 
 TEST_F(Import, AutoGuessFailures)
 {
-    for (const char* t : {"a,b,c\n1,2,3\nd,e,f\n", "a,b,c\nd,\"1,5\",\"2,5\"\ne,\"3,5\",\"4,5\"\n", "x,y,z\n1,2,3\n"}) {
+    for (const char* t : {"a,b,c\n1,2,3\nd,e,f\n", "a,b,c\nd,\"1-5\",\"2 5\"\ne,\"3-5x\",\"4 5\"\n", "x,y,z\n1,2,3\n"}) {
         host.asked.clear();
         load(t);
         cut();
@@ -183,6 +190,23 @@ TEST_F(Import, AutoGuessFailures)
         EXPECT_EQ(bounds(), (std::vector<int>{-1, -1, -1, -1}));
         EXPECT_EQ(messages(), (Strings{"Unable to locate numerical part"})) << t;
     }
+}
+
+// Auto guess takes numbers with the table's decimal mark: a comma where the
+// cells give a decimal comma, or read both ways with one.
+TEST_F(Import, AutoGuessTakesTheDecimalComma)
+{
+    for (const char* t : {"a;b;c\nd;1,5;2,5\ne;3,5;4,5\nf;1;2\n", "a;b;c\nd;1,250;2\ne;3;4,500\nf;1;2\n"}) {
+        load(t);
+        p.ExtractCellsInfo(';', '"');
+        EXPECT_EQ(p.AutoGuess(), 1) << t;
+        EXPECT_EQ(bounds(), (std::vector<int>{2, 3, 1, 3})) << t;
+    }
+    // A table of decimal points keeps its commas out of the numbers.
+    load("a;b;c;d\nd;1,2,3;2.5;3.5\ne;4,5,6;4.5;1.5\nf;7,8,9;2.25;3\n");
+    p.ExtractCellsInfo(';', '"');
+    EXPECT_EQ(p.AutoGuess(), 1);
+    EXPECT_EQ(bounds(), (std::vector<int>{3, 4, 1, 3}));
 }
 
 TEST_F(Import, DecimalSeparatorCells)

@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"number forms", "", 4, "g,d,-.5,1e3,+2.,7 ", nullptr, {-0.5f, 1000, 2, 7}},
         LineCase{"not one whole number", "", 8, "g,d,1.2.3,12abc,1e,0x1A,1,2,3,4", nullptr, {M, M, M, M, 1, 2, 3, 4}},
         LineCase{"not finite", "", 6, "g,d,-inf,+nan,-1e39,1,2,3", nullptr, {M, M, M, 1, 2, 3}},
-        LineCase{"quoted values", "", 3, "g,\"d,e\",\"4\",+2,\"-1", nullptr, {4, 2, -1}},
+        LineCase{"quoted values", "", 3, "g,\"d,e\",\"4\",+2,\"-1\"", nullptr, {4, 2, -1}},
         LineCase{"no digit is missing, not 0", "", 6, "g,d,.,+,-,1,2,3", nullptr, {M, M, M, 1, 2, 3}},
         LineCase{"blank-padded, NA, n/a", "", 5, "g,d, 1 ,NA,N/A,\t4, 5", nullptr, {1, M, M, 4, 5}},
         LineCase{"NA, n/a, blank", "", 5, "g,d,1,NA,n/a, ,5", "Too many NAs.", {}},
@@ -434,7 +434,9 @@ TEST_F(CsvReader, NamesStayOneCellOfOneLine)
     EXPECT_EQ(gene("two lines")->origdata[0], 3.0f);
     EXPECT_NE(gene("after"), nullptr) << host.log;
     EXPECT_EQ(chip.NBROBJ, 3u);
-    EXPECT_EQ(chip.rejecttotal, 1u) << "the unmatched quote's line is one cell";
+    EXPECT_EQ(chip.rejecttotal, 0u) << "the unmatched quote's line is no gene: left out, not rejected";
+    EXPECT_TRUE(logged("Warning: 1 lines have a quote that is not closed; they were left out (the first: gene open,d,1,2,3).\n"))
+        << host.log;
 }
 
 // Only a plain file is read: its lines are counted before they are read, and

@@ -44,8 +44,8 @@ TEST(PastedTable, Conversions)
          "\"id\",\"d\",\"a\",\"b\"\n\"g 1\",\"two lines\",1,2\n\"g2\",\"y\",3,4"},
         {"a tab and a doubled quote inside quoted cells", "id,d,a,b\n\"g\t1\",\"say \"\"hi\"\", ok\",1,2\ng2,y,3,4\n",
          "\"id\",\"d\",\"a\",\"b\"\n\"g\t1\",\"say \"\"hi\"\", ok\",1,2\n\"g2\",\"y\",3,4"},
-        {"an unclosed quote runs to its line's end, and is written closed", "id,d,a,b\ng1,\"open,1,2\ng2,y,3,4\n",
-         "\"id\",\"d\",\"a\",\"b\"\n\"g1\",\"open,1,2\",,\n\"g2\",\"y\",3,4"},
+        {"a line whose quote is never closed is left out", "id,d,a,b\ng1,\"open,1,2\ng2,y,3,4\n",
+         "\"id\",\"d\",\"a\",\"b\"\n\"g2\",\"y\",3,4"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(convert(c.in), c.out) << c.what;
@@ -59,6 +59,8 @@ TEST(PastedTable, DecimalSeparatorGuess)
     } cases[] = {
         {"1.234,5", ','}, {"1,5", ','}, {"0.25", '.'}, {"1,234", 0},  {"1.234", 0},
         {"1,2345", ','},  {"1,234,567", '.'}, {"1.234.567", ','}, {"12", 0}, {"\"1,5\"", 0},
+        // Three decimals where no grouping can stand: a leading zero, a long first group.
+        {"0,125", ','}, {"-0,500", ','}, {"00,123", ','}, {"1234,567", ','}, {"0.125", '.'}, {" 1,250 ", 0},
     };
     BHOpenFile f(nullptr, nullptr);
     for (const auto& c : cases)
