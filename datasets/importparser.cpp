@@ -402,7 +402,7 @@ int ImportParser::AutoGuess()
         for (int k = 0; k < l.cellcount && !guess.mark; ++k)
             guess.add(l.starts[2 * k], l.ends[2 * k]);
     }
-    guessmark = guess.mark ? guess.mark : guess.sample.find(',') != std::string::npos ? ',' : '.';
+    guessmark = guess.mark ? guess.mark : guess.undecidable() ? guess.samplemark() : '.';
     firstline = groupfirst, lastline = grouplast;
     firstcol = 1, lastcol = widest;
     while (firstcol <= lastcol) {
@@ -519,7 +519,7 @@ bool ImportParser::PrepareExperiments()
 
 char ImportParser::AskDecimalSeparator(const DecimalGuess& guess)
 {
-    const char own = guess.sample.find(',') != std::string::npos ? ',' : '.';
+    const char own = guess.samplemark();
     const char other = own == ',' ? '.' : ',';
     const auto item = [&guess](char d) {
         return std::string(d == ',' ? "Decimal comma: " : "Decimal point: ") + guess.sample + " is " +

@@ -313,7 +313,7 @@ std::string DecimalGuess::reading(char decimal) const
 
 std::string DecimalGuess::readings() const
 {
-    const char own = sample.find(',') != std::string::npos ? ',' : '.';
+    const char own = samplemark();
     const char other = own == ',' ? '.' : ',';
     const auto name = [](char d) { return d == ',' ? "a decimal comma" : "a decimal point"; };
     return "\"" + sample + "\" is " + reading(own) + " with " + name(own) + " and " + reading(other) + " with " +

@@ -101,6 +101,8 @@ struct DecimalGuess {
     bool add(const char* begin, const char* end);
     // Whether the table cannot tell its mark and holds a number it changes.
     bool undecidable() const { return !mark && !sample.empty(); }
+    // The mark the sample holds: ',' for "1,250", '.' for "1.250".
+    char samplemark() const { return sample.find(',') != std::string::npos ? ',' : '.'; }
     // The sample as written with `decimal` as the decimal mark: "1.25", "1250".
     std::string reading(char decimal) const;
     // Both readings of the sample, its own mark as the decimal mark first:
