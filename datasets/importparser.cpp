@@ -257,8 +257,10 @@ int ImportParser::ExtractCellsInfo(char c, char q, const char*)
             LineInfo& l = lineinfo[i];
             l.starts = at;
             l.ends = at + 1;
-            l.cellcount = walk(linetable[i], [&at, &l, q](const csvcell& x) {
-                l.openquote |= !x.closed;
+            // Only a line's last cell can be a quote never closed: it runs to the line's end.
+            bool open = false;
+            l.cellcount = walk(linetable[i], [&at, &open, q](const csvcell& x) {
+                open = !x.closed;
                 const char* s = x.begin;
                 const char* e = x.end;
                 // An unquoted cell loses a text delimiter at its end.
@@ -267,6 +269,7 @@ int ImportParser::ExtractCellsInfo(char c, char q, const char*)
                 *at++ = s;
                 *at++ = e;
             });
+            l.openquote = open;
         }
     });
     for (const LineInfo& l : lineinfo)
