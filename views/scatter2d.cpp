@@ -14,7 +14,6 @@
 #include "model/distance/chipindi.h"
 #include "model/instance/chipinstance.h"
 #include "model/instance/criterion.h"
-#include "model/mixture/ks2model.h"
 #include "views/clusterframe.h"
 #include "views/clusterwindow.h"
 #include "views/drawhelp.h"
