@@ -15,6 +15,7 @@
 #include "model/distance/chipindi.h"
 #include "model/hooks/windowhooks.h"
 #include "model/instance/chipinstance.h"
+#include "model/instance/criterion.h"
 #include "model/instance/params.h"
 #include "views/classmarking/maincontrol.h"
 #include "views/clusterwindow.h"
@@ -765,10 +766,10 @@ void runparameterssection(Writer& w)
     t.appendf("Number of Clusters\t%d\n", int(nbrofkmeans));
     t.appendf("Log-transform data first\t%s\n", yesno(logfirst));
     t.append("Distance Measure\t");
-    if (instgmixcost && instgmixfast)
-        t.append("FastGauss ");
+    const clusteringcriterion criterion = clusteringcriterion::current();
+    t.append(criterion.distanceprefix());
     t.appendf("%s\n", distname && distname[disttype] ? distname[disttype] : "");
-    if (instgmixcorr)
+    if (criterion.correlated())
         t.append("Gaussian modeling\tCorrelated.\n");
     t.appendf("Zero Mean Normalization\t%s\n", yesno(mean0norm));
     t.appendf("Length 1  Normalization\t%s\n", yesno(mean1norm));

@@ -12,6 +12,7 @@
 #include "engine/runflags.h"
 #include "engine/stopwatch.h"
 #include "model/distance/distance.h"
+#include "model/instance/criterion.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -118,10 +119,7 @@ char ks3instance::loadsaveparams(char ask)
             if (choice == 2)
                 break;
             if (choice == 3) {
-                clusteringtype = 1;
-                logfirst = NORMALIZEDATA = instgmixasin = instgmixcorr = 0;
-                mean1norm = mean0norm = arccospearson = 0;
-                instgmixfast = instgmixcost = sum1norm = noisetype = 1;
+                choosemixtureofshares();
                 break;
             }
             message(0, "Unexpected choice %d.", choice);

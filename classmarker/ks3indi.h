@@ -114,10 +114,6 @@ public:
     // matrix, as a copy of `from` reduced by the form above would be.
     uint32_t getmarkers(const cmdtatype* from, cmdtatype* dta, markertype** out, uint32_t nclasses,
                         const uint32_t* sampleclass, const char* samplemask, const float* target);
-    // The form without a matrix is obsolete: it says so and finds none.
-    uint32_t getmarkers(markertype** out, uint32_t nclasses, const uint32_t* sampleclass, const char* samplemask,
-                        const float* target);
-    double splitclass(uint32_t nclasses, const uint32_t* sampleclass);
 
     // --- votes (classmarker/vote.cpp) ---
     // The weighted vote of a sample whose marker values are x (one per marker

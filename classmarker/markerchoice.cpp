@@ -246,7 +246,7 @@ bool markerchoice::allocategeneflags()
     const size_t genespan = size_t(from.genes[rows - 1]) + 1;
     if (!(s.singleton = kv_alloc_array<uint16_t>(genespan)) || !(s.taken = kv_alloc_array<uint8_t>(genespan)) ||
         (multi && !(s.pairs = kv_alloc_array<uint32_t>(size_t(nclasses) * nclasses)))) {
-        message(0, "Can't allocate used0.");
+        message(0, "Can't allocate %u gene flags.", shown(genespan));
         return false;
     }
     std::fill(s.singleton, s.singleton + genespan, NOSINGLETON);
@@ -469,7 +469,7 @@ void markerchoice::normalizerows(cmdtatype& dta)
     dta.normalize(s.rowmask);
     uint8_t* seen = kv_alloc_array<uint8_t>(size_t(nclasses) * nclasses);
     if (!seen) {
-        message(0, "Can't allocate used3 for %u classes.", nclasses);
+        message(0, "Can't allocate the separator pairs of %u classes.", nclasses);
         return;
     }
     for (size_t i = 0; i < picked; ++i) {
@@ -554,17 +554,4 @@ uint32_t ks3indi::getmarkers(const cmdtatype* from, cmdtatype* dta, markertype**
     choice.measure(*this, dta);
     *out = choice.release();
     return uint32_t(picked);
-}
-
-uint32_t ks3indi::getmarkers(markertype** out, uint32_t, const uint32_t*, const char*, const float*)
-{
-    if (out)
-        *out = nullptr;
-    message(0, "Obsolete GetMarkers.");
-    return 0;
-}
-
-double ks3indi::splitclass(uint32_t, const uint32_t*)
-{
-    return 0.0;
 }

@@ -47,6 +47,15 @@ bool cmvotework::reserve(uint32_t classes)
 
 namespace {
 
+// The marker choice without a matrix, which the double-marking vote and the
+// stable markers still ask for: it has no matrix to choose from, says so and
+// finds none.
+uint32_t nomarkers()
+{
+    message(0, "Obsolete GetMarkers.");
+    return 0;
+}
+
 struct weights {
     double in, out;
 };
@@ -449,11 +458,9 @@ int32_t ks3indi::doublemarkvote(uint32_t sample, uint32_t nclasses, const uint32
     // The sample given each class in turn; the vote that wins most clearly is kept.
     for (uint32_t k = 0; k < nclasses; ++k) {
         classcopy[sample] = k;
-        markertype* m = nullptr;
-        const uint32_t n = getmarkers(&m, nclasses, classcopy, samplemask, x);
-        const int32_t w = execvote(nullptr, m, n, x, nclasses, v, NOCLASS, NOCLASS, NOSAMPLE, classcopy, NOCLASS,
+        const uint32_t n = nomarkers();
+        const int32_t w = execvote(nullptr, nullptr, n, x, nclasses, v, NOCLASS, NOCLASS, NOSAMPLE, classcopy, NOCLASS,
                                    NOCLASS, &work);
-        delete[] m;
         if (w != int32_t(k)) {
             cwritef(LOGBLACK, "%s: %u -> %u\n", samplename(sample), k, unsigned(w));
             continue;
@@ -639,23 +646,16 @@ uint32_t ks3indi::refinemarkers(markertype* m, uint32_t n, uint32_t nclasses, co
 
 // ---- Stable markers -------------------------------------------------------------------------------
 
-uint32_t ks3indi::getstablemarkers(markertype** out, uint32_t nclasses, const uint32_t* sampleclass, char* used,
-                                   const float* target)
+uint32_t ks3indi::getstablemarkers(markertype** out, uint32_t, const uint32_t*, char*, const float*)
 {
     if (out)
         *out = nullptr;
     wrkwritef("StableMs...");
-    // Each sample left out in turn; the markers chosen without it would be
-    // counted per gene and class, but the marker choice of this form finds none.
-    char mask[MAXMEASURES];
-    for (uint32_t s = 0; s < nbrmeasures; ++s) {
-        for (uint32_t k = 0; k < nbrmeasures; ++k)
-            mask[k] = k != s && (!used || used[k]);
-        markertype* m = nullptr;
-        getmarkers(&m, nclasses, sampleclass, mask, target);
-        delete[] m;
-    }
-    const uint32_t n = getmarkers(out, nclasses, sampleclass, used, target);
+    // Each sample left out in turn would count how often each gene's marker
+    // voted right, but the marker choice without a matrix finds none.
+    for (uint32_t s = 0; s < nbrmeasures; ++s)
+        nomarkers();
+    const uint32_t n = nomarkers();
     wrkwritef("%u StableMs", n);
     return n;
 }

@@ -7,6 +7,7 @@
 #include "model/distance/chipindi.h"
 #include "model/distance/chipinfo.h"
 #include "model/distance/distance.h"
+#include "model/instance/criterion.h"
 #include "model/instance/params.h"
 #include "views/mixtureview.h"
 #include "model/mixture/ks2indi.h"
@@ -43,7 +44,7 @@ SiteData websitedata(chipindi& self, int sortcolumn, bool inverted)
     site.sortcolumn = sortcolumn;
     site.inverted = inverted;
     site.unclassifiednumber = self.groupslots;
-    site.gaussian = instgmixcost != 0;
+    site.gaussian = clusteringcriterion::current().mixture();
     site.distance = distname && distname[disttype] ? distname[disttype] : "";
     site.logfirst = logfirst != 0;
     site.profiles = int(self.nbrobj);

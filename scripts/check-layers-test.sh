@@ -41,6 +41,9 @@ plant_clean() {
     printf '#include "support/testhost.h"\n#include "fixture.h"\n' > tests/model/a_test.cpp
     printf '#include "fixture.h"\n#include "views/heat.h"\n' > tests/views/b_test.cpp
     printf '#include <QApplication>\n#include "shell/boot.h"\n' > tests/shell/c_test.cpp
+    # A helper one folder up, and a system header in angle brackets.
+    mkdir -p tests/views/classmarking
+    printf '#include <vector>\n#include "../b_test.cpp"\n' > tests/views/classmarking/d_test.cpp
     printf 'target_link_libraries(model_tests PRIVATE kv_model)\n' > tests/model/CMakeLists.txt
 }
 
@@ -79,6 +82,9 @@ cases=(
     'model links the views|model/CMakeLists.txt|target_link_libraries(kv_model PRIVATE kv_views)|model/CMakeLists.txt:2: links kv_views: model may not use views'
     'model test links Qt|tests/model/CMakeLists.txt|target_link_libraries(model_tests PRIVATE Qt6::Widgets)|tests/model/CMakeLists.txt:2: links Qt6::Widgets: model may not use Qt'
     'link over two lines|views/CMakeLists.txt|target_link_libraries(kv_views PUBLIC kv_model|views/CMakeLists.txt:3: links kv_shell: views may not use shell'
+    'model climbs to a view with ../|model/data/dataset.h|#include "../../views/heat.h"|model/data/dataset.h:2: #include "../../views/heat.h": model may not use views'
+    'model test climbs to a view fixture|tests/model/fixture.h|#include "../views/b_test.cpp"|tests/model/fixture.h:3: #include "../views/b_test.cpp": model may not use views'
+    'engine includes the model in angle brackets|engine/report.h|#include <model/data/dataset.h>|engine/report.h:2: #include <model/data/dataset.h>: engine may not use model'
     'Qt in the shell|shell/boot.cpp|#include <QTimer>|shell/boot.cpp:2: #include <QTimer>: shell may not use Qt'
     'a function-pointer seam declared|views/classmarking/page.h|extern void (*showpage)(int page);|views/classmarking/page.h:2: showpage: a bare function-pointer global'
     'a function-pointer seam defined|model/chip.cpp|bool (*asksave)(const char* name) = nullptr;|model/chip.cpp:3: asksave: a bare function-pointer global'

@@ -24,7 +24,8 @@
 # system one, made on first use once the Qt application exists (which a
 # constant-initialised Seam cannot hold), and which only tests replace.
 #
-# Reads every #include "..." of the sources and every target_link_libraries
+# Reads every #include "..." and <...> of the sources (a "../" resolved
+# beside the file, as the compiler does) and every target_link_libraries
 # line of the CMakeLists.txt files; prints each use against the order and
 # fails when there is one.
 #
@@ -74,6 +75,26 @@ function layerof(path,    p, m) {
     m = split(path, p, "/")
     if ((p[1] == "tests" || p[1] == "bench") && m >= 2) return (p[2] in rank) ? p[2] : p[2] == "support" ? "support" : ""
     return (p[1] in rank) ? p[1] : ""
+}
+# A path with its "." and ".." steps taken.
+function tidy(path,    p, m, i, k, out, step) {
+    m = split(path, p, "/")
+    k = 0
+    for (i = 1; i <= m; ++i) {
+        if (p[i] == "" || p[i] == ".") continue
+        if (p[i] == ".." && k > 0 && step[k] != "..") --k
+        else step[++k] = p[i]
+    }
+    out = k ? step[1] : ""
+    for (i = 2; i <= k; ++i) out = out "/" step[i]
+    return out
+}
+# The layer of an include path read from the top of the tree (support/: the test helpers).
+function rootlayer(inc,    to) {
+    inc = tidy(inc)
+    to = layerof(inc)
+    if (to == "" && inc ~ /^support\//) to = "support"
+    return to
 }
 # May a user of layer `from` use layer `to`?
 function mayuse(from, to) {
@@ -182,20 +203,25 @@ from == "support" { next }
     inc = $0
     sub(/^[^"]*"/, "", inc)
     sub(/".*$/, "", inc)
-    if (index(inc, "/")) {
-        to = layerof(inc)
-        if (to == "" && inc ~ /^support\//) to = "support"
-    } else {
-        # A bare name: beside the file, else one of the test folders.
-        to = ""
-        if ((dir "/" inc) in present) to = layerof(dir "/" inc)
-        else if (istest && inc in helper) to = layerof(helper[inc])
-    }
+    # As the compiler looks: beside the file first (so "../x.h" climbs), then from the top.
+    near = tidy(dir "/" inc)
+    if (near in present || inc ~ /^\.\.?\//) to = layerof(near)
+    else if (index(inc, "/")) to = rootlayer(inc)
+    else to = istest && inc in helper ? layerof(helper[inc]) : ""
     if (!mayuse(from, to)) report(file, FNR, "#include \"" inc "\"", from, to)
     next
 }
 /^[ \t]*#[ \t]*include[ \t]*<Q/ {
     if (!mayuseqt(from)) report(file, FNR, $0, from, "Qt")
+    next
+}
+# A project header in angle brackets is found from the top, as with quotes.
+/^[ \t]*#[ \t]*include[ \t]*</ {
+    inc = $0
+    sub(/^[^<]*</, "", inc)
+    sub(/>.*$/, "", inc)
+    to = index(inc, "/") ? rootlayer(inc) : ""
+    if (!mayuse(from, to)) report(file, FNR, "#include <" inc ">", from, to)
     next
 }
 /target_link_libraries[ \t]*\(/ {

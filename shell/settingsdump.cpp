@@ -102,7 +102,7 @@ void CVorstTextWin::FullTextVersion(char beepOnly)
     flag("PLAINRESFILE            ", 1);
     AppendTextF(0, "\n");
 
-    AppendTextF(kHeading, "C) Recent itemes\n");
+    AppendTextF(kHeading, "C) Recent items\n");
     AppendTextF(0, "\n");
     for (size_t k = 0; k < recentmenus.size() && !recentmenus[k].empty(); ++k)
         AppendTextF(kLabel, "MENU %d PATH %s\n", int(k), recentmenus[k].c_str());

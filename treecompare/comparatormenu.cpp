@@ -6,6 +6,7 @@
 #include "engine/report.h"
 #include "model/data/dataset.h"
 #include "model/distance/chipindi.h"
+#include "model/instance/criterion.h"
 #include "treecompare/comparator.h"
 #include "views/clusterwindow.h"
 #include "views/curvesinspector.h"
@@ -140,7 +141,7 @@ void GraphComperator::grpopupgraphcall(int item, chipindi* current)
         TidyOnRight(selslot, 0);
         Redraw(0);
     } else if (command == "Evaluate by current Clustering Criterion" && sel) {
-        if (instgmixcost && !instgmixfast)
+        if (!clusteringcriterion::current().scoresclassifications())
             message(0, "Sorry, cannot evaluate in standard Gaussians.");
         else
             sel->evaluate(current, 1);

@@ -14,6 +14,7 @@
 #include "model/distance/chipindi.h"
 #include "model/distance/distance.h"
 #include "model/instance/chipinstance.h"
+#include "model/instance/criterion.h"
 #include "model/instance/params.h"
 #include "views/classmarking/maincontrol.h"
 #include "views/clusterpanes.h"
@@ -176,10 +177,7 @@ void BHKSTabControl::paintgeneral(int x0, int y0, int W)
         return;
     }
     valuebox(x0 + 100, x0 + W - 10, y0 + 125);
-    value(x0 + 106, y0 + 125,
-          instgmixcost && instgmixcorr ? "Max corelated Gaussian probability with outlier detection"
-          : instgmixcost               ? "Maximum Gaussian probability with outlier detection"
-                                       : "Minimum variance");
+    value(x0 + 106, y0 + 125, clusteringcriterion::current().costname());
 
     labelbox(x0 + 10, x0 + 100, y0 + 145, "Distance", x0 + 14);
     valuebox(x0 + 100, x0 + W - 10, y0 + 145);

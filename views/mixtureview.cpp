@@ -6,6 +6,7 @@
 #include "engine/shellhost.h"
 #include "model/data/dataset.h"
 #include "model/instance/chipinstance.h"
+#include "model/instance/criterion.h"
 #include "model/mixture/ks2indi.h"
 #include "views/clusterframe.h"
 #include "views/clusterwindow.h"
@@ -20,7 +21,7 @@ namespace views {
 ks2indi* gaussianmixture(chipindi& x)
 {
     ks2indi* m = dynamic_cast<ks2indi*>(&x);
-    return m && m->gmixcost ? m : nullptr;
+    return m && clusteringcriterion::of(x).mixture() ? m : nullptr;
 }
 
 void mixturevalcolor(ks2indi& self, long* colours, int* sizes)
@@ -135,7 +136,8 @@ void mixturestatusdisplay(ks2indi& self, int n)
     float values[3] = {float(largest), mean, float(smallest)};
     macApp->TileAnimationQuickdraw(1, 180, int(pop->age), int(getmaxage()), int(pop->generation), values);
     // Best, mean and worst member.
-    const float best = float(self.gmixcost ? largest : smallest), worst = float(self.gmixcost ? smallest : largest);
+    const bool higher = clusteringcriterion::of(self).higherisbetter();
+    const float best = float(higher ? largest : smallest), worst = float(higher ? smallest : largest);
     float population[3] = {best, mean, worst};
     if (thetaskgraph[1])
         thetaskgraph[1]->AddOneValue(population);

@@ -13,7 +13,7 @@
 #include "model/data/dataset.h"
 #include "model/distance/chipindi.h"
 #include "model/instance/chipinstance.h"
-#include "model/mixture/ks2model.h"
+#include "model/instance/criterion.h"
 #include "views/clusterframe.h"
 #include "views/clusterwindow.h"
 #include "views/drawhelp.h"
@@ -64,8 +64,7 @@ struct pass2d {
     {
         if (pca)
             return objdata[o]->pcadata;
-        const bool aux = self.gmixcost && instauxdata && self.wrkdata == instauxdata;
-        return aux ? self.wrkdata[o] : self.getdrawdata(o);
+        return profilebymeans(self, o);
     }
     const float* meanof(const chipinfo& info) const { return pca ? info.mean.extra1 : info.mean.mean; }
 
@@ -205,7 +204,7 @@ void pass2d::drawspread(chipinfo& info, const float* mean, uint32_t colour)
     if (!mean || mean[ax] == MISSINGVALUE || mean[ay] == MISSINGVALUE)
         return;
     const int cx = p.sx(mean[ax]), cy = p.sy(mean[ay]);
-    if (self.gmixcost) {
+    if (clusteringcriterion::of(self).mixture()) {
         const float rx = -p.s * float(info.GetVarianceInd(ax)), ry = p.s * float(info.GetVarianceInd(ay));
         const float da = float(M_PI / 20.0);
         for (int k = 0; k < 40; ++k) {

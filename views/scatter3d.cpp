@@ -19,6 +19,7 @@
 #include "model/data/dataset.h"
 #include "model/distance/chipindi.h"
 #include "model/instance/chipinstance.h"
+#include "model/instance/criterion.h"
 #include "views/clusterframe.h"
 #include "views/clusterwindow.h"
 #include "views/drawhelp.h"
@@ -313,7 +314,7 @@ void pass3d::drawclusters()
                 info.getvariance();
             setcolor(colour);
             const float scale = v.scale;
-            if (self.gmixcost)
+            if (clusteringcriterion::of(self).mixture())
                 v.r.DrawTripleVariance(cw[0], cw[1], cw[2], scale * float(info.GetVarianceInd(axes[0])),
                                        scale * float(info.GetVarianceInd(axes[1])),
                                        scale * float(info.GetVarianceInd(axes[2])), short(v.yoff));

@@ -16,6 +16,7 @@
 #include "model/distance/chipindi.h"
 #include "model/hooks/windowhooks.h"
 #include "model/instance/chipinstance.h"
+#include "model/instance/criterion.h"
 #include "views/graphheader.h"
 #include "views/clusterwindow.h"
 #include "views/panehooks.h"
@@ -178,7 +179,7 @@ public:
         replace(gheader, new GraphHeader(winsizew));
         replace(gfooter, new GraphFooter(winsizew));
         const int fh = gfooter->GetHeight();
-        const int clusterrows = int(noisetype ? nbrofkmeans + 1 : nbrofkmeans);
+        const int clusterrows = int(clusteringcriterion::current().noisecluster() ? nbrofkmeans + 1 : nbrofkmeans);
         replace(scrollbarleft, new BHHScrollBar(horzframepos - 16, gheader->GetHeight(), horzframepos,
                                                 winsizeh - fh, clusterrows * 26 + int(genes) * ci.heatrowheight + 10));
         scrollbarleft->SetIncrement(50);
@@ -385,7 +386,7 @@ public:
     bool chooseparameters(chipinstance& ci, uint8_t nonoise, std::string& text, int& noise) override
     {
         ChooseParameters* dialog = new ChooseParameters("Clustering parameters", 250, 120 + 16 * nonoise, &ci,
-                                                        "Dialogs/ChooseNumberClust.htm", char(instgmixcost),
+                                                        "Dialogs/ChooseNumberClust.htm", char(clusteringcriterion::current().offersnoise()),
                                                         char(nonoise));
         const bool confirmed = dialog->ShowDialog() != 0;
         if (confirmed) {

@@ -36,7 +36,7 @@ unsigned char instgmixcorr = 0;
 unsigned char instgmixasin = 0;
 unsigned char instgmixfast = 0;
 unsigned char instgmixcost = 0;
-unsigned char noisetype = 0;
+bool noisetype = false;
 unsigned char clusteringtype = 0;
 
 char* kv_strndup(const char* text, size_t maxlen)

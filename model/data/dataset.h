@@ -100,7 +100,7 @@ extern unsigned char instgmixcorr;  // correlated Gaussian mixture
 extern unsigned char instgmixasin;  // arc-sine transform
 extern unsigned char instgmixfast;  // fast mixture fitting
 extern unsigned char instgmixcost;  // Gaussian-mixture criterion in force
-extern unsigned char noisetype;     // noise model
+extern bool noisetype;              // a noise cluster takes the genes no cluster explains
 extern unsigned char clusteringtype;  // 0 closest, 1 Gaussian mixture, 2 correlated mixture
 
 // Square of working value j of g, 0 where it is missing: the gene's own row

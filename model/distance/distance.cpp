@@ -91,9 +91,6 @@ float corrfromr(double c, bool arccos)
     return d < 0.0 ? 0.0f : float(d);
 }
 
-typedef double fourdoubles __attribute__((vector_size(32)));
-typedef long long fourlongs __attribute__((vector_size(32)));
-
 // asin(s) = s + s t P(t) / Q(t), t = s^2, on [0, 1/2]: the part t P(t) / Q(t).
 inline void asinpart(const fourdoubles& t, fourdoubles& part)
 {
@@ -310,8 +307,6 @@ KV_WIDEVECTORS void distblock(float* const* outs, const float* const* means, uin
 // the same bits as distblock's.
 constexpr uint32_t TILE = 16;
 constexpr uint32_t TILELINES = 5;
-typedef float eightfloats __attribute__((vector_size(32)));
-typedef int eightmasks __attribute__((vector_size(32)));
 
 template <distmode MODE, uint32_t L>
 KV_WIDEVECTORS void tile(float* const* outs, const float* const* means, const float* columns, uint32_t stride,
@@ -339,7 +334,7 @@ KV_WIDEVECTORS void tile(float* const* outs, const float* const* means, const fl
                 hi[l] += t1 * t1;
             } else if constexpr (MODE == EUCLIDGAPS) {
                 // A missing value adds a zero, as the tests' do.
-                const eightmasks p0 = c0 != MISSINGVALUE, p1 = c1 != MISSINGVALUE;
+                const eightints p0 = c0 != MISSINGVALUE, p1 = c1 != MISSINGVALUE;
                 const eightfloats t0 = p0 ? mj - c0 : eightfloats{}, t1 = p1 ? mj - c1 : eightfloats{};
                 lo[l] += t0 * t0;
                 hi[l] += t1 * t1;

@@ -15,6 +15,12 @@
 #else
 #define KV_WIDEVECTORS
 #endif
+// The vectors those loops work on.
+typedef float fourfloats __attribute__((vector_size(16)));
+typedef double fourdoubles __attribute__((vector_size(32)));
+typedef long long fourlongs __attribute__((vector_size(32)));
+typedef float eightfloats __attribute__((vector_size(32)));
+typedef int eightints __attribute__((vector_size(32)));
 
 // Non-zero: the working profiles have unit length and the distance is a
 // correlation distance; zero: Euclidean. Each read of a data set sets it.

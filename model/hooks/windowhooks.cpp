@@ -5,6 +5,7 @@
 #include "engine/seam.h"
 #include "model/data/dataset.h"
 #include "model/instance/chipinstance.h"
+#include "model/instance/criterion.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -57,6 +58,6 @@ bool WindowHooks::chooseparameters(chipinstance&, uint8_t nonoise, std::string& 
 {
     const clusterprefs* p = clusterpreferences();
     text = std::to_string(p ? p->prclnbrofkmeans : int32_t(proposednbrofkmeans()));
-    noise = nonoise && instgmixcost ? (usenoise ? 1 : 0) : -1;
+    noise = nonoise && clusteringcriterion::current().offersnoise() ? (usenoise ? 1 : 0) : -1;
     return askclustercount(text);
 }

@@ -14,6 +14,7 @@
 #include "engine/safefile.h"
 #include "engine/stopwatch.h"
 #include "model/distance/distance.h"
+#include "model/instance/criterion.h"
 #include "model/instance/params.h"
 
 #include <cerrno>
@@ -498,7 +499,8 @@ void chipcore::setdisttypeparams(unsigned t)
 
 void ks2setdisttypeparams(chipcore& inst, unsigned t)
 {
-    instgmixfast = instgmixasin = instgmixcorr = instgmixcost = noisetype = sum1norm = 0;
+    instgmixfast = instgmixasin = instgmixcorr = instgmixcost = sum1norm = 0;
+    noisetype = false;
     if (clusteringtype == 0) {
         inst.chipcore::setdisttypeparams(t);
         return;
@@ -511,7 +513,8 @@ void ks2setdisttypeparams(chipcore& inst, unsigned t)
         applyswitches(inst, disttable[2], "E");
         return;
     }
-    instgmixcost = noisetype = instgmixfast = 1;
+    instgmixcost = instgmixfast = 1;
+    noisetype = true;
     instgmixasin = t != 2;
     applyswitches(inst, disttable[t], gausscodes[t]);
 }
@@ -797,7 +800,7 @@ void describe(bool gaussian)
     cwritef(LOGBLUE, "Distance Measure                  ");
     const char* name = disttype < 3 ? distname[disttype] : distname[2];
     if (gaussian)
-        cwritef(LOGBLUE, "%s%s\n", instgmixcost && instgmixfast ? "FastGauss " : "", name);
+        cwritef(LOGBLUE, "%s%s\n", clusteringcriterion::current().distanceprefix(), name);
     else
         cwritef(LOGBLUE, "%s\n", name);
     if (instgmixcorr) {

@@ -39,7 +39,7 @@ void ks2indi::fulltextdisplay(char** names)
         return;
     }
     costf();
-    if (noisetype == 1)
+    if (noisetype)
         cwritef(LOGBLACK, "Noise weight %f.\n", noiseweight);
     cwritef(LOGBLACK, "Variances (scalefactor %g):\n", scalefactor);
     const uint32_t d = nbrmeasures;

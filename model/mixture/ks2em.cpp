@@ -297,7 +297,7 @@ unsigned long ks2indi::emfit(char mode, bool correlated)
     acquirethreaddata();
     wrkwritef(correlated ? "EMc<-" : "EM<-");
     const uint32_t n = nbrobj, d = nbrmeasures, k = nbrgroups;
-    const bool noise = noisetype == 1;
+    const bool noise = noisetype;
     bool full = correlated;
     for (uint32_t p = 0; p < k; ++p)
         full = full && ginfoat(p).covariance;
@@ -357,7 +357,7 @@ unsigned long ks2indi::emfit(char mode, bool correlated)
 void ks2indi::emstartweights(bool shares)
 {
     const uint32_t k = nbrgroups;
-    const bool noise = noisetype == 1;
+    const bool noise = noisetype;
     if (!shares) {
         equalweights();
         return;
@@ -380,7 +380,7 @@ void ks2indi::emstartweights(bool shares)
 void ks2indi::emexpect(bool full, double s, unsigned step)
 {
     const uint32_t n = nbrobj, d = nbrmeasures, k = nbrgroups;
-    const bool noise = noisetype == 1;
+    const bool noise = noisetype;
     double* total = objtotals;
     float* const* x = wrkdata;
     memset(total, 0, size_t(n) * sizeof *total);
@@ -432,7 +432,7 @@ void ks2indi::emresponsibilities()
         }
         c.softcount = c.weight = sk;
     }
-    if (noisetype == 1) {
+    if (noisetype) {
         double* noiser = noiseprobs;
         double s0 = 0.0;
         for (uint32_t o = 0; o < n; ++o) {
@@ -552,7 +552,7 @@ void ks2indi::emspreads(bool full, double s)
 void ks2indi::emassign()
 {
     const uint32_t n = nbrobj, k = nbrgroups;
-    const bool noise = noisetype == 1;
+    const bool noise = noisetype;
     const uint32_t noisegroup = groupslots;
     uint32_t* target = wordscratch(3);
     uint32_t* counts = wordscratch(4);

@@ -300,7 +300,7 @@ void ks2indi::attachvectors()
 
 void ks2indi::equalweights()
 {
-    const bool noise = noisetype == 1;
+    const bool noise = noisetype;
     const uint32_t k = nbrgroups + (noise ? 1 : 0);
     const double w = k ? 1.0 / double(k) : 0.0;
     for (uint32_t p = 0; p < nbrgroups; ++p)
@@ -415,7 +415,7 @@ void densityshares(const ks2fastscratch& sc, double* total, double t0, bool nois
 void ks2indi::fastweights(const ks2fastscratch& sc, const double* total, double t0, double oldnoise)
 {
     const uint32_t n = nbrobj, k = nbrgroups;
-    const bool noise = noisetype == 1;
+    const bool noise = noisetype;
     double s0 = 0.0;
     if (noise && t0 > 0.0)
         for (uint32_t o = 0; o < n; ++o)
@@ -501,7 +501,7 @@ void ks2indi::getclosestgroups(objdisttype2* rec, int pass, char single)
     attachvectors();
     const uint32_t n = nbrobj;
     const uint32_t k = nbrgroups;
-    const bool noise = noisetype == 1;
+    const bool noise = noisetype;
     const double oldnoise = noiseweight;
     const double t0 = noiseterm();
     double* total = objtotals;
@@ -648,7 +648,7 @@ unsigned ks2indi::dokmeans(unsigned long k, char opt1, char opt2, char central, 
     }
 
     // Weights: equal for a new start, else the kept ones made to sum to 1.
-    const bool noise = noisetype == 1;
+    const bool noise = noisetype;
     if (!keep || seeded) {
         equalweights();
     } else {

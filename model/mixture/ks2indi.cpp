@@ -128,7 +128,7 @@ bool ks2indi::setinstancedescription(instance* target)
             }
         }
     }
-    if (noisetype == 0)
+    if (!noisetype)
         noiseweight = 0.0;
     return true;
 }
@@ -139,7 +139,7 @@ bool ks2indi::postprepareinstance(instance* target)
         return false;
     // In the arc-sine variant the preparation pointed each gene's distance
     // profile (instwrkdata) at its arc-sine profile.
-    if (gmixcost && noisetype == 1)
+    if (gmixcost && noisetype)
         noisedensity = noisep;
     return true;
 }
@@ -285,50 +285,12 @@ FITTYPE* ks2indi::costf()
     for (uint32_t p = 0; p < nbrgroups; ++p) {
         const uint32_t g = groupat(p).grpnumber;
         weighteddensities(p, dens);
-        for (uint32_t o = 0; o < n; ++o) {
-            const double v = dens[o];
-            total[o] += v;
-            if (objgroup[o] == g)
-                objownp[o] = v;
-            else if (v > bestalt[o].dist)
-                bestalt[o] = {v, g};
-        }
+        for (uint32_t o = 0; o < n; ++o)
+            foldterm(o, dens[o], g, total, objownp);
     }
-    if (noisetype == 1) {
-        const double p0 = noiseterm();
-        for (uint32_t o = 0; o < n; ++o) {
-            total[o] += p0;
-            if (objgroup[o] == groupslots)
-                objownp[o] = p0;
-            else if (bestalt[o].dist < p0)
-                bestalt[o] = {p0, groupslots};
-        }
-    }
-
-    // A gene without any density adds -1e30 / N: the whole is then far
-    // below any real likelihood, yet finite.
-    const double empty = -1e30 / double(n ? n : 1);
-    double sum = 0.0;
-    double smallest = 1e300;
-    bool anyempty = false;
-    for (uint32_t o = 0; o < n; ++o) {
-        if (total[o] > 0.0) {
-            const double l = std::log(total[o]);
-            sum += l;
-            if (detailed) {
-                objloglik[o] = l;
-                smallest = l < smallest ? l : smallest;
-            }
-        } else {
-            sum += empty;
-            anyempty = true;
-        }
-    }
+    foldnoise(total, objownp);
+    const double sum = sumlogs(total, detailed ? objloglik : nullptr);
     if (detailed) {
-        if (anyempty)
-            for (uint32_t o = 0; o < n; ++o)
-                if (!(total[o] > 0.0))
-                    objloglik[o] = smallest;
         lowestownp = n ? objownp[0] : 0.0;
         highestownp = lowestownp;
         for (uint32_t o = 1; o < n; ++o) {
@@ -340,6 +302,42 @@ FITTYPE* ks2indi::costf()
     return &criterion;
 }
 
+void ks2indi::foldnoise(double* total, double* own)
+{
+    if (!noisetype)
+        return;
+    const double p0 = noiseterm();
+    for (uint32_t o = 0; o < nbrobj; ++o)
+        foldterm(o, p0, groupslots, total, own);
+}
+
+double ks2indi::sumlogs(const double* total, double* perobj) const
+{
+    const uint32_t n = nbrobj;
+    const double empty = -1e30 / double(n ? n : 1);
+    double sum = 0.0;
+    double smallest = 1e300;
+    bool anyempty = false;
+    for (uint32_t o = 0; o < n; ++o) {
+        if (total[o] > 0.0) {
+            const double l = std::log(total[o]);
+            sum += l;
+            if (perobj) {
+                perobj[o] = l;
+                smallest = l < smallest ? l : smallest;
+            }
+        } else {
+            sum += empty;
+            anyempty = true;
+        }
+    }
+    if (perobj && anyempty)
+        for (uint32_t o = 0; o < n; ++o)
+            if (!(total[o] > 0.0))
+                perobj[o] = smallest;
+    return sum;
+}
+
 double ks2indi::valueofcost()
 {
     return static_cast<Dfitness*>(chipindi::costf())->value;
@@ -349,7 +347,7 @@ double ks2indi::valueofcost()
 
 void ks2indi::indifitdisplay(char full)
 {
-    if (!gmixcost || noisetype == 0) {
+    if (!gmixcost || !noisetype) {
         chipindi::indifitdisplay(full);
         return;
     }

@@ -128,7 +128,23 @@ public:
     // --- helpers ---
     ks2info& ginfo(uint32_t g) const { return static_cast<ks2info&>(infoof(g)); }
     ks2info& ginfoat(uint32_t pos) const { return static_cast<ks2info&>(infoat(pos)); }
-    double noiseterm() const { return noisetype == 1 ? noiseweight * noisedensity : 0.0; }
+    double noiseterm() const { return noisetype ? noiseweight * noisedensity : 0.0; }
+    // Gene o's weighted density v under cluster g into its mixture total,
+    // as its own term or as a candidate for its best other cluster.
+    void foldterm(uint32_t o, double v, uint32_t g, double* total, double* own)
+    {
+        total[o] += v;
+        if (objgroup[o] == g)
+            own[o] = v;
+        else if (v > bestalt[o].dist)
+            bestalt[o] = {v, g};
+    }
+    // The noise cluster's term folded the same way into every gene (with the noise on).
+    void foldnoise(double* total, double* own);
+    // The log-likelihood of the mixture totals; a gene without any density
+    // adds -1e30 / N, so the whole is far below any real one, yet finite.
+    // With `perobj`, each gene's ln total (the smallest for one without).
+    double sumlogs(const double* total, double* perobj) const;
     // Points the gene totals and every used cluster's responsibilities at
     // the thread data's vectors (task-local stand-ins without them).
     void attachvectors();

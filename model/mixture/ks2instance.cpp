@@ -229,7 +229,7 @@ void ks2instance::prepareinstance(population* pop, char reloading)
         preparationrefused = true;
         return;
     }
-    if (noisetype == 1)
+    if (noisetype)
         noisedensity();
     singletonp = orgnoisep = orgsingletonp = noisep;
     PRTALLGENS = 1;

@@ -278,7 +278,7 @@ void ks2indi::standardpostcross(groupoide* donor, groupoide* receiver)
     acquirethreaddata();
     uint32_t& s = seedword();
     const ks2indi* parents[2] = {dynamic_cast<const ks2indi*>(donor), dynamic_cast<const ks2indi*>(receiver)};
-    if (noisetype == 1) {
+    if (noisetype) {
         if (parents[0] && parents[1])
             noiseweight = 0.5 * (parents[0]->noiseweight + parents[1]->noiseweight);
         const uint32_t from = rvrandom(s, 3);
@@ -800,27 +800,9 @@ double ks2indi::stdfastcostf(double* total, double* own)
                 const double e = (double(x[j]) - double(m[j])) * s;
                 q += e * e / double(c.variances[j]);
             }
-            const double v = clampedexp(shift - 0.5 * q);
-            total[o] += v;
-            if (objgroup[o] == g)
-                own[o] = v;
-            else if (v > bestalt[o].dist)
-                bestalt[o] = {v, g};
+            foldterm(o, clampedexp(shift - 0.5 * q), g, total, own);
         }
     }
-    if (noisetype == 1) {
-        const double t0 = noiseterm();
-        for (uint32_t o = 0; o < n; ++o) {
-            total[o] += t0;
-            if (objgroup[o] == groupslots)
-                own[o] = t0;
-            else if (bestalt[o].dist < t0)
-                bestalt[o] = {t0, groupslots};
-        }
-    }
-    const double empty = -1e30 / double(n ? n : 1);
-    double sum = 0.0;
-    for (uint32_t o = 0; o < n; ++o)
-        sum += total[o] > 0.0 ? std::log(total[o]) : empty;
-    return sum;
+    foldnoise(total, own);
+    return sumlogs(total, nullptr);
 }

@@ -25,6 +25,7 @@
 #include "model/distance/chipindi.h"
 #include "model/hooks/windowhooks.h"
 #include "model/instance/chipinstance.h"
+#include "model/instance/criterion.h"
 #include "model/instance/params.h"
 #include "model/mixture/ks2model.h"
 
@@ -783,7 +784,7 @@ void writerunparams(FILE* f, const chipindi& x)
     PutOneValue(f, "maxitems2read", "%d", int32_t(maxitems2read));
     const int type = clusteringtype == 0 ? 0 : clusteringtype == 1 && instgmixcorr ? 2 : int(clusteringtype);
     PutOneValue(f, "clusteringtype", "%d", type);
-    if (x.gmixcost) {
+    if (clusteringcriterion::of(x).storesnoise()) {
         PutOneValue(f, "usenoise", "%d", int(static_cast<signed char>(usenoise)));
         // Exact digits: a reopened run uses the very same noise density.
         PutOneValue(f, "noisep", "%.17g", orgnoisep);

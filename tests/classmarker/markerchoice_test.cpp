@@ -253,7 +253,7 @@ TEST_F(Choice, WithoutThePairTableOnlyTheClassMarkersAreNormalised)
         kv_failalloc_countdown = step;
         choose(att2class, 5);
         kv_failalloc_countdown = 0;
-        if (shown() != "Can't allocate used3 for 5 classes.\n")
+        if (shown() != "Can't allocate the separator pairs of 5 classes.\n")
             continue;
         ASSERT_GT(count, 0u);
         uint32_t separators = 0;
@@ -290,13 +290,7 @@ TEST_F(Choice, FailuresLeaveNothingBehind)
     }
     EXPECT_TRUE(said.count("Can't allocate 60 sort."));
     EXPECT_TRUE(said.count("Can't allocate 6 markers."));
-    EXPECT_TRUE(said.count("Can't allocate used0."));
-    // The form without a matrix is gone.
-    host.messages.clear();
-    markertype* none = list;
-    EXPECT_EQ(indi.getmarkers(&none, 2, att2class, nullptr, nullptr), 0u);
-    EXPECT_EQ(none, nullptr);
-    EXPECT_EQ(shown(), "Obsolete GetMarkers.\n");
+    EXPECT_TRUE(said.count("Can't allocate 30 gene flags."));
 }
 
 TEST_F(Choice, AClassWhoseGenesOthersTookEndsShort)

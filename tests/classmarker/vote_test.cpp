@@ -280,7 +280,6 @@ TEST_F(Vote, DoubleMarkingFindsNoMarkers)
     markertype* m = nullptr;
     EXPECT_EQ(indi.getstablemarkers(&m, 2, nullptr, nullptr, nullptr), 0u);
     EXPECT_EQ(m, nullptr);
-    EXPECT_EQ(indi.splitclass(2, nullptr), 0.0);
 }
 
 } // namespace

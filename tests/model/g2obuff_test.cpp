@@ -125,19 +125,19 @@ TEST_F(Cache, AnUndoneTrialKeepsOnlyTheLinesOfUntouchedClusters)
 
 // ---- Distance lines ----------------------------------------------------------------
 
-struct LineCase {
+struct CacheLineCase {
     const char* what;
     const char* params;
     double missing;  // share of missing cells
 };
 
-class DistanceLines : public ClusterTest, public ::testing::WithParamInterface<LineCase> {};
+class DistanceLines : public ClusterTest, public ::testing::WithParamInterface<CacheLineCase> {};
 
 // A line computed over the column copy equals getdistbody gene by gene, bit
 // for bit, for every distance and with or without missing values.
 TEST_P(DistanceLines, SameValuesAsOneByOne)
 {
-    const LineCase& c = GetParam();
+    const CacheLineCase& c = GetParam();
     load(clustereddata(700, 13, 4, 5, 0.6, c.missing), 4, c.params);
     uint32_t stride = 0;
     const float* columns = workcolumns(instwrkdata, &stride);
@@ -175,11 +175,11 @@ TEST_P(DistanceLines, SameValuesAsOneByOne)
 
 INSTANTIATE_TEST_SUITE_P(
     Cache, DistanceLines,
-    ::testing::Values(LineCase{"pearson", "", 0.0}, LineCase{"pearson with NAs", "", 0.05},
-                      LineCase{"correlation", "PARdisttype Correlation (standard)\nPARarccos No\n", 0.0},
-                      LineCase{"correlation with NAs", "PARdisttype Correlation (standard)\n", 0.05},
-                      LineCase{"euclidean", "PARdisttype Euclidean distance\n", 0.0},
-                      LineCase{"euclidean with NAs", "PARdisttype Euclidean distance\n", 0.3}),
+    ::testing::Values(CacheLineCase{"pearson", "", 0.0}, CacheLineCase{"pearson with NAs", "", 0.05},
+                      CacheLineCase{"correlation", "PARdisttype Correlation (standard)\nPARarccos No\n", 0.0},
+                      CacheLineCase{"correlation with NAs", "PARdisttype Correlation (standard)\n", 0.05},
+                      CacheLineCase{"euclidean", "PARdisttype Euclidean distance\n", 0.0},
+                      CacheLineCase{"euclidean with NAs", "PARdisttype Euclidean distance\n", 0.3}),
     [](const auto& info) {
         std::string n = info.param.what;
         for (char& ch : n)

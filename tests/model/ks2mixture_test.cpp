@@ -23,7 +23,7 @@ TEST_F(Mixture, ParameterFileSelectsTheCriterion)
 {
     gauss(clustereddata(30, 4, 3, 1), 3);
     EXPECT_EQ(clusteringtype, 1);
-    EXPECT_TRUE(instgmixcost && instgmixfast && noisetype == 1);
+    EXPECT_TRUE(instgmixcost && instgmixfast && noisetype);
     EXPECT_FALSE(instgmixasin || instgmixcorr);
     EXPECT_EQ(std::string(inst().runtitle()).rfind("GE", 0), 0u);
     EXPECT_TRUE(inst().docreatetrace());

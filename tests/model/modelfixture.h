@@ -59,7 +59,8 @@ protected:
         paramfilename.clear();
         statoutfilename.clear();
         gspcalling = 0;
-        instgmixcorr = instgmixasin = instgmixcost = instgmixfast = noisetype = clusteringtype = 0;
+        instgmixcorr = instgmixasin = instgmixcost = instgmixfast = clusteringtype = 0;
+        noisetype = false;
         classmarker = sum1norm = 0;
         nbrofkmeans = 0;
         nounknownvalues = 0;

@@ -329,7 +329,7 @@ TEST_F(Params, GaussianDistanceTypes)
     EXPECT_EQ(instgmixcorr, 1);
     EXPECT_EQ(instgmixcost, 1);
     EXPECT_EQ(instgmixasin, 1);
-    EXPECT_EQ(noisetype, 1);
+    EXPECT_TRUE(noisetype);
     EXPECT_EQ(mean0norm, 0);
     EXPECT_STREQ(chip.runtitle(), "GC");
     ks2setdisttypeparams(chip, 2);
@@ -343,7 +343,7 @@ TEST_F(Params, GaussianDistanceTypes)
     EXPECT_EQ(instgmixcorr, 0);
     EXPECT_STREQ(chip.runtitle(), "Pa");
     EXPECT_STREQ(ks2paramfullcheck(chip, 0), nullptr);
-    noisetype = 1;
+    noisetype = true;
     EXPECT_STREQ(ks2paramfullcheck(chip, 0), "Noise detection only available with Gaussians Clustering Criterion.");
 }
 

@@ -187,7 +187,7 @@ TEST_F(DumpTest, TheDumpListsSettingsWindowsAndProcess)
     };
 
     // Headings in order and in their colours.
-    const char* headings[] = {"Mac Interface", "A) Interface", "B) GGA", "C) Recent itemes", "D) Windows state",
+    const char* headings[] = {"Mac Interface", "A) Interface", "B) GGA", "C) Recent items", "D) Windows state",
                               "E) Process"};
     int last = -1;
     for (const char* h : headings) {

@@ -49,9 +49,9 @@ TEST_F(Preparation, WindowObjectsAndTheirLayout)
     EXPECT_EQ(scrollbarleft->y2, 710);
     EXPECT_EQ(scrollbarleft->extent, 0 * 26 + 20 * 3 + 10);  // no clusters asked yet
     nbrofkmeans = 3;
-    noisetype = 1;
+    noisetype = true;
     inst().prepareinstance(pop(), 2);
-    noisetype = 0;
+    noisetype = false;
     EXPECT_EQ(scrollbarleft->extent, 4 * 26 + 20 * 3 + 10);
     EXPECT_EQ(scrollbarleft->increment, 50);
     ASSERT_NE(genetable, nullptr);
