@@ -13,6 +13,17 @@
 
 namespace kvtest {
 
+// A new empty folder "<prefix>-XXXXXX" in the temporary folder, for a test to
+// remove as a whole; empty when none could be made. Never named after the test:
+// a parameterised test's name holds '/', which would make two folders of it.
+inline std::filesystem::path scratchfolder(const std::string& prefix)
+{
+    std::string tmpl = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+    if (mkdtemp(tmpl.data()) == nullptr)
+        return {};
+    return tmpl;
+}
+
 struct ScratchHome {
     std::string path;
     ScratchHome()
