@@ -244,7 +244,9 @@ void CVorstTextWin::ShowPopInit(unsigned done, unsigned total)
             mainwindow->setPaneVisible(201, true);
             mainwindow->setPaneVisible(200, true);
         }
-        SetStatusLeft("Initializing");
+        // A run builds its population first: the status still says it runs,
+        // the count beside it what it does.
+        SetStatusLeft(runstate == 3 ? "Running" : runstate == 4 ? "Stopping" : "Initializing");
     } else if (done == total) {
         if (mainwindow) {
             mainwindow->setPaneVisible(201, false);

@@ -105,11 +105,6 @@ void CVorstTextWin::ApplyState(int state)
             ResetStopBox();
         int picture = 129;
         if (state == -1) {
-            std::array<std::string, 6> texts;
-            {
-                std::lock_guard<std::mutex> lock(paramlock);
-                texts = toolbartexts;
-            }
             const int panes[7] = {50, 51, 52, 56, 57, 54, 58};
             for (int i = 0; i < 7; ++i)
                 SetButtonEnabled(panes[i], toolbar[i]);
@@ -117,7 +112,7 @@ void CVorstTextWin::ApplyState(int state)
             SetShowPop(0);
             // The analysis' busy toolbar while its job runs on the auxiliary task: a run.
             SetStatusLeft(toolbar[0] ? "Ready" : callthstatus ? "Running" : "Working");
-            SetWizardText(texts[0].c_str(), texts[1].c_str(), texts[3].c_str(), texts[4].c_str());
+            ShowGuidance(state);
         } else {
             const bool open = (state == 0 || state == 2 || state == 6 || state == 7) && !isGSautoload;
             SetButtonEnabled(50, open);
@@ -137,13 +132,43 @@ void CVorstTextWin::ApplyState(int state)
                 mainwindow->setPaneVisible(201, false);
                 mainwindow->setPaneVisible(200, false);
             }
-            SetWizardText(row.lines[0], row.lines[1], row.lines[2], row.lines[3]);
+            ShowGuidance(state);
             picture = row.picture;
         }
         TileAnimationQuickdraw(1, picture, 0, 0, 0, nullptr);
     }
     if (mainwindow)
         mainwindow->updateCommandStatus();
+}
+
+void CVorstTextWin::ShowGuidance(int state)
+{
+    if (state == -1) {
+        std::array<std::string, 6> texts;
+        {
+            std::lock_guard<std::mutex> lock(paramlock);
+            texts = toolbartexts;
+        }
+        SetWizardText(texts[0].c_str(), texts[1].c_str(), texts[3].c_str(), texts[4].c_str());
+    } else if (state >= 0 && state <= 7) {
+        const StateRow& row = staterows[state];
+        SetWizardText(row.lines[0], row.lines[1], row.lines[2], row.lines[3]);
+    }
+}
+
+void CVorstTextWin::ShowRunQuestion(const std::string* question)
+{
+    if (question) {
+        SetStatusLeft("Waiting");
+        SetButtonEnabled(52, 0);
+        SetWizardText("The run waits for your answer to the question on the screen:", question->c_str(),
+                      "It goes on once you have answered.", " ");
+        return;
+    }
+    const int state = runstate;
+    SetStatusLeft("Running");
+    SetButtonEnabled(52, state == -1 ? toolbar[2] : state == 3 || state == 5);
+    ShowGuidance(state);
 }
 
 void CVorstTextWin::SetButtonEnabled(int pane, char enabled)

@@ -22,6 +22,30 @@ const char* helpornull(const std::string& s) { return s.empty() ? nullptr : s.c_
 // At most n bytes, never half a character.
 std::string cut(const std::string& s, size_t n) { return s.substr(0, grtextlength(s.c_str(), n)); }
 
+// What a run's request asks, in one line: a question's own words with its
+// line breaks as blanks, else what kind of answer it waits for.
+std::string questionline(int code, const SyncRequest& r)
+{
+    switch (code) {
+    case 1: return "the run parameters (" + r.paramthestr.substr(0, r.paramthestr.find('|')) + ")";
+    case 9:
+    case 10: {
+        std::string line;
+        for (char c : r.dialogstring) {
+            const bool blank = c == '\n' || c == '\r' || c == ' ';
+            if (!blank)
+                line += c;
+            else if (!line.empty() && line.back() != ' ')
+                line += ' ';
+        }
+        return line;
+    }
+    case 12: return "a choice from a list";
+    case 14: return "the kind of analysis";
+    default: return "a dialog window";
+    }
+}
+
 } // namespace
 
 int requestfamily(int code)
@@ -94,7 +118,8 @@ void CVorstTextWin::Serve(int code)
     const bool running = asks && inrun();
     if (running) {
         runasks = true;
-        SetStatusLeft("Waiting");
+        const std::string question = questionline(code, r);
+        ShowRunQuestion(&question);
         if (ggaloaded)
             EngineIdle();
     }
@@ -128,7 +153,7 @@ void CVorstTextWin::Serve(int code)
     if (running) {
         runasks = false;
         if (inrun())
-            SetStatusLeft("Running");
+            ShowRunQuestion(nullptr);
         if (ggaloaded)
             EngineIdle();
     }

@@ -299,6 +299,12 @@ public:
     void SetShowPop(char show);
     // The four guidance lines; a null line stays as it is.
     void SetWizardText(const char* l1, const char* l2, const char* l3, const char* l4);
+    // The guidance lines of a run state.
+    void ShowGuidance(int state);
+    // While a run's question is open (question: what it asks, in one line),
+    // the status, the guidance and the greyed Stop say so; null: the run's own
+    // status again.
+    void ShowRunQuestion(const std::string* question);
     void SetMainTitle(const std::string& text);
     void StartStopChasingArrow(char run);
     // Unfolds (1) or folds (0) the guidance lines, moving the graph windows that sit just below.
