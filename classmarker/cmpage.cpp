@@ -495,36 +495,57 @@ void CMPage::PrepareRunClasses()
             runtrain[s] = !isused[k] || !ispersonvisible[s] ? -1 : curstate[k] == 1 ? 1 : 0;
 }
 
+int32_t CMPage::RunClasses(int32_t* trainclasses, int32_t* first) const
+{
+    // Used classes, the used classes of a link counting once.
+    int32_t runclasses = 0, training = 0;
+    bool linkseen[MAXPAGECLASSES + 1] = {};
+    bool linktrain[MAXPAGECLASSES + 1] = {};
+    for (int32_t k = 0; k < nbrclass; ++k) {
+        if (!isused[k])
+            continue;
+        if (!runclasses && first)
+            *first = k;
+        const int32_t l = islinked[k];
+        if (l > 0 && l <= MAXPAGECLASSES) {
+            if (!linkseen[l])
+                linkseen[l] = true, ++runclasses;
+            if (curstate[k] == 1 && !linktrain[l])
+                linktrain[l] = true, ++training;
+        } else {
+            ++runclasses;
+            if (curstate[k] == 1)
+                ++training;
+        }
+    }
+    if (trainclasses)
+        *trainclasses = training;
+    return runclasses;
+}
+
 void CMPage::UpdateCanTrainCanCompute(char redraw)
 {
     const int8_t oldc = cancompute, oldt = cantrain;
     if (validgenes < 10 || reordermode || (ID == 0 && dispmode == 1)) {
         cancompute = cantrain = 0;
     } else {
-        // Run classes: used classes, the used classes of a link counting once.
-        int32_t runclasses = 0, trainclasses = 0;
-        bool linkseen[MAXPAGECLASSES + 1] = {};
-        bool linktrain[MAXPAGECLASSES + 1] = {};
-        for (int32_t k = 0; k < nbrclass; ++k) {
-            if (!isused[k])
-                continue;
-            const int32_t l = islinked[k];
-            if (l > 0 && l <= MAXPAGECLASSES) {
-                if (!linkseen[l])
-                    linkseen[l] = true, ++runclasses;
-                if (curstate[k] == 1 && !linktrain[l])
-                    linktrain[l] = true, ++trainclasses;
-            } else {
-                ++runclasses;
-                if (curstate[k] == 1)
-                    ++trainclasses;
-            }
-        }
-        cancompute = runclasses >= 2;
+        int32_t trainclasses = 0;
+        cancompute = RunClasses(&trainclasses, nullptr) >= 2;
         cantrain = trainclasses >= 2;
     }
     if (redraw && (oldc != cancompute || oldt != cantrain))
         DisplayHeader();
+}
+
+std::string CMPage::WhyTooFewClasses() const
+{
+    int32_t first = -1;
+    const int32_t runclasses = RunClasses(nullptr, &first);
+    if (runclasses >= 2)
+        return std::string();
+    if (runclasses == 0)
+        return "No class is used in the run: tick Used for two classes or more.";
+    return singleclassadvice(first >= 0 && classname[first] ? classname[first] : "");
 }
 
 void CMPage::CalcClassGrpMax()

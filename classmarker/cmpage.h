@@ -92,6 +92,12 @@ public:
     // Whether a cross-validation and a train-and-test may start; the header
     // is drawn again when that changed and redraw is set.
     void UpdateCanTrainCanCompute(char redraw);
+    // Why no run may start for want of classes (what to do included); empty
+    // when the page has two run classes or more.
+    std::string WhyTooFewClasses() const;
+    // The run classes (a link counting once), the training ones among them,
+    // and the first used class.
+    int32_t RunClasses(int32_t* trainclasses, int32_t* first) const;
     // What a finished run left for the page.
     void PutCrossValidation(const uint8_t* tags, const double* values, const uint32_t* assigned, int task,
                             double quality, uint32_t minmarks, uint32_t maxmarks, char allownegs, char allowmultis,

@@ -2,9 +2,11 @@
 // samples set aside by the filter come back, a published scene names the
 // samples its result computed, the command line runs a project as saved,
 // attribute names survive a project, Cancel leaves an open project alone, and
-// "Results not saved" is asked exactly when there is unsaved work.
+// "Results not saved" is asked exactly when there is unsaved work; samples
+// without a class are told why nothing runs.
 #include "classmarkersfixture.h"
 
+#include "classmarker/cmrun.h"
 #include "engine/cinterface.h"
 #include "engine/instance.h"
 #include "model/data/dataset.h"
@@ -282,6 +284,60 @@ TEST_F(KeepsTheWork, TheBundledProjectNamesItsAttributes)
     const std::string project = dir + "golub.ksp";
     ASSERT_EQ(maincontrol->SaveProject(project.c_str()), 1);
     EXPECT_NE(readfile(project).find("<RawData>\nClass|Sample,Description,"), std::string::npos);
+}
+
+// A data set whose sample names carry no class opens as one class, NoClass:
+// the Master says beside its valid genes why Cross-val and Train/Test are
+// grey and what to do, their hints say it whole, the log says it at the
+// opening and the command line ends with the same words.
+TEST_F(KeepsTheWork, SamplesWithoutAClassAreToldWhyNothingRuns)
+{
+    const std::string data = dir + "noclass.csv";
+    writefile(data, rewrittenheader(readfile(datafile), [](const std::string& cell, int column) {
+        if (column == 1)
+            return cell;
+        const std::string name = firstquoted(cell);
+        return "\"" + (column == 0 ? std::string("Sample") : name.substr(name.find('|') + 1)) + "\"";
+    }));
+    ASSERT_TRUE(open(data, kClassMarkers));
+    maincontrol->ChangeTab(0);
+    Display3& m = master();
+    ASSERT_EQ(m.nbrclass, 1);
+    EXPECT_STREQ(m.classname[0], "NoClass");
+    EXPECT_EQ(m.cancompute, 0);
+    EXPECT_EQ(m.cantrain, 0);
+    const std::string advice = singleclassadvice("NoClass");
+    EXPECT_NE(advice.find("Edit Attributes"), std::string::npos);
+    EXPECT_NE(advice.find("CLASS|sample"), std::string::npos);
+    for (BHButton* b : {m.crossvalbutton, m.trainbutton}) {
+        const char* hint = m.ProcessHintHeader(b->x + 5, b->y + 5);
+        EXPECT_EQ(std::string(hint ? hint : ""), advice) << b->label;
+    }
+    EXPECT_NE(shell->LogText().find("*** Warning : " + advice), std::string::npos);
+    // The line beside "Valid Genes", in the warning's red.
+    m.DisplayHeatTable();
+    spin();
+    window(0).FlushBuffer();
+    int red = 0;
+    {
+        auto lock = window(0).LockImage();
+        for (int x = 330; x < m.framew - 4; ++x)
+            for (int y = m.vframepos1 + 22; y < m.vframepos1 + 40; ++y)
+                red += lock.image().pixel(x, y) == grpixel(0xC00000u);
+    }
+    EXPECT_GT(red, 100);
+
+    // Two classes again: no line, and the buttons' own hints.
+    free(m.classname[0]);
+    m.classname[0] = kv_strdup("ALL");
+    ASSERT_TRUE(m.TooFewClassesLine().rfind("One class in the run (ALL)", 0) == 0);
+    m.isused[0] = 0;
+    EXPECT_EQ(m.TooFewClassesLine(), "No class used: tick Used for two classes or more");
+
+    EXPECT_EQ(runengine({"-f" + paramfile, "--analysis", "classmarker", "--data", data, "--cv"}), 1);
+    const std::string said = readfile(dir + "engine.err");
+    EXPECT_NE(said.find("Can't compute on a single class."), std::string::npos) << said;
+    EXPECT_NE(said.find(advice), std::string::npos) << said;
 }
 
 // File > Open..., a file chosen, Cancel in "Choose the analysis": the open

@@ -506,6 +506,13 @@ const char* Display3::ProcessHintHeader(int x, int y)
             return "Close this tab";
         return nullptr;
     }
+    // A run button greyed for want of classes tells why, and what to do.
+    for (BHButton* b : {crossvalbutton, trainbutton})
+        if (b->style == ButtonStyle::disabled && b->ProcessHint(x, y) && !reordermode && dispmode != 1) {
+            greyedhint = WhyTooFewClasses();
+            if (!greyedhint.empty())
+                return greyedhint.c_str();
+        }
     if (const char* t = ButtonHint({filterbutton, reorderbutton, crossvalbutton, trainbutton}, x, y))
         return t;
     if (dispmode == 1) {

@@ -6,6 +6,7 @@
 #include "engine/callbacks.h"
 #include "engine/shellhost.h"
 #include "graphics/buttons.h"
+#include "graphics/clipscope.h"
 #include "graphics/hull3d.h"
 #include "graphics/painting.h"
 #include "graphics/primitives.h"
@@ -56,6 +57,14 @@ void Display3::DisplayHeatTable()
             setfontstyle(1);
             setcolor(0x202020);
             macApp->SecDrawString(t, 167, vframepos1 + 26);
+            // The run buttons greyed for want of classes say why beside it.
+            const std::string why = TooFewClassesLine();
+            if (!why.empty()) {
+                const int x = 167 + macApp->SecGetStringWidth(getgrdevice(), t) + 13;
+                ClipScope clip(x, vframepos1 + 22, framew - 4, vframepos1 + 40);
+                setcolor(0xC00000);
+                macApp->SecDrawString(why.c_str(), x, vframepos1 + 26);
+            }
             setfontstyle(0);
         }
     }
@@ -88,6 +97,20 @@ void Display3::DisplayHeatTable()
             PaintYesNo(x - 7, vframepos1 + 22, allowmultis);
         }
     }
+}
+
+std::string Display3::TooFewClassesLine() const
+{
+    int32_t first = -1;
+    const int32_t n = RunClasses(nullptr, &first);
+    if (n >= 2 || reordermode)
+        return std::string();
+    if (n == 0)
+        return "No class used: tick Used for two classes or more";
+    const std::string name = first >= 0 && classname[first] ? classname[first] : "";
+    if (name == "NoClass")
+        return "One class, NoClass: name the samples CLASS|sample, or use Edit Attributes";
+    return "One class in the run (" + name + "): Cross-val needs two";
 }
 
 const char* Display3::ProcessMouseDownHeatTable(int x, int y)
