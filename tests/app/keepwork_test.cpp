@@ -3,7 +3,7 @@
 // samples its result computed, the command line runs a project as saved,
 // attribute names survive a project, Cancel leaves an open project alone, and
 // "Results not saved" is asked exactly when there is unsaved work; samples
-// without a class are told why nothing runs.
+// without a class are told why nothing runs, and a project keeps its filter.
 #include "classmarkersfixture.h"
 
 #include "classmarker/cmrun.h"
@@ -338,6 +338,31 @@ TEST_F(KeepsTheWork, SamplesWithoutAClassAreToldWhyNothingRuns)
     const std::string said = readfile(dir + "engine.err");
     EXPECT_NE(said.find("Can't compute on a single class."), std::string::npos) << said;
     EXPECT_NE(said.find(advice), std::string::npos) << said;
+}
+
+// The bundled class-marking project opens its filter wide for itself alone:
+// the parameter file keeps the filter it held, and a data set opened next
+// starts with that one, as the log says.
+TEST_F(KeepsTheWork, AProjectsFilterStaysWithTheProject)
+{
+    // The documented defaults: logarithm, 20 to 16,000, 2-fold, 100 units.
+    writefile(dir + "bchipprm.txt", "");
+    ASSERT_TRUE(open(std::string(KV_SOURCE_DIR) + "/data/golub-leukemia.ksp", kClassMarkers));
+    EXPECT_EQ(cmlogfirst, 0);
+    EXPECT_EQ(valfloor, -1000000.0f);
+    EXPECT_NE(shell->LogText().find("This filter is the project's own"), std::string::npos);
+    const std::string kept = readfile(dir + "bchipprm.txt");
+    for (const char* line : {"PARcmlogfirst Yes\n", "PARvalceiling 16000.00\n", "PARvalfloor 20.00\n",
+                             "PARvalmindiff 100.00\n", "PARvalminratio 2.00\n"})
+        EXPECT_NE(kept.find(line), std::string::npos) << line << kept;
+
+    dialogs.yes = true;  // the project's unsaved state is given up
+    ASSERT_TRUE(open(datafile, kClassMarkers));
+    EXPECT_EQ(cmlogfirst, 1);
+    EXPECT_EQ(valfloor, 20.0f);
+    EXPECT_EQ(valceiling, 16000.0f);
+    EXPECT_EQ(valminratio, 2.0f);
+    EXPECT_EQ(valmindiff, 100.0f);
 }
 
 // File > Open..., a file chosen, Cancel in "Choose the analysis": the open
