@@ -127,7 +127,7 @@ void CMPage::placeparts(const cmpagecontrols& shown)
     placeheader(shown.assigned > 0);
     placebody(0);
     // A result page's 3-D and information views draw no class band.
-    if (ID == 0 || (dispmode != 3 && dispmode != 4)) {
+    if (ID == 0 || (dispmode != PageView::Space3D && dispmode != PageView::Info)) {
         std::vector<float> samplepos(size_t(MAXPAGESAMPLES) + 1), classpos(size_t(MAXPAGECLASSES) + 1);
         columnpositions(16.0f, slidexvalue, shown.unused > 0, samplepos.data(), classpos.data());
         selax = selectedmiddle(classpos.data());
@@ -139,13 +139,13 @@ void CMPage::placeparts(const cmpagecontrols& shown)
     const int32_t rows = tableh > 16 ? (tableh - 16 + 13) / 14 : 0;
     if (ID == 0)
         return;
-    if (tablemode == 0)
+    if (tablemode == PageTable::Genes)
         for (int32_t r = 0; r < rows && r < nbrmarks && marks; ++r) {
             GetCName(marks[r].classes[0]);
             if (marks[r].classes[1] != -1)
                 GetCName(marks[r].classes[1]);
         }
-    else if (tablemode == 1)
+    else if (tablemode == PageTable::Experiments)
         for (int32_t e = 0; e < rows && e < std::min(int32_t(nbrmeasures), MAXPAGESAMPLES) && ClassAt(e) >= 0; ++e)
             if (iscomputed && assignedclass[e] != -1)
                 GetCName(assignedclass[e]);
@@ -160,9 +160,9 @@ void CMPage::CopyHeader(const CMPage* src)
     dispmode = src->dispmode;
     tablemode = src->tablemode;
     if (ID == 0)
-        dispmode = 0;
-    else if (tablemode > 1)
-        tablemode = 0;
+        dispmode = PageView::Heat;
+    else if (tablemode > PageTable::Experiments)
+        tablemode = PageTable::Genes;
     curshownclagrp = src->curshownclagrp;
     noflinklines = src->noflinklines;
     nbrclass = src->nbrclass;
@@ -526,7 +526,7 @@ int32_t CMPage::RunClasses(int32_t* trainclasses, int32_t* first) const
 void CMPage::UpdateCanTrainCanCompute(char redraw)
 {
     const int8_t oldc = cancompute, oldt = cantrain;
-    if (validgenes < 10 || reordermode || (ID == 0 && dispmode == 1)) {
+    if (validgenes < 10 || reordermode || (ID == 0 && dispmode == PageView::Filter)) {
         cancompute = cantrain = 0;
     } else {
         int32_t trainclasses = 0;

@@ -12,6 +12,25 @@
 #include <cstdio>
 #include <string>
 
+// What a page shows in its body; a project file keeps the number, and one of
+// a later version (another number) is kept as it is.
+enum class PageView : int8_t {
+    Heat = 0,
+    Curves = 1,  // a result's curves
+    Filter = 1,  // the Master's filter view, in the same place
+    Votes = 2,   // the heat map coloured by the votes
+    Space3D = 3,
+    Info = 4,
+};
+
+// The table under a page's body; a project file keeps the number.
+enum class PageTable : int8_t {
+    Genes = 0,    // the Master's genes
+    Markers = 0,  // a result's markers, in the same place
+    Experiments = 1,
+    Reorder = 2,  // the samples of the class being reordered
+};
+
 class ks3instance;
 class ks3indi;
 class population;
@@ -156,8 +175,8 @@ public:
     // --- view settings a project keeps ---
     float groupmagnifier = 1.0f;
     int8_t curvemode = 0;
-    int8_t tablemode = 0;
-    int8_t dispmode = 0;
+    PageTable tablemode = PageTable::Genes;
+    PageView dispmode = PageView::Heat;
     int32_t curshownclagrp = 0;
     int32_t curshownsubgroup = -1;
     int8_t maxminstate = 0;

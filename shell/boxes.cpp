@@ -246,14 +246,18 @@ void CVorstTextWin::ShowPopInit(unsigned done, unsigned total)
         }
         // A run builds its population first: the status still says it runs,
         // the count beside it what it does.
-        SetStatusLeft(runstate == 3 ? "Running" : runstate == 4 ? "Stopping" : "Initializing");
+        SetStatusLeft(runstate == RunState::Running    ? "Running"
+                      : runstate == RunState::Stopping ? "Stopping"
+                                                       : "Initializing");
     } else if (done == total) {
         if (mainwindow) {
             mainwindow->setPaneVisible(201, false);
             mainwindow->setPaneVisible(200, false);
         }
         // A run builds its population first: it goes on.
-        SetStatusLeft(runstate == 3 ? "Running" : runstate == 4 ? "Stopping" : "Ready");
+        SetStatusLeft(runstate == RunState::Running    ? "Running"
+                      : runstate == RunState::Stopping ? "Stopping"
+                                                       : "Ready");
     }
 }
 

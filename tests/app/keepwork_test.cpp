@@ -89,7 +89,7 @@ TEST_F(KeepsTheWork, SamplesSetAsideByTheFilterComeBackWhenItLetsGenesThrough)
     ASSERT_EQ(visible(), 0);
 
     click(0, 28, 53);  // Filter
-    ASSERT_EQ(master().dispmode, 1);
+    ASSERT_EQ(master().dispmode, PageView::Curves);
     // Use Log off, the thresholds still cut everything: the warning says how to go on from here.
     dialogs.asked.clear();
     click(0, master().uselogcb->x + 5, master().uselogcb->y + 5);

@@ -122,13 +122,13 @@ TEST_F(GuiShellTest, WorkerLogAndStateReachTheMainWindow)
     std::atomic<bool> done{false};
     std::thread worker([&] {
         shell.AppendTextF(0x000000FF, "from the worker\n");
-        shell.SetState(7);
+        shell.SetState(RunState::DataLoaded);
         done = true;
     });
     ASSERT_TRUE(rununtil([&] { return done.load(); }));
     worker.join();
     ASSERT_TRUE(rununtil([&] { return shell.MainWindow()->logText().find("from the worker") != std::string::npos; }));
-    EXPECT_EQ(shell.runstate, 7);
+    EXPECT_EQ(shell.runstate, RunState::DataLoaded);
     EXPECT_TRUE(shell.findCommandStatus(4220).enabled);
     EXPECT_FALSE(shell.findCommandStatus(4221).enabled);
 }
@@ -243,7 +243,7 @@ TEST_F(GuiShellTest, TheStatusLineFollowsTheRunAndItsQuestions)
         EXPECT_FALSE(shell.RunAsks());
     };
 
-    shell.SetState(3);
+    shell.SetState(RunState::Running);
     const std::string running = w.caption(351);
     shell.HandlePopInit(0, 16);
     shell.HandlePopInit(4, 16);
@@ -254,13 +254,13 @@ TEST_F(GuiShellTest, TheStatusLineFollowsTheRunAndItsQuestions)
     question();
     EXPECT_EQ(w.caption(351), running);
     EXPECT_TRUE(w.buttonEnabled(52));
-    shell.SetState(2);
+    shell.SetState(RunState::Stopped);
     EXPECT_EQ(status(), "Ready");
     // Opening data builds a population too, with no run to name.
-    shell.SetState(1);
+    shell.SetState(RunState::Initialising);
     shell.HandlePopInit(0, 16);
     EXPECT_EQ(status(), "Initializing");
-    shell.SetState(2);
+    shell.SetState(RunState::Stopped);
 
     const char busy[16] = {0, 0, 0, 0, 1, 1, 1}, ready[16] = {1, 0, 0, 1, 1, 1, 1};
     const char* const texts[6] = {"Running...", "Please wait...", "", "", "", ""};
@@ -287,7 +287,7 @@ TEST_F(GuiShellTest, TheClipboardOpenNamesWhatIsOpen)
     const std::string open = dir + "Help/open.csv";
     shell.SetStatusRight(open);
     ASSERT_TRUE(shell.StartAndOpen(open.c_str(), 0, nullptr));
-    ASSERT_TRUE(rununtil([&] { return shell.runstate == 7 && shell.somethingloaded; }));
+    ASSERT_TRUE(rununtil([&] { return shell.runstate == RunState::DataLoaded && shell.somethingloaded; }));
     auto named = [](const std::string& text) {
         for (QLabel* label : findlabels())
             if (label->isVisibleTo(label->window()) && label->text().toStdString() == text)
@@ -296,16 +296,16 @@ TEST_F(GuiShellTest, TheClipboardOpenNamesWhatIsOpen)
     };
     shell.obeyCommand(4480);
     EXPECT_TRUE(named(open));
-    EXPECT_EQ(shell.runstate, 7);
+    EXPECT_EQ(shell.runstate, RunState::DataLoaded);
     engine.clipboardpath = dir + "Help/TmpClipb-1.csv";
     shell.obeyCommand(4480);
     ASSERT_TRUE(rununtil([&] {
         std::lock_guard<std::mutex> lock(engine.m);
-        return engine.readsources.size() == 2 && shell.runstate == 7;
+        return engine.readsources.size() == 2 && shell.runstate == RunState::DataLoaded;
     }));
     EXPECT_FALSE(named(open));
     EXPECT_TRUE(named("From clipboard"));
-    EXPECT_EQ(shell.runstate, 7);
+    EXPECT_EQ(shell.runstate, RunState::DataLoaded);
 }
 TEST_F(GuiShellTest, OneHelpWindowShowsEachPageAtItsAnchor)
 {

@@ -569,10 +569,10 @@ struct TestShell : CVorstTextWin {
         servedwhat.push_back(what);
         servedthreads.push_back(std::this_thread::get_id());
     }
-    void ApplyState(int state) override
+    void ApplyState(RunState state) override
     {
         std::lock_guard<std::mutex> lock(m);
-        states.push_back(state);
+        states.push_back(int(state));
     }
     std::vector<int> statelist()
     {

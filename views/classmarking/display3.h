@@ -69,7 +69,7 @@ public:
     void PrepareData4Computation(char code);
 
     // --- operations shared with the other views ---
-    void SetDispMode(int mode, char redraw);
+    void SetDispMode(PageView mode, char redraw);
     void UpdateSelectedColumn(int column, char redraw);
     // After a change of a filter setting: filters again, then the gene count,
     // the gene table and the filter view.

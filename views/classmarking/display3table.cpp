@@ -29,9 +29,9 @@ void boldtext(int x, int y, const char* t)
 
 static BHTable* showntable(Display3& p)
 {
-    if (p.tablemode == 1)
+    if (p.tablemode == PageTable::Experiments)
         return p.exptable;
-    if (p.tablemode == 2)
+    if (p.tablemode == PageTable::Reorder)
         return p.reordertable;
     return p.ID > 0 ? static_cast<BHTable*>(p.markertable) : static_cast<BHTable*>(p.genestable);
 }
@@ -48,8 +48,9 @@ void Display3::DisplayHeatTable()
         drawonebutton(182, by, 80, "      Down",
                       sel >= lastline ? ButtonStyle::disabled : ButtonStyle::normal, 16, 0, 0);
     } else {
-        drawonebutton(72, by, 70, ID > 0 ? "  Markers" : "   Genes", optionstyle(tablemode == 0), 16, 0, 0);
-        drawonebutton(147, by, 70, "Experiments", optionstyle(tablemode == 1), 16, 0, 0);
+        drawonebutton(72, by, 70, ID > 0 ? "  Markers" : "   Genes", optionstyle(tablemode == PageTable::Genes), 16, 0,
+                      0);
+        drawonebutton(147, by, 70, "Experiments", optionstyle(tablemode == PageTable::Experiments), 16, 0, 0);
         if (ID == 0) {
             char t[96];
             snprintf(t, sizeof t, "Valid Genes: %d out of %u", int(validgenes),
@@ -140,11 +141,11 @@ const char* Display3::ProcessMouseDownHeatTable(int x, int y)
         const int by = vframepos1 + 28;
         if (!(ID == 0 && reordermode)) {
             if (checkonebutton(72, by, 70, x, y, ID > 0 ? "  Markers" : "   Genes", 16, 0)) {
-                tablemode = 0;
+                tablemode = PageTable::Genes;
                 DisplayHeatTable();
                 repaint();
             } else if (checkonebutton(147, by, 70, x, y, "Experiments", 16, 0)) {
-                tablemode = 1;
+                tablemode = PageTable::Experiments;
                 DisplayHeatTable();
                 repaint();
             }
@@ -194,7 +195,7 @@ int Display3::SetViewWidth()
                 w -= slidexvalue * float(begclass[k + 1] - begclass[k]);
     if (maincontrol && maincontrol->coloringtab)
         w += 12;
-    if (dispmode == 0 && heatsizey >= 10) {
+    if (dispmode == PageView::Heat && heatsizey >= 10) {
         const clusterprefs* pr = clusterpreferences();
         const clusterprefs defaults;
         const clusterprefs& p = pr ? *pr : defaults;
@@ -206,7 +207,7 @@ int Display3::SetViewWidth()
     } else {
         w += 16;
     }
-    if (dispmode == 1)
+    if (dispmode == PageView::Curves)
         w += 35;
     hscroll->SetViewSize(int(w));
     CalcPosition();
@@ -235,12 +236,12 @@ void Display3::SetGeneSelection(long row, char follow)
             cminstance->selectedgene = -1;
         if (table->selected != -1) {
             table->selected = -1;
-            if (tablemode == 0)
+            if (tablemode == PageTable::Genes)
                 table->Paint();
         }
-        if (dispmode == 0 || dispmode == 2)
+        if (dispmode == PageView::Heat || dispmode == PageView::Votes)
             DisplayHeatSelection();
-        else if (dispmode == 1 && ID > 0) {
+        else if (dispmode == PageView::Curves && ID > 0) {
             DisplayCurves(0);
             DisplayCurves2(0);
         }
@@ -257,17 +258,17 @@ void Display3::SetGeneSelection(long row, char follow)
     if (table->selected != row) {
         table->SetSimpleSelection(static_cast<unsigned long>(row));
         table->CenterSelection();
-        if (tablemode == 0)
+        if (tablemode == PageTable::Genes)
             table->Paint();
     }
-    if (dispmode == 0 || dispmode == 2) {
+    if (dispmode == PageView::Heat || dispmode == PageView::Votes) {
         DisplayHeatSelection();
-    } else if (dispmode == 1) {
+    } else if (dispmode == PageView::Curves) {
         if (ID == 0) {
             DisplayFilter(0);
         } else {
             // The curves turn to the class group that holds the row.
-            if (tablemode == 0 && follow)
+            if (tablemode == PageTable::Genes && follow)
                 for (int32_t g = 0; g < nbrclassifs; ++g)
                     if (clagrp[g].first <= row && row <= clagrp[g].last) {
                         if (g != curshownclagrp)
