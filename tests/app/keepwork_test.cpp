@@ -310,8 +310,15 @@ TEST_F(KeepsTheWork, SamplesWithoutAClassAreToldWhyNothingRuns)
     EXPECT_NE(advice.find("Edit Attributes"), std::string::npos);
     EXPECT_NE(advice.find("CLASS|sample"), std::string::npos);
     for (BHButton* b : {m.crossvalbutton, m.trainbutton}) {
-        const char* hint = m.ProcessHintHeader(b->x + 5, b->y + 5);
-        EXPECT_EQ(std::string(hint ? hint : ""), advice) << b->label;
+        // In lines a hint box can show.
+        const char* shown = m.ProcessHintHeader(b->x + 5, b->y + 5);
+        std::string hint = shown ? shown : "";
+        for (size_t from = 0, end; from < hint.size(); from = end + 1) {
+            end = std::min(hint.find('\n', from), hint.size());
+            EXPECT_LE(end - from, 60u) << hint;
+        }
+        std::replace(hint.begin(), hint.end(), '\n', ' ');
+        EXPECT_EQ(hint, advice) << b->label;
     }
     EXPECT_NE(shell->LogText().find("*** Warning : " + advice), std::string::npos);
     // The line beside "Valid Genes", in the warning's red.
@@ -323,7 +330,7 @@ TEST_F(KeepsTheWork, SamplesWithoutAClassAreToldWhyNothingRuns)
         auto lock = window(0).LockImage();
         for (int x = 330; x < m.framew - 4; ++x)
             for (int y = m.vframepos1 + 22; y < m.vframepos1 + 40; ++y)
-                red += lock.image().pixel(x, y) == grpixel(0xC00000u);
+                red += lock.image().pixel(x, y) == grpixel(0x0000C0u);
     }
     EXPECT_GT(red, 100);
 

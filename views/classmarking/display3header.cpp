@@ -66,6 +66,22 @@ double askslidervalue(BHSlider& slider, const char* prompt, bool whole, double l
     return v;
 }
 
+// A text broken into lines of at most `width` characters at its blanks, for a
+// hint box, which breaks lines only where the text does.
+std::string hintlines(const std::string& text, size_t width)
+{
+    std::string out = text;
+    size_t start = 0;
+    while (out.size() - start > width) {
+        const size_t blank = out.rfind(' ', start + width);
+        if (blank == std::string::npos || blank <= start)
+            break;
+        out[blank] = '\n';
+        start = blank + 1;
+    }
+    return out;
+}
+
 } // namespace
 
 bool Display3::Busy() const { return ggastate() != 0; }
@@ -510,7 +526,7 @@ const char* Display3::ProcessHintHeader(int x, int y)
     for (BHButton* b : {crossvalbutton, trainbutton})
         if (b->style == ButtonStyle::disabled && b->ProcessHint(x, y) && !reordermode &&
             dispmode != PageView::Filter) {
-            greyedhint = WhyTooFewClasses();
+            greyedhint = hintlines(WhyTooFewClasses(), 60);
             if (!greyedhint.empty())
                 return greyedhint.c_str();
         }

@@ -63,7 +63,7 @@ void Display3::DisplayHeatTable()
             if (!why.empty()) {
                 const int x = 167 + macApp->SecGetStringWidth(getgrdevice(), t) + 13;
                 ClipScope clip(x, vframepos1 + 22, framew - 4, vframepos1 + 40);
-                setcolor(0xC00000);
+                setcolor(0x0000C0);
                 macApp->SecDrawString(why.c_str(), x, vframepos1 + 26);
             }
             setfontstyle(0);

@@ -5,6 +5,7 @@
 #include "pagefixture.h"
 
 #include "classmarker/cmparams.h"
+#include "classmarker/cmrun.h"
 #include "engine/ks3main.h"
 #include "engine/runflags.h"
 #include "graphics/grlink.h"
@@ -625,7 +626,9 @@ TEST_F(PageRun, FailedRunOpensNoTab)
     master().ProcessKeyDown('C', 0, 0, 0);
     EXPECT_EQ(maincontrol->curnbroftab, 1);
     EXPECT_FALSE(page(1).iscomputed);
-    EXPECT_NE(std::find(g.messages.begin(), g.messages.end(), "Can't compute on a single class."), g.messages.end());
+    // The reason, then what to do about it.
+    const std::string want = "Can't compute on a single class.\n" + singleclassadvice(master().classname[0]);
+    EXPECT_NE(std::find(g.messages.begin(), g.messages.end(), want), g.messages.end()) << want;
 }
 
 // Every class a single sample (names read with the sample before the class):
