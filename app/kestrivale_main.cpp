@@ -27,6 +27,7 @@ const char usage[] =
     "  --safe-mode       offer to start without the saved settings and log\n"
     "  --max-age N       the maximum age of the run (1 to 32767; needs data loaded)\n"
     "  --run-params TEXT the engine command line of the next open (\"-p16 -t01 -a100\")\n"
+    "Qt's own switches (-style NAME, -platform NAME, -reverse, -display X11DISPLAY, ...) go to Qt.\n"
     "Any other switch is refused (exit status 2): the run switches belong to kestrivale-engine.\n"
     "When Kestrivale is already running on this display with the same settings folder, it\n"
     "gets the files and settings and comes to the front; this start then says so and ends.\n";
@@ -65,7 +66,14 @@ int main(int argc, char** argv)
     InstanceRequest request;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--help" || a == "-h") {
+        if (const int qt = qtswitch(argc, argv, i)) {
+            // Left in the arguments for Qt, which takes them out.
+            if (qt < 0) {
+                fprintf(stderr, "kestrivale: %s needs a value\n", a.c_str());
+                return 2;
+            }
+            i += qt - 1;
+        } else if (a == "--help" || a == "-h") {
             fputs(usage, stdout);
             return 0;
         } else if (a == "--version") {

@@ -73,13 +73,9 @@ char ks3instance::loadsaveparams(char ask)
     timerclock::suspendalltimers();
     int choice = 2;
     if (!ksppath.empty()) {
-        // A class-marking project holds filtered data: the filter is opened wide.
-        valceiling = 1000000.0f;
-        valfloor = -1000000.0f;
-        valmindiff = 0.0f;
-        valminratio = 0.0f;
-        cmlogfirst = 0;
-        cmallownas = 1;
+        // A class-marking project holds filtered data: the filter is opened
+        // wide, for this project alone.
+        cmopenfilterforproject();
         cwritef(0x0100007F, "KSP loading with default\n");
         cwritef(0x0100007F, "Valceiling...........%.3f\n", double(valceiling));
         cwritef(0x0100007F, "Valfloor.............%.3f\n", double(valfloor));
@@ -87,6 +83,8 @@ char ks3instance::loadsaveparams(char ask)
         cwritef(0x0100007F, "Min rel var..........%.3f\n", double(valminratio));
         cwritef(0x0100007F, "Log..................%d\n", int(cmlogfirst));
         cwritef(0x0100007F, "Allow NAs............%d\n", int(cmallownas));
+        cwritef(0x0100007F, "This filter is the project's own: a data set opened later takes the filter of the "
+                            "run parameters.\n");
     } else {
         for (;;) {
             if (Fastabortrequested || faststoprequested)

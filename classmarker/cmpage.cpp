@@ -127,7 +127,7 @@ void CMPage::placeparts(const cmpagecontrols& shown)
     placeheader(shown.assigned > 0);
     placebody(0);
     // A result page's 3-D and information views draw no class band.
-    if (ID == 0 || (dispmode != 3 && dispmode != 4)) {
+    if (ID == 0 || (dispmode != PageView::Space3D && dispmode != PageView::Info)) {
         std::vector<float> samplepos(size_t(MAXPAGESAMPLES) + 1), classpos(size_t(MAXPAGECLASSES) + 1);
         columnpositions(16.0f, slidexvalue, shown.unused > 0, samplepos.data(), classpos.data());
         selax = selectedmiddle(classpos.data());
@@ -139,13 +139,13 @@ void CMPage::placeparts(const cmpagecontrols& shown)
     const int32_t rows = tableh > 16 ? (tableh - 16 + 13) / 14 : 0;
     if (ID == 0)
         return;
-    if (tablemode == 0)
+    if (tablemode == PageTable::Genes)
         for (int32_t r = 0; r < rows && r < nbrmarks && marks; ++r) {
             GetCName(marks[r].classes[0]);
             if (marks[r].classes[1] != -1)
                 GetCName(marks[r].classes[1]);
         }
-    else if (tablemode == 1)
+    else if (tablemode == PageTable::Experiments)
         for (int32_t e = 0; e < rows && e < std::min(int32_t(nbrmeasures), MAXPAGESAMPLES) && ClassAt(e) >= 0; ++e)
             if (iscomputed && assignedclass[e] != -1)
                 GetCName(assignedclass[e]);
@@ -160,9 +160,9 @@ void CMPage::CopyHeader(const CMPage* src)
     dispmode = src->dispmode;
     tablemode = src->tablemode;
     if (ID == 0)
-        dispmode = 0;
-    else if (tablemode > 1)
-        tablemode = 0;
+        dispmode = PageView::Heat;
+    else if (tablemode > PageTable::Experiments)
+        tablemode = PageTable::Genes;
     curshownclagrp = src->curshownclagrp;
     noflinklines = src->noflinklines;
     nbrclass = src->nbrclass;
@@ -495,36 +495,57 @@ void CMPage::PrepareRunClasses()
             runtrain[s] = !isused[k] || !ispersonvisible[s] ? -1 : curstate[k] == 1 ? 1 : 0;
 }
 
+int32_t CMPage::RunClasses(int32_t* trainclasses, int32_t* first) const
+{
+    // Used classes, the used classes of a link counting once.
+    int32_t runclasses = 0, training = 0;
+    bool linkseen[MAXPAGECLASSES + 1] = {};
+    bool linktrain[MAXPAGECLASSES + 1] = {};
+    for (int32_t k = 0; k < nbrclass; ++k) {
+        if (!isused[k])
+            continue;
+        if (!runclasses && first)
+            *first = k;
+        const int32_t l = islinked[k];
+        if (l > 0 && l <= MAXPAGECLASSES) {
+            if (!linkseen[l])
+                linkseen[l] = true, ++runclasses;
+            if (curstate[k] == 1 && !linktrain[l])
+                linktrain[l] = true, ++training;
+        } else {
+            ++runclasses;
+            if (curstate[k] == 1)
+                ++training;
+        }
+    }
+    if (trainclasses)
+        *trainclasses = training;
+    return runclasses;
+}
+
 void CMPage::UpdateCanTrainCanCompute(char redraw)
 {
     const int8_t oldc = cancompute, oldt = cantrain;
-    if (validgenes < 10 || reordermode || (ID == 0 && dispmode == 1)) {
+    if (validgenes < 10 || reordermode || (ID == 0 && dispmode == PageView::Filter)) {
         cancompute = cantrain = 0;
     } else {
-        // Run classes: used classes, the used classes of a link counting once.
-        int32_t runclasses = 0, trainclasses = 0;
-        bool linkseen[MAXPAGECLASSES + 1] = {};
-        bool linktrain[MAXPAGECLASSES + 1] = {};
-        for (int32_t k = 0; k < nbrclass; ++k) {
-            if (!isused[k])
-                continue;
-            const int32_t l = islinked[k];
-            if (l > 0 && l <= MAXPAGECLASSES) {
-                if (!linkseen[l])
-                    linkseen[l] = true, ++runclasses;
-                if (curstate[k] == 1 && !linktrain[l])
-                    linktrain[l] = true, ++trainclasses;
-            } else {
-                ++runclasses;
-                if (curstate[k] == 1)
-                    ++trainclasses;
-            }
-        }
-        cancompute = runclasses >= 2;
+        int32_t trainclasses = 0;
+        cancompute = RunClasses(&trainclasses, nullptr) >= 2;
         cantrain = trainclasses >= 2;
     }
     if (redraw && (oldc != cancompute || oldt != cantrain))
         DisplayHeader();
+}
+
+std::string CMPage::WhyTooFewClasses() const
+{
+    int32_t first = -1;
+    const int32_t runclasses = RunClasses(nullptr, &first);
+    if (runclasses >= 2)
+        return std::string();
+    if (runclasses == 0)
+        return "No class is used in the run: tick Used for two classes or more.";
+    return singleclassadvice(first >= 0 && classname[first] ? classname[first] : "");
 }
 
 void CMPage::CalcClassGrpMax()

@@ -12,6 +12,25 @@
 #include <cstdio>
 #include <string>
 
+// What a page shows in its body; a project file keeps the number, and one of
+// a later version (another number) is kept as it is.
+enum class PageView : int8_t {
+    Heat = 0,
+    Curves = 1,  // a result's curves
+    Filter = 1,  // the Master's filter view, in the same place
+    Votes = 2,   // the heat map coloured by the votes
+    Space3D = 3,
+    Info = 4,
+};
+
+// The table under a page's body; a project file keeps the number.
+enum class PageTable : int8_t {
+    Genes = 0,    // the Master's genes
+    Markers = 0,  // a result's markers, in the same place
+    Experiments = 1,
+    Reorder = 2,  // the samples of the class being reordered
+};
+
 class ks3instance;
 class ks3indi;
 class population;
@@ -92,6 +111,12 @@ public:
     // Whether a cross-validation and a train-and-test may start; the header
     // is drawn again when that changed and redraw is set.
     void UpdateCanTrainCanCompute(char redraw);
+    // Why no run may start for want of classes (what to do included); empty
+    // when the page has two run classes or more.
+    std::string WhyTooFewClasses() const;
+    // The run classes (a link counting once), the training ones among them,
+    // and the first used class.
+    int32_t RunClasses(int32_t* trainclasses, int32_t* first) const;
     // What a finished run left for the page.
     void PutCrossValidation(const uint8_t* tags, const double* values, const uint32_t* assigned, int task,
                             double quality, uint32_t minmarks, uint32_t maxmarks, char allownegs, char allowmultis,
@@ -150,8 +175,8 @@ public:
     // --- view settings a project keeps ---
     float groupmagnifier = 1.0f;
     int8_t curvemode = 0;
-    int8_t tablemode = 0;
-    int8_t dispmode = 0;
+    PageTable tablemode = PageTable::Genes;
+    PageView dispmode = PageView::Heat;
     int32_t curshownclagrp = 0;
     int32_t curshownsubgroup = -1;
     int8_t maxminstate = 0;

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 uint8_t cmlogfirst = 1;
 uint8_t cmallownas = 1;
@@ -69,6 +70,16 @@ void settext(char*& slot, const char* text)
     free(slot);
     slot = kv_strdup(text);
 }
+
+struct filtervalues {
+    uint8_t logfirst, allownas;
+    float ceiling, floor, mindiff, minratio;
+};
+
+filtervalues filterinforce() { return {cmlogfirst, cmallownas, valceiling, valfloor, valmindiff, valminratio}; }
+
+// The parameter file's filter while a project's own is in force.
+std::optional<filtervalues> filefilter;
 
 } // namespace
 
@@ -176,8 +187,23 @@ void cmresetparams()
             cmsetparamvalue(unsigned(d->number), d->defvalue);
 }
 
+void cmopenfilterforproject()
+{
+    if (!filefilter)
+        filefilter = filterinforce();
+    valceiling = 1000000.0f;
+    valfloor = -1000000.0f;
+    valmindiff = 0.0f;
+    valminratio = 0.0f;
+    cmlogfirst = 0;
+    cmallownas = 1;
+}
+
+bool cmprojectfilter() { return filefilter.has_value(); }
+
 void cmloadparams(const std::string& path)
 {
+    filefilter.reset();
     for (char*& t : cmparavals) {
         free(t);
         t = nullptr;
@@ -270,21 +296,22 @@ bool cmsaveparams(BHString& out)
 {
     if (cmlogfirst && valfloor <= 0.0f)
         valfloor = 1e-5f;
+    const filtervalues f = filefilter.value_or(filterinforce());
     bool ok = true;
     for (const paramdefstr* d = cmfilterparamdef; d->number >= 0; ++d) {
         if (!d->listed)
             continue;
         const char* k = d->key;
         switch (d->number) {
-        case 21: ok = ok && out.appendf(";Log CM values\n%s %s\n", k, yesno(cmlogfirst)); break;
-        case 24: ok = ok && out.appendf(";Forbid N/As\n%s %s\n", k, yesno(!cmallownas)); break;
-        case 25: ok = ok && out.appendf(";Reading ceiling\n%s %.2f\n", k, double(valceiling)); break;
+        case 21: ok = ok && out.appendf(";Log CM values\n%s %s\n", k, yesno(f.logfirst)); break;
+        case 24: ok = ok && out.appendf(";Forbid N/As\n%s %s\n", k, yesno(!f.allownas)); break;
+        case 25: ok = ok && out.appendf(";Reading ceiling\n%s %.2f\n", k, double(f.ceiling)); break;
         case 26:
-            ok = ok && out.appendf(fabsf(valfloor) < 0.01f ? ";Reading floor\n%s %.2g\n" : ";Reading floor\n%s %.2f\n",
-                                   k, double(valfloor));
+            ok = ok && out.appendf(fabsf(f.floor) < 0.01f ? ";Reading floor\n%s %.2g\n" : ";Reading floor\n%s %.2f\n",
+                                   k, double(f.floor));
             break;
-        case 27: ok = ok && out.appendf(";Reading min diff\n%s %.2f\n", k, double(valmindiff)); break;
-        case 28: ok = ok && out.appendf(";Reading min ratio\n%s %.2f\n", k, double(valminratio)); break;
+        case 27: ok = ok && out.appendf(";Reading min diff\n%s %.2f\n", k, double(f.mindiff)); break;
+        case 28: ok = ok && out.appendf(";Reading min ratio\n%s %.2f\n", k, double(f.minratio)); break;
         case 29: ok = ok && out.appendf(";Normalize for view\n%s %s\n", k, yesno(pearsonview)); break;
         default: break;
         }

@@ -54,3 +54,10 @@ bool cmsaveparams(BHString& out);
 void cmupdateparamtexts();
 // Every class-marker parameter at its default.
 void cmresetparams();
+// A class-marking project holds data filtered already: its filter is opened
+// wide for it alone. Until the parameter file is read again, the file keeps
+// the filter it held (cmsaveparams writes that one), so that no data set
+// opened later takes the project's filter.
+void cmopenfilterforproject();
+// True while a project's filter is in force (since cmopenfilterforproject).
+bool cmprojectfilter();

@@ -430,16 +430,26 @@ void ks3instance::prepareinstance(population* pop, char reloading)
         preparationrefused = true;
         return;
     }
+    uint32_t classless = 0;
     for (uint32_t s = 0; s < nbrmeasures; ++s)
         if (attribname[s] && !strchr(attribname[s], '|')) {
+            ++classless;
             char* named = kv_strdup((std::string("NoClass|") + attribname[s]).c_str());
             if (named) {
                 free(attribname[s]);
                 attribname[s] = named;
             }
         } else if (!attribname[s]) {
+            ++classless;
             attribname[s] = kv_strdup("NoClass|");
         }
+    // Never a silent class: say which samples it holds and what to do.
+    if (classless == nbrmeasures)
+        cwritef(LOGRED, "*** Warning : %s\n", singleclassadvice("NoClass").c_str());
+    else if (classless)
+        cwritef(LOGRED, "*** Warning : %u of the %u samples have no class in their names (no '|'): they fall into "
+                        "the class NoClass.\n",
+                classless, nbrmeasures);
     if (!applydatafilter() || !makeclasstables()) {
         preparationrefused = true;
         return;

@@ -133,6 +133,22 @@ void newvotearrays(markertype* m, uint32_t n)
         }
 }
 
+} // namespace
+
+std::string singleclassadvice(const std::string& classname)
+{
+    if (classname == "NoClass")
+        return "The samples' names carry no class, so they all fall into one class, NoClass: the class of a sample "
+               "is the part of its name before the first '|' (\"EWS|S01\" is sample S01 of class EWS). Give the "
+               "samples their classes with Edit Attributes in the Project Explorer, or name them CLASS|sample in "
+               "the data file.";
+    return "Every sample of the run is of " + (classname.empty() ? std::string("one class") : "the class " + classname) +
+           ": markers tell two classes or more apart. Use other classes too (Used, in the Master), or give the "
+           "samples their classes with Edit Attributes in the Project Explorer.";
+}
+
+namespace {
+
 // Whether no class of the run holds two of its samples: a name read with its
 // attributes in the wrong order gives every sample a class of its own.
 bool singlesampleclasses(uint32_t nclasses, const uint32_t* cls, const uint8_t* mask)
@@ -176,7 +192,11 @@ uint32_t runmarkers(ks3indi* indi, CMRunPage& page, uint32_t nclasses, const uin
                     markertype** found)
 {
     if (nclasses < 2) {
-        message(0, "Can't compute on a single class.");
+        std::string name;
+        for (uint32_t s = 0; s < nbrmeasures && name.empty(); ++s)
+            if (mask[s])
+                name = page.sampleclassname(s);
+        message(0, "Can't compute on a single class.\n%s", singleclassadvice(name).c_str());
         ready();
         return 0;
     }

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 class cmdtatype;
 
@@ -26,6 +27,11 @@ struct thcallenddatatype {
     uint8_t failed = 1;
 };
 extern thcallenddatatype thcallenddata;
+
+// Why a run whose samples are all of one class (named; empty when none is
+// known) cannot be made, and what to do about it. Samples whose names hold
+// no '|' all fall into the class NoClass.
+std::string singleclassadvice(const std::string& classname);
 
 // Set when the user cancelled the run's editor.
 extern std::atomic<char> thtaskcancelled;

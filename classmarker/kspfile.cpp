@@ -1197,7 +1197,7 @@ void CMPage::TakeTab(const ksptab& k)
     validgenes = k.validgenes;
     maxnbrsubgroups = k.maxnbrsubgroups;
     hasvalidationtag = int8_t(k.hasvalidationtag != 0);
-    curvemode = int8_t(k.curvemode), tablemode = int8_t(k.tablemode);
+    curvemode = int8_t(k.curvemode), tablemode = PageTable(k.tablemode);
     cantrain = int8_t(k.cantrain), cancompute = int8_t(k.cancompute), iscomputed = int8_t(k.iscomputed);
     curshownclagrp = k.curshownclagrp, curshownsubgroup = k.curshownsubgroup;
     maxminstate = int8_t(k.maxminstate), oldvertpos = k.oldvertpos;
@@ -1291,7 +1291,7 @@ void CMPage::TakeTab(const ksptab& k)
     for (int s = 0; s < M; ++s)
         if (!ispersonvisible[s])
             sampleused[s] = 0;
-    dispmode = int8_t(k.dispmode);
+    dispmode = PageView(k.dispmode);
     cmpagecontrols shown;
     shown.cellwidth = k.slidex, shown.cellheight = k.slidey;
     shown.pca = pcastate, shown.points = pointsstate, shown.hulls = hullsstate, shown.legend = legendstate;

@@ -328,7 +328,7 @@ void population::poptextdisplaysorted()
     }
     if (popsize % perline != 0)
         cwritef(0, "\n");
-    macApp->SetState(2);
+    macApp->SetState(RunState::Stopped);
 }
 
 void population::reevaluateall()

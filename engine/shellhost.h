@@ -112,6 +112,27 @@ public:
     virtual void DialogGetMousePos(int* x, int* y) = 0;
 };
 
+// What the main window shows of the program's work: each state sets the tool
+// buttons, the status text, the guidance lines and the application icon.
+enum class RunState : int8_t {
+    Toolbar = -1,      // the buttons as the class-marker analysis set them
+    Waiting = 0,       // for data
+    Initialising = 1,  // data being opened
+    Stopped = 2,       // a solution is shown
+    Running = 3,
+    Stopping = 4,
+    Viewing = 5,       // the population, one member at a time
+    LoadedResult = 6,  // a result read from a file is shown
+    DataLoaded = 7,
+};
+
+// No work going on and something (or nothing yet) to show: data may be opened.
+constexpr bool atrest(RunState s)
+{
+    return s == RunState::Waiting || s == RunState::Stopped || s == RunState::LoadedResult ||
+           s == RunState::DataLoaded;
+}
+
 class ShellHost {
 public:
     ShellHost();
@@ -167,8 +188,12 @@ public:
     long ClipboardTextLength() { return long(ClipboardText().size()); }
 
     // --- run state and engine hand-offs ---
-    virtual void SetState(int state) { runstate = state; }
-    virtual int GetGGAState() { return runstate == 1 || runstate == 3 || runstate == 4; }
+    virtual void SetState(RunState state) { runstate = state; }
+    virtual int GetGGAState()
+    {
+        const RunState s = runstate;
+        return s == RunState::Initialising || s == RunState::Running || s == RunState::Stopping;
+    }
     // True while a run waits for the user's answer to one of its questions.
     virtual bool RunAsks() { return false; }
     virtual int PerformEvent(char force) { (void)force; return 0; }
@@ -268,7 +293,7 @@ public:
     }
 
     // Fields the engine reads.
-    std::atomic<int> runstate{0};
+    std::atomic<RunState> runstate{RunState::Waiting};
     char dialogtextstyle = 0;  // requested font style of dialog text: bit 0 bold, bit 1 italic
     bool gettextcancelled = false;
     std::string appfolder;          // folder that holds the application, ending with '/'

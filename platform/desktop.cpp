@@ -23,7 +23,9 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <spawn.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace kvp {
@@ -51,10 +53,10 @@ bool filemanager(const char* method, const std::string& path)
 #endif
 }
 
-// Opens the folder with the desktop's opener, apart from this process (the
-// opener and what it starts outlive the program). False when there is no
-// opener or it reports failure; one still at work after a few seconds (some
-// stay with the window they opened) counts as done.
+// Opens the folder with the desktop's opener and waits for its verdict, however
+// long it takes (one that falls back to the browsers gives up after seconds).
+// False when there is no opener or it reports failure. The opener and what it
+// starts outlive the program.
 bool openfolder(const std::string& folder)
 {
     std::string opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open")).toStdString();
@@ -62,34 +64,25 @@ bool openfolder(const std::string& folder)
         return false;
     std::string target = folder;
     char* argv[] = {opener.data(), target.data(), nullptr};
-    const pid_t middle = fork();
-    if (middle < 0)
+    pid_t child = 0;
+    if (posix_spawn(&child, argv[0], nullptr, nullptr, argv, environ) != 0)
         return false;
-    if (middle == 0) {
-        // Only calls that are safe after a fork from here on.
-        const pid_t child = fork();
-        if (child < 0)
-            _exit(1);
-        if (child == 0) {
-            execv(argv[0], argv);
-            _exit(127);
-        }
-        for (int waited = 0; waited < 3000; waited += 20) {
-            int status = 0;
-            if (waitpid(child, &status, WNOHANG) == child)
-                _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 1);
-            const struct timespec pause = {0, 20000000};
-            nanosleep(&pause, nullptr);
-        }
-        _exit(0);
-    }
     int status = 0;
-    while (waitpid(middle, &status, 0) < 0)
+    while (waitpid(child, &status, 0) < 0)
         if (errno != EINTR)
             return false;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// The file manager, else the opener, on a thread of its own: the window goes
+// on while they work, and failed runs there once neither showed the folder.
+void showapart(const char* method, const std::string& path, const std::string& folder, std::function<void()> failed)
+{
+    std::thread([=, failed = std::move(failed)] {
+        if (!filemanager(method, path) && !openfolder(folder) && failed)
+            failed();
+    }).detach();
+}
 class QtDesktop : public Desktop {
 public:
     void beep() override
@@ -98,13 +91,15 @@ public:
             QApplication::beep();
     }
 
-    bool showItem(const std::string& path) override
+    void showItem(const std::string& path, std::function<void()> failed) override
     {
-        return filemanager("ShowItems", path) ||
-               openfolder(QFileInfo(qs(path)).absolutePath().toUtf8().toStdString());
+        showapart("ShowItems", path, QFileInfo(qs(path)).absolutePath().toUtf8().toStdString(), std::move(failed));
     }
 
-    bool showFolder(const std::string& path) override { return filemanager("ShowFolders", path) || openfolder(path); }
+    void showFolder(const std::string& path, std::function<void()> failed) override
+    {
+        showapart("ShowFolders", path, path, std::move(failed));
+    }
 
     bool startCopy() override { return QProcess::startDetached(QCoreApplication::applicationFilePath(), {}); }
 };

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace kvp {
@@ -14,9 +15,10 @@ public:
     virtual ~Desktop() = default;
     virtual void beep() = 0;
     // Shows a file selected in its folder, or opens a folder, in the file
-    // manager; false when none could be opened.
-    virtual bool showItem(const std::string& path) = 0;
-    virtual bool showFolder(const std::string& path) = 0;
+    // manager, without waiting for it. failed runs, on any thread and at any
+    // time, once nothing could show it (an opener may take seconds to give up).
+    virtual void showItem(const std::string& path, std::function<void()> failed) = 0;
+    virtual void showFolder(const std::string& path, std::function<void()> failed) = 0;
     // Starts another copy of this program; false when it could not be started.
     virtual bool startCopy() = 0;
 };

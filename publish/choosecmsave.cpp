@@ -63,17 +63,30 @@ uint32_t masterdatasettext(const Display3& master, const std::vector<int32_t>& p
     for (int32_t k = master.nbrclass - 1; k >= 0; --k)
         for (int32_t p = std::max(master.begclass[k], 0); p < master.begclass[k + 1] && p < MAXPAGESAMPLES; ++p)
             classof[size_t(p)] = k;
-    out += "Name,Description";
-    std::string cell;
+    std::string cells, cell;
+    size_t parts = 0;
     for (int32_t p : positions) {
         const int32_t k = classof[size_t(p)];
         const char* cname = k >= 0 && master.classname[k] ? master.classname[k] : "";
         const char* ename = master.tabattribname[p] ? master.tabattribname[p] : attribname[p] ? attribname[p] : "";
         cell.assign(cname) += '|';
         cell += ename;
-        out += ',';
-        appendcsvtext(out, cell.c_str());
+        if (!parts)
+            parts = size_t(std::count(cell.begin(), cell.end(), '|')) + 1;
+        cells += ',';
+        appendcsvtext(cells, cell.c_str());
     }
+    // The data set's attribute names when they name the parts of each
+    // experiment's name, so that the file reopens with them; else the reader
+    // names the parts itself.
+    size_t names = 0;
+    while (names < MAXATTRIBROWS && attribtype[names])
+        ++names;
+    if (names == parts)
+        appendheadernames(out);
+    else
+        out += "Name,Description";
+    out += cells;
     out += '\n';
     // One block for the whole text: about a dozen characters a value.
     out.reserve(out.size() + size_t(masterdatasetrows(master, o)) * (96 + 12 * positions.size()));

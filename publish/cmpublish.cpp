@@ -12,12 +12,13 @@
 
 namespace {
 
-const char* picturelabel(int mode)
+// The picture button's label for the page's view (none: no page).
+const char* picturelabel(const Display3* page)
 {
-    switch (mode) {
-    case 0: return "Save heat map picture";
-    case 1: return "Save profiles picture";
-    case 3: return "Save 3D picture";
+    switch (page ? page->dispmode : PageView(-1)) {
+    case PageView::Heat: return "Save heat map picture";
+    case PageView::Curves: return "Save profiles picture";
+    case PageView::Space3D: return "Save 3D picture";
     default: return "Save graphic";
     }
 }
@@ -32,13 +33,13 @@ ChooseCMPublish::ChooseCMPublish(const char* title, int w, int h, Display3* page
     : GADialogWindow(title, w, h),
       closebutton(w - 60, h - 24, 50, 16, ButtonStyle::normal, "Close the dialog (ESC)", "Close"),
       picturebutton(10, 10, 200, 16, ButtonStyle::normal, "Save as picture",
-                    picturelabel(page_ ? page_->dispmode : -1)),
+                    picturelabel(page_)),
       expbutton(10, 35, 200, 16, ButtonStyle::normal, "Copy experiment table", "Copy experiment table"),
       genebutton(10, 60, 200, 16, ButtonStyle::normal, genelabel(page_), genelabel(page_)),
       page(page_)
 {
-    const int mode = page ? page->dispmode : -1;
-    if (ismaster(page) || (mode != 0 && mode != 1 && mode != 3))
+    const PageView mode = page ? page->dispmode : PageView(-1);
+    if (ismaster(page) || (mode != PageView::Heat && mode != PageView::Curves && mode != PageView::Space3D))
         picturebutton.style = ButtonStyle::disabled;
 }
 
@@ -74,9 +75,9 @@ void ChooseCMPublish::MouseDown(int x, int y, int, int)
         // The button is grey in the Master tab and in the other modes.
         if (!ismaster(page)) {
             switch (page->dispmode) {
-            case 0: page->SaveResultHeatMap(); break;
-            case 1: page->SaveResultCurves(); break;
-            case 3: page->SaveResult3D(); break;
+            case PageView::Heat: page->SaveResultHeatMap(); break;
+            case PageView::Curves: page->SaveResultCurves(); break;
+            case PageView::Space3D: page->SaveResult3D(); break;
             default: break;
             }
         }

@@ -78,7 +78,7 @@ bool ProgramServices::classmarkerreorder()
 int ProgramServices::classmarkerfilter()
 {
     const Display3* m = masterpage();
-    return m && m->dispmode == 1 ? 1 : 0;
+    return m && m->dispmode == PageView::Filter ? 1 : 0;
 }
 
 int ProgramServices::infotab() { return infowin ? infowin->current : 0; }

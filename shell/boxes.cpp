@@ -244,14 +244,20 @@ void CVorstTextWin::ShowPopInit(unsigned done, unsigned total)
             mainwindow->setPaneVisible(201, true);
             mainwindow->setPaneVisible(200, true);
         }
-        SetStatusLeft("Initializing");
+        // A run builds its population first: the status still says it runs,
+        // the count beside it what it does.
+        SetStatusLeft(runstate == RunState::Running    ? "Running"
+                      : runstate == RunState::Stopping ? "Stopping"
+                                                       : "Initializing");
     } else if (done == total) {
         if (mainwindow) {
             mainwindow->setPaneVisible(201, false);
             mainwindow->setPaneVisible(200, false);
         }
         // A run builds its population first: it goes on.
-        SetStatusLeft(runstate == 3 ? "Running" : runstate == 4 ? "Stopping" : "Ready");
+        SetStatusLeft(runstate == RunState::Running    ? "Running"
+                      : runstate == RunState::Stopping ? "Stopping"
+                                                       : "Ready");
     }
 }
 

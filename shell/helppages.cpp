@@ -109,9 +109,17 @@ void CVorstTextWin::RevealFile(const char* path)
         return;
     }
     const bool folder = p.back() == '/';
-    if (folder ? kvp::desktop().showFolder(p) : kvp::desktop().showItem(p))
-        return;
-    // Without a file manager the user still learns where to look.
+    // Without a file manager the user still learns where to look, however
+    // late the opener gives up.
     const std::string where = folder || folderof(p).empty() ? p : folderof(p);
-    ShowMessage(kv_format("No file manager could be opened to show the folder\r%s", where.c_str()).c_str(), nullptr);
+    auto failed = [this, where] {
+        loop->post([this, where] {
+            ShowMessage(kv_format("No file manager could be opened to show the folder\r%s", where.c_str()).c_str(),
+                        nullptr);
+        });
+    };
+    if (folder)
+        kvp::desktop().showFolder(p, failed);
+    else
+        kvp::desktop().showItem(p, failed);
 }

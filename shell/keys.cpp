@@ -89,7 +89,7 @@ void CVorstTextWin::TypeKeyword(char key)
         case 1: ShowUserFunc(); break;
         case 2:
             AppendTextF(0x01008080, "Show population\n");
-            SetState(5);
+            SetState(RunState::Viewing);
             engine->showpop();
             break;
         case 3:

@@ -9,7 +9,7 @@
 
 namespace {
 
-// Guidance lines and left status of each run state 0 to 7 (null: unchanged).
+// Guidance lines and left status of each run state Waiting to DataLoaded (null: unchanged).
 struct StateRow {
     const char* status;
     const char* lines[4];
@@ -60,21 +60,21 @@ std::string panetext(const std::string& text) { return text.substr(0, grtextleng
 
 bool CVorstTextWin::IsRunning()
 {
-    const int s = runstate;
-    return s == 1 || s == 3 || s == 4 || callthstatus;
+    const RunState s = runstate;
+    return s == RunState::Initialising || s == RunState::Running || s == RunState::Stopping || callthstatus;
 }
 
-void CVorstTextWin::SetState(int state)
+void CVorstTextWin::SetState(RunState state)
 {
     if (!IsMainTask()) {
         Post(6, [&](SyncRequest& r) { r.newstate2put = state; }, [](SyncRequest&) {});
         return;
     }
     // The toolbar an analysis set holds until data are opened again.
-    if (runstate == -1 && state != -1)
+    if (runstate == RunState::Toolbar && state != RunState::Toolbar)
         return;
-    if (singleindividual && state == 2) {
-        SetState(6);
+    if (singleindividual && state == RunState::Stopped) {
+        SetState(RunState::LoadedResult);
         return;
     }
     if (toolbar[0] == 1 && isGSautoload)
@@ -92,24 +92,20 @@ int CVorstTextWin::SetToolBarState(const char* enables, const char* const* helps
         for (int i = 0; i < 6; ++i)
             toolbartexts[size_t(i)] = helps && helps[i] ? panetext(helps[i]) : " ";
     }
-    SetState(-1);
+    SetState(RunState::Toolbar);
     return 0;
 }
 
-void CVorstTextWin::ApplyState(int state)
+void CVorstTextWin::ApplyState(RunState state)
 {
-    if (state >= -1 && state <= 7) {
-        if (state == 2 || state == 6)
+    using enum RunState;
+    if (state >= Toolbar && state <= DataLoaded) {
+        if (state == Stopped || state == LoadedResult)
             StopStopBox();
-        else if (state == 4)
+        else if (state == Stopping)
             ResetStopBox();
         int picture = 129;
-        if (state == -1) {
-            std::array<std::string, 6> texts;
-            {
-                std::lock_guard<std::mutex> lock(paramlock);
-                texts = toolbartexts;
-            }
+        if (state == Toolbar) {
             const int panes[7] = {50, 51, 52, 56, 57, 54, 58};
             for (int i = 0; i < 7; ++i)
                 SetButtonEnabled(panes[i], toolbar[i]);
@@ -117,33 +113,65 @@ void CVorstTextWin::ApplyState(int state)
             SetShowPop(0);
             // The analysis' busy toolbar while its job runs on the auxiliary task: a run.
             SetStatusLeft(toolbar[0] ? "Ready" : callthstatus ? "Running" : "Working");
-            SetWizardText(texts[0].c_str(), texts[1].c_str(), texts[3].c_str(), texts[4].c_str());
+            ShowGuidance(state);
         } else {
-            const bool open = (state == 0 || state == 2 || state == 6 || state == 7) && !isGSautoload;
+            const bool ended = atrest(state);
+            const bool open = ended && !isGSautoload;
             SetButtonEnabled(50, open);
-            SetButtonEnabled(51, state == 2 || state == 7);
-            SetButtonEnabled(52, state == 3 || state == 5);
-            SetButtonEnabled(54, state != 5);
-            SetButtonEnabled(56, state == 2 || state == 6 || state == 7);
+            SetButtonEnabled(51, state == Stopped || state == DataLoaded);
+            SetButtonEnabled(52, state == Running || state == Viewing);
+            SetButtonEnabled(54, state != Viewing);
+            SetButtonEnabled(56, state == Stopped || state == LoadedResult || state == DataLoaded);
             SetButtonEnabled(58, open);
-            StartStopChasingArrow(state == 1 || state == 3 || state == 4);
-            SetShowPop(state == 5);
-            const StateRow& row = staterows[state];
+            StartStopChasingArrow(state == Initialising || state == Running || state == Stopping);
+            SetShowPop(state == Viewing);
+            const StateRow& row = staterows[int(state)];
             if (row.status)
                 SetStatusLeft(row.status);
             // A load or run that has ended leaves no initialisation count behind
             // (a project's members come ready and never report the last one).
-            if (mainwindow && (state == 0 || state == 2 || state == 6 || state == 7)) {
+            if (mainwindow && ended) {
                 mainwindow->setPaneVisible(201, false);
                 mainwindow->setPaneVisible(200, false);
             }
-            SetWizardText(row.lines[0], row.lines[1], row.lines[2], row.lines[3]);
+            ShowGuidance(state);
             picture = row.picture;
         }
         TileAnimationQuickdraw(1, picture, 0, 0, 0, nullptr);
     }
     if (mainwindow)
         mainwindow->updateCommandStatus();
+}
+
+void CVorstTextWin::ShowGuidance(RunState state)
+{
+    if (state == RunState::Toolbar) {
+        std::array<std::string, 6> texts;
+        {
+            std::lock_guard<std::mutex> lock(paramlock);
+            texts = toolbartexts;
+        }
+        SetWizardText(texts[0].c_str(), texts[1].c_str(), texts[3].c_str(), texts[4].c_str());
+    } else if (state >= RunState::Waiting && state <= RunState::DataLoaded) {
+        const StateRow& row = staterows[int(state)];
+        SetWizardText(row.lines[0], row.lines[1], row.lines[2], row.lines[3]);
+    }
+}
+
+void CVorstTextWin::ShowRunQuestion(const std::string* question)
+{
+    if (question) {
+        SetStatusLeft("Waiting");
+        SetButtonEnabled(52, 0);
+        SetWizardText("The run waits for your answer to the question on the screen:", question->c_str(),
+                      "It goes on once you have answered.", " ");
+        return;
+    }
+    const RunState state = runstate;
+    SetStatusLeft("Running");
+    SetButtonEnabled(52, state == RunState::Toolbar ? toolbar[2]
+                                                    : state == RunState::Running || state == RunState::Viewing);
+    ShowGuidance(state);
 }
 
 void CVorstTextWin::SetButtonEnabled(int pane, char enabled)

@@ -79,7 +79,7 @@ void CVorstTextWin::FullTextVersion(char beepOnly)
     AppendTextF(kLabel, "LOG WARNING             %d K\n", 128);
     flag("USE SHOW INFO           ", 1);
     flag("MORE EVENTS             ", 1);
-    AppendTextF(kLabel, "CURENT STATE            %d\n", runstate.load());
+    AppendTextF(kLabel, "CURENT STATE            %d\n", int(runstate.load()));
     AppendTextF(kLabel, "SYNCHRONIZED VALUE      %d\n", synccallparam.load());
     size_t logbytes;
     {

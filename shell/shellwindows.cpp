@@ -102,7 +102,7 @@ void CVorstTextWin::OpenDocuments(const std::vector<std::string>& paths)
 void CVorstTextWin::SetMaxAgeProperty(int age)
 {
     AppendTextF(0x00800000, "New value %d\r", age);
-    if (runstate == 0) {
+    if (runstate == RunState::Waiting) {
         ShowMessage("No data loaded", nullptr);
         return;
     }

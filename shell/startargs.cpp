@@ -25,6 +25,29 @@ std::string joinotherparams(int argc, const char* const* argv)
     return s;
 }
 
+int qtswitch(int argc, const char* const* argv, int i)
+{
+    // Those of the application, its windows and style, and of X11.
+    static const char* const valued[] = {"platform", "platformpluginpath", "platformtheme", "plugin",
+                                         "qwindowgeometry", "qwindowicon", "qwindowtitle", "session", "display",
+                                         "geometry", "style", "stylesheet"};
+    static const char* const plain[] = {"reverse", "widgetcount", "nograb", "dograb"};
+    static const char* const joined[] = {"style=", "stylesheet=", "qmljsdebugger="};
+    if (i <= 0 || i >= argc || !argv[i] || argv[i][0] != '-')
+        return 0;
+    const char* name = argv[i] + (argv[i][1] == '-' ? 2 : 1);
+    for (const char* v : valued)
+        if (strcmp(name, v) == 0)
+            return i + 1 < argc ? 2 : -1;
+    for (const char* v : plain)
+        if (strcmp(name, v) == 0)
+            return 1;
+    for (const char* v : joined)
+        if (strncmp(name, v, strlen(v)) == 0)
+            return 1;
+    return 0;
+}
+
 std::string folderof(const std::string& path)
 {
     const size_t slash = path.rfind('/');

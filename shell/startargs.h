@@ -6,6 +6,11 @@
 
 // The other arguments of the process joined, each preceded by "#".
 std::string joinotherparams(int argc, const char* const* argv);
+// The switches Qt takes from every program's command line (-style fusion,
+// -platform offscreen, -reverse...), with one or two dashes: how many
+// arguments the one at argv[i] takes with its value, 0 when it is not one of
+// them. -1 for a switch whose value is missing.
+int qtswitch(int argc, const char* const* argv, int i);
 // The folder of a path, ending in "/"; empty when the path holds no "/".
 std::string folderof(const std::string& path);
 // The folder that holds the application: the folder around a bundle when the

@@ -22,6 +22,30 @@ const char* helpornull(const std::string& s) { return s.empty() ? nullptr : s.c_
 // At most n bytes, never half a character.
 std::string cut(const std::string& s, size_t n) { return s.substr(0, grtextlength(s.c_str(), n)); }
 
+// What a run's request asks, in one line: a question's own words with its
+// line breaks as blanks, else what kind of answer it waits for.
+std::string questionline(int code, const SyncRequest& r)
+{
+    switch (code) {
+    case 1: return "the run parameters (" + r.paramthestr.substr(0, r.paramthestr.find('|')) + ")";
+    case 9:
+    case 10: {
+        std::string line;
+        for (char c : r.dialogstring) {
+            const bool blank = c == '\n' || c == '\r' || c == ' ';
+            if (!blank)
+                line += c;
+            else if (!line.empty() && line.back() != ' ')
+                line += ' ';
+        }
+        return line;
+    }
+    case 12: return "a choice from a list";
+    case 14: return "the kind of analysis";
+    default: return "a dialog window";
+    }
+}
+
 } // namespace
 
 int requestfamily(int code)
@@ -90,11 +114,12 @@ void CVorstTextWin::Serve(int code)
     // the status and the windows' lamps say so while the question is open.
     const bool asks = code == 1 || code == 9 || code == 10 || code == 12 || code == 14 || code == 16;
     // A run: the optimisation, or the analysis' job on the auxiliary task.
-    auto inrun = [this] { return runstate == 3 || (runstate == -1 && callthstatus); };
+    auto inrun = [this] { return runstate == RunState::Running || (runstate == RunState::Toolbar && callthstatus); };
     const bool running = asks && inrun();
     if (running) {
         runasks = true;
-        SetStatusLeft("Waiting");
+        const std::string question = questionline(code, r);
+        ShowRunQuestion(&question);
         if (ggaloaded)
             EngineIdle();
     }
@@ -128,7 +153,7 @@ void CVorstTextWin::Serve(int code)
     if (running) {
         runasks = false;
         if (inrun())
-            SetStatusLeft("Running");
+            ShowRunQuestion(nullptr);
         if (ggaloaded)
             EngineIdle();
     }
@@ -449,9 +474,9 @@ void CVorstTextWin::MyTask(TaskRecord* record)
         case kOptimise: Optimise(); break;
         case kUserFunction:
             ggathstatus = 3;
-            SetState(3);
+            SetState(RunState::Running);
             engine->userfunction();
-            SetState(2);
+            SetState(RunState::Stopped);
             break;
         default:
             ggathstatus = 0;
@@ -471,9 +496,9 @@ bool CVorstTextWin::OpenData(int request)
     singleindividual = 0;
     ResetTile();
     ggaloaded = 0;
-    if (runstate == -1)
-        runstate = 0;
-    SetState(1);
+    if (runstate == RunState::Toolbar)
+        runstate = RunState::Waiting;
+    SetState(RunState::Initialising);
 
     std::vector<std::string> args = ArgumentsCopy();
     std::vector<char*> argv;
@@ -490,21 +515,21 @@ bool CVorstTextWin::OpenData(int request)
     if (result == 1 || result == -1) {
         if (request == kOpenFile)
             AddOneRecentMenu(globfile.c_str());
-        SetState(result == 1 ? 2 : 7);
+        SetState(result == 1 ? RunState::Stopped : RunState::DataLoaded);
         somethingloaded = 1;
         return true;
     }
     StopInitBox();
     if (result != 0)
         ShowMessage("Canceled", nullptr);
-    SetState(0);
+    SetState(RunState::Waiting);
     return false;
 }
 
 void CVorstTextWin::Optimise()
 {
     ggathstatus = 2;
-    SetState(3);
+    SetState(RunState::Running);
     unsigned generation = 0, age = 0;
     if (engine->genandage(&generation, &age) && age != unsigned(-1)) {
         // Raise the limit past the age already reached; a limit of 0 would never grow.
@@ -521,7 +546,7 @@ void CVorstTextWin::Optimise()
         mustshowalgoendbox = 1;
         engine->setmaxage(engine->maxage() ? 2 * engine->maxage() : 1);
     }
-    SetState(2);
+    SetState(RunState::Stopped);
 }
 
 void CVorstTextWin::MyCallTask(TaskRecord* record)
@@ -626,25 +651,25 @@ void CVorstTextWin::RunGGA()
         ShowMessage("The engine's worker task could not be started.\rThe optimization cannot run.", nullptr);
         return;
     }
-    SetState(3);
+    SetState(RunState::Running);
     ggatasks[0]->requests.push(kOptimise);
 }
 
 void CVorstTextWin::ShowUserFunc()
 {
-    if (runstate == 3)
+    if (runstate == RunState::Running)
         return;
     if (ggatasks.empty()) {
         ShowMessage("The engine's worker task could not be started.\rThe command cannot run.", nullptr);
         return;
     }
-    SetState(3);
+    SetState(RunState::Running);
     ggatasks[0]->requests.push(kUserFunction);
 }
 
 void CVorstTextWin::AbortGGA()
 {
-    SetState(4);
+    SetState(RunState::Stopping);
     engine->abort();
 }
 

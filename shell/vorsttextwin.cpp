@@ -160,7 +160,7 @@ void CVorstTextWin::StartUp()
             secwin[size_t(i)]->SetGlobalBounds(prefr[i + 1][1], prefr[i + 1][0], prefr[i + 1][3], prefr[i + 1][2]);
     }
     WindowsMenuChanged();
-    SetState(0);
+    SetState(RunState::Waiting);
 
     mSleepTime = 20;
     lasttickevent = TickCount();
@@ -413,8 +413,9 @@ void CVorstTextWin::OpenDocument(const std::string& path)
 kvp::CommandStatus CVorstTextWin::findCommandStatus(long command)
 {
     kvp::CommandStatus status;
-    const int s = runstate;
-    const bool toolbaropen = s == -1 && toolbar[0];
+    using enum RunState;
+    const RunState s = runstate;
+    const bool toolbaropen = s == Toolbar && toolbar[0];
     switch (command) {
     case 3:
     case 4400:
@@ -423,12 +424,12 @@ kvp::CommandStatus CVorstTextWin::findCommandStatus(long command)
     case 4481:
     case 4482:
     case 6400:
-        status.enabled = (s == 0 || s == 2 || s == 6 || s == 7 || toolbaropen) && !isGSautoload;
+        status.enabled = (atrest(s) || toolbaropen) && !isGSautoload;
         break;
     case 4431:
-    case 4432: status.enabled = s == 2 || s == 6 || s == 7 || toolbaropen; break;
-    case 4220: status.enabled = s == 2 || s == 7; break;
-    case 4221: status.enabled = s == 3; break;
+    case 4432: status.enabled = (atrest(s) && s != Waiting) || toolbaropen; break;
+    case 4220: status.enabled = s == Stopped || s == DataLoaded; break;
+    case 4221: status.enabled = s == Running; break;
     case 1101:
     case 1103: status.enabled = !firsttimetoshowwin; break;
     case 5761: status.enabled = isgenespring && somethingloaded && !IsRunning(); break;
@@ -509,12 +510,12 @@ void CVorstTextWin::obeyCommand(long command)
     case 4220: RunGGA(); return;
     case 1201:
     case 4221:
-        if (runstate == 5) {
+        if (runstate == RunState::Viewing) {
             // Stop leaves the population view for the best solution ever found.
             if (SecWinBase* w = SecWindow(0))
                 w->SetWinTitle("Kestrivale Main Graph");
             engine->graphdisplayindi(0);
-            SetState(2);
+            SetState(RunState::Stopped);
         } else {
             AbortGGA();
         }
@@ -621,7 +622,7 @@ void CVorstTextWin::listenToMessage(long message, long value)
     case 1001: obeyCommand(1200); break;
     case 1002: obeyCommand(1201); break;
     case 1003:
-        SetState(5);
+        SetState(RunState::Viewing);
         engine->showpop();
         break;
     case 1004: obeyCommand(10); break;

@@ -85,7 +85,7 @@ struct SyncRequest {
     char grreqinter = 0;
     int grreqret = 0;
     // 6 run state
-    int newstate2put = 0;
+    RunState newstate2put = RunState::Waiting;
     // 7 initial population
     unsigned newpopsize = 0, newdone = 0;
     // 8, 9, 10 messages, questions, text prompt
@@ -209,7 +209,7 @@ public:
     int GraphDisplayRequest(individual* object, int n, char flag) override;
     int GrSynchronizeCall(individual* object, int n, void* data) override;
     void EndOfPrepareInstance() override;
-    void SetState(int state) override;
+    void SetState(RunState state) override;
     void HandlePopInit(unsigned done, unsigned total) override;
     void AddOneRecentMenu(const char* path) override;
     void HandleCallback(char code, int32_t p1, int32_t p2) override;
@@ -299,6 +299,12 @@ public:
     void SetShowPop(char show);
     // The four guidance lines; a null line stays as it is.
     void SetWizardText(const char* l1, const char* l2, const char* l3, const char* l4);
+    // The guidance lines of a run state.
+    void ShowGuidance(RunState state);
+    // While a run's question is open (question: what it asks, in one line),
+    // the status, the guidance and the greyed Stop say so; null: the run's own
+    // status again.
+    void ShowRunQuestion(const std::string* question);
     void SetMainTitle(const std::string& text);
     void StartStopChasingArrow(char run);
     // Unfolds (1) or folds (0) the guidance lines, moving the graph windows that sit just below.
@@ -549,7 +555,7 @@ protected:
     virtual int ShowDialogWindow(void* dialog);
     virtual void FreeDialogWindow(void* dialog);
     virtual void BuildMainWindow();
-    virtual void ApplyState(int state);
+    virtual void ApplyState(RunState state);
     // The main task shows the log lines appended since the last time.
     void FlushLog();
     // The main window shows the log's changes at its next event.

@@ -199,7 +199,7 @@ void views::grkeydn(chipindi& self, char key, char modifiers, int x, int y, int 
     case '1': case '2': case '3': case '4':
         if (classmarker) {
             Display3* page = maincontrol ? maincontrol->curdisplay : nullptr;
-            static const int kModes[4] = {0, 1, 3, 4};
+            static const PageView kModes[4] = {PageView::Heat, PageView::Curves, PageView::Space3D, PageView::Info};
             if (page && page->marks) {
                 page->SetDispMode(kModes[key - '1'], 1);
                 repaint();

@@ -72,7 +72,7 @@ void measure(Display3& r, int tab)
     r.framew = 800;
     r.frameh = 600;
     r.vframepos1 = 560;
-    r.SetDispMode(3, 0);
+    r.SetDispMode(PageView::Space3D, 0);
     const double prepare = median([&] { r.Prepare3dDisplay(); });
     r.hullsstate = 0;
     const double plain = median([&] { r.DisplayHeat13D(0); });

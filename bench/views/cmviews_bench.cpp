@@ -93,7 +93,7 @@ int main(int argc, char** argv)
     m.ExtractClassInfo(att2class);
     m.CorrectMayBeUsedSample();
     m.CountValidGenes();
-    m.SetDispMode(1, 0);
+    m.SetDispMode(PageView::Filter, 0);
     m.SetGeneSelection(0, 0);
 
     const double refilter = median([&] { m.Refilter(); });
@@ -126,7 +126,7 @@ int main(int argc, char** argv)
     markers = list;
     nbrmarkers = n;
     maincontrol->ChangeTab(0);
-    m.SetDispMode(0, 0);
+    m.SetDispMode(PageView::Heat, 0);
     Display3& r = *maincontrol->displays[1];
     r.CopyHeader(&m);
     r.PrepareDisplay();
@@ -134,7 +134,7 @@ int main(int argc, char** argv)
     r.PutCrossValidation(tags.data(), nullptr, nullptr, 2, 1.0, 1, markersperclass, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0,
                          0);
     maincontrol->ChangeTab(1);
-    r.SetDispMode(1, 0);
+    r.SetDispMode(PageView::Curves, 0);
     // The table lowered to the frame's limit: the plot as tall as the page lets it be.
     r.vframepos1 = r.frameh;
     r.CheckFrame();

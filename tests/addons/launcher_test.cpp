@@ -11,6 +11,7 @@
 #include "recordinghost.h"
 #include "ticklink.h"
 #include "engine/keys.h"
+#include "support/scratchhome.h"
 
 #include <deque>
 #include <filesystem>
@@ -52,9 +53,7 @@ class LauncherTest : public ::testing::Test {
 protected:
     LauncherTest()
     {
-        dir = fs::temp_directory_path() / ("kv-launcher-" + std::to_string(getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
+        dir = kvtest::scratchfolder("kv-launcher");
         fs::create_directories(dir / "session");
         folder = (dir / "AddOns").string() + "/";
         fs::create_directories(folder);

@@ -92,6 +92,36 @@ TEST_F(AppTest, SwitchesItDoesNotTakeAreRefused)
     EXPECT_FALSE(fs::exists(config / "KestrivaleInterface.ini")) << "nothing started";
 }
 
+// Qt's own switches, before or among the program's, go to Qt: they neither
+// end the start nor hide what follows them.
+TEST_F(AppTest, QtsOwnSwitchesReachQt)
+{
+    const std::string out = (dir / "out.txt").string(), err = (dir / "err.txt").string();
+    const std::vector<std::pair<std::string, std::string>> env = {
+        {"QT_QPA_PLATFORM", "offscreen"}, {"XDG_CONFIG_HOME", (dir / "config").string()},
+        {"XDG_RUNTIME_DIR", dir.string()}};
+    const std::string shot = (dir / "main.png").string();
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        const char* says;  // the start of stdout, or of stderr for status 2
+    } cases[] = {
+        {{"-style", "fusion", "--version"}, 0, "kestrivale "},
+        {{"--style=fusion", "-reverse", "--version"}, 0, "kestrivale "},
+        {{"-platform", "offscreen", "-qwindowtitle", "x", "--help"}, 0, "usage: kestrivale"},
+        {{"-style", "fusion", "-reverse", "--screenshot", shot}, 0, ""},
+        {{"--version", "-style"}, 0, "kestrivale "},
+        {{"-style"}, 2, "kestrivale: -style needs a value"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.front() + " ... " + c.args.back());
+        EXPECT_EQ(kvdocs::runprogram((dir / "kestrivale").string(), c.args, dir.string(), out, err, 60, env),
+                  c.status);
+        EXPECT_EQ(kvdocs::readtext(c.status == 2 ? err : out).rfind(c.says, 0), 0u) << kvdocs::readtext(err);
+    }
+    EXPECT_GT(fs::file_size(shot), 1000u);
+}
+
 // A later start hands its documents to the program listening on the user's
 // socket, as absolute paths, and ends at once.
 TEST_F(AppTest, ALaterStartHandsItsDocumentToTheRunningProgram)

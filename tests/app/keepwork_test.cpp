@@ -2,9 +2,11 @@
 // samples set aside by the filter come back, a published scene names the
 // samples its result computed, the command line runs a project as saved,
 // attribute names survive a project, Cancel leaves an open project alone, and
-// "Results not saved" is asked exactly when there is unsaved work.
+// "Results not saved" is asked exactly when there is unsaved work; samples
+// without a class are told why nothing runs, and a project keeps its filter.
 #include "classmarkersfixture.h"
 
+#include "classmarker/cmrun.h"
 #include "engine/cinterface.h"
 #include "engine/instance.h"
 #include "model/data/dataset.h"
@@ -87,7 +89,7 @@ TEST_F(KeepsTheWork, SamplesSetAsideByTheFilterComeBackWhenItLetsGenesThrough)
     ASSERT_EQ(visible(), 0);
 
     click(0, 28, 53);  // Filter
-    ASSERT_EQ(master().dispmode, 1);
+    ASSERT_EQ(master().dispmode, PageView::Curves);
     // Use Log off, the thresholds still cut everything: the warning says how to go on from here.
     dialogs.asked.clear();
     click(0, master().uselogcb->x + 5, master().uselogcb->y + 5);
@@ -282,6 +284,92 @@ TEST_F(KeepsTheWork, TheBundledProjectNamesItsAttributes)
     const std::string project = dir + "golub.ksp";
     ASSERT_EQ(maincontrol->SaveProject(project.c_str()), 1);
     EXPECT_NE(readfile(project).find("<RawData>\nClass|Sample,Description,"), std::string::npos);
+}
+
+// A data set whose sample names carry no class opens as one class, NoClass:
+// the Master says beside its valid genes why Cross-val and Train/Test are
+// grey and what to do, their hints say it whole, the log says it at the
+// opening and the command line ends with the same words.
+TEST_F(KeepsTheWork, SamplesWithoutAClassAreToldWhyNothingRuns)
+{
+    const std::string data = dir + "noclass.csv";
+    writefile(data, rewrittenheader(readfile(datafile), [](const std::string& cell, int column) {
+        if (column == 1)
+            return cell;
+        const std::string name = firstquoted(cell);
+        return "\"" + (column == 0 ? std::string("Sample") : name.substr(name.find('|') + 1)) + "\"";
+    }));
+    ASSERT_TRUE(open(data, kClassMarkers));
+    maincontrol->ChangeTab(0);
+    Display3& m = master();
+    ASSERT_EQ(m.nbrclass, 1);
+    EXPECT_STREQ(m.classname[0], "NoClass");
+    EXPECT_EQ(m.cancompute, 0);
+    EXPECT_EQ(m.cantrain, 0);
+    const std::string advice = singleclassadvice("NoClass");
+    EXPECT_NE(advice.find("Edit Attributes"), std::string::npos);
+    EXPECT_NE(advice.find("CLASS|sample"), std::string::npos);
+    for (BHButton* b : {m.crossvalbutton, m.trainbutton}) {
+        // In lines a hint box can show.
+        const char* shown = m.ProcessHintHeader(b->x + 5, b->y + 5);
+        std::string hint = shown ? shown : "";
+        for (size_t from = 0, end; from < hint.size(); from = end + 1) {
+            end = std::min(hint.find('\n', from), hint.size());
+            EXPECT_LE(end - from, 60u) << hint;
+        }
+        std::replace(hint.begin(), hint.end(), '\n', ' ');
+        EXPECT_EQ(hint, advice) << b->label;
+    }
+    EXPECT_NE(shell->LogText().find("*** Warning : " + advice), std::string::npos);
+    // The line beside "Valid Genes", in the warning's red.
+    m.DisplayHeatTable();
+    spin();
+    window(0).FlushBuffer();
+    int red = 0;
+    {
+        auto lock = window(0).LockImage();
+        for (int x = 330; x < m.framew - 4; ++x)
+            for (int y = m.vframepos1 + 22; y < m.vframepos1 + 40; ++y)
+                red += lock.image().pixel(x, y) == grpixel(0x0000C0u);
+    }
+    EXPECT_GT(red, 100);
+
+    // Two classes again: no line, and the buttons' own hints.
+    free(m.classname[0]);
+    m.classname[0] = kv_strdup("ALL");
+    ASSERT_TRUE(m.TooFewClassesLine().rfind("One class in the run (ALL)", 0) == 0);
+    m.isused[0] = 0;
+    EXPECT_EQ(m.TooFewClassesLine(), "No class used: tick Used for two classes or more");
+
+    EXPECT_EQ(runengine({"-f" + paramfile, "--analysis", "classmarker", "--data", data, "--cv"}), 1);
+    const std::string said = readfile(dir + "engine.err");
+    EXPECT_NE(said.find("Can't compute on a single class."), std::string::npos) << said;
+    EXPECT_NE(said.find(advice), std::string::npos) << said;
+}
+
+// The bundled class-marking project opens its filter wide for itself alone:
+// the parameter file keeps the filter it held, and a data set opened next
+// starts with that one, as the log says.
+TEST_F(KeepsTheWork, AProjectsFilterStaysWithTheProject)
+{
+    // The documented defaults: logarithm, 20 to 16,000, 2-fold, 100 units.
+    writefile(dir + "bchipprm.txt", "");
+    ASSERT_TRUE(open(std::string(KV_SOURCE_DIR) + "/data/golub-leukemia.ksp", kClassMarkers));
+    EXPECT_EQ(cmlogfirst, 0);
+    EXPECT_EQ(valfloor, -1000000.0f);
+    EXPECT_NE(shell->LogText().find("This filter is the project's own"), std::string::npos);
+    const std::string kept = readfile(dir + "bchipprm.txt");
+    for (const char* line : {"PARcmlogfirst Yes\n", "PARvalceiling 16000.00\n", "PARvalfloor 20.00\n",
+                             "PARvalmindiff 100.00\n", "PARvalminratio 2.00\n"})
+        EXPECT_NE(kept.find(line), std::string::npos) << line << kept;
+
+    dialogs.yes = true;  // the project's unsaved state is given up
+    ASSERT_TRUE(open(datafile, kClassMarkers));
+    EXPECT_EQ(cmlogfirst, 1);
+    EXPECT_EQ(valfloor, 20.0f);
+    EXPECT_EQ(valceiling, 16000.0f);
+    EXPECT_EQ(valminratio, 2.0f);
+    EXPECT_EQ(valmindiff, 100.0f);
 }
 
 // File > Open..., a file chosen, Cancel in "Choose the analysis": the open

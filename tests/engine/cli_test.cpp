@@ -1,6 +1,8 @@
 // The command line: runs end to end through the bootstrap and the C
 // interface, refuses what it cannot honour before any work, and writes
 // nothing but a clustering of every gene, also when interrupted.
+#include "support/scratchhome.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -58,9 +60,7 @@ class CommandLine : public ::testing::Test {
 protected:
     CommandLine()
     {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::temp_directory_path() / ("kv-cli-" + std::to_string(getpid()) + "-" + info->name());
-        fs::remove_all(dir);
+        dir = kvtest::scratchfolder("kv-cli");
         fs::create_directories(dir / "config");
     }
     ~CommandLine() override

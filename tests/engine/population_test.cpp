@@ -122,7 +122,7 @@ TEST_F(Population, TheListingShowsThreeMembersPerLine)
     EXPECT_EQ(countof(body, "\n"), 6);
     EXPECT_EQ(countof(body, "   "), 11);
     EXPECT_EQ(body.back(), '\n');
-    EXPECT_EQ(macApp->runstate, 2);
+    EXPECT_EQ(macApp->runstate, RunState::Stopped);
 }
 
 TEST_F(Population, TheListingNamesTheBestWhenItIsNoLongerAMember)

@@ -8,6 +8,7 @@
 #include "model/distance/distance.h"
 #include "model/instance/chipcore.h"
 #include "support/testhost.h"
+#include "support/scratchhome.h"
 
 #include <gtest/gtest.h>
 
@@ -50,10 +51,7 @@ class ModelTest : public ::testing::Test {
 protected:
     ModelTest()
     {
-        dir = std::filesystem::temp_directory_path() /
-              ("kv-model-" + std::to_string(getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
+        dir = kvtest::scratchfolder("kv-model");
         std::filesystem::create_directories(dir);
         setconfigfolder((dir / "config").string());
         paramfilename.clear();

@@ -15,6 +15,7 @@
 #include "support/textfile.h"
 
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -431,6 +432,51 @@ TEST_F(CMSaveDialog, QuotedNamesReadBack)
     for (uint32_t o = 0; o < 4; ++o)
         for (uint32_t s = 0; s < 6; ++s)
             EXPECT_EQ(objdata[o]->origdata[s], raw(o, s)) << o << " " << s;
+}
+
+// The data set's attribute names head the file when they name the parts of
+// the experiments' names (class|sample here), and reopen as they were saved.
+TEST_F(CMSaveDialog, AttributeNamesReadBack)
+{
+    const struct {
+        std::vector<const char*> names;
+        const char* header;  // the header's first cell
+        const char* reopened[2];
+    } cases[] = {
+        {{"Tissue", "Patient"}, "Tissue|Patient", {"Tissue", "Patient"}},
+        {{"Tissue,type", "Patient"}, "\"Tissue,type|Patient\"", {"Tissue,type", "Patient"}},
+        // Names that do not fit the parts: the reader names them.
+        {{"Tissue"}, "Name", {"Attrib1", "Attrib2"}},
+        {{}, "Name", {"Attrib1", "Attrib2"}},
+    };
+    prefs.scmdcsvusenormalized = 0;
+    ScriptedDialogsBeside dialogs(g);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        for (char*& t : attribtype) {
+            free(t);
+            t = nullptr;
+        }
+        for (size_t n = 0; n < cases[i].names.size(); ++n)
+            attribtype[n] = kv_strdup(cases[i].names[n]);
+        answer = path("named" + std::to_string(i) + ".csv");
+        ChooseCMSave d("Choose Save Option", 360, 300, &indi);
+        dialogs.click(d.csvbutton.x, d.csvbutton.y);
+        ASSERT_EQ(run(d), ChooseCMSave::kDataset);
+    }
+    delete maincontrol;
+    maincontrol = nullptr;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        const std::string file = path("named" + std::to_string(i) + ".csv");
+        EXPECT_EQ(lines(readall(file))[0].substr(0, strlen(c.header) + 12), c.header + std::string(",Description"));
+        readerchip chip;
+        ASSERT_EQ(chip.readcsvdata(file.c_str(), nullptr, 0), 1) << c.header;
+        EXPECT_STREQ(attribtype[0], c.reopened[0]) << c.header;
+        EXPECT_STREQ(attribtype[1], c.reopened[1]) << c.header;
+        EXPECT_EQ(attribtype[2], nullptr) << c.header;
+        EXPECT_STREQ(attribname[2], "C1|S3");
+        fs::remove(file);
+    }
 }
 
 TEST_F(CMSaveDialog, RefusedBrowserKeepsTheDialogAndAnUnwritablePathClosesIt)

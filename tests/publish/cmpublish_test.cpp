@@ -48,7 +48,7 @@ TEST_F(CMPublish, ButtonsFollowTheTabAndTheMode)
                  {&master(), 0, "Save heat map picture", ButtonStyle::disabled, "Copy gene list table"},
                  {&master(), 1, "Save profiles picture", ButtonStyle::disabled, "Copy gene list table"}};
     for (const Case& c : cases) {
-        c.page->dispmode = int8_t(c.mode);
+        c.page->dispmode = PageView(c.mode);
         ChooseCMPublish d("Choose an option", 220, 120, c.page);
         EXPECT_EQ(d.picturebutton.label, c.picture) << c.mode;
         EXPECT_EQ(d.picturebutton.style, c.picturestyle) << c.picture;
@@ -66,7 +66,7 @@ TEST_F(CMPublish, ButtonsFollowTheTabAndTheMode)
 TEST_F(CMPublish, ButtonsCopyAndOpenAndTheDialogStaysOpen)
 {
     Display3& r = make();
-    r.dispmode = 3;
+    r.dispmode = PageView::Space3D;
     static int opened = 0;
     opened = 0;
     PublishHooks& installed = publishhooks();
@@ -90,7 +90,7 @@ TEST_F(CMPublish, ButtonsCopyAndOpenAndTheDialogStaysOpen)
         EXPECT_EQ(d.ShowDialog(), 1);
     }
     // The Master tab copies its gene list; its grey picture button opens nothing.
-    master().dispmode = 3;
+    master().dispmode = PageView::Space3D;
     {
         ChooseCMPublish d("Choose an option", 220, 120, &master());
         dialogs.click(d.picturebutton.x, d.picturebutton.y);
@@ -106,7 +106,7 @@ TEST_F(CMPublish, ButtonsCopyAndOpenAndTheDialogStaysOpen)
 TEST_F(CMPublish, ModelHoldsEverythingAndTheViewIsPutBack)
 {
     Display3& r = make();
-    r.dispmode = 3;
+    r.dispmode = PageView::Space3D;
     r.hullsstate = 0;
     r.pointsstate = 0;
     r.legendstate = 0;
@@ -142,7 +142,7 @@ TEST_F(CMPublish, ModelHoldsEverythingAndTheViewIsPutBack)
 TEST_F(CMPublish, SaveWritesThePageAndItsModel)
 {
     Display3& r = make();
-    r.dispmode = 3;
+    r.dispmode = PageView::Space3D;
     r.hullsstate = 0;
     fs::remove_all(dir);
     fs::create_directories(dir);

@@ -109,7 +109,7 @@ TEST_F(BoxesTest, PopulationProgressShowsInTheMainWindow)
     // with the state "Loaded"; nothing is left of the count.
     shell->HandlePopInit(0, 16);
     ASSERT_TRUE(w().paneVisible(201));
-    shell->SetState(7);
+    shell->SetState(RunState::DataLoaded);
     EXPECT_EQ(w().caption(20), "Loaded");
     EXPECT_FALSE(w().paneVisible(200));
     EXPECT_FALSE(w().paneVisible(201));

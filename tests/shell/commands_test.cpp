@@ -44,7 +44,7 @@ using Messages = std::vector<std::string>;
 
 TEST_F(CommandTest, OpensAreRefusedWhileRunningAndForgetTheHostData)
 {
-    shell->runstate = 3;
+    shell->runstate = RunState::Running;
     for (long command : {3L, 4401L, 4405L, 4408L, 4480L, 4430L}) {
         shell->isgenespring = 1;
         shell->obeyCommand(command);
@@ -55,7 +55,7 @@ TEST_F(CommandTest, OpensAreRefusedWhileRunningAndForgetTheHostData)
             << command;
     }
     // The auxiliary task's job counts as running too; nothing was opened.
-    shell->runstate = 2;
+    shell->runstate = RunState::Stopped;
     shell->callthstatus = 1;
     shell->obeyCommand(3);
     EXPECT_EQ(messages(), Messages{kRunningOpen});
@@ -70,10 +70,10 @@ TEST_F(CommandTest, SavesNeedDataAndNoRun)
         shell->obeyCommand(command);
         EXPECT_EQ(messages(), Messages{"Load some data first."});
         shell->somethingloaded = 1;
-        shell->runstate = 4;
+        shell->runstate = RunState::Stopping;
         shell->obeyCommand(command);
         EXPECT_EQ(messages(), Messages{"Stop algorithm first."});
-        shell->runstate = 2;
+        shell->runstate = RunState::Stopped;
     }
     EXPECT_TRUE(engine.takecalls().empty());
     // Save as: the engine agrees, a name is asked, the solution goes there.
@@ -117,7 +117,7 @@ TEST_F(CommandTest, MenuItemsFollowTheRunState)
         {3, false, false, 1, true},      {3, false, false, 1230, true},   {3, false, true, 1100, true},
     };
     for (const StatusCase& c : cases) {
-        shell->runstate = c.state;
+        shell->runstate = RunState(c.state);
         shell->isGSautoload = c.host;
         shell->firsttimetoshowwin = c.hidden;
         EXPECT_EQ(shell->findCommandStatus(c.command).enabled, c.enabled)
@@ -126,7 +126,7 @@ TEST_F(CommandTest, MenuItemsFollowTheRunState)
     shell->isGSautoload = 0;
     // State -1: the analysis' toolbar decides through its first byte.
     const char ready[16] = {1, 0, 0, 1, 1, 1, 1};
-    shell->runstate = 0;
+    shell->runstate = RunState::Waiting;
     shell->SetToolBarState(ready, nullptr);
     EXPECT_TRUE(shell->findCommandStatus(3).enabled);
     EXPECT_TRUE(shell->findCommandStatus(4431).enabled);
@@ -135,7 +135,7 @@ TEST_F(CommandTest, MenuItemsFollowTheRunState)
     EXPECT_FALSE(shell->findCommandStatus(3).enabled);
     EXPECT_FALSE(shell->findCommandStatus(4431).enabled);
     // The host program's tool: its data loaded and no run.
-    shell->runstate = 2;
+    shell->runstate = RunState::Stopped;
     shell->isgenespring = 1, shell->somethingloaded = 1;
     EXPECT_TRUE(shell->findCommandStatus(5761).enabled);
     shell->somethingloaded = 0;
@@ -186,9 +186,9 @@ TEST_F(CommandTest, WindowCommandsShowAndHideGraphWindows)
 
 TEST_F(CommandTest, MessagesBecomeCommands)
 {
-    shell->runstate = 2;
+    shell->runstate = RunState::Stopped;
     shell->listenToMessage(1003, 0);
-    EXPECT_EQ(shell->runstate, 5);
+    EXPECT_EQ(shell->runstate, RunState::Viewing);
     EXPECT_EQ(engine.takecalls(), std::vector<std::string>{"showpop"});
     shell->listenToMessage(3500, 0);
     EXPECT_TRUE(engine.aborted);
@@ -203,7 +203,7 @@ TEST_F(CommandTest, MessagesBecomeCommands)
 
 TEST_F(CommandTest, PopulationViewStepsThroughTheMembers)
 {
-    shell->runstate = 5;
+    shell->runstate = RunState::Viewing;
     shell->PopDisplayAsked(16);
     EXPECT_EQ(windows[0]->title, "Population view : 1 of 16. Push stop to exit mode");
     shell->listenToMessage(3101, 0);  // Previous at 1
@@ -221,7 +221,7 @@ TEST_F(CommandTest, PopulationViewStepsThroughTheMembers)
     shell->obeyCommand(1201);
     EXPECT_EQ(windows[0]->title, "Kestrivale Main Graph");
     EXPECT_EQ(engine.takecalls(), std::vector<std::string>{"graphdisplayindi 0"});
-    EXPECT_EQ(shell->runstate, 2);
+    EXPECT_EQ(shell->runstate, RunState::Stopped);
     EXPECT_FALSE(engine.aborted);
 }
 
@@ -271,15 +271,15 @@ TEST_F(CommandTest, MouseUpEndsAPressAndRefreshesTheClickedWindow)
 
 TEST_F(CommandTest, KeywordsRunOnceWhenTypedWhole)
 {
-    shell->runstate = 2;
+    shell->runstate = RunState::Stopped;
     // Not while the graphs are down.
     shell->ggaloaded = 0;
     type("brasm");
-    EXPECT_EQ(shell->runstate, 2);
+    EXPECT_EQ(shell->runstate, RunState::Stopped);
     shell->ggaloaded = 1;
     // A broken keyword starts again from nothing; the letter that broke it is not tried as a first letter.
     type("brasxbrasm");
-    EXPECT_EQ(shell->runstate, 5);
+    EXPECT_EQ(shell->runstate, RunState::Viewing);
     EXPECT_EQ(engine.takecalls(), std::vector<std::string>{"showpop"});
     EXPECT_EQ(app->logged.back(), (std::pair<uint32_t, std::string>{0x01008080, "Show population\n"}));
     type("bbrasm");

@@ -122,13 +122,13 @@ TEST_F(GuiShellTest, WorkerLogAndStateReachTheMainWindow)
     std::atomic<bool> done{false};
     std::thread worker([&] {
         shell.AppendTextF(0x000000FF, "from the worker\n");
-        shell.SetState(7);
+        shell.SetState(RunState::DataLoaded);
         done = true;
     });
     ASSERT_TRUE(rununtil([&] { return done.load(); }));
     worker.join();
     ASSERT_TRUE(rununtil([&] { return shell.MainWindow()->logText().find("from the worker") != std::string::npos; }));
-    EXPECT_EQ(shell.runstate, 7);
+    EXPECT_EQ(shell.runstate, RunState::DataLoaded);
     EXPECT_TRUE(shell.findCommandStatus(4220).enabled);
     EXPECT_FALSE(shell.findCommandStatus(4221).enabled);
 }
@@ -207,50 +207,71 @@ TEST_F(GuiShellTest, TheOpenChooserAloneLeavesTheStatusLine)
 
 
 // The status line says "Running" for as long as a run goes, the population
-// it builds first included, and "Waiting" while the run's question is open:
+// it builds first included (its count beside it once), and "Waiting" while
+// the run's question is open, with the question under it and Stop greyed:
 // a clustering run, and a class-marker job on the auxiliary task.
 TEST_F(GuiShellTest, TheStatusLineFollowsTheRunAndItsQuestions)
 {
     CVorstTextWin shell(&testapp(), &engine);
     shell.StartUp();
-    auto status = [&] { return shell.MainWindow()->caption(20); };
-    std::string asked;
+    kvp::MainWindowView& w = *shell.MainWindow();
+    auto status = [&] { return w.caption(20); };
+    struct Seen {
+        std::string status, guidance;
+        bool stop = true;
+    } asked;
     bool flagged = false;
-    dialogs.onask = [&] { asked = status(), flagged = shell.RunAsks(); };
+    dialogs.onask = [&] {
+        asked = {status(), w.caption(351) + "/" + w.caption(352), w.buttonEnabled(52)};
+        flagged = shell.RunAsks();
+    };
     auto question = [&] {
-        asked.clear();
+        asked = {};
         std::atomic<bool> done{false};
         std::thread worker([&] {
-            shell.ShowYesNo("Go on?", nullptr);
+            shell.ShowYesNo("You have changed the number of clusters\nfrom 16 to 8.\n\nProceed anyway?", nullptr);
             done = true;
         });
         EXPECT_TRUE(rununtil([&] { return done.load(); }));
         worker.join();
+        EXPECT_EQ(asked.status, "Waiting");
+        EXPECT_EQ(asked.guidance, "The run waits for your answer to the question on the screen:/You have changed the "
+                                  "number of clusters from 16 to 8. Proceed anyway?");
+        EXPECT_FALSE(asked.stop);
+        EXPECT_TRUE(flagged);
+        EXPECT_EQ(status(), "Running");
+        EXPECT_FALSE(shell.RunAsks());
     };
 
-    shell.SetState(3);
+    shell.SetState(RunState::Running);
+    const std::string running = w.caption(351);
     shell.HandlePopInit(0, 16);
-    EXPECT_EQ(status(), "Initializing");
+    shell.HandlePopInit(4, 16);
+    EXPECT_EQ(status(), "Running");
+    EXPECT_EQ(w.caption(201), "Initializing (4/16)");
     shell.HandlePopInit(16, 16);
     EXPECT_EQ(status(), "Running");
     question();
-    EXPECT_EQ(asked, "Waiting");
-    EXPECT_TRUE(flagged);
-    EXPECT_EQ(status(), "Running");
-    EXPECT_FALSE(shell.RunAsks());
-    shell.SetState(2);
+    EXPECT_EQ(w.caption(351), running);
+    EXPECT_TRUE(w.buttonEnabled(52));
+    shell.SetState(RunState::Stopped);
     EXPECT_EQ(status(), "Ready");
+    // Opening data builds a population too, with no run to name.
+    shell.SetState(RunState::Initialising);
+    shell.HandlePopInit(0, 16);
+    EXPECT_EQ(status(), "Initializing");
+    shell.SetState(RunState::Stopped);
 
     const char busy[16] = {0, 0, 0, 0, 1, 1, 1}, ready[16] = {1, 0, 0, 1, 1, 1, 1};
-    shell.SetToolBarState(busy, nullptr);
+    const char* const texts[6] = {"Running...", "Please wait...", "", "", "", ""};
+    shell.SetToolBarState(busy, texts);
     EXPECT_EQ(status(), "Working") << "the analysis prepares its data";
     shell.callthstatus = 1;
-    shell.SetToolBarState(busy, nullptr);
+    shell.SetToolBarState(busy, texts);
     EXPECT_EQ(status(), "Running");
     question();
-    EXPECT_EQ(asked, "Waiting");
-    EXPECT_TRUE(flagged);
-    EXPECT_EQ(status(), "Running");
+    EXPECT_EQ(w.caption(351), "Running...");
+    EXPECT_FALSE(w.buttonEnabled(52));
     shell.SetToolBarState(ready, nullptr);
     shell.callthstatus = 0;
     EXPECT_EQ(status(), "Ready");
@@ -266,7 +287,7 @@ TEST_F(GuiShellTest, TheClipboardOpenNamesWhatIsOpen)
     const std::string open = dir + "Help/open.csv";
     shell.SetStatusRight(open);
     ASSERT_TRUE(shell.StartAndOpen(open.c_str(), 0, nullptr));
-    ASSERT_TRUE(rununtil([&] { return shell.runstate == 7 && shell.somethingloaded; }));
+    ASSERT_TRUE(rununtil([&] { return shell.runstate == RunState::DataLoaded && shell.somethingloaded; }));
     auto named = [](const std::string& text) {
         for (QLabel* label : findlabels())
             if (label->isVisibleTo(label->window()) && label->text().toStdString() == text)
@@ -275,16 +296,16 @@ TEST_F(GuiShellTest, TheClipboardOpenNamesWhatIsOpen)
     };
     shell.obeyCommand(4480);
     EXPECT_TRUE(named(open));
-    EXPECT_EQ(shell.runstate, 7);
+    EXPECT_EQ(shell.runstate, RunState::DataLoaded);
     engine.clipboardpath = dir + "Help/TmpClipb-1.csv";
     shell.obeyCommand(4480);
     ASSERT_TRUE(rununtil([&] {
         std::lock_guard<std::mutex> lock(engine.m);
-        return engine.readsources.size() == 2 && shell.runstate == 7;
+        return engine.readsources.size() == 2 && shell.runstate == RunState::DataLoaded;
     }));
     EXPECT_FALSE(named(open));
     EXPECT_TRUE(named("From clipboard"));
-    EXPECT_EQ(shell.runstate, 7);
+    EXPECT_EQ(shell.runstate, RunState::DataLoaded);
 }
 TEST_F(GuiShellTest, OneHelpWindowShowsEachPageAtItsAnchor)
 {

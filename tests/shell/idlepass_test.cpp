@@ -105,7 +105,7 @@ TEST_F(IdleTest, DialogOpenSkipsHintsAndIdleTimeButServesTheSlot)
     EXPECT_EQ(shell->algoendboxes, 0);
     std::atomic<bool> done{false};
     std::thread worker([&] {
-        shell->SetState(7);
+        shell->SetState(RunState::DataLoaded);
         done = true;
     });
     while (shell->synccallparam == 0)
@@ -113,7 +113,7 @@ TEST_F(IdleTest, DialogOpenSkipsHintsAndIdleTimeButServesTheSlot)
     idleat(9001);
     worker.join();
     EXPECT_TRUE(done);
-    EXPECT_EQ(shell->runstate, 7);
+    EXPECT_EQ(shell->runstate, RunState::DataLoaded);
 }
 
 struct PressTest : IdleTest {

@@ -123,7 +123,7 @@ const std::vector<std::string> kLines[8] = {
 TEST_F(MainWindowTest, AQuestionBeforeARunSaysTheRunWaits)
 {
     start(true);
-    shell->SetState(3);
+    shell->SetState(RunState::Running);
     ASSERT_EQ(w().caption(20), "Running");
     std::string during;
     dialogs.onask = [&] { during = w().caption(20); };
@@ -148,9 +148,9 @@ TEST_F(MainWindowTest, EveryRunStateShowsItsRow)
     for (int host = 0; host < 2; ++host) {
         shell->isGSautoload = char(host);
         for (int state = 0; state <= 7; ++state) {
-            shell->runstate = 0;
+            shell->runstate = RunState::Waiting;
             shell->SetStatusLeft("before");
-            shell->SetState(state);
+            shell->SetState(RunState(state));
             const bool open = (state == 0 || state == 2 || state == 6 || state == 7) && !host;
             const char* status[8] = {"Waiting", "before", "Ready", "Running", "Stopping", "Viewing", "Ready", "Loaded"};
             const int icon = state == 1 || state == 3 || state == 4 ? 132 : state == 5 || state == 6 ? 133 : 134;
@@ -182,8 +182,8 @@ TEST_F(MainWindowTest, EveryRunStateShowsItsRow)
                   (Shown{false, true, false, true, true, false, false, false, "Working", {"t1", " ", "t4", "t5"}, 134}));
         EXPECT_FALSE(w().buttonEnabled(57));
         // The analysis' toolbar holds until data are opened again.
-        shell->SetState(3);
-        EXPECT_EQ(shell->runstate, -1);
+        shell->SetState(RunState::Running);
+        EXPECT_EQ(shell->runstate, RunState::Toolbar);
         EXPECT_EQ(shown(w()).status, "Working");
     }
 }
@@ -192,16 +192,16 @@ TEST_F(MainWindowTest, LoadedResultAndStatesOutsideTheTable)
 {
     start(true);
     shell->singleindividual = 1;
-    shell->SetState(2);
-    EXPECT_EQ(shell->runstate, 6);
+    shell->SetState(RunState::Stopped);
+    EXPECT_EQ(shell->runstate, RunState::LoadedResult);
     EXPECT_EQ(kvp::iconShown(), 133);
     EXPECT_TRUE(w().buttonEnabled(56));
     EXPECT_FALSE(w().buttonEnabled(51));
     const Shown before = shown(w());
-    shell->SetState(9);
-    EXPECT_EQ(shell->runstate, 9);
+    shell->SetState(RunState(9));
+    EXPECT_EQ(shell->runstate, RunState(9));
     EXPECT_EQ(shown(w()), before);
-    shell->SetState(-7);
+    shell->SetState(RunState(-7));
     EXPECT_EQ(shown(w()), before);
 }
 
@@ -265,12 +265,12 @@ TEST_F(MainWindowTest, ButtonHitsAreStrictlyInside)
 TEST_F(MainWindowTest, MenuItemsFollowTheStateAndShortcutsWorkEverywhere)
 {
     start(true);
-    shell->runstate = 0;
-    shell->SetState(2);
+    shell->runstate = RunState::Waiting;
+    shell->SetState(RunState::Stopped);
     EXPECT_TRUE(w().itemEnabled(4220));
     EXPECT_FALSE(w().itemEnabled(4221));
     EXPECT_TRUE(w().itemEnabled(4431));
-    shell->SetState(3);
+    shell->SetState(RunState::Running);
     EXPECT_FALSE(w().itemEnabled(3));
     EXPECT_TRUE(w().itemEnabled(4221));
     // A disabled item does nothing; an enabled one runs its command.

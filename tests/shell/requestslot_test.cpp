@@ -56,7 +56,7 @@ TEST_F(SlotTest, EveryCodeIsServedOnTheMainTask)
          [&] { EXPECT_EQ(engine.displaythread, mainthread); }},
         {5, [&] { shell->EndOfPrepareInstance(); },
          [&] { EXPECT_EQ(engine.mmiflag, 1); EXPECT_EQ(engine.mmithread, mainthread); EXPECT_EQ(shell->ggaloaded, 1); }},
-        {6, [&] { shell->SetState(7); }, [&] { EXPECT_EQ(shell->runstate, 7); }},
+        {6, [&] { shell->SetState(RunState::DataLoaded); }, [&] { EXPECT_EQ(shell->runstate, RunState::DataLoaded); }},
         {7, [&] { shell->HandlePopInit(1, 16); }, [&] { EXPECT_EQ(shell->firsttimetoshowwin, 0); }},
         {8, [&] { shell->ShowMessage("Hello", "Interface/Help.htm"); },
          [&] {
@@ -104,7 +104,7 @@ TEST_F(SlotTest, ThePosterWaitsUntilTheMainTaskServes)
     loop.useidle = false;
     std::atomic<bool> done{false};
     std::thread worker([&] {
-        shell->SetState(7);
+        shell->SetState(RunState::DataLoaded);
         done = true;
     });
     // Nothing runs the main task yet: the worker stays blocked with its code in the slot.
@@ -113,11 +113,11 @@ TEST_F(SlotTest, ThePosterWaitsUntilTheMainTaskServes)
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     EXPECT_FALSE(done);
     EXPECT_EQ(shell->synccallparam, 6);
-    EXPECT_NE(shell->runstate, 7);
+    EXPECT_NE(shell->runstate, RunState::DataLoaded);
     // The wake-up call queued by the poster serves it.
     EXPECT_TRUE(loop.runUntil([&] { return done.load(); }));
     worker.join();
-    EXPECT_EQ(shell->runstate, 7);
+    EXPECT_EQ(shell->runstate, RunState::DataLoaded);
 }
 
 TEST_F(SlotTest, ARequestWaitsWhileAGraphWindowPressIsFollowed)
@@ -126,7 +126,7 @@ TEST_F(SlotTest, ARequestWaitsWhileAGraphWindowPressIsFollowed)
     shell->BeginPress(0, 10, 10);
     std::atomic<bool> done{false};
     std::thread worker([&] {
-        shell->SetState(7);
+        shell->SetState(RunState::DataLoaded);
         done = true;
     });
     // However slow the worker is to post, the loop keeps its request waiting.
@@ -139,7 +139,7 @@ TEST_F(SlotTest, ARequestWaitsWhileAGraphWindowPressIsFollowed)
     EXPECT_TRUE(loop.runUntil([&] { return done.load(); }));
     worker.join();
     EXPECT_EQ(shell->idletype, 0);
-    EXPECT_EQ(shell->runstate, 7);
+    EXPECT_EQ(shell->runstate, RunState::DataLoaded);
 }
 
 TEST_F(SlotTest, AnAuxiliaryJobRunsOnItsTaskAndEndsOnTheMainTask)

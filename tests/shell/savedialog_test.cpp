@@ -74,11 +74,12 @@ TEST_F(SaveFromTheMenus, TheThreeSaveCommandsOpenTheDialogAndTheProjectIsKept)
     saving->paramanswer = 1;
     shell->StartAndOpenGGA((dir + "small.csv").c_str(), 0);
     ASSERT_EQ(gastatus(), 0);
-    ASSERT_EQ(shell->runstate, 7);
+    ASSERT_EQ(shell->runstate, RunState::DataLoaded);
     // A short run: any stopped solution will do.
     setmaxage(10);
     shell->obeyCommand(4220);
-    ASSERT_TRUE(loop.runUntil([&] { return shell->runstate == 2; }, 120000)) << shell->runstate;
+    ASSERT_TRUE(loop.runUntil([&] { return shell->runstate == RunState::Stopped; }, 120000))
+        << int(shell->runstate.load());
     const std::vector<uint32_t> clusters = partition();
     ASSERT_EQ(clusters.size(), 60u);
 
@@ -101,7 +102,8 @@ TEST_F(SaveFromTheMenus, TheThreeSaveCommandsOpenTheDialogAndTheProjectIsKept)
     ASSERT_EQ(gastatus(), 0);
     EXPECT_FALSE(asked("Results not saved. Lose them?"));
     // The project is read by the worker task: wait for its population.
-    ASSERT_TRUE(loop.runUntil([&] { return shell->ggaloaded && shell->runstate == 2; }, 120000)) << shell->runstate;
+    ASSERT_TRUE(loop.runUntil([&] { return shell->ggaloaded && shell->runstate == RunState::Stopped; }, 120000))
+        << int(shell->runstate.load());
     EXPECT_EQ(partition(), clusters);
     dialogs.asked.clear();
     const bool quit = shell->Quit();

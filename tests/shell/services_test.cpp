@@ -4,6 +4,8 @@
 #include "platform/desktop.h"
 #include "shellfixture.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -236,50 +238,72 @@ TEST_F(ServiceTest, RevealFileShowsItemsAndFolders)
     shell->RevealFile("/d/");
     shell->RevealFile("");
     shell->RevealFile(nullptr);
+    loop.pumpOnce();
     EXPECT_EQ(desktop.asked, (std::vector<std::string>{"item /d/x.csv", "folder /d/"}));
     EXPECT_EQ(count("message"), 0);
     // No file manager: the folder's path in a message.
     desktop.opens = false;
     shell->RevealFile("/d/x.csv");
+    ASSERT_TRUE(loop.runUntil([&] { return count("message") == 1; }));
     EXPECT_EQ(last("message").text, "No file manager could be opened to show the folder\r/d/");
     shell->RevealFile("/e/");
+    ASSERT_TRUE(loop.runUntil([&] { return count("message") == 2; }));
     EXPECT_EQ(last("message").text, "No file manager could be opened to show the folder\r/e/");
 }
 
 // The system's desktop without a session bus: the folder goes to the
-// desktop's opener, and an opener that fails (or none at all) is told.
+// desktop's opener, and an opener that fails, however late, or none at all
+// is told. The stand-in opener answers when the test writes its exit status
+// into a pipe: RevealFile has returned long before, and the window goes on.
 TEST_F(ServiceTest, RevealWithoutAFileManagerNamesTheFolder)
 {
     testapp();
     const std::string bin = dir + "bin/";
     std::filesystem::create_directories(bin);
-    writefile("bin/xdg-open", "#!/bin/sh\necho \"$1\" >>'" + dir + "opened'\nread code <'" + dir + "code'\nexit $code\n");
+    const std::string pipe = dir + "code";
+    writefile("bin/xdg-open", "#!/bin/sh\necho \"$1\" >>'" + dir + "opened'\nread code <'" + pipe +
+                                  "'\necho >>'" + dir + "answered'\nexit $code\n");
     std::filesystem::permissions(bin + "xdg-open", std::filesystem::perms::owner_all);
     const std::string path = getenv("PATH") ? getenv("PATH") : "";
     const char* bus = getenv("DBUS_SESSION_BUS_ADDRESS");
     const std::string savedbus = bus ? bus : "";
     setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + dir + "nobus").c_str(), 1);
     setenv("PATH", bin.c_str(), 1);
+    const std::string failed = "No file manager could be opened to show the folder\r" + dir + "data/";
     const struct {
         const char* code;
-        std::string revealed, message;
+        std::string revealed;
+        int messages;  // shown once the opener has answered
     } cases[] = {
-        {"0", dir + "data/", ""},
-        {"3", dir + "data/", "No file manager could be opened to show the folder\r" + dir + "data/"},
-        {"3", dir + "data/x.csv", "No file manager could be opened to show the folder\r" + dir + "data/"},
+        {"0", dir + "data/", 0},
+        {"3", dir + "data/", 1},
+        {"3", dir + "data/x.csv", 2},
     };
+    int answered = 0;
     for (const auto& c : cases) {
-        writefile("code", std::string(c.code) + "\n");
-        dialogs.asked.clear();
+        ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
         shell->RevealFile(c.revealed.c_str());
-        EXPECT_EQ(last("message").text, c.message) << c.code << " " << c.revealed;
+        // Back at once, while the opener still waits for its answer.
+        EXPECT_EQ(readfile("answered"), std::string(size_t(answered), '\n'));
+        int fd = -1;
+        ASSERT_TRUE(loop.runUntil([&] { return (fd = open(pipe.c_str(), O_WRONLY | O_NONBLOCK)) >= 0; }, 20000));
+        const std::string line = std::string(c.code) + "\n";
+        ASSERT_EQ(write(fd, line.data(), line.size()), ssize_t(line.size()));
+        close(fd);
+        ++answered;
+        ASSERT_TRUE(loop.runUntil([&] { return readfile("answered").size() == size_t(answered); }, 20000));
+        unlink(pipe.c_str());
+        ASSERT_TRUE(loop.runUntil([&] { return count("message") == c.messages; }, 20000)) << c.code;
+        if (c.messages) {
+            EXPECT_EQ(last("message").text, failed) << c.code << " " << c.revealed;
+        }
     }
     EXPECT_EQ(readfile("opened"), dir + "data/\n" + dir + "data/\n" + dir + "data\n");
     // No opener at all.
     setenv("PATH", (dir + "data").c_str(), 1);
-    dialogs.asked.clear();
     shell->RevealFile((dir + "data/").c_str());
-    EXPECT_EQ(last("message").text, "No file manager could be opened to show the folder\r" + dir + "data/");
+    ASSERT_TRUE(loop.runUntil([&] { return count("message") == 3; }, 20000));
+    EXPECT_EQ(last("message").text, failed);
     setenv("PATH", path.c_str(), 1);
     if (bus)
         setenv("DBUS_SESSION_BUS_ADDRESS", savedbus.c_str(), 1);

@@ -22,20 +22,22 @@
 #include <thread>
 #include <vector>
 // The file manager, the beep and the second process: records what is asked;
-// the file manager opens unless the test says not.
+// the file manager opens unless the test says not, and says so at once.
 struct FakeDesktop : kvp::Desktop {
     FakeDesktop() { kvp::setDesktop(this); }
     ~FakeDesktop() override { kvp::setDesktop(nullptr); }
     void beep() override { ++beeps; }
-    bool showItem(const std::string& p) override
+    void showItem(const std::string& p, std::function<void()> failed) override
     {
         asked.push_back("item " + p);
-        return opens;
+        if (!opens)
+            failed();
     }
-    bool showFolder(const std::string& p) override
+    void showFolder(const std::string& p, std::function<void()> failed) override
     {
         asked.push_back("folder " + p);
-        return opens;
+        if (!opens)
+            failed();
     }
     bool startCopy() override
     {
@@ -567,10 +569,10 @@ struct TestShell : CVorstTextWin {
         servedwhat.push_back(what);
         servedthreads.push_back(std::this_thread::get_id());
     }
-    void ApplyState(int state) override
+    void ApplyState(RunState state) override
     {
         std::lock_guard<std::mutex> lock(m);
-        states.push_back(state);
+        states.push_back(int(state));
     }
     std::vector<int> statelist()
     {

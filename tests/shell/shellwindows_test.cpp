@@ -115,12 +115,12 @@ TEST_F(WindowsTest, TheStopBoxFollowsTheRunState)
 {
     start();
     for (int end : {2, 6}) {
-        shell->SetState(4);
+        shell->SetState(RunState::Stopping);
         EXPECT_TRUE(shell->stopbox.active) << end;
         clock.now += 200;
         shell->UpdateBoxes();
         EXPECT_TRUE(shell->stopbox.shown) << end;
-        shell->SetState(end);
+        shell->SetState(RunState(end));
         shell->UpdateBoxes();
         EXPECT_FALSE(shell->stopbox.active) << end;
         EXPECT_FALSE(shell->stopbox.shown) << end;
@@ -620,7 +620,7 @@ TEST_F(WindowsTest, MaximumAgeAndRunParametersFromOutsideAreLogged)
     EXPECT_TRUE(logged(0x00800000, "run params -p8 -a50\r"));
     EXPECT_EQ(shell->Arguments(), (std::vector<std::string>{dir, "-p8", "-a50"}));
     // With data: the age is set.
-    shell->SetState(2);
+    shell->SetState(RunState::Stopped);
     dialogs.asked.clear();
     shell->ReceiveRequest(encoderequest(r), false, false);
     EXPECT_EQ(engine.maximumage, 250u);

@@ -11,7 +11,7 @@ TEST_F(ShellTest, StartUpLeavesTheProgramWaitingWithTasksAndEngineObject)
     start();
     EXPECT_TRUE(shell->startupexectuted);
     EXPECT_TRUE(shell->TasksAvailable());
-    EXPECT_EQ(shell->runstate, 0);
+    EXPECT_EQ(shell->runstate, RunState::Waiting);
     EXPECT_EQ(engine.applications, 1);
     EXPECT_EQ(shell->curdirectory, dir);
     EXPECT_EQ(shell->apppath, dir);
@@ -85,7 +85,7 @@ TEST_F(ShellTest, HostProgramModeWithABadHandOverFileWaitsForData)
         start();
         ASSERT_FALSE(dialogs.asked.empty());
         EXPECT_EQ(dialogs.asked.back().text, "Communication error with GeneSpring (1)");
-        EXPECT_EQ(shell->runstate, 0);
+        EXPECT_EQ(shell->runstate, RunState::Waiting);
         shell.reset();
     }
 }
@@ -118,7 +118,7 @@ TEST_F(ShellTest, DocumentsOpenByTheirExtension)
     }
     EXPECT_EQ(engine.readsources.size(), 1u);
     // While a run goes, nothing is opened.
-    shell->SetState(3);
+    shell->SetState(RunState::Running);
     dialogs.asked.clear();
     shell->OpenDocument(dir + "other.csv");
     EXPECT_EQ(dialogs.asked.back().text, "Algorithm is running\rStop it before loading new data");

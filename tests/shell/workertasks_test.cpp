@@ -16,9 +16,9 @@ struct TaskTest : ShellTest {
     bool startheldrun()
     {
         engine.holdrun = true;
-        shell->SetState(7);
+        shell->SetState(RunState::DataLoaded);
         shell->RunGGA();
-        return loop.runUntil([&] { return engine.isrunning() && shell->runstate == 3; });
+        return loop.runUntil([&] { return engine.isrunning() && shell->runstate == RunState::Running; });
     }
 };
 
@@ -86,7 +86,7 @@ TEST_F(TaskTest, ClipboardTextThatIsNoDataLeavesTheOpenProject)
     engine.readresult = -1;
     shell->StartAndOpenGGA((dir + "golub.csv").c_str(), 1);
     ASSERT_EQ(gastatus(), 0);
-    ASSERT_EQ(shell->runstate, 7);
+    ASSERT_EQ(shell->runstate, RunState::DataLoaded);
     shell->states.clear();
     engine.closereasons.clear();
     engine.startargs.clear();
@@ -94,7 +94,7 @@ TEST_F(TaskTest, ClipboardTextThatIsNoDataLeavesTheOpenProject)
     EXPECT_EQ(shell->StartAndOpenGGAFromClipboard(), 0);
     loop.runUntil([] { return false; }, 30);
     EXPECT_TRUE(shell->statelist().empty());
-    EXPECT_EQ(shell->runstate, 7);
+    EXPECT_EQ(shell->runstate, RunState::DataLoaded);
     EXPECT_EQ(shell->somethingloaded, 1);
     EXPECT_TRUE(engine.closereasons.empty()) << "no project to lose";
     EXPECT_TRUE(engine.startargs.empty());
@@ -105,7 +105,7 @@ TEST_F(TaskTest, ClipboardTextThatIsNoDataLeavesTheOpenProject)
 
 TEST_F(TaskTest, RunGoesFromRunningToStopped)
 {
-    shell->SetState(7);
+    shell->SetState(RunState::DataLoaded);
     shell->states.clear();
     shell->RunGGA();
     EXPECT_EQ(gastatus(), 0);
@@ -147,22 +147,22 @@ TEST_F(TaskTest, AbortStopsTheRunAtTheEnginesNextCheck)
     ASSERT_TRUE(startheldrun());
     EXPECT_TRUE(shell->IsRunning());
     shell->AbortGGA();
-    EXPECT_EQ(shell->runstate, 4);
+    EXPECT_EQ(shell->runstate, RunState::Stopping);
     EXPECT_TRUE(engine.aborted);
     EXPECT_EQ(gastatus(), 0);
-    EXPECT_EQ(shell->runstate, 2);
+    EXPECT_EQ(shell->runstate, RunState::Stopped);
     EXPECT_FALSE(shell->IsRunning());
 }
 
 TEST_F(TaskTest, UserFunctionRunsOnTheWorkerUnlessRunning)
 {
-    shell->SetState(2);
+    shell->SetState(RunState::Stopped);
     shell->ShowUserFunc();
     EXPECT_EQ(gastatus(), 0);
     EXPECT_EQ(engine.userfunctions, 1);
-    EXPECT_EQ(shell->runstate, 2);
+    EXPECT_EQ(shell->runstate, RunState::Stopped);
 
-    shell->SetState(3);
+    shell->SetState(RunState::Running);
     shell->ShowUserFunc();
     loop.runUntil([] { return false; }, 30);
     EXPECT_EQ(engine.userfunctions, 1);
@@ -187,9 +187,9 @@ TEST_F(TaskTest, ToolbarStateHoldsUntilTheNextOpen)
     const char enables[16] = {1, 0, 0, 1, 1, 1, 1};
     const char* texts[6] = {"Ready.", "Issue a command, please...", nullptr, nullptr, nullptr, nullptr};
     shell->SetToolBarState(enables, texts);
-    EXPECT_EQ(shell->runstate, -1);
-    shell->SetState(3);
-    EXPECT_EQ(shell->runstate, -1);
+    EXPECT_EQ(shell->runstate, RunState::Toolbar);
+    shell->SetState(RunState::Running);
+    EXPECT_EQ(shell->runstate, RunState::Toolbar);
     // The next open resets it, so that its states show.
     shell->states.clear();
     shell->StartAndOpenGGA("/data/x.csv", 0);
@@ -265,7 +265,7 @@ TEST_F(ShellTest, RealEngineOpenEndsInAFinalState)
         int status = 0;
         return shell->GGAResult(&status);
     }));
-    const int state = shell->runstate;
+    const int state = int(shell->runstate.load());
     EXPECT_TRUE(state == 0 || state == 2 || state == 7) << state;
     EXPECT_TRUE(shell->Quit());
     shell.reset();

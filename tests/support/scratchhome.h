@@ -13,6 +13,17 @@
 
 namespace kvtest {
 
+// A new empty folder "<prefix>-XXXXXX" in the temporary folder, for a test to
+// remove as a whole; empty when none could be made. Never named after the test:
+// a parameterised test's name holds '/', which would make two folders of it.
+inline std::filesystem::path scratchfolder(const std::string& prefix)
+{
+    std::string tmpl = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+    if (mkdtemp(tmpl.data()) == nullptr)
+        return {};
+    return tmpl;
+}
+
 struct ScratchHome {
     std::string path;
     ScratchHome()
@@ -27,6 +38,12 @@ struct ScratchHome {
         setenv("XDG_CONFIG_HOME", config.c_str(), 1);
         // The project database's default root lies in the data folder.
         setenv("XDG_DATA_HOME", (path + "/.local/share").c_str(), 1);
+        // Nor the user's runtime folder (the running program's socket); without
+        // one Qt would make its own in the temporary folder and leave it there.
+        const std::string runtime = path + "/run";
+        std::filesystem::create_directories(runtime, ec);
+        std::filesystem::permissions(runtime, std::filesystem::perms::owner_all, ec);
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
         // Nor the user's proxy: the tests set their own.
         for (const char* name : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
             unsetenv(name);
@@ -49,7 +66,7 @@ public:
     static void install() { testing::UnitTest::GetInstance()->listeners().Append(new ScratchHomeEachTest); }
 
 private:
-    static constexpr const char* kNames[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"};
+    static constexpr const char* kNames[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"};
     void OnTestStart(const testing::TestInfo&) override
     {
         for (size_t i = 0; i < std::size(kNames); ++i) {

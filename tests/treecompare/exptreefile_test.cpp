@@ -3,6 +3,7 @@
 #include "exptreefixture.h"
 
 #include "model/project/treekeeper.h"
+#include "support/scratchhome.h"
 
 #include <filesystem>
 #include <fstream>
@@ -57,10 +58,7 @@ class TreeFile : public ::testing::Test {
 protected:
     TreeFile()
     {
-        dir = std::filesystem::temp_directory_path() /
-              ("kv-tree-" + std::to_string(getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir);
+        dir = kvtest::scratchfolder("kv-tree");
     }
     ~TreeFile() override { std::filesystem::remove_all(dir); }
     std::string path(const std::string& name) const { return (dir / name).string(); }

@@ -126,11 +126,11 @@ TEST_F(Popups, HeatMapGeneMenuAndItsRefusals)
     EXPECT_EQ(g.asked.back().text, "Not applicable to unclassified genes.");
     EXPECT_EQ(inst().index1clo, before);
 
-    g.SetState(1);  // running
+    g.SetState(RunState::Initialising);  // running
     y.grpopup(px, py, 0, items);
     y.grpopupoptcall(px, py, 0, 5);
     EXPECT_EQ(g.asked.back().text, "The algorithm is currently running,\nit must be stopped before activating\nthis command.");
-    g.SetState(0);
+    g.SetState(RunState::Waiting);
 }
 
 TEST_F(Popups, IsolatingAnUnassignedGeneShowsOnlyTheUnassignedGenes)

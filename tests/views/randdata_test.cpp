@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -16,6 +17,8 @@ protected:
     // The instructions dialog is answered from a script: Return goes on.
     Clipboard()
     {
+        const char* tmp = getenv("TMPDIR");
+        savedtmp = tmp ? std::optional<std::string>(tmp) : std::nullopt;
         setenv("TMPDIR", dir.c_str(), 1);
         platform.host = &dialogs;
         host.dialoghost = &dialogs;
@@ -23,7 +26,10 @@ protected:
     }
     ~Clipboard() override
     {
-        unsetenv("TMPDIR");
+        if (savedtmp)
+            setenv("TMPDIR", savedtmp->c_str(), 1);
+        else
+            unsetenv("TMPDIR");
         host.dialoghost = nullptr;
     }
     const char* getdatafromclipboard(int key = 13)
@@ -32,6 +38,7 @@ protected:
         return ::getdatafromclipboard();
     }
 
+    std::optional<std::string> savedtmp;
     ScriptedDialogPlatform platform;
     DialogHost dialogs{platform};
     DialogLink link;

@@ -114,7 +114,7 @@ Display3::Display3(ks3instance* instance, population* population, char id) : CMP
     render3d = new Render3D;
     ReaimRenderer();
     InitReorder();
-    SetDispMode(0, 0);
+    SetDispMode(PageView::Heat, 0);
 }
 
 Display3::~Display3()
@@ -224,18 +224,18 @@ void Display3::PrepareData4Computation(char code)
 
 // --- operations shared with the other views ---
 
-void Display3::SetDispMode(int mode, char redraw)
+void Display3::SetDispMode(PageView mode, char redraw)
 {
-    dispmode = int8_t(mode);
+    dispmode = mode;
     SetViewWidth();
     // A mode of another version keeps the widgets as they are.
-    if (mode >= 0 && mode <= 4) {
-        const bool heat = mode == 0 || mode == 2;
-        slidex->visible = heat || mode == 1;
+    if (mode >= PageView::Heat && mode <= PageView::Info) {
+        const bool heat = mode == PageView::Heat || mode == PageView::Votes;
+        slidex->visible = heat || mode == PageView::Curves;
         slidey->visible = heat;
         vscroll->visible = heat;
-        hscroll->visible = heat || mode == 1;
-        slidezoom->visible = mode == 3;
+        hscroll->visible = heat || mode == PageView::Curves;
+        slidezoom->visible = mode == PageView::Space3D;
     }
     if (redraw) {
         DisplayHeat0(-1, -1);
@@ -256,10 +256,10 @@ void Display3::UpdateSelectedColumn(int column, char redraw)
     maincontrol->selectedcol = column;
     if (!redraw)
         return;
-    if (tablemode == 1)
+    if (tablemode == PageTable::Experiments)
         exptable->Paint();
     DisplayHeat0(-1, -1);
-    if (dispmode == 3)
+    if (dispmode == PageView::Space3D)
         DisplayHeat13D(0);
     else
         repaint();

@@ -69,7 +69,7 @@ public:
     void PrepareData4Computation(char code);
 
     // --- operations shared with the other views ---
-    void SetDispMode(int mode, char redraw);
+    void SetDispMode(PageView mode, char redraw);
     void UpdateSelectedColumn(int column, char redraw);
     // After a change of a filter setting: filters again, then the gene count,
     // the gene table and the filter view.
@@ -147,6 +147,8 @@ public:
     void GenerateData4Clustering();
     // The same text, for a file or a benchmark; the number of genes written.
     uint32_t Data4ClusteringText(std::string& out) const;
+    // The Master's line on why no run may start for want of classes; empty when one may.
+    std::string TooFewClassesLine() const;
 
     // --- reorder mode of the Master ---
     void InitReorder();
@@ -376,6 +378,8 @@ private:
     void DropSeparator(bool left);
     // The formatted entry of the sample menu.
     std::string sampleentry;
+    // The hint shown over a greyed run button: why it is grey.
+    std::string greyedhint;
     bool Busy() const;
 };
 

@@ -38,9 +38,9 @@ void repaintrect(int x1, int y1, int x2, int y2)
 
 BHTable* showntable(Display3& p)
 {
-    if (p.tablemode == 1)
+    if (p.tablemode == PageTable::Experiments)
         return p.exptable;
-    if (p.tablemode == 2)
+    if (p.tablemode == PageTable::Reorder)
         return p.reordertable;
     return p.ID > 0 ? static_cast<BHTable*>(p.markertable) : static_cast<BHTable*>(p.genestable);
 }
@@ -50,7 +50,7 @@ BHTable* showntable(Display3& p)
 char Display3::ProcessMouseOkDrag(int x, int y)
 {
     dragdata[0] = 0;
-    if (dispmode == 3 && 148 < y && y < vframepos1) {
+    if (dispmode == PageView::Space3D && 148 < y && y < vframepos1) {
         // Shift alone moves the centre, the option key alone changes the perspective.
         const unsigned m = macApp->GetModificator(1) & (MODSHIFT | MODALT | MODCONTROL);
         rotmode = m == MODALT ? 2 : m == MODSHIFT ? 1 : 0;
@@ -76,7 +76,7 @@ char Display3::ProcessMouseOkDrag(int x, int y)
             dragkind = 12;
         return dragkind != 0;
     }
-    if (ID > 0 && dispmode == 4) {
+    if (ID > 0 && dispmode == PageView::Info) {
         if (infotable->OkDrag(x, y))
             dragkind = 13;
         else if (hscroll->OkDrag(x, y))
@@ -132,7 +132,7 @@ char Display3::ProcessMouseOkDrag(int x, int y)
             }
             return 0;
         }
-        if (dispmode != 1 && vscroll->OkDrag(x, y)) {
+        if (dispmode != PageView::Curves && vscroll->OkDrag(x, y)) {
             dragkind = 1;
             return 1;
         }
@@ -214,7 +214,7 @@ void Display3::SliderFollow(int kind, char quick)
         SetViewWidth();
         SetViewHeight();
         DisplayHeader();
-        if (!quick || dispmode != 1)
+        if (!quick || dispmode != PageView::Curves)
             DisplayHeat1(quick);
     } else {
         slidexvalue = slidex->value;
@@ -240,9 +240,9 @@ void Display3::ProcessMouseDrag(int x0, int y0, int x, int y)
         maxminstate = 0;
         CheckFrame();
         ResetComponents();
-        if (ID > 0 && dispmode == 3)
+        if (ID > 0 && dispmode == PageView::Space3D)
             DisplayHeat03D();
-        else if (ID > 0 && dispmode == 4)
+        else if (ID > 0 && dispmode == PageView::Info)
             DisplayInfo();
         DisplayHeat1(1);
         DisplayHorzSeparator1();
@@ -360,7 +360,7 @@ void Display3::ProcessMouseDrop(int x0, int y0, int x, int y)
         reordergrab = -1;
         DisplayReorder(0, -1, -1);
         // The class's new places show in the list below at once.
-        if (tablemode == 2)
+        if (tablemode == PageTable::Reorder)
             DisplayHeatTable();
         repaint();
         break;
@@ -500,8 +500,8 @@ void Display3::DropSeparator(bool left)
     DisplayHeader();
     DisplayHeat1(0);
     DisplayHeat0(-1, -1);
-    if (tablemode == 1 || tablemode == 2) {
-        if (tablemode == 2 && s >= 0 && s < nbrclass)
+    if (tablemode == PageTable::Experiments || tablemode == PageTable::Reorder) {
+        if (tablemode == PageTable::Reorder && s >= 0 && s < nbrclass)
             reordertable->SetNofLines(begclass[s + 1] - begclass[s]);
         DisplayHeatTable();
     }
@@ -512,7 +512,7 @@ int Display3::ProcessKeyDown(char key, char modifiers, int x, int y)
 {
     if ((modifiers & (MODCONTROL | MODMETA)) && !(modifiers & MODSHIFT) && (key == KEYUP || key == KEYDOWN)) {
         MaximiseArrow(key == KEYDOWN ? 1 : 2);
-        if (dispmode == 3)
+        if (dispmode == PageView::Space3D)
             DisplayHeat0(-1, -1);
         DisplayHeat1(0);
         DisplayHorzSeparator1();
@@ -531,7 +531,7 @@ int Display3::ProcessKeyDown(char key, char modifiers, int x, int y)
     switch (key) {
     case KEYLEFT:
     case KEYRIGHT:
-        if (dispmode <= 2 && nbrclass > 0) {
+        if (dispmode <= PageView::Votes && nbrclass > 0) {
             int32_t k = valid ? selclass : 0;
             k = key == KEYLEFT ? (k == 0 ? nbrclass - 1 : k - 1) : (k >= nbrclass - 1 ? 0 : k + 1);
             SetSelection(k);
@@ -539,7 +539,7 @@ int Display3::ProcessKeyDown(char key, char modifiers, int x, int y)
             DisplayHeat0(-1, -1);
             DisplayHeat1(0);
             repaint();
-        } else if (!master && dispmode == 3) {
+        } else if (!master && dispmode == PageView::Space3D) {
             teta2 += key == KEYLEFT ? -kKeyTurn : kKeyTurn;
             ReaimRenderer();
             DisplayHeat13D(0);

@@ -339,14 +339,23 @@ uint32_t Display3::Data4ClusteringText(std::string& out) const
     out += '\n';
     uint32_t written = 0;
     const uint32_t genes = GetNBROBJ();
-    for (uint32_t o = 0; objdata && o < genes && o < objdataslots; ++o) {
-        const genexptype* g = objdata[o];
-        if (!g || g->filterreason != 0)
-            continue;
-        appendcsvtext(out, g->name);
+    auto eachkept = [&](auto f) {
+        for (uint32_t o = 0; objdata && o < genes && o < objdataslots; ++o)
+            if (const genexptype* g = objdata[o]; g && g->filterreason == 0)
+                f(*g);
+    };
+    // The whole text in one block (about a dozen characters a value): growing
+    // a text of several megabytes step by step costs as much as writing it.
+    size_t size = out.size();
+    eachkept([&](const genexptype& g) {
+        size += 8 + (g.name ? strlen(g.name) : 0) + (g.description ? strlen(g.description) : 0) + 12 * columns.size();
+    });
+    out.reserve(size);
+    eachkept([&](const genexptype& g) {
+        appendcsvtext(out, g.name);
         out += ',';
-        appendcsvtext(out, g->description);
-        const float* row = g->cmcolumndata;
+        appendcsvtext(out, g.description);
+        const float* row = g.cmcolumndata;
         for (int32_t p : columns) {
             out += ',';
             if (row && row[p] != MISSINGVALUE)
@@ -354,7 +363,7 @@ uint32_t Display3::Data4ClusteringText(std::string& out) const
         }
         out += '\n';
         ++written;
-    }
+    });
     return written;
 }
 

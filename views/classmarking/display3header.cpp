@@ -66,6 +66,22 @@ double askslidervalue(BHSlider& slider, const char* prompt, bool whole, double l
     return v;
 }
 
+// A text broken into lines of at most `width` characters at its blanks, for a
+// hint box, which breaks lines only where the text does.
+std::string hintlines(const std::string& text, size_t width)
+{
+    std::string out = text;
+    size_t start = 0;
+    while (out.size() - start > width) {
+        const size_t blank = out.rfind(' ', start + width);
+        if (blank == std::string::npos || blank <= start)
+            break;
+        out[blank] = '\n';
+        start = blank + 1;
+    }
+    return out;
+}
+
 } // namespace
 
 bool Display3::Busy() const { return ggastate() != 0; }
@@ -87,8 +103,8 @@ void Display3::DisplayHeader()
     MyDrawPlacard(0, 24, framew, 84, 0);
     const bool scheme = maincontrol && maincontrol->coloringtab == uint8_t(ID) && ID > 0;
     if (ID == 0) {
-        filterbutton->style = reordermode ? ButtonStyle::disabled : optionstyle(dispmode == 1);
-        reorderbutton->style = dispmode == 1 ? ButtonStyle::disabled : optionstyle(reordermode);
+        filterbutton->style = reordermode ? ButtonStyle::disabled : optionstyle(dispmode == PageView::Filter);
+        reorderbutton->style = dispmode == PageView::Filter ? ButtonStyle::disabled : optionstyle(reordermode);
         crossvalbutton->style = enabledstyle(cancompute);
         trainbutton->style = enabledstyle(cantrain);
         for (BHButton* b : {filterbutton, reorderbutton, crossvalbutton, trainbutton})
@@ -154,7 +170,7 @@ const char* Display3::ProcessMouseDown(int x, int y)
     if (footer->HandleClick(x, y))
         return nullptr;
     // The run information is a result page's; the Master shows its heat map.
-    if (ID == 0 || dispmode != 4) {
+    if (ID == 0 || dispmode != PageView::Info) {
         if (const char* t = ProcessMouseDownHeat0(x, y))
             return t;
         if (const char* t = ProcessMouseDownHeat1(x, y))
@@ -273,7 +289,7 @@ int Display3::ProcessMouseDownHeader(int x, int y)
         repaint();
         return 0;
     }
-    if (ID == 0 && dispmode == 0 && reorderbutton->ProcessClick(x, y)) {
+    if (ID == 0 && dispmode == PageView::Heat && reorderbutton->ProcessClick(x, y)) {
         if (reordermode && canapplyreorder)
             message("Interface/CMReorder.htm",
                     "Your reordering has not been applied.\nTo apply it, return to the Reorder Mode\n"
@@ -281,11 +297,11 @@ int Display3::ProcessMouseDownHeader(int x, int y)
         reordermode = reordermode ? 0 : 1;
         UpdateCanTrainCanCompute(1);
         if (reordermode) {
-            tablemode = 2;
+            tablemode = PageTable::Reorder;
             reordertable->SetNofLines(begclass[selclass + 1] - begclass[selclass]);
             reordertable->SetSimpleSelection(0);
         } else {
-            tablemode = 0;
+            tablemode = PageTable::Genes;
         }
         DisplayHeatTable();
         DisplayHeader();
@@ -300,8 +316,8 @@ int Display3::ProcessMouseDownHeader(int x, int y)
         skipfilter = true;
     }
     if (!skipfilter && ID == 0 && !reordermode && filterbutton->ProcessClick(x, y)) {
-        tablemode = 0;
-        SetDispMode(dispmode == 0 ? 1 : 0, 1);
+        tablemode = PageTable::Genes;
+        SetDispMode(dispmode == PageView::Heat ? PageView::Filter : PageView::Heat, 1);
         UpdateCanTrainCanCompute(0);
         DisplayHeader();
         DisplayHeatTable();
@@ -450,7 +466,7 @@ const char* Display3::ProcessHint(int x, int y)
     if (framew - 13 < x && x < framew + 1 && vframepos1 + 3 < y && y < vframepos1 + 19)
         return "Drag to resize frames";
     static char tablehint[BHTable::kHintSize];
-    if (ID > 0 && dispmode == 4) {
+    if (ID > 0 && dispmode == PageView::Info) {
         if (const char* t = ProcessHintHeader(x, y))
             return t;
         infotable->FillHint(x, y, tablehint);
@@ -477,8 +493,8 @@ const char* Display3::ProcessHint(int x, int y)
                 return "Move selected experiment down";
         }
     }
-    BHTable* shown = tablemode == 1   ? static_cast<BHTable*>(exptable)
-                     : tablemode == 2 ? static_cast<BHTable*>(reordertable)
+    BHTable* shown = tablemode == PageTable::Experiments ? static_cast<BHTable*>(exptable)
+                     : tablemode == PageTable::Reorder   ? static_cast<BHTable*>(reordertable)
                      : ID > 0         ? static_cast<BHTable*>(markertable)
                                       : static_cast<BHTable*>(genestable);
     shown->FillHint(x, y, tablehint);
@@ -506,9 +522,17 @@ const char* Display3::ProcessHintHeader(int x, int y)
             return "Close this tab";
         return nullptr;
     }
+    // A run button greyed for want of classes tells why, and what to do.
+    for (BHButton* b : {crossvalbutton, trainbutton})
+        if (b->style == ButtonStyle::disabled && b->ProcessHint(x, y) && !reordermode &&
+            dispmode != PageView::Filter) {
+            greyedhint = hintlines(WhyTooFewClasses(), 60);
+            if (!greyedhint.empty())
+                return greyedhint.c_str();
+        }
     if (const char* t = ButtonHint({filterbutton, reorderbutton, crossvalbutton, trainbutton}, x, y))
         return t;
-    if (dispmode == 1) {
+    if (dispmode == PageView::Filter) {
         if (const char* t = uselogcb->ProcessHint(x, y))
             return t;
         if (const char* t = rejectnacb->ProcessHint(x, y))
@@ -535,7 +559,7 @@ int Display3::ProcessWheel(int x, int y, int delta)
 {
     if (ProcessWheelHeader(x, y, delta))
         return 1;
-    if (ID > 0 && dispmode == 4) {
+    if (ID > 0 && dispmode == PageView::Info) {
         if (infotable->HasFocus(x, y)) {
             infotable->HandWheelDelta(delta);
             repaint();
@@ -544,8 +568,8 @@ int Display3::ProcessWheel(int x, int y, int delta)
     } else if (ProcessWheelHeat(x, y, delta)) {
         return 1;
     }
-    BHTable* shown = tablemode == 1   ? static_cast<BHTable*>(exptable)
-                     : tablemode == 2 ? static_cast<BHTable*>(reordertable)
+    BHTable* shown = tablemode == PageTable::Experiments ? static_cast<BHTable*>(exptable)
+                     : tablemode == PageTable::Reorder   ? static_cast<BHTable*>(reordertable)
                      : ID > 0         ? static_cast<BHTable*>(markertable)
                                       : static_cast<BHTable*>(genestable);
     if (shown->HasFocus(x, y)) {
@@ -573,7 +597,7 @@ int Display3::ProcessWheelHeader(int x, int y, int delta)
         heatsizey = int32_t(slidey->value);
         SetViewHeight();
         DisplayHeader();
-        if (dispmode != 1)
+        if (dispmode != PageView::Curves)
             DisplayHeat1(0);
         repaint();
     } else if (slidezoom->HandWheelDelta(x, y, delta)) {
@@ -600,7 +624,7 @@ int Display3::ProcessWheelHeat(int x, int y, int delta)
     (void)x;
     if (!(84 < y && y < vframepos1))
         return 0;
-    if (dispmode == 3) {
+    if (dispmode == PageView::Space3D) {
         dscreen -= 60.0f * float(delta);
         dscreen = std::min(3600.0f, std::max(120.0f, dscreen));
         ReaimRenderer();
@@ -609,7 +633,7 @@ int Display3::ProcessWheelHeat(int x, int y, int delta)
         repaint();
         return 1;
     }
-    if (dispmode == 1)
+    if (dispmode == PageView::Curves)
         return 1;
     vscroll->HandWheelDelta(3 * delta);
     DisplayHeat1(0);

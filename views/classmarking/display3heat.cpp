@@ -108,7 +108,7 @@ uint32_t Display3::MarkerCellColour(int m, int s) const
     if (v == MISSINGVALUE)
         return NAcolor;
     const markertype& mk = marks[m];
-    if (dispmode == 2) {
+    if (dispmode == PageView::Votes) {
         if (runclass[s] == -1)
             return 0xFFFFFFFFu;
         const double ok = mk.forvotes ? mk.forvotes[s] : 0.0, ko = mk.againstvotes ? mk.againstvotes[s] : 0.0;
@@ -148,11 +148,11 @@ int Display3::GroupHeight(int g) const
 void Display3::DisplayHeat0(int x, int y)
 {
     setgrclipping(0, 0, 0, 0);
-    if (ID > 0 && dispmode == 3) {
+    if (ID > 0 && dispmode == PageView::Space3D) {
         DisplayHeat03D();
         return;
     }
-    if (ID > 0 && dispmode == 4) {
+    if (ID > 0 && dispmode == PageView::Info) {
         DisplayInfo();
         return;
     }
@@ -382,17 +382,17 @@ void Display3::DisplayHorzSeparator1()
 
 void Display3::DisplayHeat1(char quick)
 {
-    if (ID > 0 && dispmode == 3) {
+    if (ID > 0 && dispmode == PageView::Space3D) {
         DisplayHeat13D(quick);
         return;
     }
-    if (ID > 0 && dispmode == 4)
+    if (ID > 0 && dispmode == PageView::Info)
         return;
     if (ID == 0 && reordermode) {
         DisplayReorder(0, -1, -1);
         return;
     }
-    if (dispmode == 1) {
+    if (dispmode == PageView::Curves) {
         if (ID > 0) {
             DisplayCurves(quick);
             DisplayCurves2(quick);

@@ -44,7 +44,7 @@ int Display3::HandleRightClick(int x, int y, int, char** items)
                 popupparam0 = sample;
                 return 1;
             }
-        } else if (dispmode < 4) {
+        } else if (dispmode < PageView::Info) {
             const char* const entries[] = {"Copy 3D Cube position", "Paste 3D Cube position",
                                            "Reset 3D Cube parameters", "-", "Save Image Area"};
             int n = 0;
@@ -57,7 +57,7 @@ int Display3::HandleRightClick(int x, int y, int, char** items)
     }
     if (ID > 0 && markertable->HasFocus(x, y)) {
         int n = 0;
-        if (tablemode == 1) {
+        if (tablemode == PageTable::Experiments) {
             items[n++] = item("Copy results to Clipboard");
         } else {
             const int before = markertable->selected;
@@ -94,14 +94,14 @@ void Display3::HandleRightClickCall(int, int, int, int choice)
         if (choice == 0 && popupparam0 >= 0 && popupparam0 < MAXPAGESAMPLES) {
             ispersonvisible[popupparam0] = ispersonvisible[popupparam0] ? 0 : 1;
             DisplayHeat1(0);
-            if (tablemode == 1)
+            if (tablemode == PageTable::Experiments)
                 exptable->Paint();
             repaint();
         }
         break;
     case 2:
         if (choice == 0) {
-            if (tablemode == 0)
+            if (tablemode == PageTable::Genes)
                 markertable->FillClipBoard();
             else
                 exptable->FillClipBoard();
@@ -112,13 +112,13 @@ void Display3::HandleRightClickCall(int, int, int, int choice)
                 break;
             (choice == 2 ? selectx : choice == 3 ? selecty : selectz) = line;
             // Outside the 3-D view the new axis shows only there: the log says so.
-            if (dispmode != 3)
+            if (dispmode != PageView::Space3D)
                 cwritef(0x007F00, "%s is now the %s axis of the 3D view.\n",
                         objdata && marks[line].thegene < genecount && objdata[marks[line].thegene]->name
                             ? objdata[marks[line].thegene]->name
                             : "The marker",
                         choice == 2 ? "green" : choice == 3 ? "blue" : "red");
-            if (dispmode == 3) {
+            if (dispmode == PageView::Space3D) {
                 if (hull3d)
                     hull3d->ResetOk();
                 DisplayHeat03D();
@@ -128,11 +128,11 @@ void Display3::HandleRightClickCall(int, int, int, int choice)
         }
         break;
     case 3:
-        if (dispmode == 0) {
+        if (dispmode == PageView::Heat) {
             SaveResultHeatMap();
-        } else if (dispmode == 1) {
+        } else if (dispmode == PageView::Curves) {
             SaveResultCurves();
-        } else if (dispmode == 3) {
+        } else if (dispmode == PageView::Space3D) {
             if (choice == 0) {
                 txt2clipboard(PositionText().c_str());
             } else if (choice == 1) {

@@ -32,12 +32,12 @@ void Display3::SetSelection(int cls)
     if (ID == 0 && reordermode && cls >= 0 && cls < nbrclass) {
         reordertable->SetNofLines(begclass[cls + 1] - begclass[cls]);
         reordertable->SetSimpleSelection(0);
-        if (tablemode == 2)
+        if (tablemode == PageTable::Reorder)
             DisplayHeatTable();
     }
     if (cls >= 0 && cls < MAXPAGECLASSES)
         usedcb->state = isused[cls];
-    if (tablemode == 1)
+    if (tablemode == PageTable::Experiments)
         exptable->Paint();
 }
 
@@ -54,21 +54,24 @@ namespace {
 const struct {
     int right;
     const char* label;
-    int mode;
-} kViewButtons[] = {{50, " Heat", 0}, {100, "Curves", 1}, {150, "   3D", 3}, {200, "  Info", 4}};
+    PageView mode;
+} kViewButtons[] = {{50, " Heat", PageView::Heat},
+                    {100, "Curves", PageView::Curves},
+                    {150, "   3D", PageView::Space3D},
+                    {200, "  Info", PageView::Info}};
 } // namespace
 
 void Display3::DrawViewButtons()
 {
     for (const auto& v : kViewButtons)
-        if (v.mode == 0 || iscomputed)
+        if (v.mode == PageView::Heat || iscomputed)
             drawonebutton(v.right, 95, 45, v.label, optionstyle(dispmode == v.mode), 16, 0, 0);
 }
 
 bool Display3::PressViewButton(int x, int y)
 {
     for (const auto& v : kViewButtons)
-        if ((v.mode == 0 || iscomputed) && checkonebutton(v.right, 95, 45, x, y, v.label, 16, 0)) {
+        if ((v.mode == PageView::Heat || iscomputed) && checkonebutton(v.right, 95, 45, x, y, v.label, 16, 0)) {
             SetDispMode(v.mode, 1);
             repaint();
             return true;
@@ -86,7 +89,7 @@ const char* Display3::ProcessMouseDownHeat0(int x, int y)
         if ((selclass > 0 && x0 - 7 < x && x < x0 + 1) || (selclass < nbrclass - 1 && x0 + w < x && x < x0 + w + 8))
             return "Drag to move class separator";
     }
-    if (ID > 0 && dispmode == 3)
+    if (ID > 0 && dispmode == PageView::Space3D)
         return ProcessMouseDownHeat03D(x, y);
     if (ID > 0) {
         if (PressViewButton(x, y))
@@ -112,7 +115,7 @@ const char* Display3::ProcessMouseDownHeat0(int x, int y)
             UpdateCanTrainCanCompute(1);
             DisplayHeat0(-1, -1);
             DisplayHeat1(0);
-            if (tablemode == 1)
+            if (tablemode == PageTable::Experiments)
                 exptable->Paint();
             repaint();
         };
@@ -212,11 +215,11 @@ const char* Display3::ProcessMouseDownHeat1(int x, int y)
 {
     if (!(vframepos0 + 5 <= y && y <= vframepos1 + 16))
         return nullptr;
-    if (ID > 0 && dispmode == 3) {
+    if (ID > 0 && dispmode == PageView::Space3D) {
         dragangle[0] = teta1, dragangle[1] = teta2;
         return ProcessMouseDownHeat13D(x, y);
     }
-    if (ID > 0 && dispmode == 1)
+    if (ID > 0 && dispmode == PageView::Curves)
         return ProcessMouseDownCurves(x, y);
     if (hscroll->ProcessMouseDown(x, y)) {
         CalcPosition();
@@ -248,9 +251,9 @@ const char* Display3::ProcessMouseDownHeat1(int x, int y)
     int vstart = 0, voffset = 0, vvis = 0;
     vscroll->GetViewProperties(&vstart, &voffset, &vvis);
     const int p = voffset + y - vstart;
-    if (ID == 0 && dispmode != 1)  // every mode but the filter view shows the heat map
+    if (ID == 0 && dispmode != PageView::Filter)  // every mode but the filter view shows the heat map
         return PressMasterCell(x, y, p);
-    if (ID == 0 && dispmode == 1)
+    if (ID == 0 && dispmode == PageView::Filter)
         return PressFilterView(x, y);
     if (ID == 0 || !iscomputed)
         return nullptr;
@@ -485,7 +488,7 @@ const char* Display3::ProcessHintHeat0(int x, int y)
     if (!(68 <= y && y <= vframepos0))
         return nullptr;
     if (ID > 0) {
-        if (dispmode == 0 || dispmode == 1) {
+        if (dispmode == PageView::Heat || dispmode == PageView::Curves) {
             if (const char* t = showassignedcb->ProcessHint(x, y))
                 return t;
             if (const char* t = showunusedcb->ProcessHint(x, y))

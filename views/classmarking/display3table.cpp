@@ -6,6 +6,7 @@
 #include "engine/callbacks.h"
 #include "engine/shellhost.h"
 #include "graphics/buttons.h"
+#include "graphics/clipscope.h"
 #include "graphics/hull3d.h"
 #include "graphics/painting.h"
 #include "graphics/primitives.h"
@@ -28,9 +29,9 @@ void boldtext(int x, int y, const char* t)
 
 static BHTable* showntable(Display3& p)
 {
-    if (p.tablemode == 1)
+    if (p.tablemode == PageTable::Experiments)
         return p.exptable;
-    if (p.tablemode == 2)
+    if (p.tablemode == PageTable::Reorder)
         return p.reordertable;
     return p.ID > 0 ? static_cast<BHTable*>(p.markertable) : static_cast<BHTable*>(p.genestable);
 }
@@ -47,8 +48,9 @@ void Display3::DisplayHeatTable()
         drawonebutton(182, by, 80, "      Down",
                       sel >= lastline ? ButtonStyle::disabled : ButtonStyle::normal, 16, 0, 0);
     } else {
-        drawonebutton(72, by, 70, ID > 0 ? "  Markers" : "   Genes", optionstyle(tablemode == 0), 16, 0, 0);
-        drawonebutton(147, by, 70, "Experiments", optionstyle(tablemode == 1), 16, 0, 0);
+        drawonebutton(72, by, 70, ID > 0 ? "  Markers" : "   Genes", optionstyle(tablemode == PageTable::Genes), 16, 0,
+                      0);
+        drawonebutton(147, by, 70, "Experiments", optionstyle(tablemode == PageTable::Experiments), 16, 0, 0);
         if (ID == 0) {
             char t[96];
             snprintf(t, sizeof t, "Valid Genes: %d out of %u", int(validgenes),
@@ -56,6 +58,14 @@ void Display3::DisplayHeatTable()
             setfontstyle(1);
             setcolor(0x202020);
             macApp->SecDrawString(t, 167, vframepos1 + 26);
+            // The run buttons greyed for want of classes say why beside it.
+            const std::string why = TooFewClassesLine();
+            if (!why.empty()) {
+                const int x = 167 + macApp->SecGetStringWidth(getgrdevice(), t) + 13;
+                ClipScope clip(x, vframepos1 + 22, framew - 4, vframepos1 + 40);
+                setcolor(0x0000C0);
+                macApp->SecDrawString(why.c_str(), x, vframepos1 + 26);
+            }
             setfontstyle(0);
         }
     }
@@ -90,6 +100,20 @@ void Display3::DisplayHeatTable()
     }
 }
 
+std::string Display3::TooFewClassesLine() const
+{
+    int32_t first = -1;
+    const int32_t n = RunClasses(nullptr, &first);
+    if (n >= 2 || reordermode)
+        return std::string();
+    if (n == 0)
+        return "No class used: tick Used for two classes or more";
+    const std::string name = first >= 0 && classname[first] ? classname[first] : "";
+    if (name == "NoClass")
+        return "One class, NoClass: name the samples CLASS|sample, or use Edit Attributes";
+    return "One class in the run (" + name + "): Cross-val needs two";
+}
+
 const char* Display3::ProcessMouseDownHeatTable(int x, int y)
 {
     if (vframepos1 + 16 <= y && y <= vframepos1 + 21)
@@ -117,11 +141,11 @@ const char* Display3::ProcessMouseDownHeatTable(int x, int y)
         const int by = vframepos1 + 28;
         if (!(ID == 0 && reordermode)) {
             if (checkonebutton(72, by, 70, x, y, ID > 0 ? "  Markers" : "   Genes", 16, 0)) {
-                tablemode = 0;
+                tablemode = PageTable::Genes;
                 DisplayHeatTable();
                 repaint();
             } else if (checkonebutton(147, by, 70, x, y, "Experiments", 16, 0)) {
-                tablemode = 1;
+                tablemode = PageTable::Experiments;
                 DisplayHeatTable();
                 repaint();
             }
@@ -171,7 +195,7 @@ int Display3::SetViewWidth()
                 w -= slidexvalue * float(begclass[k + 1] - begclass[k]);
     if (maincontrol && maincontrol->coloringtab)
         w += 12;
-    if (dispmode == 0 && heatsizey >= 10) {
+    if (dispmode == PageView::Heat && heatsizey >= 10) {
         const clusterprefs* pr = clusterpreferences();
         const clusterprefs defaults;
         const clusterprefs& p = pr ? *pr : defaults;
@@ -183,7 +207,7 @@ int Display3::SetViewWidth()
     } else {
         w += 16;
     }
-    if (dispmode == 1)
+    if (dispmode == PageView::Curves)
         w += 35;
     hscroll->SetViewSize(int(w));
     CalcPosition();
@@ -212,12 +236,12 @@ void Display3::SetGeneSelection(long row, char follow)
             cminstance->selectedgene = -1;
         if (table->selected != -1) {
             table->selected = -1;
-            if (tablemode == 0)
+            if (tablemode == PageTable::Genes)
                 table->Paint();
         }
-        if (dispmode == 0 || dispmode == 2)
+        if (dispmode == PageView::Heat || dispmode == PageView::Votes)
             DisplayHeatSelection();
-        else if (dispmode == 1 && ID > 0) {
+        else if (dispmode == PageView::Curves && ID > 0) {
             DisplayCurves(0);
             DisplayCurves2(0);
         }
@@ -234,17 +258,17 @@ void Display3::SetGeneSelection(long row, char follow)
     if (table->selected != row) {
         table->SetSimpleSelection(static_cast<unsigned long>(row));
         table->CenterSelection();
-        if (tablemode == 0)
+        if (tablemode == PageTable::Genes)
             table->Paint();
     }
-    if (dispmode == 0 || dispmode == 2) {
+    if (dispmode == PageView::Heat || dispmode == PageView::Votes) {
         DisplayHeatSelection();
-    } else if (dispmode == 1) {
+    } else if (dispmode == PageView::Curves) {
         if (ID == 0) {
             DisplayFilter(0);
         } else {
             // The curves turn to the class group that holds the row.
-            if (tablemode == 0 && follow)
+            if (tablemode == PageTable::Genes && follow)
                 for (int32_t g = 0; g < nbrclassifs; ++g)
                     if (clagrp[g].first <= row && row <= clagrp[g].last) {
                         if (g != curshownclagrp)

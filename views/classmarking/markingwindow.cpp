@@ -31,7 +31,7 @@ public:
 
     bool filtershown() override
     {
-        return maincontrol && maincontrol->displays[0] && maincontrol->displays[0]->dispmode == 1;
+        return maincontrol && maincontrol->displays[0] && maincontrol->displays[0]->dispmode == PageView::Filter;
     }
     bool hasfilterview() override { return true; }
 
@@ -99,7 +99,7 @@ public:
             page->cmindi = &x;
             // 1 to 4 switch a result page's view, then go on like any key.
             if (page->iscomputed && key >= '1' && key <= '4') {
-                static const int modes[4] = {0, 1, 3, 4};
+                static const PageView modes[4] = {PageView::Heat, PageView::Curves, PageView::Space3D, PageView::Info};
                 page->SetDispMode(modes[key - '1'], 1);
                 repaint();
             }

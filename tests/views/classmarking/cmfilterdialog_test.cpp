@@ -117,7 +117,7 @@ TEST_F(FilterBoxes, ApplyStoresTheValuesInFieldOrderAndFiltersAgain)
     }
     DialogScope dialogs(g);
     Display3& m = master();
-    m.SetDispMode(1, 0);
+    m.SetDispMode(PageView::Curves, 0);
     m.PaintAll(0);
     valceiling = 16000, valfloor = 20, valminratio = 2, valmindiff = 100;
     const int v = m.vframepos1;

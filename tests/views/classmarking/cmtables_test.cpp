@@ -419,7 +419,7 @@ TEST_F(Tables, ReorderLines)
     m.SetSelection(1);
     m.ProcessMouseDownHeader(70, 50);
     ASSERT_EQ(m.reordermode, 1);
-    EXPECT_EQ(m.tablemode, 2);
+    EXPECT_EQ(m.tablemode, PageTable::Reorder);
     EXPECT_EQ(m.reordertable->lines, 1);
     rec.texts.clear();
     m.reordertable->Paint();
@@ -436,7 +436,7 @@ TEST_F(Tables, ADroppedClassListsItsNewPlaces)
     m.SetSelection(1);
     m.ProcessMouseDownHeader(70, 50);
     ASSERT_EQ(m.reordermode, 1);
-    ASSERT_EQ(m.tablemode, 2);
+    ASSERT_EQ(m.tablemode, PageTable::Reorder);
     PenRecorder rec;
     const int x = int((m.classpos[1] + m.classpos[2]) / 2), y = m.vframepos0 + 15;
     ASSERT_EQ(m.ProcessMouseOkDrag(x, y), 1);
@@ -515,7 +515,7 @@ TEST_F(Tables, RunInformation)
     rec.texts.clear();
     t.SetSimpleSelection(0);
     t.lineflags[7] = 0;
-    r.SetDispMode(4, 1);
+    r.SetDispMode(PageView::Info, 1);
     EXPECT_EQ(t.y, 110);
     EXPECT_EQ(t.h, r.vframepos1 - 121);
     EXPECT_NE(rec.find("Reject Data with N/A Values"), nullptr);

@@ -205,7 +205,7 @@ TEST_F(Page, LegendAndMasterButtons)
     master().DisplayHeader();
     EXPECT_EQ(master().filterbutton->style, ButtonStyle::disabled);
     master().reordermode = 0;
-    master().dispmode = 1;
+    master().dispmode = PageView::Curves;
     master().DisplayHeader();
     EXPECT_EQ(master().reorderbutton->style, ButtonStyle::disabled);
 }
@@ -278,7 +278,7 @@ TEST_F(Page, PromptsAndWheel)
     EXPECT_FLOAT_EQ(inst.heatmaxvalue, 0.3f);
 
     Display3& r = page(1);
-    r.dispmode = 3;
+    r.dispmode = PageView::Space3D;
     for (const auto& [from, delta, to] : {std::tuple{150.0f, 1, 120.0f}, std::tuple{3580.0f, -1, 3600.0f}}) {
         r.dscreen = from;
         EXPECT_EQ(r.ProcessWheelHeat(300, 200, delta), 1);
@@ -291,19 +291,19 @@ TEST_F(Page, BusyRefusalsAndTraining)
     openstandard();
     const std::string busy =
         "Sorry, this action cannot be performed\nwhile a process is underway.\n\nPlease wait for the end of the process.";
-    g.SetState(1);
+    g.SetState(RunState::Initialising);
     master().ProcessMouseDownHeader(20, 50);
     EXPECT_EQ(g.messages, std::vector<std::string>{busy});
-    EXPECT_EQ(master().dispmode, 0);
+    EXPECT_EQ(master().dispmode, PageView::Heat);
     g.messages.clear();
     page(1).ProcessMouseDownHeader(20, 35);
     EXPECT_EQ(g.messages, std::vector<std::string>{busy});
     // Re-filtering while a run reads the data is refused too.
     g.messages.clear();
-    page(1).dispmode = 4;
+    page(1).dispmode = PageView::Info;
     page(1).ProcessMouseDown(100, page(1).vframepos1 + 2);
     EXPECT_EQ(g.messages, std::vector<std::string>{busy});
-    g.SetState(0);
+    g.SetState(RunState::Waiting);
     g.messages.clear();
 
     master().validgenes = 12;
@@ -375,11 +375,11 @@ TEST_F(Page, PressesOnTheBandAndBody)
     // An empty result page reacts to " Heat" only.
     Display3& r = page(1);
     r.CopyHeader(&m);
-    r.dispmode = 0;
+    r.dispmode = PageView::Heat;
     r.ProcessMouseDownHeat0(30, 95);
-    EXPECT_EQ(r.dispmode, 0);
+    EXPECT_EQ(r.dispmode, PageView::Heat);
     r.ProcessMouseDownHeat0(80, 95);
-    EXPECT_EQ(r.dispmode, 0) << "Curves needs a run";
+    EXPECT_EQ(r.dispmode, PageView::Heat) << "Curves needs a run";
 
     setmarkers({{2, {0, -1, -1, -1}, true}});
     result(1);

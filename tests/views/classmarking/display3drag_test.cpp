@@ -5,6 +5,7 @@
 #include "pagefixture.h"
 
 #include "classmarker/cmparams.h"
+#include "classmarker/cmrun.h"
 #include "engine/ks3main.h"
 #include "engine/runflags.h"
 #include "graphics/grlink.h"
@@ -47,7 +48,7 @@ protected:
         setmarkers({{0, {0, -1, -1, -1}, false}, {1, {1, -1, -1, -1}, false}, {2, {2, -1, -1, -1}, false}});
         Display3& r = result();
         maincontrol->ChangeTab(1);
-        r.SetDispMode(3, 0);
+        r.SetDispMode(PageView::Space3D, 0);
         return r;
     }
     // Six classes of two samples each.
@@ -85,9 +86,9 @@ TEST_F(PageUse, WindowZeroEventsReachTheCurrentPage)
     EXPECT_EQ(r.dragkind, 0);
     EXPECT_NEAR(r.teta1, 3.1415927f + 20 * 0.008726646f, 1e-5);
     indi.grkeydn('4', 0, 0, 0, 0);
-    EXPECT_EQ(r.dispmode, 4);
+    EXPECT_EQ(r.dispmode, PageView::Info);
     indi.grkeydn('1', 0, 0, 0, 0);
-    EXPECT_EQ(r.dispmode, 0);
+    EXPECT_EQ(r.dispmode, PageView::Heat);
     indi.grkeydn('m', 0, 0, 0, 0);
     EXPECT_EQ(maincontrol->curdisplay, &master());
 }
@@ -344,7 +345,7 @@ TEST_F(PageUse, KeysOfAResultPage)
     r.ProcessKeyDown('T', 0, 0, 0);
     EXPECT_EQ(r.curstate[selected], 0) << "the state keys belong to the Master";
 
-    r.SetDispMode(0, 0);
+    r.SetDispMode(PageView::Heat, 0);
     const int headh = r.headh;
     r.ProcessKeyDown('a', 0, 0, 0);
     EXPECT_EQ(r.showassignedcb->state, 1);
@@ -365,14 +366,14 @@ TEST_F(PageUse, RunKeysRefuseWhileAJobRuns)
     m.curstate[0] = m.curstate[1] = 1;
     m.UpdateCanTrainCanCompute(0);
     ASSERT_TRUE(m.cancompute && m.cantrain);
-    g.SetState(1);
+    g.SetState(RunState::Initialising);
     m.ProcessKeyDown('C', 0, 0, 0);
     m.ProcessKeyDown('r', 0, 0, 0);
     page(1).PrepareData4Computation(2);
     EXPECT_TRUE(JobRecorder::jobs.empty());
     EXPECT_EQ(g.messages, std::vector<std::string>(2, kCMBusyMessage));
     EXPECT_EQ(maincontrol->computecounter, 0);
-    g.SetState(0);
+    g.SetState(RunState::Waiting);
     m.ProcessKeyDown('R', 0, 0, 0);
     ASSERT_EQ(JobRecorder::jobs.size(), 1u);
     EXPECT_EQ(JobRecorder::jobs[0], (std::pair<int, void*>{3, &page(1)}));
@@ -461,7 +462,7 @@ TEST_F(PageUse, TableMenuSelectsTheMarkerAndSetsAxes)
     r.showpcaaxiscb->state = 1;
     EXPECT_EQ(menu(r, 100, liney), std::vector<std::string>{"Copy results to Clipboard"});
     r.showpcaaxiscb->state = 0;
-    r.tablemode = 1;
+    r.tablemode = PageTable::Experiments;
     EXPECT_EQ(menu(r, 100, liney), std::vector<std::string>{"Copy results to Clipboard"});
     r.HandleRightClickCall(100, liney, 0, 0);
     EXPECT_EQ(g.clipboard.rfind("Nr.\tExperiment name", 0), 0u);
@@ -625,7 +626,9 @@ TEST_F(PageRun, FailedRunOpensNoTab)
     master().ProcessKeyDown('C', 0, 0, 0);
     EXPECT_EQ(maincontrol->curnbroftab, 1);
     EXPECT_FALSE(page(1).iscomputed);
-    EXPECT_NE(std::find(g.messages.begin(), g.messages.end(), "Can't compute on a single class."), g.messages.end());
+    // The reason, then what to do about it.
+    const std::string want = "Can't compute on a single class.\n" + singleclassadvice(master().classname[0]);
+    EXPECT_NE(std::find(g.messages.begin(), g.messages.end(), want), g.messages.end()) << want;
 }
 
 // Every class a single sample (names read with the sample before the class):

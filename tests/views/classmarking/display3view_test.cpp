@@ -303,9 +303,9 @@ TEST_F(View3D, HeaderPresses)
     // The mode buttons: dead without a run, " Heat" always.
     r.iscomputed = 0;
     r.ProcessMouseDownHeat03D(130, 98);
-    EXPECT_EQ(r.dispmode, 3);
+    EXPECT_EQ(r.dispmode, PageView::Space3D);
     r.ProcessMouseDownHeat03D(30, 98);
-    EXPECT_EQ(r.dispmode, 0);
+    EXPECT_EQ(r.dispmode, PageView::Heat);
 }
 
 TEST_F(View3D, PressOnABall)
@@ -413,7 +413,7 @@ TEST_F(View3D, Pictures)
     const std::vector<float> before = geometry();
 
     // Heat map: the content's height exactly at the limit, then one more.
-    r.dispmode = 0;
+    r.dispmode = PageView::Heat;
     const int h = r.SetViewHeight(), w = r.SetViewWidth();
     r.vframepos0 = 8108 - h;
     EXPECT_EQ(r.SaveResultHeatMap(), 1);
@@ -434,7 +434,7 @@ TEST_F(View3D, Pictures)
     r.SetHeadH();
 
     // Curves: the height asked, never cut at 2000; the profiles drawn as on the screen.
-    r.dispmode = 1;
+    r.dispmode = PageView::Curves;
     script.answerh = 2000;
     g.questions.clear();
     SmoothLines smooth;
@@ -450,7 +450,7 @@ TEST_F(View3D, Pictures)
     EXPECT_EQ(geometry(), before);
 
     // 3-D: at the page's width its own height; 1600 doubles the scale for the picture only.
-    r.dispmode = 3;
+    r.dispmode = PageView::Space3D;
     r.DisplayHeat13D(0);
     const std::vector<int16_t> positions(r.points3dxy, r.points3dxy + 20);
     script.page = &r;

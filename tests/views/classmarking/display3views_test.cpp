@@ -83,8 +83,8 @@ TEST_F(Views, EachModeShowsItsWidgets)
     } cases[] = {{0, 1, 1, 0, 1, 1}, {1, 1, 0, 0, 0, 1}, {2, 1, 1, 0, 1, 1},
                  {3, 0, 0, 1, 0, 0}, {4, 0, 0, 0, 0, 0}, {7, 0, 0, 0, 0, 0}};
     for (const Case& c : cases) {
-        m.SetDispMode(c.mode, 0);
-        EXPECT_EQ(m.dispmode, c.mode);
+        m.SetDispMode(PageView(c.mode), 0);
+        EXPECT_EQ(m.dispmode, PageView(c.mode));
         EXPECT_EQ(m.slidex->visible != 0, c.x) << c.mode;
         EXPECT_EQ(m.slidey->visible != 0, c.y) << c.mode;
         EXPECT_EQ(m.slidezoom->visible != 0, c.zoom) << c.mode;
@@ -92,8 +92,8 @@ TEST_F(Views, EachModeShowsItsWidgets)
         EXPECT_EQ(m.hscroll->visible != 0, c.h) << c.mode;
     }
     // Another version's mode keeps the widgets of the mode before.
-    m.SetDispMode(1, 0);
-    m.SetDispMode(7, 0);
+    m.SetDispMode(PageView::Curves, 0);
+    m.SetDispMode(PageView(7), 0);
     EXPECT_TRUE(m.slidex->visible && m.hscroll->visible);
     EXPECT_FALSE(m.slidey->visible || m.vscroll->visible);
 }
@@ -104,13 +104,13 @@ TEST_F(Views, TheMasterShowsItsHeatMapInModesThreeAndFour)
     Display3& m = master();
     const int y = m.vframepos0 + 5 + 2 + 12 * 2 + 5;  // gene 2's row
     const int x = int(m.samplepos[1]) + 5;
-    for (int mode : {3, 4}) {
+    for (PageView mode : {PageView::Space3D, PageView::Info}) {
         m.SetDispMode(mode, 0);
         m.PaintAll(0);
-        EXPECT_EQ(pixel(x, y), grpixel(m.MasterCellColour(2, 1))) << mode;
+        EXPECT_EQ(pixel(x, y), grpixel(m.MasterCellColour(2, 1))) << int(mode);
         // A press in the body selects the gene as in the heat mode.
         m.ProcessMouseDown(x, y);
-        EXPECT_EQ(inst.selectedgene, 2) << mode;
+        EXPECT_EQ(inst.selectedgene, 2) << int(mode);
         inst.selectedgene = -1;
     }
 }
@@ -121,7 +121,7 @@ TEST_F(Views, RunInformationOfAResultPage)
     setmarkers({{0, {0, -1, -1, -1}, false}, {1, {1, -1, -1, -1}, false}});
     Display3& r = result();
     maincontrol->ChangeTab(1);
-    r.SetDispMode(4, 0);
+    r.SetDispMode(PageView::Info, 0);
     g.pictures.clear();
     r.PaintAll(0);
     const int v = r.vframepos1;
@@ -142,7 +142,7 @@ TEST_F(Views, RunInformationOfAResultPage)
     for (int y : {v + 3, v + 7, v + 11})
         EXPECT_EQ(pixel(w - 8, y), grpixel(0xB0B0B0u)) << y;
     // In mode 2 no mode button is current.
-    r.SetDispMode(2, 0);
+    r.SetDispMode(PageView::Votes, 0);
     g.pictures.clear();
     r.DisplayHeat0(-1, -1);
     for (int right : {50, 100, 150, 200})
@@ -155,7 +155,7 @@ TEST_F(Views, FilterViewCaptionsAndReasons)
 {
     openstandard();
     Display3& m = master();
-    m.SetDispMode(1, 0);
+    m.SetDispMode(PageView::Curves, 0);
     struct Case {
         std::vector<float> raw;
         int reason;
@@ -193,7 +193,7 @@ TEST_F(Views, FilterViewShadesWhatTheThresholdsCut)
 {
     openstandard();
     Display3& m = master();
-    m.SetDispMode(1, 0);
+    m.SetDispMode(PageView::Curves, 0);
     m.SetSelection(2);  // classes 0 and 1 unselected: band colour 0xE0E0E0
     const int t = m.vframepos0, v = m.vframepos1, mid = (t + v - 39) / 2;
     const int x = int(m.samplepos[1]) + 2;
@@ -328,7 +328,7 @@ protected:
         }
         Display3& r = result();
         maincontrol->ChangeTab(1);
-        r.SetDispMode(1, 0);
+        r.SetDispMode(PageView::Curves, 0);
         return r;
     }
 };
@@ -431,7 +431,7 @@ TEST_F(Curves, EachGroupsCurvesTakeItsClasssColour)
                 {4, {2, -1, -1, -1}, false}});
     Display3& r = result();
     maincontrol->ChangeTab(1);
-    r.SetDispMode(1, 0);
+    r.SetDispMode(PageView::Curves, 0);
     inst.selectedgene = -1;
     for (int group = 0; group < r.nbrclassifs; ++group) {
         r.curshownclagrp = group, r.curshownsubgroup = -1;
@@ -455,7 +455,7 @@ TEST_F(Curves, PagingThroughGroupsAndSubGroups)
                 {3, {1, -1, -1, -1}, false}});
     Display3& r = result();
     maincontrol->ChangeTab(1);
-    r.SetDispMode(1, 0);
+    r.SetDispMode(PageView::Curves, 0);
     ASSERT_EQ(r.nbrclassifs, 2);
     ASSERT_EQ(r.clagrp[0].nbrsubgroups, 3);
     const int y = r.vframepos1 - 110;

@@ -265,7 +265,7 @@ protected:
             const int gene = int(r.marks[m].thegene);
             (gene == 0 ? r.selectx : gene == 1 ? r.selecty : r.selectz) = m;
         }
-        r.dispmode = 3;
+        r.dispmode = PageView::Space3D;
         r.framew = 800;
         r.vframepos1 = 560;
         return r;
