@@ -88,7 +88,7 @@ char ks3instance::loadsaveparams(char ask)
         cwritef(0x0100007F, "Allow NAs............%d\n", int(cmallownas));
     } else {
         for (;;) {
-            if (Fastabortrequested || faststoprequested)
+            if (stoppending())
                 quitnow();
             // The window answers 255 for Cancel and 254 for Quit: a signed byte.
             choice = static_cast<signed char>(getmainchoice(ask));

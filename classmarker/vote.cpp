@@ -554,7 +554,7 @@ const char* genename(uint32_t gene)
 
 bool refinestop()
 {
-    return abortrequested || Fastabortrequested || faststoprequested;
+    return abortrequested || stoppending();
 }
 
 } // namespace

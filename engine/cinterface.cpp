@@ -200,7 +200,7 @@ unsigned char Optimize(void* data, int)
             p->state = 1;
             if (p->describeall(false, "nbrauxindi")) {
                 if (p->loadinstance(0) == 0) {
-                    if (!Fastabortrequested && !faststoprequested)
+                    if (!stoppending())
                         inst->onpopinitfailure(p);
                 } else {
                     p->state = 2;
@@ -650,7 +650,7 @@ int grsynchronizecall(individual* indi, int a, void* data)
 
 int graphdisplayglobal(individual* indi, int a, char b)
 {
-    if (Fastabortrequested || faststoprequested || !indi)
+    if (stoppending() || !indi)
         return 0;
     const int r = indi->graphdisplay(a, b);
     repaint();

@@ -125,7 +125,7 @@ signed char population::loadinstance(char keep)
     if (!mastercopy2->postprepareinstance(inst))
         cwritef(0x1000000, "Postprepare failed in mastercopy2.\n");
 
-    if (Fastabortrequested || faststoprequested)
+    if (stoppending())
         return 0;
 
     bestcopy->resetindi();
@@ -191,7 +191,7 @@ signed char population::loadinstance(char keep)
     initclock->reset(0);
     cwritef(0x1000000, "Initializing the population...\n");
     reportpopinitstate(0, popsize);
-    if (Fastabortrequested || faststoprequested)
+    if (stoppending())
         return 0;
     indis[0]->resetindi();
     indis[0]->lastop = 0;
@@ -257,7 +257,7 @@ unsigned char population::loadstep()
 {
     const signed char r = loadinstance(0);
     if (r == 0) {
-        if (!Fastabortrequested && !faststoprequested) {
+        if (!stoppending()) {
             inst->onpopinitfailure(this);
             return 0;
         }
@@ -304,7 +304,7 @@ int population::popsetinstancememio(void* in, void* out)
 
 bool population::canlosepopulation()
 {
-    if (Fastabortrequested || faststoprequested)
+    if (stoppending())
         return true;
     const signed char q = inst ? inst->canquit(this) : -1;
     if (q >= 0)
