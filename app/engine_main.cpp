@@ -58,6 +58,11 @@ constexpr int EXITINTERRUPTED = 130;
 
 struct Switch;
 
+struct namedfile {
+    const char* option;
+    std::string path;
+};
+
 struct Options {
     std::vector<std::string> engineargs;
     std::string data, savesolution, saveksg, logfile;
@@ -71,6 +76,7 @@ struct Options {
     std::vector<std::string> merge;
     std::string savemerged;
     std::vector<const Switch*> given;  // in the order given
+    std::vector<namedfile> outputs;    // the output switches given, in order
 };
 
 // The folder of the program, ending with '/': argument 0 of the engine.
@@ -108,25 +114,39 @@ public:
     void AppendText(uint32_t attribute, const char* text) override
     {
         HeadlessHost::AppendText(attribute, text);
-        if (!file || !text || !*text)
+        if (!text || !*text)
             return;
         // A text that begins with CR replaces the last line: in a file it starts a new one.
+        size_t newlines = 0;
         if (*text == '\r') {
-            if (!atlinestart)
-                fputc('\n', file);
+            if (!atlinestart) {
+                newlines = 1;
+                if (file)
+                    fputc('\n', file);
+            }
             ++text;
         }
-        if (!*text)
-            return;
-        fputs(text, file);
-        fflush(file);
-        atlinestart = text[strlen(text) - 1] == '\n';
+        if (*text) {
+            if (file) {
+                fputs(text, file);
+                fflush(file);
+            }
+            const size_t length = strlen(text);
+            newlines += size_t(std::count(text, text + length, '\n'));
+            atlinestart = text[length - 1] == '\n';
+        }
+        if (newlines)
+            linesdone(lines += newlines);
     }
 
 private:
+    // The lines of the log so far, as the --log file holds them.
+    static void linesdone(size_t lines);
+
     SafeFile log;
     FILE* file = nullptr;
     bool atlinestart = true;
+    std::atomic<size_t> lines{0};
 };
 
 int fail(const char* text)
@@ -200,6 +220,7 @@ struct Switch {
     const char* example;      // an engine switch with a value
     // Keeps the value; a refusal, or empty.
     std::string (*take)(Options& o, const char* value, long long number);
+    bool output = false;      // names a file the program writes
 };
 
 std::vector<std::string> splitlist(const std::string& list)
@@ -231,9 +252,9 @@ const Switch switches[] = {
     {"-f", Value::file, "FILE", 0, 0, RUNS, false, false, nullptr, "parameter file", "the parameter file name",
      "-fparams.txt", KEEP(paramfile)},
     {"-s", Value::file, "FILE", 0, 0, CLUSTERING, false, true, nullptr, "statistics file (a clustering run)",
-     "the statistics file name", "-sstats.csv", KEEP(statsfile)},
+     "the statistics file name", "-sstats.csv", KEEP(statsfile), true},
     {"-w", Value::file, "FILE", 0, 0, CLUSTERING, false, true, nullptr, "weighted results file (a clustering run)",
-     "the weighted results file name", "-wweighted.csv", KEEP(weightedfile)},
+     "the weighted results file name", "-wweighted.csv", KEEP(weightedfile), true},
     // The three host-program modes exclude each other, each excluding the next.
     {"GSPRING", Value::none, "", 0, 0, RUNS, false, false, "GSPRINGC",
      "host-program mode (GSPRINGC and GSPRINGV its other two):\n--data names its hand-over file", nullptr, nullptr,
@@ -257,11 +278,11 @@ const Switch switches[] = {
     {"--no-run", Value::none, "", 0, 0, RUNS, false, false, nullptr, "read and prepare only", nullptr, nullptr,
      SET(norun, true)},
     {"--save-solution", Value::file, "FILE", 0, 0, CLUSTERING, false, false, nullptr, "write the solution", nullptr,
-     nullptr, KEEP(savesolution)},
+     nullptr, KEEP(savesolution), true},
     {"--save-ksg", Value::file, "FILE", 0, 0, CLUSTERING, false, false, nullptr, "write a clustering project",
-     nullptr, nullptr, KEEP(saveksg)},
+     nullptr, nullptr, KEEP(saveksg), true},
     {"--log", Value::file, "FILE", 0, 0, RUNS | MERGER, false, false, nullptr,
-     "write the log to FILE too (a run ended with 130 or 3 leaves it as it was)", nullptr, nullptr, KEEP(logfile)},
+     "write the log to FILE too (a run ended with 130 or 3 leaves it as it was)", nullptr, nullptr, KEEP(logfile), true},
     {"--analysis", Value::text, "N|classmarker", 0, 0, RUNS, false, false, nullptr,
      "answer to the analysis choice: 0 clustering by the within-cluster variance,\n"
      "1 the Gaussian mixture with the run parameters, 2 (classmarker) the class markers,\n"
@@ -283,7 +304,7 @@ const Switch switches[] = {
      "classes that train (train-and-test)", nullptr, nullptr,
      [](Options& o, const char* v, long long) {
          o.cm.train = splitlist(v);
-         return std::string();
+         return std::string(o.cm.train.empty() ? "--train needs one or more class names" : "");
      }},
     {"--link", Value::text, "X=Y", 0, 0, CLASSMARKERS, true, false, nullptr, "class X joins class Y in the run (repeatable)",
      nullptr, nullptr,
@@ -292,15 +313,17 @@ const Switch switches[] = {
          const size_t eq = link.find('=');
          if (eq == std::string::npos || eq == 0 || eq + 1 == link.size())
              return std::string("--link needs X=Y");
+         if (link.compare(0, eq, link, eq + 1) == 0)
+             return "--link " + link + " links a class to itself: name two classes";
          o.cm.links.emplace_back(link.substr(0, eq), link.substr(eq + 1));
          return std::string();
      }},
     {"--save-markers", Value::file, "FILE", 0, 0, CLASSMARKERS, false, false, nullptr,
-     "write the class-marker run's markers", nullptr, nullptr, KEEP(cm.savemarkers)},
+     "write the class-marker run's markers", nullptr, nullptr, KEEP(cm.savemarkers), true},
     {"--save-samples", Value::file, "FILE", 0, 0, CLASSMARKERS, false, false, nullptr,
-     "write the class-marker run's experiments", nullptr, nullptr, KEEP(cm.savesamples)},
+     "write the class-marker run's experiments", nullptr, nullptr, KEEP(cm.savesamples), true},
     {"--save-ksc", Value::file, "FILE", 0, 0, CLASSMARKERS, false, false, nullptr,
-     "write the class-marker run's classification file (\".ksc\")", nullptr, nullptr, KEEP(cm.saveksc)},
+     "write the class-marker run's classification file (\".ksc\")", nullptr, nullptr, KEEP(cm.saveksc), true},
     {"--merge", Value::file, "FILE", 0, 0, MERGER, true, false, nullptr,
      "a dataset to merge (two or more, in order), joined by gene ID", nullptr, nullptr,
      [](Options& o, const char* v, long long) {
@@ -308,13 +331,13 @@ const Switch switches[] = {
          return std::string();
      }},
     {"--save-merged", Value::file, "FILE", 0, 0, MERGER, false, false, nullptr, "write the merged dataset", nullptr,
-     nullptr, KEEP(savemerged)},
+     nullptr, KEEP(savemerged), true},
     {"--save-ksp", Value::file, "FILE", 0, 0, CLASSMARKERS, false, false, nullptr,
-     "write the class-marking window as a project", nullptr, nullptr, KEEP(cm.saveksp)},
+     "write the class-marking window as a project", nullptr, nullptr, KEEP(cm.saveksp), true},
     {"--filter", Value::file, "FILE", 0, 0, FILTER, false, false, nullptr,
      "run a dataset filter scenario (\".fil\") over --data instead of clustering", nullptr, nullptr, KEEP(filter)},
     {"--save-filtered", Value::file, "FILE", 0, 0, FILTER, false, false, nullptr,
-     "write the filtered dataset (with --filter)", nullptr, nullptr, KEEP(savefiltered)},
+     "write the filtered dataset (with --filter)", nullptr, nullptr, KEEP(savefiltered), true},
     {"--help", Value::none, "", 0, 0, 0, false, false, nullptr, "print this help and end", nullptr, nullptr,
      NOTHING},
 };
@@ -409,11 +432,6 @@ const Switch* engineword(const char* a, std::string& why)
 
 // ---- Outputs ----------------------------------------------------------------------------
 
-struct namedfile {
-    const char* option;
-    std::string path;
-};
-
 // What makes two names one file: device and inode when it exists, else the
 // path with its links resolved.
 std::string fileidentity(const std::string& path)
@@ -439,29 +457,13 @@ bool folderacceptsfiles(const std::string& folder)
     return true;
 }
 
-// The outputs asked for.
-std::vector<namedfile> outputsof(const Options& o)
-{
-    std::vector<namedfile> outputs;
-    const namedfile candidates[] = {{"--save-solution", o.savesolution}, {"--save-ksg", o.saveksg},
-                                    {"-s", o.statsfile},                 {"-w", o.weightedfile},
-                                    {"--log", o.logfile},                {"--save-markers", o.cm.savemarkers},
-                                    {"--save-samples", o.cm.savesamples}, {"--save-merged", o.savemerged},
-                                    {"--save-ksp", o.cm.saveksp},
-                                    {"--save-ksc", o.cm.saveksc},        {"--save-filtered", o.savefiltered}};
-    for (const namedfile& c : candidates)
-        if (!c.path.empty())
-            outputs.push_back(c);
-    return outputs;
-}
-
 // Refuses outputs that would overwrite an input or each other, or whose folder
 // cannot take them, before anything is read; an empty text when all are sound.
 // The parameter file is read and may be written: it must be neither the data
 // nor an output, and it must be a parameter file.
 std::string checkoutputs(const Options& o)
 {
-    const std::vector<namedfile> outputs = outputsof(o);
+    const std::vector<namedfile>& outputs = o.outputs;
     const std::string dataid = o.data.empty() ? std::string() : fileidentity(o.data);
     for (const std::string& in : o.merge)
         if (!o.savemerged.empty() && fileidentity(in) == fileidentity(o.savemerged))
@@ -522,8 +524,7 @@ std::string checkoutputs(const Options& o)
 // stop at its next safe point; any other time it is only counted. A second one
 // ends the program at once, taking away files it had not finished writing.
 std::atomic<bool> working{false};
-std::atomic<int> interrupts{0};
-// TERM and HUP (the terminal closed) end the program as a second interrupt does.
+// TERM, HUP (the terminal closed) or a second interrupt: the program ends at once.
 volatile sig_atomic_t quitsignal = 0;
 // The status once every output is in place (-1 before): a quit that comes
 // while the program ends changes nothing.
@@ -540,9 +541,26 @@ void quittrap(int signal)
     quitsignal = signal;
 }
 
+// The second interrupt quits as TERM does, counted in the handler itself so
+// that two close together are never taken for one.
+struct SecondInterruptQuits : InterruptHooks {
+    void interrupted(int count) override
+    {
+        if (count >= 2)
+            quittrap(SIGINT);
+    }
+};
+constinit SecondInterruptQuits secondinterruptquits;
+
+const char* quitreason()
+{
+    return quitsignal == SIGHUP ? "hung up" : quitsignal == SIGINT ? "interrupted" : "terminated";
+}
+
 // Ends the program at once: the files not finished are taken away, and the
 // message and the status say which outputs are new (3) or that none is (130).
-[[noreturn]] void quitnow(const char* why)
+// With every output already in place the work is done: 0.
+[[noreturn]] void quitnow()
 {
     static std::atomic<bool> quitting{false};
     if (quitting.exchange(true))
@@ -552,7 +570,7 @@ void quittrap(int signal)
         _exit(ended);
     abandonunfinishedfiles();
     const std::vector<std::string> placed = filesputinplace();
-    fprintf(stderr, "\nkestrivale-engine: %s\n", why);
+    fprintf(stderr, "\nkestrivale-engine: %s\n", quitreason());
     std::string written, kept;
     const auto add = [](std::string& list, const namedfile& out) {
         list += (list.empty() ? "" : ", ") + std::string(out.option) + " " + out.path;
@@ -564,35 +582,54 @@ void quittrap(int signal)
         fputs("kestrivale-engine: no file was written; the old ones stay\n", stderr);
         _exit(EXITINTERRUPTED);
     }
+    if (kept.empty()) {
+        fprintf(stderr, "kestrivale-engine: every output was already written whole: %s\n", written.c_str());
+        _exit(0);
+    }
     fprintf(stderr, "kestrivale-engine: stopped while the outputs were put in place: written whole: %s; left as they "
                     "were: %s\n",
-            written.c_str(), kept.empty() ? "none" : kept.c_str());
+            written.c_str(), kept.c_str());
     _exit(EXITPARTLYWRITTEN);
 }
 
-// Every mode's handlers, before any work: INT through the engine's own trap,
-// TERM and HUP here, and the watcher that acts on them.
-void watchinterrupts()
+// The handlers that only note a signal: INT through the engine's own trap,
+// TERM and HUP here. A reader of the log that goes away (a pager quit, `|
+// head`) is no reason to stop: writing to it fails, the run goes on. A file
+// grown past the size limit fails its write and is told as any failed write
+// is, instead of the signal ending the program mid-file.
+void installhandlers()
 {
+    setinterrupthooks(&secondinterruptquits);
     installctrlCtrap();
     struct sigaction sa = {};
     sa.sa_handler = quittrap;
     sigemptyset(&sa.sa_mask);
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGHUP, &sa, nullptr);
-    // A file grown past the size limit fails its write and is told as any
-    // failed write is, instead of the signal ending the program mid-file.
+    signal(SIGPIPE, SIG_IGN);
     signal(SIGXFSZ, SIG_IGN);
+}
+
+// In place before the program's own start-up work, the statics of its
+// libraries included: a signal at once is still taken as a stop.
+__attribute__((constructor(101))) void installhandlersfirst()
+{
+    installhandlers();
+}
+
+// Every mode's watcher, before any work: it acts on what the handlers noted.
+void watchinterrupts()
+{
+    installhandlers();
     static std::thread watcher([] {
+        int seen = 0;
         for (;;) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             if (quitsignal)
-                quitnow(quitsignal == SIGHUP ? "hung up" : "terminated");
-            if (!ctrlCpressed)
+                quitnow();
+            if (ctrlCcount == seen)
                 continue;
-            ctrlCpressed = 0;
-            if (++interrupts > 1)
-                quitnow("interrupted");
+            seen = ctrlCcount;
             fputs("\nkestrivale-engine: stopping (interrupt again to quit)\n", stderr);
             if (working)
                 abortrequest();
@@ -603,37 +640,85 @@ void watchinterrupts()
 
 bool interrupted()
 {
-    return interrupts > 0 || ctrlCpressed;
+    return ctrlCcount > 0;
 }
 
-// A test's seam: KESTRIVALE_ENGINE_TEST_SIGNAL="start:INT" raises the signal
-// once the handlers are in place, "placedN:TERM" once N outputs are in place,
-// so that a stop is tried at an exact moment rather than after a guessed time.
-int testsignal = 0;
-size_t testsignalafter = 0;
+// A test's seam, the one knob of this program: KESTRIVALE_ENGINE_TEST_SIGNAL
+// lists MOMENT:SIGNAL events, comma-separated, each done once in the order
+// given: MOMENT "start" (once the handlers are in place), "lineN" (once N
+// lines of the log were written), "placedN" (once N outputs are in place);
+// SIGNAL INT, TERM or HUP (raised), or PIPE (the reader of the standard output
+// goes away), so that a stop is tried at an exact moment rather than after a
+// guessed time.
+struct TestEvent {
+    enum class At { start, line, placed } at = At::start;
+    size_t count = 0;
+    int signal = 0;
+    std::atomic<bool> done{false};
+};
+std::vector<TestEvent>* testevents = nullptr;
 
-void raisetestsignal(size_t placed)
+void closestandardoutput()
 {
-    if (placed == testsignalafter)
-        raise(testsignal);
+    fflush(stdout);
+    int ends[2];
+    if (pipe(ends) != 0)
+        return;
+    close(ends[0]);
+    dup2(ends[1], 1);
+    close(ends[1]);
+}
+
+void dotestevents(TestEvent::At at, size_t count)
+{
+    if (!testevents)
+        return;
+    for (TestEvent& e : *testevents)
+        if (e.signal && e.at == at && e.count <= count && !e.done.exchange(true)) {
+            if (e.signal == SIGPIPE)
+                closestandardoutput();
+            else
+                raise(e.signal);
+        }
 }
 
 void armtestsignal()
 {
-    const char* seam = getenv("KESTRIVALE_ENGINE_TEST_SIGNAL");
-    const char* colon = seam ? strchr(seam, ':') : nullptr;
-    if (!colon)
+    const char* knob = getenv("KESTRIVALE_ENGINE_TEST_SIGNAL");
+    if (!knob)
         return;
-    const std::string moment(seam, colon), name = colon + 1;
-    testsignal = name == "INT" ? SIGINT : name == "TERM" ? SIGTERM : name == "HUP" ? SIGHUP : 0;
-    if (!testsignal)
-        return;
-    if (moment == "start") {
-        raise(testsignal);
-    } else if (moment.rfind("placed", 0) == 0) {
-        testsignalafter = size_t(strtoul(moment.c_str() + 6, nullptr, 10));
-        setputinplacehook(raisetestsignal);
+    static std::vector<TestEvent> events(std::count(knob, knob + strlen(knob), ',') + 1);
+    size_t n = 0;
+    for (const std::string& item : splitlist(knob)) {
+        const size_t colon = item.find(':');
+        const std::string moment = item.substr(0, colon), name = colon == std::string::npos ? "" : item.substr(colon + 1);
+        const int sig = name == "INT" ? SIGINT : name == "TERM" ? SIGTERM : name == "HUP" ? SIGHUP
+                        : name == "PIPE"                      ? SIGPIPE
+                                                              : 0;
+        TestEvent& e = events[n];
+        const auto counted = [&](const char* word, TestEvent::At at) {
+            if (moment.rfind(word, 0) != 0)
+                return false;
+            e.at = at;
+            e.count = size_t(strtoul(moment.c_str() + strlen(word), nullptr, 10));
+            return true;
+        };
+        if (sig && (moment == "start" || counted("line", TestEvent::At::line) ||
+                    counted("placed", TestEvent::At::placed))) {
+            if (moment == "start")
+                e.at = TestEvent::At::start, e.count = 0;
+            e.signal = sig;
+            ++n;
+        }
     }
+    testevents = &events;
+    setputinplacehook([](size_t placed) { dotestevents(TestEvent::At::placed, placed); });
+    dotestevents(TestEvent::At::start, 0);
+}
+
+void EngineHost::linesdone(size_t lines)
+{
+    dotestevents(TestEvent::At::line, lines);
 }
 
 // ---- The run ----------------------------------------------------------------------------
@@ -737,7 +822,8 @@ int evolve(const Options& o, HeadlessHost& host)
     host.textanswers.push_back(std::to_string(asked));
     const unsigned char code = ga_optimize();
     // A run short of memory may keep less than asked (a smaller trace of
-    // visited solutions): no result is made from it.
+    // visited solutions): no result is made from it, and its records, held
+    // back, are not written.
     if (ranoutofmemory())
         outofmemory(0);
     if (solutionexists())
@@ -764,6 +850,8 @@ int saveclustering(const Options& o)
     }
     if (!o.savesolution.empty() && !savesolution(o.savesolution.c_str()))
         return fail("the solution could not be saved");
+    // The run's records, appended only now that the run is known to have succeeded.
+    flushrunrecords();
     if (resultwritefailed)
         return fail("the statistics or weighted results could not be written");
     return 0;
@@ -798,11 +886,18 @@ int runsteps(const Options& o, HeadlessHost& host)
 int runclustering(const Options& o, const char* argv0, HeadlessHost& host)
 {
     working = true;
+    holdrunrecords = true;
     startengine(o, argv0);
     int status = runsteps(o, host);
     working = false;
-    // The parameter file held back is made only after a run that succeeded.
-    if (status == 0 && !o.norun && !interrupted() && !flushparamfile())
+    droprunrecords();
+    // A step that failed after memory ran short failed for want of memory,
+    // whatever it said of itself.
+    if (status == EXITFAILED && ranoutofmemory())
+        outofmemory(0);
+    // The parameter file held back is made only after a run that succeeded,
+    // also one stopped by an interrupt that saved its answer.
+    if (status == 0 && !o.norun && !flushparamfile())
         cwritef(LOGRED, "*** Warning : the parameter file could not be written.\n");
     ga_cleanup();
     deleteapplication();
@@ -815,9 +910,15 @@ int runclustering(const Options& o, const char* argv0, HeadlessHost& host)
 {
     abandonunfinishedfiles();
     fflush(stdout);
-    fputs(status == -2 ? "kestrivale-engine: the engine could not start its threads\n"
-                       : "kestrivale-engine: out of memory: the run could not go on\n",
-          stderr);
+    if (status == -2)
+        fputs("kestrivale-engine: the engine could not start its threads\n", stderr);
+    else if (currentpopulation && currentpopulation->nbrthreads != 1)
+        // Each thread keeps tables of its own.
+        fputs("kestrivale-engine: out of memory: the run could not go on; fewer threads need less memory (-t10 "
+              "runs on one)\n",
+              stderr);
+    else
+        fputs("kestrivale-engine: out of memory: the run could not go on\n", stderr);
     _exit(EXITFAILED);
 }
 
@@ -825,11 +926,10 @@ int runclustering(const Options& o, const char* argv0, HeadlessHost& host)
 // failed allocation gives it back and notes that memory ran out, a later one
 // fails as usual.
 std::atomic<void*> reserve{nullptr};
-std::atomic<bool> memoryranout{false};
 
 void memorylow()
 {
-    memoryranout = true;
+    kv_memoryranout = true;
     if (void* r = reserve.exchange(nullptr))
         free(r);
     else
@@ -840,7 +940,7 @@ void memorylow()
 // memory, whatever it said of itself.
 bool ranoutofmemory()
 {
-    return memoryranout || kv_memoryranout;
+    return kv_memoryranout;
 }
 
 // The run time gives up where memory ran out in the middle of unwinding an
@@ -848,7 +948,7 @@ bool ranoutofmemory()
 // too is memory running out (only what a signal allows).
 void abortedwithoutmemory(int)
 {
-    if (!memoryranout && !kv_addressspacenearlyfull()) {
+    if (!kv_memoryranout && !kv_addressspacenearlyfull()) {
         signal(SIGABRT, SIG_DFL);
         raise(SIGABRT);
         return;
@@ -864,7 +964,7 @@ void abortedwithoutmemory(int)
 // whether memory ran out tells it.
 [[noreturn]] void terminated()
 {
-    if (memoryranout)
+    if (kv_memoryranout)
         outofmemory(0);
     if (const std::exception_ptr e = std::current_exception()) {
         try {
@@ -913,6 +1013,18 @@ bool given(const Options& o, const char* name)
     return std::any_of(o.given.begin(), o.given.end(), [&](const Switch* s) { return !strcmp(s->name, name); });
 }
 
+// Whether a word is a switch of the table: an option, or an engine switch
+// (its letter and value).
+bool isswitch(const char* word)
+{
+    if (word[0] != '-')
+        return false;
+    if (word[1] == '-')
+        return findswitch(word) != nullptr || !strcmp(word, "--help");
+    std::string ignored;
+    return engineword(word, ignored) != nullptr;
+}
+
 // Reads the command line into o: -1 when it is sound, 0 after the help, else
 // the status of its refusal. Every switch counts once, but for the repeatable ones.
 int readcommandline(int argc, char** argv, Options& o)
@@ -943,6 +1055,11 @@ int readcommandline(int argc, char** argv, Options& o)
             value = argv[++i];
             if (s->value == Value::file && !*value)
                 return refuse(std::string(a) + " needs a file name");
+            // A switch where the value belongs is a value left out, not a file name.
+            if (isswitch(value))
+                return refuse(std::string(a) + " needs a value: '" + value + "' is a switch" +
+                              (s->value == Value::file ? std::string(" (a file so named is given as ./") + value + ")"
+                                                       : std::string(" (see --help)")));
             if (s->value == Value::number && !wholenumber(value, s->lo, s->hi, n))
                 return refuse(std::string(a) + " '" + value + "': expected a whole number from " +
                               std::to_string(s->lo) + " to " + std::to_string(s->hi));
@@ -951,6 +1068,8 @@ int readcommandline(int argc, char** argv, Options& o)
             why = s->take(o, value, n);
         if (!why.empty())
             return refuse(why);
+        if (s->output)
+            o.outputs.push_back({s->name, value});
     }
     return -1;
 }
@@ -1020,6 +1139,9 @@ std::string unusedswitch(const Options& o, Mode m)
         if (o.norun && (sw->runonly || (m == Mode::classmarker && s == "--menu")))
             return s + " is not taken with --no-run, which reads and prepares only";
         if (m == Mode::classmarker) {
+            if (s == "--analysis" && o.cm.project && o.cm.analysis != 2)
+                return "--analysis " + std::to_string(o.cm.analysis) +
+                       " is not taken with a class-marking project (.ksp), which opens in the class-marker analysis";
             if (!o.cm.code && (s == "--train" || s == "--link"))
                 return s + " is taken by a run: add --cv or --train-test";
             if (s == "--menu" && (o.cm.code || cmsaves))
@@ -1091,8 +1213,7 @@ int takecommandline(int argc, char** argv, Options& o, Mode& mode)
         why = checkoutputs(o);
     if (!why.empty())
         return refuse(why);
-    static const std::vector<namedfile> asked = outputsof(o);
-    outputsasked.store(&asked);
+    outputsasked.store(&o.outputs);
     return -1;
 }
 
@@ -1128,7 +1249,7 @@ int endprogram(int status, const Options& o, EngineHost& host)
     fflush(stdout);
     fflush(stderr);
     if (quitsignal)
-        quitnow(quitsignal == SIGHUP ? "hung up" : "terminated");
+        quitnow();
     endstatus.store(status);
     return status;
 }
