@@ -217,7 +217,10 @@ void armtestsignal()
         }
     }
     testevents = &events;
-    setputinplacehook([](size_t placed) { dotestevents(TestEvent::At::placed, placed); });
+    static struct : PlacedOutputs {
+        void placed(size_t count) override { dotestevents(TestEvent::At::placed, count); }
+    } placed;
+    setplacedoutputs(&placed);
     dotestevents(TestEvent::At::start, 0);
 }
 

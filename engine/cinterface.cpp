@@ -6,6 +6,7 @@
 #include "engine/population.h"
 #include "engine/report.h"
 #include "engine/safefile.h"
+#include "engine/seam.h"
 #include "engine/shellhost.h"
 #include "engine/stopwatch.h"
 
@@ -24,12 +25,20 @@ std::atomic<char> Fastabortrequested{0};
 std::atomic<char> algoisstopping{0};
 std::atomic<char> interruptrequested{0};
 std::atomic<char> GUIenabled{0};
-std::atomic<long> stoppending_countdown{0};
+
+namespace {
+constinit Seam<StopPolls> stoppollseam("stop polls", false);
+const SeamEnrolment stoppollenrolment(stoppollseam);
+} // namespace
+
+void setstoppolls(StopPolls* polls)
+{
+    stoppollseam.set(polls);
+}
 
 bool stoppending()
 {
-    if (stoppending_countdown.load(std::memory_order_relaxed) > 0 && stoppending_countdown.fetch_sub(1) == 1)
-        abortrequest();
+    stoppollseam->polled();
     return Fastabortrequested || faststoprequested;
 }
 

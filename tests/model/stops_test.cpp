@@ -21,7 +21,18 @@ struct StopCase {
 
 class StopAnywhere : public Mixture, public ::testing::WithParamInterface<StopCase> {
 protected:
-    ~StopAnywhere() override { stoppending_countdown = 0; }
+    StopAnywhere() { setstoppolls(&polls); }
+    ~StopAnywhere() override { setstoppolls(nullptr); }
+
+    // Requests a stop at the poll that brings the count to 0, as an interrupt does.
+    struct Countdown : StopPolls {
+        std::atomic<long> left{0};
+        void polled() override
+        {
+            if (left.load(std::memory_order_relaxed) > 0 && left.fetch_sub(1) == 1)
+                abortrequest();
+        }
+    } polls;
 
     uintmax_t sizeof_(const std::string& path) const
     {
@@ -64,10 +75,10 @@ TEST_P(StopAnywhere, LeavesAWholeAnswerOrNone)
         pop()->genstep = 1;
         const uintmax_t statsbefore = sizeof_(stats), weightedbefore = sizeof_(weighted);
         host.textanswers = {"3"};
-        stoppending_countdown = k;
+        polls.left = k;
         ga_optimize();
-        const bool stopped = stoppending_countdown == 0;
-        stoppending_countdown = 0;
+        const bool stopped = polls.left == 0;
+        polls.left = 0;
         if (!stopped)
             break;
         population& p = *pop();
