@@ -236,7 +236,8 @@ int evolve(const Options& o, HeadlessHost& host)
         return 0;
     if (interrupted())
         return interruptedbeforesolution();
-    return fail(code == 0 || code == 255 ? "the run could not start or initialise its population"
+    return fail(code == endcode(runend::none) || code == endcode(runend::failed)
+                    ? "the run could not start or initialise its population"
                                          : "the run did not start");
 }
 

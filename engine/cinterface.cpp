@@ -181,7 +181,7 @@ unsigned char ga_optimize()
             p->stepcounter = p->generation;
     }
     const uint32_t before = p->generation;
-    const unsigned char code = p->optimize(p->maxage, p->genstep, 0);
+    const unsigned char code = endcode(p->optimize(p->maxage, p->genstep, 0));
     if (p->generation != before)
         p->unsaved = true;
     p->state = 3;

@@ -436,19 +436,19 @@ unsigned char population::statrun()
                 totchrono = 0;
             }
             pendingrun = false;
-            const unsigned char code = optimize(maxage, genstep, 0);
-            if (code == 1)
+            const runend code = optimize(maxage, genstep, 0);
+            if (code == runend::userbreak)
                 return 1;
             if (timelimit == 0 || elapsedtime < timelimit)
                 timelimit = elapsedtime;
             if (FILE* f = fopen(statfilename.c_str(), "a")) {
-                bestcopy->statendmsg(f, code);
-                const char* how = code == 5   ? "(SUCCESS)\n"
-                                  : code == 2 ? "(AGE)\n"
-                                  : code == 3 ? "(STEP)\n"
-                                  : code == 4 ? "(TIME)\n"
-                                              : "(UNDEFINED)\n";
-                fprintf(f, "ENDON %u %s", unsigned(code), how);
+                bestcopy->statendmsg(f, endcode(code));
+                const char* how = code == runend::success    ? "(SUCCESS)\n"
+                                  : code == runend::maxage   ? "(AGE)\n"
+                                  : code == runend::maxsteps ? "(STEP)\n"
+                                  : code == runend::maxtime  ? "(TIME)\n"
+                                                             : "(UNDEFINED)\n";
+                fprintf(f, "ENDON %u %s", unsigned(endcode(code)), how);
                 fprintf(f, "GENS %lu\nLASTAGE %u\nEVALS %lu\nTIME %lu\n", (unsigned long)generation, age,
                         (unsigned long)nbrevals, (unsigned long)elapsedtime * 10 / 100);
                 fclose(f);
