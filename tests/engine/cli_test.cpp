@@ -60,7 +60,10 @@ protected:
     CommandLine()
     {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::temp_directory_path() / ("kv-cli-" + std::to_string(getpid()) + "-" + info->name());
+        // A table's row is named "Test/Row": one folder, not a folder left behind around it.
+        std::string name = info->name();
+        std::replace(name.begin(), name.end(), '/', '-');
+        dir = fs::temp_directory_path() / ("kv-cli-" + std::to_string(getpid()) + "-" + name);
         fs::remove_all(dir);
         fs::create_directories(dir / "config");
     }
