@@ -8,6 +8,7 @@
 #include "engine/bhstring.h"
 #include "engine/callbacks.h"
 #include "engine/individual.h"
+#include "engine/kvalloc.h"
 #include "engine/safefile.h"
 #include "model/data/dataset.h"
 
@@ -148,7 +149,8 @@ int writeoutputs(const CMOptions& o, CMPages& pages, CMResults& results)
 int runpage(const CMOptions& o, CMPages& pages, CMPage& page)
 {
     runthreadcall(0, o.code, static_cast<CMRunPage*>(&page));
-    if (thcallenddata.failed || !page.iscomputed) {
+    // A run that met short memory may have gone on with less: none of it is written.
+    if (thcallenddata.failed || !page.iscomputed || kv_memoryranout) {
         fprintf(stderr, "kestrivale-engine: the class-marker run did not complete\n");
         return 1;
     }

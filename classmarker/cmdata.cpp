@@ -190,8 +190,9 @@ cmdtatype& cmdtatype::operator=(const cmdtatype& source)
         uint32_t* g;
         float** base;
         float** work;
-        if (const int failed = allocshape(source.nbrmeas, source.nbrgenes, g, base, work)) {
-            message(0, "Invalid cmdtatype assignment (%u).", unsigned(failed));
+        // Short memory, noted by the allocator: the target keeps what it held.
+        if (allocshape(source.nbrmeas, source.nbrgenes, g, base, work)) {
+            message(0, "Can't allocate the class-marker data.");
             return *this;
         }
         freeshape(genes, basevals, workvals);

@@ -87,7 +87,7 @@ char ks3instance::loadsaveparams(char ask)
                             "run parameters.\n");
     } else {
         for (;;) {
-            if (Fastabortrequested || faststoprequested)
+            if (stoppending())
                 quitnow();
             // The window answers 255 for Cancel and 254 for Quit: a signed byte.
             choice = static_cast<signed char>(getmainchoice(ask));

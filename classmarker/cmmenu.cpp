@@ -79,7 +79,7 @@ void searchsplit(ks3indi& indi, uint32_t target)
     const uint32_t below = std::max(count / 2, least + 1);
     uint32_t trials = 0;
     for (; trials < SPLITTRIALS; ++trials) {
-        if (abortrequested || Fastabortrequested || faststoprequested)
+        if (abortrequested || stoppending())
             break;
         std::copy(att2class, att2class + ns, trial.begin());
         const uint32_t moved = least + rvrandom(Seed2, below - least);
@@ -126,7 +126,7 @@ int ks3indi::userfunc()
               "cross-validate, recreate markers", "Split selected class", "Unhide hidden class",
               "Clustering user function", "Quit", nullptr);
     for (;;) {
-        if (Fastabortrequested || faststoprequested)
+        if (stoppending())
             break;
         const int choice = menu(list);
         if (choice < 0 || choice >= 6)

@@ -422,7 +422,7 @@ void ks3instance::prepareinstance(population* pop, char reloading)
     for (uint32_t o = 0; objdata && o < objcount(); ++o)
         if (objdata[o])
             freecmarrays(objdata[o]);
-    if (preparationrefused || Fastabortrequested || faststoprequested)
+    if (preparationrefused || stoppending())
         return;
     preparationfailed = 1;
     if (nbrmeasures < 2) {

@@ -367,7 +367,7 @@ bool testsamples(ks3indi* indi, const runsamples& run, const int8_t* training, t
     for (uint32_t s = 0; s < ns; ++s)
         totest += training[s] ? 0 : 1;
     for (uint32_t s = 0; s < ns; ++s) {
-        if (Fastabortrequested || faststoprequested) {
+        if (stoppending()) {
             stopped(tested, totest, found, nfound);
             return false;
         }
@@ -482,7 +482,7 @@ int ks3instance::threadcallend(int code, void* pagev)
 {
     CMRunPage* page = static_cast<CMRunPage*>(pagev);
     // A cancelled or failed run fills no page: the log has said why.
-    if (!page || thtaskcancelled || thcallenddata.failed || Fastabortrequested || faststoprequested) {
+    if (!page || thtaskcancelled || thcallenddata.failed || stoppending()) {
         cmwindow().runfailed();
         return 0;
     }

@@ -144,7 +144,7 @@ bool xvalrun::stopsbefore(uint32_t i)
             indi.lastxval.done += !used || used[s] ? 1 : 0;
         return true;
     };
-    if (Fastabortrequested || faststoprequested)
+    if (stoppending())
         return stop();
     if (abortrequested) {
         const bool asked = yesno(0, "O.k. to stop the cross-validation\nbefore completion?") != 0;

@@ -561,7 +561,7 @@ const char* genename(uint32_t gene)
 
 bool refinestop()
 {
-    return abortrequested || Fastabortrequested || faststoprequested;
+    return abortrequested || stoppending();
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "engine/population.h"
 #include "engine/report.h"
 #include "engine/safefile.h"
+#include "engine/seam.h"
 #include "engine/shellhost.h"
 #include "engine/stopwatch.h"
 
@@ -24,12 +25,20 @@ std::atomic<char> Fastabortrequested{0};
 std::atomic<char> algoisstopping{0};
 std::atomic<char> interruptrequested{0};
 std::atomic<char> GUIenabled{0};
-std::atomic<long> stoppending_countdown{0};
+
+namespace {
+constinit Seam<StopPolls> stoppollseam("stop polls", false);
+const SeamEnrolment stoppollenrolment(stoppollseam);
+} // namespace
+
+void setstoppolls(StopPolls* polls)
+{
+    stoppollseam.set(polls);
+}
 
 bool stoppending()
 {
-    if (stoppending_countdown.load(std::memory_order_relaxed) > 0 && stoppending_countdown.fetch_sub(1) == 1)
-        abortrequest();
+    stoppollseam->polled();
     return Fastabortrequested || faststoprequested;
 }
 
@@ -172,7 +181,7 @@ unsigned char ga_optimize()
             p->stepcounter = p->generation;
     }
     const uint32_t before = p->generation;
-    const unsigned char code = p->optimize(p->maxage, p->genstep, 0);
+    const unsigned char code = endcode(p->optimize(p->maxage, p->genstep, 0));
     if (p->generation != before)
         p->unsaved = true;
     p->state = 3;
@@ -200,7 +209,7 @@ unsigned char Optimize(void* data, int)
             p->state = 1;
             if (p->describeall(false, "nbrauxindi")) {
                 if (p->loadinstance(0) == 0) {
-                    if (!Fastabortrequested && !faststoprequested)
+                    if (!stoppending())
                         inst->onpopinitfailure(p);
                 } else {
                     p->state = 2;
@@ -650,7 +659,7 @@ int grsynchronizecall(individual* indi, int a, void* data)
 
 int graphdisplayglobal(individual* indi, int a, char b)
 {
-    if (Fastabortrequested || faststoprequested || !indi)
+    if (stoppending() || !indi)
         return 0;
     const int r = indi->graphdisplay(a, b);
     repaint();

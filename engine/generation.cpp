@@ -496,27 +496,27 @@ signed char population::generationresult(signed char r) const
     return resumephase != jobphase::none ? -1 : r;
 }
 
-unsigned char population::optimize(unsigned maxagearg, unsigned genstep2, char quiet)
+runend population::optimize(unsigned maxagearg, unsigned genstep2, char quiet)
 {
     if (state == 0) {
         cwritef(LOGRED, "Must load an instance.\n");
-        return 0;
+        return runend::none;
     }
     const initresult init = initpopulation();
     if (init == initresult::failed)
-        return 255;
+        return runend::failed;
     // A stop asked for before the members were made is a user break: no
     // generation runs on a population that was never initialised.
     if (init == initresult::userbreak)
-        return 1;
+        return runend::userbreak;
     // On members all made before, the break ends the run as one seen
     // between generations does: with its status and its records.
     if (init == initresult::nothingtodo && faststop()) {
-        bestcopy->printoptstatus(1, 0);
-        return 1;
+        bestcopy->printoptstatus(endcode(runend::userbreak), 0);
+        return runend::userbreak;
     }
     if (genstep == 0)
-        return 3;
+        return runend::maxsteps;
     // The run's own time: the run clock counts only the generations' work and
     // goes on over earlier runs of a resumed population.
     timerclock wall;
@@ -543,8 +543,8 @@ unsigned char population::optimize(unsigned maxagearg, unsigned genstep2, char q
     bestcopy->stopflag = bestcopy->stopfunc();
 
     for (;;) {
-        unsigned char code = 0;
-        while (code == 0) {
+        runend code = runend::none;
+        while (code == runend::none) {
             bestcopy->pregenerationfunc();
             const signed char r = onegeneration(quiet);
             if (r > 0 || bestchanged)
@@ -557,32 +557,32 @@ unsigned char population::optimize(unsigned maxagearg, unsigned genstep2, char q
                 if (!stopaccepted) {
                     bestcopy->stopflag = bestcopy->stopfunc();
                     if (bestcopy->stopflag)
-                        code = 5;
+                        code = runend::success;
                 }
-                if (!code && stoponbench && benchreached)
-                    code = 5;
+                if (code == runend::none && stoponbench && benchreached)
+                    code = runend::success;
             }
-            if (!code) {
+            if (code == runend::none) {
                 if (stepcounter >= genstep2)
-                    code = 3;
+                    code = runend::maxsteps;
                 else if (age >= limit && !ignoremaxage)
-                    code = 2;
+                    code = runend::maxage;
                 else if (timelimit && elapsedtime >= timelimit)
-                    code = 4;
+                    code = runend::maxtime;
                 else if (r < 0)
-                    code = 1;
+                    code = runend::userbreak;
             }
             if (age < 2 || age % 32 == 0 || PRTALLGENS)
                 bestcopy->graphstatusdisplay(0);
             if (age < 2 || bestchanged)
                 showbest();
-            if (GENPOPSAVESTEP && !faststop() && code != 1 && generation % GENPOPSAVESTEP == 0)
+            if (GENPOPSAVESTEP && !faststop() && code != runend::userbreak && generation % GENPOPSAVESTEP == 0)
                 popsnapshot(snapname.c_str());
         }
-        bestcopy->printoptstatus(code, 0);
+        bestcopy->printoptstatus(endcode(code), 0);
         cwritef(0, "Time elapsed was  %s.\n", wall.getstr());
         cwritef(0, "Prg running since %s.\n", prgclock->getstr());
-        if (code == 1)
+        if (code == runend::userbreak)
             return code;
         if (!improved || !inst->updateinstance(this))
             return code;

@@ -606,7 +606,7 @@ void groupoide::fulltextdisplay()
 
 void groupoide::graphstatusdisplay(int n)
 {
-    if (Fastabortrequested || faststoprequested || !pop)
+    if (stoppending() || !pop)
         return;
     char text[96];
     const long gen = long(int32_t(pop->generation));

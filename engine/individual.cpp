@@ -319,7 +319,7 @@ int individual::graphdisplay(int, char)
 
 void individual::graphstatusdisplay(int n)
 {
-    if (Fastabortrequested || faststoprequested || !pop)
+    if (stoppending() || !pop)
         return;
     char text[80];
     const long gen = long(int32_t(pop->generation));

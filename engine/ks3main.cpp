@@ -5,6 +5,7 @@
 #include "engine/population.h"
 #include "engine/prototypes.h"
 #include "engine/report.h"
+#include "engine/seam.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -18,9 +19,13 @@ std::string outputfilename;
 uint32_t runseed2set = 0;
 char dosetrunseed = 0;
 volatile sig_atomic_t ctrlCpressed = 0;
+volatile sig_atomic_t ctrlCcount = 0;
 
 namespace {
 constexpr size_t EXEFILENAMEMAX = 1024;
+
+constinit Seam<InterruptHooks> interruptseam("interrupts");
+const SeamEnrolment interruptenrolment(interruptseam);
 
 void setexefilename(const char* path)
 {
@@ -192,9 +197,18 @@ void installctrlCtrap()
     sigaction(SIGINT, &sa, nullptr);
 }
 
-// Only records the signal: an interrupt never ends the process.
+void setinterrupthooks(InterruptHooks* hooks)
+{
+    interruptseam.set(hooks);
+}
+
+// Records the signal and counts it: an interrupt never ends the process here;
+// the program's hooks decide what more it means.
 void ctrlCtrap(int signal)
 {
-    if (signal == SIGINT)
-        ctrlCpressed = 1;
+    if (signal != SIGINT)
+        return;
+    ctrlCpressed = 1;
+    ctrlCcount = ctrlCcount + 1;
+    interruptseam->interrupted(int(ctrlCcount));
 }

@@ -20,6 +20,18 @@ extern uint32_t runseed2set;
 extern char dosetrunseed;
 // Set by the interrupt handler (a record of the signal only).
 extern volatile sig_atomic_t ctrlCpressed;
+// The interrupts the handler has taken, so that two close together count as two.
+extern volatile sig_atomic_t ctrlCcount;
+
+// What a program does on an interrupt beyond recording it, called from the
+// handler with the count so far: only what a signal handler may do. The
+// default does nothing more.
+class InterruptHooks {
+public:
+    virtual ~InterruptHooks() = default;
+    virtual void interrupted(int count) { (void)count; }
+};
+void setinterrupthooks(InterruptHooks* hooks);
 
 int macrvga_main(int argc, char** argv);
 int createthisapplication(const char* path);

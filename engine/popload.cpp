@@ -125,7 +125,7 @@ signed char population::loadinstance(char keep)
     if (!mastercopy2->postprepareinstance(inst))
         cwritef(0x1000000, "Postprepare failed in mastercopy2.\n");
 
-    if (Fastabortrequested || faststoprequested)
+    if (stoppending())
         return 0;
 
     bestcopy->resetindi();
@@ -191,7 +191,7 @@ signed char population::loadinstance(char keep)
     initclock->reset(0);
     cwritef(0x1000000, "Initializing the population...\n");
     reportpopinitstate(0, popsize);
-    if (Fastabortrequested || faststoprequested)
+    if (stoppending())
         return 0;
     indis[0]->resetindi();
     indis[0]->lastop = 0;
@@ -257,7 +257,7 @@ unsigned char population::loadstep()
 {
     const signed char r = loadinstance(0);
     if (r == 0) {
-        if (!Fastabortrequested && !faststoprequested) {
+        if (!stoppending()) {
             inst->onpopinitfailure(this);
             return 0;
         }
@@ -304,7 +304,7 @@ int population::popsetinstancememio(void* in, void* out)
 
 bool population::canlosepopulation()
 {
-    if (Fastabortrequested || faststoprequested)
+    if (stoppending())
         return true;
     const signed char q = inst ? inst->canquit(this) : -1;
     if (q >= 0)
@@ -436,19 +436,19 @@ unsigned char population::statrun()
                 totchrono = 0;
             }
             pendingrun = false;
-            const unsigned char code = optimize(maxage, genstep, 0);
-            if (code == 1)
+            const runend code = optimize(maxage, genstep, 0);
+            if (code == runend::userbreak)
                 return 1;
             if (timelimit == 0 || elapsedtime < timelimit)
                 timelimit = elapsedtime;
             if (FILE* f = fopen(statfilename.c_str(), "a")) {
-                bestcopy->statendmsg(f, code);
-                const char* how = code == 5   ? "(SUCCESS)\n"
-                                  : code == 2 ? "(AGE)\n"
-                                  : code == 3 ? "(STEP)\n"
-                                  : code == 4 ? "(TIME)\n"
-                                              : "(UNDEFINED)\n";
-                fprintf(f, "ENDON %u %s", unsigned(code), how);
+                bestcopy->statendmsg(f, endcode(code));
+                const char* how = code == runend::success    ? "(SUCCESS)\n"
+                                  : code == runend::maxage   ? "(AGE)\n"
+                                  : code == runend::maxsteps ? "(STEP)\n"
+                                  : code == runend::maxtime  ? "(TIME)\n"
+                                                             : "(UNDEFINED)\n";
+                fprintf(f, "ENDON %u %s", unsigned(endcode(code)), how);
                 fprintf(f, "GENS %lu\nLASTAGE %u\nEVALS %lu\nTIME %lu\n", (unsigned long)generation, age,
                         (unsigned long)nbrevals, (unsigned long)elapsedtime * 10 / 100);
                 fclose(f);

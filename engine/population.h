@@ -55,6 +55,22 @@ enum class initresult : uint8_t {
     failed = 255,    // a member could not be given a valid solution
 };
 
+// How a run ended. The value is the end code the run's records hold (the
+// statistics file's EndCode, a statistics run's ENDON) and the C interface returns.
+enum class runend : uint8_t {
+    none = 0,       // no run ended: nothing was loaded
+    userbreak = 1,
+    maxage = 2,     // the maximum age went by without a gain
+    maxsteps = 3,   // the generations asked for ran
+    maxtime = 4,
+    success = 5,    // the stop condition was met
+    failed = 255,   // the population could not be initialised
+};
+constexpr unsigned char endcode(runend end)
+{
+    return static_cast<unsigned char>(end);
+}
+
 // One job record; member indices are 16-bit, so a population holds at most
 // 65,535 members.
 struct wrk2dorec {
@@ -232,7 +248,7 @@ public:
     void popsnapshot(const char* name);
 
     // The run.
-    unsigned char optimize(unsigned maxage, unsigned genstep, char quiet);
+    runend optimize(unsigned maxage, unsigned genstep, char quiet);
     signed char onegeneration(char quiet);
     initresult initpopulation();
 

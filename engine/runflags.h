@@ -18,6 +18,12 @@ extern std::atomic<char> GUIenabled;
 // A fast stop or an abandon is pending: work under way may be cut short.
 // Every poll of the engine's loops asks here.
 bool stoppending();
-// Test seam: when positive, every stoppending() counts it down, and the
-// call that brings it to 0 requests a stop as an interrupt does.
-extern std::atomic<long> stoppending_countdown;
+
+// Told of every poll before it is answered: a test requests a stop at any
+// poll it chooses. A point only tests replace; the default does nothing.
+class StopPolls {
+public:
+    virtual ~StopPolls() = default;
+    virtual void polled() {}
+};
+void setstoppolls(StopPolls* polls);

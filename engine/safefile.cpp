@@ -1,6 +1,7 @@
 #include "engine/safefile.h"
 
 #include "engine/report.h"
+#include "engine/seam.h"
 
 #include <algorithm>
 #include <atomic>
@@ -34,7 +35,8 @@ struct unfinishedfiles {
     bool closed = false;
 };
 
-std::atomic<void (*)(size_t)> putinplacehook{nullptr};
+constinit Seam<PlacedOutputs> placedseam("outputs put in place", false);
+const SeamEnrolment placedenrolment(placedseam);
 
 // Notes a file put in place (under the lock); the hook is called once the lock is let go.
 size_t noteplaced(unfinishedfiles& u, const std::string& name)
@@ -46,8 +48,7 @@ size_t noteplaced(unfinishedfiles& u, const std::string& name)
 void afterplaced(size_t count)
 {
     if (count)
-        if (void (*hook)(size_t) = putinplacehook.load())
-            hook(count);
+        placedseam->placed(count);
 }
 
 // After a quit was asked for, nothing more is put in place: the caller
@@ -468,9 +469,9 @@ std::vector<std::string> filesputinplace()
     return u.placed;
 }
 
-void setputinplacehook(void (*hook)(size_t count))
+void setplacedoutputs(PlacedOutputs* outputs)
 {
-    putinplacehook.store(hook);
+    placedseam.set(outputs);
 }
 
 void refusecommits()

@@ -60,9 +60,15 @@ void refusecommits();
 // the list is final, so that a program quitting on a signal can say which of
 // its outputs are new.
 std::vector<std::string> filesputinplace();
-// Called after each file put in place or record added, with the count so far
-// (a test's seam: a stop tried between two outputs).
-void setputinplacehook(void (*hook)(size_t count));
+// Told after each file put in place or record added, with the count so far:
+// a test tries a stop between two outputs. A point only tests replace; the
+// default does nothing.
+class PlacedOutputs {
+public:
+    virtual ~PlacedOutputs() = default;
+    virtual void placed(size_t count) { (void)count; }
+};
+void setplacedoutputs(PlacedOutputs* outputs);
 
 // Writes a whole text in one go; false (target untouched) on failure.
 bool writefileatomically(const char* path, const char* text, size_t length);

@@ -252,7 +252,7 @@ int views::graphdisplay(chipindi& self, int, char)
 void views::graphstatusdisplay(chipindi& self, int n)
 {
     self.groupoide::graphstatusdisplay(n);
-    if (Fastabortrequested || faststoprequested || !self.pop)
+    if (stoppending() || !self.pop)
         return;
     if (self.pop->age < 2) {
         resethull3D();
@@ -315,7 +315,7 @@ void views::keepseparatorshares(int width, int height)
 
 void views::grsetwinsize(chipindi& self, int width, int height, int device, char fast)
 {
-    if (Fastabortrequested || faststoprequested || !GUIenabled || !self.nbrobj)
+    if (stoppending() || !GUIenabled || !self.nbrobj)
         return;
     if (grindishown && grindishown != &self) {
         if (auto* other = dynamic_cast<chipindi*>(grindishown); other && other->nbrobj)

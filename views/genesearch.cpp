@@ -859,7 +859,7 @@ void BHKSTabControlSearch::searchnameclipboard()
     const bool cs = casesensitive.state != 0, byname = inname.state != 0, bydesc = indesc.state != 0;
     for (int k = 0; k < total; ++k) {
         if (k % 100 == 0) {
-            if (faststoprequested || Fastabortrequested)
+            if (stoppending())
                 break;
             repaintall();
             selectgrdevice(9);

@@ -340,7 +340,7 @@ bool opengenestore(const std::string& path, size_t from, size_t ahead, uint32_t 
                 }
             else
                 last = buf[got - 1];
-            if (Fastabortrequested || faststoprequested)
+            if (stoppending())
                 return false;
         }
     }
@@ -636,7 +636,7 @@ private:
     // The first interrupt stops a read: nothing is kept.
     bool interrupted()
     {
-        if (!Fastabortrequested && !faststoprequested)
+        if (!stoppending())
             return false;
         cwritef(LOGRED, "Reading interrupted.\n");
         core.readfailureshown = true;

@@ -399,6 +399,14 @@ void visitothergroups(chipindi& x, const uint8_t* todo, bool densities, F&& visi
     }
 }
 
+// The run's -s and -w records are appended at its end, or, while held, kept
+// until the caller knows the run's outcome (the command line: a run that
+// fails writes no record). Flushing appends them, telling each that cannot be
+// written (false); dropping forgets them.
+extern bool holdrunrecords;
+bool flushrunrecords();
+void droprunrecords();
+
 // Creators for the engine's bootstrap.
 individual* newchipindi();
 FITTYPE* newchipfitness();

@@ -24,8 +24,34 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <vector>
+
+bool holdrunrecords = false;
 
 namespace {
+
+struct runrecord {
+    std::string path, header, text;
+};
+std::vector<runrecord> heldrecords;
+
+// One write under a lock: runs sharing the file lose no record.
+bool appendrunrecord(const runrecord& r)
+{
+    if (appendrecord(r.path.c_str(), r.header, r.text))
+        return true;
+    cwritef(LOGERROR, "Can't open %s for append.\n", r.path.c_str());
+    resultwritefailed = true;
+    return false;
+}
+
+void addrunrecord(runrecord r)
+{
+    if (holdrunrecords)
+        heldrecords.push_back(std::move(r));
+    else
+        appendrunrecord(r);
+}
 
 // The maker and the product's page named in the information text.
 const char makername[] = "the Kestrivale developers";
@@ -80,7 +106,7 @@ bool chipindi::beforesavesolution()
 bool chipindi::savesolution(FILE* stream)
 {
     // An abandoned operation writes nothing, and nothing written is no save.
-    if (Fastabortrequested || faststoprequested || nbrobj == 0 || !stream)
+    if (stoppending() || nbrobj == 0 || !stream)
         return false;
     for (uint32_t p = 0; p < nbrgroups; ++p) {
         const group& g = groupat(p);
@@ -226,11 +252,7 @@ void chipindi::printoptstatus(unsigned char code, char flag)
                 text += kv_format(",%f", double(mean[j]));
             text += "\n";
         }
-        // One write under a lock: runs sharing the file lose no record.
-        if (!appendrecord(outputfilename.c_str(), header, text)) {
-            cwritef(LOGERROR, "Can't open %s for append.\n", outputfilename.c_str());
-            resultwritefailed = true;
-        }
+        addrunrecord({outputfilename, header, text});
     }
 
     if (!statoutfilename.empty()) {
@@ -254,18 +276,29 @@ void chipindi::printoptstatus(unsigned char code, char flag)
         text += statusword(code);
         text += kv_format(",%u,%.6f,%lu.%lu,%s,%lu,%ld\n", unsigned(code), fitvalue(), t / 10, t % 10,
                           sec10th2str(uint32_t(t)), pop ? (unsigned long)pop->generation : 0UL, seed);
-        if (!appendrecord(statoutfilename.c_str(), std::string(), text)) {
-            cwritef(LOGERROR, "Can't open %s for append.\n", statoutfilename.c_str());
-            resultwritefailed = true;
-        }
+        addrunrecord({statoutfilename, std::string(), std::move(text)});
     }
+}
+
+bool flushrunrecords()
+{
+    bool all = true;
+    for (const runrecord& r : heldrecords)
+        all = appendrunrecord(r) && all;
+    heldrecords.clear();
+    return all;
+}
+
+void droprunrecords()
+{
+    heldrecords.clear();
 }
 
 // ---- The host program's return file -------------------------------------------------------
 
 void chipindi::beforeshutdown()
 {
-    if (!macApp->hoststartflag || macApp->toolrunflag || Fastabortrequested || faststoprequested ||
+    if (!macApp->hoststartflag || macApp->toolrunflag || stoppending() ||
         gspcalling <= 1 || nbrobj == 0 || classmarker || !valid)
         return;
     BHString text;

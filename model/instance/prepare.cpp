@@ -62,7 +62,7 @@ void chipinstance::checkduplicatenames()
         bool reporting = true;
         uint32_t visit = 0;
         for (uint32_t o = genes - 1; o-- > 0;) {
-            if (Fastabortrequested || faststoprequested)
+            if (stoppending())
                 break;
             if (++visit % 1000 == 0)
                 cwritef(LOGBLACK, "\r%u/%u", visit, genes);
@@ -91,6 +91,9 @@ void chipinstance::checkduplicatenames()
             seen.emplace(g->name, o);
         }
     } catch (const std::bad_alloc&) {
+        // The load goes on with the names checked so far; the caller learns
+        // that memory ran out.
+        kv_memoryranout = true;
         message(0, "Out of memory.");
     }
     cwritef(LOGBLACK, "\rdone.              \n");

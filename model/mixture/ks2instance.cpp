@@ -38,11 +38,12 @@ void release(T*& p)
     p = nullptr;
 }
 
-// A fresh array of D floats for a gene (the previous one released).
+// A fresh array of D floats for a gene (the previous one released); a
+// failure is noted as memory running out.
 float* renew(float*& p, uint32_t d)
 {
-    free(p);
-    p = static_cast<float*>(malloc(sizeof(float) * (d ? d : 1)));
+    kv_free(p);
+    p = kv_alloc_array<float>(d);
     return p;
 }
 
@@ -399,7 +400,7 @@ double ks2instance::spheredensity()
     double x[MAXMEASURES];
     unsigned hits = 0;
     for (unsigned trial = 0; trial < SPHERETRIALS; ++trial) {
-        if (Fastabortrequested || faststoprequested)
+        if (stoppending())
             break;
         double norm = 0.0;
         bool drawn = false;

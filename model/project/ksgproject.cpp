@@ -756,7 +756,7 @@ double seconds(std::chrono::steady_clock::time_point start)
 
 bool faststopped()
 {
-    return Fastabortrequested || faststoprequested;
+    return stoppending();
 }
 
 // ---- Writing ---------------------------------------------------------------------------

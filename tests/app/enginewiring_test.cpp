@@ -27,6 +27,7 @@ const std::map<std::string, std::string> keptbytheengine = {
     {"query browser", "the command line opens no browser"},
     {"project database", "the command line reads the files it is given"},
     {"gene list editor", "the command line opens no window"},
+    {"interrupts", "the command line installs it with its signal handlers, before any work and the wiring"},
 };
 
 TEST(Wiring, TheCommandLineInstallsWhatItUsesAndNamesWhatItLeaves)

@@ -26,6 +26,7 @@ std::vector<std::string> leftatdefault()
         {"graph windows' application", "the application object installs itself when it is made, after the wiring"},
         {"application host", "the application object installs itself when it is made, after the wiring"},
         {"network", "the program's main installs the Qt network, whose library only the program links"},
+        {"interrupts", "the desktop program only records an interrupt, as the engine's handler does"},
     };
     std::vector<std::string> left;
     for (const SeamEntry* seam : seams())

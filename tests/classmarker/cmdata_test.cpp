@@ -156,16 +156,20 @@ TEST_F(Matrix, FailedAssignmentLeavesTheTargetAsItWas)
     fill(target, 4, 3);
     fill(source, 8, 3);
     target = empty;
+    // Short memory is said as such, and noted, not taken for a bad source.
+    std::string said = "Invalid cmdtatype assignment (0).\n";
     for (long step = 1; step <= 5; ++step) {
+        kv_memoryranout = false;
         kv_failalloc_countdown = step;
         target = source;
         kv_failalloc_countdown = 0;
         EXPECT_EQ(target.nbrgenes, 4u);
         EXPECT_EQ(target.workvals[2][3], 302.0f);
+        EXPECT_TRUE(kv_memoryranout);
+        said += "Can't allocate the class-marker data.\n";
     }
-    EXPECT_EQ(shown(), "Invalid cmdtatype assignment (0).\nInvalid cmdtatype assignment (1).\n"
-                       "Invalid cmdtatype assignment (2).\nInvalid cmdtatype assignment (3).\n"
-                       "Invalid cmdtatype assignment (4).\nInvalid cmdtatype assignment (5).\n");
+    kv_memoryranout = false;
+    EXPECT_EQ(shown(), said);
 }
 
 TEST_F(Matrix, NormalisesTheSelectedRowsOfEveryColumn)

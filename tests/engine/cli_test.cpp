@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <spawn.h>
 #include <sstream>
@@ -44,13 +45,13 @@ void writefile(const fs::path& path, const std::string& text)
     std::ofstream(path, std::ios::binary) << text;
 }
 
-// Splits at blanks; no quoting is needed by these tests.
+// Splits at blanks; '' stands for an empty word.
 std::vector<std::string> words(const std::string& text)
 {
     std::istringstream in(text);
     std::vector<std::string> w;
     for (std::string s; in >> s;)
-        w.push_back(s);
+        w.push_back(s == "''" ? std::string() : s);
     return w;
 }
 
@@ -198,6 +199,18 @@ std::string withouttimes(const std::string& log)
     return std::regex_replace(log, clock, "TIME");
 }
 
+// The line of the log, counted from 1, that holds the text; 0 when none does.
+size_t lineholding(const std::string& log, const std::string& text)
+{
+    const size_t at = log.find(text);
+    return at == std::string::npos ? 0 : size_t(std::count(log.begin(), log.begin() + long(at), '\n')) + 1;
+}
+
+std::string knob(const std::string& events)
+{
+    return "KESTRIVALE_ENGINE_TEST_SIGNAL=" + events;
+}
+
 TEST_F(CommandLine, TheSameSeedGivesTheSameLog)
 {
     ASSERT_EQ(run("-p6 -a4 -r4242 --random"), 0) << err;
@@ -317,7 +330,24 @@ INSTANTIATE_TEST_SUITE_P(
                 "-s is not taken by the class-marker analysis"},
         Refusal{"WeightedWithoutARun", "--data DATA --no-run -wGOOD", "-w is not taken with --no-run"},
         Refusal{"AnalysisFour", "--analysis 4 --data DATA", "--analysis '4': expected 0, 1, 2, 3 or classmarker"},
-        Refusal{"AnalysisCancel", "--analysis 254 --data DATA", "--analysis '254'"}),
+        Refusal{"AnalysisCancel", "--analysis 254 --data DATA", "--analysis '254'"},
+        // A project opens in the class markers: a clustering asked of it would not be run.
+        Refusal{"ClusteringOfAProject", "--data p.ksp --analysis 0", "--analysis 0 is not taken with a class-marking project"},
+        Refusal{"MixtureOfAProject", "--data p.ksp --analysis 1", "--analysis 1 is not taken"},
+        Refusal{"SumMixtureOfAProject", "--data p.ksp --analysis 3 --save-ksp GOOD", "--analysis 3 is not taken"},
+        // A switch where a value belongs: the value was left out.
+        Refusal{"SwitchForAFileName", "--data DATA --save-solution --no-run",
+                "--save-solution needs a value: '--no-run' is a switch (a file so named is given as ./--no-run)"},
+        Refusal{"SwitchForTheLog", "--data DATA --log --yes", "--log needs a value: '--yes' is a switch"},
+        Refusal{"EngineSwitchForTheData", "--data -p4 --save-solution GOOD", "--data needs a value: '-p4' is a switch"},
+        Refusal{"SwitchForTheClasses", "--analysis classmarker --data DATA --train-test --train --cv",
+                "--train needs a value: '--cv' is a switch"},
+        Refusal{"LinkToItself", "--analysis classmarker --data DATA --cv --link ALL=ALL",
+                "--link ALL=ALL links a class to itself"},
+        Refusal{"NoClassToTrain", "--analysis classmarker --data DATA --train-test --train ''",
+                "--train needs one or more class names"},
+        Refusal{"OnlyCommasToTrain", "--analysis classmarker --data DATA --train-test --train ,",
+                "--train needs one or more class names"}),
     [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
 
 TEST_F(CommandLine, FewerGenesThanClustersIsRefused)
@@ -575,16 +605,49 @@ TEST_F(CommandLine, AnInterruptDuringTheGenerationsSavesTheBest)
     EXPECT_EQ(temporaries(), 0);
 }
 
-// A second interrupt quits at once, leaving no temporary file beside an output.
+// A second interrupt quits at once: here it comes as the first output is put
+// in place, after the first one stopped the run (both through the program's
+// test seam, at exact moments). The status and the message say which output
+// is new, the files agree, and no temporary file is left beside an output.
 TEST_F(CommandLine, ASecondInterruptQuitsCleanly)
 {
-    start("-p8 -a100000 -r3 --clusters 25 --random --save-solution sol.txt -sstats.csv -wweighted.csv");
-    ASSERT_TRUE(waitfor(" age     2 "));
-    interrupt();
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
-    interrupt();
-    const int status = finish();
-    EXPECT_TRUE(status == 130 || status == 0) << status << err;
+    const std::string args = " -r3 --clusters 25 --random --save-solution sol.txt -sstats.csv -wweighted.csv";
+    ASSERT_EQ(run("-p8 -a3" + args), 0) << err;
+    const size_t line = lineholding(log, " age     2 ");
+    ASSERT_GT(line, 0u) << log;
+    const std::string outputs[] = {"sol.txt", "stats.csv", "weighted.csv"};
+    for (const std::string& o : outputs)
+        writefile(dir / o, "good\n");
+    extraenv = {knob("line" + std::to_string(line) + ":INT,placed1:INT")};
+    EXPECT_EQ(run("-p8 -a100000" + args), 3) << err;
+    EXPECT_NE(log.find("User break detected."), std::string::npos) << log;
+    EXPECT_NE(err.find("kestrivale-engine: interrupted\nkestrivale-engine: stopped while the outputs were put in "
+                       "place: written whole: --save-solution sol.txt; left as they were: -s stats.csv, -w "
+                       "weighted.csv\n"),
+              std::string::npos)
+        << err;
+    const std::string solution = slurp(dir / "sol.txt");
+    EXPECT_EQ(std::count(solution.begin(), solution.end(), '\n'), 2500);
+    EXPECT_EQ(slurp(dir / "stats.csv"), "good\n");
+    EXPECT_EQ(slurp(dir / "weighted.csv"), "good\n");
+    EXPECT_EQ(temporaries(), 0);
+}
+
+// Two interrupts with no time between them are two: the program quits at
+// once, during the generations, and writes nothing.
+TEST_F(CommandLine, TwoInterruptsTogetherQuit)
+{
+    const std::string args = " -r3 --clusters 25 --random --save-solution sol.txt -sstats.csv";
+    ASSERT_EQ(run("-p8 -a3" + args), 0) << err;
+    const std::string at = "line" + std::to_string(lineholding(log, " age     2 "));
+    writefile(dir / "sol.txt", "good\n");
+    writefile(dir / "stats.csv", "good\n");
+    extraenv = {knob(at + ":INT," + at + ":INT")};
+    EXPECT_EQ(run("-p8 -a100000" + args), 130) << err;
+    EXPECT_NE(err.find("kestrivale-engine: interrupted\nkestrivale-engine: no file was written"), std::string::npos)
+        << err;
+    EXPECT_EQ(slurp(dir / "sol.txt"), "good\n");
+    EXPECT_EQ(slurp(dir / "stats.csv"), "good\n");
     EXPECT_EQ(temporaries(), 0);
 }
 
@@ -663,31 +726,84 @@ TEST_F(CommandLine, ASignalAtStartUpEndsEveryModeWith130)
         }
 }
 
-// TERM between two outputs put in place: the status (3) and the message say
-// which outputs are new and which kept their old text, and the files agree.
+// TERM once some outputs are in place: the status (3) and the message say
+// which outputs are new and which kept their old text, and the files agree;
+// once every output is in place the work was done: 0.
 TEST_F(CommandLine, TermBetweenTwoOutputsSaysWhichAreNew)
 {
     const std::string outputs[] = {"p.ksg", "sol.txt", "run.log"};
-    for (const std::string& o : outputs)
-        writefile(dir / o, "good\n");
-    extraenv = {"KESTRIVALE_ENGINE_TEST_SIGNAL=placed1:TERM"};
-    ASSERT_EQ(run("-p4 -a2 -r1 --clusters 5 --random --save-ksg p.ksg --save-solution sol.txt --log run.log"), 3)
-        << err;
-    const size_t written = err.find("written whole: "), kept = err.find("; left as they were: ");
-    ASSERT_NE(written, std::string::npos) << err;
-    ASSERT_NE(kept, std::string::npos) << err;
-    EXPECT_EQ(err.find("no file was written"), std::string::npos) << err;
-    int isnew = 0;
-    for (const std::string& o : outputs) {
-        const size_t named = err.find(" " + o);
-        ASSERT_NE(named, std::string::npos) << o << ": " << err;
-        const bool saidnew = named < kept;
-        EXPECT_EQ(slurp(dir / o) != "good\n", saidnew) << o << ": " << err;
-        isnew += saidnew;
+    // A parameter file of its own: the default one, made after a run, would be one more file put in place.
+    writefile(dir / "params.txt", ";mine\n");
+    for (const auto& [placed, status] : {std::pair{1, 3}, std::pair{3, 0}}) {
+        SCOPED_TRACE(placed);
+        for (const std::string& o : outputs)
+            writefile(dir / o, "good\n");
+        extraenv = {knob("placed" + std::to_string(placed) + ":TERM")};
+        ASSERT_EQ(run("-fparams.txt -p4 -a2 -r1 --clusters 5 --random --save-ksg p.ksg --save-solution sol.txt "
+                      "--log run.log"),
+                  status)
+            << err;
+        const size_t written = err.find("written whole: "), kept = err.find("; left as they were: ");
+        ASSERT_NE(written, std::string::npos) << err;
+        EXPECT_EQ(err.find("no file was written"), std::string::npos) << err;
+        int isnew = 0;
+        for (const std::string& o : outputs) {
+            const size_t named = err.find(" " + o);
+            ASSERT_NE(named, std::string::npos) << o << ": " << err;
+            const bool saidnew = named < kept;
+            EXPECT_EQ(slurp(dir / o) != "good\n", saidnew) << o << ": " << err;
+            isnew += saidnew;
+        }
+        EXPECT_EQ(isnew, placed) << err;
+        if (status == 3) {
+            EXPECT_EQ(slurp(dir / "run.log"), "good\n") << "the log is the last output";
+        } else {
+            EXPECT_NE(err.find("every output was already written whole"), std::string::npos) << err;
+        }
+        EXPECT_EQ(temporaries(), 0);
     }
-    EXPECT_EQ(isnew, 1) << err;
-    EXPECT_EQ(slurp(dir / "run.log"), "good\n") << "the log is the last output";
-    EXPECT_EQ(temporaries(), 0);
+}
+
+// A reader of the standard output that goes away (| head, a pager quit), at
+// each line of the log in turn: the program goes on to its end with the
+// status and the files of a run without the pipe, the whole log in --log.
+TEST_F(CommandLine, AReaderOfTheLogThatGoesAwayChangesNothing)
+{
+    generated(60, 5);
+    fs::copy_file(dir / "generated.csv", dir / "b.csv");
+    const std::string outputs[] = {"sol.txt", "p.ksg", "s.csv", "w.csv", "run.log"};
+    const auto now = [&] {
+        // The statistics' EndTime is a clock time too.
+        static const std::regex endtime("[0-9]+\\.[0-9],TIME");
+        std::map<std::string, std::string> files;
+        for (const std::string& o : outputs)
+            if (fs::exists(dir / o))
+                files[o] = std::regex_replace(withouttimes(slurp(dir / o)), endtime, "TIME");
+        return files;
+    };
+    for (const std::string args : {"-p2 -a2 -r7 --clusters 3 --data generated.csv --save-solution sol.txt --save-ksg "
+                                   "p.ksg -ss.csv -ww.csv --log run.log",
+                                   "--merge generated.csv --merge b.csv --save-merged sol.txt --log run.log"}) {
+        SCOPED_TRACE(args);
+        for (const std::string& o : outputs)
+            fs::remove(dir / o);
+        extraenv.clear();
+        ASSERT_EQ(run(args), 0) << err;
+        const std::map<std::string, std::string> expected = now();
+        const long lines = long(std::count(log.begin(), log.end(), '\n'));
+        ASSERT_GT(lines, 3) << log;
+        for (long n = 1; n <= lines && !HasFailure(); ++n) {
+            SCOPED_TRACE(n);
+            for (const std::string& o : outputs)
+                fs::remove(dir / o);
+            extraenv = {knob("line" + std::to_string(n) + ":PIPE")};
+            EXPECT_EQ(run(args), 0) << err;
+            if (n < lines) {
+                EXPECT_LT(long(std::count(log.begin(), log.end(), '\n')), lines) << "the reader went away";
+            }
+            EXPECT_EQ(now(), expected);
+        }
+    }
 }
 
 // An output grown past the file-size limit (ulimit -f) fails its write: the

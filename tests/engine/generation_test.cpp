@@ -195,7 +195,7 @@ TEST_F(Generation, ABreakDuringCrossoverIsResumedFirst)
     genindi::breakaftercross = true;
     genindi::crosses.clear();
     const uint32_t gen = pop->generation;
-    EXPECT_EQ(pop->optimize(100, 1000000, 0), 1);
+    EXPECT_EQ(pop->optimize(100, 1000000, 0), runend::userbreak);
     EXPECT_NE(host.log.find("User break detected.\n"), std::string::npos);
     EXPECT_EQ(genindi::crosses.size(), 1u);
     EXPECT_EQ(pop->resumephase, jobphase::crossover);
@@ -204,7 +204,7 @@ TEST_F(Generation, ABreakDuringCrossoverIsResumedFirst)
     pop->genstep = 1000000;
     // The next run finishes the three pending crossovers before anything else.
     worklines.clear();
-    EXPECT_EQ(pop->optimize(100, pop->stepcounter + 1, 0), 3);
+    EXPECT_EQ(pop->optimize(100, pop->stepcounter + 1, 0), runend::maxsteps);
     EXPECT_EQ(genindi::crosses.size(), 4u);
     EXPECT_EQ(pop->generation, gen + 1);
     ASSERT_FALSE(worklines.empty());
@@ -229,7 +229,7 @@ TEST_P(StopConditions, EndTheRunWithTheirCode)
     load(false);
     testindi::stopanswer = c.stopnow;
     host.log.clear();
-    EXPECT_EQ(pop->optimize(c.maxage, c.genstep, 0), c.code);
+    EXPECT_EQ(endcode(pop->optimize(c.maxage, c.genstep, 0)), c.code);
     EXPECT_NE(host.log.find(c.text), std::string::npos) << host.log;
     EXPECT_NE(host.log.find("Time elapsed was  "), std::string::npos);
     EXPECT_NE(host.log.find("Prg running since "), std::string::npos);
@@ -257,7 +257,7 @@ TEST_F(Generation, GainsWithinTheRoundingErrorLeaveTheAgeRunning)
     buildgen(8);
     load(false);
     host.log.clear();
-    EXPECT_EQ(pop->optimize(30, 400, 1), 2) << "not the maximum age";
+    EXPECT_EQ(pop->optimize(30, 400, 1), runend::maxage) << "not the maximum age";
     EXPECT_LE(pop->generation, 31u);
     EXPECT_NE(host.log.find("(Gains below 1e-06 of the cost did not count as progress.)\n"), std::string::npos);
 }
@@ -288,7 +288,7 @@ TEST_F(Generation, AStopConditionAfterInitialisationIsReportedAtOnce)
     load(false);
     testindi::stopanswer = true;
     host.log.clear();
-    EXPECT_EQ(pop->optimize(100, 1000000, 0), 5);
+    EXPECT_EQ(pop->optimize(100, 1000000, 0), runend::success);
     const size_t init = host.log.find("Population initialized in ");
     const size_t stop = host.log.find("Stop condition attained.\n");
     ASSERT_NE(init, std::string::npos);
@@ -306,7 +306,7 @@ TEST_F(Generation, AStopBeforeInitialisationRunsNoGeneration)
     load(false);
     faststoprequested = 1;
     host.log.clear();
-    EXPECT_EQ(pop->optimize(100, 1000000, 0), 1);
+    EXPECT_EQ(pop->optimize(100, 1000000, 0), runend::userbreak);
     faststoprequested = 0;
     EXPECT_EQ(host.log.find("User break detected."), std::string::npos) << host.log;
     EXPECT_EQ(host.log.find("Time elapsed was"), std::string::npos) << host.log;
@@ -331,7 +331,7 @@ TEST_F(Generation, AResumedFinishedRunCountsItsAgeFromTheResume)
     ASSERT_EQ(getgenandage(&generation, &age), 1);
     EXPECT_EQ(age, 0u);
     const uint32_t before = pop->generation;
-    EXPECT_EQ(pop->optimize(30, 5000, 0), 2) << "not the generation step";
+    EXPECT_EQ(pop->optimize(30, 5000, 0), runend::maxage) << "not the generation step";
     EXPECT_FALSE(pop->ignoremaxage);
     EXPECT_EQ(pop->age, 30u);
     EXPECT_GE(pop->generation - before, 30u);
@@ -342,7 +342,7 @@ TEST_F(Generation, AResumedFinishedRunCountsItsAgeFromTheResume)
 TEST_F(Generation, WithoutAnInstanceThereIsNothingToRun)
 {
     buildgen(4);
-    EXPECT_EQ(pop->optimize(100, 1000000, 0), 0);
+    EXPECT_EQ(pop->optimize(100, 1000000, 0), runend::none);
     EXPECT_EQ(host.log, "Must load an instance.\n");
 }
 
@@ -370,8 +370,8 @@ TEST_F(Generation, ARunFindsTheHiddenWord)
 {
     buildgen(32);
     load(false);
-    const unsigned char code = pop->optimize(300, 1000000, 0);
-    EXPECT_TRUE(code == 5 || code == 2);
+    const runend code = pop->optimize(300, 1000000, 0);
+    EXPECT_TRUE(code == runend::success || code == runend::maxage);
     EXPECT_LE(best()->cost(), 4u);
     EXPECT_NE(host.log.find(" --> "), std::string::npos);
 }

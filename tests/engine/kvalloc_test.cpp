@@ -44,6 +44,9 @@ TEST(AddressSpace, WithinReachOfItsLimitMemoryHasRunOut)
 {
     struct rlimit limit;
     ASSERT_EQ(getrlimit(RLIMIT_AS, &limit), 0);
+    // A child may not raise its limit past the hard one (ulimit -Hv).
+    if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < addressspaceinuse() + (size_t(2) << 30))
+        GTEST_SKIP() << "the hard limit of the address space is below what the test needs";
     if (limit.rlim_cur == RLIM_INFINITY) {
         EXPECT_FALSE(kv_addressspacenearlyfull());
     }

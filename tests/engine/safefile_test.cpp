@@ -86,13 +86,16 @@ TEST(SafeFile, UnwritableFolderFails)
 }
 
 // The files put in place or appended to are listed in order, as given, and
-// the hook hears the count after each; a file abandoned is not listed.
+// the seam is told the count after each; a file abandoned is not listed.
 TEST(SafeFile, TheFilesPutInPlaceAreListed)
 {
     TempDir dir;
     const std::string a = dir.path + "/a.txt", b = dir.path + "/b.txt", c = dir.path + "/c.txt";
-    static std::vector<size_t> heard;
-    setputinplacehook([](size_t count) { heard.push_back(count); });
+    struct : PlacedOutputs {
+        void placed(size_t count) override { heard.push_back(count); }
+        std::vector<size_t> heard;
+    } told;
+    setplacedoutputs(&told);
     const size_t before = filesputinplace().size();
     ASSERT_TRUE(writefileatomically(a.c_str(), "a", 1));
     {
@@ -101,12 +104,12 @@ TEST(SafeFile, TheFilesPutInPlaceAreListed)
         dropped.abandon();
     }
     ASSERT_TRUE(appendrecord(c.c_str(), "h\n", "r\n"));
-    setputinplacehook(nullptr);
+    setplacedoutputs(nullptr);
     const std::vector<std::string> placed = filesputinplace();
     ASSERT_EQ(placed.size(), before + 2);
     EXPECT_EQ(placed[before], a);
     EXPECT_EQ(placed[before + 1], c);
-    EXPECT_EQ(heard, (std::vector<size_t>{before + 1, before + 2}));
+    EXPECT_EQ(told.heard, (std::vector<size_t>{before + 1, before + 2}));
 }
 
 // A program that quits at once takes away what it had not finished writing

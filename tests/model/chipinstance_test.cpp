@@ -182,39 +182,6 @@ TEST_F(Instance, AGeneTableThatCannotBeMadeIsShortMemoryNotABadFile)
 
 class ThreadBuffers : public ClusterTest {};
 
-// Short memory at any one allocation from the read to the end of a short
-// run: the step that met it fails or the run goes on, the failure is noted
-// as memory running out, and no table half made is ever used.
-TEST_F(ThreadBuffers, ShortMemoryAtAnyAllocationOfAReadAndARunUsesNothingHalfMade)
-{
-    const std::string data = clustereddata(30, 3, 3, 1);
-    long step = 1;
-    for (; step < 5000; ++step) {
-        SCOPED_TRACE(step);
-        resetengine();
-        boot("", {"-p2", "-a1", "-r4242"});
-        const std::string path = writefile("data.csv", data);
-        kv_memoryranout = false;
-        kv_failalloc_countdown = step;
-        if (readinstance(path.c_str()) != 0) {
-            host.textanswers = {"3"};
-            ga_optimize();
-        }
-        const bool failedhere = kv_failalloc_countdown == 0;
-        kv_failalloc_countdown = 0;
-        ga_cleanup();
-        deleteapplication();
-        freedataset();
-        if (!failedhere)
-            break;
-        EXPECT_TRUE(kv_memoryranout);
-    }
-    // Every allocation was met once, the master's thread buffers among them.
-    EXPECT_GT(step, 30);
-    EXPECT_LT(step, 5000);
-    kv_memoryranout = false;
-}
-
 // Short memory while the population is rebuilt for another number of
 // clusters: whichever member's tables fail, the rebuild says so and is
 // refused, and the failure is noted as memory running out.

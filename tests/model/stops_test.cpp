@@ -3,7 +3,9 @@
 // best copy a clustering of every gene, with the cost it holds, and the end
 // of the run reported with its records) or before the population is whole,
 // having reported nothing. The stop is requested at each poll in turn.
+// Likewise short memory at each allocation in turn.
 #include "engine/cinterface.h"
+#include "engine/kvalloc.h"
 #include "engine/runflags.h"
 #include "mixturefixture.h"
 
@@ -19,7 +21,18 @@ struct StopCase {
 
 class StopAnywhere : public Mixture, public ::testing::WithParamInterface<StopCase> {
 protected:
-    ~StopAnywhere() override { stoppending_countdown = 0; }
+    StopAnywhere() { setstoppolls(&polls); }
+    ~StopAnywhere() override { setstoppolls(nullptr); }
+
+    // Requests a stop at the poll that brings the count to 0, as an interrupt does.
+    struct Countdown : StopPolls {
+        std::atomic<long> left{0};
+        void polled() override
+        {
+            if (left.load(std::memory_order_relaxed) > 0 && left.fetch_sub(1) == 1)
+                abortrequest();
+        }
+    } polls;
 
     uintmax_t sizeof_(const std::string& path) const
     {
@@ -62,10 +75,10 @@ TEST_P(StopAnywhere, LeavesAWholeAnswerOrNone)
         pop()->genstep = 1;
         const uintmax_t statsbefore = sizeof_(stats), weightedbefore = sizeof_(weighted);
         host.textanswers = {"3"};
-        stoppending_countdown = k;
+        polls.left = k;
         ga_optimize();
-        const bool stopped = stoppending_countdown == 0;
-        stoppending_countdown = 0;
+        const bool stopped = polls.left == 0;
+        polls.left = 0;
         if (!stopped)
             break;
         population& p = *pop();
@@ -98,6 +111,53 @@ TEST_P(StopAnywhere, LeavesAWholeAnswerOrNone)
 INSTANTIATE_TEST_SUITE_P(Criteria, StopAnywhere,
                          ::testing::Values(StopCase{"distance", false, "-t10"}, StopCase{"mixture", true, "-t10"},
                                            StopCase{"distance_every_core", false, "-t0"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Short memory at any one allocation from the read to the end of a short
+// run, under each criterion: the step that met it fails or the run goes on,
+// the failure is noted as memory running out (the command line then says
+// "out of memory"), and no table half made is ever used.
+struct ShortMemoryCase {
+    const char* name;
+    bool mixture;
+    long allocations;  // at least: every table of the read and the run, per gene ones included
+};
+
+class ShortMemory : public Mixture, public ::testing::WithParamInterface<ShortMemoryCase> {};
+
+TEST_P(ShortMemory, AtAnyAllocationOfAReadAndARunUsesNothingHalfMade)
+{
+    const std::string data = clustereddata(30, 3, 3, 1);
+    long step = 1;
+    for (; step < 5000; ++step) {
+        SCOPED_TRACE(step);
+        resetengine();
+        boot(GetParam().mixture ? gaussparams(EUCLID) : "", {"-p2", "-a1", "-r4242"});
+        const std::string path = writefile("data.csv", data);
+        kv_memoryranout = false;
+        kv_failalloc_countdown = step;
+        if (readinstance(path.c_str()) != 0) {
+            host.textanswers = {"3"};
+            ga_optimize();
+        }
+        const bool failedhere = kv_failalloc_countdown == 0;
+        kv_failalloc_countdown = 0;
+        ga_cleanup();
+        deleteapplication();
+        freedataset();
+        if (!failedhere)
+            break;
+        EXPECT_TRUE(kv_memoryranout);
+    }
+    // Every allocation was met once, the master's thread buffers among them.
+    EXPECT_GT(step, GetParam().allocations);
+    EXPECT_LT(step, 5000);
+    kv_memoryranout = false;
+}
+
+INSTANTIATE_TEST_SUITE_P(Criteria, ShortMemory,
+                         ::testing::Values(ShortMemoryCase{"distance", false, 30},
+                                           ShortMemoryCase{"mixture", true, 30}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
