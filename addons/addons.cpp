@@ -290,7 +290,7 @@ void ExtAddOns::Scan()
     }
     std::sort(names.begin(), names.end());
     if (names.size() > size_t(MAXADDONS)) {
-        cwritef(LOGERROR, "%d add-on descriptors left out: at most %d are read.\n", int(names.size() - MAXADDONS),
+        cwritef(loglevel::warning, "%d add-on descriptors left out: at most %d are read.\n", int(names.size() - MAXADDONS),
                 int(MAXADDONS));
         names.resize(MAXADDONS);
     }
@@ -441,7 +441,7 @@ char ExtAddOns::FillOutput()
     const std::string path = RunFolder(lastlaunched) + "output" + std::to_string(lastlaunched->launchnumber) + ".txt";
     struct stat st;
     if (lstat(path.c_str(), &st) != 0) {
-        cwritef(0x000000FF, "Output \"%s\" not found.\n", path.c_str());
+        cwritef(loglevel::error, "Output \"%s\" not found.\n", path.c_str());
         return 2;
     }
     // Only the plain file the program left in its folder is read: never
@@ -501,10 +501,10 @@ char ExtAddOns::FillOutput()
         return 2;
     }
     if (leftout && log && bytescut)
-        cwritef(LOGERROR, "The output of the external program is cut at %s: %zu bytes left out.\n",
+        cwritef(loglevel::warning, "The output of the external program is cut at %s: %zu bytes left out.\n",
                 sizetext(outputlimit).c_str(), leftout);
     else if (leftout && log)
-        cwritef(LOGERROR, "The output of the external program is cut at %d lines: %zu bytes left out.\n",
+        cwritef(loglevel::warning, "The output of the external program is cut at %d lines: %zu bytes left out.\n",
                 int(loglinelimit), leftout);
     else if (leftout) {
         // It grew while read: not the whole of it either.
@@ -588,18 +588,18 @@ int ExtAddOns::LaunchAddOn(OneAddOn* addon)
     lastlaunched = addon;
     switch (end.how) {
     case AddOnEnd::How::notstarted: message(-1, "Can't start %s.", command.program.c_str()); return 0;
-    case AddOnEnd::How::stopped: cwritef(LOGERROR, "External program stopped.\n"); return 0;
+    case AddOnEnd::How::stopped: cwritef(loglevel::error, "External program stopped.\n"); return 0;
     case AddOnEnd::How::crashed:
         // A program that died half way leaves half an output: none is read.
-        cwritef(LOGERROR, "External program ended by signal %d.\n", end.status);
+        cwritef(loglevel::error, "External program ended by signal %d.\n", end.status);
         if (!end.errortail.empty())
-            cwritef(LOGERROR, "%s\n", end.errortail.c_str());
+            cwritef(loglevel::error, "%s\n", end.errortail.c_str());
         return 0;
     case AddOnEnd::How::ended:
         if (end.status != 0) {
-            cwritef(LOGERROR, "External program ended with status %d.\n", end.status);
+            cwritef(loglevel::error, "External program ended with status %d.\n", end.status);
             if (!end.errortail.empty())
-                cwritef(LOGERROR, "%s\n", end.errortail.c_str());
+                cwritef(loglevel::error, "%s\n", end.errortail.c_str());
             // Its output may be half written: handed on only when the user says so.
             if (!yesnodefaultno("The program ended with status %d. Use its output anyway?", end.status))
                 return 0;

@@ -165,7 +165,7 @@ uint32_t genecount()
 // A stop before there was anything to write: nothing was written.
 int interruptedbefore(const char* what)
 {
-    cwritef(LOGRED, "\n*** Error : Interrupted before %s; no file was written.\n", what);
+    cwritef(loglevel::error, "\n*** Error : Interrupted before %s; no file was written.\n", what);
     return EXITINTERRUPTED;
 }
 
@@ -218,7 +218,7 @@ int evolve(const Options& o, HeadlessHost& host)
     const uint32_t asked = o.clusters > 0 ? uint32_t(o.clusters) : proposednbrofkmeans();
     const uint32_t genes = genecount();
     if (genes < asked) {
-        cwritef(LOGRED, "*** Error : %u clusters were asked for %u valid genes; a run needs at least one gene "
+        cwritef(loglevel::error, "*** Error : %u clusters were asked for %u valid genes; a run needs at least one gene "
                         "per cluster.\n", asked, genes);
         const std::string clusters = o.clusters > 0 ? "the " + std::to_string(asked) + " clusters asked"
                                                     : "the default of " + std::to_string(asked) +
@@ -305,7 +305,7 @@ int runclustering(const Options& o, const char* argv0, HeadlessHost& host)
     // The parameter file held back is made only after a run that succeeded,
     // also one stopped by an interrupt that saved its answer.
     if (status == 0 && !o.norun && !flushparamfile())
-        cwritef(LOGRED, "*** Warning : the parameter file could not be written.\n");
+        cwritef(loglevel::warning, "*** Warning : the parameter file could not be written.\n");
     ga_cleanup();
     deleteapplication();
     return status;
@@ -414,7 +414,7 @@ int runmerge(const Options& o)
     working = true;
     const int status = MergeDatasetFiles(o.merge, &merged, &log);
     working = false;
-    cwritef(0, "%s", WithoutColourMarks(log.getText()).c_str());
+    cwritef(loglevel::note, "%s", WithoutColourMarks(log.getText()).c_str());
     if (status != 0)
         return EXITFAILED;
     if (interrupted())
@@ -426,7 +426,7 @@ int runmerge(const Options& o)
         fprintf(stderr, "kestrivale-engine: cannot write %s\n", o.savemerged.c_str());
         return EXITFAILED;
     }
-    cwritef(0, "Merged dataset written to %s.\n", o.savemerged.c_str());
+    cwritef(loglevel::note, "Merged dataset written to %s.\n", o.savemerged.c_str());
     return 0;
 }
 

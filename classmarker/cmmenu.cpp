@@ -73,7 +73,7 @@ void searchsplit(ks3indi& indi, uint32_t target)
     std::vector<uint32_t> best(att2class, att2class + ns), trial(ns);
     std::vector<char> success(ns);
     double bestscore = classify(indi, best, success, work);
-    cwritef(0, target == NOCLASS ? "Score without hidden class: %g.\n" : "Score without split: %g.\n", bestscore);
+    cwritef(loglevel::note, target == NOCLASS ? "Score without hidden class: %g.\n" : "Score without split: %g.\n", bestscore);
     const uint32_t newclass = nbrclasses;
     const uint32_t least = std::max(count / 5, 2u);
     const uint32_t below = std::max(count / 2, least + 1);
@@ -103,14 +103,14 @@ void searchsplit(ks3indi& indi, uint32_t target)
             best = trial;
             cwritef(LOGEMPHASIS, "\r%5u/%u: %9.5f (%u/%u)\n", trials + 1, SPLITTRIALS, score, moved, count);
         } else {
-            cwritef(0, "\r%5u/%u: %9.5f (%u/%u)", trials + 1, SPLITTRIALS, score, moved, count);
+            cwritef(loglevel::note, "\r%5u/%u: %9.5f (%u/%u)", trials + 1, SPLITTRIALS, score, moved, count);
         }
     }
     abortrequested = 0;
-    cwritef(0, "\r%5u/%u\n", trials, SPLITTRIALS);
-    cwritef(0, "Classes after split:\n");
+    cwritef(loglevel::note, "\r%5u/%u\n", trials, SPLITTRIALS);
+    cwritef(loglevel::note, "Classes after split:\n");
     for (uint32_t s = 0; s < ns; ++s)
-        cwritef(0, "%s: %u\n", attribname[s] ? attribname[s] : "", best[s]);
+        cwritef(loglevel::note, "%s: %u\n", attribname[s] ? attribname[s] : "", best[s]);
 }
 
 } // namespace

@@ -215,7 +215,7 @@ bool CMPage::takeclasses(const uint32_t* classofsample)
         if (classofsample[s] != classofsample[s - 1])
             ++n;
     if (ns > MAXPAGESAMPLES || n > MAXPAGECLASSES) {
-        cwritef(LOGERROR, "Too many classes or samples for the window (%d, %d).\n", n, ns);
+        cwritef(loglevel::error, "Too many classes or samples for the window (%d, %d).\n", n, ns);
         return false;
     }
     begclass[0] = 0;
@@ -565,7 +565,7 @@ void CMPage::CalcClassGrpMax()
     }
     marksabsmax = all;
     if (marksabsmax == 0.0f) {
-        cwritef(LOGERROR, "*** Error : Can't find maximum for markers\n");
+        cwritef(loglevel::error, "*** Error : Can't find maximum for markers\n");
         marksabsmax = 1.0f;
     }
 }
@@ -599,7 +599,7 @@ void CMPage::CorrectMayBeUsedSample()
             if (ispersonvisible[s])
                 novarianceaside[s] = 1;
             ispersonvisible[s] = 0;
-            cwritef(LOGERROR, "Rejecting %s -> No variance toward genes\n", attribname[s] ? attribname[s] : "");
+            cwritef(loglevel::warning, "Rejecting %s -> No variance toward genes\n", attribname[s] ? attribname[s] : "");
         } else if (novarianceaside[s]) {
             novarianceaside[s] = 0;
             ispersonvisible[s] = 1;

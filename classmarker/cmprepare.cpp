@@ -445,9 +445,9 @@ void ks3instance::prepareinstance(population* pop, char reloading)
         }
     // Never a silent class: say which samples it holds and what to do.
     if (classless == nbrmeasures)
-        cwritef(LOGRED, "*** Warning : %s\n", singleclassadvice("NoClass").c_str());
+        cwritef(loglevel::warning, "*** Warning : %s\n", singleclassadvice("NoClass").c_str());
     else if (classless)
-        cwritef(LOGRED, "*** Warning : %u of the %u samples have no class in their names (no '|'): they fall into "
+        cwritef(loglevel::warning, "*** Warning : %u of the %u samples have no class in their names (no '|'): they fall into "
                         "the class NoClass.\n",
                 classless, nbrmeasures);
     if (!applydatafilter() || !makeclasstables()) {

@@ -169,7 +169,7 @@ bool CMResults::SamplesText(BHString& out)
     for (int e = 0; e < n; ++e) {
         const int k = ClassAt(e);
         if (k < 0) {
-            cwritef(LOGERROR, "ClipBoard internal error (0)\n");
+            cwritef(loglevel::error, "ClipBoard internal error (0)\n");
             return false;
         }
         if (!isused[k] || !ispersonvisible[e])
@@ -277,16 +277,16 @@ int CMResults::WriteKSC(const char* path, char withadditional)
     for (int32_t g = 0; clagrp && marks && g < nbrclassifs; ++g) {
         const cmclassgroup& grp = clagrp[g];
         const std::string cname = cmcleancell(GetCName(marks[grp.first].classes[0]).c_str());
-        cwritef(0, "ID %d Size %d Classif %s\n", int(g), int(grp.last - grp.first + 1), cname.c_str());
+        cwritef(loglevel::note, "ID %d Size %d Classif %s\n", int(g), int(grp.last - grp.first + 1), cname.c_str());
         for (int32_t s = 0; s < grp.nbrsubgroups; ++s) {
             const cmsubgroup& sub = grp.subgroups[s];
-            cwritef(0, "Sub %d\n", int(s));
+            cwritef(loglevel::note, "Sub %d\n", int(s));
             int32_t end = sub.last;
             if (!withadditional && sub.hasseparator && sub.firstseparator >= 0)
                 end = sub.firstseparator - 1;
             for (int32_t m = sub.first; m <= end && m < nbrmarks; ++m) {
                 const genexptype* gene = objdata ? objdata[marks[m].thegene] : nullptr;
-                cwritef(0, "%d -> %s\n", int(m), gene && gene->description ? gene->description : "");
+                cwritef(loglevel::note, "%d -> %s\n", int(m), gene && gene->description ? gene->description : "");
                 out += cmcleancell(gene ? gene->name : "");
                 out += kv_format("\t%d\t1.0\t0\t", int(g));
                 out += cname;

@@ -96,7 +96,7 @@ void logsuccess(const char* all, const uint8_t* visible, const uint32_t* cls)
     if (!failed) {
         cwritef(LOGEMPHASIS, all, total);
     } else {
-        cwritef(0, "%u/%u samples misclassified.\n", failed, total);
+        cwritef(loglevel::note, "%u/%u samples misclassified.\n", failed, total);
         cwritef(LOGEMPHASIS, "Success rate %u/%u=%f.\n", total - failed, total,
                 total ? double(total - failed) / total : 0.0);
     }
@@ -212,7 +212,7 @@ uint32_t runmarkers(ks3indi* indi, CMRunPage& page, uint32_t nclasses, const uin
     TTauxdta = *instcmdta;
     const uint32_t n = indi->getmarkers(&TTauxdta, found, nclasses, cls, reinterpret_cast<const char*>(mask), nullptr);
     if (!n) {
-        cwritef(LOGERROR, "No markers found.\n");
+        cwritef(loglevel::error, "No markers found.\n");
         ready();
     }
     return n;
@@ -223,7 +223,7 @@ uint32_t runmarkers(ks3indi* indi, CMRunPage& page, uint32_t nclasses, const uin
 int stopped(uint32_t done, uint32_t of, markertype* found, uint32_t nfound)
 {
     freemarkers(found, nfound);
-    cwritef(LOGERROR, "Validation interrupted after %u of %u samples.\n", done, of);
+    cwritef(loglevel::error, "Validation interrupted after %u of %u samples.\n", done, of);
     ready();
     return 0;
 }
@@ -283,7 +283,7 @@ bool crossvalidationrun(ks3indi* indi, CMRunPage& page, runsamples& run)
         stopped(indi->lastxval.done, indi->lastxval.used, found, nfound);
         return false;
     }
-    cwritef(0, "Cross-validation precision is %f.\n", score);
+    cwritef(loglevel::note, "Cross-validation precision is %f.\n", score);
     logsuccess("All %u samples re-classified correctly.\n", run.visible, run.cls);
     freemarkers(markers, nbrmarkers);
     if (markers2display) {
@@ -347,7 +347,7 @@ bool crossvalidatetraining(ks3indi* indi, trainingset& ts, markertype* found, ui
         stopped(indi->lastxval.done, indi->lastxval.used, found, nfound);
         return false;
     }
-    cwritef(0, "Cross-validation precision is %f.\n", score);
+    cwritef(loglevel::note, "Cross-validation precision is %f.\n", score);
     for (uint32_t s = 0; s < nbrmeasures; ++s)
         if (runwinners[s] != NOCLASS && runwinners[s] < ts.nclasses)
             runwinners[s] = ts.fromtrain[runwinners[s]];
@@ -384,7 +384,7 @@ bool testsamples(ks3indi* indi, const runsamples& run, const int8_t* training, t
                           : indi->execvote(&TTauxdta, found, nfound, TTauxdta.workvals[s], nclasses, votes.data(),
                                            NOCLASS, NOCLASS, NOSAMPLE, ts.trainclass, NOCLASS, NOCLASS, &work);
         if (w < 0) {
-            cwritef(LOGERROR, "%s: cannot classify.\n", nameof(s));
+            cwritef(loglevel::error, "%s: cannot classify.\n", nameof(s));
             runsuccess[s] = 0;
             runstrengths[s] = 0.0;
             runwinners[s] = NOCLASS;
@@ -397,7 +397,7 @@ bool testsamples(ks3indi* indi, const runsamples& run, const int8_t* training, t
             if (ts.fromtrain[k] < layout.size())
                 layout[ts.fromtrain[k]] = votes[k];
         runwinners[s] = winner;
-        cwritef(0, "%s -> %d\n", nameof(s), int32_t(winner));
+        cwritef(loglevel::note, "%s -> %d\n", nameof(s), int32_t(winner));
         const bool trained = ts.totrain[run.cls[s]] != NOCLASS;
         runsuccess[s] = winner != run.cls[s] && trained ? 0 : 1;
         uint32_t other = NOCLASS;

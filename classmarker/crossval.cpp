@@ -168,7 +168,7 @@ void xvalrun::fold(uint32_t i)
         return;
     }
     if (verbose)
-        cwritef(0, "\r%u/%u  ", i + 1, ns);
+        cwritef(loglevel::note, "\r%u/%u  ", i + 1, ns);
     runthreadprogress(int(i + 1), int(ns), 1, "Cross-validation");
     const uint32_t own = classcopy[i];
     classcopy[i] = NOCLASS;
@@ -190,9 +190,9 @@ void xvalrun::fold(uint32_t i)
         cwritef(0x017F007F, "Masked %s classified as %d.\n", nameof(i), w);
     if (winners)
         winners[i] = uint32_t(w);
-    cwritef(0, "Xval %s -> %u\n", nameof(i), uint32_t(w));
+    cwritef(loglevel::note, "Xval %s -> %u\n", nameof(i), uint32_t(w));
     if (w < 0) {
-        cwritef(LOGERROR, "%s: cannot classify.\n", nameof(i));
+        cwritef(loglevel::error, "%s: cannot classify.\n", nameof(i));
         if (success)
             success[i] = 0;
         if (ps)

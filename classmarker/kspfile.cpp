@@ -282,7 +282,7 @@ public:
         va_start(ap, format);
         vsnprintf(text, sizeof text, format, ap);
         va_end(ap);
-        cwritef(LOGERROR, "*** Error : Tab %d: %s\n", t, text);
+        cwritef(loglevel::error, "*** Error : Tab %d: %s\n", t, text);
         return false;
     }
     bool read(ksptab& k);
@@ -361,7 +361,7 @@ bool tabreader::settings(ksptab& k)
         return false;
     if (!withdefault("validgenes", k.validgenes, -1, INT32_MAX)) {
         k.validgenes = -1;
-        cwritef(0, "*** Warning : validgenes not accessible Tab %d\n", t);
+        cwritef(loglevel::warning, "*** Warning : validgenes not accessible Tab %d\n", t);
     }
     for (const requiredkey& r : requiredkeys)
         if (!integer(r.key, k.*r.field, r.lo, r.hi))
@@ -384,7 +384,7 @@ bool tabreader::settings(ksptab& k)
         return false;
     k.minmarks = uint32_t(lo), k.maxmarks = uint32_t(hi);
     if (!withdefault("usekNN", k.usekNN, 0, 127))
-        cwritef(0, "*** Warning : Missing use KNN value for tab %d\n", t), k.usekNN = -1;
+        cwritef(loglevel::warning, "*** Warning : Missing use KNN value for tab %d\n", t), k.usekNN = -1;
     return true;
 }
 
@@ -395,9 +395,9 @@ bool tabreader::runfilter(ksptab& k)
         if (t == 0) {
             k.uppervalthres = 16000, k.lowervalthres = -16000, k.minabsolutevar = k.minrelativevar = 0;
             k.rejectNAData = k.loghasbeenused = 0;
-            cwritef(0, "*** Warning : Master Filter Parameters not accessible\n");
+            cwritef(loglevel::warning, "*** Warning : Master Filter Parameters not accessible\n");
         } else {
-            cwritef(0, "*** Warning : Additional Run Parameters not accessible for tab %d\n", t);
+            cwritef(loglevel::warning, "*** Warning : Additional Run Parameters not accessible for tab %d\n", t);
         }
         return true;
     }
@@ -406,9 +406,9 @@ bool tabreader::runfilter(ksptab& k)
     if (!withdefault("rejectNAData", k.rejectNAData, -1, 1)) {
         k.rejectNAData = 0;
         if (t == 0)
-            cwritef(0, "Warning : Misssing rejectNA for master\n");
+            cwritef(loglevel::warning, "Warning : Misssing rejectNA for master\n");
         else
-            cwritef(0, "Warning : Misssing rejectNA for slave %d\n", t);
+            cwritef(loglevel::warning, "Warning : Misssing rejectNA for slave %d\n", t);
     }
     return real("uppervalthres", k.uppervalthres) && real("lowervalthres", k.lowervalthres) &&
            real("minabsolutevar", k.minabsolutevar) && real("minrelativevar", k.minrelativevar);
@@ -422,9 +422,9 @@ bool tabreader::view(ksptab& k)
         !real("norhomot", k.nor[2]) || !real("norabsmaxintensity", k.nor[3]))
         return false;
     if (!withdefault("showassigned", k.showassigned, 0, 1))
-        cwritef(0, "*** Warning : missing assigned check value\n"), k.showassigned = -1;
+        cwritef(loglevel::warning, "*** Warning : missing assigned check value\n"), k.showassigned = -1;
     if (!withdefault("showunusedcb", k.showunused, 0, 1))
-        cwritef(0, "*** Warning : missing show unused check value Tab %d\n", t), k.showunused = -1;
+        cwritef(loglevel::warning, "*** Warning : missing show unused check value Tab %d\n", t), k.showunused = -1;
     return true;
 }
 
@@ -540,7 +540,7 @@ bool tabreader::markerrows(ksptab& k)
                 return bad("%s member %d holds a value that is not a finite number", rows.c_str(), read);
     }
     if (read < K) {
-        cwritef(0, "*** Warning : Old File Version for Tab %d will be fixed on next save\n", t);
+        cwritef(loglevel::warning, "*** Warning : Old File Version for Tab %d will be fixed on next save\n", t);
         k.marksdata.clear();
     }
     return true;
@@ -556,7 +556,7 @@ void tabreader::attributenames(ksptab& k)
         k.tabattribname.emplace_back(v);
     }
     if (int(k.tabattribname.size()) < M) {
-        cwritef(0, "*** Warning : Old File Version for Tab %d [2] will be fixed on next save\n", t);
+        cwritef(loglevel::warning, "*** Warning : Old File Version for Tab %d [2] will be fixed on next save\n", t);
         k.tabattribname.clear();
     }
 }
@@ -1028,12 +1028,12 @@ bool readfileparam(FILE* f, BHString& section, const kspfiletext& whole, int M, 
         return false;
     if (why = arrayproblem(section); !why.empty())
         return false;
-    cwritef(0, "\n");
+    cwritef(loglevel::note, "\n");
     if (const char* v = GetSectionValue("fileversion", section))
         cwritef(0x1FF0000, "File version %.2f\n", strtod(v, nullptr));
     else {
-        cwritef(0, "*** Warning : File version not accessible\n");
-        cwritef(0, "*** Warning : KSFileVersion not accessible\n");
+        cwritef(loglevel::warning, "*** Warning : File version not accessible\n");
+        cwritef(loglevel::warning, "*** Warning : KSFileVersion not accessible\n");
     }
     const auto refuse = [&why](const char* reason) {
         why = reason;
@@ -1062,7 +1062,7 @@ bool readfileparam(FILE* f, BHString& section, const kspfiletext& whole, int M, 
     if (const char* v = GetSectionValue("personalversion", section))
         p.version = strtof(v, nullptr);
     else
-        cwritef(0, "*** Warning : personalversion not accessible\n");
+        cwritef(loglevel::warning, "*** Warning : personalversion not accessible\n");
     p.tabnames = readtabnames(section, p.tabs);
     if (long(p.tabnames.size()) < p.tabs)
         return refuse("TabName lacks a tab");
@@ -1123,7 +1123,7 @@ int CMPages::LoadKSP(const char* path)
     const auto started = std::chrono::steady_clock::now();
     const auto refuse = [&](const char* why) {
         if (why)
-            cwritef(LOGERROR, "*** Error : %s\n", why);
+            cwritef(loglevel::error, "*** Error : %s\n", why);
         message(0, "Unable to open Project");
         if (cminstance)
             cminstance->ksppath.clear();

@@ -531,7 +531,7 @@ uint32_t ks3indi::getmarkers(const cmdtatype* from, cmdtatype* dta, markertype**
     if (nclasses == 0)
         return 0;
     if (nclasses > MAXVOTECLASSES) {
-        cwritef(LOGERROR, "Too many classes for markers (%u>%u).\n", nclasses, MAXVOTECLASSES);
+        cwritef(loglevel::error, "Too many classes for markers (%u>%u).\n", nclasses, MAXVOTECLASSES);
         return 0;
     }
     markerchoice choice(*from, nclasses, sampleclass, samplemask, target);

@@ -80,10 +80,10 @@ double ks3indi::getsignoise(cmdtatype* dta, uint32_t gene, uint32_t row, const s
         return getsignoise(gene, classset, stats, nclasses, sampleclass, samplemask, target);
     if (row == NOROW) {
         if (dta->modified)
-            cwritef(LOGERROR, "Obj search in modified data.\n");
+            cwritef(loglevel::error, "Obj search in modified data.\n");
         row = dta->findrow(gene);
     } else if (row >= dta->nbrgenes || dta->genes[row] != gene) {
-        cwritef(LOGERROR, "Bad index lookup in data.\n");
+        cwritef(loglevel::error, "Bad index lookup in data.\n");
         row = dta->findrow(gene);
     }
     if (row == NOROW)

@@ -144,10 +144,10 @@ int32_t firstbest(const double* sums, uint32_t nclasses)
     for (uint32_t c = 0; c < nclasses; ++c)
         same += sums[c] == sums[best] ? 1 : 0;
     if (same > 1) {
-        cwritef(LOGBLACK, "%u alternatives:\n", same);
+        cwritef(loglevel::note, "%u alternatives:\n", same);
         for (uint32_t c = 0; c < nclasses; ++c)
-            cwritef(LOGBLACK, " %f", sums[c]);
-        cwritef(LOGBLACK, "\n");
+            cwritef(loglevel::note, " %f", sums[c]);
+        cwritef(loglevel::note, "\n");
     }
     return int32_t(best);
 }
@@ -211,9 +211,9 @@ int32_t ks3indi::execvote(cmdtatype* dta, markertype* m, uint32_t n, const float
     const bool matrix = dta != nullptr;
     if (nclasses > MAXVOTECLASSES) {
         if (matrix)
-            cwritef(LOGERROR, "Too many classes in vote (%u>%u).\n", nclasses, MAXVOTECLASSES);
+            cwritef(loglevel::error, "Too many classes in vote (%u>%u).\n", nclasses, MAXVOTECLASSES);
         else
-            cwritef(LOGERROR, "Too many classes (%u>%u) in vote.\n", nclasses, MAXVOTECLASSES);
+            cwritef(loglevel::error, "Too many classes (%u>%u) in vote.\n", nclasses, MAXVOTECLASSES);
         return -1;
     }
     if (!m)
@@ -338,11 +338,11 @@ int32_t ks3indi::kNNvote(cmdtatype* dta, const markertype*, uint32_t n, uint32_t
     if (!sampleclass)
         sampleclass = att2class, nclasses = nbrclasses;
     if (nclasses > MAXVOTECLASSES) {
-        cwritef(LOGERROR, "Too many classes in vote (%u>%u).\n", nclasses, MAXVOTECLASSES);
+        cwritef(loglevel::error, "Too many classes in vote (%u>%u).\n", nclasses, MAXVOTECLASSES);
         return -1;
     }
     if (n != dta->nbrgenes)
-        cwritef(LOGERROR, "Data size mismatch: %u -> %u\n", dta->nbrgenes, n);
+        cwritef(loglevel::error, "Data size mismatch: %u -> %u\n", dta->nbrgenes, n);
     const uint32_t rows = std::min(n, dta->nbrgenes);
     cmvotework local;
     cmvotework& wk = work ? *work : local;
@@ -440,7 +440,7 @@ int32_t ks3indi::doublemarkvote(uint32_t sample, uint32_t nclasses, const uint32
         nclasses = nbrclasses;
     if (nclasses == 0 || nclasses > MAXVOTECLASSES) {
         if (nclasses)
-            cwritef(LOGERROR, "Too many classes (%u>%u) in vote.\n", nclasses, MAXVOTECLASSES);
+            cwritef(loglevel::error, "Too many classes (%u>%u) in vote.\n", nclasses, MAXVOTECLASSES);
         return -1;
     }
     float* buffer = nullptr;
@@ -462,7 +462,7 @@ int32_t ks3indi::doublemarkvote(uint32_t sample, uint32_t nclasses, const uint32
         const int32_t w = execvote(nullptr, nullptr, n, x, nclasses, v, NOCLASS, NOCLASS, NOSAMPLE, classcopy, NOCLASS,
                                    NOCLASS, &work);
         if (w != int32_t(k)) {
-            cwritef(LOGBLACK, "%s: %u -> %u\n", samplename(sample), k, unsigned(w));
+            cwritef(loglevel::note, "%s: %u -> %u\n", samplename(sample), k, unsigned(w));
             continue;
         }
         double o = -3.4028234663852886e38;
@@ -516,7 +516,7 @@ double ks3indi::evalmarkers(markertype* m, uint32_t n, const uint32_t* samplecla
                                        NOCLASS, &work)
                             : -1;
         if (w < 0) {
-            cwritef(LOGERROR, "%s: cannot classify.\n", samplename(s));
+            cwritef(loglevel::error, "%s: cannot classify.\n", samplename(s));
             if (success)
                 success[s] = 0;
             if (ps)
@@ -614,7 +614,7 @@ uint32_t ks3indi::refinemarkers(markertype* m, uint32_t n, uint32_t nclasses, co
                 mk.disabled = 0;
                 continue;
             }
-            cwritef(0, "Elim %s (%f): precision %f -> %f.\n", genename(mk.thegene), mk.votesa - mk.votesb, p, q);
+            cwritef(loglevel::note, "Elim %s (%f): precision %f -> %f.\n", genename(mk.thegene), mk.votesa - mk.votesb, p, q);
             --perclass[c];
             if (success)
                 std::copy(trysuccess.begin(), trysuccess.end(), success);
@@ -634,7 +634,7 @@ uint32_t ks3indi::refinemarkers(markertype* m, uint32_t n, uint32_t nclasses, co
             if (m[j].disabled)
                 continue;
             if (enabled != j)
-                cwritef(LOGERROR, "Used after unused.\n");
+                cwritef(loglevel::error, "Used after unused.\n");
             ++enabled;
         }
         n = enabled;

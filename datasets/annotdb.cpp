@@ -111,7 +111,7 @@ void BHAnnotDB::Check4Update(const char* updatepath, const char* annotpath, cons
             return;
         }
     } else {
-        cwritef(0, "MAPPED_FILE section not found.\n");
+        cwritef(loglevel::note, "MAPPED_FILE section not found.\n");
     }
     if (remove(updatepath) == 0)
         cwritef(kBoldGreen, "Update file deleted.\n");
@@ -200,7 +200,7 @@ int BHAnnotDB::SaveWWWDB(const char* path)
     if (!bin.empty())
         mkdir(bin.c_str(), 0755);
     if (!WriteQueryList(path, engines)) {
-        cwritef(LOGERROR, "Unable to open search engine list for writing.\n");
+        cwritef(loglevel::error, "Unable to open search engine list for writing.\n");
         return 0;
     }
     modified = 0;

@@ -331,7 +331,7 @@ int FilterPipeline::ReadDataset()
         // What is written is what was read: what could not be read as it stands is told here.
         const std::string warnings = view->ReadWarnings();
         if (!warnings.empty())
-            cwritef(LOGEMPHASIS | LOGRED, "%s", warnings.c_str());
+            cwritef(loglevel::warning, "%s", warnings.c_str());
     }
     return readfailed ? 1 : 0;
 }

@@ -668,7 +668,7 @@ void ImportParser::GuessDecimalSeparator()
     const DecimalGuess guess = DecideDecimalSeparator();
     decimalseparator = guess.mark ? guess.mark : guess.undecidable() ? chosenseparator : 0;
     if (!decimalseparator) {
-        cwritef(LOGERROR, "Unable to guess decimal separator assuming '.'\n");
+        cwritef(loglevel::warning, "Unable to guess decimal separator assuming '.'\n");
         decimalseparator = '.';
     } else {
         cwritef(0x0100007F, "Decimal separator %c\n", decimalseparator);
@@ -734,7 +734,7 @@ int ImportParser::GenerateResults(BHString* out, char d, bool pearsonify)
     if (decimalseparator != countedseparator)
         CountValues();
     if (const std::string warnings = ValueWarnings(); !warnings.empty())
-        cwritef(LOGERROR, "%s", warnings.c_str());
+        cwritef(loglevel::warning, "%s", warnings.c_str());
     // The characters that send a value cell through the value rule (AppendValue).
     rewritten.fill(false);
     for (const char c : {',', ' ', '\'', '"', '\x1a', d})

@@ -82,7 +82,7 @@ individual* fitmember(int n)
 {
     population* p = pop();
     if (!p || n < 1 || uint32_t(n) > p->popsize) {
-        cwritef(LOGRED, "*** Error : There is no member %d in the population.\n", n);
+        cwritef(loglevel::error, "*** Error : There is no member %d in the population.\n", n);
         return nullptr;
     }
     return p->indis[p->fitorder[n - 1]];
@@ -424,7 +424,7 @@ void updateinstancenow()
     p->improved = false;
     cwritef(0x01000000, "\r%7lu --> %5u %7luev ", (unsigned long)p->generation, 1u, (unsigned long)p->nbrevals);
     p->bestcopy->indifitdisplay(1);
-    cwritef(0, "\n");
+    cwritef(loglevel::note, "\n");
 }
 
 const char* importdata()

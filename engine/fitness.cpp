@@ -12,7 +12,7 @@ FITTYPE* fitproto = nullptr;
 namespace {
 [[noreturn]] void fatal(const char* what)
 {
-    cwritef(0, "\n");
+    cwritef(loglevel::note, "\n");
     cwritef(0x2000000, "%s", what);
     fatalexit(-1);
 }
@@ -111,7 +111,7 @@ bool Dfitness::clearlybetter(const FITTYPE& other) const
 
 void Dfitness::fitdisplay()
 {
-    cwritef(0, "%lf", value);
+    cwritef(loglevel::note, "%lf", value);
 }
 
 void Dfitness::fitlogwrite(FILE* stream)

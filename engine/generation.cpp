@@ -89,10 +89,10 @@ bool population::finishinit(bool resetcounters)
     inst->popstats(this);
     cwritef(0x1000000, "Population initialized in %s.\n", initclock->getstr());
     if (GENPOPSAVESTEP && !faststop()) {
-        cwritef(0, "Saving current population...");
+        cwritef(loglevel::note, "Saving current population...");
         message(0, "Tried to save population\nto %s", "rvgapop0.pop");
         message(0, "Tried to save population\nto %s", snapname.c_str());
-        cwritef(0, "done.\n");
+        cwritef(loglevel::note, "done.\n");
     }
     bestcopy->postpopinitmessage();
     fitsort();
@@ -290,7 +290,7 @@ uint32_t population::pickmate(uint32_t i, uint32_t budget)
     if (refused) {
         cwritef(0x7F, "No mate for ");
         p1->fulltextdisplay();
-        cwritef(0, "\n");
+        cwritef(loglevel::note, "\n");
     }
     return r;
 }
@@ -463,7 +463,7 @@ signed char population::takenewbest(uint32_t pos, char quiet)
             cwritef(0x1000000, "\r%7lu --> %5u %7luev ", (unsigned long)generation, age ? age : 1,
                     (unsigned long)nbrevals);
             bestcopy->indifitdisplay(1);
-            cwritef(0, "\n");
+            cwritef(loglevel::note, "\n");
         }
         age = 1;
         jumpcounter = 1;
@@ -471,9 +471,9 @@ signed char population::takenewbest(uint32_t pos, char quiet)
         return generationresult(1);
     }
     ++age;
-    cwritef(0, "\r%7lu age %5u %7luev ", (unsigned long)generation, age, (unsigned long)nbrevals);
+    cwritef(loglevel::note, "\r%7lu age %5u %7luev ", (unsigned long)generation, age, (unsigned long)nbrevals);
     bestcopy->indifitdisplay(1);
-    cwritef(0, "\n");
+    cwritef(loglevel::note, "\n");
     graphdisplayrequest(bestcopy, 0, 0);
     return generationresult(0);
 }
@@ -484,7 +484,7 @@ signed char population::agewithoutbest(individual* genbest, char quiet)
     ++jumpcounter;
     ++age;
     if ((age % 32 == 0 || PRTALLGENS) && !quiet) {
-        cwritef(0, "\r%7lu age %5u %7luev ", (unsigned long)generation, age, (unsigned long)nbrevals);
+        cwritef(loglevel::note, "\r%7lu age %5u %7luev ", (unsigned long)generation, age, (unsigned long)nbrevals);
         bindtomaster(genbest);
         genbest->indifitdisplay(0);
     }
@@ -499,7 +499,7 @@ signed char population::generationresult(signed char r) const
 runend population::optimize(unsigned maxagearg, unsigned genstep2, char quiet)
 {
     if (state == 0) {
-        cwritef(LOGRED, "Must load an instance.\n");
+        cwritef(loglevel::error, "Must load an instance.\n");
         return runend::none;
     }
     const initresult init = initpopulation();
@@ -537,7 +537,7 @@ runend population::optimize(unsigned maxagearg, unsigned genstep2, char quiet)
     cwritef(age <= 1 ? 0x1000000 : 0, "\r%7lu age %5u %7luev ", (unsigned long)generation, age,
             (unsigned long)nbrevals);
     bestcopy->indifitdisplay(age <= 1);
-    cwritef(0, "\n");
+    cwritef(loglevel::note, "\n");
     if (nbrbench)
         checkbenchies();
     bestcopy->stopflag = bestcopy->stopfunc();
@@ -580,8 +580,8 @@ runend population::optimize(unsigned maxagearg, unsigned genstep2, char quiet)
                 popsnapshot(snapname.c_str());
         }
         bestcopy->printoptstatus(endcode(code), 0);
-        cwritef(0, "Time elapsed was  %s.\n", wall.getstr());
-        cwritef(0, "Prg running since %s.\n", prgclock->getstr());
+        cwritef(loglevel::note, "Time elapsed was  %s.\n", wall.getstr());
+        cwritef(loglevel::note, "Prg running since %s.\n", prgclock->getstr());
         if (code == runend::userbreak)
             return code;
         if (!improved || !inst->updateinstance(this))
@@ -600,6 +600,6 @@ runend population::optimize(unsigned maxagearg, unsigned genstep2, char quiet)
         improved = false;
         cwritef(0x1000000, "\r%7lu --> %5u %7luev ", (unsigned long)generation, 1u, (unsigned long)nbrevals);
         bestcopy->indifitdisplay(1);
-        cwritef(0, "\n");
+        cwritef(loglevel::note, "\n");
     }
 }

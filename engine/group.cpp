@@ -156,7 +156,7 @@ uint32_t group::put(uint32_t obj)
 {
     groupoide& o = *owner;
     if (!isphantom() && grpsize == 0 && contents != &o.conttab[o.nbrgroups])
-        cwritef(LOGRED, "Creating suboptimal group %u.\n", grpnumber);
+        cwritef(loglevel::warning, "Creating suboptimal group %u.\n", grpnumber);
     const group& source = grouptab[o.objgroup[obj]];
     const uint32_t flags = rawput(obj);
     contents->info->putupdate(obj, source.contents);
@@ -170,7 +170,7 @@ uint32_t group::rawput(uint32_t obj)
     contents->info->preput(obj);
     const bool targetphantom = isphantom();
     if (!targetphantom && grpsize == 0 && contents != &o.conttab[o.nbrgroups])
-        cwritef(LOGRED, "RawCreating suboptimal group %u.\n", grpnumber);
+        cwritef(loglevel::warning, "RawCreating suboptimal group %u.\n", grpnumber);
     group& s = grouptab[o.objgroup[obj]];
     if (&s == this)
         return 0;

@@ -35,7 +35,7 @@ void groupinstance::prepareinstance(population*, char)
     kv_free(uniqueflags);
     uniqueflags = kv_alloc_array<uint8_t>(NBROBJ);
     if (!uniqueflags) {
-        cwritef(LOGRED, "*** Error : No memory for the flags of %u objects.\n", NBROBJ);
+        cwritef(loglevel::error, "*** Error : No memory for the flags of %u objects.\n", NBROBJ);
         preparationrefused = true;
         return;
     }
@@ -54,11 +54,11 @@ bool groupinstance::loadfmdisk(int fd, population*)
 {
     uint32_t n = 0;
     if (!readraw(fd, n)) {
-        cwritef(LOGRED, "*** Error : The snapshot ends before its object count.\n");
+        cwritef(loglevel::error, "*** Error : The snapshot ends before its object count.\n");
         return false;
     }
     if (n > MAXNBROBJ) {
-        cwritef(LOGRED, "NBROBJ %lu would exceed MAXNBROBJ of %lu.\n", (unsigned long)n, (unsigned long)MAXNBROBJ);
+        cwritef(loglevel::error, "NBROBJ %lu would exceed MAXNBROBJ of %lu.\n", (unsigned long)n, (unsigned long)MAXNBROBJ);
         return false;
     }
     NBROBJ = n;

@@ -449,7 +449,7 @@ bool groupoide::loadfmdisk(int fd)
                                             listnum.data(), sizes.data())
                            : "it ends early";
     if (fault) {
-        cwritef(LOGRED, "*** Error : The saved grouping does not fit this problem (%s).\n", fault);
+        cwritef(loglevel::error, "*** Error : The saved grouping does not fit this problem (%s).\n", fault);
         eval(0xFF);
         return false;
     }
@@ -566,14 +566,14 @@ void groupoide::printgroups()
     for (uint32_t p = 0; p < nbrgroups; ++p) {
         const group& g = groupat(p);
         if (p)
-            cwritef(0, " ");
+            cwritef(loglevel::note, " ");
         cwritef(0xFFFF00, "G%u(id%u):", p, g.grpnumber);
-        cwritef(0, "%s", members(g));
+        cwritef(loglevel::note, "%s", members(g));
     }
     cwritef(0xFFFF00, " G%u(Phantom):", groupslots);
     if (conttab)
-        cwritef(0, "%s", members(phantom()));
-    cwritef(0, "\n");
+        cwritef(loglevel::note, "%s", members(phantom()));
+    cwritef(loglevel::note, "\n");
 }
 
 void groupoide::logwrite(FILE* stream)
@@ -591,7 +591,7 @@ void groupoide::logwrite(FILE* stream)
 void groupoide::textdisplay(unsigned)
 {
     fitness->fitdisplay();
-    cwritef(0, " (%u)", nbrgroups);
+    cwritef(loglevel::note, " (%u)", nbrgroups);
 }
 
 void groupoide::indifitdisplay(char)

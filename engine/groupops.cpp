@@ -114,7 +114,7 @@ void groupoide::randomfill()
         if (g >= 0 && uint32_t(g) < groupslots)
             grouptab[g].put(obj);
         else
-            cwritef(LOGERROR, "No grp for obj %u.\n", obj);
+            cwritef(loglevel::error, "No grp for obj %u.\n", obj);
     }
     eval(255);
 }

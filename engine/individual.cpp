@@ -270,14 +270,14 @@ void individual::printoptstatus(unsigned char code, char)
     if (Fastabortrequested)
         return;
     if (pop && pop->age > 1)
-        cwritef(0, "\n");
+        cwritef(loglevel::note, "\n");
     switch (code) {
     case 1:
-        cwritef(LOGRED, "User break detected.\n");
+        cwritef(loglevel::note, "User break detected.\n");
         break;
     case 2:
         cwritef(0x7F7F, "Maximum age attained.\n");
-        cwritef(0, "(Gains below %g of the cost did not count as progress.)\n", FITTOLERANCE);
+        cwritef(loglevel::note, "(Gains below %g of the cost did not count as progress.)\n", FITTOLERANCE);
         break;
     case 3:
         cwritef(0x7F7F, "Generational step attained.\n");
@@ -289,7 +289,7 @@ void individual::printoptstatus(unsigned char code, char)
         cwritef(0x1008000, "Stop condition attained.\n");
         break;
     default:
-        cwritef(LOGRED, "Unknown termination condition.\n");
+        cwritef(loglevel::error, "Unknown termination condition.\n");
         break;
     }
 }

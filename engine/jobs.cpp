@@ -91,7 +91,7 @@ signed char population::parexecloop(jobphase phase)
         while (next < popsize && jobs[next].state != JOBPENDING)
             ++next;
         if (next >= popsize) {
-            cwritef(0xFF, "Can't find a job with nbrjobs %d.\n", int(pending));
+            cwritef(loglevel::error, "Can't find a job with nbrjobs %d.\n", int(pending));
             // The count was wrong: nothing is left to run.
             pending = 0;
             continue;
@@ -102,7 +102,7 @@ signed char population::parexecloop(jobphase phase)
         if (rec->code == JOBCROSS)
             bindtomaster(indis[rec->second]);
         if (!dothejob(rec)) {
-            cwritef(0xFF, "Master failed job %u (wrkptr %p).\n", unsigned(rec->code), static_cast<void*>(rec));
+            cwritef(loglevel::error, "Master failed job %u (wrkptr %p).\n", unsigned(rec->code), static_cast<void*>(rec));
             // A failed job is not retried.
             rec->state = JOBDONE;
             --pending;
@@ -189,7 +189,7 @@ bool population::dothejob(wrk2dorec* rec)
             break;
         }
         if (!done)
-            cwritef(0xFF, "%u failed to initialize.\n", t->ID);
+            cwritef(loglevel::error, "%u failed to initialize.\n", t->ID);
         t->postopfunc(OPINIT);
         t->valid = done;
         t->eval();
@@ -387,12 +387,12 @@ void population::terminateallslaves()
 
 void population::suspendallthreads()
 {
-    cwritef(0xFF, " *** ERROR: Suspend all threads called.\n");
+    cwritef(loglevel::error, " *** ERROR: Suspend all threads called.\n");
 }
 
 void population::resumeallthreads()
 {
-    cwritef(0xFF, " *** ERROR: Resume all threads called.\n");
+    cwritef(loglevel::error, " *** ERROR: Resume all threads called.\n");
 }
 
 void population::setpriorityofallthreads(int) {}
@@ -446,7 +446,7 @@ bool individual::acquirethreaddata()
         owner->unassignthreaddata();
         owner->takenoverby = ID;
     } else {
-        cwritef(0xFF, "Can't find individual of ID %u.\n", td->ownerID);
+        cwritef(loglevel::error, "Can't find individual of ID %u.\n", td->ownerID);
     }
     assignthreaddata(td);
     doacquirethreaddata();

@@ -78,7 +78,7 @@ bool acceptpopulationsize(uint32_t n)
 {
     if (n <= MAXPOPSIZE)
         return true;
-    cwritef(LOGRED, "*** Warning : A population of %u members is refused (at most %u); the default is kept.\n", n,
+    cwritef(loglevel::warning, "*** Warning : A population of %u members is refused (at most %u); the default is kept.\n", n,
             MAXPOPSIZE);
     return false;
 }
@@ -111,21 +111,21 @@ int macrvga_main(int argc, char** argv)
         }
         if (const char* v = firstwithprefix(argc, argv, 0, "-f")) {
             paramfilename = v;
-            cwritef(0, "Parameters in %s.\n", v);
+            cwritef(loglevel::note, "Parameters in %s.\n", v);
         }
         if (const char* v = firstwithprefix(argc, argv, 0, "-s")) {
             statoutfilename = v;
-            cwritef(0, "Stat results into %s.\n", v);
+            cwritef(loglevel::note, "Stat results into %s.\n", v);
         }
         if (const char* v = firstwithprefix(argc, argv, 0, "-w")) {
             outputfilename = v;
-            cwritef(0, "Weighted results into %s.\n", v);
+            cwritef(loglevel::note, "Weighted results into %s.\n", v);
         }
         if (const char* v = firstwithprefix(argc, argv, 0, "-r")) {
             const long seed = switchvalue(v);
             runseed2set = uint32_t(seed);
             dosetrunseed = 1;
-            cwritef(0, "Run random seed %ld.\n", seed);
+            cwritef(loglevel::note, "Run random seed %ld.\n", seed);
         }
     }
     PRTALLGENS = 1;

@@ -173,12 +173,12 @@ void start_chrono() {}
 
 void print_chrono(const char*)
 {
-    cwritef(255, "Not supported printchrono\n");
+    cwritef(loglevel::error, "Not supported printchrono\n");
 }
 
 static double unsupported_chrono()
 {
-    cwritef(255, "Not supported printchrono\n");
+    cwritef(loglevel::error, "Not supported printchrono\n");
     return 1.0;
 }
 

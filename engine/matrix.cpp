@@ -65,8 +65,8 @@ void matprint(uint32_t n, double** m, const char* title)
         cwritef(0x7F7F00, "%s\n", title);
     for (uint32_t i = 0; i < n; ++i) {
         for (uint32_t j = 0; j < n; ++j)
-            cwritef(0, " %10.4f", m[i][j]);
-        cwritef(0, "\n");
+            cwritef(loglevel::note, " %10.4f", m[i][j]);
+        cwritef(loglevel::note, "\n");
     }
 }
 
@@ -75,8 +75,8 @@ void matprint(uint32_t n, const double* v, const char* title)
     if (title)
         cwritef(0x7F7F00, "%s\n", title);
     for (uint32_t j = 0; j < n; ++j)
-        cwritef(0, " %10.4f", v[j]);
-    cwritef(0, "\n");
+        cwritef(loglevel::note, " %10.4f", v[j]);
+    cwritef(loglevel::note, "\n");
 }
 
 template <typename T>

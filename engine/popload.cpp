@@ -34,7 +34,7 @@ void population::attachinstance(instance* newinst)
     mastercopy1->inst = newinst;
     mastercopy2->inst = newinst;
     if (!parprologue()) {
-        cwritef(0, "ParPrologue failed.\n");
+        cwritef(loglevel::note, "ParPrologue failed.\n");
         closehelp();
         fatalexit(-2);
     }
@@ -109,19 +109,19 @@ signed char population::loadinstance(char keep)
         return 0;
 
     if (!bestcopy->postprepareinstance(inst))
-        cwritef(LOGRED, "Postprepare failed in bestcopy.\n");
+        cwritef(loglevel::error, "Postprepare failed in bestcopy.\n");
     for (uint32_t i = 0; i < popsize + nbrextraindis; ++i)
         if (!indis[i]->postprepareinstance(inst)) {
-            cwritef(LOGRED, "Postprepare failed in indi[%u].\n", i);
+            cwritef(loglevel::error, "Postprepare failed in indi[%u].\n", i);
             break;
         }
     for (uint32_t i = 0; i < nbrauxindi; ++i)
         if (!auxindis[i]->postprepareinstance(inst)) {
-            cwritef(LOGRED, "Postprepare failed in auxindi[%u].\n", i);
+            cwritef(loglevel::error, "Postprepare failed in auxindi[%u].\n", i);
             break;
         }
     if (!mastercopy1->postprepareinstance(inst))
-        cwritef(LOGRED, "Postprepare failed in mastercopy1.\n");
+        cwritef(loglevel::error, "Postprepare failed in mastercopy1.\n");
     if (!mastercopy2->postprepareinstance(inst))
         cwritef(0x1000000, "Postprepare failed in mastercopy2.\n");
 
@@ -319,7 +319,7 @@ void population::reportpopinitstate(unsigned done, unsigned total)
     initdone = done;
     inittotal = total;
     popinitcallback(done, total);
-    cwritef(0, "\r%3u of %u done. ", done, total);
+    cwritef(loglevel::note, "\r%3u of %u done. ", done, total);
 }
 
 FILE* population::openandwritesolutionheader(const char* name, char, int)
@@ -334,7 +334,7 @@ FILE* population::openandwritesolutionheader(const char* name, char, int)
 // so. Nothing is written, so no file is deleted or renamed either.
 void population::popsnapshot(const char* name)
 {
-    cwritef(0, "Saving current population...");
+    cwritef(loglevel::note, "Saving current population...");
     message(0, "Tried to save population\nto %s", name);
 }
 

@@ -90,7 +90,7 @@ population::population(individual& best, unsigned size, unsigned niche, unsigned
     uint32_t n = populationsizetouse ? populationsizetouse : size;
     if (n == 0 || n > MAXPOPSIZE) {
         const uint32_t fallback = size >= 1 && size <= MAXPOPSIZE ? size : 16;
-        cwritef(LOGRED, "*** Error : A population of %u members is refused (1 to %u); %u members are used.\n", n,
+        cwritef(loglevel::error, "*** Error : A population of %u members is refused (1 to %u); %u members are used.\n", n,
                 MAXPOPSIZE, fallback);
         n = fallback;
     }
@@ -318,16 +318,16 @@ void population::poptextdisplaysorted()
     if (!(*memberat(0) == *bestcopy)) {
         cwritef(0x17F7F00, "All-time best:\n");
         bestcopy->textdisplay(unsigned(-1));
-        cwritef(0, "\n");
+        cwritef(loglevel::note, "\n");
     }
     cwritef(0x17F7F00, "Current population in decreasing quality:\n");
     const uint32_t perline = txtdisplayperline ? txtdisplayperline : 1;
     for (uint32_t i = 0; i < popsize; ++i) {
         indis[fitorder[i]]->textdisplay(i);
-        cwritef(0, (i + 1) % perline == 0 ? "\n" : "   ");
+        cwritef(loglevel::note, (i + 1) % perline == 0 ? "\n" : "   ");
     }
     if (popsize % perline != 0)
-        cwritef(0, "\n");
+        cwritef(loglevel::note, "\n");
     macApp->SetState(RunState::Stopped);
 }
 
@@ -338,7 +338,7 @@ void population::reevaluateall()
         if (*indis[i] == *bestcopy)
             present = indis[i];
     if (present) {
-        cwritef(0, "Best ever is present in current population.\n");
+        cwritef(loglevel::note, "Best ever is present in current population.\n");
     } else if (yesno(0, "Assign best ever into current worst (otherwise lost)?")) {
         uint32_t worst = 0;
         indis[0]->byeval();
@@ -370,9 +370,9 @@ void population::reevaluateall()
         popsetnewbest(indis[best]);
         cwritef(0x7F007F, "Best ever has changed:\n");
         bestcopy->indifitdisplay(1);
-        cwritef(0, "\n");
+        cwritef(loglevel::note, "\n");
     }
-    cwritef(0, "Population reevaluated in %s.\n", watch.getstr());
+    cwritef(loglevel::note, "Population reevaluated in %s.\n", watch.getstr());
 }
 
 bool population::createnewpop(void* data, unsigned n, char)
@@ -405,7 +405,7 @@ bool population::createnewpop(void* data, unsigned n, char)
     for (uint32_t i = 0; i < popsize + nbrextraindis; ++i)
         indis[i]->postprepareinstance(inst);
     if (!mastercopy1->postprepareinstance(inst)) {
-        cwritef(0xFF, "Postprepare failed in mastercopy1.\n");
+        cwritef(loglevel::error, "Postprepare failed in mastercopy1.\n");
         return false;
     }
     if (!mastercopy2->postprepareinstance(inst)) {

@@ -141,15 +141,30 @@ int menu(menulist list)
     return r;
 }
 
-void cwritef(uint32_t attribute, const char* format, ...)
+namespace {
+void vcwritef(uint32_t attribute, const char* format, va_list ap)
 {
     if (Fastabortrequested)
         return;
+    const std::string s = kv_vformat(format, ap);
+    macApp->AppendTextF(attribute, "%s", s.c_str());
+}
+} // namespace
+
+void cwritef(uint32_t attribute, const char* format, ...)
+{
     va_list ap;
     va_start(ap, format);
-    const std::string s = kv_vformat(format, ap);
+    vcwritef(attribute, format, ap);
     va_end(ap);
-    macApp->AppendTextF(attribute, "%s", s.c_str());
+}
+
+void cwritef(loglevel level, const char* format, ...)
+{
+    va_list ap;
+    va_start(ap, format);
+    vcwritef(levelattribute(level), format, ap);
+    va_end(ap);
 }
 
 void wrkwritef(const char* format, ...)

@@ -14,13 +14,25 @@ constexpr char EMPHASISMARK = char(0xE6);
 constexpr uint32_t LOGBLACK = 0x00000000;
 constexpr uint32_t LOGEMPHASIS = 0x01000000;
 constexpr uint32_t LOGRED = 0x000000FF;
-constexpr uint32_t LOGERROR = 0x010000FF;  // red, flag 1: what failed
 constexpr uint32_t LOGDARKRED = 0x0000007F;
 constexpr uint32_t LOGDARKGREEN = 0x00007F00;
 constexpr uint32_t LOGTEAL = 0x007F7F00;
 constexpr uint32_t LOGGREY = 0x00B0B0B0;
 constexpr uint32_t LOGPURPLE = 0x017F007F;
 constexpr uint32_t LOGBLUE = 0x01FF0000;
+
+// What a log line reports. Writers say the level; levelattribute alone decides how each looks,
+// so that every failure reads alike whoever wrote it.
+enum class loglevel : uint8_t { error, warning, note };
+constexpr uint32_t levelattribute(loglevel level)
+{
+    switch (level) {
+    case loglevel::error: return LOGRED | LOGEMPHASIS;
+    case loglevel::warning: return LOGRED;
+    case loglevel::note: break;
+    }
+    return LOGBLACK;
+}
 
 // 1 while message, yesno or menu waits for the user.
 extern std::atomic<char> adialogisrunning;
@@ -35,6 +47,7 @@ int yesnodefaultno(const char* format, ...) __attribute__((format(printf, 1, 2))
 bool questiondefaultsno();
 int menu(menulist list);
 void cwritef(uint32_t attribute, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void cwritef(loglevel level, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void wrkwritef(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Menu lists: entry 0 the title, 1 the subtitle, items from 2 on, ended by null.

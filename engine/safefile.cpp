@@ -253,7 +253,7 @@ FILE* SafeFile::open(const char* path, bool binary)
         return nullptr;
     if (exists && S_ISREG(st.st_mode))
         if (const std::string side = interruptedrewrite(path); !side.empty())
-            cwritef(LOGRED, "*** Warning : %s holds the text %s had before a rewrite of it was stopped; it is left "
+            cwritef(loglevel::warning, "*** Warning : %s holds the text %s had before a rewrite of it was stopped; it is left "
                             "as it is.\n", side.c_str(), path);
     unfinishedfiles& u = unfinished();
     std::lock_guard<std::mutex> hold(u.lock);

@@ -48,14 +48,27 @@ SecWinBase* ShellHost::CurrentSecWindow()
     return dev < 10 ? SecWindow(dev) : nullptr;
 }
 
+void ShellHost::AppendTextV(uint32_t attribute, const char* format, va_list ap)
+{
+    const std::string s = kv_vformat(format, ap);
+    std::lock_guard<std::mutex> lock(logmutex);
+    AppendText(attribute, s.c_str());
+}
+
 void ShellHost::AppendTextF(uint32_t attribute, const char* format, ...)
 {
     va_list ap;
     va_start(ap, format);
-    const std::string s = kv_vformat(format, ap);
+    AppendTextV(attribute, format, ap);
     va_end(ap);
-    std::lock_guard<std::mutex> lock(logmutex);
-    AppendText(attribute, s.c_str());
+}
+
+void ShellHost::AppendTextF(loglevel level, const char* format, ...)
+{
+    va_list ap;
+    va_start(ap, format);
+    AppendTextV(levelattribute(level), format, ap);
+    va_end(ap);
 }
 
 std::string ShellHost::ShowGetText(const char* prompt, const char* initial)

@@ -6,6 +6,7 @@
 // scripted answers, and tests with recorders.
 #pragma once
 
+#include "engine/report.h"
 #include "engine/seam.h"
 
 #include <atomic>
@@ -155,6 +156,8 @@ public:
     // Appends printf-style text to the main log; the low three bytes of the
     // attribute are the colour 0x00BBGGRR, the top byte style flags.
     void AppendTextF(uint32_t attribute, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    void AppendTextF(loglevel level, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    void AppendTextV(uint32_t attribute, const char* format, va_list ap);
     virtual void AppendText(uint32_t attribute, const char* text) { (void)attribute, (void)text; }
 
     // --- messages, questions, choices ---

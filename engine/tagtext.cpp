@@ -319,7 +319,7 @@ const char* GetArrayMember(const char* name, int i, BHString& section, tagindext
                 if (!m)
                     continue;
                 if (m >= end) {
-                    cwritef(LOGERROR, "*** Error : Load Ksp Overflow\n");
+                    cwritef(loglevel::error, "*** Error : Load Ksp Overflow\n");
                     continue;
                 }
                 cache->table[k] = strchr(m, '=') + 1;
@@ -332,7 +332,7 @@ const char* GetArrayMember(const char* name, int i, BHString& section, tagindext
                     break;
                 ++p;
                 if (p >= end) {
-                    cwritef(LOGERROR, "*** Error : Load Ksp Overflow\n");
+                    cwritef(loglevel::error, "*** Error : Load Ksp Overflow\n");
                     break;
                 }
                 cache->table[k] = p;
@@ -342,7 +342,7 @@ const char* GetArrayMember(const char* name, int i, BHString& section, tagindext
                 if (!*p)
                     break;
                 if (p >= end) {
-                    cwritef(LOGERROR, "*** Error : Load Ksp Overflow (2)\n");
+                    cwritef(loglevel::error, "*** Error : Load Ksp Overflow (2)\n");
                     break;
                 }
                 ++p;
@@ -352,7 +352,7 @@ const char* GetArrayMember(const char* name, int i, BHString& section, tagindext
         snprintf(cache->name, sizeof cache->name, "%s", name);
     }
     if (i < 0 || i >= cache->count) {
-        cwritef(LOGERROR, "*** Error : Load Ksp Overflow (2)\n");
+        cwritef(loglevel::error, "*** Error : Load Ksp Overflow (2)\n");
         return nullptr;
     }
     return cache->table[i] ? copymember(cache->table[i]) : nullptr;

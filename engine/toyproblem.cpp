@@ -158,7 +158,7 @@ void toyindi::textdisplay(unsigned)
     char w[TOYLENGTH + 1];
     word(w);
     fitness->fitdisplay();
-    cwritef(0, " %s", w);
+    cwritef(loglevel::note, " %s", w);
 }
 
 void toyindi::indifitdisplay(char)

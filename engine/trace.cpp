@@ -101,7 +101,7 @@ void population::alloctrace(unsigned length)
     traceheads = nullptr;
     traceon = false;
     if (inst->stampsize == 0) {
-        cwritef(LOGRED, "StampSize undefined.\n");
+        cwritef(loglevel::warning, "StampSize undefined.\n");
         return;
     }
     traceentrysize = alignsize(size_t(inst->stampsize) + 11);
@@ -124,7 +124,7 @@ void population::alloctrace(unsigned length)
         if (!ok) {
             cwritef(0x7F, "Trace allocation failed.\n");
         } else if (!agelist.build(uint32_t(len))) {
-            cwritef(LOGRED, "Can't allocate AgeOrder (%u).\n", 0u);
+            cwritef(loglevel::error, "Can't allocate AgeOrder (%u).\n", 0u);
             ok = false;
         }
         if (ok) {

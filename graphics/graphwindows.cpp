@@ -117,7 +117,7 @@ std::vector<GrMenuItem> GraphContextMenu(int n, int x, int y)
         }
     } else {
         menuwindow = -1;
-        macApp->AppendTextF(0, "%s", "Error\r");
+        macApp->AppendTextF(loglevel::error, "%s", "Error\r");
     }
     if (!items.empty())
         items.push_back(GrMenuItem{0, std::string()});

@@ -76,7 +76,7 @@ void ConvexHull3D::AddOnePtList(int* list, int* count, int p)
         if (list[k] == p)
             return;
     if (*count >= MAXREGION) {
-        cwritef(LOGBLACK, "points overflow");
+        cwritef(loglevel::note, "points overflow");
         return;
     }
     list[(*count)++] = p;
@@ -187,7 +187,7 @@ void ConvexHull3D::CalcOneFace(int a, int b, int c, int g, int level, int)
         if (!IsOnGoodSide(face.p1, face.p2, face.p3, far, n.x, n.y, n.z, g, &d))
             continue;
         if (nvisible == MAXVISIBLE) {
-            cwritef(LOGERROR, "Buffer overflow grp %d face %d\n", g, f);
+            cwritef(loglevel::error, "Buffer overflow grp %d face %d\n", g, f);
             break;
         }
         visible[nvisible++] = f;

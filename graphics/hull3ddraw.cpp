@@ -266,7 +266,7 @@ void ConvexHull3D::DrawOneGroup(int g)
         return;
     const hullgroupstr& gr = groups[size_t(g)];
     const uint32_t colour = bgipalette[gr.colorindex & 15];
-    cwritef(LOGBLACK, "Grp %d Color %d=%d\n", g, gr.colorindex, int(colour));
+    cwritef(loglevel::note, "Grp %d Color %d=%d\n", g, gr.colorindex, int(colour));
     setcolor(colour);
     for (int i = gr.firstpoint; i < gr.firstpoint + gr.nbrpoints; ++i) {
         const cv3Dptsstr& p = points[size_t(i)];

@@ -59,7 +59,7 @@ void SecWin::allocateNow(int w, int h)
         try {
             image = std::make_unique<Image16>(w, h);
         } catch (const std::bad_alloc&) {
-            macApp->AppendTextF(0x0000FF, "*** Error : no memory for a %d x %d image in graph window %d\n", w, h,
+            macApp->AppendTextF(loglevel::error, "*** Error : no memory for a %d x %d image in graph window %d\n", w, h,
                                 number);
             return;
         }
@@ -90,7 +90,7 @@ void SecWin::WTempAllocateOffScreen(unsigned w, unsigned h)
     try {
         tempimage = std::make_unique<Image16>(iw, ih);
     } catch (const std::bad_alloc&) {
-        macApp->AppendTextF(0x0000FF, "*** Error : no memory for a %d x %d image in graph window %d\n", iw, ih,
+        macApp->AppendTextF(loglevel::error, "*** Error : no memory for a %d x %d image in graph window %d\n", iw, ih,
                             number);
         return;
     }

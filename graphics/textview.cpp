@@ -946,10 +946,10 @@ char BHTextLog::ProcessClick(int px, int py, instance* run)
             if (fname2write(path, "Save the log as"))
                 view->SaveAsRtf(path.c_str());
         } else {
-            cwritef(0, "\n");
+            cwritef(loglevel::note, "\n");
             if (run)
                 run->paramdescription();
-            cwritef(0, "\n");
+            cwritef(loglevel::note, "\n");
         }
         Paint();
         return 1;

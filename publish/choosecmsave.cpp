@@ -228,7 +228,7 @@ bool ChooseCMSave::ApplyChanges(int action)
 
 bool ChooseCMSave::savedataset()
 {
-    cwritef(LOGERROR, "Create experiment index\n");
+    cwritef(loglevel::note, "Create experiment index\n");
     const Display3* master = masterpage();
     const std::vector<int32_t> positions =
         master ? masterexperiments(*master, usedbox.state != 0) : std::vector<int32_t>();

@@ -395,7 +395,7 @@ void KSSaveHeatMap::TypeContrast()
     char* end = nullptr;
     const double v = c_strtod(answer, &end);
     if (end == answer || !(v > 0.0) || !std::isfinite(v)) {
-        cwritef(LOGERROR, "Invalid value for color.\n");
+        cwritef(loglevel::error, "Invalid value for color.\n");
         return;
     }
     SetContrast(float(v));

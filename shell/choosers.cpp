@@ -53,7 +53,7 @@ kvp::FileChoice choicefor(const CVorstTextWin& app, const char* title, const cha
 int take(CVorstTextWin& app, const std::string& chosen, const std::string& folder, std::string& path)
 {
     if (!enterable(folder)) {
-        app.AppendTextF(0, "Directory N/A %s\r", folder.c_str());
+        app.AppendTextF(loglevel::note, "Directory N/A %s\r", folder.c_str());
         return 1;
     }
     app.lastchooserfolder = folder;

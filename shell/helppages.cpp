@@ -41,12 +41,12 @@ int findpage(CVorstTextWin& app, const std::string& page, std::string& file)
     const std::string folder = app.HelpFolder();
     std::error_code error;
     if (!fs::is_directory(folder, error)) {
-        app.AppendTextF(0x000000FF, "*** Warning : The help pages are not installed in %s\n", folder.c_str());
+        app.AppendTextF(loglevel::warning, "*** Warning : The help pages are not installed in %s\n", folder.c_str());
         return kNotFound;
     }
     file = pagefile(folder, page);
     if (file.empty()) {
-        app.AppendTextF(0x000000FF, "*** Warning : Help page not installed: %s\n", page.c_str());
+        app.AppendTextF(loglevel::warning, "*** Warning : Help page not installed: %s\n", page.c_str());
         kvp::helpViewer().showNotice(folder, "This help page is not installed: " + page);
         return kNotFound;
     }
@@ -62,7 +62,7 @@ int CVorstTextWin::RegisterMyHelpBook()
     std::error_code error;
     if (fs::is_directory(HelpFolder(), error))
         return 0;
-    AppendTextF(0x000000FF, "*** Warning : The help pages are not installed in %s\n", HelpFolder().c_str());
+    AppendTextF(loglevel::warning, "*** Warning : The help pages are not installed in %s\n", HelpFolder().c_str());
     return kNotFound;
 }
 

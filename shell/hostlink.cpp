@@ -166,7 +166,7 @@ int CVorstTextWin::ExtDataGGATest(const std::string& path)
     if (result != 0)
         return result;
     for (const std::string& s : refused)
-        AppendTextF(0x000000FF, "*** Warning : the switch %s of the hand-over file was refused.\n", s.c_str());
+        AppendTextF(loglevel::warning, "*** Warning : the switch %s of the hand-over file was refused.\n", s.c_str());
     SetParameters(commandline);
     hostdatapath = path;
     isgenespring = 1;

@@ -162,7 +162,7 @@ void CVorstTextWin::HandleAddOnOutput(int type, const std::string& text)
                 c = '\n';
         auto logline = [this](const std::string& line) {
             if (line.size() >= 1024)
-                AppendTextF(LOGERROR, "Line too long\n");
+                AppendTextF(loglevel::error, "Line too long\n");
             else
                 AppendTextF(0x01FF0000, "%s\n", line.c_str());
         };

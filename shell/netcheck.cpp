@@ -453,7 +453,7 @@ void CVorstTextWin::OpenUpgradePage()
     // Only the configured page, and only a web address.
     ServerAddress address;
     if (!parseserveraddress(page, address)) {
-        AppendTextF(0x000000FF, "*** Warning : no upgrade page is set (UPGRADEPAGE in %s).\n", kProxyFile);
+        AppendTextF(loglevel::warning, "*** Warning : no upgrade page is set (UPGRADEPAGE in %s).\n", kProxyFile);
         return;
     }
     ::OpenWebPage(page.c_str());

@@ -44,7 +44,7 @@ bool copyarea(ShellHost& host, int window, int x1, int y1, int x2, int y2, std::
 {
     auto* w = dynamic_cast<SecWin*>(host.SecWindow(window));
     if (!w) {
-        host.AppendTextF(LOGERROR, "*** Error : no graph window %d to save\n", window);
+        host.AppendTextF(loglevel::error, "*** Error : no graph window %d to save\n", window);
         return false;
     }
     w->FlushBuffer();
@@ -52,7 +52,7 @@ bool copyarea(ShellHost& host, int window, int x1, int y1, int x2, int y2, std::
     const Image16& image = lock.image();
     const GrRect r = intersect(GrRect{x1, y1, x2, y2}, image.bounds());
     if (r.empty()) {
-        host.AppendTextF(LOGERROR, "*** Error : the area to save lies outside graph window %d\n", window);
+        host.AppendTextF(loglevel::error, "*** Error : the area to save lies outside graph window %d\n", window);
         return false;
     }
     out = std::make_unique<Image16>(r.x2 - r.x1, r.y2 - r.y1);
@@ -67,7 +67,7 @@ void CVorstTextWin::InitQuickTime()
     isquicktimeok = 1;
     AppendTextF(0x01007F00, "Initializing image export...\n");
     if (!kvp::imageExportReady()) {
-        AppendTextF(LOGERROR, "Image export not installed on this computer\n");
+        AppendTextF(loglevel::error, "Image export not installed on this computer\n");
         isquicktimeok = 0;
     }
 }
@@ -114,7 +114,7 @@ int CVorstTextWin::SaveCompressedPicture(const std::string& data, const std::str
     if (ShowSaveDialog(path, prompt.c_str(), nullptr) != 0)
         return 0;
     if (!writefileatomically(path.c_str(), data.data(), data.size())) {
-        AppendTextF(LOGERROR, "*** Error : can't write the image file %s\n", path.c_str());
+        AppendTextF(loglevel::error, "*** Error : can't write the image file %s\n", path.c_str());
         return 0;
     }
     return 1;
@@ -127,7 +127,7 @@ int CVorstTextWin::ExportImageToDisk(char window, int x1, int y1, int x2, int y2
         return 0;
     }
     if (!path || !*path) {
-        AppendTextF(LOGERROR, "*** Error : no file named for the picture of graph window %d\n", int(window));
+        AppendTextF(loglevel::error, "*** Error : no file named for the picture of graph window %d\n", int(window));
         return 0;
     }
     std::unique_ptr<Image16> picture;
@@ -137,12 +137,12 @@ int CVorstTextWin::ExportImageToDisk(char window, int x1, int y1, int x2, int y2
     const int q = quality == 0 ? 25 : quality == 1 ? 50 : 75;
     std::string data, why;
     if (!kvp::encodeImage(*picture, "JPEG", q, data, why)) {
-        AppendTextF(LOGERROR, "*** Error : can't make the picture for %s (%s)\n", path, why.c_str());
+        AppendTextF(loglevel::error, "*** Error : can't make the picture for %s (%s)\n", path, why.c_str());
         return 0;
     }
     // Written beside the target and renamed over it: a failure leaves the old file as it was.
     if (!writefileatomically(path, data.data(), data.size())) {
-        AppendTextF(LOGERROR, "*** Error : can't write the image file %s\n", path);
+        AppendTextF(loglevel::error, "*** Error : can't write the image file %s\n", path);
         return 0;
     }
     RefreshAllWindows();

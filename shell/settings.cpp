@@ -167,8 +167,8 @@ int CVorstTextWin::OpenLog()
     struct tm local;
     if (localtime_r(&now, &local))
         strftime(date, sizeof date, "%a %b %e %H:%M:%S %Y\n", &local);
-    AppendTextF(0, "\n");
-    AppendTextF(0, "\n");
+    AppendTextF(loglevel::note, "\n");
+    AppendTextF(loglevel::note, "\n");
     AppendTextF(0x017B214A, "************************************\n");
     AppendTextF(0x017B214A, "Kestrivale start\n");
     AppendTextF(0x017B214A, "Date     : %s", date);
@@ -179,7 +179,7 @@ int CVorstTextWin::OpenLog()
     }
     AppendTextF(0x017B214A, "Log size : %d K\n", kilobytes);
     AppendTextF(0x017B214A, "************************************\n");
-    AppendTextF(0, "\n");
+    AppendTextF(loglevel::note, "\n");
     return 0;
 }
 

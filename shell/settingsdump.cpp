@@ -44,12 +44,12 @@ void CVorstTextWin::FullTextVersion(char beepOnly)
         retyesno(value);
     };
 
-    AppendTextF(0, "\n");
+    AppendTextF(loglevel::note, "\n");
     AppendTextF(kTitle, "Mac Interface\n");
     AppendTextF(kTitle, "-------------\n");
-    AppendTextF(0, "\n");
+    AppendTextF(loglevel::note, "\n");
     AppendTextF(kHeading, "A) Interface\n");
-    AppendTextF(0, "\n");
+    AppendTextF(loglevel::note, "\n");
     AppendTextF(kLabel, "INTERFACE VERSION       %s\n", "1.8q");
     AppendTextF(kLabel, "PATH TO APP             %s\n", orgparamget.c_str());
     flag("KESTRIVALE2             ", 1);
@@ -68,7 +68,7 @@ void CVorstTextWin::FullTextVersion(char beepOnly)
     AppendTextF(kLabel, "PRIMITIVES BUFFER       %d\n", kCommandBufferSize);
     flag("PROFILER ON             ", 0);
     flag("USE WAKE UP             ", 1);
-    AppendTextF(0, "\n");
+    AppendTextF(loglevel::note, "\n");
 
     flag("SUPPORT APPLESCRIPT     ", 1);
     flag("USE DRAG ATTACHMENT     ", 0);
@@ -91,30 +91,30 @@ void CVorstTextWin::FullTextVersion(char beepOnly)
     flag("FAST PICTURES BUF       ", 1);
     flag("USEQUICKTIME            ", 1);
     flag("QUICKTIME OK            ", isquicktimeok);
-    AppendTextF(0, "\n");
+    AppendTextF(loglevel::note, "\n");
 
     AppendTextF(kHeading, "B) GGA\n");
-    AppendTextF(0, "\n");
+    AppendTextF(loglevel::note, "\n");
     flag("NO HEAPCHECK            ", 1);
     flag("DEVELOPMENT             ", 1);
     flag("SLAVETHREADS2RUN        ", 1);
     flag("NOTHREADS               ", 0);
     flag("PLAINRESFILE            ", 1);
-    AppendTextF(0, "\n");
+    AppendTextF(loglevel::note, "\n");
 
     AppendTextF(kHeading, "C) Recent items\n");
-    AppendTextF(0, "\n");
+    AppendTextF(loglevel::note, "\n");
     for (size_t k = 0; k < recentmenus.size() && !recentmenus[k].empty(); ++k)
         AppendTextF(kLabel, "MENU %d PATH %s\n", int(k), recentmenus[k].c_str());
-    AppendTextF(0, "\n");
+    AppendTextF(loglevel::note, "\n");
 
     AppendTextF(kHeading, "D) Windows state\n");
-    AppendTextF(0, "\n");
+    AppendTextF(loglevel::note, "\n");
     AppendTextF(kLabel, "CURRENT INTER PORT     %d\n", curportvorsta.load());
     AppendTextF(kLabel, "CURRENT GGA   PORT     %d\n", curportgga.load());
     AppendTextF(kLabel, "CUR SCREEN DEPTH       %d\n", kvp::GuiApp::screenDepth());
     AppendTextF(kLabel, "CURRENT DIALOG PORT    %d\n", curdlgwindow);
-    AppendTextF(0, "\n");
+    AppendTextF(loglevel::note, "\n");
     for (int w = 0; w <= 10; ++w) {
         AppendTextF(kLabel, "WIN ORG %d [l%4d,t%4d,r%4d,b%4d] VISIBLE ", w, prefr[w][1], prefr[w][0], prefr[w][3],
                     prefr[w][2]);
@@ -144,9 +144,9 @@ void CVorstTextWin::FullTextVersion(char beepOnly)
         AppendTextF(kLabel, "Lock semaphore %d\n", device ? device->DrawingDepth() : 0);
     }
 
-    AppendTextF(0, "\n");
+    AppendTextF(loglevel::note, "\n");
     AppendTextF(kHeading, "E) Process\n");
-    AppendTextF(0, "\n");
+    AppendTextF(loglevel::note, "\n");
     kvp::ProcessInfo process;
     if (kvp::processinfo(process)) {
         AppendTextF(kLabel, "Process  name         %s\n", process.name.c_str());
@@ -162,7 +162,7 @@ void CVorstTextWin::FullTextVersion(char beepOnly)
         // A second copy of the program, started directly rather than through a shell.
         AppendTextF(kLabel, "Command               %s\n", process.path.c_str());
         if (ShowYesNo("Duplicate Process", nullptr) && !kvp::desktop().startCopy())
-            AppendTextF(0x000000FF, "*** Warning : could not start %s\n", process.path.c_str());
+            AppendTextF(loglevel::warning, "*** Warning : could not start %s\n", process.path.c_str());
     }
 
     // The pre-drawn interface pictures, shown in graph window 0 for inspection.

@@ -145,17 +145,17 @@ void CVorstTextWin::HandleRequest(const InstanceRequest& request)
 void CVorstTextWin::ReceiveRequest(const std::string& bytes, bool overflow, bool refused)
 {
     if (refused) {
-        AppendTextF(0x000000FF, "*** Warning : a request from another user was refused.\n");
+        AppendTextF(loglevel::warning, "*** Warning : a request from another user was refused.\n");
         return;
     }
     if (overflow) {
-        AppendTextF(0x000000FF, "*** Warning : a request of more than 64 KB was ignored.\n");
+        AppendTextF(loglevel::warning, "*** Warning : a request of more than 64 KB was ignored.\n");
         return;
     }
     InstanceRequest request;
     std::string error;
     if (!decoderequest(bytes, request, &error)) {
-        AppendTextF(0x000000FF, "*** Warning : a request was ignored (%s).\n", error.c_str());
+        AppendTextF(loglevel::warning, "*** Warning : a request was ignored (%s).\n", error.c_str());
         return;
     }
     HandleRequest(request);

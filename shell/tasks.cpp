@@ -169,7 +169,7 @@ int CVorstTextWin::ShowMessage(const char* text, const char* help)
         return 0;
     }
     if (quitting) {
-        AppendTextF(0x000000FF, "%s\n", text ? text : "");
+        AppendTextF(loglevel::warning, "%s\n", text ? text : "");
         return 0;
     }
     if (usespeech)
@@ -435,7 +435,7 @@ void CVorstTextWin::CreateTask(std::vector<std::unique_ptr<TaskRecord>>& tasks, 
         tasks.push_back(std::move(record));
     } catch (const std::system_error& e) {
         // Without it the commands that need it are refused with a message.
-        AppendTextF(LOGERROR, "*** Error : the %s could not be created (%s).\n", name, e.what());
+        AppendTextF(loglevel::error, "*** Error : the %s could not be created (%s).\n", name, e.what());
     }
 }
 
@@ -714,7 +714,7 @@ bool CVorstTextWin::EndTasks(unsigned waitms)
         if (!running)
             break;
         if (std::chrono::steady_clock::now() > deadline) {
-            AppendTextF(LOGERROR, "*** Error : a worker task did not end.\n");
+            AppendTextF(loglevel::error, "*** Error : a worker task did not end.\n");
             return false;
         }
         if (synccallparam.load() != 0)

@@ -117,7 +117,7 @@ void CVorstTextWin::StartUp()
     if (askSafeMode || (kvp::inputState().modifiers() & kvp::KeyShift)) {
         if (ShowYesNo("Do you want to discard Initialialization files\rNew one will be regenerated", nullptr)) {
             safemode = true;
-            AppendTextF(LOGERROR, "***** Safe Mode *****\n");
+            AppendTextF(loglevel::warning, "***** Safe Mode *****\n");
         }
     }
 
@@ -490,7 +490,7 @@ void CVorstTextWin::obeyCommand(long command)
             w->WSetVisible(w->IsWinVisible() ? 0 : 1);
         return;
     case 1101:
-        AppendTextF(0, "Show all graph on off \r");
+        AppendTextF(loglevel::note, "Show all graph on off \r");
         for (int i = 0; i < 10; ++i)
             if (SecWinBase* w = SecWindow(i))
                 w->WSetVisible(1);
@@ -547,7 +547,7 @@ void CVorstTextWin::obeyCommand(long command)
     }
     case 5760:
         // The format converter is a program of another system: there is none to start here.
-        AppendTextF(LOGERROR, "The format converter is not available on this computer\n");
+        AppendTextF(loglevel::error, "The format converter is not available on this computer\n");
         return;
     case 5761: engine->runtool(0); return;
     case 5762: InstallGeneSpringWrappers(); return;
@@ -641,7 +641,7 @@ void CVorstTextWin::listenToMessage(long message, long value)
     case 3102: PopViewStep(1); break;
     case 3460: SetTriangle(char(value & 0xFF)); break;
     case 3500: engine->abort(); break;
-    default: AppendTextF(0x000000FF, "Message %ld not handled\n", message); break;
+    default: AppendTextF(loglevel::warning, "Message %ld not handled\n", message); break;
     }
 }
 
@@ -688,7 +688,7 @@ void CVorstTextWin::OpenWebPage(const std::string& url)
         return;
     }
     if (!kvp::dialogs().openUrl(url))
-        AppendTextF(0x000000FF, "*** Warning : could not open %s\n", url.c_str());
+        AppendTextF(loglevel::warning, "*** Warning : could not open %s\n", url.c_str());
 }
 
 bool CVorstTextWin::Quit()

@@ -156,7 +156,7 @@ bool readxml(ColorScheme& c, FILE* f, const std::string& path, uint32_t genes)
         return false;
     }
     for (int i = 0; i < unclosed; ++i)
-        cwritef(LOGERROR, "Error while reading classif.\n");
+        cwritef(loglevel::error, "Error while reading classif.\n");
     // The class names, then "Unclassified" for the genes of no class.
     std::vector<std::optional<std::string>> names;
     const geneindex ids(genes);

@@ -432,7 +432,7 @@ long GraphComperator::FindXCommon(const classstr* a, short ga, const classstr* b
             }
         }
     }
-    cwritef(LOGRED, "Error, common not found\n");
+    cwritef(loglevel::error, "Error, common not found\n");
     return -1;
 }
 

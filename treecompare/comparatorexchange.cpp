@@ -187,7 +187,7 @@ bool GraphComperator::readxmlfile(FILE* f, const std::string& path, chipindi* cu
         list += '\n';
     }
     for (int i = 0; i < unclosed; ++i)
-        cwritef(LOGERROR, "Error while reading classif.\n");
+        cwritef(loglevel::error, "Error while reading classif.\n");
     const int32_t slot = addgroupedlist(list.c_str(), name, 0, current);
     if (slot >= 0)
         slots[slot].diskbased = 1;

@@ -164,7 +164,7 @@ void GraphComperator::grpopupgraphcall(int item, chipindi* current)
                                       caption, cell.outlier ? 0x0000FFu : cell.colour, nullptr,
                                       list.hasfits ? list.fits.data() : nullptr);
         } else {
-            cwritef(LOGERROR, "Inspect profiles\n");
+            cwritef(loglevel::note, "Inspect profiles\n");
             inspectprofiles("Profiles Inspector", list.genes.data(), uint32_t(list.genes.size()), caption);
         }
     } else if ((command == "Inspect link gene list" || command == "View profiles") && onlink) {
@@ -182,7 +182,7 @@ void GraphComperator::grpopupgraphcall(int item, chipindi* current)
                                           int(i), &position);
             // A gene not found is left out rather than listed as a wrong one.
             if (gene < 0) {
-                cwritef(LOGERROR, "Internal error\n");
+                cwritef(loglevel::error, "Internal error\n");
                 continue;
             }
             pairs.emplace_back(double(s->items[position].fit), uint32_t(gene));

@@ -789,7 +789,7 @@ const char* GraphComperator::genelist(const classstr& s, short g, const classstr
         int position = 0;
         const long gene = FindXCommon(&next, t, &s, g, i, &position);
         if (gene < 0) {
-            cwritef(LOGRED, "Internal error \n");
+            cwritef(loglevel::error, "Internal error \n");
             return nullptr;
         }
         const float f = s.items[position].fit;

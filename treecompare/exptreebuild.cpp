@@ -300,7 +300,7 @@ int ExpTreeWindow::CreateTreeFromCMResult(char ask)
             if (p.begclass[k] <= e && e < p.begclass[k + 1])
                 cls = k;
         if (cls < 0) {
-            cwritef(LOGERROR, "Table internal error (0)\n");
+            cwritef(loglevel::error, "Table internal error (0)\n");
             cls = 0;
         }
         leaf.colour = bgipalette[classcolour(p, cls) % 15];

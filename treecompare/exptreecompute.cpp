@@ -54,7 +54,7 @@ void ExpTreeWindow::ComputeTree(char withdialog)
     RealComputeTree();
     // A half-made tree is never left in the pane.
     if (abortflag) {
-        cwritef(0x000000FF, "Tree reset\n");
+        cwritef(loglevel::note, "Tree reset\n");
         DesallocateTree();
         CalcAllViewSize();
     }
@@ -96,7 +96,7 @@ void ExpTreeWindow::RealComputeTree()
     }
     while (!abortflag && roots > 1) {
         if (!AddOneNode()) {
-            cwritef(LOGERROR, "Unable to find new node\n");
+            cwritef(loglevel::error, "Unable to find new node\n");
             message(-1, "Error while computing tree\n");
             abortflag = 1;
         }
@@ -124,7 +124,7 @@ char ExpTreeWindow::AddOneNode()
     if (distancemeasure > TREECORRELATION || !merger)
         return 0;
     if (N >= capacity) {
-        cwritef(LOGERROR, "Node overflow");
+        cwritef(loglevel::error, "Node overflow");
         return 0;
     }
     ExpTreeNode& c = *nodes[size_t(N)];

@@ -93,7 +93,7 @@ void ExpTreeUnderway::compute()
     start = tickcount();
     pane->RealComputeTree();
     if (pane->abortflag) {
-        cwritef(0x000000FF, "Tree reset\n");
+        cwritef(loglevel::note, "Tree reset\n");
         pane->DesallocateTree();
         pane->CalcAllViewSize();
     }
@@ -125,7 +125,7 @@ void ExpTreeUnderway::RunWithoutWindow()
 void ExpTreeUnderway::ApplyChanges(int accepted)
 {
     if (accepted == 0 && !done) {
-        cwritef(0x000000FF, "Experiment tree aborted\n");
+        cwritef(loglevel::note, "Experiment tree aborted\n");
         pane->abortflag = 1;
     }
 }
@@ -134,7 +134,7 @@ char ExpTreeUnderway::CanAutoClose()
 {
     if (done)
         return 1;
-    cwritef(0x000000FF, "Experiment tree aborted\n");
+    cwritef(loglevel::note, "Experiment tree aborted\n");
     pane->abortflag = 1;
     return 0;
 }

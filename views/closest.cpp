@@ -560,7 +560,7 @@ void views::sendonegroup2closest(chipindi& self, unsigned long cluster, unsigned
         if (self.groupat(p).grpnumber == cluster)
             pos = int32_t(p);
     if (pos < 0 || !ci) {
-        cwritef(LOGRED, "Unable to send group %d to closest\n", int(cluster));
+        cwritef(loglevel::error, "Unable to send group %d to closest\n", int(cluster));
     } else {
         ci->index1clo = pos;
         ci->selobjclo = int32_t(long(gene));

@@ -316,7 +316,7 @@ std::vector<uint32_t> shownmembers()
 
 void experimenttree()
 {
-    cwritef(LOGERROR, "Send to experiment tree\n");
+    cwritef(loglevel::note, "Send to experiment tree\n");
     if (!grgroupshown)
         return;
     const std::vector<uint32_t> genes = shownmembers();

@@ -108,7 +108,7 @@ bool drawingbuffers(chipindi& self)
     if (self.threaddata && self.threaddata->zbuff && self.threaddata->zbuffpts && self.threaddata->zbuffpts2 &&
         self.threaddata->zbufferlabels)
         return true;
-    cwritef(LOGRED, "Cannot draw the 3-D view: no drawing buffers.\n");
+    cwritef(loglevel::error, "Cannot draw the 3-D view: no drawing buffers.\n");
     return false;
 }
 
@@ -193,7 +193,7 @@ void pass3d::startscene()
         genemap.assign(self.nbrobj, -1);
         bygene.assign(self.nbrobj, nullptr);
     } catch (const std::bad_alloc&) {
-        cwritef(LOGRED, "Cannot write the 3-D scene: out of memory.\n");
+        cwritef(loglevel::error, "Cannot write the 3-D scene: out of memory.\n");
         out = nullptr;
         text.out = ltext.out = nullptr;
         return;
@@ -533,7 +533,7 @@ void pass3d::writescene()
         text.ok = out->append(labeltext.getText(), size_t(labeltext.length())) != 0;
     if (!text.ok || !ltext.ok) {
         out->truncate(text.start);
-        cwritef(LOGRED, "Cannot write the 3-D scene: out of memory.\n");
+        cwritef(loglevel::error, "Cannot write the 3-D scene: out of memory.\n");
     }
 }
 
@@ -578,7 +578,7 @@ void views::display3Dgroup(chipindi& self, short xaxis, short yaxis, short zaxis
     paintbackground(self, H, W);
     std::unique_ptr<Render3D> made(new (std::nothrow) Render3D);
     if (!made) {
-        cwritef(LOGRED, "Cannot draw the 3-D view: out of memory.\n");
+        cwritef(loglevel::error, "Cannot draw the 3-D view: out of memory.\n");
         setgrclipping(0, 0, 0, 0);
         return;
     }

@@ -248,7 +248,7 @@ void setexperimentattributes(std::string_view atypestr)
     }
     size_t rows = b + 1;
     if (rows > MAXATTRIBROWS) {
-        cwritef(LOGRED, "Warning: the experiment headers hold %zu attributes; only %u are kept, the last one "
+        cwritef(loglevel::warning, "Warning: the experiment headers hold %zu attributes; only %u are kept, the last one "
                         "holding the rest of each header.\n",
                 rows, MAXATTRIBROWS);
         rows = MAXATTRIBROWS;
@@ -559,15 +559,15 @@ void reducegenes(int answer, uint32_t k, uint32_t measures)
             }
             objdata[i]->sortval = float(key);
         }
-        cwritef(LOGRED,
+        cwritef(loglevel::warning,
                 answer == 0 ? "%u highest spread around mean data selected among %u items.\n"
                             : "%u largest max-min data selected among %u items.\n",
                 maxitems2read, k);
         qsort(objdata, k, sizeof(genexptype*), genexptypepsortvaldn);
     } else if (answer == 2) {
-        cwritef(LOGRED, "First %u data in the file selected among %u items.\n", maxitems2read, k);
+        cwritef(loglevel::warning, "First %u data in the file selected among %u items.\n", maxitems2read, k);
     } else {
-        cwritef(LOGRED, "Random sample of %u selected among %u items.\n", maxitems2read, k);
+        cwritef(loglevel::warning, "Random sample of %u selected among %u items.\n", maxitems2read, k);
         for (uint32_t i = 0; k > 1 && i < k; ++i) {
             const uint32_t j = rvdraw(Seed2) % (k - i);
             if (j)
@@ -638,7 +638,7 @@ private:
     {
         if (!stoppending())
             return false;
-        cwritef(LOGRED, "Reading interrupted.\n");
+        cwritef(loglevel::error, "Reading interrupted.\n");
         core.readfailureshown = true;
         fail();
         return true;
@@ -773,7 +773,7 @@ private:
                         unsigned(linereader::longestline >> 20));
                 core.readfailureshown = true;
             } else {
-                cwritef(LOGRED, "*** Error : %s holds no data.\n", spath.c_str());
+                cwritef(loglevel::error, "*** Error : %s holds no data.\n", spath.c_str());
             }
             fail();
             return false;
@@ -799,7 +799,7 @@ private:
             blanklast = true;
         }
         if (header.size() < 3) {
-            cwritef(LOGRED, "*** Error : the first line must name the gene column, the description column and "
+            cwritef(loglevel::error, "*** Error : the first line must name the gene column, the description column and "
                             "the experiments.\n");
             fail();
             return false;
@@ -809,7 +809,7 @@ private:
         measures = columns - 2;
         cwritef(LOGTEAL, "%u columns in file, assuming %u expression data per item.\n", columns, measures);
         if (measures > MAXMEASURES) {
-            cwritef(LOGRED, "There are more measures than the maximum of %u.\n", MAXMEASURES);
+            cwritef(loglevel::error, "There are more measures than the maximum of %u.\n", MAXMEASURES);
             fail();
             return false;
         }
@@ -941,10 +941,10 @@ private:
             cellcounts.addlong(p.name);
         if (p.reason) {
             if (r < MAXREPORTED) {
-                cwritef(LOGRED, "Rejected: %.*s ", int(p.name.size()), p.name.data());
-                cwritef(LOGRED, "%s", reasontext(p.reason));
+                cwritef(loglevel::warning, "Rejected: %.*s ", int(p.name.size()), p.name.data());
+                cwritef(loglevel::warning, "%s", reasontext(p.reason));
             } else if (r == MAXREPORTED) {
-                cwritef(LOGERROR, "Warning: more than 20 genes were rejected.\n");
+                cwritef(loglevel::warning, "Warning: more than 20 genes were rejected.\n");
             }
             ++r;
             nonpositive += p.reason == 8;
@@ -962,7 +962,7 @@ private:
     outcome handoverline(uint32_t i)
     {
         if (k >= maxitems2read) {
-            cwritef(LOGRED, "Data beyond %u-th item ignored.\n", maxitems2read);
+            cwritef(loglevel::warning, "Data beyond %u-th item ignored.\n", maxitems2read);
             return outcome::full;
         }
         if (k == handovercapacity && !growhandover(*handover, handovercapacity)) {
@@ -994,7 +994,7 @@ private:
     outcome storeline(uint32_t i)
     {
         if (k >= MAXOBJDATA) {
-            cwritef(LOGRED, "Data beyond %u-th item ignored.\n", MAXOBJDATA);
+            cwritef(loglevel::warning, "Data beyond %u-th item ignored.\n", MAXOBJDATA);
             return outcome::full;
         }
         const parsedline& p = parsed[i];
@@ -1008,7 +1008,7 @@ private:
                                         complete);
         if (!g) {
             // The genes kept so far form the data set.
-            cwritef(LOGRED, "Can't allocate objdata[%u].\n", k);
+            cwritef(loglevel::error, "Can't allocate objdata[%u].\n", k);
             return outcome::full;
         }
         // The rows are filled by fillrows, on every core.
@@ -1074,15 +1074,15 @@ private:
         const std::string warnings =
             csvcountwarnings(cellcounts, measures, "they were rejected as incomplete") + csvjoinwarnings(joins);
         if (!warnings.empty())
-            cwritef(LOGERROR, "%s", warnings.c_str());
+            cwritef(loglevel::warning, "%s", warnings.c_str());
         core.rejecttotal = r;
         if (nonpositive > 0)
-            cwritef(LOGERROR,
+            cwritef(loglevel::warning,
                     "Warning: %u genes whose values sum to 0 or less were rejected: they cannot be divided by "
                     "their sum.\n",
                     nonpositive);
         if (r > 0) {
-            cwritef(LOGERROR, "Warning: %u genes were rejected.\n", r);
+            cwritef(loglevel::warning, "Warning: %u genes were rejected.\n", r);
             message(0,
                     "Warning: of the %u ORFs received,\n%u were rejected because of\nincompatible data.\nSee Log "
                     "Window for details.",

@@ -23,7 +23,7 @@ brenchipdatatype* newblock(uint32_t n, uint32_t d)
 {
     brenchipdatatype* b = static_cast<brenchipdatatype*>(calloc(1, sizeof(brenchipdatatype)));
     if (!b) {
-        cwritef(LOGRED, "Can't allocate thedata.\n");
+        cwritef(loglevel::error, "Can't allocate thedata.\n");
         return nullptr;
     }
     b->nbrmeasures = d;
@@ -38,7 +38,7 @@ brenchipdatatype* newblock(uint32_t n, uint32_t d)
                   {reinterpret_cast<void**>(&b->names), sizeof(char*), "Can't allocate names.\n"}};
     for (const auto& a : arrays)
         if (!(*a.array = calloc(n, a.size))) {
-            cwritef(LOGRED, "%s", a.failure);
+            cwritef(loglevel::error, "%s", a.failure);
             freebrenchipdata(b);
             return nullptr;
         }
@@ -60,7 +60,7 @@ void* chipinstance::randinstance4ext()
         b->orfs[o] = kv_strdup(name.c_str());
         b->names[o] = kv_strdup(name.c_str());
         if (!b->genedata[o] || !b->orfs[o] || !b->names[o]) {
-            cwritef(LOGRED, "Can't allocate genedata.\n");
+            cwritef(loglevel::error, "Can't allocate genedata.\n");
             return false;
         }
         b->genedata[o][0] = x;

@@ -105,7 +105,7 @@ genexptype* newframerecord(uint64_t frame, uint32_t index, uint32_t dimension)
              !(g->pcadata = static_cast<float*>(calloc(dimension, sizeof(float)))))
         failure = "Can't allocate squares for obj[%u].\n";
     if (failure) {
-        cwritef(LOGRED, failure, index);
+        cwritef(loglevel::error, failure, index);
         freegenexp(g);
         return nullptr;
     }
@@ -141,14 +141,14 @@ char chipcore::readbabeldata(const char* path, brenchipdatatype** ext)
     }
     cwritef(LOGPURPLE, "%lld data bytes, %lld frames, dimension %lld. %lld utterances.\n", h.datasize, h.frames,
             h.dimension, h.uttcount);
-    cwritef(LOGBLACK, "Utterance offset %lld. Data offset %lld, length %lld bytes.\n", h.uttoffset, h.dataoffset,
+    cwritef(loglevel::note, "Utterance offset %lld. Data offset %lld, length %lld bytes.\n", h.uttoffset, h.dataoffset,
             h.datasize);
     if (h.dimension <= 0 || h.frames <= 0) {
         message(0, "No data in file.");
         return 0;
     }
     if (h.dimension > MAXMEASURES) {
-        cwritef(LOGRED, "There are more measures than the maximum of %u.\n", MAXMEASURES);
+        cwritef(loglevel::error, "There are more measures than the maximum of %u.\n", MAXMEASURES);
         return 0;
     }
     const uint32_t dimension = uint32_t(h.dimension);
@@ -169,8 +169,8 @@ char chipcore::readbabeldata(const char* path, brenchipdatatype** ext)
     uint64_t frames = uint64_t(h.frames);
     const uint64_t present = uint64_t(size - h.dataoffset) / framebytes;
     if (present < frames) {
-        cwritef(LOGRED, "Unexpected end of file.\n");
-        cwritef(LOGRED, "Only %llu of the %llu frames are in the file.\n", static_cast<unsigned long long>(present),
+        cwritef(loglevel::error, "Unexpected end of file.\n");
+        cwritef(loglevel::error, "Only %llu of the %llu frames are in the file.\n", static_cast<unsigned long long>(present),
                 static_cast<unsigned long long>(frames));
         frames = present;
     }
@@ -207,7 +207,7 @@ char chipcore::readbabeldata(const char* path, brenchipdatatype** ext)
         const size_t got = fread(block.get(), framebytes, want, file.get());
         if (got < want) {
             // The file changed under us: the frames read so far are the data.
-            cwritef(LOGRED, "Unexpected end of file.\n");
+            cwritef(loglevel::error, "Unexpected end of file.\n");
             frames = read + got;
         }
         for (size_t f = 0; f < got && !stop; ++f, ++read) {

@@ -25,7 +25,7 @@ uint32_t chipcore::readgspringclassif(const char* path)
     macfgets_reset();
     std::string line;
     if (rvgets(line, file.get()))
-        cwritef(LOGBLACK, "Reading GeneSpring classification %s\n", line.c_str());
+        cwritef(loglevel::note, "Reading GeneSpring classification %s\n", line.c_str());
     rvgets(line, file.get());
     // The header ends at the first empty line.
     bool header = true;
@@ -40,7 +40,7 @@ uint32_t chipcore::readgspringclassif(const char* path)
         }
         const size_t blank = line.rfind(' ');
         if (blank == std::string::npos) {
-            cwritef(LOGRED, "Line with no blank: %s\n", line.c_str());
+            cwritef(loglevel::error, "Line with no blank: %s\n", line.c_str());
             break;
         }
         const size_t nameend = line.find_last_not_of(' ', blank);

@@ -120,7 +120,7 @@ void numberclasses(uint32_t n, uint32_t unclassified)
 {
     int32_t highest = -1;
     if (n && isunclassified(gspclassif[0].classname)) {
-        cwritef(LOGRED, "All items are unclassified.\n");
+        cwritef(loglevel::error, "All items are unclassified.\n");
         for (uint32_t i = 0; i < n; ++i)
             gspclassif[i].classnr = -1;
     } else if (n) {
@@ -351,7 +351,7 @@ genexptype* newgenerecord(std::string_view name, uint32_t k, uint32_t m)
     else if (!floats(g->squares, false))
         failure = "Can't allocate squares for obj[%u].\n";
     if (failure) {
-        cwritef(LOGRED, failure, k);
+        cwritef(loglevel::error, failure, k);
         freegenexp(g);
         return nullptr;
     }
@@ -495,7 +495,7 @@ char setgspcolorderinfile(const char* file, const std::string& key, const long* 
 
 signed char getgspcolorderfromclip()
 {
-    cwritef(LOGBLACK, "Getting GeneSpring columns from Clipboard.\n");
+    cwritef(loglevel::note, "Getting GeneSpring columns from Clipboard.\n");
     const uint32_t n = std::min(gspfilenbrmeasures, MAXMEASURES);
     std::vector<long> saved(gspcolxlat, gspcolxlat + MAXMEASURES);
     unsigned char savedflags[MAXATTRIBROWS];
@@ -518,7 +518,7 @@ signed char getgspcolorderfromclip()
     std::string first;
     const char* cursor = fitted ? text.data() : "";
     if (!rvgets(first, &cursor) || first.find('\t') == std::string::npos) {
-        cwritef(LOGRED, "Bad clipboard: \"%s\"\n", first.c_str());
+        cwritef(loglevel::error, "Bad clipboard: \"%s\"\n", first.c_str());
         return fail();
     }
 
@@ -557,19 +557,19 @@ signed char getgspcolorderfromclip()
     uint32_t assigned = 0;
     for (uint32_t j = 0; j < n; ++j) {
         if (gspcolxlat[j] == -1)
-            cwritef(LOGRED, "No match found for column '%s'. Discarded.\n", columnlabel(j, true).c_str());
+            cwritef(loglevel::warning, "No match found for column '%s'. Discarded.\n", columnlabel(j, true).c_str());
         else
             ++assigned;
     }
     if (assigned < 2) {
-        cwritef(LOGRED, "Fewer than two columns after interpretation.\n");
+        cwritef(loglevel::error, "Fewer than two columns after interpretation.\n");
         return fail();
     }
     std::string assignment;
     for (uint32_t j = 0; j < n; ++j)
         assignment += kv_format(" %ld", gspcolxlat[j]);
     cwritef(LOGDARKGREEN, "Data assignment:%s", assignment.c_str());
-    cwritef(LOGBLACK, "\n");
+    cwritef(loglevel::note, "\n");
     return std::equal(saved.begin(), saved.begin() + n, gspcolxlat) ? 1 : 0;
 }
 
@@ -652,9 +652,9 @@ int readheaderline(std::string_view line, int& attribute)
         attribtype[attribute] = copytext(first.substr(0, open - 1), first.size());
         attribunits[attribute] = copytext(units, units.size());
         if (units.empty())
-            cwritef(LOGBLACK, "Attribute %u: '%s', no units\n", unsigned(attribute), attribtype[attribute]);
+            cwritef(loglevel::note, "Attribute %u: '%s', no units\n", unsigned(attribute), attribtype[attribute]);
         else
-            cwritef(LOGBLACK, "Attribute %u: '%s', units '%s'\n", unsigned(attribute), attribtype[attribute],
+            cwritef(loglevel::note, "Attribute %u: '%s', units '%s'\n", unsigned(attribute), attribtype[attribute],
                     attribunits[attribute]);
     }
     uint32_t c = 0;
@@ -723,10 +723,10 @@ uint32_t translatecolumns(uint32_t n)
     if (getgspcolorderfromfile(orderfile.c_str(), key, gspcolxlat))
         gspcolxlatok = 1;
     else if (!setgspcolorderinfile(orderfile.c_str(), key, gspcolxlat))
-        cwritef(LOGRED, "*** Warning : Can't store the column order in %s.\n", orderfile.c_str());
+        cwritef(loglevel::warning, "*** Warning : Can't store the column order in %s.\n", orderfile.c_str());
     uint32_t m = translationwidth(gspcolxlat, n);
     if (m == 0) {
-        cwritef(LOGRED, "Faulty column translation ignored.\n");
+        cwritef(loglevel::warning, "Faulty column translation ignored.\n");
         for (uint32_t j = 0; j < MAXMEASURES; ++j)
             gspcolxlat[j] = long(j);
         m = n;
@@ -789,7 +789,7 @@ datalines readdatalines(gsplines& in, bool dataline, uint32_t n, uint32_t m, con
             if (it != recordofgene->end()) {
                 record = int32_t(it->second);
             } else if (!instgmixcost) {
-                cwritef(LOGRED, "Unclassified: %.*s\n", int(name.size()), name.data());
+                cwritef(loglevel::warning, "Unclassified: %.*s\n", int(name.size()), name.data());
                 continue;
             }
         }
@@ -797,10 +797,10 @@ datalines readdatalines(gsplines& in, bool dataline, uint32_t n, uint32_t m, con
         const int reason = readgene(line.substr(tab + 1), n, m, logvalues, lv, mean, norm);
         if (reason) {
             if (r < MAXREPORTED) {
-                cwritef(LOGRED, "Rejected: %.*s. ", int(name.size()), name.data());
-                cwritef(LOGRED, "%s", reasontext(reason));
+                cwritef(loglevel::warning, "Rejected: %.*s. ", int(name.size()), name.data());
+                cwritef(loglevel::warning, "%s", reasontext(reason));
             } else if (r == MAXREPORTED) {
-                cwritef(LOGERROR, "Warning more than 20 genes were rejected.\n");
+                cwritef(loglevel::warning, "Warning more than 20 genes were rejected.\n");
             }
             ++r;
             continue;
@@ -877,7 +877,7 @@ char chipcore::readgspdata(const char* path)
     const datalines d = readdatalines(in, dataline, n, m, classified ? &recordofgene : nullptr, capacityshown);
     const uint32_t k = d.kept, r = d.rejected;
     if (!in.endmark && !d.stopped)
-        cwritef(LOGBLACK, "End of Data.\n");
+        cwritef(loglevel::note, "End of Data.\n");
     cwritef(LOGPURPLE, "%u profiles received from GeneSpring.\n", k);
 
     nbrmeasures = m;
@@ -889,7 +889,7 @@ char chipcore::readgspdata(const char* path)
     }
     rejecttotal = r;
     if (r > 0) {
-        cwritef(LOGERROR, "Warning: %u genes were rejected.\n", r);
+        cwritef(loglevel::warning, "Warning: %u genes were rejected.\n", r);
         message(0,
                 "Warning: of the %u ORFs received,\n%u were rejected because of\nincompatible data.\nSee Log window "
                 "for details",

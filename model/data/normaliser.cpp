@@ -285,7 +285,7 @@ int BHOpenFile::GuessDecimalSeparator()
                   ".\nImport it with the data importer (Import Data...), which asks which one it is.";
         return 1;
     }
-    cwritef(LOGERROR, "Unable to guess decimal separator assuming '.'\n");
+    cwritef(loglevel::warning, "Unable to guess decimal separator assuming '.'\n");
     return 0;
 }
 
@@ -475,7 +475,7 @@ int BHOpenFile::GenerateOutput()
     // No line end after the last row.
     output->truncate(output->length() - 1);
     if (open.unclosed)
-        cwritef(LOGERROR, "%s", csvjoinwarnings(open).c_str());
+        cwritef(loglevel::warning, "%s", csvjoinwarnings(open).c_str());
     return 0;
 }
 

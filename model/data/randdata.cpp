@@ -90,7 +90,7 @@ bool chipinstance::randinstance(unsigned char, population*)
         return addrandomobject(k, x, y);
     });
     if (!ok) {
-        cwritef(LOGRED, "Can't allocate objdata[%u].\n", o);
+        cwritef(loglevel::error, "Can't allocate objdata[%u].\n", o);
         freedataset();
         setobjcount(0);
         return false;
@@ -109,7 +109,7 @@ const char* clipboarddatafile()
     char* text = readclipboardtext(&length);
     if (!text)
         return nullptr;
-    cwritef(LOGBLACK, "Reading %u bytes from clipboard...\n", unsigned(length));
+    cwritef(loglevel::note, "Reading %u bytes from clipboard...\n", unsigned(length));
 
     // A file of our own in the temporary folder; the previous one goes.
     if (!lastclipfile.empty()) {

@@ -29,7 +29,7 @@ bool randomtestpoints(Add add)
             return false;
     }
     optavailable = 1;
-    cwritef(LOGBLACK, "Random instance %ld\n", long(randseed2()));
+    cwritef(loglevel::note, "Random instance %ld\n", long(randseed2()));
     const uint32_t percluster = (RANDOMOBJECTS - NOISEOBJECTS) / RANDOMCLUSTERS;
     uint32_t o = NOISEOBJECTS;
     for (uint32_t c = 0; c < RANDOMCLUSTERS; ++c) {

@@ -189,7 +189,7 @@ bool makeglobalmean(uint32_t genes)
             const void* arrays[] = {globalmean->mean, globalmean->sums, globalmean->squares, globalmean->counts};
             for (int i = 0; i < 4; ++i)
                 if (!arrays[i])
-                    cwritef(LOGRED, "%s", failures[i]);
+                    cwritef(loglevel::error, "%s", failures[i]);
         }
         freeglobalmean();
         return false;

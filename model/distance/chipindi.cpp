@@ -154,13 +154,13 @@ bool chipindi::setinstancedescription(instance* target)
     if (!groupoide::setinstancedescription(target))
         return false;
     if (!(outgid = kv_alloc_array<outgidtype>(nbrobj))) {
-        cwritef(LOGRED, "Can't allocate outgid.\n");
+        cwritef(loglevel::error, "Can't allocate outgid.\n");
         return false;
     }
     // Under the distance criterion every gene's worth is 0: no table, a
     // missing one reads as zeros.
     if (gmixcost && !(objworth = kv_alloc_array<double>(nbrobj))) {
-        cwritef(LOGRED, "Can't allocate objworth.\n");
+        cwritef(loglevel::error, "Can't allocate objworth.\n");
         return false;
     }
     for (uint32_t o = 0; o < nbrobj; ++o)
@@ -170,14 +170,14 @@ bool chipindi::setinstancedescription(instance* target)
     const size_t each = meantype::bytes(nbrmeasures, gmixasin != 0);
     char* arena = static_cast<char*>(kv_calloc(size_t(groupslots) + 1, each));
     if (!arena) {
-        cwritef(LOGRED, "Can't allocate info.\n");
+        cwritef(loglevel::error, "Can't allocate info.\n");
         return false;
     }
     meanarena.reset(arena);
     for (uint32_t p = 0; p <= groupslots; ++p) {
         chipinfo* info = dynamic_cast<chipinfo*>(conttab[p].info);
         if (!info) {
-            cwritef(LOGRED, "Can't allocate info.\n");
+            cwritef(loglevel::error, "Can't allocate info.\n");
             return false;
         }
         info->linevalid = 0;
@@ -216,7 +216,7 @@ void chipindi::resetindi()
 
 void chipindi::randomfill()
 {
-    cwritef(LOGRED, "RandomFill.\n");
+    cwritef(loglevel::warning, "RandomFill.\n");
 }
 
 // ---- Copy ---------------------------------------------------------------------------
@@ -692,7 +692,7 @@ void chipindi::savestampsinbin(const char* file, const stamptype* stamps, unsign
     SafeFile out;
     FILE* f = out.open(file, true);
     if (!f) {
-        cwritef(LOGRED, "Can't open %s for writing.\n", file);
+        cwritef(loglevel::error, "Can't open %s for writing.\n", file);
         return;
     }
     const uint32_t n = currentinstance ? dynamic_cast<groupinstance*>(currentinstance)->NBROBJ : 0;
@@ -709,7 +709,7 @@ void chipindi::savestampsinbin(const char* file, const stamptype* stamps, unsign
             ok = fputc(b, f) != EOF;
         }
     if (!ok || !out.commit())
-        cwritef(LOGRED, "Can't open %s for writing.\n", file);
+        cwritef(loglevel::error, "Can't open %s for writing.\n", file);
 }
 
 // ---- Small operations ---------------------------------------------------------------
@@ -742,9 +742,9 @@ void chipindi::textdisplay(unsigned)
 
 void chipindi::postpopinitmessage()
 {
-    cwritef(LOGBLACK, "Initial best:               ");
+    cwritef(loglevel::note, "Initial best:               ");
     indifitdisplay(1);
-    cwritef(LOGBLACK, "\n");
+    cwritef(loglevel::note, "\n");
 }
 
 bool chipindi::grshowwinsatstart()

@@ -307,7 +307,7 @@ void chipinfo::checkvariance()
     const float kept = sigma;
     getvariance();
     if (sigma != kept) {
-        cwritef(LOGRED, "SIGMA ID%u,G%u %f->%f\n", indi().ID, number(), double(sigma), double(kept));
+        cwritef(loglevel::warning, "SIGMA ID%u,G%u %f->%f\n", indi().ID, number(), double(sigma), double(kept));
         sigma = kept;
     }
 }

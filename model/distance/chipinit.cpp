@@ -317,7 +317,7 @@ void chipindi::checkmeans()
     if (!warned) {
         warned = true;
         if (pop && pop->nbrthreads > 0)
-            cwritef(LOGRED, "Warning: checkmeans() unusable in concurrent access.\n");
+            cwritef(loglevel::warning, "Warning: checkmeans() unusable in concurrent access.\n");
     }
     thread_local meantype check;
     thread_local uint32_t checkdims = 0;
@@ -334,7 +334,7 @@ void chipindi::checkmeans()
         for (uint32_t d = 0; d < nbrmeasures; ++d) {
             const float a = check.mean[d], b = c.mean.mean[d];
             if (a != b && std::fabs(2.0 * (double(a) - double(b)) / (double(a) + double(b))) > 1e-5) {
-                cwritef(LOGRED, "Bad mean (%f >< %f) grp %u\n", double(a), double(b), g.grpnumber);
+                cwritef(loglevel::error, "Bad mean (%f >< %f) grp %u\n", double(a), double(b), g.grpnumber);
                 break;
             }
         }

@@ -250,7 +250,7 @@ unsigned chipindi::dokmeans(unsigned long k, char, char, char central, char, cha
         uint32_t m = nbrofkmeans - nbrgroups;
         if (!seedsgiven) {
             if (nbrgroups == 0 && farthestkmseeds)
-                cwritef(LOGRED, "Data too large for farthest cluster seeds (no SMAT).\n");
+                cwritef(loglevel::warning, "Data too large for farthest cluster seeds (no SMAT).\n");
             memcpy(w, objorder, size_t(nbrobj) * sizeof *w);
             if (m > nbrobj)
                 m = nbrobj;

@@ -386,7 +386,7 @@ void chipindi::mildmutate()
 void chipindi::mildmutate2()
 {
     if (gmixcost)
-        cwritef(LOGRED, "Chipindi's mildmutate2 called.\n");
+        cwritef(loglevel::warning, "Chipindi's mildmutate2 called.\n");
     acquirethreaddata();
     chipindi* saved = scratchindi();
     if (!saved || !outgid)
@@ -516,7 +516,7 @@ void chipindi::postopfunc(int op)
         fromclassif = 0;
     if (op == 1 && pop && pop->generation == 0xFFFFFFFFu && !classmarker) {
         indifitdisplay(-1);
-        cwritef(LOGBLACK, "\n");
+        cwritef(loglevel::note, "\n");
     }
 }
 

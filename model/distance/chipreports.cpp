@@ -40,7 +40,7 @@ bool appendrunrecord(const runrecord& r)
 {
     if (appendrecord(r.path.c_str(), r.header, r.text))
         return true;
-    cwritef(LOGERROR, "Can't open %s for append.\n", r.path.c_str());
+    cwritef(loglevel::error, "Can't open %s for append.\n", r.path.c_str());
     resultwritefailed = true;
     return false;
 }
@@ -231,7 +231,7 @@ void chipindi::printoptstatus(unsigned char code, char flag)
     for (uint32_t p = 0; p < nbrgroups; ++p)
         found += groupat(p).grpsize > 0;
     if (nbrobj && found < nbrofkmeans)
-        cwritef(LOGRED | LOGEMPHASIS, "*** Warning : The run found only %u non-empty clusters of the %u asked.\n",
+        cwritef(loglevel::warning, "*** Warning : The run found only %u non-empty clusters of the %u asked.\n",
                 found, nbrofkmeans);
     const chipinstance* ci = chipinst();
     const long seed = ci ? long(ci->runseed) : 0L;

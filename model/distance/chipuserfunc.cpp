@@ -125,9 +125,9 @@ float distance(const float* a, const float* b)
 void printaverage(float v)
 {
     if (v == MISSINGVALUE)
-        cwritef(LOGBLACK, "   N/A");
+        cwritef(loglevel::note, "   N/A");
     else
-        cwritef(LOGBLACK, " %+.4g", double(v));
+        cwritef(loglevel::note, " %+.4g", double(v));
 }
 
 void printfixed(uint32_t attribute, float v)
@@ -189,10 +189,10 @@ double squaresofgroups(chipindi& x, bool print)
         const float s = c.variance * float(df);
         shown += s;
         if (print)
-            cwritef(LOGBLACK, "Grp %2u: %f.\n", x.conttab[p].grpnumber, double(s));
+            cwritef(loglevel::note, "Grp %2u: %f.\n", x.conttab[p].grpnumber, double(s));
     }
     if (print)
-        cwritef(LOGBLACK, "Total:  %f\n", double(shown));
+        cwritef(loglevel::note, "Total:  %f\n", double(shown));
     return total;
 }
 
@@ -208,7 +208,7 @@ bool samesolution(const individual& a, const individual& b)
 
 void limitdata()
 {
-    cwritef(LOGBLACK, "Current data size limit %u.\n", maxitems2read);
+    cwritef(loglevel::note, "Current data size limit %u.\n", maxitems2read);
     unsigned long v;
     if (!asknumber("Data size limit (0 for none):", v))
         return;
@@ -239,7 +239,7 @@ void genedistance(const chipindi& x)
         message(0, "Can't find ORF '%s'.", second.c_str());
         return;
     }
-    cwritef(LOGBLACK, "Distance between '%s' and '%s' is %.4g.\n", first.c_str(), second.c_str(),
+    cwritef(loglevel::note, "Distance between '%s' and '%s' is %.4g.\n", first.c_str(), second.c_str(),
             double(distance(objdata[a]->data, objdata[b]->data)));
 }
 
@@ -250,8 +250,8 @@ void listgroup(const chipindi& x)
         return;
     const group& grp = x.grouptab[g];
     for (uint32_t k = 0; k < grp.grpsize; ++k)
-        cwritef(LOGBLACK, " %u", grp.slice[k]);
-    cwritef(LOGBLACK, "\n");
+        cwritef(loglevel::note, " %u", grp.slice[k]);
+    cwritef(loglevel::note, "\n");
 }
 
 void detailgroup(const chipindi& x)
@@ -302,36 +302,36 @@ void detailgroup(const chipindi& x)
                 keptout, sum / double(grp.grpsize));
     for (uint32_t j = 0; j < nbrmeasures; ++j)
         cwritef(LOGTEAL, " %.4g", double(mean[j]));
-    cwritef(LOGBLACK, "\n");
+    cwritef(loglevel::note, "\n");
     if (!yesno(0, "Detail items?"))
         return;
     for (uint32_t k = 0; k < grp.grpsize; ++k) {
         const detail& r = rows[k];
         const uint32_t o = grp.slice[k];
         if (!r.hasout)
-            cwritef(LOGBLACK, "Obj %3u: in %g\n", o, r.in);
+            cwritef(loglevel::note, "Obj %3u: in %g\n", o, r.in);
         else if (r.out - r.in < 0.0)
-            cwritef(LOGBLACK, "Obj %3u: in %g, out %g. ** Diff %g.\n", o, r.in, r.out, r.out - r.in);
+            cwritef(loglevel::note, "Obj %3u: in %g, out %g. ** Diff %g.\n", o, r.in, r.out, r.out - r.in);
         else
-            cwritef(LOGBLACK, "Obj %3u: in %g, out %g\n", o, r.in, r.out);
+            cwritef(loglevel::note, "Obj %3u: in %g, out %g\n", o, r.in, r.out);
     }
     for (uint32_t k = 0; k < grp.grpsize; ++k) {
         const uint32_t o = grp.slice[k];
-        cwritef(LOGBLACK, "Obj %3u:", o);
+        cwritef(loglevel::note, "Obj %3u:", o);
         for (uint32_t j = 0; j < nbrmeasures; ++j)
-            cwritef(LOGBLACK, " %.4g", double(objdata[o]->data[j]));
-        cwritef(LOGBLACK, "\n");
+            cwritef(loglevel::note, " %.4g", double(objdata[o]->data[j]));
+        cwritef(loglevel::note, "\n");
     }
 }
 
 void printaverages(const chipindi& x)
 {
     for (uint32_t p = 0; p < x.nbrgroups; ++p) {
-        cwritef(LOGBLACK, "Grp %3u:", x.conttab[p].grpnumber);
+        cwritef(loglevel::note, "Grp %3u:", x.conttab[p].grpnumber);
         const float* mean = x.infoat(p).mean.mean;
         for (uint32_t j = 0; j < nbrmeasures; ++j)
             printaverage(mean[j]);
-        cwritef(LOGBLACK, "\n");
+        cwritef(loglevel::note, "\n");
     }
 }
 
@@ -345,13 +345,13 @@ void printgroup(const chipindi& x)
         const float* v = objdata[grp.slice[k]]->data;
         for (uint32_t j = 0; j < nbrmeasures; ++j)
             printfixed(LOGBLACK, v[j]);
-        cwritef(LOGBLACK, "\n");
+        cwritef(loglevel::note, "\n");
     }
     displayhooks().plotgroup(x, g);
     const float* mean = x.infoof(g).mean.mean;
     for (uint32_t j = 0; j < nbrmeasures; ++j)
         printfixed(LOGTEAL, mean[j]);
-    cwritef(LOGBLACK, "\n");
+    cwritef(loglevel::note, "\n");
 }
 
 void pearsonness(const chipindi& x)
@@ -365,7 +365,7 @@ void pearsonness(const chipindi& x)
                 sum += m.mean[j];
             squares += m.squares[j];
         }
-        cwritef(LOGBLACK, "Grp %2u: avg %f, norm %f\n", x.conttab[p].grpnumber,
+        cwritef(loglevel::note, "Grp %2u: avg %f, norm %f\n", x.conttab[p].grpnumber,
                 double(nbrmeasures ? sum / float(nbrmeasures) : 0.0f), double(std::sqrt(squares)));
     }
 }
@@ -375,7 +375,7 @@ void besttime(const chipindi& x)
     if (!x.pop)
         return;
     const unsigned long tenths = (unsigned long)x.pop->besttime * 10 / 100;
-    cwritef(LOGBLACK, "Best solution got at gen %lu, %lu evals, %lu s/10 (%s)\n",
+    cwritef(loglevel::note, "Best solution got at gen %lu, %lu evals, %lu s/10 (%s)\n",
             (unsigned long)x.pop->bestgeneration, (unsigned long)x.pop->bestevals, tenths,
             sec10th2str(uint32_t(tenths)));
 }
@@ -426,7 +426,7 @@ void optimizepopulation(chipindi& x)
     }
     if (changed)
         cwritef(LOGEMPHASIS, "Best ever individual changed.\n");
-    cwritef(LOGBLACK, "Population optimized.\n");
+    cwritef(loglevel::note, "Population optimized.\n");
 }
 
 // ---- What-if changes --------------------------------------------------------------------
@@ -451,9 +451,9 @@ void moveobjects(chipindi& x)
         {
             guard lock(MMIlock);
             x.acquirethreaddata();
-            cwritef(LOGBLACK, "Costf before: %g\n", reevaluate(x));
+            cwritef(loglevel::note, "Costf before: %g\n", reevaluate(x));
             x.grouptab[target].put(uint32_t(obj));
-            cwritef(LOGBLACK, "Costf after : %g\n", reevaluate(x));
+            cwritef(loglevel::note, "Costf after : %g\n", reevaluate(x));
         }
         redraw(x);
     }
@@ -483,7 +483,7 @@ void addgroups(chipindi& x)
     {
         guard lock(MMIlock);
         x.acquirethreaddata();
-        cwritef(LOGBLACK, "Costf before: %g\n", reevaluate(x));
+        cwritef(loglevel::note, "Costf before: %g\n", reevaluate(x));
         for (unsigned long s : sources) {
             if (s >= x.groupslots)
                 break;
@@ -491,12 +491,12 @@ void addgroups(chipindi& x)
             // (and its sums would count twice or be stale).
             if (s == target || x.grouptab[s].grpsize == 0)
                 continue;
-            cwritef(LOGBLACK, "Adding to gid %u: gid %u\n", target, unsigned(s));
+            cwritef(loglevel::note, "Adding to gid %u: gid %u\n", target, unsigned(s));
             x.infoof(target).add(&x.grouptab[s], 0);
         }
         chipinfo& t = x.infoof(target);
         t.varvalid = t.pcavalid = 0;
-        cwritef(LOGBLACK, "Costf after : %g\n", reevaluate(x));
+        cwritef(loglevel::note, "Costf after : %g\n", reevaluate(x));
     }
     redraw(x);
     guard lock(MMIlock);
@@ -518,7 +518,7 @@ void imposegroup(chipindi& x, uint8_t* marks)
     {
         guard lock(MMIlock);
         x.acquirethreaddata();
-        cwritef(LOGBLACK, "Costf before: %g\n", reevaluate(x));
+        cwritef(loglevel::note, "Costf before: %g\n", reevaluate(x));
         memset(marks, 0, x.nbrobj);
         for (unsigned long o : objs)
             if (o < x.nbrobj)
@@ -533,7 +533,7 @@ void imposegroup(chipindi& x, uint8_t* marks)
             }
         }
         x.uncleang2o();
-        cwritef(LOGBLACK, "Costf after1: %g\n", reevaluate(x));
+        cwritef(loglevel::note, "Costf after1: %g\n", reevaluate(x));
     }
     redraw(x);
 }
@@ -626,7 +626,7 @@ void kmeanness(chipindi& x)
     if (samesolution(x, *saved)) {
         cwritef(0x01007F00, "All-Time-Best is a k-Means solution.\n");
     } else {
-        cwritef(LOGRED, "All-Time-Best is NOT a k-Means solution.\n");
+        cwritef(loglevel::warning, "All-Time-Best is NOT a k-Means solution.\n");
         x.fromclassif = 0;
     }
     const bool restore = yesno(0, "Restore the All-Time-Best?");
@@ -687,7 +687,7 @@ void perturbations(chipindi& x)
         if (fromseeds([&](uint32_t* w) { memcpy(w, x.kmseeds, size_t(m) * sizeof *w); }))
             cwritef(LOGDARKGREEN, "Started from init seeds yields Same.\n");
         else
-            cwritef(LOGRED, "Started from init seeds yields Diff.\n");
+            cwritef(loglevel::warning, "Started from init seeds yields Diff.\n");
     }
     unsigned same = 0, diff = 0, better = 0;
     uint32_t& s = x.seedword();
@@ -704,9 +704,9 @@ void perturbations(chipindi& x)
                 ++better;
             ++diff;
         }
-        cwritef(LOGBLACK, "\rSame %u, Diff %u, Better %u", same, diff, better);
+        cwritef(loglevel::note, "\rSame %u, Diff %u, Better %u", same, diff, better);
     }
-    cwritef(LOGBLACK, "\n");
+    cwritef(loglevel::note, "\n");
 }
 
 void runitem(chipindi& x, int item, uint8_t* marks)
@@ -764,7 +764,7 @@ int chipindi::graphuserfunc()
 
 int chipindi::userfunc()
 {
-    cwritef(LOGBLACK, "%u getdists\n", unsigned(nbrgetdist.load(std::memory_order_relaxed)));
+    cwritef(loglevel::note, "%u getdists\n", unsigned(nbrgetdist.load(std::memory_order_relaxed)));
     menulist list = newmenu("Kestrivale", "User menu");
     if (!list)
         return 0;

@@ -71,7 +71,7 @@ chipcore::chipcore() : paramdefs(dchpparamdef), grptypenames(dchpgrptypename)
     for (const windowsetup& w : windows)
         if (w.title)
             setwintitle(w.window, w.title);
-    cwritef(LOGBLACK, "\n");
+    cwritef(loglevel::note, "\n");
     cwritef(0x1FF0000, "Kestrivale version %s.\n", kCitedVersion);
 
     NAcolor = 0xFFFFFF;

@@ -84,7 +84,7 @@ uint32_t capped(long value, uint32_t capacity, const char* key, const char* text
 {
     if (value >= 0 && uint64_t(value) <= capacity)
         return uint32_t(value);
-    cwritef(LOGRED, "%s %s exceeds the capacity; %u used instead.\n", key, text, capacity);
+    cwritef(loglevel::warning, "%s %s exceeds the capacity; %u used instead.\n", key, text, capacity);
     return capacity;
 }
 
@@ -415,7 +415,7 @@ void chipcore::setparamvalue(unsigned number, const char* text)
     case 2: {
         const int t = findname(distname, text);
         if (t < 0)
-            cwritef(LOGRED, "Unknown distance measure '%s'.\n", text);
+            cwritef(loglevel::error, "Unknown distance measure '%s'.\n", text);
         disttype = t < 0 ? 0 : (unsigned char)t;
         setdisttypeparams(disttype);
         break;
@@ -452,7 +452,7 @@ void chipcore::setparamvalue(unsigned number, const char* text)
         break;
     case 17:
         if (findname(grptypenames, text) < 0)
-            cwritef(LOGRED, "Unknown group assignment type '%s'.\n", text);
+            cwritef(loglevel::error, "Unknown group assignment type '%s'.\n", text);
         break;
     default:
         break;

@@ -246,7 +246,7 @@ void chipinstance::beforenewinstance(char rerun)
         reloadunderway = 0;
         return;
     }
-    cwritef(LOGBLACK, "\n");
+    cwritef(loglevel::note, "\n");
     cwritef(0x17F7F00, "Reloading the instance.\n");
     if (logfirst == prereloadlogfirst && mean0norm == prereloadmean0norm && mean1norm == prereloadmean1norm)
         reloadunderway = 1;

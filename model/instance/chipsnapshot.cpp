@@ -93,36 +93,36 @@ bool chipinstance::loadfmdisk(int fd, population* pop)
     uint8_t hasorig = 0, hascontrol = 0;
     if (!readraw(fd, d) || d == 0 || d > MAXMEASURES || !readraw(fd, maxdeviation) || !readraw(fd, instavgdist) ||
         !readraw(fd, instmindist) || !readraw(fd, instmaxdist)) {
-        cwritef(LOGRED, "*** Error : The snapshot's data set is damaged.\n");
+        cwritef(loglevel::error, "*** Error : The snapshot's data set is damaged.\n");
         return false;
     }
     nbrmeasures = d;
-    cwritef(LOGBLACK, "Average distance is %g. Extreme normalized distances are %g and %g.\n", double(instavgdist),
+    cwritef(loglevel::note, "Average distance is %g. Extreme normalized distances are %g and %g.\n", double(instavgdist),
             double(instmindist), double(instmaxdist));
     cwritef(0x7F007F, "Maxdeviation is %g.\n", double(maxdeviation));
     if (!readraw(fd, hasorig) || !readraw(fd, hascontrol)) {
-        cwritef(LOGRED, "*** Error : The snapshot's data set is damaged.\n");
+        cwritef(loglevel::error, "*** Error : The snapshot's data set is damaged.\n");
         return false;
     }
     for (uint32_t o = 0; o < NBROBJ; ++o) {
         genexptype* g = newgenexp();
         if (!g) {
-            cwritef(LOGRED, "Can't allocate objdata[%u].\n", o);
+            cwritef(loglevel::error, "Can't allocate objdata[%u].\n", o);
             return false;
         }
         freegenexp(objdata[o]);
         putgenexp(o, g);
         if (!readtext(fd, g->name) || !readtext(fd, g->description)) {
-            cwritef(LOGRED, "*** Error : The snapshot ends in gene %u.\n", o);
+            cwritef(loglevel::error, "*** Error : The snapshot ends in gene %u.\n", o);
             return false;
         }
         if (hasorig && (!(g->origdata = newvalues(d)) || !readarray(fd, g->origdata, d))) {
-            cwritef(LOGRED, g->origdata ? "*** Error : The snapshot ends in gene %u.\n" : "Can't allocate objdata[%u].\n",
+            cwritef(loglevel::error, g->origdata ? "*** Error : The snapshot ends in gene %u.\n" : "Can't allocate objdata[%u].\n",
                     o);
             return false;
         }
         if (hascontrol && (!(g->control = newvalues(d)) || !readarray(fd, g->control, d))) {
-            cwritef(LOGRED, g->control ? "*** Error : The snapshot ends in gene %u.\n" : "Can't allocate control[%u].\n",
+            cwritef(loglevel::error, g->control ? "*** Error : The snapshot ends in gene %u.\n" : "Can't allocate control[%u].\n",
                     o);
             return false;
         }
@@ -130,11 +130,11 @@ bool chipinstance::loadfmdisk(int fd, population* pop)
         g->squares = newvalues(d);
         g->count = static_cast<uint32_t*>(calloc(d, sizeof(uint32_t)));
         if (!g->data || !g->squares || !g->count) {
-            cwritef(LOGRED, "Can't allocate objdata[%u].\n", o);
+            cwritef(loglevel::error, "Can't allocate objdata[%u].\n", o);
             return false;
         }
         if (!readarray(fd, g->data, d)) {
-            cwritef(LOGRED, "*** Error : The snapshot ends in gene %u.\n", o);
+            cwritef(loglevel::error, "*** Error : The snapshot ends in gene %u.\n", o);
             return false;
         }
         for (uint32_t j = 0; j < d; ++j) {
@@ -213,6 +213,6 @@ bool chipinstance::saveinstance(const char* path, population* pop)
         message(0, "Can't write %s.\nThe previous file, if any, is unchanged.", path);
         return false;
     }
-    cwritef(LOGBLACK, "Data saved in %s.\n", path);
+    cwritef(loglevel::note, "Data saved in %s.\n", path);
     return true;
 }

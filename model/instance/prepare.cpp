@@ -53,7 +53,7 @@ void pixelmap(float lo, float hi, float& scale, float& offset)
 void chipinstance::checkduplicatenames()
 {
     const uint32_t genes = NBROBJ;
-    cwritef(LOGBLACK, "Checking for duplicate ORF names...\n");
+    cwritef(loglevel::note, "Checking for duplicate ORF names...\n");
     // The names met so far (later genes first) and the gene that holds each.
     std::unordered_map<std::string_view, uint32_t> seen;
     try {
@@ -65,7 +65,7 @@ void chipinstance::checkduplicatenames()
             if (stoppending())
                 break;
             if (++visit % 1000 == 0)
-                cwritef(LOGBLACK, "\r%u/%u", visit, genes);
+                cwritef(loglevel::note, "\r%u/%u", visit, genes);
             genexptype* g = objdata[o];
             auto found = seen.find(g->name);
             if (found != seen.end()) {
@@ -96,7 +96,7 @@ void chipinstance::checkduplicatenames()
         kv_memoryranout = true;
         message(0, "Out of memory.");
     }
-    cwritef(LOGBLACK, "\rdone.              \n");
+    cwritef(loglevel::note, "\rdone.              \n");
 }
 
 // ---- Preparation -----------------------------------------------------------------------
@@ -162,7 +162,7 @@ void findunknownvalues(uint32_t genes, uint32_t d)
     if (nounknownvalues)
         cwritef(LOGDARKGREEN, "No N/A value in the data.\n");
     else
-        cwritef(LOGERROR, "N/A value(s) present in the data.\n");
+        cwritef(loglevel::error, "N/A value(s) present in the data.\n");
 }
 
 // The extremes of the values as read when the first gene has them; the
@@ -182,7 +182,7 @@ void reportextremes(uint32_t genes, uint32_t d)
             any = true;
         }
     }
-    cwritef(LOGBLACK, "Extreme original data are %g and %g.\n", double(lo), double(hi));
+    cwritef(loglevel::note, "Extreme original data are %g and %g.\n", double(lo), double(hi));
 }
 
 // The views' settings of a newly prepared data set, then the user's
@@ -227,7 +227,7 @@ void chipinstance::prepareinstance(population* pop, char reloading)
     namedclustersok = 0;
     WindowHooks& windows = windowhooks();
     windows.preparestart(*this);
-    cwritef(LOGBLACK, "Preparing the data...");
+    cwritef(loglevel::note, "Preparing the data...");
 
     stampsize = 4 * genes + 8;
     freealltemps();
@@ -269,9 +269,9 @@ void chipinstance::prepareinstance(population* pop, char reloading)
         for (uint32_t o = 0; o < genes; ++o)
             objdata[o]->weight = 1.0f;
 
-    cwritef(LOGBLACK, "\n");
+    cwritef(loglevel::note, "\n");
     paramdescription();
-    cwritef(LOGBLACK, "\n");
+    cwritef(loglevel::note, "\n");
     windows.makegraphs(*this, pop);
     schemesections().prepared(genes);
 
@@ -309,7 +309,7 @@ void chipinstance::prepareinstance(population* pop, char reloading)
             freeglobalmean();
         else
             makeglobalmean(genes);
-        cwritef(LOGBLACK, "Data ready.\n");
+        cwritef(loglevel::note, "Data ready.\n");
     }
 
     windows.makepanes(*this);

@@ -40,8 +40,8 @@ void ks2indi::fulltextdisplay(char** names)
     }
     costf();
     if (noisetype)
-        cwritef(LOGBLACK, "Noise weight %f.\n", noiseweight);
-    cwritef(LOGBLACK, "Variances (scalefactor %g):\n", scalefactor);
+        cwritef(loglevel::note, "Noise weight %f.\n", noiseweight);
+    cwritef(loglevel::note, "Variances (scalefactor %g):\n", scalefactor);
     const uint32_t d = nbrmeasures;
     std::string text;
     for (uint32_t p = 0; p < nbrgroups; ++p) {
@@ -65,7 +65,7 @@ void ks2indi::fulltextdisplay(char** names)
             }
         }
         text += "\n";
-        cwritef(LOGBLACK, "%s", text.c_str());
+        cwritef(loglevel::note, "%s", text.c_str());
     }
 }
 
@@ -86,14 +86,14 @@ void clipmain(int x1, int y1, int x2, int y2)
     setgrclipping(x1, y1, x2, y2);
     int a = 0, b = 0, c = 0, d = 0;
     const int result = getgrclipping(&a, &b, &c, &d);
-    cwritef(LOGBLACK, "Clipping (%d): %d, %d, %d, %d.\n", result, a, b, c, d);
+    cwritef(loglevel::note, "Clipping (%d): %d, %d, %d, %d.\n", result, a, b, c, d);
 }
 
 } // namespace
 
 int ks2indi::userfunc()
 {
-    cwritef(LOGBLACK, "%u getdists\n", unsigned(nbrgetdist.load(std::memory_order_relaxed)));
+    cwritef(loglevel::note, "%u getdists\n", unsigned(nbrgetdist.load(std::memory_order_relaxed)));
     menulist list = newmenu("Kestrivale2", "User menu");
     if (!list)
         return 0;

@@ -622,7 +622,7 @@ unsigned ks2indi::dokmeans(unsigned long k, char opt1, char opt2, char central, 
             }
         } else {
             if (nbrgroups == 0 && farthestkmseeds)
-                cwritef(LOGRED, "Data too large for farthest cluster seeds (no SMAT).\n");
+                cwritef(loglevel::warning, "Data too large for farthest cluster seeds (no SMAT).\n");
             memcpy(w, objorder, size_t(nbrobj) * sizeof *w);
             if (need > nbrobj)
                 need = nbrobj;

@@ -117,13 +117,13 @@ bool ks2indi::setinstancedescription(instance* target)
         objownp = kv_alloc_array<double>(nbrobj);
         bestalt = kv_alloc_array<outgidtype>(nbrobj);
         if (!objloglik || !objownp || !bestalt) {
-            cwritef(LOGRED, "Can't allocate the mixture's gene tables.\n");
+            cwritef(loglevel::error, "Can't allocate the mixture's gene tables.\n");
             return false;
         }
         for (uint32_t p = 0; p <= groupslots; ++p) {
             ks2info* c = dynamic_cast<ks2info*>(conttab[p].info);
             if (!c || !c->allocmodel(nbrmeasures, gmixcorr != 0)) {
-                cwritef(LOGRED, "Can't allocate info.\n");
+                cwritef(loglevel::error, "Can't allocate info.\n");
                 return false;
             }
         }

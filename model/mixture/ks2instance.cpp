@@ -208,7 +208,7 @@ void ks2instance::prepareinstance(population* pop, char reloading)
     // made (or not) when the population is loaded: the switch here only
     // ever turns it off, it never claims a trace that does not exist.
     if (pop && instgmixcost && !instgmixfast) {
-        cwritef(LOGBLACK, "Usetrace %u -> 0.\n", pop->traceon ? 1u : 0u);
+        cwritef(loglevel::note, "Usetrace %u -> 0.\n", pop->traceon ? 1u : 0u);
         pop->traceon = false;
     }
 
@@ -442,7 +442,7 @@ double ks2instance::spheredensity()
 void ks2instance::noisedensity()
 {
     if (instgmixasin != mean1norm)
-        cwritef(LOGRED, "Norm1 %d, Asin %d.\n", int(mean1norm), int(instgmixasin));
+        cwritef(loglevel::warning, "Norm1 %d, Asin %d.\n", int(mean1norm), int(instgmixasin));
     const bool fromproject = !ksgpath.empty() && noisepfromksg != NOPROJECTDENSITY;
     if (instgmixasin) {
         if (classmarker)
@@ -471,7 +471,7 @@ void ks2instance::noisedensity()
     cwritef(LOGREPORT, " %g, scalefactor %f.\n", noisep, scalefactor);
     if (noisepmultiple != 1.0) {
         noisep *= noisepmultiple;
-        cwritef(LOGRED, "Uniform noise density multiplied by %f, yielding %f.\n", noisepmultiple, noisep);
+        cwritef(loglevel::warning, "Uniform noise density multiplied by %f, yielding %f.\n", noisepmultiple, noisep);
     }
 }
 

@@ -300,7 +300,7 @@ void ks2indi::standardpostcross(groupoide* donor, groupoide* receiver)
                 if (groupat(p).grpsize > 1)
                     large[m++] = p;
             if (m == 0) {
-                cwritef(LOGRED, "Can't find group to split.\n");
+                cwritef(loglevel::error, "Can't find group to split.\n");
                 break;
             }
             group& g = groupat(large[rvrandom(s, m)]);
@@ -519,7 +519,7 @@ void ks2indi::mildmutate()
     if (!spare || !outgid)
         return;
     if (gmixfast)
-        cwritef(LOGRED, "MildMutate.\n");
+        cwritef(loglevel::warning, "MildMutate.\n");
     struct steps {
         ks2indi& x;
         void runnerups() { completerunnerups(x, false, double(MISSINGVALUE)); }

@@ -411,7 +411,7 @@ int readleafvalues(BHString& section, ExpTree& tree, const char** why)
             }
             if (*p == '\n' && n < tree.L - 1) {
                 const unsigned offset = unsigned(p - text);
-                cwritef(LOGERROR, "************ Unexpected 'n' [%d,%d] %u\n", g, n, offset);
+                cwritef(loglevel::error, "************ Unexpected 'n' [%d,%d] %u\n", g, n, offset);
                 const char* from = p - text > 50 ? p - 50 : text;
                 for (int i = 0; i < 200 && from[i]; ++i)
                     cwritef(0x017F7F00, "%c", from[i]);
@@ -431,7 +431,7 @@ int readexptree(FILE* f, const std::string& userpath, uint32_t start, ExpTreeRea
     // reader only logs it.
     const auto damaged = [&](const char* why) {
         if (userpath.empty())
-            cwritef(LOGERROR, "*** Error : damaged experiment tree (%s).\n", why);
+            cwritef(loglevel::error, "*** Error : damaged experiment tree (%s).\n", why);
         else
             message(-1, "The experiment tree in %s is damaged (%s).\nThe tree shown is unchanged.", userpath.c_str(),
                     why);

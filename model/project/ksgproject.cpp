@@ -333,7 +333,7 @@ private:
         if (ok) {
             ok = false;
             failedkey = key;
-            cwritef(LOGRED, "*** Error : The project's value of %s is not usable.\n", key);
+            cwritef(loglevel::error, "*** Error : The project's value of %s is not usable.\n", key);
         }
         return false;
     }
@@ -565,7 +565,7 @@ bool readfileparams(const std::string& body, uint32_t genes, fileparams& v, std:
             v.values[i] = x;
         } else if (s.how != use::kept && failed.empty()) {
             failed = s.key;
-            cwritef(LOGRED, "*** Error : The project's value of %s is not usable.\n", s.key);
+            cwritef(loglevel::error, "*** Error : The project's value of %s is not usable.\n", s.key);
         }
         if (!s.set && v.values[i])
             v.popsize = (long long)*v.values[i];
@@ -579,7 +579,7 @@ void applyfileparams(const fileparams& v, chipinstance& ci, population& p)
     for (size_t i = 0; i < table.size(); ++i) {
         const viewsetting& s = table[i];
         if (s.warning && v.missing[i])
-            cwritef(LOGBLACK, "%s", s.warning);
+            cwritef(loglevel::warning, "%s", s.warning);
         if (s.set && v.values[i])
             s.set(ci, p, *v.values[i]);
     }
@@ -719,7 +719,7 @@ public:
 private:
     bool damaged(unsigned i, const std::string& why)
     {
-        cwritef(LOGRED, "*** Error : Solution %u of the project is damaged: %s.\n", i, why.c_str());
+        cwritef(loglevel::error, "*** Error : Solution %u of the project is damaged: %s.\n", i, why.c_str());
         return false;
     }
 
@@ -1042,7 +1042,7 @@ int chipcore::loadKSGParam(const char* path)
         char answer[32] = "";
         if (!gettextcb("Clustering type missing (0,1) ?", answer, sizeof answer)) {
             type = hasnp || hassp ? (corr ? 2 : 1) : 0;
-            cwritef(LOGBLACK, "Clustering type missing: %s assumed.\n",
+            cwritef(loglevel::note, "Clustering type missing: %s assumed.\n",
                     type == 0 ? "classic (distance-based) clustering" : "Gaussian clustering");
             break;
         }
@@ -1064,10 +1064,10 @@ int chipcore::loadKSGParam(const char* path)
     if (hascorr)
         instgmixcorr = static_cast<unsigned char>(corr);
     else
-        cwritef(LOGBLACK, "*** Warning instgmixcorr not found\n");
+        cwritef(loglevel::warning, "*** Warning instgmixcorr not found\n");
     logfirst = static_cast<unsigned char>(logs);
     if (variants > 16) {
-        cwritef(LOGBLACK, "Number of variants %u reduced to the max %u.\n", unsigned(variants), 16u);
+        cwritef(loglevel::note, "Number of variants %u reduced to the max %u.\n", unsigned(variants), 16u);
         variants = 16;
     }
     nbrvariants = static_cast<unsigned char>(variants);
@@ -1148,7 +1148,7 @@ static void fillmembers(population& p, const std::vector<storedsolution>& soluti
             s.valid = false;
         } else {
             if (!s.getsolutionfromo2grp())
-                cwritef(LOGRED, "Can't create solution in ID %d.\n", int(s.ID));
+                cwritef(loglevel::error, "Can't create solution in ID %d.\n", int(s.ID));
             s.valid = true;
         }
     }
@@ -1211,7 +1211,7 @@ int chipinstance::loadKSG(const char* path, population* p)
     fileparams settings;
     std::string failedkey;
     if (!readfileparams(*body, NBROBJ, settings, failedkey)) {
-        cwritef(LOGRED, "*** Error : The project's view settings lack %s.\n", failedkey.c_str());
+        cwritef(loglevel::error, "*** Error : The project's view settings lack %s.\n", failedkey.c_str());
         return failure(nullptr);
     }
     if (uint32_t(settings.popsize) != p->popsize) {
@@ -1226,7 +1226,7 @@ int chipinstance::loadKSG(const char* path, population* p)
     long long projectclusters = 0;
     const std::string* params = file.section("BHGGAParam");
     if (!params || !keyreader(*params).integer("nbrofkmeans", MINCLUSTERS, MAXCLUSTERS, projectclusters, true)) {
-        cwritef(LOGRED, "*** Error : The project's run parameters lack a usable nbrofkmeans.\n");
+        cwritef(loglevel::error, "*** Error : The project's run parameters lack a usable nbrofkmeans.\n");
         return failure(nullptr);
     }
     std::map<long long, std::string> names, visibility;
@@ -1238,7 +1238,7 @@ int chipinstance::loadKSG(const char* path, population* p)
         visibility = barpairs(*v, "ClustersVisibleArray");
     else
         cwritef(LOGPROJECTWARN, "Cluster visibility section not found.\n");
-    cwritef(LOGBLACK, "KSG Headers     [%.1f secs].\n", seconds(start));
+    cwritef(loglevel::note, "KSG Headers     [%.1f secs].\n", seconds(start));
 
     if (nbrvariants > 0)
         return failure("Attempted to read Kestrivale5 output.");
@@ -1258,11 +1258,11 @@ int chipinstance::loadKSG(const char* path, population* p)
     }
     applyfileparams(settings, *this, *p);
     fillmembers(*p, solutions, names, visibility);
-    cwritef(LOGBLACK, "Population fill [%.1f secs].\n", seconds(start));
+    cwritef(loglevel::note, "Population fill [%.1f secs].\n", seconds(start));
 
     keepsections(file, path);
-    cwritef(LOGBLACK, "Class Compare   [%.1f secs].\n", seconds(start));
-    cwritef(LOGBLACK, "Color Schemes   [%.1f secs].\n", seconds(start));
+    cwritef(loglevel::note, "Class Compare   [%.1f secs].\n", seconds(start));
+    cwritef(loglevel::note, "Color Schemes   [%.1f secs].\n", seconds(start));
 
     if (windows.haspane(ProjectPane::header))
         windows.projectread();

@@ -59,3 +59,40 @@ TEST(LogScan, AClassMarkerRunShowsNoInternalCounters)
 }
 
 }  // namespace
+
+// A failure or a warning looks the same whoever writes it: every writer names the level,
+// and no writer picks the red of a failure by hand.
+TEST(LogScan, EveryFailureAndWarningNamesItsLevel)
+{
+    static const std::regex handred(R"(^(LOGRED|0x0*FF|255)\b)", std::regex::icase);
+    const char* folders[] = {"engine", "graphics", "model", "classmarker", "datasets", "views", "treecompare",
+                             "publish", "addons", "platform", "shell", "app"};
+    int calls = 0;
+    for (const char* folder : folders)
+        for (const auto& entry : fs::recursive_directory_iterator(sourcedir() / folder)) {
+            const std::string ext = entry.path().extension().string();
+            if (ext != ".cpp" && ext != ".h")
+                continue;
+            const std::string text = readtext(entry.path());
+            for (const std::string writer : {"cwritef(", "AppendTextF("})
+                for (size_t at = text.find(writer); at != std::string::npos; at = text.find(writer, at + 1)) {
+                    // The call's arguments: its first names the level, the rest up to the ';' its text.
+                    const size_t from = at + writer.size(), comma = text.find(',', from);
+                    const size_t end = text.find(';', from);
+                    if (comma == std::string::npos || end == std::string::npos || comma > end)
+                        continue;
+                    std::string level = text.substr(from, comma - from);
+                    level.erase(0, level.find_first_not_of(" \n"));
+                    const std::string rest = text.substr(comma, end - comma);
+                    const std::string where = entry.path().filename().string() + ": " + rest.substr(0, 60);
+                    ++calls;
+                    EXPECT_FALSE(std::regex_search(level, handred)) << where;
+                    if (rest.find("\"*** Error") != std::string::npos) {
+                        EXPECT_EQ(level, "loglevel::error") << where;
+                    } else if (rest.find("\"*** Warning") != std::string::npos) {
+                        EXPECT_EQ(level, "loglevel::warning") << where;
+                    }
+                }
+        }
+    EXPECT_GT(calls, 300) << "the scan found the writers";
+}

@@ -123,7 +123,7 @@ TEST(Reporting, FastAbortSilencesTheLog)
     Fastabortrequested = 1;
     cwritef(0, "lost\n");
     Fastabortrequested = 0;
-    cwritef(LOGRED, "*** Error : %s\n", "kept");
+    cwritef(loglevel::error, "*** Error : %s\n", "kept");
     EXPECT_EQ(host.log, "*** Error : kept\n");
 }
 
@@ -155,4 +155,26 @@ TEST(Reporting, FatalConditionsEndAsTheFrontEndSays)
             fatalexit(-1);
         },
         ::testing::ExitedWithCode(1), "");
+}
+
+TEST(Reporting, ALevelIsWrittenInItsOneLook)
+{
+    struct LookHost : ScopedTestHost {
+        void AppendText(uint32_t attribute, const char* text) override
+        {
+            attributes.push_back(attribute);
+            ScopedTestHost::AppendText(attribute, text);
+        }
+        std::vector<uint32_t> attributes;
+    } host;
+    const struct {
+        loglevel level;
+        uint32_t look;
+    } cases[] = {{loglevel::error, LOGRED | LOGEMPHASIS}, {loglevel::warning, LOGRED}, {loglevel::note, LOGBLACK}};
+    for (const auto& c : cases) {
+        host.attributes.clear();
+        cwritef(c.level, "%s\n", "line");
+        ASSERT_EQ(host.attributes.size(), 1u);
+        EXPECT_EQ(host.attributes[0], c.look) << int(c.level);
+    }
 }

@@ -292,7 +292,7 @@ TEST_F(CMSaveDialog, NoEnabledExperimentStopsBeforeAnyPrompt)
     EXPECT_EQ(run(d), 0) << "the dialog stays open";
     EXPECT_TRUE(shown("Unable to process : No enabled experiments."));
     EXPECT_EQ(asked.calls, 0);
-    EXPECT_TRUE(logged("Create experiment index\n", 0x010000FF));
+    EXPECT_TRUE(logged("Create experiment index\n", levelattribute(loglevel::note)));
     EXPECT_FALSE(fs::exists(answer));
 }
 
@@ -310,7 +310,7 @@ TEST_F(CMSaveDialog, DatasetFollowsTheClassOrderWithNA)
     EXPECT_EQ(asked.extension, "csv");
     EXPECT_EQ(asked.title, "Save as csv dataset");
     EXPECT_EQ(recent, std::vector<std::string>{answer});
-    EXPECT_TRUE(logged("Create experiment index\n", 0x010000FF));
+    EXPECT_TRUE(logged("Create experiment index\n", levelattribute(loglevel::note)));
     EXPECT_TRUE(logged("Data saved as Kestrivale input file.\n", 0x017F0000));
     EXPECT_TRUE(logged("File '" + answer + "'.\n", 0x017F0000));
 

@@ -179,8 +179,8 @@ TEST_F(AddOnShellTest, FailuresAreToldAndNothingIsHandedOver)
     addon("quiet", "", "exec >/dev/null 2>&1\nsleep 5\n");
     launch("status.ksext", true, true);
     // Its half output is not handed on unless the user says so (here: no).
-    EXPECT_EQ(app->logged, (Lines{{0x010000FF, "External program ended with status 3.\n"},
-                                  {0x010000FF, "it broke\n"}}));
+    EXPECT_EQ(app->logged, (Lines{{levelattribute(loglevel::error), "External program ended with status 3.\n"},
+                                  {levelattribute(loglevel::error), "it broke\n"}}));
     app->logged.clear();
     launch("missing.ksext", false);
     EXPECT_EQ(messages(), std::vector<std::string>{"Can't start " + dir + "AddOns/none.sh."});

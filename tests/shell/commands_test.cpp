@@ -331,9 +331,9 @@ TEST_F(CommandTest, AddOnOutputsGoToTheLogOrAreOpened)
     const std::string longline(1024, 'x');
     shell->HandleAddOnOutput(3, "a\r" + longline + "\r" + std::string(1023, 'y') + "\r" + longline);
     ASSERT_EQ(app->logged.size(), 4u);
-    EXPECT_EQ(app->logged[1], (std::pair<uint32_t, std::string>{0x010000FF, "Line too long\n"}));
+    EXPECT_EQ(app->logged[1], (std::pair<uint32_t, std::string>{levelattribute(loglevel::error), "Line too long\n"}));
     EXPECT_EQ(app->logged[2].second.size(), 1024u);
-    EXPECT_EQ(app->logged[3], (std::pair<uint32_t, std::string>{0x010000FF, "Line too long\n"}));
+    EXPECT_EQ(app->logged[3], (std::pair<uint32_t, std::string>{levelattribute(loglevel::error), "Line too long\n"}));
 
     // A data file: written in the program's own scratch folder and opened.
     shell->HandleAddOnOutput(0, "gene,a\ng1,1\n");
@@ -354,7 +354,7 @@ TEST_F(CommandTest, TheConverterIsNotAvailable)
 {
     shell->obeyCommand(5760);
     ASSERT_EQ(app->logged.size(), 1u);
-    EXPECT_EQ(app->logged[0].first, 0x010000FFu);
+    EXPECT_EQ(app->logged[0].first, levelattribute(loglevel::error));
     shell->obeyCommand(5761);
     EXPECT_EQ(engine.takecalls(), std::vector<std::string>{"runtool 0"});
 }

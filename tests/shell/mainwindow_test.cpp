@@ -378,7 +378,7 @@ TEST_F(ExportTest, DirectExportFailuresSayWhyAndLeaveFilesAlone)
     shell->logged.clear();
     EXPECT_EQ(shell->ExportImageToDisk(0, 0, 0, 10, 10, taken.c_str(), 1), 0);
     ASSERT_EQ(shell->logged.size(), 1u);
-    EXPECT_EQ(shell->logged[0].first, 0x010000FFu);
+    EXPECT_EQ(shell->logged[0].first, levelattribute(loglevel::error));
     EXPECT_TRUE(std::filesystem::is_directory(taken));
     std::ifstream in(taken + "/inside");
     std::string old;

@@ -337,7 +337,7 @@ void BHKSExpTable::DrawOneLine(int e, int x1, int y1, int x2, int y2)
         return;
     const int k = p.ClassAt(e);
     if (k < 0) {
-        cwritef(LOGERROR, "Table internal error (0)\n");
+        cwritef(loglevel::error, "Table internal error (0)\n");
         return;
     }
     const bool result = p.ID != 0;
@@ -473,7 +473,7 @@ void BHKSReorderTable::DrawOneLine(int line, int x1, int y1, int x2, int y2)
     const int e = p.sampleorder[pos];
     const int k = p.ClassAt(e);
     if (k < 0 || e >= MAXPAGESAMPLES) {
-        cwritef(LOGERROR, "Table internal error (0)\n");
+        cwritef(loglevel::error, "Table internal error (0)\n");
         return;
     }
     // Where the sample will stand once applied: its class may have moved too.

@@ -493,7 +493,7 @@ void Display3::PrintDisplay3D(unsigned attribute)
         cwritef(attribute, "Clagrp              %d [%d %d] %d\n", int(g), int(grp.first), int(grp.last),
                 int(grp.nbrsubgroups));
         for (int32_t s = 0; s < grp.nbrsubgroups; ++s)
-            cwritef(0, "Sub                [%d %d]\n", int(grp.subgroups[s].first), int(grp.subgroups[s].last));
+            cwritef(loglevel::note, "Sub                [%d %d]\n", int(grp.subgroups[s].first), int(grp.subgroups[s].last));
     }
     cwritef(attribute, "nbrmarks            %d\n", int(nbrmarks));
     for (int32_t m = 0; m < nbrmarks; ++m)

@@ -182,7 +182,7 @@ void Display3::CopyBody(const Display3* src)
                 memcpy(marksdata[m], src->marksdata[m], sizeof(float) * size_t(ns));
         }
     } else {
-        cwritef(LOGERROR, "*** Error : No marksdata in copybody %d -> %d\n", int(src->ID), int(ID));
+        cwritef(loglevel::error, "*** Error : No marksdata in copybody %d -> %d\n", int(src->ID), int(ID));
     }
     for (int32_t s = 0; s < MAXPAGESAMPLES; ++s)
         copyname(tabattribname[s], src->tabattribname[s]);

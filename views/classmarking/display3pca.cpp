@@ -116,7 +116,7 @@ int Display3::CalculatePCA()
         for (int32_t g = 0; clagrp && g < nbrclassifs; ++g)
             for (int32_t m = clagrp[g].first; m <= clagrp[g].last && m < clagrp[g].first + q && m < nm; ++m)
                 rows.push_back(m);
-        cwritef(0, "PCA Markers per group (%d/%d)\n", int(q), int(rows.size()));
+        cwritef(loglevel::note, "PCA Markers per group (%d/%d)\n", int(q), int(rows.size()));
     }
     const int n = int(rows.size());
     pcanbrmarks = n;

@@ -55,7 +55,7 @@ int Display3::SaveResultHeatMap()
     const int h = SetViewHeight();
     framew = SetViewWidth();
     frameh = h + vframepos0 + 1;
-    cwritef(0, "Picture [%d,%d]\n", framew, frameh);
+    cwritef(loglevel::note, "Picture [%d,%d]\n", framew, frameh);
     const int uncut = frameh;
     const bool cut = framew > kMaxPictureWidth || frameh > kMaxPictureHeight;
     framew = std::min(framew, kMaxPictureWidth);
@@ -95,7 +95,7 @@ int Display3::SaveResultCurves()
     int w = -1, h = 300, result = 1;
     if (getsavegrwinareadata(framew, framew, 100, 2000, &w, &h, kImgSaveHelp)) {
         frameh = vframepos1 = h + 229;
-        cwritef(0, "Picture [%d,%d]\n", framew, h);
+        cwritef(loglevel::note, "Picture [%d,%d]\n", framew, h);
         const bool cut = framew > kMaxPictureWidth || frameh > kMaxPictureHeight;
         framew = std::min(framew, kMaxPictureWidth);
         frameh = std::min(frameh, kMaxPictureHeight);

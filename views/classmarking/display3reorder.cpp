@@ -94,7 +94,7 @@ int Display3::IsReordered(int cls) const
 int Display3::SwapExperiment(char up)
 {
     if (reordertable->selected < 0 || selclass < 0 || selclass >= nbrclass) {
-        cwritef(LOGERROR, "Internal Error : Exp. Reordering\n");
+        cwritef(loglevel::error, "Internal Error : Exp. Reordering\n");
         return 0;
     }
     const long r = reordertable->selected;
@@ -279,7 +279,7 @@ void Display3::ApplyReorder()
             list[q++] = sampleorder[p];
     }
     if (q != n) {
-        cwritef(LOGERROR, "Internal Error : Exp. Reordering\n");
+        cwritef(loglevel::error, "Internal Error : Exp. Reordering\n");
         return;
     }
     int32_t size[MAXPAGECLASSES];

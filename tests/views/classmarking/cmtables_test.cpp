@@ -358,11 +358,11 @@ TEST_F(Tables, ABrokenClassLayout)
     EXPECT_EQ(g.clipboard, "before");
     EXPECT_EQ(g.messages.size(), shown);
     ASSERT_FALSE(g.logged.empty());
-    EXPECT_EQ(g.logged.back(), (std::pair<uint32_t, std::string>{0x010000FF, "ClipBoard internal error (0)\n"}));
+    EXPECT_EQ(g.logged.back(), (std::pair<uint32_t, std::string>{levelattribute(loglevel::error), "ClipBoard internal error (0)\n"}));
 
     PenRecorder rec;
     m.exptable->Paint();
-    EXPECT_EQ(g.logged.back(), (std::pair<uint32_t, std::string>{0x010000FF, "Table internal error (0)\n"}));
+    EXPECT_EQ(g.logged.back(), (std::pair<uint32_t, std::string>{levelattribute(loglevel::error), "Table internal error (0)\n"}));
     const BHKSExpTable& t = *m.exptable;
     EXPECT_EQ(pixel(30, rowtop(t, 4) + 2), grpixel(0xFFFFFFu)) << "the line stays blank";
     EXPECT_EQ(pixel(30, rowtop(t, 2) + 2), grpixel(0xD0D0D0u)) << "the others paint";

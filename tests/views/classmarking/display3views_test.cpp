@@ -248,7 +248,7 @@ TEST_F(Views, FilterProfileMarksLonePointsAndLiesFlatWhenConstant)
         EXPECT_TRUE(l.y1 == 250 && l.y2 == 250);
 }
 
-TEST_F(Views, CorrectMayBeUsedSampleRejectsInRed)
+TEST_F(Views, CorrectMayBeUsedSampleRejectsWithAWarning)
 {
     openstandard();
     maybeused[4] = 0;
@@ -256,7 +256,7 @@ TEST_F(Views, CorrectMayBeUsedSampleRejectsInRed)
     master().CorrectMayBeUsedSample();
     EXPECT_EQ(master().ispersonvisible[4], 0);
     ASSERT_EQ(g.logged.size(), 1u);
-    EXPECT_EQ(g.logged[0].first, 0x010000FFu);
+    EXPECT_EQ(g.logged[0].first, levelattribute(loglevel::warning));
     EXPECT_EQ(g.logged[0].second, "Rejecting C1|S5 -> No variance toward genes\n");
 }
 
@@ -644,7 +644,7 @@ TEST_F(Views, ReorderViewMarksMovedClassesAndNamesWideBoxes)
     g.logged.clear();
     EXPECT_EQ(m.SwapExperiment(1), 0);
     ASSERT_EQ(g.logged.size(), 1u);
-    EXPECT_EQ(g.logged[0], (std::pair<uint32_t, std::string>{0x010000FF, "Internal Error : Exp. Reordering\n"}));
+    EXPECT_EQ(g.logged[0], (std::pair<uint32_t, std::string>{levelattribute(loglevel::error), "Internal Error : Exp. Reordering\n"}));
 }
 
 TEST_F(Views, DraggingAClassRightOfTheLastPutsItLast)

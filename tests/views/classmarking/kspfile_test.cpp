@@ -183,13 +183,13 @@ TEST_F(KspFile, MissingOptionalKeysGetTheirDefaults)
     spit(file, text);
     reopen();
     ASSERT_EQ(maincontrol->LoadKSP(file.c_str()), 0);
-    EXPECT_TRUE(logged("*** Warning : Master Filter Parameters not accessible\n", 0));
-    EXPECT_TRUE(logged("*** Warning : Additional Run Parameters not accessible for tab 1\n", 0));
-    EXPECT_TRUE(logged("*** Warning : Missing use KNN value for tab 1\n", 0));
-    EXPECT_TRUE(logged("*** Warning : missing show unused check value Tab 1\n", 0));
-    EXPECT_TRUE(logged("*** Warning : missing assigned check value\n", 0));
-    EXPECT_TRUE(logged("*** Warning : validgenes not accessible Tab 1\n", 0));
-    EXPECT_TRUE(logged("Warning : Misssing rejectNA for slave 2\n", 0));
+    EXPECT_TRUE(logged("*** Warning : Master Filter Parameters not accessible\n", levelattribute(loglevel::warning)));
+    EXPECT_TRUE(logged("*** Warning : Additional Run Parameters not accessible for tab 1\n", levelattribute(loglevel::warning)));
+    EXPECT_TRUE(logged("*** Warning : Missing use KNN value for tab 1\n", levelattribute(loglevel::warning)));
+    EXPECT_TRUE(logged("*** Warning : missing show unused check value Tab 1\n", levelattribute(loglevel::warning)));
+    EXPECT_TRUE(logged("*** Warning : missing assigned check value\n", levelattribute(loglevel::warning)));
+    EXPECT_TRUE(logged("*** Warning : validgenes not accessible Tab 1\n", levelattribute(loglevel::warning)));
+    EXPECT_TRUE(logged("Warning : Misssing rejectNA for slave 2\n", levelattribute(loglevel::warning)));
     EXPECT_FALSE(saidanywhere("*** Error")) << "an absent key with a default is no error";
     EXPECT_EQ(master().uppervalthres, 16000.0f);
     EXPECT_EQ(valceiling, 16000.0f);
@@ -210,7 +210,8 @@ TEST_F(KspFile, FewerMarkerRowsAreRebuiltAndWrittenNextSave)
     spit(file, text);
     reopen();
     ASSERT_EQ(maincontrol->LoadKSP(file.c_str()), 0);
-    EXPECT_TRUE(logged("*** Warning : Old File Version for Tab 1 will be fixed on next save\n", 0));
+    EXPECT_TRUE(logged("*** Warning : Old File Version for Tab 1 will be fixed on next save\n",
+                       levelattribute(loglevel::warning)));
     ASSERT_EQ(maincontrol->SaveProject(file.c_str()), 1);
     const std::string again = kvtest::readtext(file);
     EXPECT_NE(again.find("\n3=", again.find("  <array Tab1marksdata size=4>\n")),
@@ -255,7 +256,7 @@ TEST_F(KspFile, ARefusedProjectLeavesTheWindowAsTheDataBuildIt)
         EXPECT_EQ(maincontrol->LoadKSP(file.c_str()), 1);
         EXPECT_TRUE(saidanywhere("Unable to open Project"));
         if (from == "\nteta2=") {
-            EXPECT_TRUE(logged("*** Error : Tab 0: missing teta2\n", 0x010000FF)) << "a required key is named";
+            EXPECT_TRUE(logged("*** Error : Tab 0: missing teta2\n", levelattribute(loglevel::error))) << "a required key is named";
         }
         EXPECT_EQ(maincontrol->curnbroftab, 1);
         EXPECT_EQ(master().nbrmarks, 0);
