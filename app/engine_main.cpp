@@ -471,6 +471,7 @@ int endprogram(int status, const Options& o, EngineHost& host)
     if (status == EXITINTERRUPTED) {
         host.AbandonLog();
     } else if (!host.CloseLog()) {
+        quitifasked();
         fprintf(stderr, "kestrivale-engine: cannot write the log file %s\n", o.logfile.c_str());
         if (status == 0)
             status = EXITFAILED;
@@ -502,6 +503,7 @@ int main(int argc, char** argv)
     if (mode == Mode::filter)
         return endprogram(filtermode(o), o, host);
     if (!o.logfile.empty() && !host.OpenLog(o.logfile.c_str())) {
+        quitifasked();
         fprintf(stderr, "kestrivale-engine: cannot write the log file %s\n", o.logfile.c_str());
         return endprogram(EXITFAILED, o, host);
     }

@@ -143,10 +143,15 @@ void setoutputsasked(const std::vector<namedfile>* outputs)
     outputsasked.store(outputs);
 }
 
-void settleend(int status)
+void quitifasked()
 {
     if (quitsignal)
         quitnow();
+}
+
+void settleend(int status)
+{
+    quitifasked();
     endstatus.store(status);
 }
 

@@ -26,6 +26,9 @@ void setoutputsasked(const std::vector<namedfile>* outputs);
 // Ends at once when a quit was asked for; else the status is final, and a
 // quit that comes later changes nothing.
 void settleend(int status);
+// Ends at once when a quit was asked for: before telling a failure that the
+// quit itself may have caused (the files it takes away).
+void quitifasked();
 
 // The program's one test knob, KESTRIVALE_ENGINE_TEST_SIGNAL: a list of
 // MOMENT:SIGNAL events, comma-separated, each done once in the order given.
