@@ -144,9 +144,19 @@ int gaparametercount = 0;
 
 } // namespace
 
+namespace {
+bool optimizedeclined = false;
+} // namespace
+
+bool ga_optimizedeclined()
+{
+    return optimizedeclined;
+}
+
 unsigned char ga_optimize()
 {
     faststoprequested = 0;
+    optimizedeclined = false;
     population* p = pop();
     if (!loaded()) {
         algoisstopping = 0;
@@ -161,6 +171,7 @@ unsigned char ga_optimize()
     if (!currentinstance->canoptimize(p)) {
         algoisstopping = 0;
         faststoprequested = 0;
+        optimizedeclined = true;
         return 1;
     }
     if (p->bestcopy->stopfunc() && !p->stopaccepted) {
