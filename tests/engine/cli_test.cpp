@@ -579,6 +579,31 @@ TEST_F(CommandLine, AResumedFinishedRunEndsWithinTheMaximumAge)
     EXPECT_TRUE(fs::exists(dir / "sol.txt"));
 }
 
+// A resumed project whose run asks first whether to go on (its clusters have
+// names a new solution may lose) and is answered no makes no run: status 2,
+// nothing written, the log neither; --yes runs it.
+TEST_F(CommandLine, AProjectsQuestionAnsweredNoMakesNoRun)
+{
+    std::string project = slurp(KV_SAMPLE_PROJECT);
+    const size_t at = project.find("\n0=0|\n");
+    ASSERT_NE(at, std::string::npos);
+    project.replace(at, 6, "\n0=0|Named");
+    writefile(dir / "named.ksg", project);
+    const std::string outputs[] = {"sol.txt", "stats.csv", "run.log"};
+    for (const std::string& o : outputs)
+        writefile(dir / o, "good\n");
+    const std::string args = "-a1 --data named.ksg --save-solution sol.txt -sstats.csv --log run.log";
+    EXPECT_EQ(run(args), 2) << err;
+    EXPECT_NE(err.find("Proceed with the optimization? [answered: no]\nkestrivale-engine: no run was made"),
+              std::string::npos)
+        << err;
+    for (const std::string& o : outputs)
+        EXPECT_EQ(slurp(dir / o), "good\n") << o;
+    EXPECT_EQ(run("--yes " + args), 0) << err;
+    EXPECT_NE(slurp(dir / "stats.csv").find("\nMAXAGE,"), std::string::npos);
+    EXPECT_EQ(temporaries(), 0);
+}
+
 // Projects open again, whatever made them: one saved from the random test
 // instance, and one of an earlier build without the clustering type, which is
 // saved again with its clusters.
