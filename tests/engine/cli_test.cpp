@@ -154,6 +154,11 @@ protected:
 
     std::string path(const std::string& name) const { return (dir / name).string(); }
 
+    // Runs once and gives the outputs their old text ("good\n") again: the
+    // line of that run's log that holds the text, where a second run is then
+    // stopped (0 when the run failed or no line holds it).
+    size_t lineofafirstrun(const std::string& args, const std::string& text, const std::vector<std::string>& outputs);
+
     // Files whose name holds ".tmp", left beside the outputs.
     int temporaries() const
     {
@@ -195,18 +200,28 @@ protected:
     std::string log, err;
 };
 
-// Clock readings differ from run to run; nothing else may.
-std::string withouttimes(const std::string& log)
-{
-    static const std::regex clock("[0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]( \\([0-9]+ s/10\\))?|[0-9]+\\.[0-9] secs");
-    return std::regex_replace(log, clock, "TIME");
-}
-
 // The line of the log, counted from 1, that holds the text; 0 when none does.
 size_t lineholding(const std::string& log, const std::string& text)
 {
     const size_t at = log.find(text);
     return at == std::string::npos ? 0 : size_t(std::count(log.begin(), log.begin() + long(at), '\n')) + 1;
+}
+
+size_t CommandLine::lineofafirstrun(const std::string& args, const std::string& text,
+                                    const std::vector<std::string>& outputs)
+{
+    if (run(args) != 0)
+        return 0;
+    for (const std::string& o : outputs)
+        writefile(dir / o, "good\n");
+    return lineholding(log, text);
+}
+
+// Clock readings differ from run to run; nothing else may.
+std::string withouttimes(const std::string& log)
+{
+    static const std::regex clock("[0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]( \\([0-9]+ s/10\\))?|[0-9]+\\.[0-9] secs");
+    return std::regex_replace(log, clock, "TIME");
 }
 
 std::string knob(const std::string& events)
@@ -523,15 +538,12 @@ TEST_F(CommandLine, AnUnwritableStatisticsFileFailsTheRun)
 // output written and no record appended to -s or -w.
 TEST_F(CommandLine, AShortMemoryRunAppendsNoRecord)
 {
-    const std::string args = " -r3 --clusters 5 --random --save-solution sol.txt -sstats.csv -wweighted.csv";
-    ASSERT_EQ(run("-p8 -a3" + args), 0) << err;
-    const size_t line = lineholding(log, " age     2 ");
-    ASSERT_GT(line, 0u) << log;
-    const std::string outputs[] = {"sol.txt", "stats.csv", "weighted.csv"};
-    for (const std::string& o : outputs)
-        writefile(dir / o, "good\n");
+    const std::string args = "-p8 -a3 -r3 --clusters 5 --random --save-solution sol.txt -sstats.csv -wweighted.csv";
+    const std::vector<std::string> outputs = {"sol.txt", "stats.csv", "weighted.csv"};
+    const size_t line = lineofafirstrun(args, " age     2 ", outputs);
+    ASSERT_GT(line, 0u) << err << log;
     extraenv = {knob("line" + std::to_string(line) + ":NOMEM")};
-    EXPECT_EQ(run("-p8 -a3" + args), 1) << err;
+    EXPECT_EQ(run(args), 1) << err;
     EXPECT_NE(err.find("kestrivale-engine: out of memory"), std::string::npos) << err;
     EXPECT_NE(log.find("Maximum age attained."), std::string::npos) << "the run went on to its end";
     for (const std::string& o : outputs)
@@ -702,12 +714,8 @@ TEST_F(CommandLine, AnInterruptDuringTheGenerationsSavesTheBest)
 TEST_F(CommandLine, ASecondInterruptQuitsCleanly)
 {
     const std::string args = " -r3 --clusters 25 --random --save-solution sol.txt -sstats.csv -wweighted.csv";
-    ASSERT_EQ(run("-p8 -a3" + args), 0) << err;
-    const size_t line = lineholding(log, " age     2 ");
-    ASSERT_GT(line, 0u) << log;
-    const std::string outputs[] = {"sol.txt", "stats.csv", "weighted.csv"};
-    for (const std::string& o : outputs)
-        writefile(dir / o, "good\n");
+    const size_t line = lineofafirstrun("-p8 -a3" + args, " age     2 ", {"sol.txt", "stats.csv", "weighted.csv"});
+    ASSERT_GT(line, 0u) << err << log;
     extraenv = {knob("line" + std::to_string(line) + ":INT,placed1:INT")};
     EXPECT_EQ(run("-p8 -a100000" + args), 3) << err;
     EXPECT_NE(log.find("User break detected."), std::string::npos) << log;
