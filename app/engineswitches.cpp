@@ -236,9 +236,9 @@ const Switch* findswitch(const std::string& name)
 }
 
 const char helpend[] =
-    "exit status: 0 done, every file a finished run writes written whole; 1 failed (also when stopped\n"
-    "               afterwards); 2 refused, nothing written: the command line, or a project's run that\n"
-    "               would discard its solutions without --yes;\n"
+    "exit status: 0 done: every file a finished run writes is in place, whole; 1 failed (a stop that\n"
+    "               comes afterwards keeps it); 2 refused, nothing written: the command line, or a\n"
+    "               project's run that would discard its solutions, without --yes;\n"
     "             3 stopped by TERM, HUP or a second interrupt while the outputs were put in place:\n"
     "               the message names the outputs written whole and those left as they were;\n"
     "             130 interrupted before a solution existed, or stopped by TERM, HUP or a second\n"

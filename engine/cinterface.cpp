@@ -142,10 +142,9 @@ unsigned char savemember(individual* x, const char* path, bool best)
 std::vector<std::string> gaparameters;
 int gaparametercount = 0;
 
-} // namespace
-
-namespace {
+// The problem declined the last ga_optimize.
 bool optimizedeclined = false;
+
 } // namespace
 
 bool ga_optimizedeclined()
