@@ -3,7 +3,9 @@
 // Exit status: 0 the work asked for was done (a run interrupted during its
 // generations still saves its best solution), 1 the data could not be read,
 // the run could not start, memory ran out or a file could not be written, 2 a
-// command line it cannot honour (nothing read or written), 3 ended by TERM,
+// command line it cannot honour (nothing written; nothing read either, but
+// for a project whose run would discard its results, which a question told
+// and --yes was not given), 3 ended by TERM,
 // HUP or a second interrupt while the outputs were put in place (the message
 // names the new ones and those kept), 130 interrupted before a solution
 // existed, or ended so before any output was in place (nothing written, the
@@ -119,6 +121,7 @@ private:
 int fail(const char* text)
 {
     fprintf(stderr, "kestrivale-engine: %s\n", text);
+    notefailure(EXITFAILED);
     return EXITFAILED;
 }
 
@@ -131,6 +134,14 @@ void EngineHost::linesdone(size_t lines)
 
 [[noreturn]] void outofmemory(int status);
 bool ranoutofmemory();
+
+// A step that failed after memory ran short failed for want of memory,
+// whatever it said of itself: the program ends so.
+void memoryfailure(int status)
+{
+    if (status == EXITFAILED && ranoutofmemory())
+        outofmemory(0);
+}
 
 // Starts a run through the engine's bootstrap with the engine switches.
 void startengine(const Options& o, const char* argv0)
@@ -227,6 +238,10 @@ int evolve(const Options& o, HeadlessHost& host)
     }
     host.textanswers.push_back(std::to_string(asked));
     const unsigned char code = ga_optimize();
+    // A question answered no (the project's results would be discarded):
+    // no run was made, and nothing of one is written.
+    if (ga_optimizedeclined() && solutionexists())
+        return refuse("no run was made: the question above was answered no (--yes answers yes)");
     // A run short of memory may keep less than asked (a smaller trace of
     // visited solutions): no result is made from it, and its records, held
     // back, are not written.
@@ -296,12 +311,10 @@ int runclustering(const Options& o, const char* argv0, HeadlessHost& host)
     holdrunrecords = true;
     startengine(o, argv0);
     int status = runsteps(o, host);
+    notefailure(status);
     working = false;
     droprunrecords();
-    // A step that failed after memory ran short failed for want of memory,
-    // whatever it said of itself.
-    if (status == EXITFAILED && ranoutofmemory())
-        outofmemory(0);
+    memoryfailure(status);
     // The parameter file held back is made only after a run that succeeded,
     // also one stopped by an interrupt that saved its answer.
     if (status == 0 && !o.norun && !flushparamfile())
@@ -402,7 +415,9 @@ int filtermode(const Options& o)
     const auto stopped = [] { return interrupted() ? interruptedbefore("the filtered dataset was written") : 0; };
     if (const int status = stopped())
         return status;
-    return runfiltercommand(o.filter, o.data, o.savefiltered, stopped);
+    const int status = runfiltercommand(o.filter, o.data, o.savefiltered, stopped);
+    memoryfailure(status);
+    return status;
 }
 
 // Joins the --merge files by gene ID into --save-merged.
@@ -415,6 +430,7 @@ int runmerge(const Options& o)
     const int status = MergeDatasetFiles(o.merge, &merged, &log);
     working = false;
     cwritef(loglevel::note, "%s", WithoutColourMarks(log.getText()).c_str());
+    memoryfailure(status);
     if (status != 0)
         return EXITFAILED;
     if (interrupted())
@@ -464,11 +480,13 @@ int runmode(const Options& o, Mode mode, const char* argv0, EngineHost& host)
     return runclustering(o, argv0, host);
 }
 
-// Puts the log in place (a run stopped before anything was written leaves
-// the old one) and gives the status, unless a signal ends the program first.
+// Puts the log in place (a run stopped or refused before anything was
+// written leaves the old one) and gives the status, unless a signal ends the
+// program first.
 int endprogram(int status, const Options& o, EngineHost& host)
 {
-    if (status == EXITINTERRUPTED) {
+    notefailure(status);
+    if (status == EXITINTERRUPTED || status == EXITREFUSED) {
         host.AbandonLog();
     } else if (!host.CloseLog()) {
         quitifasked();
@@ -495,7 +513,7 @@ int main(int argc, char** argv)
     Mode mode = Mode::none;
     if (const int status = takecommandline(argc, argv, o, mode); status >= 0)
         return endprogram(status, o, host);
-    setoutputsasked(&o.outputs);
+    setoutputsasked(&o);
     if (o.yes >= 0)
         host.yesnodefault = o.yes;
     if (o.menu >= 0)

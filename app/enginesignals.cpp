@@ -2,14 +2,18 @@
 
 #include "engine/cinterface.h"
 #include "engine/ks3main.h"
+#include "engine/kvalloc.h"
 #include "engine/safefile.h"
+#include "model/instance/params.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -23,9 +27,11 @@ volatile sig_atomic_t quitsignal = 0;
 // The status once every output is in place (-1 before): a quit that comes
 // while the program ends changes nothing.
 std::atomic<int> endstatus{-1};
-// The outputs asked for, once the command line is read: a quit names those
-// put in place and those left as they were.
-std::atomic<const std::vector<namedfile>*> outputsasked{nullptr};
+// The status of a work that failed or was refused (0 before): a quit keeps it.
+std::atomic<int> failedstatus{0};
+// The command line, once read: a quit names the outputs put in place and
+// those left as they were.
+std::atomic<const Options*> commandline{nullptr};
 
 void quittrap(int signal)
 {
@@ -51,9 +57,21 @@ const char* quitreason()
     return quitsignal == SIGHUP ? "hung up" : quitsignal == SIGINT ? "interrupted" : "terminated";
 }
 
+// The files a finished run writes: the outputs asked for and the parameter
+// file the run makes (-f, or the default one, when it does not exist yet).
+std::vector<namedfile> fileswritten(const Options& o)
+{
+    std::vector<namedfile> files = o.outputs;
+    if (!o.norun)
+        if (const std::string made = paramfiletomake(); !made.empty())
+            files.push_back({made == o.paramfile ? "-f" : "the parameter file", made});
+    return files;
+}
+
 // Ends the program at once: the files not finished are taken away, and the
 // message and the status say which outputs are new (3) or that none is (130).
-// With every output already in place the work is done: 0.
+// With every output already in place the work is done: 0. A work that had
+// failed ends with its own status all the same.
 [[noreturn]] void quitnow()
 {
     static std::atomic<bool> quitting{false};
@@ -63,27 +81,36 @@ const char* quitreason()
     if (const int ended = endstatus.load(); ended >= 0)
         _exit(ended);
     abandonunfinishedfiles();
-    const std::vector<std::string> placed = filesputinplace();
+    std::vector<std::string> placed = filesputinplace();
     fprintf(stderr, "\nkestrivale-engine: %s\n", quitreason());
     std::string written, kept;
     const auto add = [](std::string& list, const namedfile& out) {
         list += (list.empty() ? "" : ", ") + std::string(out.option) + " " + out.path;
     };
-    if (const std::vector<namedfile>* asked = outputsasked.load())
-        for (const namedfile& out : *asked)
-            add(std::find(placed.begin(), placed.end(), out.path) != placed.end() ? written : kept, out);
+    // Each file put in place counts for one output: a device named twice was
+    // written through for each.
+    if (const Options* o = commandline.load())
+        for (const namedfile& out : fileswritten(*o)) {
+            const auto at = std::find(placed.begin(), placed.end(), out.path);
+            add(at != placed.end() ? written : kept, out);
+            if (at != placed.end())
+                placed.erase(at);
+        }
+    const int failed = failedstatus.load();
     if (written.empty()) {
         fputs("kestrivale-engine: no file was written; the old ones stay\n", stderr);
-        _exit(EXITINTERRUPTED);
+        _exit(failed ? failed : EXITINTERRUPTED);
     }
     if (kept.empty()) {
-        fprintf(stderr, "kestrivale-engine: every output was already written whole: %s\n", written.c_str());
-        _exit(0);
+        fprintf(stderr, failed ? "kestrivale-engine: written whole: %s\n"
+                               : "kestrivale-engine: every output was already written whole: %s\n",
+                written.c_str());
+        _exit(failed);
     }
     fprintf(stderr, "kestrivale-engine: stopped while the outputs were put in place: written whole: %s; left as they "
                     "were: %s\n",
             written.c_str(), kept.c_str());
-    _exit(EXITPARTLYWRITTEN);
+    _exit(failed ? failed : EXITPARTLYWRITTEN);
 }
 
 // The handlers that only note a signal: INT through the engine's own trap,
@@ -104,10 +131,27 @@ void installhandlers()
     signal(SIGXFSZ, SIG_IGN);
 }
 
+// A standard descriptor (0, 1 or 2) the program was started without is
+// given /dev/null, so that no file the program opens takes its place: the
+// log would go into --log twice, a message for the standard error into a file.
+void fillstandarddescriptors()
+{
+    for (int fd = 0; fd <= 2; ++fd)
+        if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+            const int null = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+            if (null >= 0 && null != fd) {
+                dup2(null, fd);
+                close(null);
+            }
+        }
+}
+
 // In place before the program's own start-up work, the statics of its
-// libraries included: a signal at once is still taken as a stop.
+// libraries included: a signal at once is still taken as a stop, and no file
+// opened takes a standard descriptor's place.
 __attribute__((constructor(101))) void installhandlersfirst()
 {
+    fillstandarddescriptors();
     installhandlers();
 }
 
@@ -138,9 +182,16 @@ bool interrupted()
     return ctrlCcount > 0;
 }
 
-void setoutputsasked(const std::vector<namedfile>* outputs)
+void setoutputsasked(const Options* o)
 {
-    outputsasked.store(outputs);
+    commandline.store(o);
+}
+
+void notefailure(int status)
+{
+    // A failure that follows a quit may be the quit's own doing.
+    if (status != 0 && !quitsignal)
+        failedstatus.store(status);
 }
 
 void quitifasked()
@@ -156,6 +207,9 @@ void settleend(int status)
 }
 
 namespace {
+
+// The test knob's event of memory running short, beside the signals.
+constexpr int SHORTMEMORY = -1;
 
 // The test knob's events (armtestsignal).
 struct TestEvent {
@@ -185,6 +239,8 @@ void dotestevents(TestEvent::At at, size_t count)
         if (e.signal && e.at == at && e.count <= count && !e.done.exchange(true)) {
             if (e.signal == SIGPIPE)
                 closestandardoutput();
+            else if (e.signal == SHORTMEMORY)
+                kv_memoryranout = true;
             else
                 raise(e.signal);
         }
@@ -204,6 +260,7 @@ void armtestsignal()
         const std::string moment = item.substr(0, colon), name = colon == std::string::npos ? "" : item.substr(colon + 1);
         const int sig = name == "INT" ? SIGINT : name == "TERM" ? SIGTERM : name == "HUP" ? SIGHUP
                         : name == "PIPE"                      ? SIGPIPE
+                        : name == "NOMEM"                     ? SHORTMEMORY
                                                               : 0;
         TestEvent& e = events[n];
         const auto counted = [&](const char* word, TestEvent::At at) {

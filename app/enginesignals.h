@@ -3,9 +3,11 @@
 // other time it is only counted. A second one, TERM or HUP ends the program at
 // once, taking away files it had not finished writing: the status and the
 // message say which outputs are new (3) or that none is (130); with every
-// output already in place the work was done (0). A reader of the standard
-// output that goes away is no reason to stop. The handlers are in place
-// before the program's own start-up work.
+// file a finished run writes already in place the work was done (0); a work
+// that had failed keeps its status. A reader of the standard output that
+// goes away is no reason to stop. The handlers are in place before the
+// program's own start-up work, and a standard descriptor the program was
+// started without is given /dev/null before any file is opened.
 #pragma once
 
 #include "app/engineswitches.h"
@@ -21,8 +23,11 @@ extern std::atomic<bool> working;
 void watchinterrupts();
 // Whether an interrupt came.
 bool interrupted();
-// The outputs asked for, once the command line is read: a quit names them.
-void setoutputsasked(const std::vector<namedfile>* outputs);
+// The command line, once read: a quit names the outputs it asks for.
+void setoutputsasked(const Options* o);
+// The work failed or was refused with that status (0 changes nothing): a
+// quit that comes later ends with it (one that came before ends as a quit).
+void notefailure(int status);
 // Ends at once when a quit was asked for; else the status is final, and a
 // quit that comes later changes nothing.
 void settleend(int status);
@@ -34,8 +39,10 @@ void quitifasked();
 // MOMENT:SIGNAL events, comma-separated, each done once in the order given.
 // MOMENT is "start" (once the handlers are in place), "lineN" (once the log
 // holds N lines) or "placedN" (once N outputs are in place); SIGNAL is INT,
-// TERM or HUP (raised) or PIPE (the reader of the standard output goes away).
-// A stop is so tried at an exact moment rather than after a guessed time.
+// TERM or HUP (raised), PIPE (the reader of the standard output goes away)
+// or NOMEM (memory ran short: noted as a failed table the work could do
+// without is noted). A stop is so tried at an exact moment rather than after
+// a guessed time.
 void armtestsignal();
 // The log holds that many lines, as the --log file has them.
 void loglines(size_t lines);

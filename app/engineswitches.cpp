@@ -4,6 +4,7 @@
 #include "engine/safefile.h"
 #include "model/instance/chipinstance.h"
 #include "model/instance/params.h"
+#include "model/project/ksgproject.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -111,8 +112,16 @@ const Switch switches[] = {
      .help = "population size", .what = "the population size", .example = "-p16"},
     {.name = "-a", .value = Value::number, .placeholder = "N", .lo = 0, .hi = 0xFFFFFFFFll, .modes = RUNS,
      .help = "maximum age", .what = "the maximum age", .example = "-a100"},
-    {.name = "-t", .value = Value::number, .placeholder = "N", .lo = 0, .hi = 0xFFFFFFFFll, .modes = RUNS,
-     .help = "threads", .what = "the thread configuration", .example = "-t1"},
+    // The last digit is the mode digit: -tN0 runs on N threads; N is at most 64.
+    {.name = "-t", .value = Value::number, .placeholder = "N0", .lo = 0, .hi = 0xFFFFFFFFll, .modes = RUNS,
+     .help = "N threads (-t10 one; below 10, every core)", .what = "the thread configuration", .example = "-t10",
+     .take =
+         [](Options&, const char*, long long n) {
+             if (n / 10 <= static_cast<long long>(MAXENGINETHREADS))
+                 return std::string();
+             return "'-t" + std::to_string(n) + "' asks for " + std::to_string(n / 10) + " threads: " +
+                    std::to_string(MAXENGINETHREADS) + " threads at most, please.";
+         }},
     {.name = "-r", .value = Value::number, .placeholder = "N", .lo = -0x80000000ll, .hi = 0xFFFFFFFFll, .modes = RUNS,
      .help = "random seed", .what = "the random seed", .example = "-r4242"},
     {.name = "-f", .value = Value::file, .placeholder = "FILE", .modes = RUNS, .help = "parameter file",
@@ -227,7 +236,9 @@ const Switch* findswitch(const std::string& name)
 }
 
 const char helpend[] =
-    "exit status: 0 done, every output asked for written whole; 1 failed; 2 command line refused;\n"
+    "exit status: 0 done: every file a finished run writes is in place, whole; 1 failed (a stop that\n"
+    "               comes afterwards keeps it); 2 refused, nothing written: the command line, or a\n"
+    "               project's run that would discard its solutions, without --yes;\n"
     "             3 stopped by TERM, HUP or a second interrupt while the outputs were put in place:\n"
     "               the message names the outputs written whole and those left as they were;\n"
     "             130 interrupted before a solution existed, or stopped by TERM, HUP or a second\n"
@@ -356,7 +367,8 @@ std::string checkoutputs(const Options& o)
         const std::string id = fileidentity(out.path);
         if (id == dataid)
             return named + " names the data file; choose another file";
-        for (size_t j = 0; j < i; ++j)
+        // A device or a pipe named twice is written through for each.
+        for (size_t j = 0; j < i && !writtenthrough(out.path.c_str()); ++j)
             if (fileidentity(outputs[j].path) == id)
                 return std::string(outputs[j].option) + " and " + out.option + " both name '" + out.path +
                        "'; give each its own file";
@@ -383,6 +395,21 @@ std::string checkoutputs(const Options& o)
             return named + ": the folder '" + folder + "' is not writable";
     }
     return {};
+}
+
+// A project resumed with another number of clusters: a run would discard
+// its solutions, which only --yes agrees to; an empty text when none is lost.
+std::string discardedclusters(const Options& o)
+{
+    if (o.clusters <= 0 || o.yes == 1 || !isksgname(o.data.c_str()))
+        return {};
+    const uint32_t held = ksgsolutionclusters(o.data);
+    if (held == 0 || held == uint32_t(o.clusters))
+        return {};
+    const std::string asked = std::to_string(o.clusters), holds = std::to_string(held);
+    return "--clusters " + asked + ": '" + o.data + "' holds a clustering of " + holds + " clusters, which a run of " +
+           asked + " discards; add --yes to run anew with " + asked + " (or leave out --clusters to go on with " +
+           holds + ")";
 }
 
 // ---- What each mode takes ------------------------------------------------------------------
@@ -549,6 +576,8 @@ int takecommandline(int argc, char** argv, Options& o, Mode& mode)
         why = unusedswitch(o, mode);
     if (why.empty() && mode != Mode::filter)
         why = checkoutputs(o);
+    if (why.empty() && mode == Mode::clustering)
+        why = discardedclusters(o);
     if (!why.empty())
         return refuse(why);
     return -1;

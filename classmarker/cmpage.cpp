@@ -53,7 +53,7 @@ CMPage::CMPage(ks3instance* instance, population* population) : pop(population),
     for (int s = 0; s < MAXPAGESAMPLES; ++s)
         ispersonvisible[s] = 1;
     genecount = cminstance ? cminstance->objcount() : 0;
-    geneclass = static_cast<int32_t*>(malloc(sizeof(int32_t) * (genecount ? genecount : 1)));
+    geneclass = static_cast<int32_t*>(kv_malloc(sizeof(int32_t) * (genecount ? genecount : 1)));
     for (uint32_t g = 0; geneclass && g < genecount; ++g)
         geneclass[g] = -1;
 }
@@ -294,9 +294,9 @@ void CMPage::takemarkers()
     if (nbrmarks > 1)
         qsort(marks, size_t(nbrmarks), sizeof(markertype), markersascend);
     const int32_t ns = int32_t(nbrmeasures);
-    marksdata = static_cast<float**>(calloc(size_t(nbrmarks > 0 ? nbrmarks : 1), sizeof(float*)));
+    marksdata = static_cast<float**>(kv_calloc(size_t(nbrmarks > 0 ? nbrmarks : 1), sizeof(float*)));
     for (int32_t m = 0; marksdata && m < nbrmarks; ++m) {
-        marksdata[m] = static_cast<float*>(malloc(sizeof(float) * (ns > 0 ? ns : 1)));
+        marksdata[m] = static_cast<float*>(kv_malloc(sizeof(float) * (ns > 0 ? ns : 1)));
         const genexptype* g = objdata ? objdata[marks[m].thegene] : nullptr;
         for (int32_t s = 0; marksdata[m] && s < ns; ++s)
             marksdata[m][s] = g && g->cmrowdata ? g->cmrowdata[s] : MISSINGVALUE;

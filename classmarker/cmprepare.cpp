@@ -111,8 +111,8 @@ bool judgegene(genexptype* g, uint32_t nm, float F, float C)
 bool newcmarrays(genexptype* g, uint32_t nm)
 {
     freecmarrays(g);
-    g->cmcolumndata = static_cast<float*>(malloc(sizeof(float) * (nm ? nm : 1)));
-    g->cmrowdata = static_cast<float*>(malloc(sizeof(float) * (nm ? nm : 1)));
+    g->cmcolumndata = static_cast<float*>(kv_malloc(sizeof(float) * (nm ? nm : 1)));
+    g->cmrowdata = static_cast<float*>(kv_malloc(sizeof(float) * (nm ? nm : 1)));
     if (!g->cmcolumndata || !g->cmrowdata) {
         freecmarrays(g);
         message(0, "Out of memory.");
@@ -347,8 +347,8 @@ bool ks3instance::makeclasstables()
             return false;
         }
     }
-    statdata = static_cast<genestattype*>(calloc(size_t(ngenes) * nbrclasses + 1, sizeof(genestattype)));
-    sampledata = static_cast<float*>(malloc(sizeof(float) * (ngenes + 1)));
+    statdata = static_cast<genestattype*>(kv_calloc(size_t(ngenes) * nbrclasses + 1, sizeof(genestattype)));
+    sampledata = static_cast<float*>(kv_malloc(sizeof(float) * (ngenes + 1)));
     if (!statdata || !sampledata) {
         freeclasstables();
         message(0, "Out of memory.");

@@ -12,6 +12,7 @@
 #include "engine/callbacks.h"
 #include "engine/individual.h"
 #include "engine/ks3main.h"
+#include "engine/kvalloc.h"
 #include "engine/report.h"
 #include "engine/runflags.h"
 
@@ -129,7 +130,7 @@ void newvotearrays(markertype* m, uint32_t n)
     for (uint32_t j = 0; j < n; ++j)
         for (float** v : {&m[j].forvotes, &m[j].againstvotes, &m[j].extravotes}) {
             free(*v);
-            *v = static_cast<float*>(calloc(nbrmeasures ? nbrmeasures : 1, sizeof(float)));
+            *v = static_cast<float*>(kv_calloc(nbrmeasures ? nbrmeasures : 1, sizeof(float)));
         }
 }
 

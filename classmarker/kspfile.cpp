@@ -9,6 +9,7 @@
 #include "classmarker/ks3instance.h"
 #include "engine/callbacks.h"
 #include "engine/cinterface.h"
+#include "engine/kvalloc.h"
 #include "engine/report.h"
 #include "engine/safefile.h"
 #include "engine/tagtext.h"
@@ -1268,9 +1269,9 @@ void CMPage::TakeTab(const ksptab& k)
         for (int m = 0; m < nbrmarks; ++m)
             marks[m] = k.marks[size_t(m)];
         const int ns = std::max(M, 1);
-        marksdata = static_cast<float**>(calloc(k.marks.size(), sizeof(float*)));
+        marksdata = static_cast<float**>(kv_calloc(k.marks.size(), sizeof(float*)));
         for (int m = 0; marksdata && m < nbrmarks; ++m) {
-            marksdata[m] = static_cast<float*>(malloc(sizeof(float) * size_t(ns)));
+            marksdata[m] = static_cast<float*>(kv_malloc(sizeof(float) * size_t(ns)));
             const genexptype* g = objdata ? objdata[marks[m].thegene] : nullptr;
             for (int s = 0; marksdata[m] && s < M; ++s)
                 marksdata[m][s] = !k.marksdata.empty() ? k.marksdata[size_t(m) * size_t(M) + size_t(s)]

@@ -2,6 +2,7 @@
 
 #include "datasets/datasetfile.h"
 #include "engine/appendwatch.h"
+#include "engine/kvalloc.h"
 #include "engine/report.h"
 #include "model/data/csvcells.h"
 
@@ -331,8 +332,11 @@ int MergeDatasetFiles(const std::vector<std::string>& paths, BHString* out, BHSt
         log->appendf("#%d# %d -> %s\n", kRed, int(k), path.c_str());
         owned.push_back(std::make_unique<DatasetInterpreter>());
         DatasetInterpreter& r = *owned.back();
+        const bool shortbefore = kv_memoryranout;
         if (r.FillFromPath(path.c_str(), int(k)) != 0) {
-            message(-1, "Error while decoding %s", path.c_str());
+            // A file not read for want of memory was told so: it is no decoding error.
+            if (shortbefore || !kv_memoryranout)
+                message(-1, "Error while decoding %s", path.c_str());
             return 1;
         }
         const std::string why = notadataset(r);

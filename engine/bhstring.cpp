@@ -1,6 +1,7 @@
 #include "engine/bhstring.h"
 
 #include "engine/appendwatch.h"
+#include "engine/kvalloc.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,13 @@ static const char lfstring[] = "\n";
 
 namespace {
 thread_local uint64_t appendfailures = 0;
+
+// A text that cannot grow for want of memory: noted as every failed table is.
+bool ranout()
+{
+    kv_memoryranout = true;
+    return false;
+}
 } // namespace
 
 uint64_t bhstringappendfailures() { return appendfailures; }
@@ -38,7 +46,7 @@ bool BHString::reserve(size_t n)
     if (allocator) {
         nb = static_cast<char*>(allocator(size_t(cap)));
         if (!nb)
-            return false;
+            return ranout();
         if (intbuf)
             memcpy(nb, intbuf, size_t(curlen) + 1);
         free(intbuf);
@@ -46,7 +54,7 @@ bool BHString::reserve(size_t n)
         // realloc moves a large text by remapping its pages, not copying them.
         nb = static_cast<char*>(realloc(intbuf, size_t(cap)));
         if (!nb)
-            return false;
+            return ranout();
     }
     if (!intbuf)
         nb[0] = 0;

@@ -142,11 +142,20 @@ unsigned char savemember(individual* x, const char* path, bool best)
 std::vector<std::string> gaparameters;
 int gaparametercount = 0;
 
+// The problem declined the last ga_optimize.
+bool optimizedeclined = false;
+
 } // namespace
+
+bool ga_optimizedeclined()
+{
+    return optimizedeclined;
+}
 
 unsigned char ga_optimize()
 {
     faststoprequested = 0;
+    optimizedeclined = false;
     population* p = pop();
     if (!loaded()) {
         algoisstopping = 0;
@@ -161,6 +170,7 @@ unsigned char ga_optimize()
     if (!currentinstance->canoptimize(p)) {
         algoisstopping = 0;
         faststoprequested = 0;
+        optimizedeclined = true;
         return 1;
     }
     if (p->bestcopy->stopfunc() && !p->stopaccepted) {

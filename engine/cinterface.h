@@ -16,6 +16,9 @@ typedef char** menulist;
 // stop question; 1 when the instance refuses; 2 at the maximum age without
 // running; else the generation loop's stop code.
 unsigned char ga_optimize();
+// Whether the problem declined the last ga_optimize (a question before the
+// run answered no): no run was made.
+bool ga_optimizedeclined();
 unsigned char Optimize(void* data, int caller);
 void abortrequest();
 void fastabortrequest();

@@ -32,6 +32,16 @@ void* kv_calloc(size_t n, size_t size)
     return noted(calloc(n, size));
 }
 
+void* kv_malloc(size_t bytes)
+{
+    return noted(malloc(bytes));
+}
+
+void* kv_realloc(void* p, size_t bytes)
+{
+    return noted(realloc(p, bytes));
+}
+
 void kv_free(void* p)
 {
     free(p);

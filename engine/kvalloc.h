@@ -7,6 +7,10 @@
 
 // Zeroed block of n x size bytes; null on failure or when the size overflows.
 void* kv_calloc(size_t n, size_t size);
+// As malloc and realloc (released with free() or kv_free), a failure noted;
+// the test seam below leaves them alone.
+void* kv_malloc(size_t bytes);
+void* kv_realloc(void* p, size_t bytes);
 void kv_free(void* p);
 
 // A large table that is written whole: on cache-line boundaries and, from

@@ -1,5 +1,6 @@
 #include "engine/matrix.h"
 
+#include "engine/kvalloc.h"
 #include "engine/report.h"
 
 #include <cmath>
@@ -44,9 +45,9 @@ void eliminatebelow(uint32_t n, double** a, uint32_t k, double x)
 
 double** matalloc(uint32_t n)
 {
-    double** m = static_cast<double**>(malloc(sizeof(double*) * (n ? n : 1)));
+    double** m = static_cast<double**>(kv_malloc(sizeof(double*) * (n ? n : 1)));
     for (uint32_t i = 0; i < n; ++i)
-        m[i] = static_cast<double*>(malloc(sizeof(double) * n));
+        m[i] = static_cast<double*>(kv_malloc(sizeof(double) * n));
     return m;
 }
 
@@ -252,12 +253,12 @@ int jacobi(double** a, int n, double* d, double** v)
 {
     if (n <= 0)
         return 0;
-    double* b = static_cast<double*>(malloc(sizeof(double) * size_t(n)));
-    double* z = static_cast<double*>(malloc(sizeof(double) * size_t(n)));
+    double* b = static_cast<double*>(kv_malloc(sizeof(double) * size_t(n)));
+    double* z = static_cast<double*>(kv_malloc(sizeof(double) * size_t(n)));
     // The eigenvectors are rotated as rows of their transpose, so that a
     // rotation runs over contiguous memory (the same operations on each
     // entry, so the same bits); copied out at the end.
-    double* vt = static_cast<double*>(malloc(sizeof(double) * size_t(n) * size_t(n)));
+    double* vt = static_cast<double*>(kv_malloc(sizeof(double) * size_t(n) * size_t(n)));
     for (int p = 0; p < n; ++p) {
         for (int q = 0; q < n; ++q)
             v[p][q] = 0.0;

@@ -191,21 +191,77 @@ constexpr const char* kRewriteCopy = ".kv-rewrite-XXXXXX";
 // ("data.csv.old241217") shares.
 constexpr const char* kOlderRewriteCopy = ".oldXXXXXX";
 
+// The copy's name (its last six characters varied): a name too long to take
+// the suffix is cut and ends with a digest of the whole name, so that two
+// files whose names begin alike never share a copy's name.
+std::string rewritecopyname(const std::string& target)
+{
+    const std::string plain = temporaryname(target, kRewriteCopy);
+    const size_t slash = target.rfind('/');
+    const std::string name = target.substr(slash == std::string::npos ? 0 : slash + 1);
+    if (plain.size() == target.size() + strlen(kRewriteCopy))
+        return plain;
+    uint64_t digest = 14695981039346656037ull;  // FNV-1a
+    for (const unsigned char c : name)
+        digest = (digest ^ c) * 1099511628211ull;
+    char mark[18];
+    snprintf(mark, sizeof mark, "~%016llx", static_cast<unsigned long long>(digest));
+    const size_t cut = plain.size() - strlen(kRewriteCopy);
+    return plain.substr(0, cut > strlen(mark) ? cut - strlen(mark) : 0) + mark + kRewriteCopy;
+}
+
+// The first `n` bytes of a file (fewer when it is shorter).
+std::string filehead(const std::string& path, size_t n)
+{
+    std::string text(n, '\0');
+    FILE* f = fopen(path.c_str(), "rb");
+    text.resize(f ? fread(text.data(), 1, n, f) : 0);
+    if (f)
+        fclose(f);
+    return text;
+}
+
+// Whether a file cut by an earlier version's rewrite can be what `path`
+// holds beside `copy`, that version's copy of its former text: a rewrite
+// cut short ends the file without a line end (a whole text file has one),
+// and the copy begins with the file's first line. A person's backup beside
+// a whole file never meets this; a file cut right at a line's end, or whose
+// new first line differs from the old, cannot be told.
+bool cutbeside(const std::string& path, off_t size, const std::string& copy)
+{
+    if (size > 0) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        char last = 0;
+        const bool read = fd >= 0 && pread(fd, &last, 1, size - 1) == 1;
+        if (fd >= 0)
+            close(fd);
+        if (!read || last == '\n' || last == '\r')
+            return false;
+    }
+    constexpr size_t HEAD = 1 << 16;
+    std::string first = filehead(path, HEAD);
+    if (const size_t end = first.find('\n'); end != std::string::npos)
+        first.resize(end + 1);
+    return filehead(copy, first.size()) == first;
+}
+
 // Whether `name` in `folder` is a copy after `pattern` (a full path whose
-// last six characters vary) and may hold the former text of the file `st`
-// describes: a plain file of its own, not the file itself. An earlier
-// version's copy is told from a person's backup as far as it can be: it was
-// made by mkstemp (mode 0600, six letters or digits, not all digits as a
-// date) and only for a file with other hard links.
+// last six characters vary) and holds the former text of the file `st`
+// describes: a plain file of its own, not the file itself. The rewrite's own
+// copy has that name only once it is whole. An earlier version's copy is
+// told from a person's backup as far as it can be: made by mkstemp (mode
+// 0600, six letters or digits, not all digits as a date), beside a file cut
+// as that version's rewrite cuts it.
 bool rewritecopy(const std::string& folder, const std::string& name, const std::string& pattern, bool older,
-                 const struct stat& st)
+                 const std::string& path, const struct stat& st)
 {
     const size_t slash = pattern.rfind('/');
     const std::string stem = pattern.substr(slash == std::string::npos ? 0 : slash + 1, std::string::npos);
     if (name.size() != stem.size() || name.compare(0, stem.size() - 6, stem, 0, stem.size() - 6) != 0)
         return false;
+    const std::string copypath = folder + "/" + name;
     struct stat copy;
-    if (lstat((folder + "/" + name).c_str(), &copy) != 0 || !S_ISREG(copy.st_mode) ||
+    if (lstat(copypath.c_str(), &copy) != 0 || !S_ISREG(copy.st_mode) ||
         (copy.st_dev == st.st_dev && copy.st_ino == st.st_ino))
         return false;
     if (!older)
@@ -213,8 +269,8 @@ bool rewritecopy(const std::string& folder, const std::string& name, const std::
     const std::string varied = name.substr(name.size() - 6);
     const auto alnum = [](char c) { return isalnum(static_cast<unsigned char>(c)) != 0; };
     const auto digit = [](char c) { return c >= '0' && c <= '9'; };
-    return st.st_nlink > 1 && (copy.st_mode & 07777) == 0600 && std::all_of(varied.begin(), varied.end(), alnum) &&
-           !std::all_of(varied.begin(), varied.end(), digit);
+    return (copy.st_mode & 07777) == 0600 && std::all_of(varied.begin(), varied.end(), alnum) &&
+           !std::all_of(varied.begin(), varied.end(), digit) && cutbeside(path, st.st_size, copypath);
 }
 } // namespace
 
@@ -227,14 +283,14 @@ std::string interruptedrewrite(const std::string& path)
     const size_t slash = target.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash ? slash : 1);
     const std::string beside = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    const std::string own = temporaryname(target, kRewriteCopy), older = temporaryname(target, kOlderRewriteCopy);
+    const std::string own = rewritecopyname(target), older = temporaryname(target, kOlderRewriteCopy);
     DIR* d = opendir(folder.c_str());
     if (!d)
         return {};
     std::string found;
     while (const dirent* e = readdir(d)) {
         const std::string name = e->d_name;
-        if (rewritecopy(folder, name, own, false, st) || rewritecopy(folder, name, older, true, st)) {
+        if (rewritecopy(folder, name, own, false, target, st) || rewritecopy(folder, name, older, true, target, st)) {
             found = beside + name;
             break;
         }
@@ -242,6 +298,29 @@ std::string interruptedrewrite(const std::string& path)
     closedir(d);
     return found;
 }
+
+namespace {
+// A private temporary file beside the target, open for reading and writing:
+// without a name where the file system allows and `mayhavenone` (named later
+// through /proc, so that not even a killed program leaves it behind), else
+// under `temp`.
+int opentemporary(const std::string& target, std::string& temp, bool& unnamed, bool mayhavenone = true)
+{
+    temp = temporaryname(target);
+    int fd = -1;
+#ifdef O_TMPFILE
+    if (mayhavenone && access("/proc/self/fd", X_OK) == 0) {
+        const size_t slash = target.rfind('/');
+        const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash ? slash : 1);
+        fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    }
+#endif
+    unnamed = fd >= 0;
+    if (!unnamed)
+        fd = mkstemp(temp.data());
+    return fd;
+}
+} // namespace
 
 FILE* SafeFile::open(const char* path, bool binary)
 {
@@ -268,19 +347,7 @@ FILE* SafeFile::open(const char* path, bool binary)
     }
     target = linktarget(path);
     how = exists && st.st_nlink > 1 ? way::inplace : way::replace;
-    temp = temporaryname(target);
-    int fd = -1;
-#ifdef O_TMPFILE
-    // Named later through /proc: without it the file gets its name now.
-    if (access("/proc/self/fd", X_OK) == 0) {
-        const size_t slash = target.rfind('/');
-        const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash ? slash : 1);
-        fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    }
-#endif
-    unnamed = fd >= 0;
-    if (!unnamed)
-        fd = mkstemp(temp.data());
+    const int fd = opentemporary(target, temp, unnamed);
     if (fd < 0)
         return nullptr;
     // mkstemp makes the file private: a new file gets the mode a plain fopen
@@ -307,10 +374,13 @@ FILE* SafeFile::open(const char* path, bool binary)
 }
 
 namespace {
-// Replaces the text of `to` by the whole of `from`. `to` is emptied first: a
-// copy cut short leaves a file visibly cut, never the new text followed by
-// the end of the old one.
-bool copyover(int from, int to)
+constinit Seam<RewriteSteps> rewriteseam("in-place rewrite steps", false);
+const SeamEnrolment rewriteenrolment(rewriteseam);
+
+// Replaces the text of `to` by the whole of `from`, telling `step` after each
+// block. `to` is emptied first: a copy cut short leaves a file visibly cut,
+// never the new text followed by the end of the old one.
+bool copyover(int from, int to, rewritestep step)
 {
     if (lseek(from, 0, SEEK_SET) != 0 || ftruncate(to, 0) != 0 || lseek(to, 0, SEEK_SET) != 0)
         return false;
@@ -325,51 +395,24 @@ bool copyover(int from, int to)
         if (n < 0 || !writeall(to, buf, size_t(n)))
             return false;
         size += n;
+        if (step != rewritestep::none)
+            rewriteseam->reached(step);
     }
     return ftruncate(to, size) == 0;
 }
-} // namespace
 
-// The whole temporary copy into the target itself, so that its other links
-// see the new text. The old text is first kept beside the target (its name
-// and ".oldXXXXXX"), and put back when the copy fails: a program killed in
-// the middle leaves it there (and the new text in a temporary file that has
-// a name).
-bool SafeFile::copyinplace(int from)
+// Gives the file `from` names (a path, or /proc/self/fd/N for an unnamed one)
+// a free name after the pattern `name` (its last six characters varied);
+// false when it cannot have one. A name is never taken from another file.
+bool givename(const std::string& from, std::string& name)
 {
-    const int to = from < 0 ? -1 : ::open(target.c_str(), O_RDWR | O_CLOEXEC);
-    std::string side = temporaryname(target, kRewriteCopy);
-    const int old = to < 0 ? -1 : mkstemp(side.data());
-    bool ok = old >= 0 && copyover(to, old) && fsync(old) == 0;
-    if (ok && !copyover(from, to)) {
-        // Put the old text back; when even that fails the side copy stays.
-        ok = false;
-        if (!copyover(old, to) || fsync(to) != 0)
-            side.clear();
-    }
-    if (old >= 0) {
-        close(old);
-        if (!side.empty())
-            unlink(side.c_str());
-    }
-    if (to >= 0)
-        ok = close(to) == 0 && ok;
-    return ok;
-}
-
-namespace {
-// Gives the unnamed file open as `fd` a free name after the pattern (its
-// last six characters varied); false when it cannot have one.
-bool givename(int fd, std::string& name)
-{
-    const std::string self = "/proc/self/fd/" + std::to_string(fd);
     static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     uint64_t seed = uint64_t(getpid()) * 0x9E3779B97F4A7C15ull ^ uint64_t(uintptr_t(&name));
     for (int tries = 0; tries < 100; ++tries) {
         seed = seed * 6364136223846793005ull + 1442695040888963407ull + uint64_t(tries);
         for (size_t k = name.size() - 6; k < name.size(); ++k)
             name[k] = letters[(seed >> (6 * (k % 10))) % 62];
-        if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        if (linkat(AT_FDCWD, from.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
             return true;
         if (errno != EEXIST)
             return false;
@@ -377,6 +420,71 @@ bool givename(int fd, std::string& name)
     return false;
 }
 
+std::string ownpath(int fd)
+{
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
+// Keeps the text of the file open as `fd` beside `target` under the copy's
+// name, given only once the copy is whole and flushed: a copy cut short
+// never has a name a reader takes for it. `side` gets the name.
+bool keepaside(int fd, const std::string& target, std::string& side, bool mayhavenone = true)
+{
+    std::string temp;
+    bool unnamed = false;
+    const int copy = opentemporary(target, temp, unnamed, mayhavenone);
+    if (copy < 0)
+        return false;
+    rewriteseam->reached(rewritestep::asidestarted);
+    side = rewritecopyname(target);
+    const bool whole = copyover(fd, copy, rewritestep::asidepart) && fsync(copy) == 0;
+    if (whole)
+        rewriteseam->reached(rewritestep::asidewhole);
+    const bool ok = whole && givename(unnamed ? ownpath(copy) : temp, side);
+    close(copy);
+    if (!unnamed)
+        unlink(temp.c_str());
+    if (ok)
+        rewriteseam->reached(rewritestep::asidenamed);
+    // A file system that names no file through /proc takes a named copy.
+    if (!ok && whole && unnamed)
+        return keepaside(fd, target, side, false);
+    return ok;
+}
+} // namespace
+
+void setrewritesteps(RewriteSteps* steps)
+{
+    rewriteseam.set(steps);
+}
+
+// The whole temporary copy into the target itself, so that its other links
+// see the new text. The old text is first kept beside the target (its name
+// and ".kv-rewrite-XXXXXX"), and put back when the copy fails: a program
+// killed in the middle leaves it there (and the new text in a temporary file
+// that has a name).
+bool SafeFile::copyinplace(int from)
+{
+    const int to = from < 0 ? -1 : ::open(target.c_str(), O_RDWR | O_CLOEXEC);
+    std::string side;
+    const bool kept = to >= 0 && keepaside(to, target, side);
+    const bool ok = kept && copyover(from, to, rewritestep::filepart);
+    if (ok)
+        rewriteseam->reached(rewritestep::filewhole);
+    if (kept && !ok) {
+        // Put the old text back; when even that fails the copy stays.
+        const int old = ::open(side.c_str(), O_RDONLY | O_CLOEXEC);
+        if (old < 0 || !copyover(old, to, rewritestep::none) || fsync(to) != 0)
+            side.clear();
+        if (old >= 0)
+            close(old);
+    }
+    if (kept && !side.empty())
+        unlink(side.c_str());
+    return to >= 0 && close(to) == 0 && ok;
+}
+
+namespace {
 // Where the file cannot be named through /proc, its text goes to a named
 // temporary file beside the target instead.
 bool namedcopy(int fd, const std::string& target, std::string& name)
@@ -386,7 +494,7 @@ bool namedcopy(int fd, const std::string& target, std::string& name)
     if (to < 0)
         return false;
     struct stat st;
-    const bool ok = fstat(fd, &st) == 0 && fchmod(to, st.st_mode & 07777) == 0 && copyover(fd, to);
+    const bool ok = fstat(fd, &st) == 0 && fchmod(to, st.st_mode & 07777) == 0 && copyover(fd, to, rewritestep::none);
     if (close(to) == 0 && ok) {
         name = copy;
         return true;
@@ -433,7 +541,7 @@ bool SafeFile::commit()
             if (!unnamed && from >= 0)
                 close(from);
         } else {
-            named = named || givename(held, temp) || namedcopy(held, target, temp);
+            named = named || givename(ownpath(held), temp) || namedcopy(held, target, temp);
             done = named && rename(temp.c_str(), target.c_str()) == 0;
         }
     }

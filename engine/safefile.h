@@ -9,8 +9,9 @@
 // (a device such as /dev/null, a named pipe, /dev/stdout) is written through; a file
 // with other hard links is rewritten in place once the whole temporary copy
 // exists, so that every link sees the new text; its old text waits beside it
-// (its name and ".kv-rewrite-XXXXXX") until the new one is whole. A replaced file keeps its
-// mode (and its owner where the user may give it).
+// (its name and ".kv-rewrite-XXXXXX", a name it gets only once the copy is
+// whole) until the new one is whole. A replaced file keeps its mode (and its
+// owner where the user may give it).
 #pragma once
 
 #include <atomic>
@@ -70,6 +71,25 @@ public:
 };
 void setplacedoutputs(PlacedOutputs* outputs);
 
+// The steps of an in-place rewrite (a file with other hard links), told as
+// each is reached, so that a test can stop the program at each in turn. A
+// point only tests replace; the default does nothing.
+enum class rewritestep {
+    none,
+    asidestarted,  // the copy of the old text is begun, under a temporary name
+    asidepart,     // a block of the old text is in the copy (told after each)
+    asidewhole,    // the copy is whole and flushed, still under its temporary name
+    asidenamed,    // the copy has its name beside the file
+    filepart,      // a block of the new text is in the file (told after each)
+    filewhole,     // the file holds the new text; the copy is still beside it
+};
+class RewriteSteps {
+public:
+    virtual ~RewriteSteps() = default;
+    virtual void reached(rewritestep step) { (void)step; }
+};
+void setrewritesteps(RewriteSteps* steps);
+
 // Writes a whole text in one go; false (target untouched) on failure.
 bool writefileatomically(const char* path, const char* text, size_t length);
 
@@ -100,9 +120,10 @@ std::string linktarget(const std::string& path);
 std::string filenameproblem(const std::string& path);
 
 // The copy of a file's former text that an in-place rewrite stopped midway
-// left beside it (its name and ".kv-rewrite-XXXXXX", or an earlier
-// version's ".oldXXXXXX" where it can be told from a person's backup), or
-// empty: the file itself may then be cut short.
+// left beside it (its name and ".kv-rewrite-XXXXXX", a long name cut and
+// ending with a digest of the whole; or an earlier version's ".oldXXXXXX"
+// where the content tells it from a person's backup), or empty: the file
+// itself may then be cut short.
 std::string interruptedrewrite(const std::string& path);
 
 // Set when a result file of the run could not be written, so that the

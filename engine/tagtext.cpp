@@ -1,6 +1,7 @@
 #include "engine/tagtext.h"
 
 #include "engine/clocale.h"
+#include "engine/kvalloc.h"
 #include "engine/lineio.h"
 #include "engine/report.h"
 
@@ -250,7 +251,7 @@ int GetArrayIndex(tagindextype& index, BHString& section)
     if (n == 0)
         return 0;
     freetagindex(index);
-    index.table = static_cast<tagindexentry*>(calloc(size_t(n), sizeof(tagindexentry)));
+    index.table = static_cast<tagindexentry*>(kv_calloc(size_t(n), sizeof(tagindexentry)));
     if (!index.table)
         return 0;
     int32_t k = 0;
@@ -308,7 +309,7 @@ const char* GetArrayMember(const char* name, int i, BHString& section, tagindext
         // A damaged count cannot exceed what the text can hold (each member takes a line).
         const int n = std::min<long>(count, long(end - body) / 2 + 1);
         free(cache->table);
-        cache->table = static_cast<const char**>(calloc(size_t(n > 0 ? n : 1), sizeof(char*)));
+        cache->table = static_cast<const char**>(kv_calloc(size_t(n > 0 ? n : 1), sizeof(char*)));
         cache->count = 0;
         cache->name[0] = 0;
         if (!cache->table)

@@ -2,13 +2,15 @@
 # Runs the engine of a release build under address-space limits (ulimit -v)
 # from 64 MB to 1 GB in 10 MB steps: the sample and the bladder data as a
 # clustering, the bladder data's first 2,308 genes as a Gaussian mixture, and
-# the sample's class markers with a cross-validation (--cv), each on one thread
-# (-t10) and on all of them. Every limited run must end with 0 and the very
+# the class markers of the sample and of the bladder data with a
+# cross-validation (--cv), each on one thread (-t10) and on all of them; and
+# the merger joining the bladder data with a copy of itself. Every limited
+# run must end with 0 and the very
 # files of the same run without a limit, or with 1, "out of memory" and the old
 # outputs kept, no record appended to -s or -w; never by a signal, never with
 # another status or another message. Not part of the test suite: it takes many
-# minutes (the mixture and the cross-validation run a minute each: they step by
-# SLOW_STEP MB, default 40).
+# minutes (the mixture and the sample's cross-validation run a minute each:
+# they step by SLOW_STEP MB, default 40).
 # usage: scripts/memory-sweep.sh [BUILD_DIR [FROM_MB [TO_MB [STEP_MB]]]]
 #        (default: build 64 1024 10; BLADDER names the bladder data)
 set -uo pipefail
@@ -29,6 +31,7 @@ done
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 head -n 2309 "$bladder" >"$scratch/small.csv"
+cp "$bladder" "$scratch/copy.csv"
 # The sample's values are already logarithms: the class markers' gene filter opened.
 printf 'PARcmlogfirst No\nPARvalceiling 1000000\nPARvalfloor -1000000\nPARvalmindiff 0\nPARvalminratio 0\n' \
     >"$scratch/cm-params.txt"
@@ -46,18 +49,23 @@ sweep() {
     # The class markers write their markers and samples; a clustering its
     # project, its solution and its appended records (-s and -w).
     local outs=(out.ksg out.txt out.s out.w) switches=(--clusters 5 --save-ksg out.ksg --save-solution out.txt -sout.s -wout.w)
+    local inputs=(-p8 -a3 -r1 $threads --data "$data")
     case $name in
     # --analysis does not go with -s (a batch run takes its clustering from the parameter file).
     mixture-*) outs=(out.ksg out.txt out.w)
                switches=(--clusters 5 --save-ksg out.ksg --save-solution out.txt -wout.w) ;;
     cv-*) outs=(out.markers out.samples)
           switches=(-f"$scratch/cm-params.txt" --analysis classmarker --cv --save-markers out.markers --save-samples out.samples) ;;
+    # The merger takes no engine switch: its files and its output only.
+    merge-*) outs=(out.csv)
+             inputs=(--merge "$data" --merge "$scratch/copy.csv")
+             switches=(--save-merged out.csv) ;;
     esac
     run() {  # run DIR [LIMIT_KB]
         local where=$1 limit=${2:-unlimited}
         (cd "$where" && ulimit -v "$limit" &&
-            HOME="$dir/home" XDG_CONFIG_HOME="$dir/home/config" exec "$engine" -p8 -a3 -r1 $threads \
-                --data "$data" "${switches[@]}" "${extra[@]}") \
+            HOME="$dir/home" XDG_CONFIG_HOME="$dir/home/config" exec "$engine" "${inputs[@]}" \
+                "${switches[@]}" "${extra[@]}") \
             >"$where/log" 2>"$where/err"
     }
     # The records are appended: compared as the one record each a run adds to "old".
@@ -97,7 +105,8 @@ sweep() {
     echo "$ok $oom $bad" >"$scratch/$name.sum"
 }
 
-cases=(sample-t10 sample-all bladder-t10 bladder-all mixture-t10 mixture-all cv-t10 cv-all)
+cases=(sample-t10 sample-all bladder-t10 bladder-all mixture-t10 mixture-all cv-t10 cv-all cv-bladder-t10 cv-bladder-all
+       merge-bladder)
 sweep sample-t10 "$sample" -t10 "$step" &
 sweep sample-all "$sample" "" "$step" &
 sweep bladder-t10 "$bladder" -t10 "$step" &
@@ -108,13 +117,17 @@ sweep mixture-all "$scratch/small.csv" "" "$slowstep" --analysis 3 &
 sweep cv-t10 "$sample" -t10 "$slowstep" &
 sweep cv-all "$sample" "" "$slowstep" &
 wait
+sweep cv-bladder-t10 "$bladder" -t10 "$step" &
+sweep cv-bladder-all "$bladder" "" "$step" &
+sweep merge-bladder "$bladder" "" "$step" &
+wait
 
 total_bad=0
 for c in "${cases[@]}"; do
     cat "$scratch/$c.lines" 2>/dev/null
 done
 echo
-printf '%-24s %6s %14s %5s   (limits %d to %d MB, step %d; mixture and cv step %d)\n' case "same" "out of memory" bad \
+printf '%-24s %6s %14s %5s   (limits %d to %d MB, step %d; mixture and the sample'"'"'s cv step %d)\n' case "same" "out of memory" bad \
     "$from" "$to" "$step" "$slowstep"
 for c in "${cases[@]}"; do
     read -r ok oom bad <"$scratch/$c.sum"

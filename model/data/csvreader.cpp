@@ -104,7 +104,7 @@ std::string_view blanked(std::string_view text, std::string& own)
 char* copytext(std::string_view text, size_t maxlen)
 {
     const size_t n = text.size() < maxlen ? text.size() : maxlen;
-    char* s = static_cast<char*>(malloc(n + 1));
+    char* s = static_cast<char*>(kv_malloc(n + 1));
     if (s) {
         memcpy(s, text.data(), n);
         s[n] = 0;
@@ -115,7 +115,7 @@ char* copytext(std::string_view text, size_t maxlen)
 template <typename T>
 T* newarray(uint32_t n)
 {
-    return static_cast<T*>(malloc(size_t(n ? n : 1) * sizeof(T)));
+    return static_cast<T*>(kv_malloc(size_t(n ? n : 1) * sizeof(T)));
 }
 
 // A character that may begin an empty line or an empty name.
@@ -286,7 +286,7 @@ bool growhandover(brenchipdatatype& b, uint32_t& capacity)
     const uint32_t wanted = uint32_t(std::min<uint64_t>(uint64_t(capacity) * 2, maxitems2read));
     const auto grow = [&](auto*& array) {
         using T = std::remove_reference_t<decltype(*array)>;
-        T* bigger = static_cast<T*>(realloc(array, size_t(wanted) * sizeof(T)));
+        T* bigger = static_cast<T*>(kv_realloc(array, size_t(wanted) * sizeof(T)));
         if (!bigger)
             return false;
         memset(static_cast<void*>(bigger + capacity), 0, size_t(wanted - capacity) * sizeof(T));
@@ -816,6 +816,11 @@ private:
         for (uint32_t j = 0; j < measures; ++j) {
             free(attribname[j]);
             attribname[j] = copytext(header[j + 2], header[j + 2].size());
+            if (!attribname[j]) {
+                message(0, "Can't allocate attribname[].");
+                fail();
+                return false;
+            }
         }
         nbrmeasures = measures;
         NORMALIZEDATA = measures < 3 ? 0 : mean1norm;

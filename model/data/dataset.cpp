@@ -44,7 +44,7 @@ char* kv_strndup(const char* text, size_t maxlen)
     if (!text)
         text = "";
     const size_t n = strnlen(text, maxlen);
-    char* s = static_cast<char*>(malloc(n + 1));
+    char* s = static_cast<char*>(kv_malloc(n + 1));
     if (s) {
         memcpy(s, text, n);
         s[n] = 0;
@@ -54,7 +54,7 @@ char* kv_strndup(const char* text, size_t maxlen)
 
 genexptype* newgenexp()
 {
-    return static_cast<genexptype*>(calloc(1, sizeof(genexptype)));
+    return static_cast<genexptype*>(kv_calloc(1, sizeof(genexptype)));
 }
 
 void freegenexp(genexptype* g)

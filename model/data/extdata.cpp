@@ -21,7 +21,7 @@ namespace {
 // the message naming what could not be allocated.
 brenchipdatatype* newblock(uint32_t n, uint32_t d)
 {
-    brenchipdatatype* b = static_cast<brenchipdatatype*>(calloc(1, sizeof(brenchipdatatype)));
+    brenchipdatatype* b = static_cast<brenchipdatatype*>(kv_calloc(1, sizeof(brenchipdatatype)));
     if (!b) {
         cwritef(loglevel::error, "Can't allocate thedata.\n");
         return nullptr;
@@ -37,7 +37,7 @@ brenchipdatatype* newblock(uint32_t n, uint32_t d)
                   {reinterpret_cast<void**>(&b->orfs), sizeof(char*), "Can't allocate orfs.\n"},
                   {reinterpret_cast<void**>(&b->names), sizeof(char*), "Can't allocate names.\n"}};
     for (const auto& a : arrays)
-        if (!(*a.array = calloc(n, a.size))) {
+        if (!(*a.array = kv_calloc(n, a.size))) {
             cwritef(loglevel::error, "%s", a.failure);
             freebrenchipdata(b);
             return nullptr;
@@ -56,7 +56,7 @@ void* chipinstance::randinstance4ext()
         return nullptr;
     const bool ok = randomtestpoints([b](uint32_t o, float x, float y) {
         const std::string name = kv_format("ExtObj %u", o);
-        b->genedata[o] = static_cast<float*>(malloc(2 * sizeof(float)));
+        b->genedata[o] = static_cast<float*>(kv_malloc(2 * sizeof(float)));
         b->orfs[o] = kv_strdup(name.c_str());
         b->names[o] = kv_strdup(name.c_str());
         if (!b->genedata[o] || !b->orfs[o] || !b->names[o]) {
@@ -132,7 +132,7 @@ bool chipinstance::extdata2instance(void* data)
         if (!g)
             return failed("objdata", i);
         putgenexp(i, g);
-        const auto floats = [d](float*& p) { return (p = static_cast<float*>(malloc(d * sizeof(float)))) != nullptr; };
+        const auto floats = [d](float*& p) { return (p = static_cast<float*>(kv_malloc(d * sizeof(float)))) != nullptr; };
         if (!floats(g->origdata) || !floats(g->control))
             return failed("origdata", i);
         if (!floats(g->data))
@@ -140,10 +140,10 @@ bool chipinstance::extdata2instance(void* data)
         if (!floats(g->squares))
             return failed("squares", i);
         // Counts and principal-axis coordinates as every reader makes them.
-        g->count = static_cast<uint32_t*>(malloc(d * sizeof(uint32_t)));
+        g->count = static_cast<uint32_t*>(kv_malloc(d * sizeof(uint32_t)));
         if (!g->count)
             return failed("count", i);
-        g->pcadata = static_cast<float*>(calloc(d, sizeof(float)));
+        g->pcadata = static_cast<float*>(kv_calloc(d, sizeof(float)));
         if (!g->pcadata)
             return failed("pcadata", i);
         if (b->orfs && b->orfs[i])

@@ -3,6 +3,7 @@
 // dimension's root mean square.
 #include "model/data/featurefile.h"
 
+#include "engine/kvalloc.h"
 #include "engine/report.h"
 #include "engine/rvrandom.h"
 #include "engine/shellhost.h"
@@ -96,13 +97,13 @@ genexptype* newframerecord(uint64_t frame, uint32_t index, uint32_t dimension)
     const char* failure = nullptr;
     if (!g || !(g->name = kv_strdup(name.c_str())) || !(g->description = kv_strdup(name.c_str())))
         failure = "Can't allocate objdata[%u].\n";
-    else if (!(g->origdata = static_cast<float*>(malloc(dimension * sizeof(float)))))
+    else if (!(g->origdata = static_cast<float*>(kv_malloc(dimension * sizeof(float)))))
         failure = "Can't allocate origdata for obj[%u].\n";
-    else if (!(g->data = static_cast<float*>(malloc(dimension * sizeof(float)))) ||
-             !(g->count = static_cast<uint32_t*>(malloc(dimension * sizeof(uint32_t)))))
+    else if (!(g->data = static_cast<float*>(kv_malloc(dimension * sizeof(float)))) ||
+             !(g->count = static_cast<uint32_t*>(kv_malloc(dimension * sizeof(uint32_t)))))
         failure = "Can't allocate data for obj[%u].\n";
-    else if (!(g->squares = static_cast<float*>(malloc(dimension * sizeof(float)))) ||
-             !(g->pcadata = static_cast<float*>(calloc(dimension, sizeof(float)))))
+    else if (!(g->squares = static_cast<float*>(kv_malloc(dimension * sizeof(float)))) ||
+             !(g->pcadata = static_cast<float*>(kv_calloc(dimension, sizeof(float)))))
         failure = "Can't allocate squares for obj[%u].\n";
     if (failure) {
         cwritef(loglevel::error, failure, index);

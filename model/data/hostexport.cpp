@@ -9,6 +9,7 @@
 #include "engine/clocale.h"
 #include "engine/configfolder.h"
 #include "engine/ks3main.h"
+#include "engine/kvalloc.h"
 #include "engine/lineio.h"
 #include "engine/report.h"
 #include "engine/safefile.h"
@@ -147,7 +148,7 @@ void numberclasses(uint32_t n, uint32_t unclassified)
                 unclassified);
     else
         cwritef(LOGPURPLE, "%u ORFs classified into %u cluster(s) read in.\n", n, classes);
-    gspgnames = static_cast<char**>(calloc(classes + 2, sizeof(char*)));
+    gspgnames = static_cast<char**>(kv_calloc(classes + 2, sizeof(char*)));
     if (!gspgnames)
         return;
     uint32_t c = 0;
@@ -335,7 +336,7 @@ genexptype* newgenerecord(std::string_view name, uint32_t k, uint32_t m)
     genexptype* g = newgenexp();
     const char* failure = nullptr;
     auto floats = [m](float*& p, bool zero) {
-        p = static_cast<float*>(zero ? calloc(m, sizeof(float)) : malloc(m * sizeof(float)));
+        p = static_cast<float*>(zero ? kv_calloc(m, sizeof(float)) : kv_malloc(m * sizeof(float)));
         return p != nullptr;
     };
     if (!g || !(g->name = copytext(name, MAXNAMELEN)) || !(g->description = copytext(name, MAXNAMELEN)))
@@ -346,7 +347,7 @@ genexptype* newgenerecord(std::string_view name, uint32_t k, uint32_t m)
         failure = "Can't allocate origdata for obj[%u].\n";
     else if (!floats(g->control, false))
         failure = "Can't allocate control for obj[%u].\n";
-    else if (!floats(g->data, false) || !(g->count = static_cast<uint32_t*>(malloc(m * sizeof(uint32_t)))))
+    else if (!floats(g->data, false) || !(g->count = static_cast<uint32_t*>(kv_malloc(m * sizeof(uint32_t)))))
         failure = "Can't allocate data for obj[%u].\n";
     else if (!floats(g->squares, false))
         failure = "Can't allocate squares for obj[%u].\n";

@@ -34,11 +34,11 @@ bool addrandomobject(uint32_t o, float x, float y)
     const std::string name = kv_format("Obj %u", o);
     g->name = kv_strdup(name.c_str());
     g->description = kv_strdup(name.c_str());
-    g->origdata = static_cast<float*>(calloc(2, sizeof(float)));
-    g->data = static_cast<float*>(calloc(2, sizeof(float)));
-    g->count = static_cast<uint32_t*>(calloc(2, sizeof(uint32_t)));
-    g->squares = static_cast<float*>(calloc(2, sizeof(float)));
-    g->pcadata = static_cast<float*>(calloc(2, sizeof(float)));
+    g->origdata = static_cast<float*>(kv_calloc(2, sizeof(float)));
+    g->data = static_cast<float*>(kv_calloc(2, sizeof(float)));
+    g->count = static_cast<uint32_t*>(kv_calloc(2, sizeof(uint32_t)));
+    g->squares = static_cast<float*>(kv_calloc(2, sizeof(float)));
+    g->pcadata = static_cast<float*>(kv_calloc(2, sizeof(float)));
     if (!g->name || !g->description || !g->origdata || !g->data || !g->count || !g->squares || !g->pcadata)
         return false;
     g->origdata[0] = g->data[0] = x;

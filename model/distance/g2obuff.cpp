@@ -136,10 +136,10 @@ void G2Obuff::allocrefs()
         return;
     // Address space for many lines; only the slots in use are ever touched.
     const uint32_t slots = uint32_t(std::min<size_t>(MAXREFLINES, std::max<size_t>(8, REFBYTES / (size_t(size) * 4))));
-    refblock = static_cast<float*>(calloc(size_t(slots) * size, sizeof(float)));
-    refmeans = static_cast<float*>(calloc(size_t(slots) * nbrmeasures, sizeof(float)));
-    reftouch = static_cast<uint32_t*>(calloc(slots, sizeof(uint32_t)));
-    reflengths = static_cast<float*>(calloc(slots, sizeof(float)));
+    refblock = static_cast<float*>(kv_calloc(size_t(slots) * size, sizeof(float)));
+    refmeans = static_cast<float*>(kv_calloc(size_t(slots) * nbrmeasures, sizeof(float)));
+    reftouch = static_cast<uint32_t*>(kv_calloc(slots, sizeof(uint32_t)));
+    reflengths = static_cast<float*>(kv_calloc(slots, sizeof(float)));
     refslots = slots;
     if (!refblock || !refmeans || !reftouch || !reflengths) {
         // Only a shortcut: without it every line is computed.

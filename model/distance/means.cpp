@@ -1,5 +1,6 @@
 #include "model/distance/means.h"
 
+#include "engine/kvalloc.h"
 #include "model/data/dataset.h"
 #include "model/distance/distance.h"
 
@@ -315,7 +316,7 @@ void meantype::place(void* memory, uint32_t n, bool withasin)
 
 bool meantype::alloc(uint32_t n, bool withasin)
 {
-    void* b = calloc(1, bytes(n, withasin));
+    void* b = kv_calloc(1, bytes(n, withasin));
     if (!b)
         return false;
     place(b, n, withasin);

@@ -4,6 +4,7 @@
 
 #include "engine/callbacks.h"
 #include "engine/ks3main.h"
+#include "engine/kvalloc.h"
 #include "engine/population.h"
 #include "engine/report.h"
 #include "engine/version.h"
@@ -125,10 +126,10 @@ chipcore::chipcore() : paramdefs(dchpparamdef), grptypenames(dchpgrptypename)
     registerhelp("Documentation");
 
     freeclcompfnames();
-    clcompfnames = static_cast<char**>(calloc(NBRCLCOMPFILES, sizeof(char*)));
+    clcompfnames = static_cast<char**>(kv_calloc(NBRCLCOMPFILES, sizeof(char*)));
     if (clcompfnames)
         for (int i = 0; i < NBRCLCOMPFILES; ++i)
-            clcompfnames[i] = static_cast<char*>(calloc(CLCOMPFNAMELEN, 1));
+            clcompfnames[i] = static_cast<char*>(kv_calloc(CLCOMPFNAMELEN, 1));
     showunass = 1;
     randomdata = 0;
 }

@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <new>
 #include <string_view>
 #include <sys/stat.h>
@@ -546,9 +547,12 @@ const char* ks2paramfullcheck(chipcore& inst, char context)
 namespace {
 
 // The parameter file held back in headless use until the run succeeded.
+// Guarded: a program quitting on a signal asks for its name from another thread.
 struct heldparamfile {
+    std::mutex lock;
     std::string path, text;
     bool held = false;
+    bool made = false;  // written by this program
 };
 
 heldparamfile& heldback()
@@ -663,17 +667,31 @@ bool paramfileheadless = false;
 bool flushparamfile()
 {
     heldparamfile& h = heldback();
+    std::unique_lock<std::mutex> hold(h.lock);
     if (!h.held)
         return true;
-    h.held = false;
+    const std::string path = h.path, text = h.text;
+    hold.unlock();
     std::error_code ec;
+    bool made = false, ok = true;
     // Made meanwhile by another run: that one stays.
-    if (std::filesystem::exists(h.path, ec))
-        return true;
-    const std::filesystem::path target(h.path);
-    if (target.has_parent_path())
-        std::filesystem::create_directories(target.parent_path(), ec);
-    return writefileatomically(h.path.c_str(), h.text.data(), h.text.size());
+    if (!std::filesystem::exists(path, ec)) {
+        const std::filesystem::path target(path);
+        if (target.has_parent_path())
+            std::filesystem::create_directories(target.parent_path(), ec);
+        made = ok = writefileatomically(path.c_str(), text.data(), text.size());
+    }
+    hold.lock();
+    h.held = false;
+    h.made = made;
+    return ok;
+}
+
+std::string paramfiletomake()
+{
+    heldparamfile& h = heldback();
+    std::lock_guard<std::mutex> hold(h.lock);
+    return h.held || h.made ? h.path : std::string();
 }
 
 std::string paramfileproblem(const std::string& path)
@@ -733,6 +751,7 @@ char chipcore::saveparamfile()
         // made, and only once the run has succeeded.
         if (!std::filesystem::exists(path, ec)) {
             heldparamfile& h = heldback();
+            std::lock_guard<std::mutex> hold(h.lock);
             h.path = path;
             h.text = std::string(header) + text.getText();
             h.held = true;

@@ -1,6 +1,7 @@
 // The clustering instance's writers: its part of a snapshot (the loaded
 // data set as raw numbers behind the grouping instance's record) and the
 // "Save Data Menu" exports of the data set or the clusters' mean profiles.
+#include "engine/kvalloc.h"
 #include "engine/population.h"
 #include "engine/rawio.h"
 #include "engine/report.h"
@@ -36,7 +37,7 @@ bool readtext(int fd, char*& out)
     uint32_t n = 0;
     if (!readraw(fd, n) || n > MAXSNAPSHOTTEXT)
         return false;
-    out = static_cast<char*>(malloc(size_t(n) + 1));
+    out = static_cast<char*>(kv_malloc(size_t(n) + 1));
     if (!out || !readarray(fd, out, n))
         return false;
     out[n] = 0;
@@ -45,7 +46,7 @@ bool readtext(int fd, char*& out)
 
 float* newvalues(uint32_t d)
 {
-    return static_cast<float*>(calloc(d ? d : 1, sizeof(float)));
+    return static_cast<float*>(kv_calloc(d ? d : 1, sizeof(float)));
 }
 
 enum exportkind { ALLCSV, ALLTXT, RAWCSV, RAWTXT, AVERAGES };
@@ -128,7 +129,7 @@ bool chipinstance::loadfmdisk(int fd, population* pop)
         }
         g->data = newvalues(d);
         g->squares = newvalues(d);
-        g->count = static_cast<uint32_t*>(calloc(d, sizeof(uint32_t)));
+        g->count = static_cast<uint32_t*>(kv_calloc(d, sizeof(uint32_t)));
         if (!g->data || !g->squares || !g->count) {
             cwritef(loglevel::error, "Can't allocate objdata[%u].\n", o);
             return false;

@@ -58,6 +58,9 @@ std::string mergeparamtext(const std::string& old, const std::string& fresh);
 extern bool paramfileheadless;
 // Writes the parameter file held back; true when there was none or it was written.
 bool flushparamfile();
+// The parameter file a run that succeeds makes (held back, or made): one of
+// the files a finished run writes; empty when there is none.
+std::string paramfiletomake();
 
 // Why a file cannot be read as a parameter file (a folder, binary data, a line
 // over 2,048 bytes, a first line that is neither a key nor a comment); empty

@@ -18,11 +18,11 @@ namespace {
 // A D x D matrix of zeroed rows, or null when any part cannot be allocated.
 double** newmatrix(uint32_t n)
 {
-    double** m = static_cast<double**>(calloc(n ? n : 1, sizeof(double*)));
+    double** m = static_cast<double**>(kv_calloc(n ? n : 1, sizeof(double*)));
     if (!m)
         return nullptr;
     for (uint32_t i = 0; i < n; ++i)
-        if (!(m[i] = static_cast<double*>(calloc(n, sizeof(double))))) {
+        if (!(m[i] = static_cast<double*>(kv_calloc(n, sizeof(double))))) {
             matfree(i, m);
             return nullptr;
         }
@@ -134,10 +134,10 @@ bool ks2info::allocmodel(uint32_t d, bool correlated)
 {
     freemodel();
     const size_t n = d ? d : 1;
-    variances = static_cast<float*>(calloc(n, sizeof(float)));
-    sigmas = static_cast<float*>(calloc(n, sizeof(float)));
-    emvariances = static_cast<float*>(calloc(n, sizeof(float)));
-    emmeans = static_cast<float*>(calloc(n, sizeof(float)));
+    variances = static_cast<float*>(kv_calloc(n, sizeof(float)));
+    sigmas = static_cast<float*>(kv_calloc(n, sizeof(float)));
+    emvariances = static_cast<float*>(kv_calloc(n, sizeof(float)));
+    emmeans = static_cast<float*>(kv_calloc(n, sizeof(float)));
     if (!variances || !sigmas || !emvariances || !emmeans)
         return false;
     if (correlated) {

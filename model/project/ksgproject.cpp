@@ -1078,6 +1078,35 @@ int chipcore::loadKSGParam(const char* path)
 
 // ---- The population and the panes -------------------------------------------------------
 
+uint32_t ksgsolutionclusters(const std::string& path)
+{
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f)
+        return 0;
+    // The run parameters come before the solutions: the first solution's
+    // section ends the look.
+    long long clusters = 0;
+    bool inparams = false, solution = false;
+    std::string line;
+    for (int c; !solution && (c = fgetc(f)) != EOF;) {
+        if (c != '\n' && c != '\r') {
+            line += char(c);
+            continue;
+        }
+        if (line == "<BHGGAParam>" || line == "</BHGGAParam>")
+            inparams = line[1] != '/';
+        else if (inparams && line.rfind("nbrofkmeans=", 0) == 0 &&
+                 !(wholeinteger(std::string_view(line).substr(12), clusters) && clusters >= MINCLUSTERS &&
+                   clusters <= MAXCLUSTERS))
+            clusters = 0;
+        else
+            solution = line.rfind("<IndiCluster", 0) == 0;
+        line.clear();
+    }
+    fclose(f);
+    return solution ? uint32_t(clusters) : 0;
+}
+
 // Every member's stored solution, checked against the population; the
 // clusters beyond the number asked become outliers when the user says so.
 // False when a member's section is missing or damaged.

@@ -72,6 +72,11 @@ struct ksgkeptsections {
 };
 extern ksgkeptsections ksgkept;
 
+// The number of clusters of the solutions a project file holds (its run
+// parameters' nbrofkmeans), read without opening the project; 0 when it
+// holds no solution or the file cannot tell.
+uint32_t ksgsolutionclusters(const std::string& path);
+
 // The data set as the comma-separated reader reads it ("RawData"); the first
 // cell names the attribute rows, so that they come back with the experiments.
 void writerawdata(FILE* f, uint32_t genes);

@@ -53,7 +53,7 @@ std::map<std::string, std::string> usageswitches(const std::string& usage)
 {
     std::map<std::string, std::string> switches;
     static const std::regex longform("(--[a-z][a-z-]*)( ([A-Z][^ \\n]*))?");
-    static const std::regex shortform("(^|[\\s,])(-[a-z])([A-Z]+)\\b");
+    static const std::regex shortform("(^|[\\s,])(-[a-z])([A-Z]+0?)\\b");
     static const std::regex word("\\bGSPRING[CV]?\\b");
     for (std::sregex_iterator m(usage.begin(), usage.end(), longform), end; m != end; ++m) {
         std::string& value = switches[(*m)[1].str()];
@@ -71,7 +71,7 @@ std::map<std::string, std::string> usageswitches(const std::string& usage)
 std::string samplevalue(const std::string& placeholder)
 {
     static const std::map<std::string, std::string> samples = {
-        {"N", "5"}, {"I", "1"}, {"FILE", "out.txt"}, {"A,B,...", "ALL"}, {"X=Y", "ALL=AML"},
+        {"N", "5"}, {"N0", "10"}, {"I", "1"}, {"FILE", "out.txt"}, {"A,B,...", "ALL"}, {"X=Y", "ALL=AML"},
         {"N|classmarker", "classmarker"}};
     const auto at = samples.find(placeholder);
     return at == samples.end() ? std::string() : at->second;

@@ -860,31 +860,47 @@ TEST_F(EveryReader, AFileCutByAStoppedRewriteIsRefusedByEveryReader)
 }
 
 // Only the copy a stopped rewrite left makes a file refused: a person's
-// backup beside it, whatever its name, does not.
+// backup beside it, whatever its name and mode, does not; where the name
+// cannot tell, the file cut as an earlier version's rewrite cuts it does.
 TEST_F(EveryReader, ACopyBesideTheFileIsTakenForARewritesOnlyWhereOneLeftIt)
 {
+    // Two files whose names share their first 237 bytes: a copy's name cut to
+    // fit is no longer the file's own.
+    const std::string longname = std::string(237, 'n');
     const struct {
         const char* what;
-        const char* copy;    // its name after the data file's
+        std::string file;  // the data file's name, "data.csv" when empty
+        std::string copy;  // its name, after the data file's
         mode_t mode;
-        bool linked;         // the data file has another hard link (only such a file is rewritten in place)
+        bool linked;       // the data file has another hard link (only such a file is rewritten in place)
+        bool cut;          // the data file ends in the middle of a line
         bool refused;
     } cases[] = {
-        {"a dated backup", ".old241217", 0644, false, false},
-        {"a copy", ".old-copy", 0644, false, false},
-        {"the rewrite's own copy", ".kv-rewrite-Q1w2E3", 0600, true, true},
-        {"the rewrite's own copy of a file no longer linked", ".kv-rewrite-Q1w2E3", 0600, false, true},
-        {"an earlier version's copy", ".oldQ1w2E3", 0600, true, true},
-        {"the earlier form beside a file that was never linked", ".oldQ1w2E3", 0600, false, false},
-        {"the earlier form made by hand", ".oldbackup", 0644, true, false},
-        {"a dated backup of a linked file, private", ".old241217", 0600, true, false},
+        {"a dated backup", "", ".old241217", 0644, false, false, false},
+        {"a copy", "", ".old-copy", 0644, false, false, false},
+        {"the rewrite's own copy", "", ".kv-rewrite-Q1w2E3", 0600, true, false, true},
+        {"the rewrite's own copy of a file no longer linked", "", ".kv-rewrite-Q1w2E3", 0600, false, false, true},
+        {"an earlier version's copy beside the file it cut", "", ".oldQ1w2E3", 0600, true, true, true},
+        {"an earlier version's copy beside the file it cut, no longer linked", "", ".oldQ1w2E3", 0600, false, true,
+         true},
+        {"the earlier form beside a whole file that was never linked", "", ".oldQ1w2E3", 0600, false, false, false},
+        {"the earlier form beside a whole linked file", "", ".oldQ1w2E3", 0600, true, false, false},
+        {"the earlier form made by hand", "", ".oldbackup", 0644, true, false, false},
+        {"a backup made private (umask 077) beside a linked file", "", ".oldbackup", 0600, true, false, false},
+        {"a dated backup made private beside a linked file", "", ".oldSept17", 0600, true, false, false},
+        {"a dated backup of a linked file, private", "", ".old241217", 0600, true, false, false},
+        {"the cut name of another file whose name begins alike", longname + "a.csv",
+         ".kv-rewrite-Q1w2E3", 0600, true, false, false},
     };
     const std::string text = "ID,Description,e1,e2\ng1,d,1,2\ng2,d,3,4\n";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove_all(dir / "beside");
-        const std::string path = writefile("beside/data.csv", text);
-        const std::string copy = writefile(std::string("beside/data.csv") + c.copy, text);
+        const std::string file = "beside/" + (c.file.empty() ? std::string("data.csv") : c.file);
+        const std::string path = writefile(file, c.cut ? text.substr(0, text.size() - 3) : text);
+        // A cut name keeps the first bytes that fit beside the suffix.
+        const std::string copy =
+            writefile(c.file.empty() ? file + c.copy : "beside/" + longname + c.copy, text);
         ASSERT_EQ(chmod(copy.c_str(), c.mode), 0);
         if (c.linked) {
             ASSERT_EQ(link(path.c_str(), (dir / "beside/other.csv").c_str()), 0);

@@ -97,6 +97,8 @@ protected:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (closedfd >= 0)
+            posix_spawn_file_actions_addclose(&actions, closedfd);
         // The child runs in the scratch folder: relative names land there.
         const std::string cwd = dir.string();
         posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
@@ -152,6 +154,11 @@ protected:
 
     std::string path(const std::string& name) const { return (dir / name).string(); }
 
+    // Runs once and gives the outputs their old text ("good\n") again: the
+    // line of that run's log that holds the text, where a second run is then
+    // stopped (0 when the run failed or no line holds it).
+    size_t lineofafirstrun(const std::string& args, const std::string& text, const std::vector<std::string>& outputs);
+
     // Files whose name holds ".tmp", left beside the outputs.
     int temporaries() const
     {
@@ -187,23 +194,34 @@ protected:
 
     fs::path dir;
     std::vector<std::string> extraenv;  // "NAME=value" added to the program's environment
+    int closedfd = -1;                  // a standard descriptor the program is started without
     pid_t pid = -1;
     int finalstatus = -1;
     std::string log, err;
 };
-
-// Clock readings differ from run to run; nothing else may.
-std::string withouttimes(const std::string& log)
-{
-    static const std::regex clock("[0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]( \\([0-9]+ s/10\\))?|[0-9]+\\.[0-9] secs");
-    return std::regex_replace(log, clock, "TIME");
-}
 
 // The line of the log, counted from 1, that holds the text; 0 when none does.
 size_t lineholding(const std::string& log, const std::string& text)
 {
     const size_t at = log.find(text);
     return at == std::string::npos ? 0 : size_t(std::count(log.begin(), log.begin() + long(at), '\n')) + 1;
+}
+
+size_t CommandLine::lineofafirstrun(const std::string& args, const std::string& text,
+                                    const std::vector<std::string>& outputs)
+{
+    if (run(args) != 0)
+        return 0;
+    for (const std::string& o : outputs)
+        writefile(dir / o, "good\n");
+    return lineholding(log, text);
+}
+
+// Clock readings differ from run to run; nothing else may.
+std::string withouttimes(const std::string& log)
+{
+    static const std::regex clock("[0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]( \\([0-9]+ s/10\\))?|[0-9]+\\.[0-9] secs");
+    return std::regex_replace(log, clock, "TIME");
 }
 
 std::string knob(const std::string& events)
@@ -239,7 +257,8 @@ TEST_F(CommandLine, TheSolutionIsSavedWhereAsked)
 
 struct Refusal {
     const char* name;
-    const char* args;   // "DATA" stands for the data file, "GOOD" for a file that must keep its bytes
+    const char* args;   // "DATA" stands for the data file, "GOOD" for a file that must keep its bytes,
+                        // "PROJECT" for a clustering project of 5 clusters
     const char* says;   // in the one-line message
 };
 
@@ -254,7 +273,11 @@ TEST_P(Refusals, NothingIsReadOrWritten)
     writefile(dir / "good.txt", "good\n");
     fs::create_symlink(data, dir / "link.csv");
     std::string args = GetParam().args;
-    for (const auto& [word, with] : {std::pair{"DATA", data}, std::pair{"GOOD", path("good.txt")}})
+    const std::string project = path("p.ksg");
+    if (args.find("PROJECT") != std::string::npos)
+        fs::copy_file(KV_SAMPLE_PROJECT, project);
+    for (const auto& [word, with] :
+         {std::pair{"DATA", data}, std::pair{"GOOD", path("good.txt")}, std::pair{"PROJECT", project}})
         for (size_t at; (at = args.find(word)) != std::string::npos;)
             args.replace(at, strlen(word), with);
     EXPECT_EQ(run(args), 2) << err;
@@ -263,6 +286,9 @@ TEST_P(Refusals, NothingIsReadOrWritten)
     EXPECT_EQ(log, "");
     EXPECT_EQ(slurp(data), datatext);
     EXPECT_EQ(slurp(dir / "good.txt"), "good\n");
+    if (fs::exists(project)) {
+        EXPECT_EQ(slurp(project), slurp(KV_SAMPLE_PROJECT));
+    }
     EXPECT_EQ(temporaries(), 0);
 }
 
@@ -275,6 +301,15 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"LettersForANumber", "-pabc --data DATA --save-solution GOOD", "'-pabc': expected the population size"},
         Refusal{"NumberApart", "-p 8 --data DATA --save-solution GOOD", "'-p': expected the population size"},
         Refusal{"AgeWithLetters", "-a2x --data DATA --save-solution GOOD", "'-a2x': expected the maximum age"},
+        Refusal{"ThreadsWithLetters", "-tx --data DATA", "'-tx': expected the thread configuration as a whole number "
+                "from 0 to 4294967295 right after -t, as in -t10"},
+        Refusal{"MoreThan64Threads", "-t650 --data DATA --save-solution GOOD",
+                "'-t650' asks for 65 threads: 64 threads at most, please."},
+        // A project whose solutions a run of another number of clusters would discard: only --yes agrees.
+        Refusal{"ProjectWithOtherClusters", "--data PROJECT --clusters 10 -sGOOD -wGOOD2 --save-solution GOOD3",
+                "--clusters 10: '"},
+        Refusal{"ProjectWithOtherClustersAnsweredNo", "--no --data PROJECT --clusters 3 --save-ksg PROJECT2",
+                "holds a clustering of 5 clusters, which a run of 3 discards; add --yes to run anew with 3"},
         Refusal{"ClustersNotANumber", "-p8 -a2 --clusters abc --data DATA --save-solution GOOD",
                 "--clusters 'abc': expected a whole number from 2 to 128"},
         Refusal{"ClustersZero", "--clusters 0 --data DATA --save-solution GOOD", "--clusters '0'"},
@@ -432,6 +467,8 @@ TEST_F(CommandLine, OnlyPlainFilesAreReplaced)
     if (geteuid() != 0) {
         EXPECT_EQ(run("-p4 -a2 -r1 --clusters 5 --random --save-solution /dev/null"), 0) << err;
     }
+    // A device named by two outputs is written through for each.
+    EXPECT_EQ(run("-p4 -a2 -r1 --clusters 5 --random --save-solution /dev/null --save-ksg /dev/null"), 0) << err;
     EXPECT_TRUE(fs::is_character_file(fs::symlink_status("/dev/null")));
 }
 
@@ -447,6 +484,28 @@ TEST_F(CommandLine, TheProgramsOwnStreamsAreJoined)
     EXPECT_EQ(std::count(log.begin(), log.end(), '\t'), 2500);
     EXPECT_NE(err.find("\nMAXAGE,2,"), std::string::npos) << err;
     EXPECT_TRUE(fs::is_regular_file(dir / "out.log"));
+}
+
+// A standard descriptor the program is started without is the null device
+// to it: no file it opens takes its place, so the log goes once into --log
+// (not a second time as the standard output), nothing meant for the
+// standard error lands in a file, and the standard input's name is a device.
+TEST_F(CommandLine, AClosedStandardDescriptorIsTheNullDevice)
+{
+    // A parameter file of its own: the default one, made after the first run, would change the log.
+    writefile(dir / "params.txt", ";mine\n");
+    const std::string args = "-fparams.txt -p4 -a2 -r1 --clusters 5 --random --log run.log";
+    ASSERT_EQ(run(args), 0) << err;
+    const std::string expected = withouttimes(slurp(dir / "run.log"));
+    ASSERT_NE(err.find("[answered: 5]"), std::string::npos) << "a line for the standard error";
+    for (const auto& [fd, more] : {std::pair{0, " --save-solution /dev/stdin"}, std::pair{1, ""}, std::pair{2, ""}}) {
+        SCOPED_TRACE(fd);
+        closedfd = fd;
+        fs::remove(dir / "run.log");
+        EXPECT_EQ(run(args + more), 0) << err;
+        EXPECT_EQ(withouttimes(slurp(dir / "run.log")), expected);
+        EXPECT_EQ(temporaries(), 0);
+    }
 }
 
 // A name the file system cannot take is refused before any work; one that
@@ -472,6 +531,24 @@ TEST_F(CommandLine, AnUnwritableStatisticsFileFailsTheRun)
     EXPECT_NE(log.find("Can't open full for append."), std::string::npos);
     EXPECT_TRUE(fs::is_character_file(fs::symlink_status(dir / "full")));
     EXPECT_EQ(run("-p4 -a2 -r1 --clusters 5 --random -wfull"), 1);
+}
+
+// Memory running short during the generations: the run goes on, but what it
+// kept may be less than asked, so it ends with 1 and "out of memory", no
+// output written and no record appended to -s or -w.
+TEST_F(CommandLine, AShortMemoryRunAppendsNoRecord)
+{
+    const std::string args = "-p8 -a3 -r3 --clusters 5 --random --save-solution sol.txt -sstats.csv -wweighted.csv";
+    const std::vector<std::string> outputs = {"sol.txt", "stats.csv", "weighted.csv"};
+    const size_t line = lineofafirstrun(args, " age     2 ", outputs);
+    ASSERT_GT(line, 0u) << err << log;
+    extraenv = {knob("line" + std::to_string(line) + ":NOMEM")};
+    EXPECT_EQ(run(args), 1) << err;
+    EXPECT_NE(err.find("kestrivale-engine: out of memory"), std::string::npos) << err;
+    EXPECT_NE(log.find("Maximum age attained."), std::string::npos) << "the run went on to its end";
+    for (const std::string& o : outputs)
+        EXPECT_EQ(slurp(dir / o), "good\n") << o;
+    EXPECT_EQ(temporaries(), 0);
 }
 
 // Runs that share a statistics file, started together, each add their record.
@@ -512,6 +589,31 @@ TEST_F(CommandLine, AResumedFinishedRunEndsWithinTheMaximumAge)
     EXPECT_NE(log.find("ev "), std::string::npos) << "generations ran\n" << log;
     EXPECT_NE(slurp(dir / "stats.csv").find("\nMAXAGE,2,"), std::string::npos);
     EXPECT_TRUE(fs::exists(dir / "sol.txt"));
+}
+
+// A resumed project whose run asks first whether to go on (its clusters have
+// names a new solution may lose) and is answered no makes no run: status 2,
+// nothing written, the log neither; --yes runs it.
+TEST_F(CommandLine, AProjectsQuestionAnsweredNoMakesNoRun)
+{
+    std::string project = slurp(KV_SAMPLE_PROJECT);
+    const size_t at = project.find("\n0=0|\n");
+    ASSERT_NE(at, std::string::npos);
+    project.replace(at, 6, "\n0=0|Named");
+    writefile(dir / "named.ksg", project);
+    const std::string outputs[] = {"sol.txt", "stats.csv", "run.log"};
+    for (const std::string& o : outputs)
+        writefile(dir / o, "good\n");
+    const std::string args = "-a1 --data named.ksg --save-solution sol.txt -sstats.csv --log run.log";
+    EXPECT_EQ(run(args), 2) << err;
+    EXPECT_NE(err.find("Proceed with the optimization? [answered: no]\nkestrivale-engine: no run was made"),
+              std::string::npos)
+        << err;
+    for (const std::string& o : outputs)
+        EXPECT_EQ(slurp(dir / o), "good\n") << o;
+    EXPECT_EQ(run("--yes " + args), 0) << err;
+    EXPECT_NE(slurp(dir / "stats.csv").find("\nMAXAGE,"), std::string::npos);
+    EXPECT_EQ(temporaries(), 0);
 }
 
 // Projects open again, whatever made them: one saved from the random test
@@ -612,12 +714,8 @@ TEST_F(CommandLine, AnInterruptDuringTheGenerationsSavesTheBest)
 TEST_F(CommandLine, ASecondInterruptQuitsCleanly)
 {
     const std::string args = " -r3 --clusters 25 --random --save-solution sol.txt -sstats.csv -wweighted.csv";
-    ASSERT_EQ(run("-p8 -a3" + args), 0) << err;
-    const size_t line = lineholding(log, " age     2 ");
-    ASSERT_GT(line, 0u) << log;
-    const std::string outputs[] = {"sol.txt", "stats.csv", "weighted.csv"};
-    for (const std::string& o : outputs)
-        writefile(dir / o, "good\n");
+    const size_t line = lineofafirstrun("-p8 -a3" + args, " age     2 ", {"sol.txt", "stats.csv", "weighted.csv"});
+    ASSERT_GT(line, 0u) << err << log;
     extraenv = {knob("line" + std::to_string(line) + ":INT,placed1:INT")};
     EXPECT_EQ(run("-p8 -a100000" + args), 3) << err;
     EXPECT_NE(log.find("User break detected."), std::string::npos) << log;
@@ -728,38 +826,54 @@ TEST_F(CommandLine, ASignalAtStartUpEndsEveryModeWith130)
 
 // TERM once some outputs are in place: the status (3) and the message say
 // which outputs are new and which kept their old text, and the files agree;
-// once every output is in place the work was done: 0.
+// once every file a finished run writes is in place the work was done: 0. A
+// work that failed keeps its status, whatever stops it.
 TEST_F(CommandLine, TermBetweenTwoOutputsSaysWhichAreNew)
 {
-    const std::string outputs[] = {"p.ksg", "sol.txt", "run.log"};
-    // A parameter file of its own: the default one, made after a run, would be one more file put in place.
+    const struct {
+        const char* what;
+        const char* args;
+        int placed;                        // TERM once that many files are in place
+        int status;
+        std::vector<std::string> outputs;  // as the message names them; "good\n" before
+        int isnew;
+    } cases[] = {
+        // A parameter file of its own: the default one, made after a run, would be one more file put in place.
+        {"after the first", "-fparams.txt -p4 -a2 -r1 --clusters 5 --random --save-ksg p.ksg --save-solution sol.txt "
+         "--log run.log", 1, 3, {"p.ksg", "sol.txt", "run.log"}, 1},
+        {"after the last", "-fparams.txt -p4 -a2 -r1 --clusters 5 --random --save-ksg p.ksg --save-solution sol.txt "
+         "--log run.log", 3, 0, {"p.ksg", "sol.txt", "run.log"}, 3},
+        // The parameter file a finished run makes is one of its files.
+        {"before the parameter file", "-fmade.txt -p4 -a2 -r1 --clusters 5 --random --save-ksg p.ksg "
+         "--save-solution sol.txt", 2, 3, {"p.ksg", "sol.txt", "made.txt"}, 2},
+        {"after the parameter file", "-fmade.txt -p4 -a2 -r1 --clusters 5 --random --save-ksg p.ksg "
+         "--save-solution sol.txt", 3, 0, {"p.ksg", "sol.txt", "made.txt"}, 3},
+        // The data could not be read: the log put in place changes nothing of the failure.
+        {"after a failed run's log", "-p4 -a2 --data bad.csv --log run.log", 1, 1, {"run.log"}, 1},
+    };
     writefile(dir / "params.txt", ";mine\n");
-    for (const auto& [placed, status] : {std::pair{1, 3}, std::pair{3, 0}}) {
-        SCOPED_TRACE(placed);
-        for (const std::string& o : outputs)
-            writefile(dir / o, "good\n");
-        extraenv = {knob("placed" + std::to_string(placed) + ":TERM")};
-        ASSERT_EQ(run("-fparams.txt -p4 -a2 -r1 --clusters 5 --random --save-ksg p.ksg --save-solution sol.txt "
-                      "--log run.log"),
-                  status)
-            << err;
+    writefile(dir / "bad.csv", "Name\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(dir / "made.txt");
+        for (const std::string& o : c.outputs)
+            if (o != "made.txt")
+                writefile(dir / o, "good\n");
+        extraenv = {knob("placed" + std::to_string(c.placed) + ":TERM")};
+        ASSERT_EQ(run(c.args), c.status) << err;
         const size_t written = err.find("written whole: "), kept = err.find("; left as they were: ");
         ASSERT_NE(written, std::string::npos) << err;
         EXPECT_EQ(err.find("no file was written"), std::string::npos) << err;
+        EXPECT_EQ(err.find("every output was already written whole") != std::string::npos, c.status == 0) << err;
         int isnew = 0;
-        for (const std::string& o : outputs) {
+        for (const std::string& o : c.outputs) {
             const size_t named = err.find(" " + o);
             ASSERT_NE(named, std::string::npos) << o << ": " << err;
             const bool saidnew = named < kept;
-            EXPECT_EQ(slurp(dir / o) != "good\n", saidnew) << o << ": " << err;
+            EXPECT_EQ(fs::exists(dir / o) && slurp(dir / o) != "good\n", saidnew) << o << ": " << err;
             isnew += saidnew;
         }
-        EXPECT_EQ(isnew, placed) << err;
-        if (status == 3) {
-            EXPECT_EQ(slurp(dir / "run.log"), "good\n") << "the log is the last output";
-        } else {
-            EXPECT_NE(err.find("every output was already written whole"), std::string::npos) << err;
-        }
+        EXPECT_EQ(isnew, c.isnew) << err;
         EXPECT_EQ(temporaries(), 0);
     }
 }

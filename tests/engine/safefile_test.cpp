@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <dirent.h>
 #include <sys/resource.h>
 #include <sys/sysmacros.h>
@@ -270,6 +271,78 @@ TEST(SafeFile, AKillDuringAnInPlaceRewriteLeavesACutFileAndTheOldText)
     EXPECT_EQ(side.rfind(dir.path + "/two.txt.kv-rewrite-", 0), 0u) << side;
     EXPECT_EQ(content(side), old);
     EXPECT_EQ(interruptedrewrite(one), "");  // another name's copy is not this one's
+}
+
+// The copy step of an in-place rewrite killed at each of its points in turn
+// (through the rewrite's seam, in a child process): a copy of the former
+// text under a name the readers take is always whole, and a file that is
+// neither its old nor its new text always has one beside it. Another file
+// whose long name begins alike never takes that copy for its own.
+TEST(SafeFile, AKillAtEachStepOfAnInPlaceRewriteLeavesOnlyAWholeCopyNamed)
+{
+    TempDir dir;
+    const std::string prefix = dir.path + "/" + std::string(237, 'n');
+    const std::string two = prefix + "-two.csv", one = dir.path + "/one.csv", alike = prefix + "-alike.csv";
+    // Blocks of the copy are 64 KB: several of each text.
+    const std::string old(200000, 'o'), text(150000, 'n');
+    struct Counter : RewriteSteps {
+        void reached(rewritestep step) override { ++counts[int(step)]; }
+        int counts[8] = {};
+    } counter;
+    ASSERT_TRUE(writefileatomically(one.c_str(), old.data(), old.size()));
+    ASSERT_EQ(::link(one.c_str(), two.c_str()), 0);
+    ASSERT_TRUE(writefileatomically(alike.c_str(), old.data(), old.size()));
+    setrewritesteps(&counter);
+    ASSERT_TRUE(writefileatomically(two.c_str(), text.data(), text.size()));
+    setrewritesteps(nullptr);
+    ASSERT_TRUE(writefileatomically(two.c_str(), old.data(), old.size()));
+    int kills = 0;
+    for (const rewritestep step : {rewritestep::asidestarted, rewritestep::asidepart, rewritestep::asidewhole,
+                                   rewritestep::asidenamed, rewritestep::filepart, rewritestep::filewhole})
+        for (int at = 1; at <= counter.counts[int(step)]; ++at) {
+            SCOPED_TRACE(std::to_string(int(step)) + " #" + std::to_string(at));
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                struct Killer : RewriteSteps {
+                    void reached(rewritestep s) override
+                    {
+                        if (s == step && --left == 0)
+                            raise(SIGKILL);
+                    }
+                    rewritestep step;
+                    int left;
+                } killer;
+                killer.step = step, killer.left = at;
+                setrewritesteps(&killer);
+                writefileatomically(two.c_str(), text.data(), text.size());
+                _exit(0);
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFSIGNALED(status)) << "killed at the step";
+            ++kills;
+            const std::string now = content(one), side = interruptedrewrite(two);
+            if (!side.empty()) {
+                EXPECT_EQ(content(side), old) << side;
+            }
+            if (now != old && now != text) {
+                EXPECT_NE(side, "") << "a cut file has its former text beside it";
+            }
+            EXPECT_EQ(interruptedrewrite(alike), "");
+            // Back to the old text, with nothing beside it.
+            if (!side.empty())
+                unlink(side.c_str());
+            if (DIR* d = opendir(dir.path.c_str())) {
+                while (dirent* e = readdir(d))
+                    if (strstr(e->d_name, ".tmp"))
+                        unlink((dir.path + "/" + e->d_name).c_str());
+                closedir(d);
+            }
+            ASSERT_TRUE(writefileatomically(two.c_str(), old.data(), old.size()));
+            ASSERT_EQ(dir.files(), 3);
+        }
+    EXPECT_GE(kills, 10);
 }
 
 // A pipe or a device is written through and stays what it was.
