@@ -712,16 +712,17 @@ TEST_F(EveryReader, AColumnLeftOutTellsNothingOfTheDecimalMark)
         const char* what;
         const char* note;     // in gene a's notes; the other genes' are empty
         const char* values;   // gene a's values
+        const char* others;   // the other genes' values
         std::vector<float> read;
     } cases[] = {
-        {"a decimal comma in the notes", "2,5", "1.250,2,3", {1.25f, 2, 3}},
-        {"a cell that reads both ways in the notes", "1,250", "1,2,3", {1, 2, 3}},
+        {"a decimal comma in the notes", "2,5", "1.250,2,3", "0.5,1,2", {1.25f, 2, 3}},
+        {"a cell that reads both ways in the notes of whole numbers", "1,250", "1,2,3", "1,1,2", {1, 2, 3}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::string table = std::string("ID,Description,e1,e2,e3,notes\na,a,") + c.values + ",\"" + c.note + "\"\n";
         for (const char* g : {"b", "d", "e", "f"})
-            table += std::string(g) + ",x,0.5,1,2,\n";
+            table += std::string(g) + ",x," + c.others + ",\n";
         const std::string path = writefile("notes.csv", table);
         start();
         ImportParser p;
