@@ -320,15 +320,16 @@ void MergeDatasetTexts(const std::vector<DatasetInterpreter*>& readers, const st
             // may join different genes (the files hold it a different number
             // of times, or paired lines describe different genes).
             bool mayjoin = false;
-            if (key != previous) {
-                previous = key;
+            if (!pairedbyorder || key != previous) {
                 told = false;
                 bool repeated = false;
                 for (size_t f = 0; f < n && !repeated && present > 1; ++f) {
                     const char* next = readers[f]->lines[cursor[f] + 1].firstcell;
-                    repeated = current[f].start && next && key == next;
+                    repeated = current[f].start && next && !strcmp(next, key.c_str());
                 }
                 pairedbyorder = repeated;
+                if (repeated)
+                    previous = key;
                 for (size_t f = 0, held = 0; f < n && repeated; ++f) {
                     size_t c = cursor[f];
                     while (readers[f]->lines[c].firstcell && key == readers[f]->lines[c].firstcell)
@@ -338,7 +339,8 @@ void MergeDatasetTexts(const std::vector<DatasetInterpreter*>& readers, const st
                     if (c > cursor[f])
                         held = c - cursor[f];
                 }
-                if (blankaround(key, bare))
+                if ((key.front() == ' ' || key.front() == '\t' || key.back() == ' ' || key.back() == '\t') &&
+                    blankaround(key, bare))
                     blankids.push_back(key);
             }
             if (pairedbyorder && !told && present > 1 && !mayjoin) {

@@ -654,14 +654,16 @@ DecimalGuess ImportParser::GuessOver(int from, int to, int firstcell, int endcel
     constexpr size_t grain = 1024;
     std::vector<DecimalGuess> parts(partcount(lines, grain));
     parallelparts(lines, grain, [&](size_t begin, size_t end, size_t p) {
+        DecimalGuess part;
         for (size_t at = begin; at < end; ++at) {
             const LineInfo& l = lineinfo[size_t(from) + at];
             if (l.openquote)
                 continue;
             // Each cell by its own bounds: a quoted "1,5" is one cell.
             for (int cell = firstcell; cell < endcell && cell < l.cellcount; ++cell)
-                parts[p].add(l.starts[2 * cell], l.ends[2 * cell]);
+                part.add(l.starts[2 * cell], l.ends[2 * cell]);
         }
+        parts[p] = std::move(part);
     });
     DecimalGuess guess;
     for (const DecimalGuess& part : parts)

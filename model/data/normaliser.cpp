@@ -335,6 +335,31 @@ const char* markname(char d) { return d == ',' ? "a decimal comma" : "a decimal 
 
 void DecimalGuess::add(const char* begin, const char* end)
 {
+    // The usual cell, [-]digits[.digits] of at most 15 digits, at one look:
+    // no mark, a decimal point, or a point after one to three digits without
+    // a leading zero and before three digits, which reads both ways.
+    {
+        const char* p = begin + (begin < end && (*begin == '-' || *begin == '+'));
+        const char* const digits = p;
+        while (p < end && *p >= '0' && *p <= '9')
+            ++p;
+        const ptrdiff_t whole = p - digits;
+        if (p == end && whole > 0)
+            return;
+        if (p < end && *p == '.' && whole > 0 && whole <= 15) {
+            const char* const point = p++;
+            while (p < end && *p >= '0' && *p <= '9')
+                ++p;
+            const ptrdiff_t decimals = p - point - 1;
+            if (p == end && decimals > 0 && whole + decimals <= 15) {
+                if (decimals == 3 && whole <= 3 && *digits != '0')
+                    count(pointboth, begin, end);
+                else
+                    count(points, begin, end);
+                return;
+            }
+        }
+    }
     bool both = false;
     const char d = BHOpenFile::DecimalMarkOf(begin, end, &both);
     if (both) {
