@@ -577,6 +577,27 @@ protected:
         r.said = told + r.said;
         return r;
     }
+    // The command line's filter of `path`, and its merge with `other`, end
+    // with a failure that says `said`, and write nothing.
+    void commandlinerefuses(const std::string& path, const std::string& other, const std::string& said)
+    {
+        const std::string scenario = writefile("noop.fil", "<FilterParameter>\nName=Noop\nDescription=d\nColor=127\n"
+                                                           "Steps=1\n</FilterParameter>\n<FilterStep0>\nfilterID="
+                                                           "1380272709\nParam0=1000.000\nParam1=0.000\n</FilterStep0>\n");
+        const std::string out = (dir / "out.csv").string();
+        for (const std::string& args : {"--filter '" + scenario + "' --data '" + path + "' --save-filtered '" + out + "'",
+                                        "--merge '" + path + "' --merge '" + other + "' --save-merged '" + out + "'"}) {
+            std::string printed;
+            FILE* f = popen((std::string(KV_ENGINE_BIN) + " " + args + " 2>&1").c_str(), "r");
+            ASSERT_NE(f, nullptr);
+            char b[4096];
+            for (size_t n; (n = fread(b, 1, sizeof b, f)) > 0;)
+                printed.append(b, n);
+            EXPECT_EQ(WEXITSTATUS(pclose(f)), 1) << args << printed;
+            EXPECT_NE(printed.find(said), std::string::npos) << printed;
+            EXPECT_FALSE(std::filesystem::exists(out)) << args;
+        }
+    }
     testchip chip;
 };
 
@@ -912,23 +933,7 @@ TEST_F(EveryReader, ATableOfSemicolonsIsRefusedByEveryReaderInOneSentence)
         EXPECT_FALSE(r.read) << who;
         EXPECT_NE(r.said.find(said), std::string::npos) << who << r.said;
     }
-    const std::string scenario = writefile("noop.fil", "<FilterParameter>\nName=Noop\nDescription=d\nColor=127\n"
-                                                       "Steps=1\n</FilterParameter>\n<FilterStep0>\nfilterID="
-                                                       "1380272709\nParam0=1000.000\nParam1=0.000\n</FilterStep0>\n");
-    const std::string out = (dir / "out.csv").string();
-    for (const std::string& args : {"--filter '" + scenario + "' --data '" + path + "' --save-filtered '" + out + "'",
-                                    "--merge '" + path + "' --merge '" + writefile("b.csv", "ID,D,f\ng1,d,1\n") +
-                                        "' --save-merged '" + out + "'"}) {
-        std::string printed;
-        FILE* f = popen((std::string(KV_ENGINE_BIN) + " " + args + " 2>&1").c_str(), "r");
-        ASSERT_NE(f, nullptr);
-        char b[4096];
-        for (size_t n; (n = fread(b, 1, sizeof b, f)) > 0;)
-            printed.append(b, n);
-        EXPECT_EQ(WEXITSTATUS(pclose(f)), 1) << args << printed;
-        EXPECT_NE(printed.find(said), std::string::npos) << printed;
-        EXPECT_FALSE(std::filesystem::exists(out)) << args;
-    }
+    commandlinerefuses(path, writefile("b.csv", "ID,D,f\ng1,d,1\n"), said);
     ImportParser p;
     ASSERT_TRUE(preparewizard(p, path, ';'));
     EXPECT_EQ(p.decimalseparator, ',');
@@ -949,22 +954,7 @@ TEST_F(EveryReader, AFileCutByAStoppedRewriteIsRefusedByEveryReader)
         EXPECT_NE(r.said.find(said), std::string::npos) << who << r.said;
     }
     // The command line's filter and merger end with a failure and write nothing.
-    const std::string scenario = writefile("noop.fil", "<FilterParameter>\nName=Noop\nDescription=d\nColor=127\n"
-                                                       "Steps=1\n</FilterParameter>\n<FilterStep0>\nfilterID="
-                                                       "1380272709\nParam0=1000.000\nParam1=0.000\n</FilterStep0>\n");
-    const std::string out = (dir / "out.csv").string();
-    for (const std::string& args : {"--filter '" + scenario + "' --data '" + path + "' --save-filtered '" + out + "'",
-                                    "--merge '" + path + "' --merge '" + side + "' --save-merged '" + out + "'"}) {
-        std::string printed;
-        FILE* f = popen((std::string(KV_ENGINE_BIN) + " " + args + " 2>&1").c_str(), "r");
-        ASSERT_NE(f, nullptr);
-        char b[4096];
-        for (size_t n; (n = fread(b, 1, sizeof b, f)) > 0;)
-            printed.append(b, n);
-        EXPECT_EQ(WEXITSTATUS(pclose(f)), 1) << args << printed;
-        EXPECT_NE(printed.find(said), std::string::npos) << printed;
-        EXPECT_FALSE(std::filesystem::exists(out)) << args;
-    }
+    commandlinerefuses(path, side, said);
 }
 
 // Only the copy a stopped rewrite left makes a file refused: a person's
