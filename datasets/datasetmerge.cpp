@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <sys/stat.h>
+#include <unordered_map>
 
 namespace {
 
@@ -339,8 +340,8 @@ void MergeDatasetTexts(const std::vector<DatasetInterpreter*>& readers, const st
                     if (c > cursor[f])
                         held = c - cursor[f];
                 }
-                if ((key.front() == ' ' || key.front() == '\t' || key.back() == ' ' || key.back() == '\t') &&
-                    blankaround(key, bare))
+                if (!key.empty() && (key.front() == ' ' || key.front() == '\t' || key.back() == ' ' ||
+                                     key.back() == '\t') && blankaround(key, bare))
                     blankids.push_back(key);
             }
             if (pairedbyorder && !told && present > 1 && !mayjoin) {
@@ -397,16 +398,17 @@ void MergeDatasetTexts(const std::vector<DatasetInterpreter*>& readers, const st
         }
         endline(out);
     }
-    // IDs that differ from another only by blanks around them: two genes here.
+    // IDs that differ from another only by blanks around them: two genes
+    // here, the ID without blanks or another with other blanks.
+    std::unordered_map<std::string, int> bares;
+    for (const std::string& id : blankids)
+        if (blankaround(id, bare))
+            ++bares[bare];
     for (const std::string& id : blankids) {
         blankaround(id, bare);
-        bool twin = false;
+        bool twin = bares[bare] > 1;
         for (size_t f = 0; f < n && !twin; ++f)
             twin = holdsid(*readers[f], bare);
-        for (const std::string& other : blankids) {
-            std::string otherbare;
-            twin = twin || (other != id && blankaround(other, otherbare) && otherbare == bare);
-        }
         if (twin && counts) {
             ++counts->blanked;
             name(counts->firstblanked, "\"" + id + "\"");

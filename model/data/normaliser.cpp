@@ -331,6 +331,17 @@ void count(DecimalGuess::kind& k, const DecimalGuess::kind& later)
 
 const char* markname(char d) { return d == ',' ? "a decimal comma" : "a decimal point"; }
 
+// A cell's text as written with `decimal` as the decimal mark: "1.25",
+// "1250", or "no number" when that mark cannot read it.
+std::string decimalreading(const std::string& cell, char decimal)
+{
+    float v;
+    std::string number;
+    if (csvtablevalue(cell.data(), cell.data() + cell.size(), decimal, v, &number) != csvkind::value)
+        return "no number";
+    return number;
+}
+
 } // namespace
 
 void DecimalGuess::add(const char* begin, const char* end)
@@ -434,15 +445,6 @@ std::vector<std::string> DecimalGuess::samples() const
         if (k->count)
             s.push_back(k->first);
     return s;
-}
-
-std::string decimalreading(const std::string& cell, char decimal)
-{
-    float v;
-    std::string number;
-    if (csvtablevalue(cell.data(), cell.data() + cell.size(), decimal, v, &number) != csvkind::value)
-        return "no number";
-    return number;
 }
 
 std::string DecimalGuess::question() const

@@ -142,7 +142,3 @@ struct DecimalGuess {
     // '.', ',' or 0 when the user cancels.
     char ask() const;
 };
-
-// A cell's text as written with `decimal` as the decimal mark: "1.25",
-// "1250", or "no number" when that mark cannot read it.
-std::string decimalreading(const std::string& cell, char decimal);
