@@ -185,13 +185,24 @@ int ImportParser::PrepareLines()
     lineendcount = int(ends);
     linetable.reserve(ends + 1);
     char* const end = text + length;
+    // The next CR and the next LF, each searched for once over the text.
+    const auto next = [end](char* from, char c) {
+        char* at = static_cast<char*>(memchr(from, c, size_t(end - from)));
+        return at ? at : end;
+    };
+    char* cr = nullptr;
+    char* lf = nullptr;
     for (char* p = text; p < end;) {
         while (p < end && (*p == '\r' || *p == '\n'))
             ++p;
         if (p == end)
             break;
         char* const start = p;
-        p += strcspn(p, "\r\n");
+        if (!cr || cr < p)
+            cr = next(p, '\r');
+        if (!lf || lf < p)
+            lf = next(p, '\n');
+        p = std::min(cr, lf);
         // A line of blanks (or of a file's NULs) is empty too, as every reader has it.
         if (!csvblankline(start, p))
             linetable.push_back(start);
@@ -399,7 +410,7 @@ int ImportParser::AutoGuess()
     const int grouplast = runstart[size_t(best) + 1] - 1;
     // Numbers are taken with the decimal mark the group's cells give; a comma
     // where one may be decimal.
-    guessmark = GuessOver(groupfirst, grouplast, 0, widest).likely();
+    guessmark = GuessOver(groupfirst, grouplast, 0, widest, true).likely();
     firstline = groupfirst, lastline = grouplast;
     firstcol = 1, lastcol = widest;
     while (firstcol <= lastcol) {
@@ -644,7 +655,7 @@ int ImportParser::IsDecimalSeparatorGuessPossible(const char* cell)
     return 1;
 }
 
-DecimalGuess ImportParser::GuessOver(int from, int to, int firstcell, int endcell) const
+DecimalGuess ImportParser::GuessOver(int from, int to, int firstcell, int endcell, bool commas) const
 {
     to = std::min(to, int(lineinfo.size()) - 1);
     if (from < 0 || to < from)
@@ -660,8 +671,12 @@ DecimalGuess ImportParser::GuessOver(int from, int to, int firstcell, int endcel
             if (l.openquote)
                 continue;
             // Each cell by its own bounds: a quoted "1,5" is one cell.
-            for (int cell = firstcell; cell < endcell && cell < l.cellcount; ++cell)
-                part.add(l.starts[2 * cell], l.ends[2 * cell]);
+            for (int cell = firstcell; cell < endcell && cell < l.cellcount; ++cell) {
+                const char* s = l.starts[2 * cell];
+                const char* e = l.ends[2 * cell];
+                if (!commas || memchr(s, ',', size_t(e - s)))
+                    part.add(s, e);
+            }
         }
         parts[p] = std::move(part);
     });

@@ -136,8 +136,10 @@ private:
     // Sets the decimal mark of the block: told by its cells, else asked
     // (once until the next cut); false when the user cancelled.
     bool DecideMark();
-    // What the cells from firstcell to endcell - 1 of lines from..to tell of the decimal mark.
-    DecimalGuess GuessOver(int from, int to, int firstcell, int endcell) const;
+    // What the cells from firstcell to endcell - 1 of lines from..to tell of
+    // the decimal mark; with `commas`, the cells that hold a comma alone,
+    // which are all that DecimalGuess::likely() needs.
+    DecimalGuess GuessOver(int from, int to, int firstcell, int endcell, bool commas = false) const;
     void FreeText();
     void QuotedText(BHString* out, const char* s, const char* e) const;
     void CellText(int line, const char* s, const char* e, std::string& out) const;
