@@ -32,7 +32,15 @@ bool skipcell(const char* p, const char* le, const char*& cellend, const char*& 
     return true;
 }
 
-const char* lineend(const char* p) { return p + strcspn(p, "\n\r"); }
+// The end of the line at p in a text that ends at end: searched within the
+// line, never to the text's end.
+const char* lineend(const char* p, const char* end)
+{
+    const char* lf = static_cast<const char*>(memchr(p, '\n', size_t(end - p)));
+    const char* stop = lf ? lf : end;
+    const char* cr = static_cast<const char*>(memchr(p, '\r', size_t(stop - p)));
+    return cr ? cr : stop;
+}
 
 // A gene line cut at its description and its values.
 struct geneline {
@@ -44,11 +52,11 @@ struct geneline {
     bool plain = false;                 // cells 1 on read the reader's way without ExtractColumns
 };
 
-geneline cutline(const char* start)
+geneline cutline(const char* start, const char* textend)
 {
     geneline g;
     g.start = start;
-    g.end = lineend(start);
+    g.end = lineend(start, textend);
     const char *e0, *n0, *e1, *n1;
     if (!skipcell(start, g.end, e0, n0))
         return g;
@@ -166,11 +174,10 @@ std::string notadataset(const DatasetInterpreter& r)
 }
 
 // A gene line's description, its quotes gone; empty when it has none.
-std::string descriptiontext(const char* start)
+std::string descriptiontext(const geneline& g)
 {
-    const char* end = lineend(start);
-    const csvcell id = csvcellat(start, end);
-    return id.next ? celltext(csvcellat(id.next, end)) : std::string();
+    const csvcell id = csvcellat(g.start, g.end);
+    return id.next ? celltext(csvcellat(id.next, g.end)) : std::string();
 }
 
 // Whether an ID has a blank or a tab at either end, and the ID without them.
@@ -308,7 +315,9 @@ void MergeDatasetTexts(const std::vector<DatasetInterpreter*>& readers, const st
         size_t present = 0;
         for (size_t f = 0; f < n; ++f) {
             const DatasetLine& line = readers[f]->lines[cursor[f]];
-            current[f] = line.firstcell && key == line.firstcell ? cutline(line.start) : geneline{};
+            const DatasetInterpreter& r = *readers[f];
+            current[f] = line.firstcell && key == line.firstcell ? cutline(line.start, r.text.getText() + r.text.length())
+                                                                 : geneline{};
             present += current[f].start ? 1 : 0;
         }
         if (counts) {
@@ -349,7 +358,7 @@ void MergeDatasetTexts(const std::vector<DatasetInterpreter*>& readers, const st
                 for (size_t f = 0; f < n && !mayjoin; ++f) {
                     if (!current[f].start)
                         continue;
-                    const std::string d = descriptiontext(current[f].start);
+                    const std::string d = descriptiontext(current[f]);
                     if (first.empty())
                         first = d;
                     else
