@@ -424,10 +424,11 @@ int filtermode(const Options& o)
 int runmerge(const Options& o)
 {
     BHString merged, log;
+    std::string caution;
     if (interrupted())
         return interruptedbefore("the merged dataset was written");
     working = true;
-    const int status = MergeDatasetFiles(o.merge, &merged, &log);
+    const int status = MergeDatasetFiles(o.merge, &merged, &log, nullptr, &caution);
     working = false;
     cwritef(loglevel::note, "%s", WithoutColourMarks(log.getText()).c_str());
     memoryfailure(status);
@@ -442,7 +443,10 @@ int runmerge(const Options& o)
         fprintf(stderr, "kestrivale-engine: cannot write %s\n", o.savemerged.c_str());
         return EXITFAILED;
     }
-    cwritef(loglevel::note, "Merged dataset written to %s.\n", o.savemerged.c_str());
+    if (caution.empty())
+        cwritef(loglevel::note, "Merged dataset written to %s.\n", o.savemerged.c_str());
+    else
+        cwritef(loglevel::warning, "Merged dataset written to %s, but %s.\n", o.savemerged.c_str(), caution.c_str());
     return 0;
 }
 

@@ -903,7 +903,8 @@ void DataImport::CopyResult2ClipBoard()
 {
     const bool pearsonify = AskPearsonify();
     BHString out;
-    GenerateResults(&out, '\t', pearsonify);
+    if (GenerateResults(&out, '\t', pearsonify) != 0)
+        return;
     if (txt2clipboard)
         txt2clipboard(out.getText() ? out.getText() : "");
     message(0, "Clipboard filled");
@@ -946,7 +947,8 @@ int DataImport::SaveResults(char run)
         return 1;
     }
     BHString out;
-    GenerateResults(&out, ',', pearsonify);
+    if (GenerateResults(&out, ',', pearsonify) != 0)
+        return 0;
     const size_t n = size_t(out.length());
     if ((n && fwrite(out.getText(), 1, n, f) != n) || !file.commit()) {
         message(0, "Error while writing %s", path.c_str());

@@ -263,6 +263,12 @@ int DatasetInterpreter::FillFromPath(const char* path, int callertag)
     if (memchr(begin, 0, size_t(end - begin)))
         replacenuls(begin, end);
 
+    // A table of another separator is the importers' to read, as the clustering reader says.
+    if (const std::string why = csvseparatorrefusal(path, begin, endofline(begin)); !why.empty()) {
+        message(-1, "%s", why.c_str());
+        text.reset();
+        return 1;
+    }
     nbrheadercells = countcells(begin, endofline(begin));
 
     // Line ends: an LF, or a CR that is not followed by an LF.

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <sys/stat.h>
+#include <unordered_map>
 
 namespace {
 
@@ -32,7 +33,15 @@ bool skipcell(const char* p, const char* le, const char*& cellend, const char*& 
     return true;
 }
 
-const char* lineend(const char* p) { return p + strcspn(p, "\n\r"); }
+// The end of the line at p in a text that ends at end: searched within the
+// line, never to the text's end.
+const char* lineend(const char* p, const char* end)
+{
+    const char* lf = static_cast<const char*>(memchr(p, '\n', size_t(end - p)));
+    const char* stop = lf ? lf : end;
+    const char* cr = static_cast<const char*>(memchr(p, '\r', size_t(stop - p)));
+    return cr ? cr : stop;
+}
 
 // A gene line cut at its description and its values.
 struct geneline {
@@ -44,11 +53,11 @@ struct geneline {
     bool plain = false;                 // cells 1 on read the reader's way without ExtractColumns
 };
 
-geneline cutline(const char* start)
+geneline cutline(const char* start, const char* textend)
 {
     geneline g;
     g.start = start;
-    g.end = lineend(start);
+    g.end = lineend(start, textend);
     const char *e0, *n0, *e1, *n1;
     if (!skipcell(start, g.end, e0, n0))
         return g;
@@ -165,6 +174,52 @@ std::string notadataset(const DatasetInterpreter& r)
     return {};
 }
 
+// A gene line's description, its quotes gone; empty when it has none.
+std::string descriptiontext(const geneline& g)
+{
+    const csvcell id = csvcellat(g.start, g.end);
+    return id.next ? celltext(csvcellat(id.next, g.end)) : std::string();
+}
+
+// Whether an ID has a blank or a tab at either end, and the ID without them.
+bool blankaround(const std::string& id, std::string& bare)
+{
+    const size_t first = id.find_first_not_of(" \t");
+    if (first == std::string::npos || (first == 0 && id.find_last_not_of(" \t") == id.size() - 1))
+        return false;
+    bare = id.substr(first, id.find_last_not_of(" \t") - first + 1);
+    return true;
+}
+
+// Whether a reader sorted by ID holds the ID.
+bool holdsid(const DatasetInterpreter& r, const std::string& id)
+{
+    if (r.lines.size() < 2)
+        return false;
+    const auto at = std::lower_bound(r.lines.begin() + 1, r.lines.end(), id, [](const DatasetLine& l, const std::string& k) {
+        return l.firstcell && strcmp(l.firstcell, k.c_str()) < 0;
+    });
+    return at != r.lines.end() && at->firstcell && id == at->firstcell;
+}
+
+constexpr size_t kNamed = 5;
+
+void name(std::vector<std::string>& first, std::string text)
+{
+    if (first.size() < kNamed)
+        first.push_back(std::move(text));
+}
+
+std::string joined(const std::vector<std::string>& names)
+{
+    std::string text;
+    for (const std::string& n : names)
+        text += (text.empty() ? "" : ", ") + n;
+    return text;
+}
+
+std::string geneids(int n) { return std::to_string(n) + (n == 1 ? " gene ID" : " gene IDs"); }
+
 // The number of gene IDs met again in a reader sorted by ID, and the first such ID.
 int repeatedids(const DatasetInterpreter& r, std::string& first)
 {
@@ -240,6 +295,12 @@ void MergeDatasetTexts(const std::vector<DatasetInterpreter*>& readers, const st
     std::vector<size_t> cursor(n, 1);
     std::vector<geneline> current(n);
     BHString description;
+    // The ID of the last row, and whether its lines are paired by their order
+    // across files (some file holds it again); the IDs with blanks around them.
+    std::string previous;
+    bool pairedbyorder = false, told = false;
+    std::vector<std::string> blankids;
+    std::string bare;
     for (;;) {
         const char* id = nullptr;
         for (size_t f = 0; f < n; ++f) {
@@ -255,15 +316,62 @@ void MergeDatasetTexts(const std::vector<DatasetInterpreter*>& readers, const st
         size_t present = 0;
         for (size_t f = 0; f < n; ++f) {
             const DatasetLine& line = readers[f]->lines[cursor[f]];
-            current[f] = line.firstcell && key == line.firstcell ? cutline(line.start) : geneline{};
+            const DatasetInterpreter& r = *readers[f];
+            current[f] = line.firstcell && key == line.firstcell ? cutline(line.start, r.text.getText() + r.text.length())
+                                                                 : geneline{};
             present += current[f].start ? 1 : 0;
         }
-        if (counts)
+        if (counts) {
             for (size_t f = 0; f < n; ++f)
                 if (current[f].start) {
                     ++counts->genes[f];
                     counts->shared[f] += present > 1 ? 1 : 0;
                 }
+            // A repeated ID's lines are paired by their order: told where that
+            // may join different genes (the files hold it a different number
+            // of times, or paired lines describe different genes).
+            bool mayjoin = false;
+            if (!pairedbyorder || key != previous) {
+                told = false;
+                bool repeated = false;
+                for (size_t f = 0; f < n && !repeated && present > 1; ++f) {
+                    const char* next = readers[f]->lines[cursor[f] + 1].firstcell;
+                    repeated = current[f].start && next && !strcmp(next, key.c_str());
+                }
+                pairedbyorder = repeated;
+                if (repeated)
+                    previous = key;
+                for (size_t f = 0, held = 0; f < n && repeated; ++f) {
+                    size_t c = cursor[f];
+                    while (readers[f]->lines[c].firstcell && key == readers[f]->lines[c].firstcell)
+                        ++c;
+                    if (c > cursor[f] && held && held != c - cursor[f])
+                        mayjoin = true;
+                    if (c > cursor[f])
+                        held = c - cursor[f];
+                }
+                if (!key.empty() && (key.front() == ' ' || key.front() == '\t' || key.back() == ' ' ||
+                                     key.back() == '\t') && blankaround(key, bare))
+                    blankids.push_back(key);
+            }
+            if (pairedbyorder && !told && present > 1 && !mayjoin) {
+                std::string first;
+                for (size_t f = 0; f < n && !mayjoin; ++f) {
+                    if (!current[f].start)
+                        continue;
+                    const std::string d = descriptiontext(current[f]);
+                    if (first.empty())
+                        first = d;
+                    else
+                        mayjoin = !d.empty() && d != first;
+                }
+            }
+            if (mayjoin && !told) {
+                told = true;
+                ++counts->paired;
+                name(counts->firstpaired, key);
+            }
+        }
         bool described = false;
         for (size_t f = 0; f < n && !described; ++f) {
             if (!current[f].start)
@@ -300,9 +408,26 @@ void MergeDatasetTexts(const std::vector<DatasetInterpreter*>& readers, const st
         }
         endline(out);
     }
+    // IDs that differ from another only by blanks around them: two genes
+    // here, the ID without blanks or another with other blanks.
+    std::unordered_map<std::string, int> bares;
+    for (const std::string& id : blankids)
+        if (blankaround(id, bare))
+            ++bares[bare];
+    for (const std::string& id : blankids) {
+        blankaround(id, bare);
+        bool twin = bares[bare] > 1;
+        for (size_t f = 0; f < n && !twin; ++f)
+            twin = holdsid(*readers[f], bare);
+        if (twin && counts) {
+            ++counts->blanked;
+            name(counts->firstblanked, "\"" + id + "\"");
+        }
+    }
 }
 
-int MergeDatasetFiles(const std::vector<std::string>& paths, BHString* out, BHString* log, std::string* warnings)
+int MergeDatasetFiles(const std::vector<std::string>& paths, BHString* out, BHString* log, std::string* warnings,
+                      std::string* caution)
 {
     std::vector<std::unique_ptr<DatasetInterpreter>> owned;
     std::vector<DatasetInterpreter*> readers;
@@ -367,9 +492,8 @@ int MergeDatasetFiles(const std::vector<std::string>& paths, BHString* out, BHSt
         SortGeneLines(r);
         std::string first;
         if (const int repeats = repeatedids(r, first))
-            warn("*** Warning : " + path + " repeats " + std::to_string(repeats) + " gene ID" +
-                 (repeats == 1 ? "" : "s") + " (the first: " + first +
-                 "); each repeat is merged as a gene of its own");
+            warn("*** Warning : " + path + " repeats " + geneids(repeats) + " (the first: " + first +
+                 "); the lines of an ID are paired with that ID's lines in the other files by their order");
         readers.push_back(&r);
         const size_t slash = path.rfind('/');
         names.push_back(slash == std::string::npos ? path : path.substr(slash + 1));
@@ -389,6 +513,26 @@ int MergeDatasetFiles(const std::vector<std::string>& paths, BHString* out, BHSt
         if (counts.shared[k] * 2 < counts.genes[k])
             warn("*** Warning : " + names[k] + " shares only " + std::to_string(counts.shared[k]) + " of its " +
                  std::to_string(counts.genes[k]) + " genes with the other datasets; the others get empty cells");
+    // Told on the log and in the merge's status line: the merged rows that may be wrong.
+    std::string cautions;
+    if (counts.paired) {
+        const std::string ids = "the lines of " + geneids(counts.paired);
+        warn("*** Warning : " + ids + " (the first: " + joined(counts.firstpaired) +
+             ") were paired by their order, where the files hold the ID a different number of times or the paired "
+             "lines' descriptions differ: such rows may join different genes. Give every gene an ID of its own to "
+             "merge it by its ID");
+        cautions = ids + " were paired by their order and may join different genes (the first: " +
+                   joined(counts.firstpaired) + ")";
+    }
+    if (counts.blanked) {
+        const std::string ids = geneids(counts.blanked) + (counts.blanked == 1 ? " differs" : " differ") +
+                                " from another only by blanks around " + (counts.blanked == 1 ? "it" : "them");
+        warn("*** Warning : " + ids + " (the first: " + joined(counts.firstblanked) +
+             "): they were merged as different genes. Remove the blanks to merge them as one");
+        cautions += (cautions.empty() ? "" : "; ") + ids + " (the first: " + joined(counts.firstblanked) + ")";
+    }
+    if (caution)
+        *caution = cautions;
     uint32_t experiments = 0;
     for (const DatasetInterpreter* r : readers)
         experiments += uint32_t(std::max(r->nbrheadercells - 2, 0));

@@ -16,9 +16,15 @@ class DatasetInterpreter;
 void SortGeneLines(DatasetInterpreter& reader);
 
 // Per file: its gene lines merged, and how many of them have an ID that
-// another file holds too.
+// another file holds too. Over all files: the IDs whose lines were paired by
+// their order where that may join different genes (held a different number
+// of times by the files that hold them, or paired lines whose descriptions
+// differ), and the IDs that differ from another only by blanks around them;
+// the first few of each named.
 struct MergeCounts {
     std::vector<int> genes, shared;
+    int paired = 0, blanked = 0;
+    std::vector<std::string> firstpaired, firstblanked;
 };
 
 // Merges loaded readers whose gene lines are sorted, in order: `names` are
@@ -33,9 +39,11 @@ void MergeDatasetTexts(const std::vector<DatasetInterpreter*>& readers, const st
 // nothing is in `out`. What the readers could not read, a repeated gene ID, a
 // file sharing fewer than half of its genes with the others and more
 // experiments than a run reads are warnings on the log, and in `warnings`
-// (one a line, without colour marks) for a window to show.
+// (one a line, without colour marks) for a window to show. `caution` gets
+// what the merge's status line must add: the IDs that may join different
+// genes or differ only by blanks; empty when there are none.
 int MergeDatasetFiles(const std::vector<std::string>& paths, BHString* out, BHString* log,
-                      std::string* warnings = nullptr);
+                      std::string* warnings = nullptr, std::string* caution = nullptr);
 
 // A log of MergeDatasetFiles without its colour marks.
 std::string WithoutColourMarks(const char* log);

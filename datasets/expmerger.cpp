@@ -221,15 +221,15 @@ void ExpMerger::ApplyChanges(int)
         paths.push_back(path);
     }
     BHString merged;
-    std::string warnings;
-    if (MergeDatasetFiles(paths, &merged, &explorer->log, &warnings) != 0)
+    std::string warnings, caution;
+    if (MergeDatasetFiles(paths, &merged, &explorer->log, &warnings, &caution) != 0)
         return;
     // Shown here too, where the merge was asked: a file sharing no gene with
     // the others makes a merge of empty cells.
     if (!warnings.empty())
-        message(0, "The datasets were merged, with these warnings:\n%s\nThe merged dataset can be saved or "
+        message(0, "The datasets were merged%s%s, with these warnings:\n%s\nThe merged dataset can be saved or "
                    "dropped (Close) in the next dialog.",
-                warnings.c_str());
+                caution.empty() ? "" : ", but ", caution.c_str(), warnings.c_str());
     const std::string folder = explorer->listing.Path();
     ExpMergerSaveDialog choice("Save Merged Dataset Option", 360, 220, &merged, folder.c_str(), nullptr);
     if (choice.ShowDialog() != 0)

@@ -32,9 +32,9 @@ bool guessnumeric(const char* s, const char* e, char decimal)
 // The test of the experiments' values: a cell that the readers read as a
 // value, by the one rule with the table's decimal mark and its grouping
 // marks (csvtablevalue). The value into v.
-bool cellvalue(const char* s, const char* e, char decimal, float& v)
+bool cellvalue(const char* s, const char* e, char decimal, bool othergroups, float& v)
 {
-    return s < e && csvtablevalue(s, e, decimal, v) == csvkind::value;
+    return s < e && csvtablevalue(s, e, decimal, v, nullptr, othergroups) == csvkind::value;
 }
 
 // "-0", "-0.000", "-.0": a zero written with a sign.
@@ -185,13 +185,24 @@ int ImportParser::PrepareLines()
     lineendcount = int(ends);
     linetable.reserve(ends + 1);
     char* const end = text + length;
+    // The next CR and the next LF, each searched for once over the text.
+    const auto next = [end](char* from, char c) {
+        char* at = static_cast<char*>(memchr(from, c, size_t(end - from)));
+        return at ? at : end;
+    };
+    char* cr = nullptr;
+    char* lf = nullptr;
     for (char* p = text; p < end;) {
         while (p < end && (*p == '\r' || *p == '\n'))
             ++p;
         if (p == end)
             break;
         char* const start = p;
-        p += strcspn(p, "\r\n");
+        if (!cr || cr < p)
+            cr = next(p, '\r');
+        if (!lf || lf < p)
+            lf = next(p, '\n');
+        p = std::min(cr, lf);
         // A line of blanks (or of a file's NULs) is empty too, as every reader has it.
         if (!csvblankline(start, p))
             linetable.push_back(start);
@@ -398,14 +409,8 @@ int ImportParser::AutoGuess()
     const int groupfirst = runstart[size_t(best)];
     const int grouplast = runstart[size_t(best) + 1] - 1;
     // Numbers are taken with the decimal mark the group's cells give; a comma
-    // where a cell reads both ways with one.
-    DecimalGuess guess;
-    for (int i = groupfirst; i <= grouplast && !guess.mark; ++i) {
-        const LineInfo& l = lineinfo[size_t(i)];
-        for (int k = 0; k < l.cellcount && !guess.mark; ++k)
-            guess.add(l.starts[2 * k], l.ends[2 * k]);
-    }
-    guessmark = guess.mark ? guess.mark : guess.undecidable() ? guess.samplemark() : '.';
+    // where one may be decimal.
+    guessmark = GuessOver(groupfirst, grouplast, 0, widest, true).likely();
     firstline = groupfirst, lastline = grouplast;
     firstcol = 1, lastcol = widest;
     while (firstcol <= lastcol) {
@@ -504,15 +509,13 @@ bool ImportParser::PrepareExperiments()
     // table that cannot tell; nothing is counted before that choice.
     for (ExperimentInfo& x : experiments)
         x.enabled = 1;
-    const DecimalGuess guess = DecideDecimalSeparator();
-    if (guess.undecidable() && !chosenseparator && !(chosenseparator = AskDecimalSeparator(guess))) {
+    if (!DecideMark()) {
         for (ExperimentInfo& x : experiments)
             x.enabled = 0;
         countedseparator = 0;
         nextenabled = 0;
         return false;
     }
-    decimalseparator = guess.mark ? guess.mark : guess.undecidable() ? chosenseparator : '.';
     CountValues();
     for (ExperimentInfo& x : experiments)
         x.hasdata = x.enabled = x.validcount > 0;
@@ -520,21 +523,27 @@ bool ImportParser::PrepareExperiments()
     return true;
 }
 
-char ImportParser::AskDecimalSeparator(const DecimalGuess& guess)
+bool ImportParser::DecideMark()
 {
-    const char own = guess.samplemark();
-    const char other = own == ',' ? '.' : ',';
-    const auto item = [&guess](char d) {
-        return std::string(d == ',' ? "Decimal comma: " : "Decimal point: ") + guess.sample + " is " +
-               guess.reading(d);
-    };
-    const std::string question = "The numbers do not tell the decimal mark: " + guess.readings() + ".";
-    menulist list = newmenu("Decimal mark", question.c_str());
-    pushmenus(list, item(own).c_str(), item(other).c_str(), "Cancel", static_cast<const char*>(nullptr));
-    const int answer = menu(list);
-    freemenu(list);
-    return answer == 0 ? own : answer == 1 ? other : 0;
+    const DecimalGuess guess = DecideDecimalSeparator();
+    decimalseparator = guess.mark();
+    const bool asked = !decimalseparator && guess.asks();
+    if (asked) {
+        if (!chosenseparator)
+            chosenseparator = AskDecimalSeparator(guess);
+        decimalseparator = chosenseparator;
+        if (!decimalseparator)
+            return false;
+    }
+    marktold = decimalseparator != 0;
+    // No number that a mark changes.
+    if (!decimalseparator)
+        decimalseparator = '.';
+    othergroups = guess.groups(decimalseparator, asked);
+    return true;
 }
+
+char ImportParser::AskDecimalSeparator(const DecimalGuess& guess) { return guess.ask(); }
 
 void ImportParser::CountValues()
 {
@@ -569,7 +578,7 @@ void ImportParser::CountValues()
                 if (s >= e)
                     continue;
                 float v;
-                const csvkind kind = csvtablevalue(s, e, decimalseparator, v);
+                const csvkind kind = csvtablevalue(s, e, decimalseparator, v, nullptr, othergroups);
                 c.valid[size_t(k)] += kind == csvkind::value;
                 if (kind == csvkind::unreadable && c.unreadable[size_t(k)]++ == 0)
                     c.first[size_t(k)] = i;
@@ -646,33 +655,55 @@ int ImportParser::IsDecimalSeparatorGuessPossible(const char* cell)
     return 1;
 }
 
-DecimalGuess ImportParser::DecideDecimalSeparator() const
+DecimalGuess ImportParser::GuessOver(int from, int to, int firstcell, int endcell, bool commas) const
 {
-    std::vector<int> cells;
-    for (int k = 0; k < nbrexperiments; ++k)
-        if (experiments[size_t(k)].enabled)
-            cells.push_back(firstcol - 1 + k);
-    // Each cell by its own bounds: a quoted "1,5" is one cell.
+    to = std::min(to, int(lineinfo.size()) - 1);
+    if (from < 0 || to < from)
+        return {};
+    // Each part weighs its own lines; the parts are merged in line order.
+    const size_t lines = size_t(to - from + 1);
+    constexpr size_t grain = 1024;
+    std::vector<DecimalGuess> parts(partcount(lines, grain));
+    parallelparts(lines, grain, [&](size_t begin, size_t end, size_t p) {
+        DecimalGuess part;
+        for (size_t at = begin; at < end; ++at) {
+            const LineInfo& l = lineinfo[size_t(from) + at];
+            if (l.openquote)
+                continue;
+            // Each cell by its own bounds: a quoted "1,5" is one cell.
+            for (int cell = firstcell; cell < endcell && cell < l.cellcount; ++cell) {
+                const char* s = l.starts[2 * cell];
+                const char* e = l.ends[2 * cell];
+                if (!commas || memchr(s, ',', size_t(e - s)))
+                    part.add(s, e);
+            }
+        }
+        parts[p] = std::move(part);
+    });
     DecimalGuess guess;
-    for (int i = std::max(firstline, 0); i <= lastline && i < nbrlines; ++i) {
-        const LineInfo& l = lineinfo[size_t(i)];
-        for (int cell : cells)
-            if (cell < l.cellcount && guess.add(l.starts[2 * cell], l.ends[2 * cell]))
-                return guess;
-    }
+    for (const DecimalGuess& part : parts)
+        guess.merge(part);
     return guess;
 }
 
-void ImportParser::GuessDecimalSeparator()
+DecimalGuess ImportParser::DecideDecimalSeparator() const
 {
-    const DecimalGuess guess = DecideDecimalSeparator();
-    decimalseparator = guess.mark ? guess.mark : guess.undecidable() ? chosenseparator : 0;
-    if (!decimalseparator) {
-        cwritef(loglevel::warning, "Unable to guess decimal separator assuming '.'\n");
-        decimalseparator = '.';
-    } else {
+    if (firstcol < 1 || lastcol < firstcol)
+        return {};
+    return GuessOver(firstline, lastline, firstcol - 1, lastcol);
+}
+
+bool ImportParser::GuessDecimalSeparator()
+{
+    // The mark decided or answered when the experiments were prepared is the
+    // output's: leaving experiments out afterwards changes no value's reading.
+    if (!countedseparator && !DecideMark())
+        return false;
+    if (marktold)
         cwritef(0x0100007F, "Decimal separator %c\n", decimalseparator);
-    }
+    else
+        cwritef(loglevel::warning, "Unable to guess decimal separator assuming '.'\n");
+    return true;
 }
 
 // A text in double quotes, its quotes doubled.
@@ -705,7 +736,7 @@ void ImportParser::AppendValue(std::string& out, const char* start, const char* 
         return;
     }
     float v;
-    switch (csvtablevalue(start, end, decimalseparator, v, &simplified)) {
+    switch (csvtablevalue(start, end, decimalseparator, v, &simplified, othergroups)) {
     case csvkind::value:
         break;
     case csvkind::missing:
@@ -714,8 +745,10 @@ void ImportParser::AppendValue(std::string& out, const char* start, const char* 
         break;
     case csvkind::unreadable:
         // As it stands, one cell that no reader reads as a value either; one
-        // that held a NUL (a Ctrl-Z here) is written missing, not as a control character.
-        if (memchr(start, '\x1a', size_t(end - start)))
+        // that held a NUL (a Ctrl-Z here) is written missing, not as a
+        // control character, and so is one that as it stands would read as a
+        // number ("0.75" in a table of decimal commas).
+        if (memchr(start, '\x1a', size_t(end - start)) || csvvalue(start, end, v) == csvkind::value)
             out.append("NA");
         else
             appendcsvcell(out, std::string_view(start, size_t(end - start)), d);
@@ -729,7 +762,8 @@ void ImportParser::AppendValue(std::string& out, const char* start, const char* 
 
 int ImportParser::GenerateResults(BHString* out, char d, bool pearsonify)
 {
-    GuessDecimalSeparator();
+    if (!GuessDecimalSeparator())
+        return 1;
     // Told as the readers tell it: what will not read as a value.
     if (decimalseparator != countedseparator)
         CountValues();
@@ -825,7 +859,7 @@ int ImportParser::GenerateResults(BHString* out, char d, bool pearsonify)
             int count = 0;
             float sum = 0;
             for (size_t k = 0; k < cells.size(); ++k) {
-                present[k] = cellof(i, cells[k], &s, &e) && cellvalue(s, e, decimalseparator, values[k]);
+                present[k] = cellof(i, cells[k], &s, &e) && cellvalue(s, e, decimalseparator, othergroups, values[k]);
                 if (present[k])
                     sum += values[k], ++count;
             }

@@ -72,13 +72,14 @@ public:
     bool PrepareExperiments();
     int CountValidExperiments() const;
 
-    void GuessDecimalSeparator();
+    // Logs the output's decimal mark: the one the experiments were prepared
+    // with (decided first when they were not); false when the user cancelled.
+    bool GuessDecimalSeparator();
     int IsDecimalSeparatorGuessPossible(const char* cell);
-    // The decimal mark the enabled experiments' cells give, or none and a
-    // cell that reads both ways: nothing logged.
+    // What every cell of the block tells of the decimal mark: nothing logged.
     DecimalGuess DecideDecimalSeparator() const;
-    // Asks which decimal mark a table that cannot tell has, both readings of
-    // its sample shown: '.', ',', or 0 when the user cancels.
+    // Asks which decimal mark a table that cannot tell has, what each answer
+    // makes of its cells shown: '.', ',', or 0 when the user cancels.
     virtual char AskDecimalSeparator(const DecimalGuess& guess);
     // Counts each experiment's values and unreadable cells with the decimal separator.
     void CountValues();
@@ -96,6 +97,7 @@ public:
     const char* ValueEnd(const char* start) const;
 
     // The whole dataset text with d between cells; pearsonify as answered.
+    // 1 (nothing written) when the user cancelled the decimal mark's question.
     int GenerateResults(BHString* out, char d, bool pearsonify);
 
     // Next-button conditions of the steps.
@@ -119,6 +121,8 @@ public:
     char decimalseparator = '.';
     char countedseparator = 0;             // the one the experiments' counts were made with
     char chosenseparator = 0;              // the user's answer for a table that cannot tell, until the next cut
+    bool marktold = false;                 // the block's cells or the user told the decimal mark
+    bool othergroups = true;               // the other of ',' and '.' groups thousands (DecimalGuess::groups)
     char guessmark = '.';                  // the decimal mark Auto guess takes numbers with
     int columnbox = 0, textbox = 1;        // the checked delimiter boxes
     char nextenabled = 0;                  // the step's Next state as the text sets it
@@ -129,6 +133,13 @@ protected:
     virtual void CellsChanged() {}
 
 private:
+    // Sets the decimal mark of the block: told by its cells, else asked
+    // (once until the next cut); false when the user cancelled.
+    bool DecideMark();
+    // What the cells from firstcell to endcell - 1 of lines from..to tell of
+    // the decimal mark; with `commas`, the cells that hold a comma alone,
+    // which are all that DecimalGuess::likely() needs.
+    DecimalGuess GuessOver(int from, int to, int firstcell, int endcell, bool commas = false) const;
     void FreeText();
     void QuotedText(BHString* out, const char* s, const char* e) const;
     void CellText(int line, const char* s, const char* e, std::string& out) const;

@@ -439,8 +439,13 @@ public:
         for (int r = 0; r < n; ++r)
             setcell(table, r, 0, QString::fromUtf8(items[size_t(r)].c_str()), LookChoice);
         // Fewer than 18 choices: the list is as tall as they are; more scroll.
+        // As wide as its widest choice, so that no choice is cut.
         const int visible = n + 2 > 2 && n + 2 < 20 ? n : 18;
-        table->setFixedSize(278, kChoiceRowHeight * visible);
+        const QFontMetrics metrics(cellfont(11, true));
+        int width = 278;
+        for (const std::string& item : items)
+            width = std::max(width, metrics.horizontalAdvance(QString::fromUtf8(item.c_str())) + 12);
+        table->setFixedSize(std::min(width, 900), kChoiceRowHeight * visible);
         column->addWidget(table);
         onreject = [this] { finish(-1); };
         onpress(table, [this, n](int r, uint32_t now) {

@@ -3,6 +3,7 @@
 #include "engine/clocale.h"
 #include "model/data/dataset.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -283,6 +284,15 @@ void appendcsvcell(std::string& out, std::string_view text, char sep)
         out.append(text);
 }
 
+std::string csvseparatorrefusal(const std::string& path, const char* begin, const char* end)
+{
+    if (std::find_if(begin, end, [](char c) { return c == '\t' || c == ';'; }) == end ||
+        csvcellat(begin, end).next)
+        return {};
+    return "The data file must be comma-separated.\n" + path +
+           " holds tabs or semicolons but no comma in its first line.";
+}
+
 csvkind csvvalue(const char* begin, const char* end, float& value)
 {
     while (begin < end && (*begin == ' ' || *begin == '\t'))
@@ -330,7 +340,8 @@ csvkind csvvalue(const char* begin, const char* end, float& value)
     return csvkind::value;
 }
 
-csvkind csvtablevalue(const char* begin, const char* end, char decimal, float& value, std::string* number)
+csvkind csvtablevalue(const char* begin, const char* end, char decimal, float& value, std::string* number,
+                      bool othergroups)
 {
     // The usual cell of a table of decimal points.
     double plain;
@@ -344,10 +355,10 @@ csvkind csvtablevalue(const char* begin, const char* end, char decimal, float& v
         ++begin;
     while (end > begin && (end[-1] == ' ' || end[-1] == '\t'))
         --end;
-    const char other = decimal == ',' ? '.' : ',';
+    const char other = othergroups ? decimal == ',' ? '.' : ',' : ' ';
     const auto ismark = [other](char c) { return c == other || c == ' ' || c == '\''; };
     const char* p = begin;
-    while (p < end && !ismark(*p) && *p != ',')
+    while (p < end && !ismark(*p) && *p != ',' && *p != '.')
         ++p;
     if (p == end) {
         // Nothing to drop or to turn: the usual cell.
@@ -380,14 +391,19 @@ csvkind csvtablevalue(const char* begin, const char* end, char decimal, float& v
         }
     }
     grouped = grouped && mark && group == 3;
-    // Otherwise nothing is dropped, and the one rule refuses the marks left.
+    // Otherwise nothing is dropped, and the one rule refuses the marks left;
+    // a point left in a table of decimal commas ("0.75") too.
     size_t n = 0;
+    bool point = false;
     for (const char* q = begin; q < end; ++q) {
         if (grouped && q >= digits && q < p && *q == mark)
             continue;
+        point |= *q == '.';
         text[n++] = *q == decimal ? '.' : *q;
     }
-    const csvkind kind = csvvalue(text, text + n, value);
+    csvkind kind = csvvalue(text, text + n, value);
+    if (kind == csvkind::value && decimal == ',' && point)
+        kind = csvkind::unreadable;
     if (kind == csvkind::value && number)
         number->assign(text, n);
     return kind;

@@ -55,6 +55,12 @@ bool csvquotetail(const char* begin, const char* end, char sep = ',', char quote
 // mark of old DOS files): an empty line to every reader.
 bool csvblankline(const char* begin, const char* end);
 
+// The message by which every reader of data files refuses a file whose
+// first line (begin..end) is one cell that holds tabs or semicolons: a table
+// of another separator (the ';' and decimal commas of some countries), which
+// only the importers read. Empty for any other first line.
+std::string csvseparatorrefusal(const std::string& path, const char* begin, const char* end);
+
 // Whether a line's cell k (from 0) holds nothing but blanks, or the line
 // has no such cell. A comma ending every line, as spreadsheets export a
 // table, leaves a last column without a name and blank in every line: that
@@ -141,13 +147,16 @@ csvkind csvvalue(const char* begin, const char* end, float& value);
 
 // The value of a cell of a pasted or imported table whose decimal mark is
 // `decimal` ('.' or ','), as the import wizard and the clipboard import take
-// it: a grouping mark (the other of ',' and '.', a blank or an apostrophe) is
-// dropped only where it groups the digits before the decimal mark in threes
-// ("1,234.5", "1 234,5", "1'234", one kind of mark in a cell); the decimal
-// mark stands for a point; the rest is the one rule (csvvalue), so "1,5" in a
-// table of decimal points, "1 2" and "1.2.3" cannot be read. For a value,
-// `number` (when given) gets the number as written: the marks gone, a point.
-csvkind csvtablevalue(const char* begin, const char* end, char decimal, float& value, std::string* number = nullptr);
+// it: a grouping mark (a blank, an apostrophe, and the other of ',' and '.'
+// where the table groups with it: `othergroups`) is dropped only where it
+// groups the digits before the decimal mark in threes ("1,234.5", "1 234,5",
+// "1'234", one kind of mark in a cell); the decimal mark stands for a point;
+// the rest is the one rule (csvvalue), so "1,5" in a table of decimal points,
+// "0.75" in a table of decimal commas, "1 2" and "1.2.3" cannot be read. For
+// a value, `number` (when given) gets the number as written: the marks gone,
+// a point.
+csvkind csvtablevalue(const char* begin, const char* end, char decimal, float& value, std::string* number = nullptr,
+                      bool othergroups = true);
 
 // What the readers could not read, counted in file order, and told in the
 // same words by every reader.

@@ -784,9 +784,10 @@ private:
         if (joins.joined > 0)
             joins.firstjoined = "the header line";
         header = allcells(headerline);
-        if (header.size() == 1 && headerline.find_first_of("\t;") != std::string::npos) {
-            message(0, "The data file must be comma-separated.\n%s holds tabs or semicolons but no comma in its first "
-                       "line.", spath.c_str());
+        if (const std::string why =
+                csvseparatorrefusal(spath, headerline.data(), headerline.data() + headerline.size());
+            !why.empty()) {
+            message(0, "%s", why.c_str());
             core.readfailureshown = true;
             fail();
             return false;

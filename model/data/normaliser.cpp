@@ -105,10 +105,11 @@ BHOpenFile::BHOpenFile(const char* input, const char* outputpath)
         failed += AllocateAllColumns();
     if (!failed)
         failed += IsSecondColumnNumeric();
-    if (!failed)
-        failed += GuessDecimalSeparator();
+    // The columns kept first: only they tell the decimal mark.
     if (!failed)
         failed += ComputeColumnOk();
+    if (!failed)
+        failed += GuessDecimalSeparator();
     if (!failed)
         failed += GenerateOutput();
     if (!failed && outputpath)
@@ -268,56 +269,230 @@ char BHOpenFile::DecimalMarkOf(const char* b, const char* e, bool* either)
 
 int BHOpenFile::GuessDecimalSeparator()
 {
-    const int32_t first = textcolumns();
+    // Every cell of the columns the output keeps, each by its text (a quoted "1,5" too).
     DecimalGuess guess;
-    for (int32_t i = 1; i < nbrlines && !guess.mark; ++i)
-        for (int32_t k = first; k < lines[i].nbrcolumns && !guess.mark; ++k)
-            guess.add(lines[i].cells[k], lines[i].cells[k] + strlen(lines[i].cells[k]));
-    if (guess.mark) {
-        decimalseparator = guess.mark;
-        cwritef(0x0100007F, "Decimal separator %c\n", guess.mark);
+    for (int32_t i = 1; i < nbrlines; ++i) {
+        if (openquote(i))
+            continue;
+        for (int32_t k = textcolumns(); k < lines[i].nbrcolumns; ++k) {
+            if (!columnok[k])
+                continue;
+            const char* cell = lines[i].cells[k];
+            const char* end = cell + strlen(cell);
+            const csvcell c = *cell == '"' ? csvcellat(cell, end, columnseparator) : csvcell{cell, end};
+            guess.add(c.begin, c.end);
+        }
+    }
+    decimalseparator = guess.mark();
+    const bool asked = !decimalseparator && guess.asks();
+    if (asked) {
+        // Either reading would change numbers: the user says which it is.
+        decimalseparator = guess.ask();
+        if (!decimalseparator) {
+            cancelled = true;
+            return 1;
+        }
+    }
+    othergroups = guess.groups(decimalseparator ? decimalseparator : '.', asked);
+    if (decimalseparator) {
+        cwritef(0x0100007F, "Decimal separator %c\n", decimalseparator);
         return 0;
     }
+    // No number that a mark changes.
     decimalseparator = '.';
-    if (guess.undecidable()) {
-        // Either reading would change numbers in silence: the importer asks.
-        refusal = "The numbers of the table do not tell its decimal mark: " + guess.readings() +
-                  ".\nImport it with the data importer (Import Data...), which asks which one it is.";
-        return 1;
-    }
     cwritef(loglevel::warning, "Unable to guess decimal separator assuming '.'\n");
     return 0;
 }
 
-bool DecimalGuess::add(const char* begin, const char* end)
+namespace {
+
+// The text without blanks around it.
+std::string trimmed(const char* b, const char* e)
 {
-    bool either = false;
-    mark = BHOpenFile::DecimalMarkOf(begin, end, &either);
-    if (either && sample.empty()) {
-        sample.assign(begin, end);
-        // Without the blanks around it, as it is shown.
-        sample.erase(0, sample.find_first_not_of(' '));
-        sample.erase(sample.find_last_not_of(' ') + 1);
-    }
-    return mark != 0;
+    while (b < e && *b == ' ')
+        ++b;
+    while (e > b && e[-1] == ' ')
+        --e;
+    return std::string(b, e);
 }
 
-std::string DecimalGuess::reading(char decimal) const
+void count(DecimalGuess::kind& k, const char* b, const char* e)
+{
+    if (k.count++ == 0)
+        k.first = trimmed(b, e);
+}
+
+void count(DecimalGuess::kind& k, const DecimalGuess::kind& later)
+{
+    if (k.count == 0)
+        k.first = later.first;
+    k.count += later.count;
+}
+
+const char* markname(char d) { return d == ',' ? "a decimal comma" : "a decimal point"; }
+
+// A cell's text as written with `decimal` as the decimal mark: "1.25",
+// "1250", or "no number" when that mark cannot read it.
+std::string decimalreading(const std::string& cell, char decimal)
 {
     float v;
     std::string number;
-    if (csvtablevalue(sample.data(), sample.data() + sample.size(), decimal, v, &number) != csvkind::value)
-        return sample;
+    if (csvtablevalue(cell.data(), cell.data() + cell.size(), decimal, v, &number) != csvkind::value)
+        return "no number";
     return number;
 }
 
-std::string DecimalGuess::readings() const
+} // namespace
+
+void DecimalGuess::add(const char* begin, const char* end)
 {
-    const char own = samplemark();
+    // The usual cell, [-]digits[.digits] of at most 15 digits, at one look:
+    // no mark, a decimal point, or a point after one to three digits without
+    // a leading zero and before three digits, which reads both ways.
+    {
+        const char* p = begin + (begin < end && (*begin == '-' || *begin == '+'));
+        const char* const digits = p;
+        while (p < end && *p >= '0' && *p <= '9')
+            ++p;
+        const ptrdiff_t whole = p - digits;
+        if (p == end && whole > 0)
+            return;
+        if (p < end && *p == '.' && whole > 0 && whole <= 15) {
+            const char* const point = p++;
+            while (p < end && *p >= '0' && *p <= '9')
+                ++p;
+            const ptrdiff_t decimals = p - point - 1;
+            if (p == end && decimals > 0 && whole + decimals <= 15) {
+                if (decimals == 3 && whole <= 3 && *digits != '0')
+                    count(pointboth, begin, end);
+                else
+                    count(points, begin, end);
+                return;
+            }
+        }
+    }
+    bool both = false;
+    const char d = BHOpenFile::DecimalMarkOf(begin, end, &both);
+    if (both) {
+        count(std::find(begin, end, ',') < end ? commaboth : pointboth, begin, end);
+        return;
+    }
+    // A cell that tells a mark only when that mark reads it: "1.2.3" tells nothing.
+    float v;
+    if (!d || csvtablevalue(begin, end, d, v) != csvkind::value)
+        return;
+    if (d == ',') {
+        count(commas, begin, end);
+        pointgroups |= std::find(begin, end, '.') < end;
+    } else {
+        count(points, begin, end);
+        commagroups |= std::find(begin, end, ',') < end;
+    }
+}
+
+void DecimalGuess::merge(const DecimalGuess& later)
+{
+    count(commas, later.commas);
+    count(points, later.points);
+    count(commaboth, later.commaboth);
+    count(pointboth, later.pointboth);
+    commagroups |= later.commagroups;
+    pointgroups |= later.pointgroups;
+}
+
+char DecimalGuess::mark() const
+{
+    if (commas.count && points.count)
+        return 0;
+    // "1.250" among decimal commas groups thousands only where the table shows grouping.
+    if (commas.count)
+        return pointboth.count && !pointgroups ? 0 : ',';
+    if (points.count)
+        return commaboth.count && !commagroups ? 0 : '.';
+    return 0;
+}
+
+bool DecimalGuess::asks() const
+{
+    return !mark() && (commas.count || points.count || commaboth.count || pointboth.count);
+}
+
+bool DecimalGuess::groups(char decimal, bool asked) const
+{
+    if (decimal == ',')
+        return pointgroups || (asked && pointboth.count && !points.count);
+    return commagroups || (asked && commaboth.count && !commas.count);
+}
+
+char DecimalGuess::likely() const
+{
+    if (const char m = mark())
+        return m;
+    return commas.count || commaboth.count ? ',' : '.';
+}
+
+std::vector<std::string> DecimalGuess::samples() const
+{
+    if (commas.count && points.count)
+        return {commas.first, points.first};
+    // A cell that reads both ways makes the table ask only where it holds the other mark.
+    if (commas.count)
+        return {commas.first, pointboth.first};
+    if (points.count)
+        return {points.first, commaboth.first};
+    std::vector<std::string> s;
+    for (const kind* k : {&commaboth, &pointboth})
+        if (k->count)
+            s.push_back(k->first);
+    return s;
+}
+
+std::string DecimalGuess::question() const
+{
+    std::string text = "The numbers do not tell the decimal mark:";
+    const auto clause = [&text](const kind& k, const char* how, const std::string& readings) {
+        if (!k.count)
+            return;
+        if (text.back() == ')')
+            text += ";";
+        text += " " + std::to_string(k.count) + (k.count == 1 ? " cell reads " : " cells read ") + how + " (\"" +
+                k.first + "\" is " + readings + ")";
+    };
+    const auto only = [](const kind& k, char d) { return decimalreading(k.first, d); };
+    const auto both = [](const kind& k, char own) {
+        const char other = own == ',' ? '.' : ',';
+        return decimalreading(k.first, own) + " with " + markname(own) + " and " + decimalreading(k.first, other) +
+               " with " + markname(other);
+    };
+    clause(commas, "only with a decimal comma", only(commas, ','));
+    clause(points, "only with a decimal point", only(points, '.'));
+    // The cells samples() shows.
+    if (!commas.count)
+        clause(commaboth, "both ways", both(commaboth, ','));
+    if (!points.count)
+        clause(pointboth, "both ways", both(pointboth, '.'));
+    return text + ".";
+}
+
+std::string DecimalGuess::answer(char decimal) const
+{
+    std::string text = decimal == ',' ? "Decimal comma:" : "Decimal point:";
+    const std::vector<std::string> s = samples();
+    for (size_t i = 0; i < s.size(); ++i)
+        text += (i ? ", \"" : " \"") + s[i] + "\" is " + decimalreading(s[i], decimal);
+    return text;
+}
+
+char DecimalGuess::ask() const
+{
+    // The first sample's own mark first.
+    const char own = commas.count ? ',' : points.count ? '.' : commaboth.count ? ',' : '.';
     const char other = own == ',' ? '.' : ',';
-    const auto name = [](char d) { return d == ',' ? "a decimal comma" : "a decimal point"; };
-    return "\"" + sample + "\" is " + reading(own) + " with " + name(own) + " and " + reading(other) + " with " +
-           name(other);
+    menulist list = newmenu("Decimal mark", question().c_str());
+    pushmenus(list, answer(own).c_str(), answer(other).c_str(), "Cancel", static_cast<const char*>(nullptr));
+    const int chosen = menu(list);
+    freemenu(list);
+    return chosen == 0 ? own : chosen == 1 ? other : 0;
 }
 
 char BHOpenFile::IsColumnOk(int32_t column)
@@ -394,8 +569,9 @@ void BHOpenFile::quotedcell(const OneLine& line, int32_t column)
     output->append(",");
 }
 
-void BHOpenFile::valuecell(const char* cell)
+void BHOpenFile::valuecell(int32_t i, int32_t k)
 {
+    const char* cell = lines[i].cells[k];
     const size_t n = strlen(cell);
     if (n > 1000)
         return;
@@ -403,7 +579,7 @@ void BHOpenFile::valuecell(const char* cell)
     const bool quoted = *cell == '"';
     const csvcell c = quoted ? csvcellat(cell, cell + n, columnseparator) : csvcell{cell, cell + n};
     float v;
-    switch (csvtablevalue(c.begin, c.end, decimalseparator, v, &simplified)) {
+    switch (csvtablevalue(c.begin, c.end, decimalseparator, v, &simplified, othergroups)) {
     case csvkind::value:
         break;
     case csvkind::missing:
@@ -412,18 +588,14 @@ void BHOpenFile::valuecell(const char* cell)
         output->append(simplified.data(), simplified.size());
         return;
     case csvkind::unreadable: {
-        // As it stands, one cell that the reader does not read as a value either.
-        std::string text;
-        if (quoted)
-            appendcelltext(text, c, '"');
-        else
-            text.assign(cell, n);
-        simplified.clear();
-        if (quoted)
-            appendquotedcell(simplified, text);
-        else
-            appendcsvcell(simplified, text);
-        output->append(simplified.data(), simplified.size());
+        // Missing, and told here in the readers' words: as it stands, "0.75"
+        // in a table of decimal commas would read as a number.
+        const auto text = [this](int32_t line, int32_t column) {
+            const char* t = column < lines[line].nbrcolumns ? lines[line].cells[column] : "";
+            return celltext(csvcellat(t, t + strlen(t), columnseparator));
+        };
+        unreadable.addunreadable(1, text(i, 0), text(0, k));
+        output->append("NA");
         return;
     }
     }
@@ -432,6 +604,13 @@ void BHOpenFile::valuecell(const char* cell)
     output->append(simplified.data(), simplified.size());
     if (quoted)
         output->append("\"");
+}
+
+bool BHOpenFile::openquote(int32_t i) const
+{
+    const OneLine& line = lines[i];
+    const char* last = line.cells[line.nbrcolumns - 1];
+    return i > 0 && *last == '"' && !csvcellat(last, last + strlen(last), columnseparator).closed;
 }
 
 int BHOpenFile::GenerateOutput()
@@ -443,8 +622,7 @@ int BHOpenFile::GenerateOutput()
     csvjoins open;
     for (int32_t i = 0; i < nbrlines; ++i) {
         const OneLine& line = lines[i];
-        const char* last = line.cells[line.nbrcolumns - 1];
-        if (i > 0 && *last == '"' && !csvcellat(last, last + strlen(last), columnseparator).closed) {
+        if (openquote(i)) {
             if (open.unclosed++ == 0)
                 open.firstunclosed = "gene " + celltext(csvcellat(line.cells[0], line.cells[0] + strlen(line.cells[0]),
                                                                   columnseparator));
@@ -465,7 +643,7 @@ int BHOpenFile::GenerateOutput()
                 quotedcell(line, k);
             else {
                 if (k < line.nbrcolumns)
-                    valuecell(line.cells[k]);
+                    valuecell(i, k);
                 output->append(",");
             }
         }
@@ -474,6 +652,8 @@ int BHOpenFile::GenerateOutput()
     }
     // No line end after the last row.
     output->truncate(output->length() - 1);
+    if (unreadable.unreadable)
+        cwritef(loglevel::warning, "%s", csvcountwarnings(unreadable, uint32_t(ExperimentColumns()), "").c_str());
     if (open.unclosed)
         cwritef(loglevel::warning, "%s", csvjoinwarnings(open).c_str());
     return 0;

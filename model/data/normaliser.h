@@ -5,9 +5,11 @@
 #pragma once
 
 #include "engine/bhstring.h"
+#include "model/data/csvcells.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class BHOpenFile;
 
@@ -74,38 +76,69 @@ public:
     int32_t nbrlines = 0;
     unsigned char secondcolumnnumeric = 0;
     char decimalseparator = '.';
+    bool othergroups = true;  // the other of ',' and '.' groups thousands (DecimalGuess::groups)
     int32_t maxcolumns = 0;
     BHString* output = nullptr;
-    // Why the conversion refused the table, in words for the user; empty when
-    // it did not, or when the step that failed told the user itself.
-    std::string refusal;
+    // The user cancelled the question about the decimal mark: nothing was converted.
+    bool cancelled = false;
 
 private:
     int32_t textcolumns() const { return secondcolumnnumeric ? 1 : 2; }
+    // Whether line i (a gene line) ends in a quote never closed: no gene in the output.
+    bool openquote(int32_t i) const;
     void quotedcell(const OneLine& line, int32_t column);
-    // A value cell written by the one rule with the table's decimal mark
-    // (csvtablevalue): a number plainly; a missing mark as it stands; any
-    // other text as it stands, one cell that reads as no value.
-    void valuecell(const char* cell);
+    // Cell k of line i, a value cell, written by the one rule with the
+    // table's decimal mark (csvtablevalue): a number plainly; a missing mark
+    // as it stands; any other text as NA, counted.
+    void valuecell(int32_t i, int32_t k);
     std::string simplified;
+    csvreadcounts unreadable;
 };
 
-// The decimal mark of a table, guessed from its value cells in order: the
-// first cell that decides it. Where none does, a cell that reads both ways
-// is kept as the sample to ask about, never read one way in silence.
+// The decimal mark of a table, weighed over every value cell it keeps, never
+// the first that can tell. Cells that only a decimal comma reads ("1,5",
+// "0,125", "1.234,5") and cells that only a decimal point reads ("0.75",
+// "1,234.5") are counted apart, and so are the cells that read both ways:
+// one mark between a group of one to three digits and three digits ("1,250":
+// 1.25, or 1250 with the comma grouping thousands). Where only one kind of
+// cell is there, its mark is the table's, but a cell that reads both ways
+// with the other mark takes that mark as grouping only where the table shows
+// grouping (a cell that holds both marks, or the grouping mark twice). Any
+// other table that holds a number the mark changes is asked about
+// (question(), answer()), never read one way in silence.
 struct DecimalGuess {
-    char mark = 0;       // '.' or ',' once a cell decided it
-    std::string sample;  // the first cell that reads both ways, while none decided
+    struct kind {
+        uint32_t count = 0;
+        std::string first;  // as the table shows it, without blanks around
+    };
+    kind commas, points;            // cells only a decimal comma / point reads
+    kind commaboth, pointboth;      // cells that read both ways, with a comma / a point
+    bool commagroups = false;       // a cell only a decimal point reads groups with commas ("1,234.5")
+    bool pointgroups = false;       // a cell only a decimal comma reads groups with points ("1.250.000")
 
-    // Takes the next cell; true once the mark is decided.
-    bool add(const char* begin, const char* end);
-    // Whether the table cannot tell its mark and holds a number it changes.
-    bool undecidable() const { return !mark && !sample.empty(); }
-    // The mark the sample holds: ',' for "1,250", '.' for "1.250".
-    char samplemark() const { return sample.find(',') != std::string::npos ? ',' : '.'; }
-    // The sample as written with `decimal` as the decimal mark: "1.25", "1250".
-    std::string reading(char decimal) const;
-    // Both readings of the sample, its own mark as the decimal mark first:
-    // "1,250" is 1.25 with a decimal comma and 1250 with a decimal point.
-    std::string readings() const;
+    // Counts the cell's text (its quotes gone).
+    void add(const char* begin, const char* end);
+    // Adds the counts of the cells that follow these.
+    void merge(const DecimalGuess& later);
+    // The table's decimal mark as its cells tell it; 0 when they do not.
+    char mark() const;
+    // Whether the cells do not tell the mark and a number depends on it.
+    bool asks() const;
+    // Whether, with `decimal` the table's mark, the other of ',' and '.' groups
+    // thousands: where the table shows it, or where the user, asked, saw such
+    // a cell read so.
+    bool groups(char decimal, bool asked) const;
+    // The mark the table's numbers are most likely written with, for finding
+    // them before the table is asked about: a comma where any cell holds one
+    // that may be decimal.
+    char likely() const;
+    // The cells shown when asking: one of each kind that makes the table ask.
+    std::vector<std::string> samples() const;
+    // The question: what the cells tell and what they do not.
+    std::string question() const;
+    // What one answer makes of the samples: "Decimal comma: "1,5" is 1.5, "0.75" is no number".
+    std::string answer(char decimal) const;
+    // Both answers offered, the first sample's own mark first; cancel included.
+    // '.', ',' or 0 when the user cancels.
+    char ask() const;
 };

@@ -130,9 +130,8 @@ const char* clipboarddatafile()
     // would refuse it once the open project is gone, so it is refused here.
     if (converted.failed || converted.ExperimentColumns() == 0) {
         unlink(name.c_str());
-        if (!converted.refusal.empty())
-            message(0, "%s", converted.refusal.c_str());
-        else
+        // A cancelled question about the decimal mark reads nothing, without a word.
+        if (!converted.cancelled)
             message(0, "Unable to decode data in clipboard. You may try the data importer.");
         return nullptr;
     }

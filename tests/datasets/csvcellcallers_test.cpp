@@ -571,11 +571,32 @@ protected:
         const std::string path = (dir / "TmpClipb.csv").string();
         BHOpenFile converted(table.c_str(), path.c_str());
         if (converted.failed)
-            return Reading{false, {}, {}, said() + converted.refusal};
+            return Reading{false, {}, {}, said()};
         const std::string told = said();
         Reading r = clustering(path, false);
         r.said = told + r.said;
         return r;
+    }
+    // The command line's filter of `path`, and its merge with `other`, end
+    // with a failure that says `said`, and write nothing.
+    void commandlinerefuses(const std::string& path, const std::string& other, const std::string& said)
+    {
+        const std::string scenario = writefile("noop.fil", "<FilterParameter>\nName=Noop\nDescription=d\nColor=127\n"
+                                                           "Steps=1\n</FilterParameter>\n<FilterStep0>\nfilterID="
+                                                           "1380272709\nParam0=1000.000\nParam1=0.000\n</FilterStep0>\n");
+        const std::string out = (dir / "out.csv").string();
+        for (const std::string& args : {"--filter '" + scenario + "' --data '" + path + "' --save-filtered '" + out + "'",
+                                        "--merge '" + path + "' --merge '" + other + "' --save-merged '" + out + "'"}) {
+            std::string printed;
+            FILE* f = popen((std::string(KV_ENGINE_BIN) + " " + args + " 2>&1").c_str(), "r");
+            ASSERT_NE(f, nullptr);
+            char b[4096];
+            for (size_t n; (n = fread(b, 1, sizeof b, f)) > 0;)
+                printed.append(b, n);
+            EXPECT_EQ(WEXITSTATUS(pclose(f)), 1) << args << printed;
+            EXPECT_NE(printed.find(said), std::string::npos) << printed;
+            EXPECT_FALSE(std::filesystem::exists(out)) << args;
+        }
     }
     testchip chip;
 };
@@ -603,33 +624,61 @@ std::string tabbed(const std::string& csv)
 // Grouping marks and NULs: the data readers take a point and one whole
 // number; the importers also drop a mark that groups the digits before the
 // decimal mark in threes, as the help says. Nothing else is read, anywhere:
-// the cell is counted and missing. A table whose numbers do not tell its
-// decimal mark is never read one way in silence: the wizard asks (answered
-// here with the cell's own mark), the clipboard import refuses it.
+// the cell is counted and missing. The importers weigh every value cell for
+// the decimal mark; a table whose cells do not tell it is never read one way
+// in silence: both ask the same question, what each answer makes of its
+// cells shown, and the answer holds.
 struct MarkCase {
     const char* what;
-    std::string cell;    // of gene g, experiment e1, as the table holds it
-    bool points;         // a cell before it gives the table its decimal point; else all are whole numbers
-    float file;          // as the clustering reader, the filter and the merger read it
-    float imported;      // as the wizard and the clipboard import write it
-    bool asks = false;   // the table cannot tell its decimal mark
+    std::string cell;     // of gene g, experiment e1, as the table holds it
+    const char* before;   // the values of gene a, the line before
+    float file;           // as the clustering reader, the filter and the merger read it
+    float imported;       // as the wizard and the clipboard import write it
+    std::string question{};  // what both importers ask, or empty
+    int answer = 0;       // to the question: 0 the first cell's own mark, 1 the other
 };
 
+const char kPoints[] = "0.5,2,3";
+const char kWhole[] = "1,2,3";
+const char kSlip[] = "\"1,5\",1.250,2.375";
+const char kSlipAsked[] = "The numbers do not tell the decimal mark: 1 cell reads only with a decimal comma (\"1,5\" is "
+                          "1.5); 3 cells read both ways (\"1.250\" is 1.250 with a decimal point and 1250 with a "
+                          "decimal comma).";
+const char kMixedAsked[] = "The numbers do not tell the decimal mark: 1 cell reads only with a decimal comma (\"0,125\" "
+                           "is 0.125); 1 cell reads only with a decimal point (\"0.75\" is 0.75).";
+
+// The question for a comma cell among the decimal points of kPoints.
+std::string amongpoints(const char* cell, const char* reading)
+{
+    return std::string("The numbers do not tell the decimal mark: 1 cell reads only with a decimal comma (\"") + cell +
+           "\" is " + reading + "); 1 cell reads only with a decimal point (\"0.5\" is 0.5).";
+}
+
 const MarkCase kMarkCases[] = {
-    {"grouped thousands before a decimal point", "1,234.5", true, M, 1234.5f},
-    {"a comma in a table of decimal points", "1,5", true, M, M},
-    {"a blank between two digits", "1 2", true, M, M},
-    {"a blank grouping thousands", "1 234", true, M, 1234},
-    {"two points among whole numbers", "1.2.3", false, M, M},
-    {"an apostrophe grouping thousands", "1'234", true, M, 1234},
-    {"a NUL after a digit", std::string("5\0", 2), true, M, M},
-    {"a NUL between digits", std::string("1\0" "5", 3), true, M, M},
-    {"a leading zero groups nothing", "0,123", true, M, M},
-    {"a signed leading zero groups nothing", "-0,500", true, M, M},
-    {"two leading zeros group nothing", "00,123", true, M, M},
-    {"three decimals after a zero in a table of points", "0,125", true, M, M},
-    {"three decimals after a zero make the comma the decimal mark", "0,125", false, M, 0.125f},
-    {"a table of d,ddd alone cannot tell its decimal mark", "1,250", false, M, 1.25f, true},
+    {"grouped thousands before a decimal point", "1,234.5", kPoints, M, 1234.5f},
+    {"a comma in a table of decimal points", "1,5", kPoints, M, M, amongpoints("1,5", "1.5"), 1},
+    {"a blank between two digits", "1 2", kPoints, M, M},
+    {"a blank grouping thousands", "1 234", kPoints, M, 1234},
+    {"two points among whole numbers", "1.2.3", kWhole, M, M},
+    {"an apostrophe grouping thousands", "1'234", kPoints, M, 1234},
+    {"a NUL after a digit", std::string("5\0", 2), kPoints, M, M},
+    {"a NUL between digits", std::string("1\0" "5", 3), kPoints, M, M},
+    {"a leading zero groups nothing", "0,123", kPoints, M, M, amongpoints("0,123", "0.123"), 1},
+    {"a signed leading zero groups nothing", "-0,500", kPoints, M, M, amongpoints("-0,500", "-0.500"), 1},
+    {"two leading zeros group nothing", "00,123", kPoints, M, M, amongpoints("00,123", "00.123"), 1},
+    {"three decimals after a zero in a table of points", "0,125", kPoints, M, M, amongpoints("0,125", "0.125"), 1},
+    {"three decimals after a zero make the comma the decimal mark", "0,125", kWhole, M, 0.125f},
+    {"a table of d,ddd alone cannot tell its decimal mark", "1,250", kWhole, M, 1.25f,
+     "The numbers do not tell the decimal mark: 1 cell reads both ways (\"1,250\" is 1.250 with a decimal comma and "
+     "1250 with a decimal point)."},
+    {"a log2 table of three decimals is asked, never refused", "4.500", "1.250,2.375,3.125", 4.5f, 4.5f,
+     "The numbers do not tell the decimal mark: 4 cells read both ways (\"1.250\" is 1.250 with a decimal point and "
+     "1250 with a decimal comma)."},
+    {"one slip 1,5 among three decimals is asked: a point", "4.125", kSlip, 4.125f, 4.125f, kSlipAsked, 1},
+    {"one slip 1,5 among three decimals is asked: a comma, as shown", "4.125", kSlip, 4.125f, 4125, kSlipAsked, 0},
+    {"a point cell in a table of decimal commas", "0.75", "\"0,125\",2,3", 0.75f, M, kMixedAsked},
+    {"a point cell of three decimals in a table of decimal commas", "1.250", "\"0,125\",0.75,3", 1.25f, M, kMixedAsked},
+    {"a table that shows its point grouping", "2.500", "\"1.250,5\",2,3", 2.5f, 2500},
 };
 
 TEST_F(EveryReader, GroupingMarksAndNulsReadTheSameEverywhere)
@@ -637,36 +686,77 @@ TEST_F(EveryReader, GroupingMarksAndNulsReadTheSameEverywhere)
     for (const MarkCase& c : kMarkCases) {
         SCOPED_TRACE(c.what);
         const std::string cell = c.cell.find(',') != std::string::npos ? "\"" + c.cell + "\"" : c.cell;
-        const std::string table = std::string("ID,Description,e1,e2,e3\n") + (c.points ? "a,a,0.5,2,3\n" : "a,a,1,2,3\n") +
-                                  "g,d," + cell + ",2,3\n";
+        const std::string table = std::string("ID,Description,e1,e2,e3\na,a,") + c.before + "\ng,d," + cell + ",2,3\n";
         const std::string path = writefile("marks.csv", table);
         const bool nul = c.cell.find('\0') != std::string::npos;
+        host.menuanswers = {c.answer};
         std::vector<std::pair<const char*, Reading>> readings = {
-            {"clustering", clustering(path)}, {"filter", filter(path)}, {"merger", merger(path)},
-            {"wizard", wizard(path)}};
+            {"clustering", clustering(path)}, {"filter", filter(path)}, {"merger", merger(path)}};
+        host.menuanswers = {c.answer};
+        readings.emplace_back("wizard", wizard(path));
         // A clipboard holds no NUL.
-        if (!nul)
+        if (!nul) {
+            host.menuanswers = {c.answer};
             readings.emplace_back("clipboard", clipboard(tabbed(table)));
+        }
         for (const auto& [who, r] : readings) {
             const bool imported = !strcmp(who, "wizard") || !strcmp(who, "clipboard");
             const float want = imported ? c.imported : c.file;
-            const std::string readings = "\"" + c.cell + "\" is 1.250 with a decimal comma and 1250 with a decimal point";
-            if (c.asks && !strcmp(who, "clipboard")) {
-                EXPECT_FALSE(r.read);
-                EXPECT_NE(r.said.find(readings + ".\nImport it with the data importer"), std::string::npos) << r.said;
-                continue;
-            }
-            // Asked once, both readings shown, before the wizard read a value.
-            EXPECT_EQ(r.said.find("Decimal mark - The numbers do not tell the decimal mark: " + readings + ".") !=
-                          std::string::npos,
-                      c.asks && !strcmp(who, "wizard"))
+            // Asked once, by both importers alike, before a value was read.
+            EXPECT_EQ(r.said.find("Decimal mark - The numbers do not tell") != std::string::npos,
+                      imported && !c.question.empty())
                 << who << r.said;
+            if (imported && !c.question.empty()) {
+                EXPECT_NE(r.said.find("Decimal mark - " + c.question), std::string::npos) << who << r.said;
+            }
             // A row that fails says so and the others still run.
             EXPECT_EQ(r.ids, (std::vector<std::string>{"a", "g"})) << who << r.said;
             if (r.ids.size() != 2)
                 continue;
             EXPECT_EQ(r.values[1], (std::vector<float>{want, 2, 3})) << who;
-            EXPECT_EQ(r.said.find(unreadableline("e1")) != std::string::npos, want == M) << who << r.said;
+            // Counted and told; named first where gene a reads whole.
+            if (c.before == kPoints || c.before == kWhole) {
+                EXPECT_EQ(r.said.find(unreadableline("e1")) != std::string::npos, want == M) << who << r.said;
+            } else if (want == M) {
+                EXPECT_NE(r.said.find("could not be read as numbers"), std::string::npos) << who << r.said;
+            }
+        }
+    }
+}
+
+// A column the clipboard import leaves out (under a quarter of its cells
+// numbers) tells nothing of the decimal mark, nor makes it ask; the wizard
+// reads its block alone.
+TEST_F(EveryReader, AColumnLeftOutTellsNothingOfTheDecimalMark)
+{
+    const struct {
+        const char* what;
+        const char* note;     // in gene a's notes; the other genes' are empty
+        const char* values;   // gene a's values
+        const char* others;   // the other genes' values
+        std::vector<float> read;
+    } cases[] = {
+        {"a decimal comma in the notes", "2,5", "1.250,2,3", "0.5,1,2", {1.25f, 2, 3}},
+        {"a cell that reads both ways in the notes of whole numbers", "1,250", "1,2,3", "1,1,2", {1, 2, 3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string table = std::string("ID,Description,e1,e2,e3,notes\na,a,") + c.values + ",\"" + c.note + "\"\n";
+        for (const char* g : {"b", "d", "e", "f"})
+            table += std::string(g) + ",x," + c.others + ",\n";
+        const std::string path = writefile("notes.csv", table);
+        start();
+        ImportParser p;
+        ASSERT_TRUE(preparewizard(p, path, ',', 5));
+        BHString out;
+        p.GenerateResults(&out, ',', false);
+        Reading wizard = clustering(writefile("wizard.csv", out.getText()), false);
+        wizard.said = said();
+        for (const auto& [who, r] : {std::pair<const char*, Reading>{"wizard", wizard}, {"clipboard", clipboard(tabbed(table))}}) {
+            ASSERT_TRUE(r.read) << who << r.said;
+            EXPECT_EQ(r.said.find("Decimal mark"), std::string::npos) << who << r.said;
+            ASSERT_EQ(r.ids.size(), 5u) << who;
+            EXPECT_EQ(r.values[0], c.read) << who << r.said;
         }
     }
 }
@@ -693,18 +783,21 @@ TEST_F(EveryReader, ANulCellIsWrittenMissing)
 
 // The wizard shows what will not read before anything is saved: the
 // experiment's count, and the words the readers will log.
+// ("1,234" groups nothing where the table shows no grouping and the question did not show it so.)
 TEST_F(EveryReader, TheWizardCountsWhatWillNotReadBeforeSaving)
 {
     ImportParser p;
+    host.menuanswers = {1};  // a decimal point
     ASSERT_TRUE(preparewizard(p, writefile("t.csv", "ID,D,e1,e2\nz,z,0.25,1\ng,d,\"1,5\",1 2\nh,d,3,\"1,234\"\n"), ','));
+    EXPECT_EQ(p.decimalseparator, '.');
     std::vector<std::pair<int, int>> counts;  // values, cells that are no number
     for (const ExperimentInfo& x : p.experiments)
         counts.emplace_back(x.validcount, x.unreadable);
-    EXPECT_EQ(counts, (std::vector<std::pair<int, int>>{{2, 1}, {2, 1}}));
-    EXPECT_EQ(p.ValueWarnings(), "Warning: 2 cells could not be read as numbers and were taken as missing values "
+    EXPECT_EQ(counts, (std::vector<std::pair<int, int>>{{2, 1}, {1, 2}}));
+    EXPECT_EQ(p.ValueWarnings(), "Warning: 3 cells could not be read as numbers and were taken as missing values "
                                  "(the first: gene g, experiment e1).\n");
     p.experiments[0].enabled = 0;
-    EXPECT_EQ(p.ValueWarnings(), "Warning: 1 cells could not be read as numbers and were taken as missing values "
+    EXPECT_EQ(p.ValueWarnings(), "Warning: 2 cells could not be read as numbers and were taken as missing values "
                                  "(the first: gene g, experiment e2).\n");
 }
 
@@ -827,6 +920,26 @@ TEST_F(EveryReader, UtfSixteenIsRefusedByEveryReaderInOneMessage)
     EXPECT_EQ(wideencoding("\0\0\xfe\xff", 4), "UTF-32 (big-endian)");
 }
 
+// A table of semicolons and decimal commas is refused by every reader, the
+// command line's filter and merger included, in the clustering reader's one
+// sentence; the wizard, whose help that sentence names, reads it.
+TEST_F(EveryReader, ATableOfSemicolonsIsRefusedByEveryReaderInOneSentence)
+{
+    const std::string path = writefile("semi.csv", "ID;Description;e1;e2\ng1;d;1,5;2\ng2;d;3;4,25\n");
+    const std::string said = "The data file must be comma-separated.\n" + path +
+                             " holds tabs or semicolons but no comma in its first line.\n";
+    for (const auto& [who, r] : {std::pair<const char*, Reading>{"clustering", clustering(path)},
+                                 {"filter", filter(path)}, {"merger", merger(path)}}) {
+        EXPECT_FALSE(r.read) << who;
+        EXPECT_NE(r.said.find(said), std::string::npos) << who << r.said;
+    }
+    commandlinerefuses(path, writefile("b.csv", "ID,D,f\ng1,d,1\n"), said);
+    ImportParser p;
+    ASSERT_TRUE(preparewizard(p, path, ';'));
+    EXPECT_EQ(p.decimalseparator, ',');
+    EXPECT_EQ(p.experiments.at(0).validcount, 2);
+}
+
 // A data file that a stopped rewrite in place left cut, its former text
 // beside it, is refused by every reader, which names the copy.
 TEST_F(EveryReader, AFileCutByAStoppedRewriteIsRefusedByEveryReader)
@@ -841,22 +954,7 @@ TEST_F(EveryReader, AFileCutByAStoppedRewriteIsRefusedByEveryReader)
         EXPECT_NE(r.said.find(said), std::string::npos) << who << r.said;
     }
     // The command line's filter and merger end with a failure and write nothing.
-    const std::string scenario = writefile("noop.fil", "<FilterParameter>\nName=Noop\nDescription=d\nColor=127\n"
-                                                       "Steps=1\n</FilterParameter>\n<FilterStep0>\nfilterID="
-                                                       "1380272709\nParam0=1000.000\nParam1=0.000\n</FilterStep0>\n");
-    const std::string out = (dir / "out.csv").string();
-    for (const std::string& args : {"--filter '" + scenario + "' --data '" + path + "' --save-filtered '" + out + "'",
-                                    "--merge '" + path + "' --merge '" + side + "' --save-merged '" + out + "'"}) {
-        std::string printed;
-        FILE* f = popen((std::string(KV_ENGINE_BIN) + " " + args + " 2>&1").c_str(), "r");
-        ASSERT_NE(f, nullptr);
-        char b[4096];
-        for (size_t n; (n = fread(b, 1, sizeof b, f)) > 0;)
-            printed.append(b, n);
-        EXPECT_EQ(WEXITSTATUS(pclose(f)), 1) << args << printed;
-        EXPECT_NE(printed.find(said), std::string::npos) << printed;
-        EXPECT_FALSE(std::filesystem::exists(out)) << args;
-    }
+    commandlinerefuses(path, side, said);
 }
 
 // Only the copy a stopped rewrite left makes a file refused: a person's

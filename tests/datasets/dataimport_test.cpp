@@ -273,8 +273,8 @@ TEST_F(Wizard, ATableThatCannotTellItsDecimalMarkIsAsked)
                 out.push_back(a.text);
         return out;
     };
-    const std::string question = "Decimal mark - The numbers do not tell the decimal mark: \"1,250\" is 1.250 with a "
-                                 "decimal comma and 1250 with a decimal point.";
+    const std::string question = "Decimal mark - The numbers do not tell the decimal mark: 2 cells read both ways "
+                                 "(\"1,250\" is 1.250 with a decimal comma and 1250 with a decimal point).";
     check([&] { host.menuanswers = {2}; });  // Cancel
     click(W - 300 + 10, H - 16);              // None: no header, then the experiments
     check([&] {
@@ -299,6 +299,38 @@ TEST_F(Wizard, ATableThatCannotTellItsDecimalMarkIsAsked)
         EXPECT_EQ(questions().size(), 2u);
         EXPECT_NE(host.clipboard.find("\t1250\t2\n"), std::string::npos) << host.clipboard;
         EXPECT_NE(host.clipboard.find("\t3\t4500\n"), std::string::npos) << host.clipboard;
+    });
+    host.key(KEYESCAPE);
+    EXPECT_EQ(d.ShowDialog(), 0);
+}
+
+// The decimal mark of step 6 is the output's: leaving out at step 7 the
+// experiment whose cells told it changes no other value's reading.
+TEST_F(Wizard, LeavingAnExperimentOutChangesNoValuesReading)
+{
+    DataImport d("Import data", W, H, nullptr, nullptr);
+    load(d, "Probe\tDesc\tA\tB\tC\np1\tfoo\t0,125\t1,250\t1\np2\tbar\t0,5\t2,500\t2\np3\tbaz\t1\t3\t3\n");
+    next();
+    next();
+    click(W - 340 + 10, H - 16);  // Auto guess
+    next();
+    click(W - 300 + 10, H - 16);  // None: no name column
+    click(W - 300 + 10, H - 16);  // None: no description column
+    click(W - 300 + 10, H - 16);  // None: no header, then the experiments
+    check([&] {
+        EXPECT_EQ(d.step, 6);
+        EXPECT_EQ(d.decimalseparator, ',');
+    });
+    click(50 + 50, 76 + 7);  // "Enabled" of A, whose cells told the comma
+    next();
+    click(410, 68 + 8);  // Clipboard
+    check([&] {
+        EXPECT_EQ(d.CountValidExperiments(), 2);
+        EXPECT_NE(host.clipboard.find("\"Gene 1\"\t\"Description 1\"\t1.250\t1\n\"Gene 2\"\t\"Description 2\"\t2.500\t2\n"),
+                  std::string::npos)
+            << host.clipboard;
+        for (const auto& a : host.asked)
+            EXPECT_NE(a.kind, "menu") << a.text;
     });
     host.key(KEYESCAPE);
     EXPECT_EQ(d.ShowDialog(), 0);

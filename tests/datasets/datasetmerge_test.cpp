@@ -36,10 +36,14 @@ TEST_F(Merge, TwoFilesJoinByIdInByteOrder)
                              "G3,\"gamma\",,,10\n"
                              "G5,five,9,NA,\n");
     EXPECT_EQ(lastlog, " 0 -> " + a + "\n size  " + std::to_string(slurp(a).size()) + "\n cols  4\n lines 7\n" +
-                           " *** Warning : " + a + " repeats 1 gene ID (the first: G1); each repeat is merged as a "
-                           "gene of its own\n" +
+                           " *** Warning : " + a + " repeats 1 gene ID (the first: G1); the lines of an ID are "
+                           "paired with that ID's lines in the other files by their order\n" +
                            " 1 -> " + b + "\n size  " + std::to_string(slurp(b).size()) + "\n cols  3\n lines 6\n" +
-                           "***** GENERATING OUTPUT *****\n");
+                           "***** GENERATING OUTPUT *****\n"
+                           " *** Warning : the lines of 1 gene ID (the first: G1) were paired by their order, where "
+                           "the files hold the ID a different number of times or the paired lines' descriptions "
+                           "differ: such rows may join different genes. Give every gene an ID of its own to merge it "
+                           "by its ID\n");
 }
 
 // Headers with fewer attributes are padded with empty ones: the file's name
@@ -94,6 +98,53 @@ TEST_F(Merge, RepeatedIdsPairInFileOrderAndCaseMatters)
                                 "K,k3,,11,12,\n"
                                 "\"a,b\",quoted,,,,14\n"
                                 "abc,,1,7,8,\n");
+}
+
+// Lines of a repeated ID are paired by their order; where that may join
+// different genes (the files hold the ID a different number of times, or the
+// paired lines' descriptions differ) the log and the status name the ID. An
+// ID that differs from another only by blanks around it is another gene, told too.
+TEST_F(Merge, IdsThatMayJoinDifferentGenesAreTold)
+{
+    const struct {
+        const char* what;
+        const char* a;
+        const char* b;
+        const char* merged;   // the gene lines
+        const char* caution;  // or empty
+    } cases[] = {
+        {"held twice and once", "X,gene one,1,1.1\nX,gene two,2,2.2\n", "X,gene two,20,22\n",
+         "X,gene one,1,1.1,20,22\nX,gene two,2,2.2,,\n",
+         "the lines of 1 gene ID were paired by their order and may join different genes (the first: X)"},
+        {"held twice by both, in another order", "X,one,1,1\nX,two,2,2\nY,y,3,3\n", "X,two,20,20\nX,one,10,10\n",
+         "X,one,1,1,20,20\nX,two,2,2,10,10\nY,y,3,3,,\n",
+         "the lines of 1 gene ID were paired by their order and may join different genes (the first: X)"},
+        {"held twice by both, in the same order", "X,one,1,1\nX,two,2,2\n", "X,one,10,10\nX,,20,20\n",
+         "X,one,1,1,10,10\nX,two,2,2,20,20\n", ""},
+        {"held twice by one file alone", "X,one,1,1\nX,two,2,2\n", "Y,y,5,5\n",
+         "X,one,1,1,,\nX,two,2,2,,\nY,y,,,5,5\n", ""},
+        {"a blank after an ID", "X ,d,1,1\n", "X,d,2,2\n", "X,d,,,2,2\nX ,d,1,1,,\n",
+         "1 gene ID differs from another only by blanks around it (the first: \"X \")"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string a = put("A.csv", std::string("ID,D,a1,a2\n") + c.a);
+        const std::string b = put("B.csv", std::string("ID,D,b1,b2\n") + c.b);
+        BHString out, log;
+        std::string warnings, caution;
+        ASSERT_EQ(MergeDatasetFiles({a, b}, &out, &log, &warnings, &caution), 0);
+        const std::string merged = out.getText();
+        EXPECT_EQ(merged.substr(merged.find('\n') + 1), c.merged);
+        EXPECT_EQ(caution, c.caution);
+        const std::string plain = WithoutColourMarks(log.getText());
+        if (*c.caution) {
+            const std::string named = std::string(c.caution).substr(std::string(c.caution).find("(the first"));
+            EXPECT_NE(plain.find(named), std::string::npos) << plain;
+            EXPECT_NE(warnings.find(named), std::string::npos) << warnings;
+        } else {
+            EXPECT_EQ(plain.find("were paired by their order"), std::string::npos) << plain;
+        }
+    }
 }
 
 // Each file gives exactly one cell per experiment: a line's trailing commas

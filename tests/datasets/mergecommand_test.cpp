@@ -52,7 +52,11 @@ TEST_F(MergeCommand, RefusalsAndFailuresLeaveNoFile)
         {"--merge A.csv --merge wide.csv --save-merged M.csv", 1,
          "Error while decoding wide.csv: line 2 has 3 cells where its header has 4."},
         {"--merge A.csv --merge binary.csv --save-merged M.csv", 1, "Error while decoding binary.csv: "},
+        // A table of semicolons and decimal commas, in the clustering reader's words.
+        {"--merge A.csv --merge semi.csv --save-merged M.csv", 1,
+         "The data file must be comma-separated.\nsemi.csv holds tabs or semicolons but no comma in its first line."},
     };
+    put("semi.csv", "ID;Description;s1\nG1;one;1,5\nG2;two;2,25\n");
     put("empty.csv", "");
     put("wide.csv", "ID,Description,a1,a2\nG1,one,1\nG2,two,2\n");
     put("binary.csv", std::string("\x01\x02,\x03\0\xff\n\x05\x06\x07,\x08,\x09,\xfe\n\x10\n", 19));
@@ -63,13 +67,18 @@ TEST_F(MergeCommand, RefusalsAndFailuresLeaveNoFile)
     }
 }
 
-// A repeated gene ID is merged as a gene of its own, with a word on the log.
+// A repeated gene ID's lines are paired by their order, with a word on the
+// log; where the files hold it a different number of times, the last line says so too.
 TEST_F(MergeCommand, ARepeatedIdIsCountedOnTheLog)
 {
     put("R.csv", "ID,Description,r1\nG2,x,1\nG9,y,2\nG2,z,3\nG9,w,4\nG2,v,5\n");
     ASSERT_EQ(run("--merge A.csv --merge R.csv --save-merged M.csv"), 0) << slurp(dir + "err.txt");
-    EXPECT_NE(slurp(dir + "out.txt").find("*** Warning : R.csv repeats 3 gene IDs (the first: G2)"), std::string::npos)
-        << slurp(dir + "out.txt");
+    const std::string out = slurp(dir + "out.txt");
+    EXPECT_NE(out.find("*** Warning : R.csv repeats 3 gene IDs (the first: G2)"), std::string::npos) << out;
+    EXPECT_NE(out.find("Merged dataset written to M.csv, but the lines of 1 gene ID were paired by their order and may "
+                       "join different genes (the first: G2).\n"),
+              std::string::npos)
+        << out;
 }
 
 } // namespace

@@ -66,7 +66,7 @@ TEST(PastedTable, DecimalSeparatorGuess)
     for (const auto& c : cases)
         EXPECT_EQ(f.IsDecimalSeparatorGuessPossible(c.cell), c.decided) << c.cell;
     ScopedTestHost host;
-    convert("id\td\ta\tb\ng1\tx\t1.234\t2,5\n", &host);
+    convert("id\td\ta\tb\ng1\tx\t1.234,5\t2,5\n", &host);
     EXPECT_NE(host.log.find("Decimal separator ,\n"), std::string::npos) << host.log;
     convert("id,d,a\ng1,x,1\n", &host);
     EXPECT_NE(host.log.find("Unable to guess decimal separator assuming '.'\n"), std::string::npos);

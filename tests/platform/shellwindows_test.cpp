@@ -370,6 +370,14 @@ TEST(ShellWindows, TheChoiceListIsSizedByItsChoicesAndTakesADoubleClick)
     });
     kvp::systemDialogs().chooseItem("Pick", many);
     EXPECT_EQ(size, QSize(278, 14 * 18));
+    // A long choice widens the list: no choice is cut.
+    const std::string longer = "Decimal point: \"1,5\" is no number, \"1.250\" is 1.250";
+    whenshown([&](QDialog* box) {
+        size = child<QTableWidget>(box, "3011")->size();
+        box->reject();
+    });
+    kvp::systemDialogs().chooseItem("Decimal mark", {"Decimal comma", longer, "Cancel"});
+    EXPECT_GT(size.width(), 278);
 }
 
 TEST(ShellWindows, PreferencesStayOpenUntilAccepted)

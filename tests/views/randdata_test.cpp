@@ -5,6 +5,7 @@
 #include "views/clusterwindow.h"
 
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -66,6 +67,64 @@ TEST_F(Clipboard, ATableBecomesADataFileInTheTemporaryFolder)
     EXPECT_NE(second, first);
     EXPECT_FALSE(std::filesystem::exists(first));
     std::filesystem::remove(second);
+}
+
+// A table whose cells do not tell its decimal mark is asked about as the
+// import wizard asks, once the instructions are answered and before anything
+// is read; Cancel reads nothing and says nothing more.
+TEST_F(Clipboard, ATableThatCannotTellItsDecimalMarkIsAsked)
+{
+    boot();
+    // Values of three decimals with one slip "1,5": no mark reads them all.
+    const std::string table = "Gene\tDesc\tA\tB\tC\ng1\tfirst\t1,5\t1.250\t2.375\ng2\tsecond\t4.125\t5.250\t6.375\n";
+    const std::string question = "Decimal mark - The numbers do not tell the decimal mark: 1 cell reads only with a "
+                                 "decimal comma (\"1,5\" is 1.5); 5 cells read both ways (\"1.250\" is 1.250 with a "
+                                 "decimal point and 1250 with a decimal comma).";
+    // What the temporary folder holds when the question is asked.
+    struct Watch : ScopedTestHost {
+        std::function<void()> asking;
+        int ShowMenus(menulist list) override
+        {
+            asking();
+            return ScopedTestHost::ShowMenus(list);
+        }
+    };
+    const auto written = [this] {
+        uintmax_t bytes = 0;
+        for (const auto& e : std::filesystem::directory_iterator(dir))
+            if (e.path().filename().string().rfind("TmpClipb", 0) == 0)
+                bytes += e.file_size();
+        return bytes;
+    };
+    const struct {
+        int answer;  // 0 a decimal comma, 1 a decimal point, 2 Cancel
+        std::vector<float> second;
+    } cases[] = {{2, {}}, {1, {4.125f, 5.25f, 6.375f}}, {0, {4125, 5250, 6375}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        Watch watch;
+        watch.dialoghost = &dialogs;
+        watch.clipboard = table;
+        watch.menuanswers = {c.answer};
+        std::vector<uintmax_t> seen;
+        watch.asking = [&] { seen.push_back(written()); };
+        const char* path = getdatafromclipboard();
+        EXPECT_EQ(seen, std::vector<uintmax_t>{0});
+        ASSERT_EQ(watch.asked.size(), 1u);
+        EXPECT_EQ(watch.asked[0].kind, "menu");
+        EXPECT_EQ(watch.asked[0].text, question);
+        if (c.second.empty()) {
+            EXPECT_EQ(path, nullptr);
+            EXPECT_EQ(written(), 0u);
+            continue;
+        }
+        ASSERT_NE(path, nullptr) << watch.log;
+        EXPECT_NE(readinstance(path), 0) << watch.log;
+        ASSERT_EQ(inst().NBROBJ, 2u);
+        EXPECT_EQ(std::vector<float>(objdata[1]->origdata, objdata[1]->origdata + 3), c.second);
+        // The cell the answer cannot read is counted and missing.
+        EXPECT_EQ(objdata[0]->origdata[0] == MISSINGVALUE, c.answer == 1);
+    }
 }
 
 TEST_F(Clipboard, FailuresGiveTheirOwnMessages)
