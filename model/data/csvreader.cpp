@@ -230,17 +230,25 @@ size_t bars(std::string_view text)
 // Experiment headers may carry attribute values after the name, separated by
 // '|'; the header of the gene-name column may name the attributes. Every
 // experiment gets as many parts as the richest header (generated values fill
-// the others), and the parts fill the attribute table row by row.
+// the others), and the parts fill the attribute table row by row. For the
+// class markers the first part is the class: a name without one is put into
+// NoClass before it is filled, never made a class of its own.
 void setexperimentattributes(std::string_view atypestr)
 {
     size_t b = 0;
     for (uint32_t j = 0; j < nbrmeasures; ++j)
         b = std::max(b, bars(attribname[j]));
+    noclassnames = 0;
     for (uint32_t j = 0; j < nbrmeasures; ++j) {
         size_t have = bars(attribname[j]);
         if (have == b)
             continue;
         std::string name = attribname[j];
+        if (classmarker && have == 0) {
+            name = std::string(NOCLASSNAME) + "|" + name;
+            ++have;
+            ++noclassnames;
+        }
         for (; have < b; ++have)
             name += kv_format("|Att%u_Val%u", unsigned(have + 2), j + 1);
         free(attribname[j]);

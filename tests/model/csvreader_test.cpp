@@ -495,6 +495,24 @@ TEST_F(CsvReader, ExperimentAttributes)
     EXPECT_STREQ(orggspattrib[1][2], "3");
     EXPECT_STREQ(orggspattrib[2][2], "Att3_Val3");
     EXPECT_STREQ(orggspattrib[2][0], "x");
+    EXPECT_EQ(noclassnames, 0u);
+
+    // For the class markers a name without '|' among names with one has no
+    // class part: it goes into NoClass, its own name the sample's; names
+    // that all lack one are left as read (the preparation takes them).
+    classmarker = 1;
+    freedataset();
+    ASSERT_EQ(read("Gene|Time|Dose,D,A|1|x,B,C|3\ng,d,1,2,3\n"), 1);
+    EXPECT_STREQ(attribname[1], "NoClass|B|Att3_Val2");
+    EXPECT_STREQ(attribname[2], "C|3|Att3_Val3");
+    EXPECT_STREQ(orggspattrib[0][1], "NoClass");
+    EXPECT_STREQ(orggspattrib[1][1], "B");
+    EXPECT_EQ(noclassnames, 1u);
+    freedataset();
+    ASSERT_EQ(read("Gene,D,A,B\ng,d,1,2\n"), 1);
+    EXPECT_STREQ(attribname[1], "B");
+    EXPECT_EQ(noclassnames, 0u);
+    classmarker = 0;
 
     freedataset();
     ASSERT_EQ(read("Gene,D,A|1,B|2\ng,d,1,2\n"), 1);
