@@ -372,6 +372,20 @@ TEST_F(KeepsTheWork, AProjectsFilterStaysWithTheProject)
     EXPECT_EQ(valmindiff, 100.0f);
 }
 
+// The class markers fit no mixture: after a Gaussian mixture was opened, a
+// class-marking opening reports nothing of a noise density.
+TEST_F(KeepsTheWork, AClassMarkingOpeningAfterAMixtureTellsNothingOfIt)
+{
+    ASSERT_TRUE(open(datafile, 1));  // Gaussian Mixture
+    ASSERT_NE(shell->LogText().find("Uniform noise density 1.0/"), std::string::npos) << shell->LogText();
+    const size_t mark = shell->LogText().size();
+    ASSERT_TRUE(open(datafile, kClassMarkers));
+    const std::string opened = shell->LogText().substr(mark);
+    EXPECT_NE(opened.find("data classes found"), std::string::npos) << opened;
+    for (const char* mixture : {"noise density", "Norm1", "Usetrace"})
+        EXPECT_EQ(opened.find(mixture), std::string::npos) << mixture << " in " << opened;
+}
+
 // File > Open..., a file chosen, Cancel in "Choose the analysis": the open
 // data, its windows and the main window's caption are as they were.
 TEST_F(KeepsTheWork, CancelInTheAnalysisChoiceLeavesTheOpenProjectAlone)
