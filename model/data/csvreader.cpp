@@ -511,18 +511,7 @@ bool takerunparameters(chipcore& core)
 // False after a message.
 bool plainfile(chipcore& core, const std::string& spath)
 {
-    struct stat st;
-    if (stat(spath.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-        if (S_ISDIR(st.st_mode))
-            message(0, "%s is a folder, not a data file.", spath.c_str());
-        else
-            message(0, "%s is not a plain file (a pipe or a device).\nThe data must be a plain file: save them to "
-                       "one first.", spath.c_str());
-        core.readfailureshown = true;
-        return false;
-    }
-    // Cut short by a stopped rewrite, or UTF-16: refused as every reader refuses it.
-    if (const std::string why = datafilerefusal(spath); !why.empty()) {
+    if (const std::string why = datafileopenrefusal(spath, false); !why.empty()) {
         message(0, "%s", why.c_str());
         core.readfailureshown = true;
         return false;
@@ -793,8 +782,7 @@ private:
             joins.firstjoined = "the header line";
         header = allcells(headerline);
         if (header.size() == 1 && headerline.find_first_of("\t;") != std::string::npos) {
-            message(0, "The data file must be comma-separated.\n%s holds tabs or semicolons but no comma in its first "
-                       "line.", spath.c_str());
+            message(0, "%s", notcommaseparated(spath).c_str());
             core.readfailureshown = true;
             fail();
             return false;

@@ -5,6 +5,7 @@
 // "Results not saved" is asked exactly when there is unsaved work; samples
 // without a class are told why nothing runs, and a project keeps its filter.
 #include "classmarkersfixture.h"
+#include "platform/clipboard.h"
 
 #include "classmarker/cmrun.h"
 #include "engine/cinterface.h"
@@ -384,6 +385,51 @@ TEST_F(KeepsTheWork, AClassMarkingOpeningAfterAMixtureTellsNothingOfIt)
     EXPECT_NE(opened.find("data classes found"), std::string::npos) << opened;
     for (const char* mixture : {"noise density", "Norm1", "Usetrace"})
         EXPECT_EQ(opened.find(mixture), std::string::npos) << mixture << " in " << opened;
+}
+
+// A file the readers refuse is refused before the open project is let go:
+// a UTF-16 or a ';' file chosen with File > Open..., a table of ';' pasted
+// with Open Data from Clipboard. The message says why; the project, its windows and
+// the main window's caption are as they were.
+TEST_F(KeepsTheWork, ARefusedFileLeavesTheOpenProjectAlone)
+{
+    ASSERT_TRUE(open(datafile, kDistanceClustering));
+    const std::string caption = shell->MainWindow()->caption(21);
+    const uint32_t genes = dynamic_cast<chipinstance*>(currentinstance)->NBROBJ;
+    auto untouched = [&](const char* what) {
+        for (int i = 0; i < 20; ++i)
+            spin();
+        int status = 0;
+        EXPECT_FALSE(shell->GGAResult(&status)) << what << ": an open was started";
+        EXPECT_NE(shell->GraphsLive(), 0) << what;
+        EXPECT_EQ(shell->MainWindow()->caption(21), caption) << what;
+        ASSERT_NE(currentinstance, nullptr) << what;
+        EXPECT_EQ(dynamic_cast<chipinstance*>(currentinstance)->NBROBJ, genes) << what;
+    };
+
+    std::string wide = "\xFF\xFE";
+    for (char c : readfile(datafile).substr(0, 4000))
+        wide += std::string(1, c) + '\0';
+    dialogs.fileanswer = dir + "wide.csv";
+    writefile(dialogs.fileanswer, wide);
+    dialogs.asked.clear();
+    shell->obeyCommand(3);  // File > Open...
+    untouched("UTF-16");
+    EXPECT_TRUE(asked("message", dialogs.fileanswer + " is UTF-16 (little-endian) text"));
+
+    dialogs.fileanswer = dir + "semicolons.csv";
+    writefile(dialogs.fileanswer, "ID;Description;a;b\ng1;d1;1,5;2,5\n");
+    dialogs.asked.clear();
+    shell->obeyCommand(3);
+    untouched("';' file");
+    EXPECT_TRUE(asked("message", "The data file must be comma-separated."));
+
+    kvp::clipboard().setText("ID;Description;a;b;c\ng1;d1;1,5;2,5;3,5\ng2;d2;2,5;1,5;4,5\ng3;d3;0,5;2,25;1,75\n");
+    dialogplatform.closewith = 1;  // Get Data From Clipboard
+    dialogs.asked.clear();
+    shell->obeyCommand(4480);  // File > Open Data from Clipboard
+    untouched("';'");
+    EXPECT_TRUE(asked("message", "The columns of the table are separated by ';'"));
 }
 
 // File > Open..., a file chosen, Cancel in "Choose the analysis": the open

@@ -3,6 +3,7 @@
 #include "modelfixture.h"
 
 #include "engine/runflags.h"
+#include "model/data/datafilecheck.h"
 #include "model/data/linereader.h"
 #include "support/marks.h"
 
@@ -344,12 +345,22 @@ TEST_F(CsvReader, BadInputGetsAMessage)
     EXPECT_TRUE(asked("message", "Can't open " + (dir / "none.csv").string() + " on reading."));
     EXPECT_TRUE(chip.readfailureshown);
 
-    for (const char* text : {"ID\tDesc\tx\ty\ng\td\t1\t2\n", "ID;Desc;x;y\ng;d;1;2\n"}) {
+    for (const char* text : {"ID\tDesc\tx\ty\ng\td\t1\t2\n", ";comment\nID;Desc;x;y\ng;d;1;2\n"}) {
         host.asked.clear();
         EXPECT_EQ(read(text), 0);
         EXPECT_TRUE(asked("message", "The data file must be comma-separated.\n")) << text;
         EXPECT_TRUE(chip.readfailureshown);
+        // Told before an open lets the open data go; a project's first line is no header.
+        const std::string path = (dir / "data.csv").string();
+        EXPECT_EQ(datafileopenrefusal(path, true), notcommaseparated(path)) << text;
+        EXPECT_EQ(datafileopenrefusal(path, false), "") << text;
     }
+    // The reader cuts a header with quotes: it alone says.
+    writefile("data.csv", "\"ID;x\";D\ng,d\n");
+    EXPECT_EQ(datafileopenrefusal((dir / "data.csv").string(), true), "");
+    EXPECT_EQ(datafileopenrefusal((dir / "none.csv").string(), true),
+              "Can't open " + (dir / "none.csv").string() + " on reading.");
+    EXPECT_EQ(datafileopenrefusal(dir.string(), true), dir.string() + " is a folder, not a data file.");
 
     EXPECT_EQ(read(""), 0);
     EXPECT_TRUE(logged("holds no data"));
