@@ -62,6 +62,7 @@ public:
         return cmaskanalysis && statoutfilename.empty() && !gspcalling && !isksgname(path.c_str()) &&
                !iskspname(path.c_str());
     }
+    void removetemporaryfiles() override { removeclipboarddatafile(); }
     void cleanup() override { ga_cleanup(); }
     int mmireset(int flag) override { return MMIreset(char(flag)); }
     void threadcall(int code, void* data) override { ::threadcall(code, data); }

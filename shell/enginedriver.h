@@ -41,6 +41,8 @@ public:
     virtual std::string openrefusal(const std::string& path) { (void)path; return {}; }
     // Whether opening this file asks for the analysis (a data file, not a project).
     virtual bool asksanalysis(const std::string& path) { (void)path; return false; }
+    // Removes what the engine keeps in the temporary folder (the program is ending).
+    virtual void removetemporaryfiles() {}
     // Disposes of the population, the instance, the best solution and the fitness prototype.
     virtual void cleanup() = 0;
 

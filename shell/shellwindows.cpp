@@ -85,6 +85,7 @@ bool CVorstTextWin::WelcomeCommand(const std::string& code, bool dontshow)
 void CVorstTextWin::ExitToShell()
 {
     EndTasks(kQuitWait);
+    engine->removetemporaryfiles();
     std::_Exit(0);
 }
 

@@ -693,6 +693,7 @@ bool CVorstTextWin::Quit()
             return false;
         // Stop the engine at once and leave: nothing is asked or saved any more.
         engine->fastabort();
+        engine->removetemporaryfiles();
         if (!EndTasks(kQuitWait))
             std::_Exit(0);
         engine->deleteapplication();
@@ -701,6 +702,7 @@ bool CVorstTextWin::Quit()
     }
     if (!engine->canclose(0, nullptr))
         return false;
+    engine->removetemporaryfiles();
     for (auto& w : secwin)
         if (w)
             w->WSetVisible(0);

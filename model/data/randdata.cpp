@@ -140,3 +140,11 @@ const char* clipboarddatafile()
     path = name;
     return path.c_str();
 }
+
+void removeclipboarddatafile()
+{
+    if (lastclipfile.empty())
+        return;
+    unlink(lastclipfile.c_str());
+    lastclipfile.clear();
+}

@@ -432,6 +432,42 @@ TEST_F(KeepsTheWork, ARefusedFileLeavesTheOpenProjectAlone)
     EXPECT_TRUE(asked("message", "The columns of the table are separated by ';'"));
 }
 
+// The table pasted with Open Data from Clipboard is read from a file of the
+// program's own in the temporary folder: Quit takes it away.
+TEST_F(KeepsTheWork, QuitLeavesNothingInTheTemporaryFolder)
+{
+    const std::string temporary = dir + "tmp/";
+    std::filesystem::create_directories(temporary);
+    const char* before = getenv("TMPDIR");
+    const std::string kept = before ? before : "";
+    setenv("TMPDIR", temporary.c_str(), 1);
+    std::istringstream sample(readfile(datafile));
+    std::string table, line;
+    for (int i = 0; i < 60 && std::getline(sample, line); ++i)
+        table += line + "\n";
+    kvp::clipboard().setText(table);
+    dialogplatform.closewith = 1;  // Get Data From Clipboard
+    dialogs.choiceanswer = kDistanceClustering;
+    shell->obeyCommand(4480);  // File > Open Data from Clipboard
+    int status = 0;
+    const bool opened = pump([&] { return shell->GGAResult(&status); }, 120) && pump([&] { return shell->GraphsLive() != 0; });
+    const auto files = [&] {
+        return std::distance(std::filesystem::directory_iterator(temporary), std::filesystem::directory_iterator());
+    };
+    const auto whilein = files();
+    dialogs.yes = true;
+    const bool quit = shell->Quit();
+    shell.reset();
+    if (before)
+        setenv("TMPDIR", kept.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(quit);
+    EXPECT_EQ(whilein, 1) << "the table's file";
+    EXPECT_EQ(files(), 0) << "left behind by Quit";
+}
+
 // File > Open..., a file chosen, Cancel in "Choose the analysis": the open
 // data, its windows and the main window's caption are as they were.
 TEST_F(KeepsTheWork, CancelInTheAnalysisChoiceLeavesTheOpenProjectAlone)
