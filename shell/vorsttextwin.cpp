@@ -684,6 +684,18 @@ void CVorstTextWin::OpenWebPage(const std::string& url)
         AppendTextF(loglevel::warning, "*** Warning : could not open %s\n", url.c_str());
 }
 
+void CVorstTextWin::Terminate()
+{
+    terminated = true;
+    // A dialog's loop would otherwise keep the program alive.
+    if (dialogwindows)
+        dialogwindows->QuitAll();
+    SaveInitFile();
+    SaveLog();
+    engine->removetemporaryfiles();
+    loop->quit();
+}
+
 bool CVorstTextWin::Quit()
 {
     SaveInitFile();
