@@ -1,18 +1,24 @@
 #include "engine/bhstring.h"
 
 #include "engine/appendwatch.h"
+#include "engine/seam.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-void* (*BHString::allocator)(size_t) = nullptr;
 
 static const char lfstring[] = "\n";
 
 namespace {
 thread_local uint64_t appendfailures = 0;
+constinit Seam<TextAllocator> allocatorseam("text allocator", false);
+const SeamEnrolment allocatorseamenrolment(allocatorseam);
 } // namespace
+
+// realloc moves a large text by remapping its pages, not copying them.
+void* TextAllocator::resize(void* block, size_t bytes) { return realloc(block, bytes); }
+void settextallocator(TextAllocator* allocator) { allocatorseam.set(allocator); }
 
 uint64_t bhstringappendfailures() { return appendfailures; }
 
@@ -34,20 +40,9 @@ bool BHString::reserve(size_t n)
         cap += cap / 4;
     if (cap > INT32_MAX)
         return false;
-    char* nb = nullptr;
-    if (allocator) {
-        nb = static_cast<char*>(allocator(size_t(cap)));
-        if (!nb)
-            return false;
-        if (intbuf)
-            memcpy(nb, intbuf, size_t(curlen) + 1);
-        free(intbuf);
-    } else {
-        // realloc moves a large text by remapping its pages, not copying them.
-        nb = static_cast<char*>(realloc(intbuf, size_t(cap)));
-        if (!nb)
-            return false;
-    }
+    char* nb = static_cast<char*>(allocatorseam->resize(intbuf, size_t(cap)));
+    if (!nb)
+        return false;
     if (!intbuf)
         nb[0] = 0;
     intbuf = nb;
