@@ -671,7 +671,7 @@ void ImportParser::GuessDecimalSeparator()
         cwritef(loglevel::warning, "Unable to guess decimal separator assuming '.'\n");
         decimalseparator = '.';
     } else {
-        cwritef(0x0100007F, "Decimal separator %c\n", decimalseparator);
+        cwritef(loglevel::note, "Decimal separator %c\n", decimalseparator);
     }
 }
 

@@ -256,7 +256,7 @@ void setexperimentattributes(std::string_view atypestr)
     }
     size_t rows = b + 1;
     if (rows > MAXATTRIBROWS) {
-        cwritef(loglevel::warning, "Warning: the experiment headers hold %zu attributes; only %u are kept, the last one "
+        cwritef(loglevel::warning, "*** Warning : the experiment headers hold %zu attributes; only %u are kept, the last one "
                         "holding the rest of each header.\n",
                 rows, MAXATTRIBROWS);
         rows = MAXATTRIBROWS;
@@ -940,7 +940,7 @@ private:
                 cwritef(loglevel::warning, "Rejected: %.*s ", int(p.name.size()), p.name.data());
                 cwritef(loglevel::warning, "%s", reasontext(p.reason));
             } else if (r == MAXREPORTED) {
-                cwritef(loglevel::warning, "Warning: more than 20 genes were rejected.\n");
+                cwritef(loglevel::warning, "*** Warning : more than 20 genes were rejected.\n");
             }
             ++r;
             nonpositive += p.reason == 8;
@@ -1074,11 +1074,11 @@ private:
         core.rejecttotal = r;
         if (nonpositive > 0)
             cwritef(loglevel::warning,
-                    "Warning: %u genes whose values sum to 0 or less were rejected: they cannot be divided by "
+                    "*** Warning : %u genes whose values sum to 0 or less were rejected: they cannot be divided by "
                     "their sum.\n",
                     nonpositive);
         if (r > 0) {
-            cwritef(loglevel::warning, "Warning: %u genes were rejected.\n", r);
+            cwritef(loglevel::warning, "*** Warning : %u genes were rejected.\n", r);
             message(0,
                     "Warning: of the %u ORFs received,\n%u were rejected because of\nincompatible data.\nSee Log "
                     "Window for details.",

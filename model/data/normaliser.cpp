@@ -284,7 +284,7 @@ int BHOpenFile::GuessDecimalSeparator()
             guess.add(lines[i].cells[k], lines[i].cells[k] + strlen(lines[i].cells[k]));
     if (guess.mark) {
         decimalseparator = guess.mark;
-        cwritef(0x0100007F, "Decimal separator %c\n", guess.mark);
+        cwritef(loglevel::note, "Decimal separator %c\n", guess.mark);
         return 0;
     }
     decimalseparator = '.';

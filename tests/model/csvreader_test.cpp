@@ -117,10 +117,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CsvReader, UnreadableCellsAndLongRowsAreCounted)
 {
     ASSERT_EQ(read(header(3) + "a,d,1,2,3\nb,d,1,12abc,3,4\nc,d,NA,1.2.3,3\nd,d,1,2,3,,\n"), 1) << host.log;
-    EXPECT_TRUE(logged("Warning: 2 cells could not be read as numbers and were taken as missing values (the "
+    EXPECT_TRUE(logged("*** Warning : 2 cells could not be read as numbers and were taken as missing values (the "
                        "first: gene b, experiment e2).\n"))
         << host.log;
-    EXPECT_TRUE(logged("Warning: 2 rows have more cells than the 3 experiments of the header; the extra cells "
+    EXPECT_TRUE(logged("*** Warning : 2 rows have more cells than the 3 experiments of the header; the extra cells "
                        "were ignored (the first: gene b).\n"))
         << host.log;
     EXPECT_EQ(gene("b")->origdata[1], M);
@@ -176,11 +176,11 @@ TEST_F(CsvReader, ManyLinesReadTheSameOnAnyNumberOfThreads)
     EXPECT_EQ(one.names.front(), "g0|d");
     EXPECT_EQ(one.names[604], "q\"611\"|say \"x\"") << "an unescaped name outlives its line's cutting";
     EXPECT_TRUE(inorder(one.log, {"Rejected: bad5 ", "Rejected: bad102 ", "Rejected: bad878 "})) << one.log;
-    EXPECT_NE(one.log.find("Warning: 1 cells could not be read as numbers and were taken as missing values (the "
+    EXPECT_NE(one.log.find("*** Warning : 1 cells could not be read as numbers and were taken as missing values (the "
                            "first: gene q\"611\", experiment e2)"),
               std::string::npos)
         << one.log;
-    EXPECT_NE(one.log.find("Warning: 9 rows have more cells"), std::string::npos) << one.log;
+    EXPECT_NE(one.log.find("*** Warning : 9 rows have more cells"), std::string::npos) << one.log;
     EXPECT_EQ(one.names, all.names);
     EXPECT_EQ(one.log, all.log);
     ASSERT_EQ(one.values.size(), all.values.size());
@@ -248,8 +248,8 @@ TEST_F(CsvReader, TwentyRejectionsAreListedThenOneWarning)
     ASSERT_EQ(read(text + "bad21\nbad22\n"), 1);
     EXPECT_EQ(count("Bad data format.\n"), 20u);
     EXPECT_FALSE(logged("bad21"));
-    EXPECT_EQ(count("Warning: more than 20 genes were rejected.\n"), 1u);
-    EXPECT_TRUE(logged("Warning: 22 genes were rejected.\n"));
+    EXPECT_EQ(count("*** Warning : more than 20 genes were rejected.\n"), 1u);
+    EXPECT_TRUE(logged("*** Warning : 22 genes were rejected.\n"));
     EXPECT_TRUE(asked("message", "Warning: of the 23 ORFs received,\n22 were rejected because of"));
     EXPECT_EQ(chip.rejecttotal, 22u);
 }
@@ -420,7 +420,7 @@ TEST_F(CsvReader, EveryLineEndAndMixtureReadsEveryGene)
 TEST_F(CsvReader, WordsThatAreNoNumbersAreCounted)
 {
     ASSERT_EQ(read(header(13) + "g,d,NaN,Inf,Infinity,#N/A,null,TRUE,1,2,3,4,5,6,7\n"), 1) << host.log;
-    EXPECT_TRUE(logged("Warning: 6 cells could not be read as numbers and were taken as missing values (the "
+    EXPECT_TRUE(logged("*** Warning : 6 cells could not be read as numbers and were taken as missing values (the "
                        "first: gene g, experiment e1).\n"))
         << host.log;
     for (int j = 0; j < 6; ++j)
@@ -437,7 +437,7 @@ TEST_F(CsvReader, NamesStayOneCellOfOneLine)
     const std::string text = header(3) + ";a comment\n,no name,1,2,3\n\"a\tb\",\"d" + std::string(1, '\0') +
                              "e\",1,2,3\n\"two\nlines\",\"x\r\ny\",3,1,2\n;another\n\"open,d,1,2,3\nafter,d,2,3,1\n";
     ASSERT_EQ(read(text), 1) << host.log;
-    EXPECT_TRUE(logged("Warning: 3 lines without a gene name (beginning with ';' or ',', or an empty name) were skipped.\n")) << host.log;
+    EXPECT_TRUE(logged("*** Warning : 3 lines without a gene name (beginning with ';' or ',', or an empty name) were skipped.\n")) << host.log;
     ASSERT_NE(gene("a b"), nullptr) << host.log;
     EXPECT_STREQ(gene("a b")->description, "d e");
     ASSERT_NE(gene("two lines"), nullptr) << host.log;
@@ -446,7 +446,7 @@ TEST_F(CsvReader, NamesStayOneCellOfOneLine)
     EXPECT_NE(gene("after"), nullptr) << host.log;
     EXPECT_EQ(chip.NBROBJ, 3u);
     EXPECT_EQ(chip.rejecttotal, 0u) << "the unmatched quote's line is no gene: left out, not rejected";
-    EXPECT_TRUE(logged("Warning: 1 lines have a quote that is not closed; they were left out (the first: gene open,d,1,2,3).\n"))
+    EXPECT_TRUE(logged("*** Warning : 1 lines have a quote that is not closed; they were left out (the first: gene open,d,1,2,3).\n"))
         << host.log;
 }
 
