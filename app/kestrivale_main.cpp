@@ -1,7 +1,6 @@
 // kestrivale: the desktop application.
 #include "classmarker/cmparams.h"
 #include "engine/application.h"
-#include "graphics/dialoghost.h"
 #include "platform/eventloop.h"
 #include "platform/instance.h"
 #include "platform/network.h"
@@ -149,24 +148,19 @@ int main(int argc, char** argv)
             shell.ReceiveRequest(bytes, overflow, refused);
         }, &error))
         fprintf(stderr, "kestrivale: later starts cannot hand over their files (%s)\n", error.c_str());
-    // Asked to end: the settings and the log are kept, then the loop ends.
-    bool terminated = false;
-    kvp::onTerminate([&] {
-        terminated = true;
-        // A modal dialog's loop would otherwise keep the program alive.
-        if (auto* dialogs = dynamic_cast<DialogHost*>(shell.dialoghost))
-            dialogs->QuitAll();
-        shell.SaveInitFile();
-        shell.SaveLog();
-        app.quit();
-    });
+    // Asked to end, at any moment: the settings and the log are kept, then every loop ends.
+    kvp::onTerminate([&] { shell.Terminate(); });
+    kvp::armTestSignal();
 
     shell.StartUp();
-    // Ended while start-up showed a window: the loop is not entered again.
-    if (terminated)
+    // Ended while start-up or the document's opening showed a window (its
+    // loop ended, the main one not yet entered): the loop is not entered.
+    if (shell.Terminated())
         return 0;
     if (!request.reopen)
         shell.HandleRequest(request);
+    if (shell.Terminated())
+        return 0;
     if (!screenshot.empty())
         app.after(delay, [&] {
             if (shell.MainWindow() && !shell.MainWindow()->grab(screenshot))

@@ -12,6 +12,7 @@
 #include "engine/runflags.h"
 #include "engine/stopwatch.h"
 #include "model/distance/distance.h"
+#include "model/data/clipboardtext.h"
 #include "model/instance/criterion.h"
 
 #include <cstdio>
@@ -23,6 +24,7 @@ namespace {
 [[noreturn]] void quitnow()
 {
     closehelp();
+    removeclipboarddatafile();
     fflush(nullptr);
     std::_Exit(0);
 }

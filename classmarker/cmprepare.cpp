@@ -430,18 +430,20 @@ void ks3instance::prepareinstance(population* pop, char reloading)
         preparationrefused = true;
         return;
     }
-    uint32_t classless = 0;
+    // The reader put the names without '|' among names with one into NoClass;
+    // when no name has one, they go there now, the attribute table as read.
+    uint32_t classless = noclassnames;
     for (uint32_t s = 0; s < nbrmeasures; ++s)
         if (attribname[s] && !strchr(attribname[s], '|')) {
             ++classless;
-            char* named = kv_strdup((std::string("NoClass|") + attribname[s]).c_str());
+            char* named = kv_strdup((std::string(NOCLASSNAME) + "|" + attribname[s]).c_str());
             if (named) {
                 free(attribname[s]);
                 attribname[s] = named;
             }
         } else if (!attribname[s]) {
             ++classless;
-            attribname[s] = kv_strdup("NoClass|");
+            attribname[s] = kv_strdup((std::string(NOCLASSNAME) + "|").c_str());
         }
     // Never a silent class: say which samples it holds and what to do.
     if (classless == nbrmeasures)

@@ -407,9 +407,9 @@ bool tabreader::runfilter(ksptab& k)
     if (!withdefault("rejectNAData", k.rejectNAData, -1, 1)) {
         k.rejectNAData = 0;
         if (t == 0)
-            cwritef(loglevel::warning, "Warning : Misssing rejectNA for master\n");
+            cwritef(loglevel::warning, "*** Warning : Misssing rejectNA for master\n");
         else
-            cwritef(loglevel::warning, "Warning : Misssing rejectNA for slave %d\n", t);
+            cwritef(loglevel::warning, "*** Warning : Misssing rejectNA for slave %d\n", t);
     }
     return real("uppervalthres", k.uppervalthres) && real("lowervalthres", k.lowervalthres) &&
            real("minabsolutevar", k.minabsolutevar) && real("minrelativevar", k.minrelativevar);

@@ -700,7 +700,7 @@ bool ImportParser::GuessDecimalSeparator()
     if (!countedseparator && !DecideMark())
         return false;
     if (marktold)
-        cwritef(0x0100007F, "Decimal separator %c\n", decimalseparator);
+        cwritef(loglevel::note, "Decimal separator %c\n", decimalseparator);
     else
         cwritef(loglevel::warning, "Unable to guess decimal separator assuming '.'\n");
     return true;

@@ -2,17 +2,20 @@
 
 #include "engine/appendwatch.h"
 #include "engine/kvalloc.h"
+#include "engine/seam.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-void* (*BHString::allocator)(size_t) = nullptr;
 
 static const char lfstring[] = "\n";
 
 namespace {
 thread_local uint64_t appendfailures = 0;
+
+constinit Seam<TextAllocator> allocatorseam("text allocator", false);
+const SeamEnrolment allocatorseamenrolment(allocatorseam);
 
 // A text that cannot grow for want of memory: noted as every failed table is.
 bool ranout()
@@ -21,6 +24,10 @@ bool ranout()
     return false;
 }
 } // namespace
+
+// realloc moves a large text by remapping its pages, not copying them.
+void* TextAllocator::resize(void* block, size_t bytes) { return realloc(block, bytes); }
+void settextallocator(TextAllocator* allocator) { allocatorseam.set(allocator); }
 
 uint64_t bhstringappendfailures() { return appendfailures; }
 
@@ -42,20 +49,9 @@ bool BHString::reserve(size_t n)
         cap += cap / 4;
     if (cap > INT32_MAX)
         return false;
-    char* nb = nullptr;
-    if (allocator) {
-        nb = static_cast<char*>(allocator(size_t(cap)));
-        if (!nb)
-            return ranout();
-        if (intbuf)
-            memcpy(nb, intbuf, size_t(curlen) + 1);
-        free(intbuf);
-    } else {
-        // realloc moves a large text by remapping its pages, not copying them.
-        nb = static_cast<char*>(realloc(intbuf, size_t(cap)));
-        if (!nb)
-            return ranout();
-    }
+    char* nb = static_cast<char*>(allocatorseam->resize(intbuf, size_t(cap)));
+    if (!nb)
+        return ranout();
     if (!intbuf)
         nb[0] = 0;
     intbuf = nb;

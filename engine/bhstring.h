@@ -5,6 +5,15 @@
 #include <cstddef>
 #include <cstdint>
 
+// How a text's block grows: realloc; tests of the out-of-memory path
+// install their own. Null leaves the block as it was.
+class TextAllocator {
+public:
+    virtual ~TextAllocator() = default;
+    virtual void* resize(void* block, size_t bytes);
+};
+void settextallocator(TextAllocator* allocator);
+
 class BHString {
 public:
     BHString();
@@ -39,8 +48,6 @@ public:
     int32_t length() const { return curlen; }
     int32_t capacity() const { return curmaxlen; }
 
-    // Allocation hook for tests of the out-of-memory path; null means malloc.
-    static void* (*allocator)(size_t);
 
     // Makes room for n more characters plus the terminator (a text built
     // in pieces of known size then grows once); false when impossible.

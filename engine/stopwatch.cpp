@@ -1,5 +1,7 @@
 #include "engine/stopwatch.h"
 
+#include "engine/seam.h"
+
 #include <chrono>
 #include <cstdio>
 
@@ -22,7 +24,18 @@ void format(char* buf, size_t size, uint32_t tenths, bool withtenths)
 }
 } // namespace
 
-uint32_t (*timerclock::clocksource)() = wallclock;
+namespace {
+
+constinit Seam<TimerSource> timerseam("stopwatch clock", false);
+const SeamEnrolment timerseamenrolment(timerseam);
+
+uint32_t clocksource() { return timerseam->now(); }
+
+} // namespace
+
+uint32_t TimerSource::now() { return wallclock(); }
+void settimersource(TimerSource* source) { timerseam.set(source); }
+
 timerclock* lasttimerclock = nullptr;
 
 timerclock::timerclock()

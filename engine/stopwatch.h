@@ -4,6 +4,15 @@
 
 #include <cstdint>
 
+// The clock the stopwatches read, in ticks of 1/100 s: the wall clock;
+// tests install their own.
+class TimerSource {
+public:
+    virtual ~TimerSource() = default;
+    virtual uint32_t now();
+};
+void settimersource(TimerSource* source);
+
 class timerclock {
 public:
     timerclock();
@@ -26,8 +35,6 @@ public:
     static void resumealltimers();
     static void deletealltimers();
 
-    // The clock in ticks; tests replace it.
-    static uint32_t (*clocksource)();
     static uint32_t totenths(uint32_t ticks) { return ticks * 10 / 100; }
 
     uint32_t start;

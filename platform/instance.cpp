@@ -1,6 +1,7 @@
 #include "platform/instance.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
@@ -200,6 +201,30 @@ void onTerminate(std::function<void()> fn)
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, nullptr);
+}
+
+void armTestSignal()
+{
+    const char* knob = getenv("KESTRIVALE_TEST_SIGNAL");
+    const std::string text = knob ? knob : "";
+    if (text.rfind("TERM@", 0) != 0 || !QCoreApplication::instance())
+        return;
+    class Watcher : public QObject {
+    public:
+        explicit Watcher(QString name) : QObject(QCoreApplication::instance()), window(std::move(name)) {}
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Show && watched->isWidgetType() && watched->objectName() == window) {
+                QCoreApplication::instance()->removeEventFilter(this);
+                raise(SIGTERM);
+            }
+            return false;
+        }
+
+    private:
+        const QString window;
+    };
+    QCoreApplication::instance()->installEventFilter(new Watcher(QString::fromUtf8(text.substr(5).c_str())));
 }
 
 } // namespace kvp

@@ -44,4 +44,10 @@ private:
 // fn runs on the GUI thread when the process is asked to terminate (SIGTERM).
 void onTerminate(std::function<void()> fn);
 
+// The desktop program's one test knob, KESTRIVALE_TEST_SIGNAL=TERM@NAME:
+// SIGTERM is raised once, when a window whose object name is NAME is first
+// shown ("MainWindow": the analysis choice), so that a test ends the program
+// at that exact moment rather than after a guessed time.
+void armTestSignal();
+
 } // namespace kvp

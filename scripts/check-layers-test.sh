@@ -16,8 +16,9 @@ plant_clean() {
     echo '#pragma once' > engine/report.h
     printf '#pragma once\nextern void (*winmsg)(const char* text);\n' > engine/callbacks.h
     printf 'static int (*local)(int) = nullptr;\n' > engine/callbacks.cpp
-    # Function-pointer members that are no seam: a table row, a hook of a class, a parameter.
-    printf '#pragma once\nstruct edge {\n    bool (*beyond)(int v, int limit);\n    static int (*clock)();\n};\n' > engine/edge.h
+    # Function-pointer members that are no seam: a table row, a hook of a class, a constant, a parameter.
+    printf '#pragma once\nstruct edge {\n    bool (*beyond)(int v, int limit);\n    static int (*clock)();\n    static constexpr int (*none)() = nullptr;\n};\n' > engine/edge.h
+    printf 'int (*edge::clock)();\n' > engine/edge.cpp
     printf '#pragma once\nvoid sortrows(int (*compare)(int a, int b) = nullptr);\n' > engine/rows.h
     # Function-pointer types with names, a function that answers one, a smart pointer with a deleter.
     printf '#pragma once\nusing compare = int (*)(int a, int b);\ntypedef void (*notify)(int);\ncompare pick(int how);\n' > engine/order.h
@@ -89,6 +90,10 @@ cases=(
     'a function-pointer seam declared|views/classmarking/page.h|extern void (*showpage)(int page);|views/classmarking/page.h:2: showpage: a bare function-pointer global'
     'a function-pointer seam defined|model/chip.cpp|bool (*asksave)(const char* name) = nullptr;|model/chip.cpp:3: asksave: a bare function-pointer global'
     'a struct of entries to fill in|views/classmarking/page.h|    int (*merge)(const char* folder) = nullptr;|views/classmarking/page.h:2: merge: a function-pointer entry of a struct'
+    'a static member given a default|views/classmarking/page.h|    static inline int (*merge)(const char* folder) = nullptr;|views/classmarking/page.h:2: merge: a static function-pointer member given a default'
+    'a static member given a default where defined|engine/edge.cpp|void* (*edge::grow)(size_t n) = nullptr;|engine/edge.cpp:2: edge::grow: a static function-pointer member given a default'
+    'a file-static function pointer|model/chip.cpp|static bool (*asksave)(const char* name) = nullptr;|model/chip.cpp:3: asksave: a bare function-pointer global'
+    'a file-static function pointer without a default|shell/boot.cpp|static void (*onquit)();|shell/boot.cpp:2: onquit: a bare function-pointer global'
     'an aliased function-pointer global|model/chip.cpp|compare order = nullptr;|model/chip.cpp:3: order: a bare function-pointer global (of type compare)'
     'a typedef function-pointer global declared|views/classmarking/page.h|extern notify onchange;|views/classmarking/page.h:2: onchange: a bare function-pointer global (of type notify)'
     'a hand-made pointer seam|views/heat.cpp|Hooks* current = &fallback;|views/heat.cpp:4: current: a hand-made pointer seam'

@@ -10,9 +10,14 @@
 # An upper layer is reached through an interface class its lower layer owns
 # (engine/seam.h, model/hooks/windowhooks.h): a bare function-pointer
 # global outside the engine's callback table (engine/callbacks.h) fails too,
-# and so does a struct of entries to fill in: a function-pointer member of a
-# header's class given a default (but for the bootstrap's prototypes,
-# engine/prototypes.h, which a problem hands over whole as a value).
+# a file's static one included, and so does a struct of entries to fill in:
+# a function-pointer member of a header's class given a default (but for the
+# bootstrap's prototypes, engine/prototypes.h, which a problem hands over
+# whole as a value), a static member too, whether its default is given in
+# the class or where it is defined. Left: a member or a static member
+# declared without a default and defined without one (a class's own hook,
+# null until its class sets it), a constexpr one (it cannot be changed), and
+# a declaration spread over several lines.
 #
 # A function-pointer type given a name (using X = R (*)(...), typedef) does not
 # hide such a global, and a hand-made seam (a global pointer that starts at
@@ -126,11 +131,12 @@ FNR == 1 {
     sub(/\/[^\/]*$/, "", dir)
 }
 from == "support" { next }
-# A global function pointer: declared extern, or defined at the start of a line.
+# A global function pointer: declared extern, or defined at the start of a
+# line (a static one of a file too).
 !istest && !(file in isexempt) && file ~ /\.(h|cpp)$/ &&
 (/^[ \t]*extern[^;]*\([ \t]*\*[ \t]*[A-Za-z_][A-Za-z_0-9]*[ \t]*\)[ \t]*\(/ ||
  (/^[A-Za-z_][A-Za-z_0-9:<>,*& ]*\([ \t]*\*[ \t]*[A-Za-z_][A-Za-z_0-9]*[ \t]*\)[ \t]*\(/ &&
-  !/^(static|typedef|using|return|template)[ \t<]/)) {
+  !/^(typedef|using|return|template)[ \t<]/ && !/^[^(]*constexpr[ \t]/)) {
     fp = $0
     sub(/^[^(]*\([ \t]*\*[ \t]*/, "", fp)
     sub(/[^A-Za-z_0-9].*$/, "", fp)
@@ -191,11 +197,25 @@ from == "support" { next }
 # A function-pointer member with a default, on one line: an entry left for someone to fill in.
 !istest && file ~ /\.h$/ && file != "engine/prototypes.h" &&
 /^[ \t]+[A-Za-z_][A-Za-z_0-9:<>,*& ]*\([ \t]*\*[ \t]*[A-Za-z_][A-Za-z_0-9]*[ \t]*\)[ \t]*\(.*\)[ \t]*(=[^=]|\{)/ &&
-!/^[ \t]*(static|typedef|using|return|template)[ \t<]/ {
+!/^[ \t]*(typedef|using|return|template)[ \t<]/ && !/^[^(]*constexpr[ \t]/ {
     fp = $0
     sub(/^[^(]*\([ \t]*\*[ \t]*/, "", fp)
     sub(/[^A-Za-z_0-9].*$/, "", fp)
-    printf "%s:%d: %s: a function-pointer entry of a struct; an upper layer is reached through an interface class\n", file, FNR, fp
+    if ($0 ~ /^[ \t]*static[ \t]/)
+        printf "%s:%d: %s: a static function-pointer member given a default; an upper layer is reached through an interface class\n", file, FNR, fp
+    else
+        printf "%s:%d: %s: a function-pointer entry of a struct; an upper layer is reached through an interface class\n", file, FNR, fp
+    bad = 1
+    next
+}
+# The same static member given its default where it is defined.
+!istest && !(file in isexempt) && file ~ /\.(h|cpp)$/ &&
+/^[A-Za-z_][A-Za-z_0-9:<>,*& ]*\([ \t]*\*[ \t]*[A-Za-z_][A-Za-z_0-9]*::[A-Za-z_][A-Za-z_0-9:]*[ \t]*\)[ \t]*\(.*\)[ \t]*(=[^=]|\{)/ &&
+!/^[^(]*constexpr[ \t]/ {
+    fp = $0
+    sub(/^[^(]*\([ \t]*\*[ \t]*/, "", fp)
+    sub(/[^A-Za-z_0-9:].*$/, "", fp)
+    printf "%s:%d: %s: a static function-pointer member given a default; an upper layer is reached through an interface class\n", file, FNR, fp
     bad = 1
     next
 }

@@ -8,6 +8,7 @@
 #include "engine/cinterface.h"
 #include "engine/ks3main.h"
 #include "model/data/clipboardtext.h"
+#include "model/data/datafilecheck.h"
 #include "model/instance/chipinstance.h"
 #include "platform/qtgraphics.h"
 #include "publish/choosesave.h"
@@ -47,12 +48,21 @@ public:
     void abort() override { abortrequest(); }
     void fastabort() override { fastabortrequest(); }
     bool canclose(int reason, const char* path) override { return ga_canclose(reason, path) != 0; }
+    std::string openrefusal(const std::string& path) override
+    {
+        // The host program's hand-over is read by a reader of its own; a project from its data section.
+        if (gspcalling)
+            return {};
+        return datafileopenrefusal(path, !isksgname(path.c_str()) && !iskspname(path.c_str()) &&
+                                             !iskssname(path.c_str()));
+    }
     bool asksanalysis(const std::string& path) override
     {
         // A project knows its analysis; batch use and the host program's hand-over are not asked.
         return cmaskanalysis && statoutfilename.empty() && !gspcalling && !isksgname(path.c_str()) &&
                !iskspname(path.c_str());
     }
+    void removetemporaryfiles() override { removeclipboarddatafile(); }
     void cleanup() override { ga_cleanup(); }
     int mmireset(int flag) override { return MMIreset(char(flag)); }
     void threadcall(int code, void* data) override { ::threadcall(code, data); }

@@ -36,8 +36,13 @@ public:
     virtual void fastabort() = 0;
     // Whether the current results may be given up (asks when they are not saved).
     virtual bool canclose(int reason, const char* path) = 0;
+    // Why the file cannot be opened at all (a folder, unreadable, UTF-16, cut
+    // short), asked before the open data are let go; empty when it may be.
+    virtual std::string openrefusal(const std::string& path) { (void)path; return {}; }
     // Whether opening this file asks for the analysis (a data file, not a project).
     virtual bool asksanalysis(const std::string& path) { (void)path; return false; }
+    // Removes what the engine keeps in the temporary folder (the program is ending).
+    virtual void removetemporaryfiles() {}
     // Disposes of the population, the instance, the best solution and the fitness prototype.
     virtual void cleanup() = 0;
 

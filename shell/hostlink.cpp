@@ -155,7 +155,6 @@ HostPrefs readhostprefs(const std::string& text)
 
 int CVorstTextWin::ExtDataGGATest(const std::string& path)
 {
-    SetStatusRight(path);
     std::string commandline;
     std::vector<std::string> refused;
     const int result = readhandover(path, commandline, &refused);
@@ -167,6 +166,7 @@ int CVorstTextWin::ExtDataGGATest(const std::string& path)
         return result;
     for (const std::string& s : refused)
         AppendTextF(loglevel::warning, "*** Warning : the switch %s of the hand-over file was refused.\n", s.c_str());
+    SetStatusRight(path);
     SetParameters(commandline);
     hostdatapath = path;
     isgenespring = 1;

@@ -150,9 +150,8 @@ void CVorstTextWin::HandleAddOnOutput(int type, const std::string& text)
                         nullptr);
             return;
         }
-        // The main window names the data set the add-on returned.
-        if (StartAndOpen(path.c_str(), 1, nullptr))
-            SetStatusRight(path);
+        // The main window names the data set the add-on returned once it opens.
+        StartAndOpen(path.c_str(), 1, nullptr);
         return;
     }
     if (type == 3) {

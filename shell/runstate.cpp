@@ -9,7 +9,7 @@
 
 namespace {
 
-// Guidance lines and left status of each run state Waiting to DataLoaded (null: unchanged).
+// Guidance lines and left status of each run state Waiting to DataLoaded.
 struct StateRow {
     const char* status;
     const char* lines[4];
@@ -20,7 +20,7 @@ const StateRow staterows[8] = {
      {"Kestrivale is waiting for your input.", " ", "You have to choose a data file.",
       "You can load a comma separated file [csv]"},
      129},
-    {nullptr,
+    {"Opening",
      {"The optimization process is being initialized.", " ", "You must wait for the end of the initialization step.",
       "Or you can exit the program altogether."},
      132},
@@ -111,8 +111,9 @@ void CVorstTextWin::ApplyState(RunState state)
                 SetButtonEnabled(panes[i], toolbar[i]);
             StartStopChasingArrow(toolbar[3] == 0);
             SetShowPop(0);
-            // The analysis' busy toolbar while its job runs on the auxiliary task: a run.
-            SetStatusLeft(toolbar[0] ? "Ready" : callthstatus ? "Running" : "Working");
+            // The analysis' busy toolbar while its job runs on the auxiliary task: a run;
+            // while the worker opens its data: the opening.
+            SetStatusLeft(toolbar[0] ? "Ready" : callthstatus ? "Running" : ggathstatus == 1 ? "Opening" : "Working");
             ShowGuidance(state);
         } else {
             const bool ended = atrest(state);
@@ -126,8 +127,7 @@ void CVorstTextWin::ApplyState(RunState state)
             StartStopChasingArrow(state == Initialising || state == Running || state == Stopping);
             SetShowPop(state == Viewing);
             const StateRow& row = staterows[int(state)];
-            if (row.status)
-                SetStatusLeft(row.status);
+            SetStatusLeft(row.status);
             // A load or run that has ended leaves no initialisation count behind
             // (a project's members come ready and never report the last one).
             if (mainwindow && ended) {

@@ -29,6 +29,9 @@ private:
 
 int CVorstTextWin::ShowClusteringBoxSynch(char flag)
 {
+    // The program is ending: the open the worker is asked about is cancelled.
+    if (quitting)
+        return 255;
     slot.clusteringchoicecancancel = flag;
     ++modaldepth;
     const int choice = kvp::dialogs().analysisChoice(flag != 0);
@@ -85,6 +88,7 @@ bool CVorstTextWin::WelcomeCommand(const std::string& code, bool dontshow)
 void CVorstTextWin::ExitToShell()
 {
     EndTasks(kQuitWait);
+    engine->removetemporaryfiles();
     std::_Exit(0);
 }
 

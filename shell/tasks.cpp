@@ -583,6 +583,11 @@ bool CVorstTextWin::StartAndOpen(const char* path, char ask, const char* command
         ShowMessage("The engine's worker task could not be started.\rData cannot be opened.", nullptr);
         return false;
     }
+    // A file that cannot be read at all is refused while the open project stays.
+    if (const std::string why = engine->openrefusal(path); !why.empty()) {
+        ShowMessage(why.c_str(), nullptr);
+        return false;
+    }
     if (ask && !engine->canclose(1, path))
         return false;
     // The analysis is chosen before the open project is let go, so that
@@ -602,6 +607,8 @@ bool CVorstTextWin::StartAndOpen(const char* path, char ask, const char* command
     const size_t slash = p.rfind('/');
     shortfilename = slash == std::string::npos ? p : p.substr(slash + 1);
     globfile = p;
+    // The window names the file once its opening has started.
+    SetStatusRight(p);
     CleanAllSecondary();
     ggatasks[0]->requests.push(kOpenFile);
     return true;

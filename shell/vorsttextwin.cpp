@@ -382,12 +382,8 @@ void CVorstTextWin::OpenDocument(const std::string& path)
     switch (documentkind(path)) {
     case DocumentKind::Ignore: return;
     case DocumentKind::NoExtension: ShowMessage("Error : not a valid extension", nullptr); return;
-    case DocumentKind::Open:
-        if (StartAndOpen(path.c_str(), 1, kDefaultCommandLine))
-            SetStatusRight(path);
-        return;
+    case DocumentKind::Open: StartAndOpen(path.c_str(), 1, kDefaultCommandLine); return;
     case DocumentKind::HandOver:
-        SetStatusRight(path);
         if (ExtDataGGATest(path) != 0) {
             ShowMessage("Not a valid genespring file", nullptr);
             return;
@@ -471,9 +467,8 @@ void CVorstTextWin::obeyCommand(long command)
         ++modaldepth;
         const bool chosen = OpenFileDialog(path) == 0;
         --modaldepth;
-        // The window names the file only once its opening has started.
-        if (chosen && StartAndOpen(path.c_str(), 1, kDefaultCommandLine))
-            SetStatusRight(path);
+        if (chosen)
+            StartAndOpen(path.c_str(), 1, kDefaultCommandLine);
         return;
     }
     case 10: Quit(); return;
@@ -539,7 +534,6 @@ void CVorstTextWin::obeyCommand(long command)
         const char* chosen = command == 4481 ? ImportData() : LaunchProjectExplorer();
         if (chosen && *chosen) {
             const std::string path = chosen;
-            SetStatusRight(path);
             SetParameters(kDefaultCommandLine);
             StartAndOpenGGA(path.c_str(), 1);
         }
@@ -606,7 +600,6 @@ void CVorstTextWin::OpenRecent(size_t k)
     if (k >= recentmenus.size())
         return;
     const std::string path = recentmenus[k];
-    SetStatusRight(path);
     const int check = ExtDataGGATest(path);
     if (check < 0)
         return;
@@ -691,6 +684,18 @@ void CVorstTextWin::OpenWebPage(const std::string& url)
         AppendTextF(loglevel::warning, "*** Warning : could not open %s\n", url.c_str());
 }
 
+void CVorstTextWin::Terminate()
+{
+    terminated = true;
+    // A dialog's loop would otherwise keep the program alive.
+    if (dialogwindows)
+        dialogwindows->QuitAll();
+    SaveInitFile();
+    SaveLog();
+    engine->removetemporaryfiles();
+    loop->quit();
+}
+
 bool CVorstTextWin::Quit()
 {
     SaveInitFile();
@@ -700,6 +705,7 @@ bool CVorstTextWin::Quit()
             return false;
         // Stop the engine at once and leave: nothing is asked or saved any more.
         engine->fastabort();
+        engine->removetemporaryfiles();
         if (!EndTasks(kQuitWait))
             std::_Exit(0);
         engine->deleteapplication();
@@ -708,6 +714,7 @@ bool CVorstTextWin::Quit()
     }
     if (!engine->canclose(0, nullptr))
         return false;
+    engine->removetemporaryfiles();
     for (auto& w : secwin)
         if (w)
             w->WSetVisible(0);

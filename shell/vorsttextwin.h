@@ -146,6 +146,12 @@ public:
     // The quit command: saves, asks, disposes of the engine and ends the loop.
     // False when the user kept the program going.
     bool Quit();
+    // The program is asked to end (TERM), whatever window or question is open:
+    // the settings and the log are kept, the temporary files removed, every
+    // loop left; unsaved results are given up unasked. Terminated() tells
+    // the start-up that it must not enter the loop.
+    void Terminate();
+    bool Terminated() const { return terminated; }
     // Ends the worker tasks (the program is ending): a waiting request is answered
     // without asking, a run is stopped at once. False when a task did not end in time.
     bool EndTasks(unsigned waitms = kQuitWait);
@@ -633,6 +639,7 @@ private:
     int pumping = 0;
     int modaldepth = 0;
     std::atomic<bool> quitting{false};
+    bool terminated = false;
     bool safemode = false;
     char toolbar[16] = {};
     std::array<std::string, 6> toolbartexts;

@@ -89,13 +89,16 @@ void run(const char* label, const std::string& path, const std::filesystem::path
     const double passtime = seconds(a, clockt::now()) / singles;
 
     // The standard fitting (diagonal EM) from the fast fitting's partition.
-    ks2indi::emstephook = [](ks2indi&, unsigned, double l) { lastemloglik = l; };
+    struct LastStep : EMStepWatch {
+        void step(ks2indi&, unsigned, double l) override { lastemloglik = l; }
+    } watch;
+    setemstepwatch(&watch);
     x.gmixfast = 0;
     const auto e0 = clockt::now();
     x.EM(2, false);
     const double emtime = seconds(e0, clockt::now());
     x.gmixfast = 1;
-    ks2indi::emstephook = nullptr;
+    setemstepwatch(nullptr);
     x.resetindi();
 
     const auto g0 = clockt::now();

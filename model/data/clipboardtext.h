@@ -13,3 +13,6 @@ char* readclipboardtext(long* length);
 // telling the user why (or when the instructions were cancelled). Needs no
 // data set open, so the open one stays while the table is decoded.
 const char* clipboarddatafile();
+// Removes the last table's file: the program ends, and leaves nothing of
+// its own in the temporary folder.
+void removeclipboarddatafile();

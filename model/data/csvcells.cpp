@@ -1,6 +1,7 @@
 #include "model/data/csvcells.h"
 
 #include "engine/clocale.h"
+#include "model/data/datafilecheck.h"
 #include "model/data/dataset.h"
 
 #include <algorithm>
@@ -205,17 +206,17 @@ std::string csvjoinwarnings(const csvjoins& joins)
     std::string text;
     char line[200];
     if (joins.unclosed > 0) {
-        snprintf(line, sizeof line, "Warning: %zu lines have a quote that is not closed; they were left out (the first: ",
+        snprintf(line, sizeof line, "*** Warning : %zu lines have a quote that is not closed; they were left out (the first: ",
                  joins.unclosed);
         text.append(line).append(joins.firstunclosed).append(").\n");
     }
     if (joins.tails > 0) {
-        snprintf(line, sizeof line, "Warning: %zu lines that close a quote left open on an earlier line were "
+        snprintf(line, sizeof line, "*** Warning : %zu lines that close a quote left open on an earlier line were "
                                     "left out (the first begins with ", joins.tails);
         text.append(line).append(joins.firsttail).append(").\n");
     }
     if (joins.joined > 0) {
-        snprintf(line, sizeof line, "Warning: %zu lines hold a quoted cell that runs on over line breaks; the lines "
+        snprintf(line, sizeof line, "*** Warning : %zu lines hold a quoted cell that runs on over line breaks; the lines "
                                     "that close it were joined to them (the first: ", joins.joined);
         text.append(line).append(joins.firstjoined).append(", joined with the lines of ").append(joins.firsttaken)
             .append(").\n");
@@ -289,8 +290,7 @@ std::string csvseparatorrefusal(const std::string& path, const char* begin, cons
     if (std::find_if(begin, end, [](char c) { return c == '\t' || c == ';'; }) == end ||
         csvcellat(begin, end).next)
         return {};
-    return "The data file must be comma-separated.\n" + path +
-           " holds tabs or semicolons but no comma in its first line.";
+    return notcommaseparated(path);
 }
 
 csvkind csvvalue(const char* begin, const char* end, float& value)
@@ -436,23 +436,23 @@ std::string csvcountwarnings(const csvreadcounts& counts, uint32_t experiments, 
     char line[160];
     if (counts.unreadable > 0) {
         snprintf(line, sizeof line,
-                 "Warning: %u cells could not be read as numbers and were taken as missing values (the first: ",
+                 "*** Warning : %u cells could not be read as numbers and were taken as missing values (the first: ",
                  counts.unreadable);
         text.append(line).append(counts.firstunreadable).append(").\n");
     }
     if (counts.shortrows > 0) {
-        snprintf(line, sizeof line, "Warning: %u rows have fewer cells than the %u experiments of the header; ",
+        snprintf(line, sizeof line, "*** Warning : %u rows have fewer cells than the %u experiments of the header; ",
                  counts.shortrows, experiments);
         text.append(line).append(shortfate).append(" (the first: gene ").append(counts.firstshort).append(").\n");
     }
     if (counts.longrows > 0) {
-        snprintf(line, sizeof line, "Warning: %u rows have more cells than the %u experiments of the header; the extra "
+        snprintf(line, sizeof line, "*** Warning : %u rows have more cells than the %u experiments of the header; the extra "
                  "cells were ignored (the first: gene ", counts.longrows, experiments);
         text.append(line).append(counts.firstlong).append(").\n");
     }
     if (counts.nonames > 0) {
         snprintf(line, sizeof line,
-                 "Warning: %u lines without a gene name (beginning with ';' or ',', or an empty name) were skipped.\n",
+                 "*** Warning : %u lines without a gene name (beginning with ';' or ',', or an empty name) were skipped.\n",
                  counts.nonames);
         text.append(line);
     }
@@ -464,7 +464,7 @@ std::string csvwidewarning(uint32_t experiments)
     if (experiments <= MAXMEASURES)
         return {};
     char line[300];
-    snprintf(line, sizeof line, "Warning: the data set holds %u experiments; the analyses read at most %u, so leave "
+    snprintf(line, sizeof line, "*** Warning : the data set holds %u experiments; the analyses read at most %u, so leave "
                                 "some out (Exclude experiments in the project explorer) before a run.\n",
              experiments, MAXMEASURES);
     return line;

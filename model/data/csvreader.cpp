@@ -230,17 +230,25 @@ size_t bars(std::string_view text)
 // Experiment headers may carry attribute values after the name, separated by
 // '|'; the header of the gene-name column may name the attributes. Every
 // experiment gets as many parts as the richest header (generated values fill
-// the others), and the parts fill the attribute table row by row.
+// the others), and the parts fill the attribute table row by row. For the
+// class markers the first part is the class: a name without one is put into
+// NoClass before it is filled, never made a class of its own.
 void setexperimentattributes(std::string_view atypestr)
 {
     size_t b = 0;
     for (uint32_t j = 0; j < nbrmeasures; ++j)
         b = std::max(b, bars(attribname[j]));
+    noclassnames = 0;
     for (uint32_t j = 0; j < nbrmeasures; ++j) {
         size_t have = bars(attribname[j]);
         if (have == b)
             continue;
         std::string name = attribname[j];
+        if (classmarker && have == 0) {
+            name = std::string(NOCLASSNAME) + "|" + name;
+            ++have;
+            ++noclassnames;
+        }
         for (; have < b; ++have)
             name += kv_format("|Att%u_Val%u", unsigned(have + 2), j + 1);
         free(attribname[j]);
@@ -248,7 +256,7 @@ void setexperimentattributes(std::string_view atypestr)
     }
     size_t rows = b + 1;
     if (rows > MAXATTRIBROWS) {
-        cwritef(loglevel::warning, "Warning: the experiment headers hold %zu attributes; only %u are kept, the last one "
+        cwritef(loglevel::warning, "*** Warning : the experiment headers hold %zu attributes; only %u are kept, the last one "
                         "holding the rest of each header.\n",
                 rows, MAXATTRIBROWS);
         rows = MAXATTRIBROWS;
@@ -503,18 +511,7 @@ bool takerunparameters(chipcore& core)
 // False after a message.
 bool plainfile(chipcore& core, const std::string& spath)
 {
-    struct stat st;
-    if (stat(spath.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-        if (S_ISDIR(st.st_mode))
-            message(0, "%s is a folder, not a data file.", spath.c_str());
-        else
-            message(0, "%s is not a plain file (a pipe or a device).\nThe data must be a plain file: save them to "
-                       "one first.", spath.c_str());
-        core.readfailureshown = true;
-        return false;
-    }
-    // Cut short by a stopped rewrite, or UTF-16: refused as every reader refuses it.
-    if (const std::string why = datafilerefusal(spath); !why.empty()) {
+    if (const std::string why = datafileopenrefusal(spath, false); !why.empty()) {
         message(0, "%s", why.c_str());
         core.readfailureshown = true;
         return false;
@@ -950,7 +947,7 @@ private:
                 cwritef(loglevel::warning, "Rejected: %.*s ", int(p.name.size()), p.name.data());
                 cwritef(loglevel::warning, "%s", reasontext(p.reason));
             } else if (r == MAXREPORTED) {
-                cwritef(loglevel::warning, "Warning: more than 20 genes were rejected.\n");
+                cwritef(loglevel::warning, "*** Warning : more than 20 genes were rejected.\n");
             }
             ++r;
             nonpositive += p.reason == 8;
@@ -1084,11 +1081,11 @@ private:
         core.rejecttotal = r;
         if (nonpositive > 0)
             cwritef(loglevel::warning,
-                    "Warning: %u genes whose values sum to 0 or less were rejected: they cannot be divided by "
+                    "*** Warning : %u genes whose values sum to 0 or less were rejected: they cannot be divided by "
                     "their sum.\n",
                     nonpositive);
         if (r > 0) {
-            cwritef(loglevel::warning, "Warning: %u genes were rejected.\n", r);
+            cwritef(loglevel::warning, "*** Warning : %u genes were rejected.\n", r);
             message(0,
                     "Warning: of the %u ORFs received,\n%u were rejected because of\nincompatible data.\nSee Log "
                     "Window for details.",

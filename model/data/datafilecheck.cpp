@@ -1,10 +1,13 @@
 #include "model/data/datafilecheck.h"
 
 #include "engine/safefile.h"
+#include "model/data/csvcells.h"
+#include "model/data/linereader.h"
 
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 constexpr size_t HEAD = 1024;
@@ -66,4 +69,31 @@ std::string datafilerefusal(const std::string& path)
         fclose(f);
     }
     return datafilerefusal(path, head, n);
+}
+
+std::string notcommaseparated(const std::string& path)
+{
+    return "The data file must be comma-separated.\n" + path + " holds tabs or semicolons but no comma in its first line.";
+}
+
+std::string datafileopenrefusal(const std::string& path, bool asdata)
+{
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        return S_ISDIR(st.st_mode) ? path + " is a folder, not a data file."
+                                   : path + " is not a plain file (a pipe or a device).\nThe data must be a plain "
+                                            "file: save them to one first.";
+    std::unique_ptr<FILE, int (*)(FILE*)> f(fopen(path.c_str(), "rb"), fclose);
+    if (!f)
+        return "Can't open " + path + " on reading.";
+    char head[HEAD];
+    const size_t n = fread(head, 1, sizeof head, f.get());
+    if (std::string why = datafilerefusal(path, head, n); !why.empty() || !asdata)
+        return why;
+    rewind(f.get());
+    linereader lines(f.get());
+    std::string_view header;
+    if (lines.next(header))
+        return csvseparatorrefusal(path, header.data(), header.data() + header.size());
+    return {};
 }

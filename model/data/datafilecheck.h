@@ -20,3 +20,14 @@ std::string datafilerefusal(const std::string& path, const char* head, size_t n)
 // The same, the first kilobyte read here; empty too when the file cannot be
 // opened (the reader tells that in its own words).
 std::string datafilerefusal(const std::string& path);
+// The sentence by which every reader refuses a data file whose first line is
+// one cell holding tabs or semicolons (csvseparatorrefusal tells which).
+std::string notcommaseparated(const std::string& path);
+
+// Everything the data reader refuses in a file before it reads a gene: a
+// folder, a pipe or a device, a file that cannot be opened, the refusals
+// above and, for a data file (`asdata`, not a project), a first line that is
+// one cell holding tabs or semicolons. Empty when the reading may
+// start; asked before an open lets the open data go, so that a refused file
+// leaves them as they were.
+std::string datafileopenrefusal(const std::string& path, bool asdata);

@@ -20,6 +20,7 @@ gspclasstype* gspclassif = nullptr;
 uint32_t nbrgsp = 0;
 char** gspgnames = nullptr;
 uint32_t gspnofclasses = 0;
+uint32_t noclassnames = 0;
 
 uint32_t maxitems2read = MAXOBJDATA;
 unsigned char logfirst = 0;
@@ -336,6 +337,7 @@ void freeattributetables()
         for (auto& p : row)
             freeandclear(p);
     freeandclear(gspexperimentname);
+    noclassnames = 0;
 }
 
 void freedatasettables()

@@ -81,6 +81,9 @@ extern gspclasstype* gspclassif;                 // MAXOBJDATA records once allo
 extern uint32_t nbrgsp;                          // classification records in use; none beyond holds a text
 extern char** gspgnames;                         // class names, ended by null
 extern uint32_t gspnofclasses;
+// The class markers' class of a sample whose name holds no '|' (its name becomes "NoClass|" + name).
+constexpr char NOCLASSNAME[] = "NoClass";
+extern uint32_t noclassnames;                    // names without '|' the last read put into NoClass
 
 // --- reading switches (set by the run parameters and the distance type) ---
 extern uint32_t maxitems2read;      // most genes kept; 0 means MAXOBJDATA

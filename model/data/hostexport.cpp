@@ -801,7 +801,7 @@ datalines readdatalines(gsplines& in, bool dataline, uint32_t n, uint32_t m, con
                 cwritef(loglevel::warning, "Rejected: %.*s. ", int(name.size()), name.data());
                 cwritef(loglevel::warning, "%s", reasontext(reason));
             } else if (r == MAXREPORTED) {
-                cwritef(loglevel::warning, "Warning more than 20 genes were rejected.\n");
+                cwritef(loglevel::warning, "*** Warning : more than 20 genes were rejected.\n");
             }
             ++r;
             continue;
@@ -890,7 +890,7 @@ char chipcore::readgspdata(const char* path)
     }
     rejecttotal = r;
     if (r > 0) {
-        cwritef(loglevel::warning, "Warning: %u genes were rejected.\n", r);
+        cwritef(loglevel::warning, "*** Warning : %u genes were rejected.\n", r);
         message(0,
                 "Warning: of the %u ORFs received,\n%u were rejected because of\nincompatible data.\nSee Log window "
                 "for details",

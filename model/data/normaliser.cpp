@@ -163,10 +163,19 @@ int BHOpenFile::CountLines()
 
 int BHOpenFile::GuessColumnSeparator()
 {
-    int32_t tabbed = 0;
-    for (int32_t i = 0; i < nbrlines; ++i)
+    int32_t tabbed = 0, semicolons = 0;
+    for (int32_t i = 0; i < nbrlines; ++i) {
         tabbed += lines[i].CountTabs() > 2;
+        semicolons += std::count(lines[i].text, lines[i].text + strlen(lines[i].text), ';') >= 2;
+    }
     columnseparator = tabbed * 100 / nbrlines > 80 ? '\t' : ',';
+    // A table of ';' (as spreadsheets export with a decimal comma) cut at its
+    // commas would split its numbers: refused, never read wrong.
+    if (columnseparator == ',' && semicolons * 100 / nbrlines > 80 && !strchr(lines[0].text, ',')) {
+        refusal = "The columns of the table are separated by ';', which the clipboard does not take (tabs or "
+                  "commas).\nImport it with the data importer (Import Data...), which reads ';'.";
+        return 1;
+    }
     return 0;
 }
 
@@ -295,7 +304,7 @@ int BHOpenFile::GuessDecimalSeparator()
     }
     othergroups = guess.groups(decimalseparator ? decimalseparator : '.', asked);
     if (decimalseparator) {
-        cwritef(0x0100007F, "Decimal separator %c\n", decimalseparator);
+        cwritef(loglevel::note, "Decimal separator %c\n", decimalseparator);
         return 0;
     }
     // No number that a mark changes.

@@ -81,6 +81,8 @@ public:
     BHString* output = nullptr;
     // The user cancelled the question about the decimal mark: nothing was converted.
     bool cancelled = false;
+    // Why the table was refused, in words for the user (empty: the caller's own).
+    std::string refusal;
 
 private:
     int32_t textcolumns() const { return secondcolumnnumeric ? 1 : 2; }

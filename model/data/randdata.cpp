@@ -131,11 +131,21 @@ const char* clipboarddatafile()
     if (converted.failed || converted.ExperimentColumns() == 0) {
         unlink(name.c_str());
         // A cancelled question about the decimal mark reads nothing, without a word.
-        if (!converted.cancelled)
+        if (!converted.refusal.empty())
+            message(0, "%s", converted.refusal.c_str());
+        else if (!converted.cancelled)
             message(0, "Unable to decode data in clipboard. You may try the data importer.");
         return nullptr;
     }
     lastclipfile = name;
     path = name;
     return path.c_str();
+}
+
+void removeclipboarddatafile()
+{
+    if (lastclipfile.empty())
+        return;
+    unlink(lastclipfile.c_str());
+    lastclipfile.clear();
 }

@@ -317,7 +317,7 @@ void chipindi::checkmeans()
     if (!warned) {
         warned = true;
         if (pop && pop->nbrthreads > 0)
-            cwritef(loglevel::warning, "Warning: checkmeans() unusable in concurrent access.\n");
+            cwritef(loglevel::warning, "*** Warning : checkmeans() unusable in concurrent access.\n");
     }
     thread_local meantype check;
     thread_local uint32_t checkdims = 0;

@@ -7,6 +7,7 @@
 
 #include "engine/matrix.h"
 #include "engine/report.h"
+#include "engine/seam.h"
 #include "model/data/dataset.h"
 #include "model/data/workdata.h"
 #include "model/distance/distance.h"
@@ -18,6 +19,9 @@
 #include <vector>
 
 namespace {
+
+constinit Seam<EMStepWatch> emstepseam("EM step watch", false);
+const SeamEnrolment emstepseamenrolment(emstepseam);
 
 constexpr unsigned EMSTEPLIMIT = 300;
 constexpr double EMCHANGELIMIT = 1e-5;
@@ -137,6 +141,8 @@ double fullinverse(double** cov, double** inv, double** work, uint32_t d)
 }
 
 } // namespace
+
+void setemstepwatch(EMStepWatch* watch) { emstepseam.set(watch); }
 
 // ---- Component densities -----------------------------------------------------------------
 
@@ -407,12 +413,12 @@ void ks2indi::emexpect(bool full, double s, unsigned step)
             noiseprobs[o] = t0;
             total[o] += t0;
         }
-    if (emstephook) {
+    if (!emstepseam.atdefault()) {
         const double empty = -1e30 / double(n ? n : 1);
         double l = 0.0;
         for (uint32_t o = 0; o < n; ++o)
             l += total[o] > 0.0 ? std::log(total[o]) : empty;
-        emstephook(*this, step, l);
+        emstepseam->step(*this, step, l);
     }
 }
 

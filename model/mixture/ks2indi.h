@@ -170,8 +170,6 @@ public:
     // The thread's spare copy, bound and made a copy of this solution; null
     // when there is none.
     chipindi* makespare();
-    // A fitting pass records, for tests, each E-step's log-likelihood.
-    static inline void (*emstephook)(ks2indi& x, unsigned step, double loglik) = nullptr;
 
     // --- fields ---
     ks2fitness criterion;
@@ -230,6 +228,18 @@ private:
     // The local improvement's candidates and trials.
     bool tryone(uint32_t gene, uint32_t target, chipindi& spare, double& best);
 };
+
+// What a fitting pass tells of each E-step: its log-likelihood, which tests
+// and benchmarks watch; nothing is computed for it while none is installed.
+class EMStepWatch {
+public:
+    virtual ~EMStepWatch() = default;
+    virtual void step(ks2indi& x, unsigned step, double loglik)
+    {
+        (void)x, (void)step, (void)loglik;
+    }
+};
+void setemstepwatch(EMStepWatch* watch);
 
 // Creators for the engine's bootstrap.
 individual* newks2indi();

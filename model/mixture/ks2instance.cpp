@@ -207,7 +207,7 @@ void ks2instance::prepareinstance(population* pop, char reloading)
     // The standard fitting keeps no trace of visited solutions. The trace is
     // made (or not) when the population is loaded: the switch here only
     // ever turns it off, it never claims a trace that does not exist.
-    if (pop && instgmixcost && !instgmixfast) {
+    if (pop && instgmixcost && !instgmixfast && !classmarker) {
         cwritef(loglevel::note, "Usetrace %u -> 0.\n", pop->traceon ? 1u : 0u);
         pop->traceon = false;
     }
@@ -230,7 +230,9 @@ void ks2instance::prepareinstance(population* pop, char reloading)
         preparationrefused = true;
         return;
     }
-    if (noisetype)
+    // The class markers fit no mixture: a switch a mixture opened earlier
+    // left on is no noise density of theirs.
+    if (noisetype && !classmarker)
         noisedensity();
     singletonp = orgnoisep = orgsingletonp = noisep;
     PRTALLGENS = 1;
@@ -445,12 +447,7 @@ void ks2instance::noisedensity()
         cwritef(loglevel::warning, "Norm1 %d, Asin %d.\n", int(mean1norm), int(instgmixasin));
     const bool fromproject = !ksgpath.empty() && noisepfromksg != NOPROJECTDENSITY;
     if (instgmixasin) {
-        if (classmarker)
-            ;  // the class-marking analysis sets its own density
-        else if (fromproject)
-            noisep = noisepfromksg;
-        else
-            noisep = spheredensity();
+        noisep = fromproject ? noisepfromksg : spheredensity();
     } else if (fromproject) {
         noisep = noisepfromksg;
     } else {
@@ -459,7 +456,7 @@ void ks2instance::noisedensity()
             volume *= scalefactor * (double(maxvals[j]) - double(minvals[j]));
         noisep = volume;
     }
-    if (fromproject && !classmarker) {
+    if (fromproject) {
         cwritef(LOGREPORT, "Uniform noise density  = %g (Read)\n", noisep);
         return;
     }

@@ -99,7 +99,6 @@ std::string decodeprojectnotes(const std::string& text) { return notestext2load(
 
 namespace {
 
-constexpr uint32_t LOGPROJECTWARN = 0x0100007F;
 constexpr const char* DAMAGED = "Unable to open Project";
 
 // ---- Reading the sections ----------------------------------------------------------
@@ -1262,11 +1261,11 @@ int chipinstance::loadKSG(const char* path, population* p)
     if (const std::string* n = file.section("ClustersName"))
         names = barpairs(*n, "ClustersNameArray");
     else
-        cwritef(LOGPROJECTWARN, "Cluster name section not found.\n");
+        cwritef(loglevel::warning, "*** Warning : Cluster name section not found.\n");
     if (const std::string* v = file.section("ClustersVisible"))
         visibility = barpairs(*v, "ClustersVisibleArray");
     else
-        cwritef(LOGPROJECTWARN, "Cluster visibility section not found.\n");
+        cwritef(loglevel::warning, "*** Warning : Cluster visibility section not found.\n");
     cwritef(loglevel::note, "KSG Headers     [%.1f secs].\n", seconds(start));
 
     if (nbrvariants > 0)

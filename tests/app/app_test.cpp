@@ -70,6 +70,36 @@ TEST_F(AppTest, StartsShowsItsWindowAndQuitsWritingItsSettings)
         EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
 }
 
+// A TERM ends the program whatever is open: here the analysis choice of the
+// document it was started with (the signal raised as the choice shows). The
+// settings and the log are kept, the status is 0, and nothing waits for the
+// user any more.
+TEST_F(AppTest, ATermEndsItWhileTheAnalysisChoiceIsOpen)
+{
+    const std::string out = (dir / "out.txt").string(), err = (dir / "err.txt").string();
+    std::vector<std::pair<std::string, std::string>> env = {
+        {"QT_QPA_PLATFORM", "offscreen"}, {"XDG_CONFIG_HOME", (dir / "config").string()},
+        {"XDG_RUNTIME_DIR", dir.string()}};
+    ASSERT_EQ(kvdocs::runprogram((dir / "kestrivale").string(), {"--screenshot", (dir / "main.png").string()},
+                                 dir.string(), out, err, 60, env),
+              0);
+    // Without the welcome window: the choice is the first question.
+    const fs::path settings = config / "KestrivaleInterface.ini";
+    std::string text = kvdocs::readtext(settings.string());
+    const size_t welcome = text.find(";[Show welcome,UseOnlineHelp]\n");
+    ASSERT_NE(welcome, std::string::npos);
+    text[text.find('\n', welcome) + 1] = '0';
+    std::ofstream(settings) << text;
+    fs::remove(config / "TextLog.txt");
+
+    env.emplace_back("KESTRIVALE_TEST_SIGNAL", "TERM@MainWindow");
+    const std::string data = std::string(KV_SOURCE_DIR) + "/data/golub-leukemia.csv";
+    EXPECT_EQ(kvdocs::runprogram((dir / "kestrivale").string(), {data}, dir.string(), out, err, 60, env), 0)
+        << kvdocs::readtext(err);
+    EXPECT_TRUE(fs::exists(settings));
+    EXPECT_TRUE(fs::exists(config / "TextLog.txt")) << "the log is kept";
+}
+
 // The desktop program takes a file to open and its own switches; any other
 // switch is refused on stderr before anything starts or is handed over.
 TEST_F(AppTest, SwitchesItDoesNotTakeAreRefused)

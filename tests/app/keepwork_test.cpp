@@ -5,6 +5,7 @@
 // "Results not saved" is asked exactly when there is unsaved work; samples
 // without a class are told why nothing runs, and a project keeps its filter.
 #include "classmarkersfixture.h"
+#include "platform/clipboard.h"
 
 #include "classmarker/cmrun.h"
 #include "engine/cinterface.h"
@@ -370,6 +371,101 @@ TEST_F(KeepsTheWork, AProjectsFilterStaysWithTheProject)
     EXPECT_EQ(valceiling, 16000.0f);
     EXPECT_EQ(valminratio, 2.0f);
     EXPECT_EQ(valmindiff, 100.0f);
+}
+
+// The class markers fit no mixture: after a Gaussian mixture was opened, a
+// class-marking opening reports nothing of a noise density.
+TEST_F(KeepsTheWork, AClassMarkingOpeningAfterAMixtureTellsNothingOfIt)
+{
+    ASSERT_TRUE(open(datafile, 1));  // Gaussian Mixture
+    ASSERT_NE(shell->LogText().find("Uniform noise density 1.0/"), std::string::npos) << shell->LogText();
+    const size_t mark = shell->LogText().size();
+    ASSERT_TRUE(open(datafile, kClassMarkers));
+    const std::string opened = shell->LogText().substr(mark);
+    EXPECT_NE(opened.find("data classes found"), std::string::npos) << opened;
+    for (const char* mixture : {"noise density", "Norm1", "Usetrace"})
+        EXPECT_EQ(opened.find(mixture), std::string::npos) << mixture << " in " << opened;
+}
+
+// A file the readers refuse is refused before the open project is let go:
+// a UTF-16 or a ';' file chosen with File > Open..., a table of ';' pasted
+// with Open Data from Clipboard. The message says why; the project, its windows and
+// the main window's caption are as they were.
+TEST_F(KeepsTheWork, ARefusedFileLeavesTheOpenProjectAlone)
+{
+    ASSERT_TRUE(open(datafile, kDistanceClustering));
+    const std::string caption = shell->MainWindow()->caption(21);
+    const uint32_t genes = dynamic_cast<chipinstance*>(currentinstance)->NBROBJ;
+    auto untouched = [&](const char* what) {
+        for (int i = 0; i < 20; ++i)
+            spin();
+        int status = 0;
+        EXPECT_FALSE(shell->GGAResult(&status)) << what << ": an open was started";
+        EXPECT_NE(shell->GraphsLive(), 0) << what;
+        EXPECT_EQ(shell->MainWindow()->caption(21), caption) << what;
+        ASSERT_NE(currentinstance, nullptr) << what;
+        EXPECT_EQ(dynamic_cast<chipinstance*>(currentinstance)->NBROBJ, genes) << what;
+    };
+
+    std::string wide = "\xFF\xFE";
+    for (char c : readfile(datafile).substr(0, 4000))
+        wide += std::string(1, c) + '\0';
+    dialogs.fileanswer = dir + "wide.csv";
+    writefile(dialogs.fileanswer, wide);
+    dialogs.asked.clear();
+    shell->obeyCommand(3);  // File > Open...
+    untouched("UTF-16");
+    EXPECT_TRUE(asked("message", dialogs.fileanswer + " is UTF-16 (little-endian) text"));
+
+    dialogs.fileanswer = dir + "semicolons.csv";
+    writefile(dialogs.fileanswer, "ID;Description;a;b\ng1;d1;1,5;2,5\n");
+    dialogs.asked.clear();
+    shell->obeyCommand(3);
+    untouched("';' file");
+    EXPECT_TRUE(asked("message", "The data file must be comma-separated."));
+
+    kvp::clipboard().setText("ID;Description;a;b;c\ng1;d1;1,5;2,5;3,5\ng2;d2;2,5;1,5;4,5\ng3;d3;0,5;2,25;1,75\n");
+    dialogplatform.closewith = 1;  // Get Data From Clipboard
+    dialogs.asked.clear();
+    shell->obeyCommand(4480);  // File > Open Data from Clipboard
+    untouched("';'");
+    EXPECT_TRUE(asked("message", "The columns of the table are separated by ';'"));
+}
+
+// The table pasted with Open Data from Clipboard is read from a file of the
+// program's own in the temporary folder: Quit takes it away.
+TEST_F(KeepsTheWork, QuitLeavesNothingInTheTemporaryFolder)
+{
+    const std::string temporary = dir + "tmp/";
+    std::filesystem::create_directories(temporary);
+    const char* before = getenv("TMPDIR");
+    const std::string kept = before ? before : "";
+    setenv("TMPDIR", temporary.c_str(), 1);
+    std::istringstream sample(readfile(datafile));
+    std::string table, line;
+    for (int i = 0; i < 60 && std::getline(sample, line); ++i)
+        table += line + "\n";
+    kvp::clipboard().setText(table);
+    dialogplatform.closewith = 1;  // Get Data From Clipboard
+    dialogs.choiceanswer = kDistanceClustering;
+    shell->obeyCommand(4480);  // File > Open Data from Clipboard
+    int status = 0;
+    const bool opened = pump([&] { return shell->GGAResult(&status); }, 120) && pump([&] { return shell->GraphsLive() != 0; });
+    const auto files = [&] {
+        return std::distance(std::filesystem::directory_iterator(temporary), std::filesystem::directory_iterator());
+    };
+    const auto whilein = files();
+    dialogs.yes = true;
+    const bool quit = shell->Quit();
+    shell.reset();
+    if (before)
+        setenv("TMPDIR", kept.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(quit);
+    EXPECT_EQ(whilein, 1) << "the table's file";
+    EXPECT_EQ(files(), 0) << "left behind by Quit";
 }
 
 // File > Open..., a file chosen, Cancel in "Choose the analysis": the open

@@ -61,10 +61,12 @@ TEST(LogScan, AClassMarkerRunShowsNoInternalCounters)
 }  // namespace
 
 // A failure or a warning looks the same whoever writes it: every writer names the level,
-// and no writer picks the red of a failure by hand.
+// no writer picks the red of a failure by hand, and a warning begins "*** Warning : " (also
+// one a text builder makes for a log), never "Warning:".
 TEST(LogScan, EveryFailureAndWarningNamesItsLevel)
 {
     static const std::regex handred(R"(^(LOGRED|0x0*FF|255)\b)", std::regex::icase);
+    static const std::regex otherlook(R"re("(\\[nr])*Warning ?:|"Warning [a-z])re");
     const char* folders[] = {"engine", "graphics", "model", "classmarker", "datasets", "views", "treecompare",
                              "publish", "addons", "platform", "shell", "app"};
     int calls = 0;
@@ -74,7 +76,7 @@ TEST(LogScan, EveryFailureAndWarningNamesItsLevel)
             if (ext != ".cpp" && ext != ".h")
                 continue;
             const std::string text = readtext(entry.path());
-            for (const std::string writer : {"cwritef(", "AppendTextF("})
+            for (const std::string writer : {"cwritef(", "AppendTextF(", "snprintf("})
                 for (size_t at = text.find(writer); at != std::string::npos; at = text.find(writer, at + 1)) {
                     // The call's arguments: its first names the level, the rest up to the ';' its text.
                     const size_t from = at + writer.size(), comma = text.find(',', from);
@@ -85,6 +87,9 @@ TEST(LogScan, EveryFailureAndWarningNamesItsLevel)
                     level.erase(0, level.find_first_not_of(" \n"));
                     const std::string rest = text.substr(comma, end - comma);
                     const std::string where = entry.path().filename().string() + ": " + rest.substr(0, 60);
+                    EXPECT_FALSE(std::regex_search(rest, otherlook)) << where;
+                    if (writer == "snprintf(")
+                        continue;
                     ++calls;
                     EXPECT_FALSE(std::regex_search(level, handred)) << where;
                     if (rest.find("\"*** Error") != std::string::npos) {

@@ -116,32 +116,64 @@ std::string samplewith(const std::string& text, const std::function<std::string(
     return out;
 }
 
-// One sample of ALL named XYZ: a class of one sample among larger ones,
-// which a run can neither learn nor test, is refused with the same message in
-// the window and on the command line, whatever the run, and nothing is written.
-TEST_F(ClassMarkersInTheWindow, AClassOfOneSampleIsRefusedAsOnTheCommandLine)
+// A class the names give the samples, as the Master and the command line
+// take it: a class of one sample among larger ones, which a run can neither
+// learn nor test, is refused with the same message in the window and on the
+// command line, whatever the run, and nothing is written; names without '|'
+// among names that have one fall into NoClass, named as the user wrote them.
+struct ClassCase {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> renamed;  // header cells, quotes included
+    std::vector<std::string> classes;                          // the Master's, "NAME count"
+    std::string refusal;                                       // empty: the run is made
+    std::string logged;                                        // what the opening logs
+};
+
+void PrintTo(const ClassCase& c, std::ostream* os) { *os << c.name; }
+
+class ClassesOfTheNames : public ClassMarkersInTheWindow, public ::testing::WithParamInterface<ClassCase> {};
+
+TEST_P(ClassesOfTheNames, TheMasterAndTheCommandLineTakeThemAlike)
 {
-    datafile = dir + "xyz.csv";
+    const ClassCase& c = GetParam();
+    datafile = dir + "classes.csv";
     writefile(datafile, samplewith(readfile(std::string(KV_SOURCE_DIR) + "/data/golub-leukemia.csv"),
-                                   [](const std::string& c) { return c == "\"ALL|S05\"" ? "\"XYZ|S05\"" : c; }));
+                                   [&](const std::string& cell) {
+                                       for (const auto& [from, to] : c.renamed)
+                                           if (cell == from)
+                                               return to;
+                                       return cell;
+                                   }));
     ASSERT_TRUE(open(datafile, kClassMarkers));
     Display3& m = *maincontrol->displays[0];
-    ASSERT_EQ(m.nbrclass, 4);
+    std::vector<std::string> classes;
+    for (int k = 0; k < m.nbrclass; ++k)
+        classes.push_back(std::string(m.classname[k]) + " " + std::to_string(m.begclass[k + 1] - m.begclass[k]));
+    EXPECT_EQ(classes, c.classes);
+    EXPECT_NE(shell->LogText().find(c.logged), std::string::npos) << shell->LogText();
     ASSERT_TRUE(m.cancompute);
     dialogs.asked.clear();
     click(0, 28, 72);  // Cross-val
-    ASSERT_TRUE(pump([&] { return !shell->IsRunning() && asked("message", "Class XYZ"); }));
+    if (c.refusal.empty()) {
+        ASSERT_TRUE(ran(2));
+        sameasthecommandline(1, {"--cv"});
+        EXPECT_NE(readfile(dir + "engine.out").find(c.logged), std::string::npos) << readfile(dir + "engine.out");
+        return;
+    }
+    const std::string start = c.refusal.substr(0, c.refusal.find(" has"));
+    ASSERT_TRUE(pump([&] { return !shell->IsRunning() && asked("message", start); }));
     EXPECT_EQ(maincontrol->curnbroftab, 1);
     EXPECT_FALSE(maincontrol->displays[1]->iscomputed);
     std::string said;
     for (const FakeDialogs::Asked& a : dialogs.asked)
-        if (a.kind == "message" && a.text.rfind("Class XYZ", 0) == 0)
+        if (a.kind == "message" && a.text.rfind(start, 0) == 0)
             said = a.text;
-    for (const char* part : {"Class XYZ has a single sample in the run (S05)", "Edit Attributes", "--link XYZ=",
-                             "Used, in the Master"})
+    const std::string lone = start.substr(6);
+    const std::string link = "--link " + lone + "=";
+    for (const std::string& part : {c.refusal, std::string("Edit Attributes"), link, std::string("Used, in the Master")})
         EXPECT_NE(said.find(part), std::string::npos) << part << " in " << said;
 
-    const std::vector<std::vector<std::string>> runs = {{"--cv"}, {"--train-test", "--train", "XYZ,AML"}};
+    const std::vector<std::vector<std::string>> runs = {{"--cv"}, {"--train-test", "--train", lone + ",AML"}};
     for (const auto& run : runs) {
         SCOPED_TRACE(run[0]);
         std::vector<std::string> args = {"-f" + paramfile, "--analysis", "classmarker", "--data", datafile,
@@ -152,6 +184,29 @@ TEST_F(ClassMarkersInTheWindow, AClassOfOneSampleIsRefusedAsOnTheCommandLine)
         EXPECT_FALSE(std::filesystem::exists(dir + "samples.txt"));
     }
 }
+
+// The sample's names with those of S01 to S05 cut to their sample part.
+std::vector<std::pair<std::string, std::string>> withoutclass(int first, int last)
+{
+    std::vector<std::pair<std::string, std::string>> cut;
+    for (int s = first; s <= last; ++s) {
+        const std::string id = (s < 10 ? "S0" : "S") + std::to_string(s);
+        cut.emplace_back("\"ALL|" + id + "\"", "\"" + id + "\"");
+    }
+    return cut;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, ClassesOfTheNames,
+    ::testing::Values(
+        ClassCase{"AClassOfOneSample", {{"\"ALL|S05\"", "\"XYZ|S05\""}}, {"ALL 4", "XYZ 1", "ALL 22", "AML 11"},
+                  "Class XYZ has a single sample in the run (S05)", "4 data classes found:"},
+        ClassCase{"OneSampleWithoutAClass", withoutclass(5, 5), {"ALL 4", "NoClass 1", "ALL 22", "AML 11"},
+                  "Class NoClass has a single sample in the run (S05)",
+                  "1 of the 38 samples have no class in their names"},
+        ClassCase{"FiveSamplesWithoutAClass", withoutclass(1, 5), {"NoClass 5", "ALL 22", "AML 11"}, "",
+                  "5 of the 38 samples have no class in their names (no '|'): they fall into the class NoClass."}),
+    [](const ::testing::TestParamInfo<ClassCase>& info) { return std::string(info.param.name); });
 
 // ALL's samples in two parts with AML between them: the Master links the
 // parts, the log says so, and the run takes them as one class, giving what

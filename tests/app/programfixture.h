@@ -45,13 +45,14 @@ struct ClosingDialogPlatform : DialogPlatform {
         if (holding && holding())
             return false;
         if (host)
-            host->CloseDialogWindow(0);
+            host->CloseDialogWindow(closewith);
         return false;
     }
     uint32_t Ticks() override { return ++ticks; }
     bool ButtonDown() override { return false; }
     DialogHost* host = nullptr;
     std::function<bool()> holding;
+    char closewith = 0;  // 1: as with OK
     std::vector<std::string> frames;
     int waits = 0;
     uint32_t ticks = 0;

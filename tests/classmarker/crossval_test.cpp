@@ -528,7 +528,7 @@ TEST_F(CMCommand, TheAnalysisChoiceHoldsOrIsRefused)
 {
     ASSERT_EQ(run("--analysis 3 --data " + sample() + " --no-run", "mixture"), 0) << slurp("mixture.err");
     const std::string log = slurp("mixture.log");
-    EXPECT_NE(log.find("Warning: 1703 genes whose values sum to 0 or less were rejected"), std::string::npos) << log;
+    EXPECT_NE(log.find("*** Warning : 1703 genes whose values sum to 0 or less were rejected"), std::string::npos) << log;
     EXPECT_NE(log.find("Can't divide by a sum of values<=0.\n"), std::string::npos);
     EXPECT_NE(log.find("1348 gene expression data read in."), std::string::npos);
 

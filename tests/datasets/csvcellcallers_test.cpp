@@ -246,12 +246,12 @@ std::vector<float> valuesof(const std::string& line)
 
 std::string unreadableline(const char* experiment)
 {
-    return std::string("Warning: 1 cells could not be read as numbers and were taken as missing values (the first: "
+    return std::string("*** Warning : 1 cells could not be read as numbers and were taken as missing values (the first: "
                        "gene g, experiment ") + experiment + ").\n";
 }
 
-const char kShort[] = "Warning: 1 rows have fewer cells than the 3 experiments of the header; ";
-const char kLong[] = "Warning: 1 rows have more cells than the 3 experiments of the header; the extra cells were "
+const char kShort[] = "*** Warning : 1 rows have fewer cells than the 3 experiments of the header; ";
+const char kLong[] = "*** Warning : 1 rows have more cells than the 3 experiments of the header; the extra cells were "
                      "ignored (the first: gene g).\n";
 
 class ValueRule : public ModelTest {
@@ -382,15 +382,15 @@ TEST_F(ValueRule, TheCommandLineFilterWritesWhatTheClusteringReaderReads)
     for (size_t n; (n = fread(b, 1, sizeof b, f)) > 0;)
         printed.append(b, n);
     ASSERT_EQ(pclose(f), 0) << printed;
-    EXPECT_NE(printed.find("Warning: 4 cells could not be read as numbers and were taken as missing values (the "
+    EXPECT_NE(printed.find("*** Warning : 4 cells could not be read as numbers and were taken as missing values (the "
                            "first: gene a, experiment e1).\n"),
               std::string::npos)
         << printed;
-    EXPECT_NE(printed.find("Warning: 1 rows have fewer cells than the 3 experiments of the header; the cells they "
+    EXPECT_NE(printed.find("*** Warning : 1 rows have fewer cells than the 3 experiments of the header; the cells they "
                            "lack were taken as missing values (the first: gene c).\n"),
               std::string::npos)
         << printed;
-    EXPECT_NE(printed.find("Warning: 1 rows have more cells than the 3 experiments of the header; the extra cells "
+    EXPECT_NE(printed.find("*** Warning : 1 rows have more cells than the 3 experiments of the header; the extra cells "
                            "were ignored (the first: gene e).\n"),
               std::string::npos)
         << printed;
@@ -411,7 +411,7 @@ TEST_F(ValueRule, AQuotedLineBreakInTheHeaderIsABlank)
     EXPECT_TRUE(logged("5 columns in file, assuming 3 expression data per item.\n")) << host.log;
     EXPECT_EQ(chip.NBROBJ, 2u);
     EXPECT_STREQ(attribname[0], "e 1");
-    EXPECT_TRUE(logged("Warning: 1 lines hold a quoted cell that runs on over line breaks; the lines that close it "
+    EXPECT_TRUE(logged("*** Warning : 1 lines hold a quoted cell that runs on over line breaks; the lines that close it "
                        "were joined to them (the first: the header line, joined with the lines of 1\").\n"))
         << host.log;
     FilterPipeline p;
@@ -436,7 +436,7 @@ TEST_F(ValueRule, TheRestOfAQuoteClosedTooLateIsNoGene)
     for (uint32_t i = 0; i < chip.NBROBJ; ++i)
         EXPECT_STRNE(objdata[i]->name, "p18\"");
     EXPECT_TRUE(logged("1 lines have a quote that is not closed; they were left out (the first: gene g).\n")) << host.log;
-    EXPECT_TRUE(logged("Warning: 1 lines that close a quote left open on an earlier line were left out (the first "
+    EXPECT_TRUE(logged("*** Warning : 1 lines that close a quote left open on an earlier line were left out (the first "
                        "begins with p18\").\n"))
         << host.log;
 
@@ -457,7 +457,7 @@ TEST_F(ValueRule, TheGenesAJoinTookInAreNamed)
 {
     params("");
     const std::string path = file("a,\"open,1,2,3\nb,d,1,2,3\nc,d,3,2,1\nclose\",4,5,6\nz,d,1,2,4\n");
-    const char told[] = "Warning: 1 lines hold a quoted cell that runs on over line breaks; the lines that close it "
+    const char told[] = "*** Warning : 1 lines hold a quoted cell that runs on over line breaks; the lines that close it "
                         "were joined to them (the first: gene a, joined with the lines of b, c, close\").\n";
     ASSERT_EQ(chip.readcsvdata(path.c_str(), nullptr, 0), 1) << host.log;
     EXPECT_EQ(chip.NBROBJ, 2u);
@@ -794,10 +794,10 @@ TEST_F(EveryReader, TheWizardCountsWhatWillNotReadBeforeSaving)
     for (const ExperimentInfo& x : p.experiments)
         counts.emplace_back(x.validcount, x.unreadable);
     EXPECT_EQ(counts, (std::vector<std::pair<int, int>>{{2, 1}, {1, 2}}));
-    EXPECT_EQ(p.ValueWarnings(), "Warning: 3 cells could not be read as numbers and were taken as missing values "
+    EXPECT_EQ(p.ValueWarnings(), "*** Warning : 3 cells could not be read as numbers and were taken as missing values "
                                  "(the first: gene g, experiment e1).\n");
     p.experiments[0].enabled = 0;
-    EXPECT_EQ(p.ValueWarnings(), "Warning: 2 cells could not be read as numbers and were taken as missing values "
+    EXPECT_EQ(p.ValueWarnings(), "*** Warning : 2 cells could not be read as numbers and were taken as missing values "
                                  "(the first: gene g, experiment e2).\n");
 }
 
@@ -823,9 +823,9 @@ const EdgeCase kEdgeCases[] = {
     {"a comma at the end of every line but one that holds a value", "ID,Description,e1,e2,e3,\ng1,d,1,2,3,7\ng2,d,4,5,6,\n",
      4, 4, nullptr},
     {"lines without a gene name", std::string(kThreeExperiments) + "g1,d,1,2,3\n,d,4,5,6\n\"\",d,7,8,9\n  ,d,1,1,1\ng2,d,4,5,6\n", 3,
-     3, "Warning: 3 lines without a gene name (beginning with ';' or ',', or an empty name) were skipped.\n"},
+     3, "*** Warning : 3 lines without a gene name (beginning with ';' or ',', or an empty name) were skipped.\n"},
     {"a comment line", std::string(kThreeExperiments) + "g1,d,1,2,3\n;note,d,4,5,6\ng2,d,4,5,6\n", 3, 3,
-     "Warning: 1 lines without a gene name (beginning with ';' or ',', or an empty name) were skipped.\n", false},
+     "*** Warning : 1 lines without a gene name (beginning with ';' or ',', or an empty name) were skipped.\n", false},
     {"empty lines, of blanks and of NULs", std::string(kThreeExperiments) + "\ng1,d,1,2,3\n   \n" + std::string(4, '\0') + "\ng2,d,4,5,6\n\t\n\n",
      3, 3, nullptr},
     {"a Ctrl-Z on the last line", std::string(kThreeExperiments) + "g1,d,1,2,3\ng2,d,4,5,6\n\x1a", 3, 3, nullptr},
@@ -857,8 +857,8 @@ TEST_F(EveryReader, TheEdgesOfATableReadTheSameEverywhere)
             if (r.values[1].size() == 4) {
                 EXPECT_EQ(r.values[1][3], M) << who;
             }
-            EXPECT_EQ(r.said.find("Warning: 1 lines") == std::string::npos &&
-                          r.said.find("Warning: 3 lines") == std::string::npos,
+            EXPECT_EQ(r.said.find("*** Warning : 1 lines") == std::string::npos &&
+                          r.said.find("*** Warning : 3 lines") == std::string::npos,
                       c.told == nullptr)
                 << who << r.said;
             if (c.told) {
@@ -1025,7 +1025,7 @@ TEST_F(EveryReader, ALineWhoseQuoteNeverClosesIsLeftOutByEveryReader)
 {
     const std::string text = std::string(kThreeExperiments) + "a,d,1,2,3\nb,d,4,5,6\nx,\"never,1,2,3\nc,d,7,8,9\nd,d,1,1,2\n";
     const std::string path = writefile("open.csv", text);
-    const char told[] = "Warning: 1 lines have a quote that is not closed; they were left out (the first: gene x).\n";
+    const char told[] = "*** Warning : 1 lines have a quote that is not closed; they were left out (the first: gene x).\n";
     // As a spreadsheet copies it, the quote kept.
     std::string tabbedquote = tabbed(text);
     tabbedquote.replace(tabbedquote.find("never"), 0, "\"");

@@ -143,7 +143,7 @@ TEST_F(Dataset, ShortLinesGetMissingValuesLongOnesLoseTheirSurplusBothCounted)
     EXPECT_EQ(reader->counts.firstlong, "long");
     // A line whose quote is never closed is no gene, as to every reader.
     EXPECT_EQ(reader->nbrgenes, 3);
-    EXPECT_NE(reader->ReadWarnings().find("Warning: 1 lines have a quote that is not closed; they were left out (the "
+    EXPECT_NE(reader->ReadWarnings().find("*** Warning : 1 lines have a quote that is not closed; they were left out (the "
                                           "first: gene open)."),
               std::string::npos)
         << reader->ReadWarnings();

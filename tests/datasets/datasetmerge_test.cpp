@@ -230,10 +230,13 @@ TEST_F(Merge, RunningOutOfMemoryMergesNothing)
     std::vector<std::string> files;
     for (int f = 0; f < 6; ++f)
         files.push_back(put("m" + std::to_string(f) + ".csv", rows));
-    BHString::allocator = [](size_t n) { return n >= (40u << 10) ? nullptr : malloc(n); };
+    struct Short : TextAllocator {
+        void* resize(void* block, size_t n) override { return n >= (40u << 10) ? nullptr : realloc(block, n); }
+    } shortmemory;
+    settextallocator(&shortmemory);
     BHString out, log;
     const int status = MergeDatasetFiles(files, &out, &log);
-    BHString::allocator = nullptr;
+    settextallocator(nullptr);
     EXPECT_EQ(status, 1);
     EXPECT_EQ(out.length(), 0);
     EXPECT_EQ(messages(), std::vector<std::string>{"Out of memory: the datasets were not merged."});

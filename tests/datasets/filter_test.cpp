@@ -220,9 +220,12 @@ TEST_F(Filter, AFilteredTextCutShortByMemoryIsMarked)
     ASSERT_EQ(pipeline.Preview(), 0);
     BHString text;
     const AppendWatch cut;
-    BHString::allocator = [](size_t) -> void* { return nullptr; };
+    struct None : TextAllocator {
+        void* resize(void*, size_t) override { return nullptr; }
+    } none;
+    settextallocator(&none);
     pipeline.FilteredText(text);
-    BHString::allocator = nullptr;
+    settextallocator(nullptr);
     EXPECT_TRUE(cut.lost());
     BHString whole;
     const AppendWatch watch;

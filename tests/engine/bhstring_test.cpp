@@ -56,23 +56,26 @@ TEST(BHString, AppendfKeepsLongTextsWhole)
 }
 
 namespace {
-void* failing(size_t) { return nullptr; }
+struct Failing : TextAllocator {
+    void* resize(void*, size_t) override { return nullptr; }
+};
 } // namespace
 
 TEST(BHString, AllocationFailureLeavesTextUnchanged)
 {
     BHString s;
     s.append("keep");
-    BHString::allocator = failing;
+    Failing failing;
+    settextallocator(&failing);
     EXPECT_EQ(s.append(std::string(2000, 'z').c_str()), 0);
     EXPECT_EQ(s.appendf("%s", std::string(2000, 'z').c_str()), 0);
-    BHString::allocator = nullptr;
+    settextallocator(nullptr);
     EXPECT_EQ(s.capacity(), 1024);
     EXPECT_STREQ(s.getText(), "keep");
     BHString fresh;
-    BHString::allocator = failing;
+    settextallocator(&failing);
     EXPECT_EQ(fresh.append("a"), 0);
-    BHString::allocator = nullptr;
+    settextallocator(nullptr);
     EXPECT_EQ(fresh.capacity(), 0);
     EXPECT_EQ(fresh.getText(), nullptr);
 }

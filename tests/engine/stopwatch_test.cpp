@@ -8,17 +8,15 @@
 
 namespace {
 uint32_t fakenow = 1000;
-uint32_t fakeclock() { return fakenow; }
 
-struct FakeClock : testing::Test {
+struct FakeClock : testing::Test, TimerSource {
+    uint32_t now() override { return fakenow; }
     void SetUp() override
     {
-        previous = timerclock::clocksource;
-        timerclock::clocksource = fakeclock;
+        settimersource(this);
         fakenow = 1000;
     }
-    void TearDown() override { timerclock::clocksource = previous; }
-    uint32_t (*previous)();
+    void TearDown() override { settimersource(nullptr); }
 };
 } // namespace
 

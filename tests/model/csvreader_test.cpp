@@ -3,6 +3,7 @@
 #include "modelfixture.h"
 
 #include "engine/runflags.h"
+#include "model/data/datafilecheck.h"
 #include "model/data/linereader.h"
 #include "support/marks.h"
 
@@ -116,10 +117,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CsvReader, UnreadableCellsAndLongRowsAreCounted)
 {
     ASSERT_EQ(read(header(3) + "a,d,1,2,3\nb,d,1,12abc,3,4\nc,d,NA,1.2.3,3\nd,d,1,2,3,,\n"), 1) << host.log;
-    EXPECT_TRUE(logged("Warning: 2 cells could not be read as numbers and were taken as missing values (the "
+    EXPECT_TRUE(logged("*** Warning : 2 cells could not be read as numbers and were taken as missing values (the "
                        "first: gene b, experiment e2).\n"))
         << host.log;
-    EXPECT_TRUE(logged("Warning: 2 rows have more cells than the 3 experiments of the header; the extra cells "
+    EXPECT_TRUE(logged("*** Warning : 2 rows have more cells than the 3 experiments of the header; the extra cells "
                        "were ignored (the first: gene b).\n"))
         << host.log;
     EXPECT_EQ(gene("b")->origdata[1], M);
@@ -175,11 +176,11 @@ TEST_F(CsvReader, ManyLinesReadTheSameOnAnyNumberOfThreads)
     EXPECT_EQ(one.names.front(), "g0|d");
     EXPECT_EQ(one.names[604], "q\"611\"|say \"x\"") << "an unescaped name outlives its line's cutting";
     EXPECT_TRUE(inorder(one.log, {"Rejected: bad5 ", "Rejected: bad102 ", "Rejected: bad878 "})) << one.log;
-    EXPECT_NE(one.log.find("Warning: 1 cells could not be read as numbers and were taken as missing values (the "
+    EXPECT_NE(one.log.find("*** Warning : 1 cells could not be read as numbers and were taken as missing values (the "
                            "first: gene q\"611\", experiment e2)"),
               std::string::npos)
         << one.log;
-    EXPECT_NE(one.log.find("Warning: 9 rows have more cells"), std::string::npos) << one.log;
+    EXPECT_NE(one.log.find("*** Warning : 9 rows have more cells"), std::string::npos) << one.log;
     EXPECT_EQ(one.names, all.names);
     EXPECT_EQ(one.log, all.log);
     ASSERT_EQ(one.values.size(), all.values.size());
@@ -247,8 +248,8 @@ TEST_F(CsvReader, TwentyRejectionsAreListedThenOneWarning)
     ASSERT_EQ(read(text + "bad21\nbad22\n"), 1);
     EXPECT_EQ(count("Bad data format.\n"), 20u);
     EXPECT_FALSE(logged("bad21"));
-    EXPECT_EQ(count("Warning: more than 20 genes were rejected.\n"), 1u);
-    EXPECT_TRUE(logged("Warning: 22 genes were rejected.\n"));
+    EXPECT_EQ(count("*** Warning : more than 20 genes were rejected.\n"), 1u);
+    EXPECT_TRUE(logged("*** Warning : 22 genes were rejected.\n"));
     EXPECT_TRUE(asked("message", "Warning: of the 23 ORFs received,\n22 were rejected because of"));
     EXPECT_EQ(chip.rejecttotal, 22u);
 }
@@ -344,12 +345,24 @@ TEST_F(CsvReader, BadInputGetsAMessage)
     EXPECT_TRUE(asked("message", "Can't open " + (dir / "none.csv").string() + " on reading."));
     EXPECT_TRUE(chip.readfailureshown);
 
-    for (const char* text : {"ID\tDesc\tx\ty\ng\td\t1\t2\n", "ID;Desc;x;y\ng;d;1;2\n"}) {
+    for (const char* text : {"ID\tDesc\tx\ty\ng\td\t1\t2\n", ";comment\nID;Desc;x;y\ng;d;1;2\n"}) {
         host.asked.clear();
         EXPECT_EQ(read(text), 0);
         EXPECT_TRUE(asked("message", "The data file must be comma-separated.\n")) << text;
         EXPECT_TRUE(chip.readfailureshown);
+        // Told before an open lets the open data go; a project's first line is no header.
+        const std::string path = (dir / "data.csv").string();
+        EXPECT_EQ(datafileopenrefusal(path, true), notcommaseparated(path)) << text;
+        EXPECT_EQ(datafileopenrefusal(path, false), "") << text;
     }
+    // A quoted first cell is cut as the reader cuts it: one cell still.
+    writefile("data.csv", "\"ID;x\";D\ng,d\n");
+    EXPECT_EQ(datafileopenrefusal((dir / "data.csv").string(), true), notcommaseparated((dir / "data.csv").string()));
+    writefile("data.csv", "\"ID;x\",D\ng,d,1\n");
+    EXPECT_EQ(datafileopenrefusal((dir / "data.csv").string(), true), "");
+    EXPECT_EQ(datafileopenrefusal((dir / "none.csv").string(), true),
+              "Can't open " + (dir / "none.csv").string() + " on reading.");
+    EXPECT_EQ(datafileopenrefusal(dir.string(), true), dir.string() + " is a folder, not a data file.");
 
     EXPECT_EQ(read(""), 0);
     EXPECT_TRUE(logged("holds no data"));
@@ -409,7 +422,7 @@ TEST_F(CsvReader, EveryLineEndAndMixtureReadsEveryGene)
 TEST_F(CsvReader, WordsThatAreNoNumbersAreCounted)
 {
     ASSERT_EQ(read(header(13) + "g,d,NaN,Inf,Infinity,#N/A,null,TRUE,1,2,3,4,5,6,7\n"), 1) << host.log;
-    EXPECT_TRUE(logged("Warning: 6 cells could not be read as numbers and were taken as missing values (the "
+    EXPECT_TRUE(logged("*** Warning : 6 cells could not be read as numbers and were taken as missing values (the "
                        "first: gene g, experiment e1).\n"))
         << host.log;
     for (int j = 0; j < 6; ++j)
@@ -426,7 +439,7 @@ TEST_F(CsvReader, NamesStayOneCellOfOneLine)
     const std::string text = header(3) + ";a comment\n,no name,1,2,3\n\"a\tb\",\"d" + std::string(1, '\0') +
                              "e\",1,2,3\n\"two\nlines\",\"x\r\ny\",3,1,2\n;another\n\"open,d,1,2,3\nafter,d,2,3,1\n";
     ASSERT_EQ(read(text), 1) << host.log;
-    EXPECT_TRUE(logged("Warning: 3 lines without a gene name (beginning with ';' or ',', or an empty name) were skipped.\n")) << host.log;
+    EXPECT_TRUE(logged("*** Warning : 3 lines without a gene name (beginning with ';' or ',', or an empty name) were skipped.\n")) << host.log;
     ASSERT_NE(gene("a b"), nullptr) << host.log;
     EXPECT_STREQ(gene("a b")->description, "d e");
     ASSERT_NE(gene("two lines"), nullptr) << host.log;
@@ -435,7 +448,7 @@ TEST_F(CsvReader, NamesStayOneCellOfOneLine)
     EXPECT_NE(gene("after"), nullptr) << host.log;
     EXPECT_EQ(chip.NBROBJ, 3u);
     EXPECT_EQ(chip.rejecttotal, 0u) << "the unmatched quote's line is no gene: left out, not rejected";
-    EXPECT_TRUE(logged("Warning: 1 lines have a quote that is not closed; they were left out (the first: gene open,d,1,2,3).\n"))
+    EXPECT_TRUE(logged("*** Warning : 1 lines have a quote that is not closed; they were left out (the first: gene open,d,1,2,3).\n"))
         << host.log;
 }
 
@@ -495,6 +508,24 @@ TEST_F(CsvReader, ExperimentAttributes)
     EXPECT_STREQ(orggspattrib[1][2], "3");
     EXPECT_STREQ(orggspattrib[2][2], "Att3_Val3");
     EXPECT_STREQ(orggspattrib[2][0], "x");
+    EXPECT_EQ(noclassnames, 0u);
+
+    // For the class markers a name without '|' among names with one has no
+    // class part: it goes into NoClass, its own name the sample's; names
+    // that all lack one are left as read (the preparation takes them).
+    classmarker = 1;
+    freedataset();
+    ASSERT_EQ(read("Gene|Time|Dose,D,A|1|x,B,C|3\ng,d,1,2,3\n"), 1);
+    EXPECT_STREQ(attribname[1], "NoClass|B|Att3_Val2");
+    EXPECT_STREQ(attribname[2], "C|3|Att3_Val3");
+    EXPECT_STREQ(orggspattrib[0][1], "NoClass");
+    EXPECT_STREQ(orggspattrib[1][1], "B");
+    EXPECT_EQ(noclassnames, 1u);
+    freedataset();
+    ASSERT_EQ(read("Gene,D,A,B\ng,d,1,2\n"), 1);
+    EXPECT_STREQ(attribname[1], "B");
+    EXPECT_EQ(noclassnames, 0u);
+    classmarker = 0;
 
     freedataset();
     ASSERT_EQ(read("Gene,D,A|1,B|2\ng,d,1,2\n"), 1);

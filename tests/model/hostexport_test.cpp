@@ -260,8 +260,8 @@ TEST_F(HostExport, TwentyRejectionsAreListed)
         body += std::string("f") + std::to_string(i) + "\t1\t1\t1\t1\t1\t1\n";
     ASSERT_EQ(read(body + "g\t1\t1\t2\t1\t3\t1\n"), 1);
     EXPECT_EQ(count("Rejected: "), 20u);
-    EXPECT_EQ(count("Warning more than 20 genes were rejected.\n"), 1u);
-    EXPECT_TRUE(logged("Warning: 22 genes were rejected.\n"));
+    EXPECT_EQ(count("*** Warning : more than 20 genes were rejected.\n"), 1u);
+    EXPECT_TRUE(logged("*** Warning : 22 genes were rejected.\n"));
     EXPECT_EQ(chip.rejecttotal, 22u);
 }
 

@@ -13,7 +13,7 @@ class MixtureOps : public Mixture {
 protected:
     ~MixtureOps() override
     {
-        ks2indi::emstephook = nullptr;
+        setemstepwatch(nullptr);
     }
     // The standard variant (the fast switch off) under the Gaussian
     // criterion, on Euclidean data (whose preparation is the same for both
@@ -138,7 +138,10 @@ TEST_F(MixtureOps, EMRecoversTwoComponentsInOneDimension)
 TEST_F(MixtureOps, EMLogLikelihoodNeverDecreasesBetweenSteps)
 {
     static std::vector<double> steps;
-    ks2indi::emstephook = [](ks2indi&, unsigned, double l) { steps.push_back(l); };
+    struct Steps : EMStepWatch {
+        void step(ks2indi&, unsigned, double l) override { steps.push_back(l); }
+    } watch;
+    setemstepwatch(&watch);
     for (unsigned seed = 1; seed <= 6; ++seed) {
         resetengine();
         ga_cleanup();

@@ -152,7 +152,7 @@ TEST_F(MainWindowTest, EveryRunStateShowsItsRow)
             shell->SetStatusLeft("before");
             shell->SetState(RunState(state));
             const bool open = (state == 0 || state == 2 || state == 6 || state == 7) && !host;
-            const char* status[8] = {"Waiting", "before", "Ready", "Running", "Stopping", "Viewing", "Ready", "Loaded"};
+            const char* status[8] = {"Waiting", "Opening", "Ready", "Running", "Stopping", "Viewing", "Ready", "Loaded"};
             const int icon = state == 1 || state == 3 || state == 4 ? 132 : state == 5 || state == 6 ? 133 : 134;
             const Shown expected{open,
                                  state == 2 || state == 7,
@@ -181,6 +181,12 @@ TEST_F(MainWindowTest, EveryRunStateShowsItsRow)
         EXPECT_EQ(shown(w()),
                   (Shown{false, true, false, true, true, false, false, false, "Working", {"t1", " ", "t4", "t5"}, 134}));
         EXPECT_FALSE(w().buttonEnabled(57));
+        // Busy while the worker opens the data: the opening.
+        shell->ggathstatus = 1;
+        shell->SetToolBarState(busy, texts);
+        EXPECT_EQ(shown(w()).status, "Opening");
+        shell->ggathstatus = 0;
+        shell->SetToolBarState(busy, texts);
         // The analysis' toolbar holds until data are opened again.
         shell->SetState(RunState::Running);
         EXPECT_EQ(shell->runstate, RunState::Toolbar);

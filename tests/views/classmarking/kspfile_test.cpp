@@ -189,7 +189,7 @@ TEST_F(KspFile, MissingOptionalKeysGetTheirDefaults)
     EXPECT_TRUE(logged("*** Warning : missing show unused check value Tab 1\n", levelattribute(loglevel::warning)));
     EXPECT_TRUE(logged("*** Warning : missing assigned check value\n", levelattribute(loglevel::warning)));
     EXPECT_TRUE(logged("*** Warning : validgenes not accessible Tab 1\n", levelattribute(loglevel::warning)));
-    EXPECT_TRUE(logged("Warning : Misssing rejectNA for slave 2\n", levelattribute(loglevel::warning)));
+    EXPECT_TRUE(logged("*** Warning : Misssing rejectNA for slave 2\n", levelattribute(loglevel::warning)));
     EXPECT_FALSE(saidanywhere("*** Error")) << "an absent key with a default is no error";
     EXPECT_EQ(master().uppervalthres, 16000.0f);
     EXPECT_EQ(valceiling, 16000.0f);
