@@ -174,9 +174,8 @@ bool loneclassrefused(CMRunPage& page, uint32_t nclasses, const uint32_t* cls, c
         if (members[c] != 1)
             continue;
         const std::string name = page.sampleclassname(first[c]);
-        const char* sample = strchr(nameof(first[c]), '|');
         const std::string text =
-            "Class " + name + " has a single sample in the run (" + (sample ? sample + 1 : nameof(first[c])) +
+            "Class " + name + " has a single sample in the run (" + writtensamplename(first[c]) +
             "): a class of one sample can be neither learnt nor tested by leaving its sample out.\n"
             "Give the sample its class with Edit Attributes in the Project Explorer, link the class to another in "
             "the Master (on the command line --link " + name + "=CLASS), or leave it out of the run (Used, in the "

@@ -250,7 +250,7 @@ void setexperimentattributes(std::string_view atypestr)
             ++noclassnames;
         }
         for (; have < b; ++have)
-            name += kv_format("|Att%u_Val%u", unsigned(have + 2), j + 1);
+            name += "|" + fillerpart(have + 2, j);
         free(attribname[j]);
         attribname[j] = kv_strdup(name.c_str());
     }

@@ -3,6 +3,7 @@
 #include "engine/kvalloc.h"
 #include "engine/report.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -338,6 +339,29 @@ void freeattributetables()
             freeandclear(p);
     freeandclear(gspexperimentname);
     noclassnames = 0;
+}
+
+std::string fillerpart(size_t part, uint32_t s)
+{
+    return "Att" + std::to_string(part) + "_Val" + std::to_string(s + 1);
+}
+
+std::string writtensamplename(uint32_t s)
+{
+    const char* name = s < MAXMEASURES && attribname[s] ? attribname[s] : "";
+    const char* bar = strchr(name, '|');
+    if (!bar)
+        return name;
+    std::string written = bar + 1;
+    size_t parts = 2 + size_t(std::count(written.begin(), written.end(), '|'));
+    for (size_t cut; parts > 2 && (cut = written.rfind('|')) != std::string::npos; --parts) {
+        if (written.compare(cut + 1, std::string::npos, fillerpart(parts, s)) != 0)
+            break;
+        written.resize(cut);
+    }
+    if (parts == 2 && written == fillerpart(2, s))
+        return std::string(name, bar);
+    return written;
 }
 
 void freedatasettables()

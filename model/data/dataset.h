@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // A missing reading, recognised by exact equality (bit pattern 0x7149F2CA).
 constexpr float MISSINGVALUE = 1e30f;
@@ -84,6 +85,13 @@ extern uint32_t gspnofclasses;
 // The class markers' class of a sample whose name holds no '|' (its name becomes "NoClass|" + name).
 constexpr char NOCLASSNAME[] = "NoClass";
 extern uint32_t noclassnames;                    // names without '|' the last read put into NoClass
+// The part the reader makes up as part `part` (counted from 1) of sample s's
+// name, so that every name has as many parts as the richest: "Att3_Val5".
+std::string fillerpart(size_t part, uint32_t s);
+// Sample s's name as its header wrote it, without its class: the parts after
+// the first '|' less those the reader made up; the whole name without a '|',
+// or where the header wrote the class alone.
+std::string writtensamplename(uint32_t s);
 
 // --- reading switches (set by the run parameters and the distance type) ---
 extern uint32_t maxitems2read;      // most genes kept; 0 means MAXOBJDATA

@@ -185,10 +185,10 @@ TEST_P(ClassesOfTheNames, TheMasterAndTheCommandLineTakeThemAlike)
     }
 }
 
-// The sample's names with those of S01 to S05 cut to their sample part.
-std::vector<std::pair<std::string, std::string>> withoutclass(int first, int last)
+// The sample's names with those of S`first` to S`last` cut to their sample part, after the changes `cut`.
+std::vector<std::pair<std::string, std::string>> withoutclass(int first, int last,
+                                                              std::vector<std::pair<std::string, std::string>> cut = {})
 {
-    std::vector<std::pair<std::string, std::string>> cut;
     for (int s = first; s <= last; ++s) {
         const std::string id = (s < 10 ? "S0" : "S") + std::to_string(s);
         cut.emplace_back("\"ALL|" + id + "\"", "\"" + id + "\"");
@@ -201,7 +201,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ClassCase{"AClassOfOneSample", {{"\"ALL|S05\"", "\"XYZ|S05\""}}, {"ALL 4", "XYZ 1", "ALL 22", "AML 11"},
                   "Class XYZ has a single sample in the run (S05)", "4 data classes found:"},
-        ClassCase{"OneSampleWithoutAClass", withoutclass(5, 5), {"ALL 4", "NoClass 1", "ALL 22", "AML 11"},
+        // Named as written, whatever parts the richer names make the reader add.
+        ClassCase{"OneSampleWithoutAClass", withoutclass(5, 5, {{"\"AML|S28\"", "\"AML|S28|batch2\""}}),
+                  {"ALL 4", "NoClass 1", "ALL 22", "AML 11"},
                   "Class NoClass has a single sample in the run (S05)",
                   "1 of the 38 samples have no class in their names"},
         ClassCase{"FiveSamplesWithoutAClass", withoutclass(1, 5), {"NoClass 5", "ALL 22", "AML 11"}, "",

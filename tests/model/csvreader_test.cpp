@@ -521,6 +521,13 @@ TEST_F(CsvReader, ExperimentAttributes)
     EXPECT_STREQ(orggspattrib[0][1], "NoClass");
     EXPECT_STREQ(orggspattrib[1][1], "B");
     EXPECT_EQ(noclassnames, 1u);
+    // Messages name each sample as its header wrote it, less its class.
+    freedataset();
+    ASSERT_EQ(read("Gene,D,A|1|x,B,C|3,D|,E\ng,d,1,2,3,4,5\n"), 1);
+    std::vector<std::string> written;
+    for (uint32_t s = 0; s < nbrmeasures; ++s)
+        written.push_back(writtensamplename(s));
+    EXPECT_EQ(written, (std::vector<std::string>{"1|x", "B", "3", "", "E"}));
     freedataset();
     ASSERT_EQ(read("Gene,D,A,B\ng,d,1,2\n"), 1);
     EXPECT_STREQ(attribname[1], "B");
