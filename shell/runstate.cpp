@@ -128,6 +128,10 @@ void CVorstTextWin::ApplyState(RunState state)
             SetShowPop(state == Viewing);
             const StateRow& row = staterows[int(state)];
             SetStatusLeft(row.status);
+            // Waiting holds no data: an opening that failed or was cancelled
+            // leaves no name of its data behind.
+            if (state == Waiting)
+                SetStatusRight("");
             // A load or run that has ended leaves no initialisation count behind
             // (a project's members come ready and never report the last one).
             if (mainwindow && ended) {

@@ -51,6 +51,19 @@ std::string firstquoted(const std::string& line)
 
 class KeepsTheWork : public ClassMarkersInTheWindow {
 protected:
+    // The sample's first 60 lines copied, and File > Open Data from Clipboard
+    // asked to read them with the analysis choice answered `choice`.
+    void pastesample(int choice)
+    {
+        std::istringstream sample(readfile(datafile));
+        std::string table, line;
+        for (int i = 0; i < 60 && std::getline(sample, line); ++i)
+            table += line + "\n";
+        kvp::clipboard().setText(table);
+        dialogplatform.closewith = 1;  // Get Data From Clipboard
+        dialogs.choiceanswer = choice;
+        shell->obeyCommand(4480);
+    }
     struct change {
         const char* what;
         std::function<void()> make;
@@ -441,14 +454,7 @@ TEST_F(KeepsTheWork, QuitLeavesNothingInTheTemporaryFolder)
     const char* before = getenv("TMPDIR");
     const std::string kept = before ? before : "";
     setenv("TMPDIR", temporary.c_str(), 1);
-    std::istringstream sample(readfile(datafile));
-    std::string table, line;
-    for (int i = 0; i < 60 && std::getline(sample, line); ++i)
-        table += line + "\n";
-    kvp::clipboard().setText(table);
-    dialogplatform.closewith = 1;  // Get Data From Clipboard
-    dialogs.choiceanswer = kDistanceClustering;
-    shell->obeyCommand(4480);  // File > Open Data from Clipboard
+    pastesample(kDistanceClustering);
     int status = 0;
     const bool opened = pump([&] { return shell->GGAResult(&status); }, 120) && pump([&] { return shell->GraphsLive() != 0; });
     const auto files = [&] {
@@ -500,6 +506,21 @@ TEST_F(KeepsTheWork, CancelInTheAnalysisChoiceLeavesTheOpenProjectAlone)
     EXPECT_EQ(shell->MainWindow()->caption(21), caption);
     ASSERT_NE(currentinstance, nullptr);
     EXPECT_EQ(dynamic_cast<chipinstance*>(currentinstance)->NBROBJ, genes);
+}
+
+// A pasted table whose analysis choice is cancelled opens nothing, and the
+// main window names no data it does not hold.
+TEST_F(KeepsTheWork, CancelInAPastedTablesAnalysisChoiceLeavesNoNameBehind)
+{
+    dialogs.asked.clear();
+    pastesample(255);  // Cancel
+    int status = 0;
+    ASSERT_TRUE(pump([&] { return shell->GGAResult(&status); }, 120));
+    for (int i = 0; i < 20; ++i)
+        spin();
+    EXPECT_TRUE(asked("choice", "cancel"));
+    EXPECT_EQ(shell->MainWindow()->caption(20), "Waiting");
+    EXPECT_EQ(shell->MainWindow()->caption(21), "");
 }
 
 // "Results not saved" follows one notion: a change the project keeps sets it,
