@@ -517,7 +517,7 @@ int main(int argc, char** argv)
     Mode mode = Mode::none;
     if (const int status = takecommandline(argc, argv, o, mode); status >= 0)
         return endprogram(status, o, host);
-    setoutputsasked(&o);
+    setcommandline(&o);
     if (o.yes >= 0)
         host.yesnodefault = o.yes;
     if (o.menu >= 0)

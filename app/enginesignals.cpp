@@ -182,7 +182,7 @@ bool interrupted()
     return ctrlCcount > 0;
 }
 
-void setoutputsasked(const Options* o)
+void setcommandline(const Options* o)
 {
     commandline.store(o);
 }

@@ -24,7 +24,7 @@ void watchinterrupts();
 // Whether an interrupt came.
 bool interrupted();
 // The command line, once read: a quit names the outputs it asks for.
-void setoutputsasked(const Options* o);
+void setcommandline(const Options* o);
 // The work failed or was refused with that status (0 changes nothing): a
 // quit that comes later ends with it (one that came before ends as a quit).
 void notefailure(int status);

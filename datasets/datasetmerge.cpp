@@ -299,7 +299,7 @@ void MergeDatasetTexts(const std::vector<DatasetInterpreter*>& readers, const st
     // across files (some file holds it again); the IDs with blanks around them.
     std::string previous;
     bool pairedbyorder = false, told = false;
-    std::vector<std::string> blankids;
+    std::vector<std::pair<std::string, std::string>> blankids;  // each with its bare form
     std::string bare;
     for (;;) {
         const char* id = nullptr;
@@ -350,9 +350,8 @@ void MergeDatasetTexts(const std::vector<DatasetInterpreter*>& readers, const st
                     if (c > cursor[f])
                         held = c - cursor[f];
                 }
-                if (!key.empty() && (key.front() == ' ' || key.front() == '\t' || key.back() == ' ' ||
-                                     key.back() == '\t') && blankaround(key, bare))
-                    blankids.push_back(key);
+                if (blankaround(key, bare))
+                    blankids.emplace_back(key, bare);
             }
             if (pairedbyorder && !told && present > 1 && !mayjoin) {
                 std::string first;
@@ -411,14 +410,12 @@ void MergeDatasetTexts(const std::vector<DatasetInterpreter*>& readers, const st
     // IDs that differ from another only by blanks around them: two genes
     // here, the ID without blanks or another with other blanks.
     std::unordered_map<std::string, int> bares;
-    for (const std::string& id : blankids)
-        if (blankaround(id, bare))
-            ++bares[bare];
-    for (const std::string& id : blankids) {
-        blankaround(id, bare);
-        bool twin = bares[bare] > 1;
+    for (const auto& [id, without] : blankids)
+        ++bares[without];
+    for (const auto& [id, without] : blankids) {
+        bool twin = bares[without] > 1;
         for (size_t f = 0; f < n && !twin; ++f)
-            twin = holdsid(*readers[f], bare);
+            twin = holdsid(*readers[f], without);
         if (twin && counts) {
             ++counts->blanked;
             name(counts->firstblanked, "\"" + id + "\"");

@@ -526,20 +526,16 @@ bool ImportParser::PrepareExperiments()
 bool ImportParser::DecideMark()
 {
     const DecimalGuess guess = DecideDecimalSeparator();
-    decimalseparator = guess.mark();
-    const bool asked = !decimalseparator && guess.asks();
-    if (asked) {
+    const DecimalGuess::decision d = guess.decide([&] {
         if (!chosenseparator)
             chosenseparator = AskDecimalSeparator(guess);
-        decimalseparator = chosenseparator;
-        if (!decimalseparator)
-            return false;
-    }
-    marktold = decimalseparator != 0;
-    // No number that a mark changes.
-    if (!decimalseparator)
-        decimalseparator = '.';
-    othergroups = guess.groups(decimalseparator, asked);
+        return chosenseparator;
+    });
+    if (d.cancelled)
+        return false;
+    decimalseparator = d.mark;
+    marktold = d.told;
+    othergroups = d.othergroups;
     return true;
 }
 

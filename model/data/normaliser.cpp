@@ -292,24 +292,18 @@ int BHOpenFile::GuessDecimalSeparator()
             guess.add(c.begin, c.end);
         }
     }
-    decimalseparator = guess.mark();
-    const bool asked = !decimalseparator && guess.asks();
-    if (asked) {
-        // Either reading would change numbers: the user says which it is.
-        decimalseparator = guess.ask();
-        if (!decimalseparator) {
-            cancelled = true;
-            return 1;
-        }
+    // Where either reading would change numbers, the user says which it is.
+    const DecimalGuess::decision d = guess.decide([&guess] { return guess.ask(); });
+    if (d.cancelled) {
+        cancelled = true;
+        return 1;
     }
-    othergroups = guess.groups(decimalseparator ? decimalseparator : '.', asked);
-    if (decimalseparator) {
+    decimalseparator = d.mark;
+    othergroups = d.othergroups;
+    if (d.told)
         cwritef(loglevel::note, "Decimal separator %c\n", decimalseparator);
-        return 0;
-    }
-    // No number that a mark changes.
-    decimalseparator = '.';
-    cwritef(loglevel::warning, "Unable to guess decimal separator assuming '.'\n");
+    else
+        cwritef(loglevel::warning, "Unable to guess decimal separator assuming '.'\n");
     return 0;
 }
 

@@ -143,4 +143,28 @@ struct DecimalGuess {
     // Both answers offered, the first sample's own mark first; cancel included.
     // '.', ',' or 0 when the user cancels.
     char ask() const;
+
+    // The mark the table is read with, as its cells tell it or, where they
+    // cannot, as `answer` (asked only then) gives it.
+    struct decision {
+        char mark = '.';           // '.' where no number depends on the mark
+        bool told = false;         // the cells or the answer told it
+        bool othergroups = true;   // groups(mark, asked)
+        bool cancelled = false;    // the answer was 0: nothing is read
+    };
+    template <typename Answer>
+    decision decide(Answer&& answer) const
+    {
+        decision d;
+        char m = mark();
+        const bool asked = !m && asks();
+        if (asked && !(m = answer())) {
+            d.cancelled = true;
+            return d;
+        }
+        d.told = m != 0;
+        d.mark = m ? m : '.';
+        d.othergroups = groups(d.mark, asked);
+        return d;
+    }
 };
