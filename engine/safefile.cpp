@@ -224,9 +224,8 @@ std::string filehead(const std::string& path, size_t n)
 // Whether a file cut by an earlier version's rewrite can be what `path`
 // holds beside `copy`, that version's copy of its former text: a rewrite
 // cut short ends the file without a line end (a whole text file has one),
-// and the copy begins with the file's first line. A person's backup beside
-// a whole file never meets this; a file cut right at a line's end, or whose
-// new first line differs from the old, cannot be told.
+// and the copy begins with the file's first line. A person's backup of a
+// file whose last line has no end meets this too: it only ever warns.
 bool cutbeside(const std::string& path, off_t size, const std::string& copy)
 {
     if (size > 0) {
@@ -246,12 +245,12 @@ bool cutbeside(const std::string& path, off_t size, const std::string& copy)
 }
 
 // Whether `name` in `folder` is a copy after `pattern` (a full path whose
-// last six characters vary) and holds the former text of the file `st`
+// last six characters vary) and may hold the former text of the file `st`
 // describes: a plain file of its own, not the file itself. The rewrite's own
 // copy has that name only once it is whole. An earlier version's copy is
-// told from a person's backup as far as it can be: made by mkstemp (mode
-// 0600, six letters or digits, not all digits as a date), beside a file cut
-// as that version's rewrite cuts it.
+// made by mkstemp (mode 0600, six letters or digits, not all digits as a
+// date) beside a file cut as that version's rewrite cuts it; a backup made
+// by hand under umask 077 can meet all of that too.
 bool rewritecopy(const std::string& folder, const std::string& name, const std::string& pattern, bool older,
                  const std::string& path, const struct stat& st)
 {
@@ -272,9 +271,10 @@ bool rewritecopy(const std::string& folder, const std::string& name, const std::
     return (copy.st_mode & 07777) == 0600 && std::all_of(varied.begin(), varied.end(), alnum) &&
            !std::all_of(varied.begin(), varied.end(), digit) && cutbeside(path, st.st_size, copypath);
 }
-} // namespace
 
-std::string interruptedrewrite(const std::string& path)
+// The first file beside the file `path` names that is a copy of its former
+// text after the pattern of this version (`older` false) or of earlier ones.
+std::string copybeside(const std::string& path, bool older)
 {
     const std::string target = linktarget(path);
     struct stat st;
@@ -283,20 +283,31 @@ std::string interruptedrewrite(const std::string& path)
     const size_t slash = target.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash ? slash : 1);
     const std::string beside = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    const std::string own = rewritecopyname(target), older = temporaryname(target, kOlderRewriteCopy);
+    const std::string pattern = older ? temporaryname(target, kOlderRewriteCopy) : rewritecopyname(target);
     DIR* d = opendir(folder.c_str());
     if (!d)
         return {};
     std::string found;
     while (const dirent* e = readdir(d)) {
         const std::string name = e->d_name;
-        if (rewritecopy(folder, name, own, false, target, st) || rewritecopy(folder, name, older, true, target, st)) {
+        if (rewritecopy(folder, name, pattern, older, target, st)) {
             found = beside + name;
             break;
         }
     }
     closedir(d);
     return found;
+}
+} // namespace
+
+std::string interruptedrewrite(const std::string& path)
+{
+    return copybeside(path, false);
+}
+
+std::string olderrewritecopy(const std::string& path)
+{
+    return copybeside(path, true);
 }
 
 namespace {

@@ -121,10 +121,14 @@ std::string filenameproblem(const std::string& path);
 
 // The copy of a file's former text that an in-place rewrite stopped midway
 // left beside it (its name and ".kv-rewrite-XXXXXX", a long name cut and
-// ending with a digest of the whole; or an earlier version's ".oldXXXXXX"
-// where the content tells it from a person's backup), or empty: the file
-// itself may then be cut short.
+// ending with a digest of the whole), or empty: the file itself may then be
+// cut short. Only this version's rewrite gives a copy that name.
 std::string interruptedrewrite(const std::string& path);
+// A file beside it that may be an earlier version's copy of its former text
+// (its name and ".oldXXXXXX", private, beside a file without a last line end
+// and begins as the copy does), or empty. A backup of a person's can look
+// the same: it is worth a warning, never a refusal.
+std::string olderrewritecopy(const std::string& path);
 
 // Set when a result file of the run could not be written, so that the
 // command line ends with the failure status.
