@@ -893,7 +893,8 @@ TEST_F(EveryReader, TheEdgesOfATableReadTheSameEverywhere)
 TEST_F(EveryReader, ACommentFirstLineIsPassedOverByTheCommandLineAndTheSummary)
 {
     const std::string path =
-        writefile("com.csv", "; exported from the lab sheet\n" + std::string(kThreeExperiments) + "g1,d,1,2,3\ng2,d,4,5,6\n");
+        writefile("com.csv", "; exported from the lab sheet\n" + std::string(kThreeExperiments) +
+                                 "g1,d,1,2,3\ng2,d,4,5,6\n");
     const std::string out = (dir / "out.csv").string();
     for (const std::string& args : toolcommands(path, writefile("b.csv", "ID,D,f\ng1,d,1\n"), out)) {
         const auto [status, printed] = commandline(args);
@@ -907,9 +908,9 @@ TEST_F(EveryReader, ACommentFirstLineIsPassedOverByTheCommandLineAndTheSummary)
     ChipDB db;
     BHString summary;
     db.ExtractInfoFromCSV(path.c_str(), &summary);
-    EXPECT_NE(std::string(summary.getText()).find("Experiments #!##127#3\nAttributes #!#ID\nDescription #!#Description\n"),
-              std::string::npos)
-        << summary.getText();
+    const std::string said = summary.getText();
+    EXPECT_NE(said.find("Experiments #!##127#3\nAttributes #!#ID\nDescription #!#Description\n"), std::string::npos)
+        << said;
 }
 
 // More experiments than a run reads: the clustering reader refuses them; the
