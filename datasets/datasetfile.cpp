@@ -98,6 +98,23 @@ const char* endofline(const char* p)
     return p;
 }
 
+// Where the header starts: past the lines before it that begin with ';' (the
+// first after a UTF-8 byte-order mark), which the clustering reader takes
+// for comments. A text of comments alone keeps its last one.
+char* pastcomments(char* begin, char* end)
+{
+    for (char* line = begin;;) {
+        char* p = line == begin && end - begin >= 3 && !memcmp(begin, "\xEF\xBB\xBF", 3) ? begin + 3 : line;
+        if (p == end || *p != ';')
+            return line;
+        while (p < end && *p != '\n' && *p != '\r')
+            ++p;
+        if (p == end)
+            return line;
+        line = p + (*p == '\r' && p + 1 < end && p[1] == '\n' ? 2 : 1);
+    }
+}
+
 // How one gene line read: its value cells that could not be read (the
 // first one's experiment), and whether it was short or long.
 struct linereading {
@@ -247,41 +264,48 @@ int DatasetInterpreter::FillFromPath(const char* path, int callertag)
         text.reset();
         return 1;
     }
+    if (const std::string told = datafilewarning(path); !told.empty())
+        cwritef(loglevel::warning, "%s", told.c_str());
     // A Ctrl-Z at the very end is an old DOS end mark, no text.
     if (end > begin && end[-1] == '\x1a')
         --end;
+    // Comment lines before the header are passed over, as the clustering
+    // reader passes them over; the text keeps them.
+    char* const body = pastcomments(begin, end);
     // Lines of whole cells, as the clustering reader takes them.
     joins = csvjoins();
     if (text.getText())
-        end = joinquotedlines(begin, end, ',', '"', &joins);
+        end = joinquotedlines(body, end, ',', '"', &joins);
     if (end != begin + text.length()) {
         text.curlen = int32_t(end - begin);
         text.intptr = end;
         *end = 0;
     }
     // The text is handled as C strings: a byte 0 would end it early.
-    if (memchr(begin, 0, size_t(end - begin)))
-        replacenuls(begin, end);
+    if (memchr(begin, 0, size_t(end - begin))) {
+        replacenuls(begin, body);
+        replacenuls(body, end);
+    }
 
     // A table of another separator is the importers' to read, as the clustering reader says.
-    if (const std::string why = csvseparatorrefusal(path, begin, endofline(begin)); !why.empty()) {
+    if (const std::string why = csvseparatorrefusal(path, body, endofline(body)); !why.empty()) {
         message(-1, "%s", why.c_str());
         text.reset();
         return 1;
     }
-    nbrheadercells = countcells(begin, endofline(begin));
+    nbrheadercells = countcells(body, endofline(body));
 
     // Line ends: an LF, or a CR that is not followed by an LF.
     nbrlf = nbrlonecr = 0;
     lines.clear();
-    lines.push_back({begin, nullptr});
-    if (!memchr(begin, '\r', size_t(end - begin))) {
-        for (char* p = begin; (p = static_cast<char*>(memchr(p, '\n', size_t(end - p)))) != nullptr; ++p) {
+    lines.push_back({body, nullptr});
+    if (!memchr(body, '\r', size_t(end - body))) {
+        for (char* p = body; (p = static_cast<char*>(memchr(p, '\n', size_t(end - p)))) != nullptr; ++p) {
             ++nbrlf;
             lines.push_back({p + 1, nullptr});
         }
     } else {
-        for (char* p = begin; p < end; ++p) {
+        for (char* p = body; p < end; ++p) {
             if (*p == '\n')
                 ++nbrlf;
             else if (*p == '\r' && (p + 1 == end || p[1] != '\n'))

@@ -220,46 +220,31 @@ std::string joined(const std::vector<std::string>& names)
 
 std::string geneids(int n) { return std::to_string(n) + (n == 1 ? " gene ID" : " gene IDs"); }
 
-// The number of gene IDs met again in a reader sorted by ID, and the first such ID.
+// The number of gene IDs a reader sorted by ID holds more than once, and the
+// first such ID.
 int repeatedids(const DatasetInterpreter& r, std::string& first)
 {
     int repeats = 0;
+    const char* counted = nullptr;  // the last ID counted, whatever its number of lines
     for (int i = 2; i < r.nbrlines; ++i) {
         const char* a = r.lines[size_t(i - 1)].firstcell;
         const char* b = r.lines[size_t(i)].firstcell;
-        if (a && b && *b && !strcmp(a, b) && !repeats++)
+        if (!a || !b || !*b || strcmp(a, b) != 0 || (counted && !strcmp(counted, b)))
+            continue;
+        if (!repeats++)
             first = b;
+        counted = b;
     }
     return repeats;
 }
 
-} // namespace
-
-void SortGeneLines(DatasetInterpreter& r)
-{
-    if (r.lines.size() < 2)
-        return;
-    std::stable_sort(r.lines.begin() + 1, r.lines.end(), [](const DatasetLine& a, const DatasetLine& b) {
-        return csvlinestrup(&a, &b) < 0;
-    });
-}
-
-void MergeDatasetTexts(const std::vector<DatasetInterpreter*>& readers, const std::vector<std::string>& names,
-                       BHString* out, MergeCounts* counts)
+// The merge's header: the first file's attribute names and description
+// header, then every file's experiments named after their file. A header with
+// fewer attributes than another is padded with empty ones, so that the file's
+// name is always under "Experiment"; the names it lacks are the widest's.
+void writeheader(const std::vector<DatasetInterpreter*>& readers, const std::vector<std::string>& names, BHString* out)
 {
     const size_t n = readers.size();
-    if (n == 0 || names.size() != n)
-        return;
-    size_t total = 0;
-    for (DatasetInterpreter* r : readers) {
-        total += size_t(r->text.length()) + size_t(r->nbrlines) * 8;
-    }
-    out->reserve(size_t(out->length()) + total + 1024);
-
-    // Header: the first file's attribute names and description header, then
-    // every file's experiments named after their file. A header with fewer
-    // attributes than another is padded with empty ones, so that the file's
-    // name is always under "Experiment"; the names it lacks are the widest's.
     std::vector<std::vector<std::string>> attributes(n);
     size_t widest = 0;
     for (size_t f = 0; f < n; ++f) {
@@ -286,30 +271,205 @@ void MergeDatasetTexts(const std::vector<DatasetInterpreter*>& readers, const st
         ExtractColumns(readers[f]->lines[0].start, 2, readers[f]->nbrheadercells, out, suffix.c_str());
     }
     endline(out);
-    if (counts) {
-        counts->genes.assign(n, 0);
-        counts->shared.assign(n, 0);
+}
+
+// The smallest ID under the files' cursors, or null when every file is done.
+const char* nextid(const std::vector<DatasetInterpreter*>& readers, const std::vector<size_t>& cursor)
+{
+    const char* id = nullptr;
+    for (size_t f = 0; f < readers.size(); ++f) {
+        const char* c = readers[f]->lines[cursor[f]].firstcell;
+        if (c && (!id || strcmp(c, id) < 0))
+            id = c;
+    }
+    return id;
+}
+
+// A row's description: the first file's that has a non-empty one, else an
+// empty cell.
+void writedescription(const std::vector<geneline>& current, BHString& description, BHString* out)
+{
+    for (const geneline& g : current) {
+        if (!g.start)
+            continue;
+        if (!g.plain) {
+            description.truncate(0);
+            ExtractColumns(g.start, 1, 2, &description, nullptr);
+            const char* t = description.getText();
+            const int len = description.length();
+            if (len > 1 && !(len == 3 && t[0] == '"' && t[1] == '"')) {
+                out->append(t, size_t(len));
+                return;
+            }
+        } else if (describes(g)) {
+            out->append(g.description, size_t(g.descriptionend - g.description));
+            out->append(",", 1);
+            return;
+        }
+    }
+    out->append(",", 1);
+}
+
+// A row's values: one cell per experiment of every file, empty for a file
+// without the ID; the cursors of the files that held it move on.
+void writevalues(const std::vector<DatasetInterpreter*>& readers, const std::vector<geneline>& current,
+                 std::vector<size_t>& cursor, BHString* out)
+{
+    for (size_t f = 0; f < readers.size(); ++f) {
+        const DatasetInterpreter& r = *readers[f];
+        const int experiments = std::max(r.nbrheadercells - 2, 0);
+        if (current[f].start) {
+            // A short line still gives one cell per experiment.
+            const int got = current[f].plain ? appendvalues(current[f], experiments, out)
+                                             : ExtractColumns(current[f].start, 2, r.nbrheadercells, out, nullptr);
+            appendempty(experiments - got, out);
+            ++cursor[f];
+        } else {
+            appendempty(experiments, out);
+        }
+    }
+}
+
+// What the merge tells of its rows as it writes them: the IDs whose lines
+// are paired by their order where that may join different genes, and the IDs
+// with blanks around them, each once.
+class rowcheck {
+public:
+    rowcheck(const std::vector<DatasetInterpreter*>& r, MergeCounts& c) : readers(r), counts(c) {}
+
+    // Counts the row of `key` before the cursors move: `current` holds each
+    // file's line of it, `present` how many files hold it.
+    void row(const std::string& key, const std::vector<geneline>& current, const std::vector<size_t>& cursor,
+             size_t present)
+    {
+        for (size_t f = 0; f < readers.size(); ++f)
+            if (current[f].start) {
+                ++counts.genes[f];
+                counts.shared[f] += present > 1 ? 1 : 0;
+            }
+        std::string bare;
+        if (blankaround(key, bare) && (blankids.empty() || blankids.back().first != key))
+            blankids.emplace_back(key, bare);
+        bool mayjoin = false;
+        if (!pairedbyorder || key != previous) {
+            told = false;
+            mayjoin = startid(key, current, cursor, present);
+        }
+        if (pairedbyorder && !told && present > 1 && !mayjoin)
+            mayjoin = describeddifferently(current);
+        if (mayjoin && !told) {
+            told = true;
+            ++counts.paired;
+            name(counts.firstpaired, key);
+        }
     }
 
+    // IDs that differ from another only by blanks around them: two genes
+    // here. Each is paired with the ID without blanks where a file holds it,
+    // else with the first form of it met; counted once and named with its twin.
+    void blanked()
+    {
+        std::unordered_map<std::string, std::string> twins;  // a bare form, and the form it is paired with
+        for (const auto& [id, without] : blankids) {
+            auto [at, fresh] = twins.try_emplace(without, id);
+            if (fresh) {
+                bool held = false;
+                for (size_t f = 0; f < readers.size() && !held; ++f)
+                    held = holdsid(*readers[f], without);
+                if (!held)
+                    continue;
+                at->second = without;
+            }
+            ++counts.blanked;
+            name(counts.firstblanked, "\"" + id + "\" and \"" + at->second + "\"");
+        }
+    }
+
+private:
+    // A new ID: whether its lines are paired by their order across files
+    // (some file holds it again), and whether the files hold it a different
+    // number of times.
+    bool startid(const std::string& key, const std::vector<geneline>& current, const std::vector<size_t>& cursor,
+                 size_t present)
+    {
+        bool repeated = false;
+        for (size_t f = 0; f < readers.size() && !repeated && present > 1; ++f) {
+            const char* next = readers[f]->lines[cursor[f] + 1].firstcell;
+            repeated = current[f].start && next && !strcmp(next, key.c_str());
+        }
+        pairedbyorder = repeated;
+        if (repeated)
+            previous = key;
+        bool mayjoin = false;
+        for (size_t f = 0, held = 0; f < readers.size() && repeated; ++f) {
+            size_t c = cursor[f];
+            while (readers[f]->lines[c].firstcell && key == readers[f]->lines[c].firstcell)
+                ++c;
+            if (c > cursor[f] && held && held != c - cursor[f])
+                mayjoin = true;
+            if (c > cursor[f])
+                held = c - cursor[f];
+        }
+        return mayjoin;
+    }
+
+    // Whether lines paired by their order describe different genes.
+    static bool describeddifferently(const std::vector<geneline>& current)
+    {
+        std::string first;
+        for (const geneline& g : current) {
+            if (!g.start)
+                continue;
+            const std::string d = descriptiontext(g);
+            if (first.empty())
+                first = d;
+            else if (!d.empty() && d != first)
+                return true;
+        }
+        return false;
+    }
+
+    const std::vector<DatasetInterpreter*>& readers;
+    MergeCounts& counts;
+    // The ID of the last row, and whether its lines are paired by their order
+    // across files; whether it was told.
+    std::string previous;
+    bool pairedbyorder = false, told = false;
+    std::vector<std::pair<std::string, std::string>> blankids;  // each with its bare form, in row order
+};
+
+} // namespace
+
+void SortGeneLines(DatasetInterpreter& r)
+{
+    if (r.lines.size() < 2)
+        return;
+    std::stable_sort(r.lines.begin() + 1, r.lines.end(), [](const DatasetLine& a, const DatasetLine& b) {
+        return csvlinestrup(&a, &b) < 0;
+    });
+}
+
+void MergeDatasetTexts(const std::vector<DatasetInterpreter*>& readers, const std::vector<std::string>& names,
+                       BHString* out, MergeCounts* counts)
+{
+    const size_t n = readers.size();
+    if (n == 0 || names.size() != n)
+        return;
+    size_t total = 0;
+    for (DatasetInterpreter* r : readers)
+        total += size_t(r->text.length()) + size_t(r->nbrlines) * 8;
+    out->reserve(size_t(out->length()) + total + 1024);
+    writeheader(readers, names, out);
+    MergeCounts unasked;
+    MergeCounts& told = counts ? *counts : unasked;
+    told.genes.assign(n, 0);
+    told.shared.assign(n, 0);
+    rowcheck check(readers, told);
     // One cursor per file, one pass over all of them.
     std::vector<size_t> cursor(n, 1);
     std::vector<geneline> current(n);
     BHString description;
-    // The ID of the last row, and whether its lines are paired by their order
-    // across files (some file holds it again); the IDs with blanks around them.
-    std::string previous;
-    bool pairedbyorder = false, told = false;
-    std::vector<std::pair<std::string, std::string>> blankids;  // each with its bare form
-    std::string bare;
-    for (;;) {
-        const char* id = nullptr;
-        for (size_t f = 0; f < n; ++f) {
-            const char* c = readers[f]->lines[cursor[f]].firstcell;
-            if (c && (!id || strcmp(c, id) < 0))
-                id = c;
-        }
-        if (!id)
-            break;
+    while (const char* id = nextid(readers, cursor)) {
         appendid(id, out);
         // The ID's text lives in a file's line: compare before moving the cursors.
         const std::string key = id;
@@ -321,106 +481,14 @@ void MergeDatasetTexts(const std::vector<DatasetInterpreter*>& readers, const st
                                                                  : geneline{};
             present += current[f].start ? 1 : 0;
         }
-        if (counts) {
-            for (size_t f = 0; f < n; ++f)
-                if (current[f].start) {
-                    ++counts->genes[f];
-                    counts->shared[f] += present > 1 ? 1 : 0;
-                }
-            // A repeated ID's lines are paired by their order: told where that
-            // may join different genes (the files hold it a different number
-            // of times, or paired lines describe different genes).
-            bool mayjoin = false;
-            if (!pairedbyorder || key != previous) {
-                told = false;
-                bool repeated = false;
-                for (size_t f = 0; f < n && !repeated && present > 1; ++f) {
-                    const char* next = readers[f]->lines[cursor[f] + 1].firstcell;
-                    repeated = current[f].start && next && !strcmp(next, key.c_str());
-                }
-                pairedbyorder = repeated;
-                if (repeated)
-                    previous = key;
-                for (size_t f = 0, held = 0; f < n && repeated; ++f) {
-                    size_t c = cursor[f];
-                    while (readers[f]->lines[c].firstcell && key == readers[f]->lines[c].firstcell)
-                        ++c;
-                    if (c > cursor[f] && held && held != c - cursor[f])
-                        mayjoin = true;
-                    if (c > cursor[f])
-                        held = c - cursor[f];
-                }
-                if (blankaround(key, bare))
-                    blankids.emplace_back(key, bare);
-            }
-            if (pairedbyorder && !told && present > 1 && !mayjoin) {
-                std::string first;
-                for (size_t f = 0; f < n && !mayjoin; ++f) {
-                    if (!current[f].start)
-                        continue;
-                    const std::string d = descriptiontext(current[f]);
-                    if (first.empty())
-                        first = d;
-                    else
-                        mayjoin = !d.empty() && d != first;
-                }
-            }
-            if (mayjoin && !told) {
-                told = true;
-                ++counts->paired;
-                name(counts->firstpaired, key);
-            }
-        }
-        bool described = false;
-        for (size_t f = 0; f < n && !described; ++f) {
-            if (!current[f].start)
-                continue;
-            if (!current[f].plain) {
-                description.truncate(0);
-                ExtractColumns(current[f].start, 1, 2, &description, nullptr);
-                const char* t = description.getText();
-                const int len = description.length();
-                if (len > 1 && !(len == 3 && t[0] == '"' && t[1] == '"')) {
-                    out->append(t, size_t(len));
-                    described = true;
-                }
-            } else if (describes(current[f])) {
-                out->append(current[f].description, size_t(current[f].descriptionend - current[f].description));
-                out->append(",", 1);
-                described = true;
-            }
-        }
-        if (!described)
-            out->append(",", 1);
-        for (size_t f = 0; f < n; ++f) {
-            DatasetInterpreter& r = *readers[f];
-            const int experiments = std::max(r.nbrheadercells - 2, 0);
-            if (current[f].start) {
-                // A short line still gives one cell per experiment.
-                const int got = current[f].plain ? appendvalues(current[f], experiments, out)
-                                                 : ExtractColumns(current[f].start, 2, r.nbrheadercells, out, nullptr);
-                appendempty(experiments - got, out);
-                ++cursor[f];
-            } else {
-                appendempty(experiments, out);
-            }
-        }
+        if (counts)
+            check.row(key, current, cursor, present);
+        writedescription(current, description, out);
+        writevalues(readers, current, cursor, out);
         endline(out);
     }
-    // IDs that differ from another only by blanks around them: two genes
-    // here, the ID without blanks or another with other blanks.
-    std::unordered_map<std::string, int> bares;
-    for (const auto& [id, without] : blankids)
-        ++bares[without];
-    for (const auto& [id, without] : blankids) {
-        bool twin = bares[without] > 1;
-        for (size_t f = 0; f < n && !twin; ++f)
-            twin = holdsid(*readers[f], without);
-        if (twin && counts) {
-            ++counts->blanked;
-            name(counts->firstblanked, "\"" + id + "\"");
-        }
-    }
+    if (counts)
+        check.blanked();
 }
 
 int MergeDatasetFiles(const std::vector<std::string>& paths, BHString* out, BHString* log, std::string* warnings,

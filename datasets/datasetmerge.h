@@ -19,8 +19,9 @@ void SortGeneLines(DatasetInterpreter& reader);
 // another file holds too. Over all files: the IDs whose lines were paired by
 // their order where that may join different genes (held a different number
 // of times by the files that hold them, or paired lines whose descriptions
-// differ), and the IDs that differ from another only by blanks around them;
-// the first few of each named.
+// differ), and the IDs that differ from another only by blanks around them
+// (each once, beside the ID without blanks where a file holds it, else the
+// first form met); the first few of each named, the latter with that twin.
 struct MergeCounts {
     std::vector<int> genes, shared;
     int paired = 0, blanked = 0;

@@ -302,6 +302,9 @@ void EditAttributes::DeleteLines()
 bool EditAttributes::BuildText(BHString* out, char toclipboard, StdProgressWin* progress) const
 {
     const char sep = toclipboard ? '\t' : ',';
+    // The comment lines above the header stay in the file.
+    if (const char* text = reader.text.getText(); !toclipboard && text && reader.lines[0].start > text)
+        out->append(text, size_t(reader.lines[0].start - text));
     const auto joined = [&](size_t column) {
         out->append("\"", 1);
         for (int r = 0; r < rows; ++r) {

@@ -140,6 +140,8 @@ int ImportParser::ExtractDataFromFile(const char* path)
         message(0, "%s", why.c_str());
         return 2;
     }
+    if (const std::string told = datafilewarning(chosen); !told.empty())
+        cwritef(loglevel::warning, "%s", told.c_str());
     // A Ctrl-Z at the very end is an old DOS end mark, no text.
     if (size > 0 && t[size - 1] == '\x1a')
         --size;

@@ -300,6 +300,17 @@ void ChipDB::ExtractInfoFromCSV(const char* path, BHString* out)
     }
     // The first line alone: the attribute names, the description and the
     // experiments; a quoted cell may run on over a few lines, each break a blank.
+    // Comment lines (';' first) above it are passed over, as every reader passes them over.
+    for (int c; (c = fgetc(f.get())) != EOF;) {
+        if (c != ';') {
+            ungetc(c, f.get());
+            break;
+        }
+        while ((c = fgetc(f.get())) != EOF && c != '\r' && c != '\n')
+            ;
+        if (c == '\r' && (c = fgetc(f.get())) != '\n' && c != EOF)
+            ungetc(c, f.get());
+    }
     std::string first;
     size_t firstlength = 0;
     for (size_t lines = 0; lines <= CSVQUOTEDLINES; ++lines) {

@@ -96,6 +96,33 @@ std::string temporaryname(const std::string& target, const std::string& suffix =
     return target.substr(0, namestart) + name + suffix;
 }
 
+// The folder that holds `target`.
+std::string folderof(const std::string& target)
+{
+    const size_t slash = target.rfind('/');
+    return slash == std::string::npos ? std::string(".") : target.substr(0, slash ? slash : 1);
+}
+
+// Puts on disk what the file open as `fd` holds, before anything relies on
+// it: false when the disk cannot take it. A file system that keeps nothing
+// to flush (it says so with EINVAL) has nothing more to do.
+bool flushed(int fd)
+{
+    return fsync(fd) == 0 || errno == EINVAL;
+}
+
+// Puts on disk the names in the folder that holds `target` (a rename, a new
+// name), so that a power cut after keeps them. Best done: a folder that
+// cannot be flushed changes nothing already done.
+void flushfolder(const std::string& target)
+{
+    const int fd = ::open(folderof(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        (void)fsync(fd);
+        close(fd);
+    }
+}
+
 } // namespace
 
 std::atomic<bool> resultwritefailed{false};
@@ -224,9 +251,8 @@ std::string filehead(const std::string& path, size_t n)
 // Whether a file cut by an earlier version's rewrite can be what `path`
 // holds beside `copy`, that version's copy of its former text: a rewrite
 // cut short ends the file without a line end (a whole text file has one),
-// and the copy begins with the file's first line. A person's backup beside
-// a whole file never meets this; a file cut right at a line's end, or whose
-// new first line differs from the old, cannot be told.
+// and the copy begins with the file's first line. A person's backup of a
+// file whose last line has no end meets this too: it only ever warns.
 bool cutbeside(const std::string& path, off_t size, const std::string& copy)
 {
     if (size > 0) {
@@ -246,12 +272,12 @@ bool cutbeside(const std::string& path, off_t size, const std::string& copy)
 }
 
 // Whether `name` in `folder` is a copy after `pattern` (a full path whose
-// last six characters vary) and holds the former text of the file `st`
+// last six characters vary) and may hold the former text of the file `st`
 // describes: a plain file of its own, not the file itself. The rewrite's own
 // copy has that name only once it is whole. An earlier version's copy is
-// told from a person's backup as far as it can be: made by mkstemp (mode
-// 0600, six letters or digits, not all digits as a date), beside a file cut
-// as that version's rewrite cuts it.
+// made by mkstemp (mode 0600, six letters or digits, not all digits as a
+// date) beside a file cut as that version's rewrite cuts it; a backup made
+// by hand under umask 077 can meet all of that too.
 bool rewritecopy(const std::string& folder, const std::string& name, const std::string& pattern, bool older,
                  const std::string& path, const struct stat& st)
 {
@@ -272,31 +298,43 @@ bool rewritecopy(const std::string& folder, const std::string& name, const std::
     return (copy.st_mode & 07777) == 0600 && std::all_of(varied.begin(), varied.end(), alnum) &&
            !std::all_of(varied.begin(), varied.end(), digit) && cutbeside(path, st.st_size, copypath);
 }
-} // namespace
 
-std::string interruptedrewrite(const std::string& path)
+// The first file beside the file `path` names that is a copy of its former
+// text after the pattern of this version (`older` false) or of earlier ones.
+std::string copybeside(const std::string& path, bool older)
 {
     const std::string target = linktarget(path);
     struct stat st;
     if (stat(target.c_str(), &st) != 0)
         return {};
     const size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash ? slash : 1);
+    const std::string folder = folderof(target);
     const std::string beside = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    const std::string own = rewritecopyname(target), older = temporaryname(target, kOlderRewriteCopy);
+    const std::string pattern = older ? temporaryname(target, kOlderRewriteCopy) : rewritecopyname(target);
     DIR* d = opendir(folder.c_str());
     if (!d)
         return {};
     std::string found;
     while (const dirent* e = readdir(d)) {
         const std::string name = e->d_name;
-        if (rewritecopy(folder, name, own, false, target, st) || rewritecopy(folder, name, older, true, target, st)) {
+        if (rewritecopy(folder, name, pattern, older, target, st)) {
             found = beside + name;
             break;
         }
     }
     closedir(d);
     return found;
+}
+} // namespace
+
+std::string interruptedrewrite(const std::string& path)
+{
+    return copybeside(path, false);
+}
+
+std::string olderrewritecopy(const std::string& path)
+{
+    return copybeside(path, true);
 }
 
 namespace {
@@ -309,11 +347,8 @@ int opentemporary(const std::string& target, std::string& temp, bool& unnamed, b
     temp = temporaryname(target);
     int fd = -1;
 #ifdef O_TMPFILE
-    if (mayhavenone && access("/proc/self/fd", X_OK) == 0) {
-        const size_t slash = target.rfind('/');
-        const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash ? slash : 1);
-        fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    }
+    if (mayhavenone && access("/proc/self/fd", X_OK) == 0)
+        fd = ::open(folderof(target).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
 #endif
     unnamed = fd >= 0;
     if (!unnamed)
@@ -437,15 +472,18 @@ bool keepaside(int fd, const std::string& target, std::string& side, bool mayhav
         return false;
     rewriteseam->reached(rewritestep::asidestarted);
     side = rewritecopyname(target);
-    const bool whole = copyover(fd, copy, rewritestep::asidepart) && fsync(copy) == 0;
+    const bool whole = copyover(fd, copy, rewritestep::asidepart) && flushed(copy);
     if (whole)
         rewriteseam->reached(rewritestep::asidewhole);
     const bool ok = whole && givename(unnamed ? ownpath(copy) : temp, side);
     close(copy);
     if (!unnamed)
         unlink(temp.c_str());
-    if (ok)
+    // The copy's name on disk before the file's old text is given up.
+    if (ok) {
+        flushfolder(target);
         rewriteseam->reached(rewritestep::asidenamed);
+    }
     // A file system that names no file through /proc takes a named copy.
     if (!ok && whole && unnamed)
         return keepaside(fd, target, side, false);
@@ -468,9 +506,12 @@ bool SafeFile::copyinplace(int from)
     const int to = from < 0 ? -1 : ::open(target.c_str(), O_RDWR | O_CLOEXEC);
     std::string side;
     const bool kept = to >= 0 && keepaside(to, target, side);
-    const bool ok = kept && copyover(from, to, rewritestep::filepart);
-    if (ok)
+    // The new text on disk before the copy of the old one goes.
+    const bool ok = kept && copyover(from, to, rewritestep::filepart) && flushed(to);
+    if (ok) {
+        rewriteseam->reached(rewritestep::textflushed);
         rewriteseam->reached(rewritestep::filewhole);
+    }
     if (kept && !ok) {
         // Put the old text back; when even that fails the copy stays.
         const int old = ::open(side.c_str(), O_RDONLY | O_CLOEXEC);
@@ -494,7 +535,8 @@ bool namedcopy(int fd, const std::string& target, std::string& name)
     if (to < 0)
         return false;
     struct stat st;
-    const bool ok = fstat(fd, &st) == 0 && fchmod(to, st.st_mode & 07777) == 0 && copyover(fd, to, rewritestep::none);
+    const bool ok = fstat(fd, &st) == 0 && fchmod(to, st.st_mode & 07777) == 0 &&
+                    copyover(fd, to, rewritestep::none) && flushed(to);
     if (close(to) == 0 && ok) {
         name = copy;
         return true;
@@ -508,7 +550,11 @@ bool SafeFile::commit()
 {
     if (!f)
         return false;
-    const bool ok = fflush(f) == 0 && !ferror(f);
+    // A replacing text is on disk before it takes the target's name, so that
+    // a power cut leaves the old text or the new.
+    const bool ok = fflush(f) == 0 && !ferror(f) && (how != way::replace || flushed(fileno(f)));
+    if (ok && how == way::replace)
+        rewriteseam->reached(rewritestep::textflushed);
     // An unnamed file lasts only while a descriptor holds it.
     const int held = unnamed ? fcntl(fileno(f), F_DUPFD_CLOEXEC, 0) : -1;
     const bool closed = fclose(f) == 0;
@@ -551,6 +597,10 @@ bool SafeFile::commit()
         unlink(temp.c_str());
     const size_t count = done ? noteplaced(u, given) : 0;
     hold.unlock();
+    if (done && how == way::replace) {
+        flushfolder(target);
+        rewriteseam->reached(rewritestep::folderflushed);
+    }
     afterplaced(count);
     return done;
 }

@@ -1,8 +1,9 @@
 // Writing a file without ever leaving a half-written one in its place: the
 // text goes to a temporary file in the same folder, which replaces the
-// target only when every write and the close succeeded. Where the file
-// system allows, that file has no name until then, so that not even a killed
-// program leaves it behind.
+// target only when every write, its flush to disk and the close succeeded
+// (the folder is flushed after, so that a power cut leaves the old text or
+// the new). Where the file system allows, that file has no name until then,
+// so that not even a killed program leaves it behind.
 //
 // Only a plain file is ever replaced. A name that is a symbolic link writes
 // the file the link names (the link stays); a file that is not a plain one
@@ -10,8 +11,8 @@
 // with other hard links is rewritten in place once the whole temporary copy
 // exists, so that every link sees the new text; its old text waits beside it
 // (its name and ".kv-rewrite-XXXXXX", a name it gets only once the copy is
-// whole) until the new one is whole. A replaced file keeps its mode (and its
-// owner where the user may give it).
+// whole) until the new one is whole and on disk. A replaced file keeps its
+// mode (and its owner where the user may give it).
 #pragma once
 
 #include <atomic>
@@ -71,17 +72,20 @@ public:
 };
 void setplacedoutputs(PlacedOutputs* outputs);
 
-// The steps of an in-place rewrite (a file with other hard links), told as
-// each is reached, so that a test can stop the program at each in turn. A
-// point only tests replace; the default does nothing.
+// The steps of a rewrite, told as each is reached, so that a test can stop
+// the program at each in turn or see their order: those of an in-place
+// rewrite (a file with other hard links), and the flushes to disk of both
+// ways. A point only tests replace; the default does nothing.
 enum class rewritestep {
     none,
     asidestarted,  // the copy of the old text is begun, under a temporary name
     asidepart,     // a block of the old text is in the copy (told after each)
     asidewhole,    // the copy is whole and flushed, still under its temporary name
-    asidenamed,    // the copy has its name beside the file
+    asidenamed,    // the copy has its name beside the file, the folder flushed
     filepart,      // a block of the new text is in the file (told after each)
     filewhole,     // the file holds the new text; the copy is still beside it
+    textflushed,   // the new text is on disk: the target not yet replaced, or the copy still beside it
+    folderflushed, // the folder holds the target's new name on disk (a file replaced)
 };
 class RewriteSteps {
 public:
@@ -121,10 +125,14 @@ std::string filenameproblem(const std::string& path);
 
 // The copy of a file's former text that an in-place rewrite stopped midway
 // left beside it (its name and ".kv-rewrite-XXXXXX", a long name cut and
-// ending with a digest of the whole; or an earlier version's ".oldXXXXXX"
-// where the content tells it from a person's backup), or empty: the file
-// itself may then be cut short.
+// ending with a digest of the whole), or empty: the file itself may then be
+// cut short. Only this version's rewrite gives a copy that name.
 std::string interruptedrewrite(const std::string& path);
+// A file beside it that may be an earlier version's copy of its former text
+// (its name and ".oldXXXXXX", private, beside a file without a last line end
+// and begins as the copy does), or empty. A backup of a person's can look
+// the same: it is worth a warning, never a refusal.
+std::string olderrewritecopy(const std::string& path);
 
 // Set when a result file of the run could not be written, so that the
 // command line ends with the failure status.

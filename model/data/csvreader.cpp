@@ -516,6 +516,8 @@ bool plainfile(chipcore& core, const std::string& spath)
         core.readfailureshown = true;
         return false;
     }
+    if (const std::string told = datafilewarning(spath); !told.empty())
+        cwritef(loglevel::warning, "%s", told.c_str());
     return true;
 }
 

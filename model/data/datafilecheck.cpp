@@ -60,6 +60,16 @@ std::string datafilerefusal(const std::string& path, const char* head, size_t n)
     return {};
 }
 
+std::string datafilewarning(const std::string& path)
+{
+    const std::string side = olderrewritecopy(path);
+    if (side.empty())
+        return {};
+    return "*** Warning : " + path + " does not end with a line end, and " + side +
+           " beside it begins as it does: if a rewrite of it by an earlier version of Kestrivale was stopped, " +
+           side + " holds its former text. " + path + " was read as it stands.\n";
+}
+
 std::string datafilerefusal(const std::string& path)
 {
     char head[HEAD];

@@ -20,6 +20,10 @@ std::string datafilerefusal(const std::string& path, const char* head, size_t n)
 // The same, the first kilobyte read here; empty too when the file cannot be
 // opened (the reader tells that in its own words).
 std::string datafilerefusal(const std::string& path);
+// What every reader tells, and reads the file, where a file beside it may be
+// an earlier version's copy of its former text, which no name tells from a
+// backup of the user's (olderrewritecopy); empty when there is none.
+std::string datafilewarning(const std::string& path);
 // The sentence by which every reader refuses a data file whose first line is
 // one cell holding tabs or semicolons (csvseparatorrefusal tells which).
 std::string notcommaseparated(const std::string& path);

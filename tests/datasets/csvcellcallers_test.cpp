@@ -577,23 +577,36 @@ protected:
         r.said = told + r.said;
         return r;
     }
-    // The command line's filter of `path`, and its merge with `other`, end
-    // with a failure that says `said`, and write nothing.
-    void commandlinerefuses(const std::string& path, const std::string& other, const std::string& said)
+    // The command line's filter of `path` (a scenario that keeps every
+    // gene) and its merge with `other`, each writing to `out`.
+    std::vector<std::string> toolcommands(const std::string& path, const std::string& other, const std::string& out)
     {
         const std::string scenario = writefile("noop.fil", "<FilterParameter>\nName=Noop\nDescription=d\nColor=127\n"
                                                            "Steps=1\n</FilterParameter>\n<FilterStep0>\nfilterID="
                                                            "1380272709\nParam0=1000.000\nParam1=0.000\n</FilterStep0>\n");
+        return {"--filter '" + scenario + "' --data '" + path + "' --save-filtered '" + out + "'",
+                "--merge '" + path + "' --merge '" + other + "' --save-merged '" + out + "'"};
+    }
+    // The command line run with `args`: its exit status, and what it printed.
+    static std::pair<int, std::string> commandline(const std::string& args)
+    {
+        std::string printed;
+        FILE* f = popen((std::string(KV_ENGINE_BIN) + " " + args + " 2>&1").c_str(), "r");
+        if (!f)
+            return {-1, "could not start"};
+        char b[4096];
+        for (size_t n; (n = fread(b, 1, sizeof b, f)) > 0;)
+            printed.append(b, n);
+        return {WEXITSTATUS(pclose(f)), printed};
+    }
+    // The command line's filter of `path`, and its merge with `other`, end
+    // with a failure that says `said`, and write nothing.
+    void commandlinerefuses(const std::string& path, const std::string& other, const std::string& said)
+    {
         const std::string out = (dir / "out.csv").string();
-        for (const std::string& args : {"--filter '" + scenario + "' --data '" + path + "' --save-filtered '" + out + "'",
-                                        "--merge '" + path + "' --merge '" + other + "' --save-merged '" + out + "'"}) {
-            std::string printed;
-            FILE* f = popen((std::string(KV_ENGINE_BIN) + " " + args + " 2>&1").c_str(), "r");
-            ASSERT_NE(f, nullptr);
-            char b[4096];
-            for (size_t n; (n = fread(b, 1, sizeof b, f)) > 0;)
-                printed.append(b, n);
-            EXPECT_EQ(WEXITSTATUS(pclose(f)), 1) << args << printed;
+        for (const std::string& args : toolcommands(path, other, out)) {
+            const auto [status, printed] = commandline(args);
+            EXPECT_EQ(status, 1) << args << printed;
             EXPECT_NE(printed.find(said), std::string::npos) << printed;
             EXPECT_FALSE(std::filesystem::exists(out)) << args;
         }
@@ -826,6 +839,11 @@ const EdgeCase kEdgeCases[] = {
      3, "*** Warning : 3 lines without a gene name (beginning with ';' or ',', or an empty name) were skipped.\n"},
     {"a comment line", std::string(kThreeExperiments) + "g1,d,1,2,3\n;note,d,4,5,6\ng2,d,4,5,6\n", 3, 3,
      "*** Warning : 1 lines without a gene name (beginning with ';' or ',', or an empty name) were skipped.\n", false},
+    {"a comment first line", "; exported from the lab sheet\n" + std::string(kThreeExperiments) +
+     "g1,d,1,2,3\ng2,d,4,5,6\n", 3, 3, nullptr, false},
+    {"comment lines above the header, after a byte-order mark, CR LF",
+     "\xEF\xBB\xBF; exported\r\n;, from the lab sheet\r\nID,Description,e1,e2,e3\r\ng1,d,1,2,3\r\ng2,d,4,5,6\r\n", 3,
+     3, nullptr, false},
     {"empty lines, of blanks and of NULs", std::string(kThreeExperiments) + "\ng1,d,1,2,3\n   \n" + std::string(4, '\0') + "\ng2,d,4,5,6\n\t\n\n",
      3, 3, nullptr},
     {"a Ctrl-Z on the last line", std::string(kThreeExperiments) + "g1,d,1,2,3\ng2,d,4,5,6\n\x1a", 3, 3, nullptr},
@@ -868,6 +886,31 @@ TEST_F(EveryReader, TheEdgesOfATableReadTheSameEverywhere)
             EXPECT_EQ(r.said.find("Rejected"), std::string::npos) << who << r.said;
         }
     }
+}
+
+// A comment first line above a comma-separated table: the command line's
+// filter and merger read the table, and the file summary names its header.
+TEST_F(EveryReader, ACommentFirstLineIsPassedOverByTheCommandLineAndTheSummary)
+{
+    const std::string path =
+        writefile("com.csv", "; exported from the lab sheet\n" + std::string(kThreeExperiments) +
+                                 "g1,d,1,2,3\ng2,d,4,5,6\n");
+    const std::string out = (dir / "out.csv").string();
+    for (const std::string& args : toolcommands(path, writefile("b.csv", "ID,D,f\ng1,d,1\n"), out)) {
+        const auto [status, printed] = commandline(args);
+        EXPECT_EQ(status, 0) << args << printed;
+        const std::string written = slurp(out);
+        EXPECT_EQ(written.find("exported"), std::string::npos) << written;
+        EXPECT_NE(written.find("\ng1,d,1"), std::string::npos) << written;
+        EXPECT_NE(written.find("\ng2,d,4"), std::string::npos) << written;
+        std::filesystem::remove(out);
+    }
+    ChipDB db;
+    BHString summary;
+    db.ExtractInfoFromCSV(path.c_str(), &summary);
+    const std::string said = summary.getText();
+    EXPECT_NE(said.find("Experiments #!##127#3\nAttributes #!#ID\nDescription #!#Description\n"), std::string::npos)
+        << said;
 }
 
 // More experiments than a run reads: the clustering reader refuses them; the
@@ -958,8 +1001,10 @@ TEST_F(EveryReader, AFileCutByAStoppedRewriteIsRefusedByEveryReader)
 }
 
 // Only the copy a stopped rewrite left makes a file refused: a person's
-// backup beside it, whatever its name and mode, does not; where the name
-// cannot tell, the file cut as an earlier version's rewrite cuts it does.
+// backup beside it, whatever its name and mode, does not. Where the name
+// cannot tell an earlier version's copy from a backup (the file ends within
+// a line, the copy is private and begins as it does) the file is read and
+// the other file named in a warning.
 TEST_F(EveryReader, ACopyBesideTheFileIsTakenForARewritesOnlyWhereOneLeftIt)
 {
     // Two files whose names share their first 237 bytes: a copy's name cut to
@@ -973,29 +1018,39 @@ TEST_F(EveryReader, ACopyBesideTheFileIsTakenForARewritesOnlyWhereOneLeftIt)
         bool linked;       // the data file has another hard link (only such a file is rewritten in place)
         bool cut;          // the data file ends in the middle of a line
         bool refused;
+        bool warned;       // read, the copy named in a warning
     } cases[] = {
-        {"a dated backup", "", ".old241217", 0644, false, false, false},
-        {"a copy", "", ".old-copy", 0644, false, false, false},
-        {"the rewrite's own copy", "", ".kv-rewrite-Q1w2E3", 0600, true, false, true},
-        {"the rewrite's own copy of a file no longer linked", "", ".kv-rewrite-Q1w2E3", 0600, false, false, true},
-        {"an earlier version's copy beside the file it cut", "", ".oldQ1w2E3", 0600, true, true, true},
+        {"a dated backup", "", ".old241217", 0644, false, false, false, false},
+        {"a copy", "", ".old-copy", 0644, false, false, false, false},
+        {"the rewrite's own copy", "", ".kv-rewrite-Q1w2E3", 0600, true, false, true, false},
+        {"the rewrite's own copy of a file no longer linked", "", ".kv-rewrite-Q1w2E3", 0600, false, false, true,
+         false},
+        {"the rewrite's own copy beside the file it cut", "", ".kv-rewrite-Q1w2E3", 0600, true, true, true, false},
+        {"an earlier version's copy beside the file it cut", "", ".oldQ1w2E3", 0600, true, true, false, true},
         {"an earlier version's copy beside the file it cut, no longer linked", "", ".oldQ1w2E3", 0600, false, true,
+         false, true},
+        {"the earlier form beside a whole file that was never linked", "", ".oldQ1w2E3", 0600, false, false, false,
+         false},
+        {"the earlier form beside a whole linked file", "", ".oldQ1w2E3", 0600, true, false, false, false},
+        {"the earlier form made by hand", "", ".oldbackup", 0644, true, false, false, false},
+        {"a backup made private (umask 077) beside a linked file", "", ".oldbackup", 0600, true, false, false, false},
+        {"a backup made private beside a file without its last line end", "", ".oldbackup", 0600, false, true, false,
          true},
-        {"the earlier form beside a whole file that was never linked", "", ".oldQ1w2E3", 0600, false, false, false},
-        {"the earlier form beside a whole linked file", "", ".oldQ1w2E3", 0600, true, false, false},
-        {"the earlier form made by hand", "", ".oldbackup", 0644, true, false, false},
-        {"a backup made private (umask 077) beside a linked file", "", ".oldbackup", 0600, true, false, false},
-        {"a dated backup made private beside a linked file", "", ".oldSept17", 0600, true, false, false},
-        {"a dated backup of a linked file, private", "", ".old241217", 0600, true, false, false},
+        {"a backup beside a file without its last line end", "", ".old-copy", 0600, false, true, false, false},
+        {"a dated backup made private beside a linked file", "", ".oldSept17", 0600, true, false, false, false},
+        {"a dated backup of a linked file, private", "", ".old241217", 0600, true, false, false, false},
+        {"a dated private backup beside a file without its last line end", "", ".old241217", 0600, false, true,
+         false, false},
         {"the cut name of another file whose name begins alike", longname + "a.csv",
-         ".kv-rewrite-Q1w2E3", 0600, true, false, false},
+         ".kv-rewrite-Q1w2E3", 0600, true, false, false, false},
     };
     const std::string text = "ID,Description,e1,e2\ng1,d,1,2\ng2,d,3,4\n";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove_all(dir / "beside");
         const std::string file = "beside/" + (c.file.empty() ? std::string("data.csv") : c.file);
-        const std::string path = writefile(file, c.cut ? text.substr(0, text.size() - 3) : text);
+        // Cut: the sample without its last line end.
+        const std::string path = writefile(file, c.cut ? text.substr(0, text.size() - 1) : text);
         // A cut name keeps the first bytes that fit beside the suffix.
         const std::string copy =
             writefile(c.file.empty() ? file + c.copy : "beside/" + longname + c.copy, text);
@@ -1005,10 +1060,31 @@ TEST_F(EveryReader, ACopyBesideTheFileIsTakenForARewritesOnlyWhereOneLeftIt)
         }
         const std::string said = path + " may be cut short: a rewrite of it was stopped, and " + copy +
                                  " holds its former text.\n";
+        const std::string warned = "*** Warning : " + path + " does not end with a line end, and " + copy +
+                                   " beside it begins as it does: if a rewrite of it by an earlier version of "
+                                   "Kestrivale was stopped, " + copy + " holds its former text. " + path +
+                                   " was read as it stands.\n";
         for (const auto& [who, r] : {std::pair<const char*, Reading>{"clustering", clustering(path)},
                                      {"filter", filter(path)}, {"merger", merger(path)}, {"wizard", wizard(path)}}) {
             EXPECT_EQ(r.read, !c.refused) << who << r.said;
             EXPECT_EQ(r.said.find(said) != std::string::npos, c.refused) << who << r.said;
+            EXPECT_EQ(r.said.find(warned) != std::string::npos, c.warned) << who << r.said;
+            if (r.read) {
+                EXPECT_EQ(r.ids, (std::vector<std::string>{"g1", "g2"})) << who;
+            }
+        }
+        // The command line's filter and merger too, where the file ends within a line.
+        if (c.cut) {
+            const std::string out = (dir / "out.csv").string();
+            for (const std::string& args : toolcommands(path, writefile("b.csv", "ID,D,f\ng1,d,1\n"), out)) {
+                const auto [status, printed] = commandline(args);
+                EXPECT_EQ(status, c.refused ? 1 : 0) << args << printed;
+                EXPECT_EQ(printed.find(said) != std::string::npos, c.refused) << printed;
+                EXPECT_EQ(std::filesystem::exists(out), !c.refused) << args;
+                std::filesystem::remove(out);
+            }
+            const auto [status, printed] = commandline("--data '" + path + "' --no-run");
+            EXPECT_EQ(status, c.refused ? 1 : 0) << printed;
         }
     }
     // The data file itself under the copy's name (a hard link) holds no former text.

@@ -112,6 +112,7 @@ TEST_F(Merge, IdsThatMayJoinDifferentGenesAreTold)
         const char* b;
         const char* merged;   // the gene lines
         const char* caution;  // or empty
+        const char* repeats = "";  // what the warnings say of A.csv's repeated IDs, or empty
     } cases[] = {
         {"held twice and once", "X,gene one,1,1.1\nX,gene two,2,2.2\n", "X,gene two,20,22\n",
          "X,gene one,1,1.1,20,22\nX,gene two,2,2.2,,\n",
@@ -124,7 +125,20 @@ TEST_F(Merge, IdsThatMayJoinDifferentGenesAreTold)
         {"held twice by one file alone", "X,one,1,1\nX,two,2,2\n", "Y,y,5,5\n",
          "X,one,1,1,,\nX,two,2,2,,\nY,y,,,5,5\n", ""},
         {"a blank after an ID", "X ,d,1,1\n", "X,d,2,2\n", "X,d,,,2,2\nX ,d,1,1,,\n",
-         "1 gene ID differs from another only by blanks around it (the first: \"X \")"},
+         "1 gene ID differs from another only by blanks around it (the first: \"X \" and \"X\")"},
+        {"a blank after an ID no file holds bare", "X ,d,1,1\nY,d,3,3\n", "Y,d,2,2\n", "X ,d,1,1,,\nY,d,3,3,2,2\n", ""},
+        {"a blank after an ID, both held twice", "X ,d,1,1\nX ,d,2,2\n", "X,d,3,3\nX,d,4,4\n",
+         "X,d,,,3,3\nX,d,,,4,4\nX ,d,1,1,,\nX ,d,2,2,,\n",
+         "1 gene ID differs from another only by blanks around it (the first: \"X \" and \"X\")"},
+        {"blanks before and after an ID no file holds bare", " X,d,1,1\n", "X ,d,2,2\n", " X,d,1,1,,\nX ,d,,,2,2\n",
+         "1 gene ID differs from another only by blanks around it (the first: \"X \" and \" X\")"},
+        {"blanks before and after an ID held bare", " X,d,1,1\nX,d,5,5\n", "X ,d,2,2\n",
+         " X,d,1,1,,\nX,d,5,5,,\nX ,d,,,2,2\n",
+         "2 gene IDs differ from another only by blanks around them (the first: \" X\" and \"X\", \"X \" and \"X\")"},
+        {"held three times by both", "X,d,1,1\nX,d,2,2\nX,d,3,3\n", "X,d,4,4\nX,d,5,5\nX,d,6,6\n",
+         "X,d,1,1,4,4\nX,d,2,2,5,5\nX,d,3,3,6,6\n", "", "repeats 1 gene ID (the first: X)"},
+        {"two IDs repeated", "X,d,1,1\nX,d,2,2\nX,d,3,3\nY,d,4,4\nY,d,5,5\n", "Z,d,6,6\n",
+         "X,d,1,1,,\nX,d,2,2,,\nX,d,3,3,,\nY,d,4,4,,\nY,d,5,5,,\nZ,d,,,6,6\n", "", "repeats 2 gene IDs (the first: X)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -143,6 +157,10 @@ TEST_F(Merge, IdsThatMayJoinDifferentGenesAreTold)
             EXPECT_NE(warnings.find(named), std::string::npos) << warnings;
         } else {
             EXPECT_EQ(plain.find("were paired by their order"), std::string::npos) << plain;
+            EXPECT_EQ(plain.find("only by blanks"), std::string::npos) << plain;
+        }
+        if (*c.repeats) {
+            EXPECT_NE(warnings.find(a + " " + c.repeats), std::string::npos) << warnings;
         }
     }
 }

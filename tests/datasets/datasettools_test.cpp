@@ -194,6 +194,17 @@ TEST_F(Editor, ReadsTheHeaderIntoRowsAndWritesItBack)
     EXPECT_EQ(saved(), "\"Tissue|Donor\",Description,\"liver|A\",\"brain|\"\nG1,x,1,2\nG2,y,3,4\n");
 }
 
+// Comment lines above the header are passed over, as every reader passes
+// them over, and stay in the file written back.
+TEST_F(Editor, KeepsTheCommentLinesAboveTheHeader)
+{
+    open("; exported from the lab sheet\r\n\"Tissue\",Description,liver\r\nG1,x,1\r\n");
+    ASSERT_EQ(editor->rows, 1);
+    EXPECT_EQ(*editor->cells[0][0], "Tissue");
+    EXPECT_EQ(*editor->cells[1][0], "liver");
+    EXPECT_EQ(saved(), "; exported from the lab sheet\r\n\"Tissue\",Description,\"liver\"\nG1,x,1\n");
+}
+
 // A missing cell's "N/A" stands out in red and must read on the plain rows and on the green selection.
 TEST_F(Editor, MissingCellsReadOnEveryGround)
 {

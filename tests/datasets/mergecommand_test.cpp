@@ -74,7 +74,7 @@ TEST_F(MergeCommand, ARepeatedIdIsCountedOnTheLog)
     put("R.csv", "ID,Description,r1\nG2,x,1\nG9,y,2\nG2,z,3\nG9,w,4\nG2,v,5\n");
     ASSERT_EQ(run("--merge A.csv --merge R.csv --save-merged M.csv"), 0) << slurp(dir + "err.txt");
     const std::string out = slurp(dir + "out.txt");
-    EXPECT_NE(out.find("*** Warning : R.csv repeats 3 gene IDs (the first: G2)"), std::string::npos) << out;
+    EXPECT_NE(out.find("*** Warning : R.csv repeats 2 gene IDs (the first: G2)"), std::string::npos) << out;
     EXPECT_NE(out.find("Merged dataset written to M.csv, but the lines of 1 gene ID were paired by their order and may "
                        "join different genes (the first: G2).\n"),
               std::string::npos)

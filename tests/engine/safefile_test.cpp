@@ -217,6 +217,58 @@ TEST(SafeFile, AnInPlaceCopyCutShortPutsTheOldTextBack)
     EXPECT_EQ(dir.files(), 2);
 }
 
+// The new text is on disk before the old one is given up: before the rename
+// over a plain file, and before the copy of a hard-linked file's old text is
+// removed; the folder is flushed after the rename. Seen through the rewrite's
+// steps, with what the file and the folder hold at each.
+TEST(SafeFile, TheNewTextIsFlushedBeforeTheOldIsGivenUp)
+{
+    TempDir dir;
+    const std::string one = dir.path + "/one.txt", two = dir.path + "/two.txt";
+    struct Recorder : RewriteSteps {
+        void reached(rewritestep step) override
+        {
+            if (step == rewritestep::textflushed || step == rewritestep::folderflushed)
+                seen.push_back({step, content(two), interruptedrewrite(two)});
+        }
+        struct point {
+            rewritestep step;
+            std::string text, copy;  // what the file held, and the copy of its old text beside it
+        };
+        std::string two;
+        std::vector<point> seen;
+    } recorder;
+    recorder.two = two;
+    for (const bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "a file with another link, rewritten in place" : "a plain file, replaced");
+        unlink(one.c_str());
+        unlink(two.c_str());
+        ASSERT_TRUE(writefileatomically(two.c_str(), "old\n", 4));
+        if (linked) {
+            ASSERT_EQ(::link(two.c_str(), one.c_str()), 0);
+        }
+        recorder.seen.clear();
+        setrewritesteps(&recorder);
+        const bool written = writefileatomically(two.c_str(), "new\n", 4);
+        setrewritesteps(nullptr);
+        ASSERT_TRUE(written);
+        EXPECT_EQ(content(two), "new\n");
+        ASSERT_EQ(recorder.seen.size(), linked ? 1u : 2u);
+        EXPECT_EQ(recorder.seen[0].step, rewritestep::textflushed);
+        if (linked) {
+            // In the file, its old text still beside it.
+            EXPECT_EQ(recorder.seen[0].text, "new\n");
+            EXPECT_NE(recorder.seen[0].copy, "");
+            EXPECT_EQ(interruptedrewrite(two), "");
+        } else {
+            // Not yet under the file's name; then the folder, once it is.
+            EXPECT_EQ(recorder.seen[0].text, "old\n");
+            EXPECT_EQ(recorder.seen[1].step, rewritestep::folderflushed);
+            EXPECT_EQ(recorder.seen[1].text, "new\n");
+        }
+    }
+}
+
 // A process killed while it rewrites a hard-linked file in place leaves the
 // file visibly cut (the start of the new text, none of the old after it) and
 // the old text beside it, which interruptedrewrite() names.
@@ -287,7 +339,7 @@ TEST(SafeFile, AKillAtEachStepOfAnInPlaceRewriteLeavesOnlyAWholeCopyNamed)
     const std::string old(200000, 'o'), text(150000, 'n');
     struct Counter : RewriteSteps {
         void reached(rewritestep step) override { ++counts[int(step)]; }
-        int counts[8] = {};
+        int counts[16] = {};
     } counter;
     ASSERT_TRUE(writefileatomically(one.c_str(), old.data(), old.size()));
     ASSERT_EQ(::link(one.c_str(), two.c_str()), 0);
