@@ -15,7 +15,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 uint8_t maybeused[MAXMEASURES];
@@ -232,6 +234,25 @@ void viewrows(uint32_t ngenes, uint32_t nm)
     }
 }
 
+// Why the samples make more classes than an analysis takes: a class is a run
+// of adjacent samples of one name, counted before the runs of a name are
+// linked; the way out is fewer names or their columns side by side.
+std::string toomanyclasses(uint32_t runs, uint32_t names)
+{
+    const auto n = [](uint32_t x) { return std::to_string(x); };
+    const std::string apart = runs > names ? "put the columns of each class side by side (" + n(runs) +
+                                                 " runs of adjacent columns now)"
+                                           : std::string();
+    if (names > MAXCLASSES)
+        return "Too many classes (" + n(names) + ">" + n(MAXCLASSES) + "): a class-marker analysis takes at most " +
+               n(MAXCLASSES) + " classes; leave out the columns of " + n(names - MAXCLASSES) +
+               (names - MAXCLASSES > 1 ? " classes" : " class") + (apart.empty() ? "" : ", and " + apart) + ".";
+    return "Too many runs of adjacent columns (" + n(runs) + ">" + n(MAXCLASSES) + "): the " + n(names) +
+           (names > 1 ? " classes" : " class") + " come back after one another, and a class-marker analysis counts " +
+           "each run of adjacent columns of a class as a class of its own (at most " + n(MAXCLASSES) +
+           ") before the runs of a class are linked (in the Master or by --link); " + apart + ".";
+}
+
 } // namespace
 
 ks3instance::~ks3instance()
@@ -318,6 +339,7 @@ bool ks3instance::makeclasstables()
     const uint32_t nm = nbrmeasures;
     const uint32_t ngenes = objcount();
     freeclasstables();
+    classrefusal.clear();
     // Runs of adjacent samples with the same name before the first '|'.
     auto classlen = [](const char* name) { return strcspn(name, "|"); };
     uint32_t c = 0;
@@ -333,7 +355,11 @@ bool ks3instance::makeclasstables()
     }
     const uint32_t n = nm ? c + 1 : 0;
     if (n > MAXCLASSES) {
-        message(0, "Too many classes (%u>%u).", n, MAXCLASSES);
+        std::set<std::string_view> names;
+        for (uint32_t s = 0; s < nm; ++s)
+            names.emplace(attribname[s], classlen(attribname[s]));
+        classrefusal = toomanyclasses(n, uint32_t(names.size()));
+        message(0, "%s", classrefusal.c_str());
         return false;
     }
     nbrclasses = n;
@@ -407,6 +433,7 @@ void ks3instance::logreturningclasses() const
 
 void ks3instance::prepareinstance(population* pop, char reloading)
 {
+    classrefusal.clear();
     if (!classmarker) {
         setwinprop(0, 599, 449, 799, 1199, 0, 8, "Interface/InterMainWinGeneral.htm");
     }

@@ -6,6 +6,7 @@
 #include "model/mixture/ks2instance.h"
 
 #include <cstdint>
+#include <string>
 
 class cmdtatype;
 
@@ -53,6 +54,8 @@ public:
     int threadcallend(int code, void* page);
 
     uint8_t preparationfailed = 0;
+    // Why the classes of the samples were refused; empty when they were not.
+    std::string classrefusal;
 
 private:
     // What the last full filter pass read and found; no matrix, nothing to reuse.

@@ -341,19 +341,51 @@ TEST_F(CMPrepare, ClassesComeFromAdjacentNames)
     }
 }
 
+// At most 128 classes, each run of adjacent columns of one name counted as a
+// class before the runs of a name are linked: the refusal says which limit was
+// met and what to change.
 TEST_F(CMPrepare, TooManyClassesAreRefused)
 {
     openfilter();
-    std::vector<std::string> names;
-    for (int s = 0; s < 130; ++s)
-        names.push_back("C" + std::to_string(s) + "|x");
-    std::vector<float> row(130);
-    for (int s = 0; s < 130; ++s)
-        row[s] = float(s % 7);
-    readings({row}, names);
-    EXPECT_FALSE(inst.makeclasstables());
-    EXPECT_NE(shown().find("Too many classes (130>128)."), std::string::npos);
-    EXPECT_EQ(nbrclasses, 0u);
+    const auto distinct = [](int s) { return "C" + std::to_string(s); };
+    const auto alternate = [](int s) { return std::string(s % 2 ? "B" : "A"); };
+    const auto onecomesback = [](int s) { return "C" + std::to_string(s == 129 ? 0 : s); };
+    struct Case {
+        const char* what;
+        int samples;
+        std::string (*name)(int);
+        std::vector<std::string> says;  // empty: taken
+    } const cases[] = {
+        {"130 classes", 130, +distinct,
+         {"Too many classes (130>128): a class-marker analysis takes at most 128 classes; leave out the columns of 2 "
+          "classes."}},
+        {"2 classes in 130 runs", 130, +alternate,
+         {"Too many runs of adjacent columns (130>128): the 2 classes come back after one another",
+          "before the runs of a class are linked (in the Master or by --link); put the columns of each class side "
+          "by side (130 runs of adjacent columns now)."}},
+        {"129 classes in 130 runs", 130, +onecomesback,
+         {"Too many classes (129>128)", "leave out the columns of 1 class, and put the columns of each class side by "
+                                        "side (130 runs of adjacent columns now)."}},
+        {"2 classes in 128 runs", 128, +alternate, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> names;
+        std::vector<float> row;
+        for (int s = 0; s < c.samples; ++s) {
+            names.push_back(c.name(s) + "|x" + std::to_string(s));
+            row.push_back(float(s % 7));
+        }
+        readings({row}, names);
+        host.messages.clear();
+        EXPECT_EQ(inst.makeclasstables(), c.says.empty());
+        EXPECT_EQ(nbrclasses, c.says.empty() ? 128u : 0u);
+        for (const std::string& text : c.says)
+            EXPECT_NE(shown().find(text), std::string::npos) << shown();
+        EXPECT_EQ(inst.classrefusal.empty(), c.says.empty());
+        if (!c.says.empty())
+            EXPECT_EQ(inst.classrefusal + "\n", shown());
+    }
 }
 
 } // namespace
