@@ -7,8 +7,11 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class cmdtatype;
+
+struct cmfilter;
 
 class ks3instance : public ks2instance {
 public:
@@ -44,6 +47,11 @@ public:
     // The classes of the samples from their names and the per-class sums;
     // false after a message when they cannot be made.
     bool makeclasstables();
+    // The standardised rows (one of nbrmeasures values a gene, missing for a
+    // rejected one) that a filter pass with these settings would make for
+    // `genes`, and the columns it would use; the instance stays as it is.
+    std::vector<float> standardisedrows(const cmfilter& f, const std::vector<uint32_t>& genes,
+                                       std::vector<uint8_t>& usable) const;
     // Names the classes that come back after another class, with their samples.
     void logreturningclasses() const;
 

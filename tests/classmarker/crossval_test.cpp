@@ -714,7 +714,17 @@ TEST_F(CMCommand, ARefusedProjectWritesNothing)
     variant("gene.ksp", "  <array Tab1marks size=40>\n0=", "  <array Tab1marks size=40>\n0=999999");
     variant("count.ksp", "\nNBROBJ=3051\n", "\nNBROBJ=3050\n");
     std::ofstream(dir + "/cut.ksp") << good.substr(0, good.size() - 7);
-    for (const char* name : {"tabs", "teta", "marks", "groups", "gene", "count", "cut"}) {
+    {
+        // A gene line gone from the data, the count lowered to match: the
+        // markers' indices now name the genes after it.
+        std::string text = good;
+        text.replace(text.find("\nNBROBJ=3051\n"), 13, "\nNBROBJ=3050\n");
+        const size_t firstgene = text.find('\n', text.find("\n<RawData>\n") + 11) + 1;
+        const size_t second = text.find('\n', firstgene) + 1;
+        text.erase(second, text.find('\n', second) + 1 - second);
+        std::ofstream(dir + "/lost.ksp") << text;
+    }
+    for (const char* name : {"tabs", "teta", "marks", "groups", "gene", "count", "cut", "lost"}) {
         SCOPED_TRACE(name);
         const std::string ksp = std::string(name) + ".ksp";
         const std::string before = slurp(ksp);
@@ -725,6 +735,7 @@ TEST_F(CMCommand, ARefusedProjectWritesNothing)
         EXPECT_FALSE(exists("m"));
         EXPECT_EQ(slurp(ksp), before);
     }
+    EXPECT_NE(slurp("lost.log").find("keeps values unlike those of its gene"), std::string::npos);
     // The project file is written by the class-marker analysis only.
     EXPECT_EQ(run("-fopen.txt --data " + sample() + " --save-ksp out.ksp", "cluster"), 2);
     EXPECT_FALSE(exists("out.ksp"));
