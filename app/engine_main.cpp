@@ -290,8 +290,13 @@ int runsteps(const Options& o, HeadlessHost& host)
     // A load short of memory fails, or keeps fewer genes than the file holds.
     if (ranoutofmemory())
         outofmemory(0);
-    if (loaded == 0)
+    if (loaded == 0) {
+        // Data read whole whose classes an analysis cannot take are no unreadable data.
+        const ks3instance* cm = classmarker ? dynamic_cast<const ks3instance*>(currentinstance) : nullptr;
+        if (cm && !cm->classrefusal.empty())
+            return fail("the data were read, but a class-marker analysis cannot take their classes (see above)");
         return fail(o.random ? "the random instance could not be prepared" : "the data could not be read");
+    }
     if (classmarker)
         return runclassmarkersteps(o, host);
     if (!o.norun)

@@ -311,15 +311,20 @@ const Switch* engineword(const char* a, std::string& why)
 // ---- Outputs ----------------------------------------------------------------------------
 
 // What makes two names one file: device and inode when it exists, else the
-// path with its links resolved.
+// file a write would make: links followed to their end (a link to a file not
+// yet there included), then its folder resolved and its name.
 std::string fileidentity(const std::string& path)
 {
     struct stat st;
     if (stat(path.c_str(), &st) == 0)
         return "inode " + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+    namespace fs = std::filesystem;
     std::error_code ec;
-    const std::filesystem::path resolved = std::filesystem::weakly_canonical(std::filesystem::absolute(path, ec), ec);
-    return "path " + (ec ? path : resolved.string());
+    const fs::path target = fs::absolute(linktarget(path), ec);
+    if (ec)
+        return "path " + path;
+    const fs::path folder = fs::weakly_canonical(target.parent_path(), ec);
+    return "path " + (ec ? target.lexically_normal() : folder / target.filename()).string();
 }
 
 // Whether a file can be made in the folder: tried, since permissions alone do

@@ -18,6 +18,20 @@ extern float valmindiff;      // least largest - smallest of a gene (100)
 extern float valminratio;     // least largest / smallest of a gene (2)
 extern uint8_t pearsonview;   // viewed values standardised per gene (on)
 
+// The data filter's settings as one value: those in force, or a page's run's.
+struct cmfilter {
+    float floor, ceiling, mindiff, minratio;
+    bool log, allownas;
+    static cmfilter now();
+    // The floor the readings are raised to: a logarithm takes none at or below 0.
+    float lowest() const { return log && floor <= 0.0f ? 1e-5f : floor; }
+};
+
+// A gene's row as the views draw it from its standardised row `w`: missing
+// where a column is not used, standardised again over its own values with
+// `pearson`.
+void cmviewrow(const float* w, uint32_t nm, const uint8_t* usable, bool pearson, float* out);
+
 // Method switches beyond those of the votes and the marker choice.
 extern uint8_t stoprefineonok;
 extern float normcut;

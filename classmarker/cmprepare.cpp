@@ -15,7 +15,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 uint8_t maybeused[MAXMEASURES];
@@ -70,23 +72,20 @@ void reportpass(uint32_t accepted, bool unusable)
         cwritef(LOGEMPHASIS, "Normalizing rows for viewing...");
 }
 
-// Why the filter rejects the gene (filterreason, 0 kept), its readings
-// clipped to [F, C]; false when a missing reading ends the judgement (a
-// data set that allows none), the gene then left as it is.
-bool judgegene(genexptype* g, uint32_t nm, float F, float C)
+// Why a filter with these settings rejects a gene of these readings (0: kept;
+// 3 a missing reading where none is allowed), the readings clipped to the
+// floor and the ceiling.
+int rejection(const float* v, uint32_t nm, const cmfilter& f)
 {
-    const float* v = g->origdata;
-    g->filterreason = 0;
+    const float F = f.lowest(), C = f.ceiling;
     uint32_t replaced = 0;
     float lo = 3.4e38f, hi = -3.4e38f;
     for (uint32_t m = 0; m < nm; ++m) {
         float x = v[m];
         if (x == MISSINGVALUE) {
             // A missing reading is no reading: it is neither replaced nor counted.
-            if (!cmallownas) {
-                g->filterreason = 3;
-                return false;
-            }
+            if (!f.allownas)
+                return 3;
             continue;
         }
         if (x < F)
@@ -96,15 +95,24 @@ bool judgegene(genexptype* g, uint32_t nm, float F, float C)
         lo = std::min(lo, x);
         hi = std::max(hi, x);
     }
-    if (cmlogfirst && lo <= 0.0f)
-        g->filterreason = 5;
-    else if (!(hi - lo >= valmindiff))
-        g->filterreason = 4;
-    else if (replaced > nm / 2)
-        g->filterreason = 1;
-    else if ((lo > 0 && hi > 0 && hi < valminratio * lo) || (lo < 0 && hi < 0 && lo / hi < valminratio))
-        g->filterreason = 2;
-    return true;
+    if (f.log && lo <= 0.0f)
+        return 5;
+    if (!(hi - lo >= f.mindiff))
+        return 4;
+    if (replaced > nm / 2)
+        return 1;
+    if ((lo > 0 && hi > 0 && hi < f.minratio * lo) || (lo < 0 && hi < 0 && lo / hi < f.minratio))
+        return 2;
+    return 0;
+}
+
+// Why the filter rejects the gene (filterreason, 0 kept); false when a
+// missing reading ends the judgement (a data set that allows none), the gene
+// then left as it is.
+bool judgegene(genexptype* g, uint32_t nm, const cmfilter& f)
+{
+    g->filterreason = int8_t(rejection(g->origdata, nm, f));
+    return g->filterreason != 3;
 }
 
 // The gene's working rows, fresh; false when memory runs out.
@@ -149,10 +157,50 @@ void warnnogenepassed(const ks3instance& inst)
                 inst.paramfilepath().c_str());
 }
 
+// A present reading as the columns take it: clipped, and logged when asked.
+float clipped(float x, const cmfilter& f)
+{
+    x = std::min(std::max(x, f.lowest()), f.ceiling);
+    return f.log ? logf(x) : x;
+}
+
+// The sums of a column's values, and from them its scale.
+struct columnsums {
+    std::vector<double> sum, sumsq;
+    std::vector<uint32_t> count;
+    explicit columnsums(uint32_t nm) : sum(nm, 0.0), sumsq(nm, 0.0), count(nm, 0) {}
+    void add(uint32_t m, float x)
+    {
+        sum[m] += x;
+        sumsq[m] += double(x) * x;
+        ++count[m];
+    }
+    // Each column's mean and standard deviation; a column without variance is
+    // not used (usable 0). Whether any was left out.
+    bool scales(std::vector<double>& mean, std::vector<double>& sd, uint8_t* usable) const
+    {
+        const size_t nm = sum.size();
+        mean.assign(nm, 0.0), sd.assign(nm, 0.0);
+        bool unusable = false;
+        for (size_t m = 0; m < nm; ++m) {
+            usable[m] = 1;
+            const double n = count[m];
+            mean[m] = n ? sum[m] / n : 0.0;
+            const double var = n ? sumsq[m] / n - mean[m] * mean[m] : 0.0;
+            if (std::fabs(var) < 1e-10) {
+                usable[m] = 0;
+                unusable = true;
+            } else {
+                sd[m] = std::sqrt(var);
+            }
+        }
+        return unusable;
+    }
+};
+
 // Each reading of the kept genes once: clipped (and logged) into the
 // working values, the column sums beside.
-void clipcolumns(uint32_t ngenes, uint32_t nm, float F, float C, std::vector<double>& sum,
-                 std::vector<double>& sumsq, std::vector<uint32_t>& count)
+void clipcolumns(uint32_t ngenes, uint32_t nm, const cmfilter& f, columnsums& sums)
 {
     for (uint32_t o = 0; o < ngenes; ++o) {
         genexptype* g = objdata[o];
@@ -161,41 +209,22 @@ void clipcolumns(uint32_t ngenes, uint32_t nm, float F, float C, std::vector<dou
         const float* v = g->origdata;
         float* w = g->cmcolumndata;
         for (uint32_t m = 0; m < nm; ++m) {
-            float x = v[m];
-            if (x == MISSINGVALUE) {
+            if (v[m] == MISSINGVALUE) {
                 w[m] = MISSINGVALUE;
                 continue;
             }
-            x = std::min(std::max(x, F), C);
-            if (cmlogfirst)
-                x = logf(x);
-            w[m] = x;
-            sum[m] += x;
-            sumsq[m] += double(x) * x;
-            ++count[m];
+            w[m] = clipped(v[m], f);
+            sums.add(m, w[m]);
         }
     }
 }
 
 // The columns standardised over the kept genes; a column without variance
 // is no longer used (maybeused). Whether any was left out.
-bool standardisecolumns(uint32_t ngenes, uint32_t nm, const std::vector<double>& sum,
-                        const std::vector<double>& sumsq, const std::vector<uint32_t>& count)
+bool standardisecolumns(uint32_t ngenes, uint32_t nm, const columnsums& sums)
 {
-    std::vector<double> mean(nm, 0.0), sd(nm, 0.0);
-    bool unusable = false;
-    for (uint32_t m = 0; m < nm; ++m) {
-        maybeused[m] = 1;
-        const double n = count[m];
-        mean[m] = n ? sum[m] / n : 0.0;
-        const double var = n ? sumsq[m] / n - mean[m] * mean[m] : 0.0;
-        if (std::fabs(var) < 1e-10) {
-            maybeused[m] = 0;
-            unusable = true;
-        } else {
-            sd[m] = std::sqrt(var);
-        }
-    }
+    std::vector<double> mean, sd;
+    const bool unusable = sums.scales(mean, sd, maybeused);
     for (uint32_t o = 0; o < ngenes; ++o) {
         genexptype* g = objdata[o];
         if (g->filterreason != 0)
@@ -213,26 +242,84 @@ void viewrows(uint32_t ngenes, uint32_t nm)
 {
     for (uint32_t o = 0; o < ngenes; ++o) {
         genexptype* g = objdata[o];
-        if (g->filterreason != 0)
-            continue;
-        const float* w = g->cmcolumndata;
-        double gm = 0.0, gsd = 1.0;
-        if (pearsonview) {
-            double s = 0.0, s2 = 0.0;
-            uint32_t n = 0;
-            for (uint32_t m = 0; m < nm; ++m)
-                if (maybeused[m] && w[m] != MISSINGVALUE)
-                    s += w[m], s2 += double(w[m]) * w[m], ++n;
-            gm = n ? s / n : 0.0;
-            const double var = n ? s2 / n - gm * gm : 0.0;
-            gsd = var > 0.0 ? std::sqrt(var) : 1.0;
-        }
-        for (uint32_t m = 0; m < nm; ++m)
-            g->cmrowdata[m] = !maybeused[m] || w[m] == MISSINGVALUE ? MISSINGVALUE : float((w[m] - gm) / gsd);
+        if (g->filterreason == 0)
+            cmviewrow(g->cmcolumndata, nm, maybeused, pearsonview, g->cmrowdata);
     }
 }
 
+// Why the samples make more classes than an analysis takes: a class is a run
+// of adjacent samples of one name, counted before the runs of a name are
+// linked; the way out is fewer names or their columns side by side.
+std::string toomanyclasses(uint32_t runs, uint32_t names)
+{
+    const auto n = [](uint32_t x) { return std::to_string(x); };
+    const std::string apart = runs > names ? "put the columns of each class side by side (" + n(runs) +
+                                                 " runs of adjacent columns now)"
+                                           : std::string();
+    if (names > MAXCLASSES)
+        return "Too many classes (" + n(names) + ">" + n(MAXCLASSES) + "): a class-marker analysis takes at most " +
+               n(MAXCLASSES) + " classes; leave out the columns of " + n(names - MAXCLASSES) +
+               (names - MAXCLASSES > 1 ? " classes" : " class") + (apart.empty() ? "" : ", and " + apart) + ".";
+    return "Too many runs of adjacent columns (" + n(runs) + ">" + n(MAXCLASSES) + "): the " + n(names) +
+           (names > 1 ? " classes" : " class") + " come back after one another, and a class-marker analysis counts " +
+           "each run of adjacent columns of a class as a class of its own (at most " + n(MAXCLASSES) +
+           ") before the runs of a class are linked (in the Master or by --link); " + apart + ".";
+}
+
 } // namespace
+
+cmfilter cmfilter::now()
+{
+    return {valfloor, valceiling, valmindiff, valminratio, cmlogfirst != 0, cmallownas != 0};
+}
+
+void cmviewrow(const float* w, uint32_t nm, const uint8_t* usable, bool pearson, float* out)
+{
+    double gm = 0.0, gsd = 1.0;
+    if (pearson) {
+        double s = 0.0, s2 = 0.0;
+        uint32_t n = 0;
+        for (uint32_t m = 0; m < nm; ++m)
+            if (usable[m] && w[m] != MISSINGVALUE)
+                s += w[m], s2 += double(w[m]) * w[m], ++n;
+        gm = n ? s / n : 0.0;
+        const double var = n ? s2 / n - gm * gm : 0.0;
+        gsd = var > 0.0 ? std::sqrt(var) : 1.0;
+    }
+    for (uint32_t m = 0; m < nm; ++m)
+        out[m] = !usable[m] || w[m] == MISSINGVALUE ? MISSINGVALUE : float((w[m] - gm) / gsd);
+}
+
+std::vector<float> ks3instance::standardisedrows(const cmfilter& f, const std::vector<uint32_t>& genes,
+                                                 std::vector<uint8_t>& usable) const
+{
+    const uint32_t ngenes = objcount();
+    const uint32_t nm = nbrmeasures;
+    std::vector<uint8_t> kept(ngenes, 0);
+    columnsums sums(nm);
+    for (uint32_t o = 0; o < ngenes; ++o) {
+        const float* v = objdata[o]->origdata;
+        if (!v || rejection(v, nm, f) != 0)
+            continue;
+        kept[o] = 1;
+        for (uint32_t m = 0; m < nm; ++m)
+            if (v[m] != MISSINGVALUE)
+                sums.add(m, clipped(v[m], f));
+    }
+    std::vector<double> mean, sd;
+    usable.assign(nm, 0);
+    sums.scales(mean, sd, usable.data());
+    std::vector<float> rows(genes.size() * nm, MISSINGVALUE);
+    for (size_t i = 0; i < genes.size(); ++i) {
+        if (genes[i] >= ngenes || !kept[genes[i]])
+            continue;
+        const float* v = objdata[genes[i]]->origdata;
+        for (uint32_t m = 0; m < nm; ++m)
+            if (usable[m] && v[m] != MISSINGVALUE)
+                rows[i * nm + m] = float((clipped(v[m], f) - mean[m]) / sd[m]);
+    }
+    return rows;
+}
 
 ks3instance::~ks3instance()
 {
@@ -275,12 +362,11 @@ int ks3instance::applydatafilter()
     lastpass = {};
     const uint32_t ngenes = objcount();
     const uint32_t nm = nbrmeasures;
-    const float F = cmlogfirst && valfloor <= 0.0f ? 1e-5f : valfloor;
-    const float C = valceiling;
+    const cmfilter f = cmfilter::now();
     uint32_t accepted = 0;
     for (uint32_t o = 0; o < ngenes; ++o) {
         genexptype* g = objdata[o];
-        if (!judgegene(g, nm, F, C))
+        if (!judgegene(g, nm, f))
             continue;
         if (g->filterreason == 0)
             ++accepted;
@@ -296,10 +382,9 @@ int ks3instance::applydatafilter()
         instcmdta = nullptr;
         return 1;
     }
-    std::vector<double> sum(nm, 0.0), sumsq(nm, 0.0);
-    std::vector<uint32_t> count(nm, 0);
-    clipcolumns(ngenes, nm, F, C, sum, sumsq, count);
-    const bool unusable = standardisecolumns(ngenes, nm, sum, sumsq, count);
+    columnsums sums(nm);
+    clipcolumns(ngenes, nm, f, sums);
+    const bool unusable = standardisecolumns(ngenes, nm, sums);
     viewrows(ngenes, nm);
     reportpass(accepted, unusable);
     delete instcmdta;
@@ -318,6 +403,7 @@ bool ks3instance::makeclasstables()
     const uint32_t nm = nbrmeasures;
     const uint32_t ngenes = objcount();
     freeclasstables();
+    classrefusal.clear();
     // Runs of adjacent samples with the same name before the first '|'.
     auto classlen = [](const char* name) { return strcspn(name, "|"); };
     uint32_t c = 0;
@@ -333,7 +419,11 @@ bool ks3instance::makeclasstables()
     }
     const uint32_t n = nm ? c + 1 : 0;
     if (n > MAXCLASSES) {
-        message(0, "Too many classes (%u>%u).", n, MAXCLASSES);
+        std::set<std::string_view> names;
+        for (uint32_t s = 0; s < nm; ++s)
+            names.emplace(attribname[s], classlen(attribname[s]));
+        classrefusal = toomanyclasses(n, uint32_t(names.size()));
+        message(0, "%s", classrefusal.c_str());
         return false;
     }
     nbrclasses = n;
@@ -407,6 +497,7 @@ void ks3instance::logreturningclasses() const
 
 void ks3instance::prepareinstance(population* pop, char reloading)
 {
+    classrefusal.clear();
     if (!classmarker) {
         setwinprop(0, 599, 449, 799, 1199, 0, 8, "Interface/InterMainWinGeneral.htm");
     }

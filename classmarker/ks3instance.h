@@ -6,8 +6,12 @@
 #include "model/mixture/ks2instance.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class cmdtatype;
+
+struct cmfilter;
 
 class ks3instance : public ks2instance {
 public:
@@ -43,6 +47,11 @@ public:
     // The classes of the samples from their names and the per-class sums;
     // false after a message when they cannot be made.
     bool makeclasstables();
+    // The standardised rows (one of nbrmeasures values a gene, missing for a
+    // rejected one) that a filter pass with these settings would make for
+    // `genes`, and the columns it would use; the instance stays as it is.
+    std::vector<float> standardisedrows(const cmfilter& f, const std::vector<uint32_t>& genes,
+                                       std::vector<uint8_t>& usable) const;
     // Names the classes that come back after another class, with their samples.
     void logreturningclasses() const;
 
@@ -53,6 +62,8 @@ public:
     int threadcallend(int code, void* page);
 
     uint8_t preparationfailed = 0;
+    // Why the classes of the samples were refused; empty when they were not.
+    std::string classrefusal;
 
 private:
     // What the last full filter pass read and found; no matrix, nothing to reuse.

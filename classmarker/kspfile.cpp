@@ -61,6 +61,16 @@ bool finitefloat(const char* text, float& out)
     return true;
 }
 
+// One value of a marker's row as the file writes it.
+std::string markercell(float v)
+{
+    if (v == MISSINGVALUE)
+        return "N ";
+    char cell[64];
+    snprintf(cell, sizeof cell, "%.9g ", double(v));
+    return cell;
+}
+
 // An array whose size is no count, or one given twice: the reader would take
 // the first of two and treat a negative size as an absent array.
 std::string arrayproblem(BHString& section)
@@ -764,20 +774,12 @@ void CMPage::savemarkers(FILE* f, const std::string& sec) const
     CloseArray(f, name("marks").c_str());
     BHOpenArray(f, name("marksdata").c_str(), K);
     std::string row;
-    char cell[64];
     for (int m = 0; m < K; ++m) {
         row.clear();
         const float* own = marksdata ? marksdata[m] : nullptr;
         const genexptype* g = objdata && marks[m].thegene < genecount ? objdata[marks[m].thegene] : nullptr;
-        for (int s = 0; s < M; ++s) {
-            const float v = own ? own[s] : g && g->cmrowdata ? g->cmrowdata[s] : MISSINGVALUE;
-            if (v == MISSINGVALUE)
-                row += "N ";
-            else {
-                snprintf(cell, sizeof cell, "%.9g ", double(v));
-                row += cell;
-            }
-        }
+        for (int s = 0; s < M; ++s)
+            row += markercell(own ? own[s] : g && g->cmrowdata ? g->cmrowdata[s] : MISSINGVALUE);
         PutOneArrayValueString(f, m, row.c_str());
     }
     CloseArray(f, name("marksdata").c_str());
@@ -1074,6 +1076,60 @@ bool readfileparam(FILE* f, BHString& section, const kspfiletext& whole, int M, 
     return true;
 }
 
+// Whether a marker's kept value is the one the data make, as the file
+// writes it, or as a file of five decimals held it.
+bool keptas(float kept, float made)
+{
+    if (markercell(kept) == markercell(made))
+        return true;
+    if (kept == MISSINGVALUE || made == MISSINGVALUE)
+        return false;
+    char a[64], b[64];
+    snprintf(a, sizeof a, "%.5f", double(kept));
+    snprintf(b, sizeof b, "%.5f", double(made));
+    return strcmp(a, b) == 0;
+}
+
+// Whether every marker keeps the row its gene makes in the project's data,
+// filtered as the page's run filtered them and viewed standardised per gene
+// or not (the file does not say which); false with the first marker that does
+// not fit logged. A page whose run's filter the file does not hold is taken
+// as it is.
+bool markersfitdata(const ks3instance& inst, const kspproject& p)
+{
+    const uint32_t M = nbrmeasures;
+    std::vector<float> view(M);
+    for (size_t t = 0; t < p.sections.size(); ++t) {
+        const ksptab& k = p.sections[t];
+        if (k.marks.empty() || k.marksdata.empty() || k.loghasbeenused < 0 || k.rejectNAData < 0)
+            continue;
+        const cmfilter run{k.lowervalthres, k.uppervalthres, k.minabsolutevar, k.minrelativevar,
+                           k.loghasbeenused > 0, k.rejectNAData == 0};
+        std::vector<uint32_t> genes;
+        for (const markertype& x : k.marks)
+            genes.push_back(x.thegene);
+        std::vector<uint8_t> usable;
+        const std::vector<float> rows = inst.standardisedrows(run, genes, usable);
+        for (size_t m = 0; m < genes.size(); ++m) {
+            const float* kept = &k.marksdata[m * M];
+            bool fits = false;
+            for (const bool pearson : {pearsonview != 0, pearsonview == 0}) {
+                cmviewrow(&rows[m * M], M, usable.data(), pearson, view.data());
+                fits = fits || std::equal(kept, kept + M, view.begin(), keptas);
+            }
+            if (fits)
+                continue;
+            const char* name = objdata[genes[m]]->name;
+            cwritef(loglevel::error,
+                    "*** Error : Tab %zu: marker %zu keeps values unlike those of its gene %u (%s) in the project's "
+                    "data: the data are not those its markers were found in.\n",
+                    t, m, genes[m], name ? name : "");
+            return false;
+        }
+    }
+    return true;
+}
+
 // Every page's section, read and checked; false once one is refused.
 bool readpages(FILE* f, BHString& section, int M, uint32_t genes, kspproject& p)
 {
@@ -1150,6 +1206,8 @@ int CMPages::LoadKSP(const char* path)
     if (std::string why; !readfileparam(f, section, whole, M, genes, project, why))
         return refuse(why.empty() ? nullptr : why.c_str());
     if (!readpages(f, section, M, genes, project))
+        return refuse(nullptr);
+    if (cminstance && !markersfitdata(*cminstance, project))
         return refuse(nullptr);
     project.tree = readtreesection(f);
 

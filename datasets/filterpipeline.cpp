@@ -425,7 +425,8 @@ void FilterPipeline::FilteredText(BHString& out) const
             if (i)
                 line += ',';
             const float v = g.workvalues[i];
-            if (v == kMissing)
+            // The mark and beyond, or no number, is no cell a reader takes as a value.
+            if (!(std::fabs(v) < kMissing))
                 line.append("NA", 2);
             else
                 line.append(number, size_t(FormatFilterValue(v, number)));

@@ -99,17 +99,41 @@ int eachgene(ExtDatasetInterpreter& view, F f)
     return rejected;
 }
 
-// A value-changing kind: the gene stays while a value is left.
+// Whether a data file can hold the value: a reader takes a number of the
+// missing-value mark or more in size as missing, and no cell as infinite.
+bool holdable(float v) { return std::fabs(v) < kMissing; }
+
+// A value-changing kind: the gene stays while a value is left. A result no
+// data file can hold is a missing value, as a reader would take it, and is
+// counted in `outofrange`; a kind's own missing results (`f` giving the mark)
+// are not.
 template <class F>
-int changevalues(ExtDatasetInterpreter& view, F f)
+int changevalues(ExtDatasetInterpreter& view, int& outofrange, F f)
 {
     return eachgene(view, [&](float* v, int n, DatasetGene&) {
         bool present = false;
         for (int i = 0; i < n; ++i) {
-            v[i] = f(v[i]);
+            const float r = f(v[i]);
+            const bool lost = r != kMissing && !holdable(r);
+            outofrange += lost;
+            v[i] = lost ? kMissing : r;
             present |= v[i] != kMissing;
         }
         return present;
+    });
+}
+
+// Add value, Multiply value: every present value changed, a result that
+// reaches the mark (1 x 1e30 is the mark itself) as any result out of range.
+template <class F>
+int arithmetic(ExtDatasetInterpreter& view, int& outofrange, F f)
+{
+    constexpr float beyond = std::numeric_limits<float>::infinity();
+    return changevalues(view, outofrange, [&f](float v) {
+        if (v == kMissing)
+            return v;
+        const float r = f(v);
+        return r == kMissing ? beyond : r;
     });
 }
 
@@ -287,6 +311,7 @@ FilterStep& FilterStep::operator=(const FilterStep& other)
 int FilterStep::ExecuteFilter(ExtDatasetInterpreter& view)
 {
     rejected = 0;
+    outofrange = 0;
     if (!kind)
         return 0;
     switch (kind->id) {
@@ -312,36 +337,42 @@ int FilterStep::ExecuteFilter(ExtDatasetInterpreter& view)
     case FilterId("STRO"): rejected = ExecuteFilterTextReject(view); break;
     default: break;
     }
+    if (outofrange)
+        cwritef(loglevel::warning,
+                "*** Warning : %s: %d values reached 1e30 or more in size, which no data file holds (1e30 marks a "
+                "missing value): they are missing values%s.\n",
+                kind->name ? kind->name : kind->IdText(), outofrange,
+                rejected ? ", and the genes left without a value are rejected" : "");
     return 0;
 }
 
 int FilterStep::ExecuteFilterLog(ExtDatasetInterpreter& view)
 {
-    return changevalues(view, [](float v) { return v > 0 && v != kMissing ? float(std::log(double(v))) : kMissing; });
+    return changevalues(view, outofrange, [](float v) { return v > 0 && v != kMissing ? float(std::log(double(v))) : kMissing; });
 }
 
 int FilterStep::ExecuteFilterReplaceNA(ExtDatasetInterpreter& view)
 {
     const float p = kind->param0;
-    return changevalues(view, [p](float v) { return v == kMissing ? p : v; });
+    return changevalues(view, outofrange, [p](float v) { return v == kMissing ? p : v; });
 }
 
 int FilterStep::ExecuteFilterReplaceValueByNa(ExtDatasetInterpreter& view)
 {
     const float p = kind->param0;
-    return changevalues(view, [p](float v) { return v == p ? kMissing : v; });
+    return changevalues(view, outofrange, [p](float v) { return v == p ? kMissing : v; });
 }
 
 int FilterStep::ExecuteFilterLowPass(ExtDatasetInterpreter& view)
 {
     const float p = kind->param0;
-    return changevalues(view, [p](float v) { return v != kMissing && v < p ? p : v; });
+    return changevalues(view, outofrange, [p](float v) { return v != kMissing && v < p ? p : v; });
 }
 
 int FilterStep::ExecuteFilterHighPass(ExtDatasetInterpreter& view)
 {
     const float p = kind->param0;
-    return changevalues(view, [p](float v) { return v != kMissing && v > p ? p : v; });
+    return changevalues(view, outofrange, [p](float v) { return v != kMissing && v > p ? p : v; });
 }
 
 int FilterStep::ExecuteFilterLowPassReject(ExtDatasetInterpreter& view)
@@ -369,23 +400,13 @@ int FilterStep::ExecuteFilterHighPassReject(ExtDatasetInterpreter& view)
 int FilterStep::ExecuteFilterAddValue(ExtDatasetInterpreter& view)
 {
     const float p = kind->param0;
-    return eachgene(view, [p](float* v, int n, DatasetGene&) {
-        for (int i = 0; i < n; ++i)
-            if (v[i] != kMissing)
-                v[i] += p;
-        return true;
-    });
+    return arithmetic(view, outofrange, [p](float v) { return v + p; });
 }
 
 int FilterStep::ExecuteFilterMultByValue(ExtDatasetInterpreter& view)
 {
     const float p = kind->param0;
-    return eachgene(view, [p](float* v, int n, DatasetGene&) {
-        for (int i = 0; i < n; ++i)
-            if (v[i] != kMissing)
-                v[i] *= p;
-        return true;
-    });
+    return arithmetic(view, outofrange, [p](float v) { return v * p; });
 }
 
 int FilterStep::ExecuteFilterRejectNAs(ExtDatasetInterpreter& view)

@@ -62,6 +62,7 @@ public:
     FilterPipeline* owner;
     std::unique_ptr<FilterClass> kind;
     int rejected = -1;  // genes it rejected in the last run; -1 when none is current
+    int outofrange = 0;  // values of the last run that no data file holds, made missing
 
 private:
     int ExecuteFilterLog(ExtDatasetInterpreter& view);

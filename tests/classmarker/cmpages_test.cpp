@@ -3,10 +3,12 @@
 #include "cmfixture.h"
 
 #include "classmarker/cmpages.h"
+#include "classmarker/cmparams.h"
 #include "classmarker/ks3instance.h"
 #include "support/textfile.h"
 
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -60,14 +62,15 @@ protected:
     {
         load({{1, 2, 3, 4}, {2, 1, 4, 3}, {0, 1, 0, 1}, {5, 5, 6, 6}, {1, 0, 1, 0}, {3, 2, 1, 0}}, {0, 0, 1, 1});
         inst.setobjcount(genes);
-        // The project keeps the values as read, and its reader filters them again.
+        // The project keeps the values as read, and its reader filters them
+        // again; the rows drawn are those of the result page's run.
         for (uint32_t o = 0; o < genes; ++o) {
             genexptype* x = objdata[o];
-            for (float** copy : {&x->cmrowdata, &x->origdata}) {
-                *copy = static_cast<float*>(malloc(sizeof(float) * nbrmeasures));
-                memcpy(*copy, x->cmcolumndata, sizeof(float) * nbrmeasures);
-            }
+            x->origdata = static_cast<float*>(malloc(sizeof(float) * nbrmeasures));
+            memcpy(x->origdata, x->cmcolumndata, sizeof(float) * nbrmeasures);
         }
+        cmlogfirst = 0, cmallownas = 1, valceiling = 100, valfloor = -100, valmindiff = 0, valminratio = 0;
+        ASSERT_EQ(inst.applydatafilter(), 1);
         for (int i = 0; i < 2; ++i) {
             CMPage& pg = *p.pages[i];
             pg.nbrclass = 2;
@@ -83,6 +86,12 @@ protected:
         r.marks[1].thegene = 5, r.marks[1].classes[0] = 0, r.marks[1].classes[1] = -1, r.marks[1].negative = 1;
         r.marks[0].classes[2] = r.marks[0].classes[3] = r.marks[1].classes[2] = r.marks[1].classes[3] = -1;
         r.marks[0].signoise = 1.5, r.marks[1].signoise = 0.25;
+        // The rows a run's end keeps: its markers' genes as the views draw them.
+        r.marksdata = static_cast<float**>(calloc(2, sizeof(float*)));
+        for (int m = 0; m < 2; ++m) {
+            r.marksdata[m] = static_cast<float*>(malloc(sizeof(float) * nbrmeasures));
+            memcpy(r.marksdata[m], objdata[r.marks[m].thegene]->cmrowdata, sizeof(float) * nbrmeasures);
+        }
         const uint8_t tags[4] = {1, 1, 0, 1};
         const double values[4] = {0.5, 0.75, -0.25, 1.0};
         const uint32_t assigned[4] = {0, 0, 0, NOCLASS};
@@ -196,6 +205,50 @@ TEST_F(CMPagesTest, APageWithoutAWindowPlacesItsParts)
     }
 }
 
+// The rows a page keeps are checked against its gene's in the project's data
+// as a file writes them: those the file writes, those of a file of five
+// decimals, those viewed without standardising per gene, all open.
+TEST_F(CMPagesTest, KeptRowsOfTheDataOpenAsTheyWereWritten)
+{
+    DataPages before(&inst);
+    fill(before);
+    const std::string file = path("p.ksp");
+    ASSERT_EQ(before.SaveProject(file.c_str()), 1);
+    const std::string good = kvtest::readtext(file);
+    const auto rewritten = [&](const std::function<std::string(float)>& cell) {
+        const std::regex rows("(  <array Tab1marksdata size=2>\n)([\\s\\S]*?)(  </array Tab1marksdata>)");
+        std::smatch m;
+        EXPECT_TRUE(std::regex_search(good, m, rows));
+        std::string body = m[2].str(), out;
+        std::istringstream lines(body);
+        for (std::string line; std::getline(lines, line);) {
+            const size_t eq = line.find('=');
+            out += line.substr(0, eq + 1);
+            std::istringstream values(line.substr(eq + 1));
+            for (std::string v; values >> v;)
+                out += v == "N" ? "N " : cell(strtof(v.c_str(), nullptr));
+            out += "\n";
+        }
+        return good.substr(0, size_t(m.position(2))) + out + good.substr(size_t(m.position(3)));
+    };
+    const auto fived = [](float v) {
+        char t[64];
+        snprintf(t, sizeof t, "%.5f ", double(v));
+        return std::string(t);
+    };
+    for (const bool pearson : {true, false}) {
+        SCOPED_TRACE(pearson ? "standardised per gene" : "as they are");
+        pearsonview = uint8_t(pearson);
+        for (const std::string& text : {good, rewritten(fived)}) {
+            std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+            host.log.clear();
+            DataPages after(&inst);
+            EXPECT_EQ(after.LoadKSP(file.c_str()), 0) << host.log;
+        }
+    }
+    pearsonview = 1;
+}
+
 TEST_F(CMPagesTest, ACutProjectChangesNoPage)
 {
     DataPages before(&inst);
@@ -240,6 +293,11 @@ TEST_F(CMPagesTest, ANonFiniteOrDoubledValueIsRefused)
         {"validation beyond double", "(Tab1validationval size=4>\n0=)[^\n]+", "$011e999",
          "Tab1validationval member 0"},
         {"marker row nan", "(Tab1marksdata size=2>\n0=)[^ ]+", "$1nan", "Tab1marksdata member 0"},
+        // A marker's kept row is its gene's in the project's data.
+        {"marker row of other values", "(Tab1marksdata size=2>\n0=)[^ ]+", "$010.5",
+         "Tab 1: marker 0 keeps values unlike those of its gene 3 (G3) in the project's data"},
+        {"marker on another gene", "(Tab1marks size=2>\n0=)3 ", "$012 ",
+         "Tab 1: marker 0 keeps values unlike those of its gene 2 (G2)"},
         {"grminval nan", "grminval=[^\n]+", "grminval=nan", "grminval or grmaxval is not a finite number"},
         {"grmaxval inf", "grmaxval=[^\n]+", "grmaxval=inf", "grminval or grmaxval is not a finite number"},
         {"set aside nan", "(  </array Tab1ispersonvisible>\n)", "$1" + aside, "Tab1novarianceaside member 1 is not"},

@@ -318,6 +318,45 @@ TEST_F(CMPrepare, RefilterKeepsALastPassOnlyWhileItsInputsStand)
     EXPECT_NE(objdata[0]->cmcolumndata, nullptr);
 }
 
+// The rows a filter pass would make, computed without one, are those a pass
+// makes: a project's kept rows are checked against them.
+TEST_F(CMPrepare, RowsOfAPassAreKnownWithoutOne)
+{
+    const std::vector<std::vector<float>> rows = {{1, 40, 9, 16, 25, 4},   {3, 2, 8, 5, 7, 1},
+                                                  {900, 10, 20, 30, 40, 50}, {6, NA, 3, 12, 2, 9},
+                                                  {2, 4, 6, 8, 10, 12},      {5, 5, 5, 5, 5, 5},
+                                                  {-3, 2, 0.5f, 7, 1, 2}};
+    const std::vector<std::string> names = {"A|1", "A|2", "A|3", "B|4", "B|5", "B|6"};
+    const cmfilter filters[] = {
+        {-1e6f, 1e6f, 0, 0, false, true},  {5, 100, 0, 0, false, true}, {0, 1e6f, 1, 0, true, true},
+        {1, 30, 3, 1.5f, true, false},     {2, 8, 0, 0, false, true},   {-10, 10, 0, 0, false, false},
+    };
+    const std::vector<uint32_t> all = {0, 1, 2, 3, 4, 5, 6};
+    for (const cmfilter& f : filters)
+        for (const bool pearson : {true, false}) {
+            SCOPED_TRACE(std::to_string(f.floor) + " " + std::to_string(f.ceiling) + (f.log ? " log" : "") +
+                         (pearson ? " pearson" : ""));
+            readings(rows, names);
+            valfloor = f.floor, valceiling = f.ceiling, valmindiff = f.mindiff, valminratio = f.minratio;
+            cmlogfirst = f.log, cmallownas = f.allownas, pearsonview = pearson;
+            ASSERT_EQ(inst.applydatafilter(), 1);
+            std::vector<uint8_t> usable;
+            const std::vector<float> w = inst.standardisedrows(f, all, usable);
+            EXPECT_EQ(usable, std::vector<uint8_t>(maybeused, maybeused + 6));
+            std::vector<float> view(6);
+            for (uint32_t g : all) {
+                const genexptype* x = objdata[g];
+                const bool passed = x->filterreason == 0;
+                cmviewrow(&w[g * 6], 6, usable.data(), pearson, view.data());
+                for (uint32_t m = 0; m < 6; ++m) {
+                    EXPECT_EQ(w[g * 6 + m], passed ? x->cmcolumndata[m] : NA) << g << " " << m;
+                    EXPECT_EQ(view[m], passed ? x->cmrowdata[m] : NA) << g << " " << m;
+                }
+            }
+        }
+    pearsonview = 1;
+}
+
 TEST_F(CMPrepare, ClassesComeFromAdjacentNames)
 {
     openfilter();
@@ -341,19 +380,52 @@ TEST_F(CMPrepare, ClassesComeFromAdjacentNames)
     }
 }
 
+// At most 128 classes, each run of adjacent columns of one name counted as a
+// class before the runs of a name are linked: the refusal says which limit was
+// met and what to change.
 TEST_F(CMPrepare, TooManyClassesAreRefused)
 {
     openfilter();
-    std::vector<std::string> names;
-    for (int s = 0; s < 130; ++s)
-        names.push_back("C" + std::to_string(s) + "|x");
-    std::vector<float> row(130);
-    for (int s = 0; s < 130; ++s)
-        row[s] = float(s % 7);
-    readings({row}, names);
-    EXPECT_FALSE(inst.makeclasstables());
-    EXPECT_NE(shown().find("Too many classes (130>128)."), std::string::npos);
-    EXPECT_EQ(nbrclasses, 0u);
+    const auto distinct = [](int s) { return "C" + std::to_string(s); };
+    const auto alternate = [](int s) { return std::string(s % 2 ? "B" : "A"); };
+    const auto onecomesback = [](int s) { return "C" + std::to_string(s == 129 ? 0 : s); };
+    struct Case {
+        const char* what;
+        int samples;
+        std::string (*name)(int);
+        std::vector<std::string> says;  // empty: taken
+    } const cases[] = {
+        {"130 classes", 130, +distinct,
+         {"Too many classes (130>128): a class-marker analysis takes at most 128 classes; leave out the columns of 2 "
+          "classes."}},
+        {"2 classes in 130 runs", 130, +alternate,
+         {"Too many runs of adjacent columns (130>128): the 2 classes come back after one another",
+          "before the runs of a class are linked (in the Master or by --link); put the columns of each class side "
+          "by side (130 runs of adjacent columns now)."}},
+        {"129 classes in 130 runs", 130, +onecomesback,
+         {"Too many classes (129>128)", "leave out the columns of 1 class, and put the columns of each class side by "
+                                        "side (130 runs of adjacent columns now)."}},
+        {"2 classes in 128 runs", 128, +alternate, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> names;
+        std::vector<float> row;
+        for (int s = 0; s < c.samples; ++s) {
+            names.push_back(c.name(s) + "|x" + std::to_string(s));
+            row.push_back(float(s % 7));
+        }
+        readings({row}, names);
+        host.messages.clear();
+        EXPECT_EQ(inst.makeclasstables(), c.says.empty());
+        EXPECT_EQ(nbrclasses, c.says.empty() ? 128u : 0u);
+        for (const std::string& text : c.says)
+            EXPECT_NE(shown().find(text), std::string::npos) << shown();
+        EXPECT_EQ(inst.classrefusal.empty(), c.says.empty());
+        if (!c.says.empty()) {
+            EXPECT_EQ(inst.classrefusal + "\n", shown());
+        }
+    }
 }
 
 } // namespace

@@ -459,6 +459,36 @@ TEST_F(CMCommand, RefusedRunsWriteNothing)
     EXPECT_FALSE(exists("m.txt"));
 }
 
+// Classes an analysis cannot take are no unreadable data: the last line says
+// the data were read, and only data that could not be read are called so.
+TEST_F(CMCommand, RefusedClassesAreNotCalledUnreadableData)
+{
+    std::vector<std::string> names;
+    std::vector<int> side;
+    for (int s = 0; s < 130; ++s) {
+        names.push_back(std::string(s % 2 ? "B" : "A") + "|s" + std::to_string(s));
+        side.push_back(s % 2);
+    }
+    std::vector<const char*> samples;
+    for (const std::string& n : names)
+        samples.push_back(n.c_str());
+    writeclasses("alternate.csv", samples, side, 30, 6, 5);
+    EXPECT_EQ(run("-fopen.txt --analysis classmarker --data alternate.csv --cv --save-markers m.txt", "runs"), 1);
+    const std::string said = slurp("runs.err");
+    EXPECT_NE(said.find("Too many runs of adjacent columns (130>128)"), std::string::npos) << said;
+    EXPECT_NE(said.find("put the columns of each class side by side"), std::string::npos) << said;
+    EXPECT_NE(said.find("kestrivale-engine: the data were read, but a class-marker analysis cannot take their "
+                        "classes (see above)\n"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(said.find("could not be read"), std::string::npos) << said;
+    EXPECT_FALSE(exists("m.txt"));
+    std::ofstream(dir + "/bad.csv") << "Name\n";
+    EXPECT_EQ(run("-fopen.txt --analysis classmarker --data bad.csv --cv", "bad"), 1);
+    EXPECT_NE(slurp("bad.err").find("kestrivale-engine: the data could not be read\n"), std::string::npos)
+        << slurp("bad.err");
+}
+
 // Names read with the sample before the class make every class one sample:
 // the run is refused with the reason, and writes nothing.
 TEST_F(CMCommand, ClassesOfOneSampleAreRefused)
@@ -684,7 +714,17 @@ TEST_F(CMCommand, ARefusedProjectWritesNothing)
     variant("gene.ksp", "  <array Tab1marks size=40>\n0=", "  <array Tab1marks size=40>\n0=999999");
     variant("count.ksp", "\nNBROBJ=3051\n", "\nNBROBJ=3050\n");
     std::ofstream(dir + "/cut.ksp") << good.substr(0, good.size() - 7);
-    for (const char* name : {"tabs", "teta", "marks", "groups", "gene", "count", "cut"}) {
+    {
+        // A gene line gone from the data, the count lowered to match: the
+        // markers' indices now name the genes after it.
+        std::string text = good;
+        text.replace(text.find("\nNBROBJ=3051\n"), 13, "\nNBROBJ=3050\n");
+        const size_t firstgene = text.find('\n', text.find("\n<RawData>\n") + 11) + 1;
+        const size_t second = text.find('\n', firstgene) + 1;
+        text.erase(second, text.find('\n', second) + 1 - second);
+        std::ofstream(dir + "/lost.ksp") << text;
+    }
+    for (const char* name : {"tabs", "teta", "marks", "groups", "gene", "count", "cut", "lost"}) {
         SCOPED_TRACE(name);
         const std::string ksp = std::string(name) + ".ksp";
         const std::string before = slurp(ksp);
@@ -695,6 +735,7 @@ TEST_F(CMCommand, ARefusedProjectWritesNothing)
         EXPECT_FALSE(exists("m"));
         EXPECT_EQ(slurp(ksp), before);
     }
+    EXPECT_NE(slurp("lost.log").find("keeps values unlike those of its gene"), std::string::npos);
     // The project file is written by the class-marker analysis only.
     EXPECT_EQ(run("-fopen.txt --data " + sample() + " --save-ksp out.ksp", "cluster"), 2);
     EXPECT_FALSE(exists("out.ksp"));

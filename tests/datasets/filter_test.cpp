@@ -80,7 +80,8 @@ TEST_F(Filter, EveryKindAloneOnTheFixture)
         float p;
         const char* text;
         int rejected;
-        Ids kept;  // empty: every gene that has a value
+        Ids kept;
+        int outofrange = 0;  // results no data file holds, made missing
     } cases[] = {
         {"FRNA", NAN, nullptr, 0, all},
         {"FRVA", NAN, nullptr, 0, all},
@@ -105,6 +106,12 @@ TEST_F(Filter, EveryKindAloneOnTheFixture)
         {"STRO", NAN, "kinase", 1, {"G2", "G4", "G5", "G6", "G7", "G8", "G9", "G10"}},
         {"MATC", NAN, nullptr, 0, all},
         {"STRI", NAN, "", 0, all},
+        // A result of 1e30 (the missing-value mark: 1 x 1e30) or more in size is
+        // missing, as a reader takes it; a gene left without a value is rejected.
+        {"MULT", 1e30f, nullptr, 7, {"G2", "G8"}, 30},
+        {"ADDI", 1e30f, nullptr, 9, {}, 34},
+        {"ADDI", -1e30f, nullptr, 9, {}, 34},
+        {"FRNA", 1e35f, nullptr, 0, all, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -114,6 +121,7 @@ TEST_F(Filter, EveryKindAloneOnTheFixture)
         ASSERT_EQ(pipeline.Preview(), 0);
         EXPECT_EQ(pipeline.view->nbremptygenes, 1);
         EXPECT_EQ(s.rejected, c.rejected);
+        EXPECT_EQ(s.outofrange, c.outofrange);
         EXPECT_EQ(ids(0), c.kept);
         EXPECT_EQ(pipeline.view->nbrrejected, 1 + c.rejected);
     }
@@ -304,6 +312,55 @@ TEST_F(Filter, ParameterAnswers)
     EXPECT_STREQ(s.text->getText(), "50% kinase");
     s.EditFilter();
     EXPECT_STREQ(s.text->getText(), "50% kinase");
+}
+
+// Filtered again, a filtered file reads whole: every cell a value or a
+// missing one, none that a reader cannot take, whatever the steps reached.
+TEST_F(Filter, AFilteredFileReadsBackCellForCell)
+{
+    const std::string values = "ID,Description,a,b,c,d,e,f,g,h\n"
+                               "A,x,1,2,3,4,5,6,7,8\n"
+                               "B,y,0,0.25,-0.5,0.001,NA,-0.75,0.125,0.5\n";
+    struct Case {
+        const char* id;
+        float p;
+        bool beyond;  // a working value no file holds, put there after the steps
+    } const cases[] = {
+        {"MULT", 1e30f, false}, {"MULT", 1e38f, false}, {"MULT", 1.5e30f, false},
+        {"ADDI", 9.9e29f, false}, {"ADDI", 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.id) + " " + std::to_string(c.p));
+        FilterPipeline first;
+        first.datasetpath = put("in.csv", values);
+        first.AddOneFilterStep(kindindex(first, c.id));
+        first.steps[0]->kind->param0 = c.p;
+        ASSERT_EQ(first.Preview(), 0);
+        if (c.beyond) {
+            first.view->genes[0].workvalues[0] = INFINITY;
+            first.view->genes[1].workvalues[1] = -1e31f;
+        }
+        BHString text;
+        first.FilteredText(text);
+        FilterPipeline again;
+        again.datasetpath = put("out.csv", text.getText() ? text.getText() : "");
+        ASSERT_EQ(again.ReadDataset(), 0);
+        EXPECT_EQ(again.view->counts.unreadable, 0u) << text.getText();
+        // Every kept gene comes back, each cell the value written or missing.
+        std::vector<const DatasetGene*> kept;
+        for (const DatasetGene& g : first.view->genes)
+            if (g.stillvalid)
+                kept.push_back(&g);
+        ASSERT_EQ(size_t(again.view->nbrgenes), kept.size());
+        for (size_t g = 0; g < kept.size(); ++g)
+            for (int e = 0; e < 8; ++e) {
+                const float v = kept[g]->workvalues[e];
+                char written[72];
+                FormatFilterValue(v, written);
+                const float expect = std::fabs(v) < M ? strtof(written, nullptr) : M;
+                EXPECT_EQ(again.view->genes[g].readvalues[e], expect) << g << " " << e;
+            }
+    }
 }
 
 TEST_F(Filter, ValuesAreWrittenAsPrintfWritesThemWithoutANegativeZero)

@@ -272,6 +272,11 @@ TEST_P(Refusals, NothingIsReadOrWritten)
     writefile(data, datatext);
     writefile(dir / "good.txt", "good\n");
     fs::create_symlink(data, dir / "link.csv");
+    // Links to a file not yet there: one, a chain, one from a folder below.
+    fs::create_symlink("new.txt", dir / "dangling.txt");
+    fs::create_symlink("dangling.txt", dir / "chain.txt");
+    fs::create_directory(dir / "sub");
+    fs::create_symlink("../new.txt", dir / "sub" / "up.txt");
     std::string args = GetParam().args;
     const std::string project = path("p.ksg");
     if (args.find("PROJECT") != std::string::npos)
@@ -286,6 +291,7 @@ TEST_P(Refusals, NothingIsReadOrWritten)
     EXPECT_EQ(log, "");
     EXPECT_EQ(slurp(data), datatext);
     EXPECT_EQ(slurp(dir / "good.txt"), "good\n");
+    EXPECT_FALSE(fs::exists(dir / "new.txt"));
     if (fs::exists(project)) {
         EXPECT_EQ(slurp(project), slurp(KV_SAMPLE_PROJECT));
     }
@@ -329,6 +335,20 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"ParameterFileIsAnOutput", "-fGOOD --data DATA --save-solution GOOD",
                 "-f and --save-solution both name"},
         Refusal{"ParameterFileIsAnAppendedOutput", "-fGOOD -sGOOD --data DATA", "-f and -s both name"},
+        // A link to a file not yet there names that file.
+        Refusal{"OutputAndALinkToItNotYetThere", "--data DATA --save-solution new.txt -wdangling.txt",
+                "both name 'dangling.txt'"},
+        Refusal{"OutputAndAChainOfLinksToIt", "--data DATA --save-solution new.txt -schain.txt",
+                "both name 'chain.txt'"},
+        Refusal{"OutputAndALinkFromAFolderBelow", "--data DATA --save-solution new.txt -wsub/up.txt",
+                "both name 'sub/up.txt'"},
+        Refusal{"TwoLinksToOneFileNotYetThere", "--data DATA --save-solution chain.txt -wsub/up.txt",
+                "both name 'sub/up.txt'"},
+        Refusal{"MarkersAndSamplesThroughALink",
+                "--analysis classmarker --data DATA --cv --save-markers new.txt --save-samples dangling.txt",
+                "both name"},
+        Refusal{"NewParameterFileAndALinkToIt", "-fnew.txt --data DATA --save-solution dangling.txt",
+                "-f and --save-solution both name 'new.txt'"},
         // Every switch given is used: one the mode would ignore is named and refused.
         Refusal{"NothingToWorkOn", "-p4 --save-solution GOOD", "-p has nothing to work on"},
         Refusal{"ClustersWithoutARun", "--random --no-run --clusters 5", "--clusters is not taken with --no-run"},

@@ -77,16 +77,25 @@ protected:
             objdata[o]->origdata = values.back().data();
         }
         cmlogfirst = 0, valceiling = 1e6f, valfloor = -1e6f, valmindiff = 0, valminratio = 0;
+        // The rows the views draw are those of a pass with that filter, the
+        // one each run records.
+        ASSERT_EQ(inst.applydatafilter(), 1);
+        const auto ranwiththefilter = [this](int id) {
+            Display3& r = result(id);
+            r.loghasbeenused = 0, r.rejectNAData = cmallownas ? 0 : 1;
+            r.uppervalthres = valceiling, r.lowervalthres = valfloor;
+            r.minabsolutevar = valmindiff, r.minrelativevar = valminratio;
+        };
         setmarkers({{2, {0, -1, -1, -1}, false},
                     {3, {0, 1, -1, -1}, false},
                     {4, {0, 2, -1, -1}, true},
                     {5, {1, -1, -1, -1}, false}});
         Display3* p = maincontrol->GetNextFreeTab();
-        result(p->ID);
+        ranwiththefilter(p->ID);
         maincontrol->CommitTab(p);
         setmarkers({{7, {2, -1, -1, -1}, false}});
         p = maincontrol->GetNextFreeTab();
-        result(p->ID);
+        ranwiththefilter(p->ID);
         maincontrol->CommitTab(p);
         page(1).marks[0].signoise = 2.345678;
         page(1).teta2 = 0.5f;
@@ -244,6 +253,8 @@ TEST_F(KspFile, ARefusedProjectLeavesTheWindowAsTheDataBuildIt)
         // A class no marker can have, below as above.
         {"  <array Tab1marks size=4>\n0=2 0 ", "  <array Tab1marks size=4>\n0=2 -7 "},
         {"  <array Tab1marks size=4>\n0=2 0 ", "  <array Tab1marks size=4>\n0=2 9999 "},
+        // A marker whose kept row is another gene's.
+        {"  <array Tab1marks size=4>\n0=2 0 ", "  <array Tab1marks size=4>\n0=3 0 "},
     };
     for (const auto& [from, to] : faults) {
         SCOPED_TRACE(to);
