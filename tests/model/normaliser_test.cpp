@@ -127,3 +127,29 @@ TEST(PastedTable, WritesTheFileOrLeavesTheOldOne)
     unlink(path.c_str());
     rmdir(dir);
 }
+
+// Grouping shown by one cell never decides the mark for cells that read
+// both ways: the table is asked about, and the answer holds.
+TEST(PastedTable, AGroupedCellAmongCellsThatReadBothWaysIsAsked)
+{
+    const struct {
+        const char* what;
+        std::string in;
+        int answer;  // 0 the first cell's own mark, 1 the other
+        std::string out;
+    } cases[] = {
+        {"one cell grouped with points, a point", "id\td\ta\tb\ng1\tx\t2.800\t13.942\ng2\ty\t1.250.000\t3.500\n", 1,
+         "\"id\",\"d\",\"a\",\"b\"\n\"g1\",\"x\",2.800,13.942\n\"g2\",\"y\",NA,3.500"},
+        {"one cell grouped with commas, a comma", "id\td\ta\tb\ng1\tx\t2,800\t13,942\ng2\ty\t1,250,000\t3,500\n", 1,
+         "\"id\",\"d\",\"a\",\"b\"\n\"g1\",\"x\",2.800,13.942\n\"g2\",\"y\",NA,3.500"},
+        {"one cell grouped with commas, grouping as shown", "id\td\ta\tb\ng1\tx\t2,800\t13,942\ng2\ty\t1,250,000\t3,500\n",
+         0, "\"id\",\"d\",\"a\",\"b\"\n\"g1\",\"x\",2800,13942\n\"g2\",\"y\",1250000,3500"},
+    };
+    for (const auto& c : cases) {
+        ScopedTestHost host;
+        host.menuanswers = {c.answer};
+        BHOpenFile f(c.in.c_str(), nullptr);
+        EXPECT_TRUE(host.menuanswers.empty()) << c.what << ": not asked";
+        EXPECT_EQ(f.output && f.output->getText() ? f.output->getText() : "", c.out) << c.what;
+    }
+}
