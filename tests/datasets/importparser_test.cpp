@@ -414,6 +414,14 @@ TEST_F(Import, ExperimentsWithoutDataAndHeaderChecks)
     EXPECT_EQ(p.experiments[0].enabled, 0);
     EXPECT_EQ(p.CountValidExperiments(), 2);
     EXPECT_EQ(p.nextenabled, 1);
+    // Every column left out is named in the log with why.
+    p.experiments[2].enabled = 0;
+    host.log.clear();
+    output();
+    EXPECT_NE(host.log.find("*** Warning : 2 experiments of the block were left out: a (no cell holds a number), c "
+                            "(unticked).\n"),
+              std::string::npos)
+        << host.log;
 }
 
 TEST_F(Import, ClipboardSizesAndFiles)

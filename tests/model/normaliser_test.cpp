@@ -44,6 +44,8 @@ TEST(PastedTable, Conversions)
          "\"id\",\"d\",\"a\",\"b\"\n\"g 1\",\"two lines\",1,2\n\"g2\",\"y\",3,4"},
         {"a tab and a doubled quote inside quoted cells", "id,d,a,b\n\"g\t1\",\"say \"\"hi\"\", ok\",1,2\ng2,y,3,4\n",
          "\"id\",\"d\",\"a\",\"b\"\n\"g\t1\",\"say \"\"hi\"\", ok\",1,2\n\"g2\",\"y\",3,4"},
+        {"a column of quoted numbers is kept", "id,d,a,b\ng1,x,\"1,234.5\",\"2\"\ng2,y,\"3\",\"4\"\n",
+         "\"id\",\"d\",\"a\",\"b\"\n\"g1\",\"x\",\"1234.5\",\"2\"\n\"g2\",\"y\",\"3\",\"4\""},
         {"a line whose quote is never closed is left out", "id,d,a,b\ng1,\"open,1,2\ng2,y,3,4\n",
          "\"id\",\"d\",\"a\",\"b\"\n\"g2\",\"y\",3,4"},
     };
