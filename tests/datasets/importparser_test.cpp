@@ -620,31 +620,40 @@ std::string written(const Spans& lines, const Writing& w, std::vector<float>& va
     return text;
 }
 
-// Every gene and experiment of the source in what an importer wrote, each value the text's.
+// Every gene and experiment of the source in what an importer wrote, each
+// value the text's; read line by line, cell by cell.
 void expectwhole(const Spans& source, const std::vector<float>& values, const std::string& out, const char* who)
 {
     SCOPED_TRACE(who);
-    const Spans got = spansof(out);
-    ASSERT_EQ(got.size(), source.size());
-    // (The clipboard takes the bladder set's empty descriptions for a
-    // column of numbers, which it leaves out, and writes its own.)
-    ASSERT_EQ(got[0].size(), source[0].size());
-    const size_t from = 2;
     int differ = 0;
-    size_t at = 0;
-    for (size_t i = 0; i < source.size(); ++i) {
-        differ += got[i][0] != source[i][0];
-        for (size_t k = 2; k < source[i].size(); ++k) {
-            const size_t o = k - 2 + from;
-            const std::string_view cell = o < got[i].size() ? got[i][o] : std::string_view();
-            if (i == 0) {
-                differ += cell != source[i][k];
+    size_t i = 0, at = 0;
+    const char* const end = out.data() + out.size();
+    for (const char* p = out.data(); p < end; ++i) {
+        const char* le = std::find(p, end, '\n');
+        if (i >= source.size()) {
+            ++differ;
+            break;
+        }
+        size_t k = 0;
+        for (const char* c = p; c; ++k) {
+            const csvcell cell = csvcellat(c, le);
+            const std::string_view text(cell.begin, size_t(cell.end - cell.begin));
+            c = cell.next;
+            // (The clipboard takes the bladder set's empty descriptions for a
+            // column of numbers, which it leaves out, and writes its own.)
+            if (k == 1)
+                continue;
+            if (k >= source[i].size() || i == 0 || k == 0) {
+                differ += k >= source[i].size() || text != source[i][k];
                 continue;
             }
             const float want = values[at++];
-            differ += std::isnan(want) ? !cell.empty() : cell.empty() || floatof(cell) != want;
+            differ += std::isnan(want) ? !text.empty() : text.empty() || floatof(text) != want;
         }
+        differ += k != source[i].size();
+        p = le + (le < end);
     }
+    EXPECT_EQ(i, source.size());
     EXPECT_EQ(differ, 0);
 }
 
@@ -678,13 +687,17 @@ TEST_F(Import, RealTablesKeepEveryGeneExperimentAndValue)
         const Spans lines = spansof(text);
         const bool large = source == bladder;
         for (const Writing& w : writings) {
-            // The bladder set in the two separators, a decimal comma and thousands groups: seconds under the sanitizers.
-            if (large && !(w.sep == ';' || (w.sep == '\t' && w.thousands)))
+            // The bladder set in the two separators and the two block
+            // choices, once each, so that the test takes seconds under the sanitizers.
+            std::vector<bool> choices{true, false};
+            if (large && (w.sep == ';' || (w.sep == '\t' && w.thousands)))
+                choices = {w.sep == ';'};
+            else if (large)
                 continue;
             SCOPED_TRACE(source + ": " + w.what);
             std::vector<float> values;
             const std::string table = written(lines, w, values);
-            for (const bool autoguess : {true, false}) {
+            for (const bool autoguess : choices) {
                 load(table);
                 p.ExtractCellsInfo(w.sep, '"');
                 if (autoguess) {
@@ -696,10 +709,9 @@ TEST_F(Import, RealTablesKeepEveryGeneExperimentAndValue)
                 choose(1, 2, {0});
                 EXPECT_EQ(p.ValueWarnings(), "");
                 expectwhole(lines, values, output(), autoguess ? "Auto guess" : "the whole block");
-                if (large)
-                    break;
             }
-            if (w.sep != ';') {
+            // The clipboard takes at most 9 MB: not the bladder set.
+            if (w.sep != ';' && !large) {
                 BHOpenFile clipboard(table.c_str(), nullptr);
                 ASSERT_EQ(clipboard.failed, 0);
                 expectwhole(lines, values, clipboard.output->getText(), "the clipboard");
