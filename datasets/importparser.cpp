@@ -27,12 +27,18 @@ bool guessnumeric(const char* s, const char* e, char decimal)
 {
     if (s >= e)
         return false;
-    for (const char* p = s; p < e; ++p)
-        if (!((*p >= '0' && *p <= '9') || *p == '-' || *p == '.' || *p == decimal)) {
-            float v;
-            return csvtablevalue(s, e, decimal, v) == csvkind::value;
-        }
-    return true;
+    bool plain = true;
+    for (const char* p = s; p < e; ++p) {
+        const char c = *p;
+        if ((c >= '0' && c <= '9') || c == '-' || c == '.' || c == decimal)
+            continue;
+        // Only marks that group digits may follow; a letter ends the look.
+        if (c != ',' && c != ' ' && c != '\'' && c != '+')
+            return false;
+        plain = false;
+    }
+    float v;
+    return plain || csvtablevalue(s, e, decimal, v) == csvkind::value;
 }
 
 // The test of the experiments' values: a cell that the readers read as a
