@@ -676,7 +676,37 @@ int BHOpenFile::GenerateOutput()
         cwritef(loglevel::warning, "%s", csvcountwarnings(unreadable, uint32_t(ExperimentColumns()), "").c_str());
     if (open.unclosed)
         cwritef(loglevel::warning, "%s", csvjoinwarnings(open).c_str());
+    if (const std::string left = LeftOutColumns(); !left.empty())
+        cwritef(loglevel::warning, "%s", left.c_str());
     return 0;
+}
+
+std::string BHOpenFile::LeftOutColumns() const
+{
+    const auto text = [this](int32_t line, int32_t column) {
+        const char* t = column < lines[line].nbrcolumns ? lines[line].cells[column] : "";
+        std::string cell = celltext(csvcellat(t, t + strlen(t), columnseparator));
+        return cell.find_first_not_of(' ') == std::string::npos ? std::string() : cell;
+    };
+    std::string named;
+    uint32_t count = 0;
+    for (int32_t k = textcolumns(); k < maxcolumns; ++k) {
+        if (columnok[k])
+            continue;
+        // A column without a name or anything in it (a separator ending every line) is no column to any reader.
+        std::string name = text(0, k);
+        bool blank = name.empty();
+        for (int32_t i = 1; i < nbrlines && blank; ++i)
+            blank = text(i, k).empty();
+        if (blank)
+            continue;
+        ++count;
+        named += (named.empty() ? "" : ", ") + (name.empty() ? "column " + std::to_string(k + 1) : name);
+    }
+    if (count == 0)
+        return "";
+    return "*** Warning : " + std::to_string(count) +
+           " columns were left out, fewer than a quarter of their cells being numbers: " + named + ".\n";
 }
 
 int BHOpenFile::GenerateFile(const char* path)

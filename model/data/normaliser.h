@@ -65,6 +65,9 @@ public:
     static void Simplify(const char* cell, size_t n, char decimalseparator, std::string& out);
     // The experiment columns the output holds (after a conversion that did not fail).
     int32_t ExperimentColumns() const;
+    // The columns after the text columns that the output leaves out, named
+    // (by the header, else "column N") in one warning line; empty for none.
+    std::string LeftOutColumns() const;
 
     unsigned char* columnok = nullptr;
     char* text = nullptr;

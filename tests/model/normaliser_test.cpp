@@ -84,6 +84,11 @@ TEST(PastedTable, SeparatorAndColumnFlags)
     const char* table = "id,d,a,sym,b,c\ng1,x,1,A,2,3\ng2,y,2,B,3,4\ng3,z,3,C,4,5\ng4,w,4,D,5,6\ng5,v,5,E,6,7\n";
     convert(table, &host);
     EXPECT_EQ(host.log.find("1011"), std::string::npos) << "the flags are not logged: " << host.log;
+    // The column left out is named with why.
+    EXPECT_NE(host.log.find("*** Warning : 1 columns were left out, fewer than a quarter of their cells being numbers: "
+                            "sym.\n"),
+              std::string::npos)
+        << host.log;
     ScopedTestHost quiet;
     BHOpenFile f(table, nullptr);
     ASSERT_NE(f.columnok, nullptr);
