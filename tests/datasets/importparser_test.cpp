@@ -687,13 +687,16 @@ TEST_F(Import, RealTablesKeepEveryGeneExperimentAndValue)
         const Spans lines = spansof(text);
         const bool large = source == bladder;
         for (const Writing& w : writings) {
-            // The bladder set in the two separators and the two block
-            // choices, once each, so that the test takes seconds under the sanitizers.
-            std::vector<bool> choices{true, false};
-            if (large && (w.sep == ';' || (w.sep == '\t' && w.thousands)))
-                choices = {w.sep == ';'};
-            else if (large)
+            // Both block choices where the block's edges are at stake; the
+            // bladder set as a spreadsheet of decimal commas writes it, by
+            // Auto guess, so that the test takes seconds under the sanitizers.
+            std::vector<bool> choices{true};
+            if (w.sep == ';' || w.shortgene >= 0)
+                choices.push_back(false);
+            if (large && w.sep != ';')
                 continue;
+            if (large)
+                choices = {true};
             SCOPED_TRACE(source + ": " + w.what);
             std::vector<float> values;
             const std::string table = written(lines, w, values);
