@@ -259,7 +259,7 @@ void BHDataImporterExpTable::DrawOneCellBody(int x1, int y1, int x2, int y2, int
         drawtext(x1 + 2, y1 + 3, s, ink);
         break;
     case 4:
-        if (x.validcount == 0) {
+        if (!x.hasdata) {
             drawtext(x1 + 2, y1 + 3, "No numerical data", 0x0000FF);
         } else if (!x.enabled) {
             drawtext(x1 + 2, y1 + 3, "Excluded by user", 0);

@@ -17,16 +17,28 @@
 
 namespace {
 
+// The most lines in a row short of trailing cells that Auto guess takes in.
+constexpr int kShortLines = 64;
+
 // The test of Auto guess: digits, '-' and '.' only, not empty; a comma too
-// in a table whose decimal mark is the comma.
+// in a table whose decimal mark is the comma; and a number whose digits are
+// grouped in thousands under that mark ("-1,457.690").
 bool guessnumeric(const char* s, const char* e, char decimal)
 {
     if (s >= e)
         return false;
-    for (; s < e; ++s)
-        if (!((*s >= '0' && *s <= '9') || *s == '-' || *s == '.' || *s == decimal))
+    bool plain = true;
+    for (const char* p = s; p < e; ++p) {
+        const char c = *p;
+        if ((c >= '0' && c <= '9') || c == '-' || c == '.' || c == decimal)
+            continue;
+        // Only marks that group digits may follow; a letter ends the look.
+        if (c != ',' && c != ' ' && c != '\'' && c != '+')
             return false;
-    return true;
+        plain = false;
+    }
+    float v;
+    return plain || csvtablevalue(s, e, decimal, v) == csvkind::value;
 }
 
 // The test of the experiments' values: a cell that the readers read as a
@@ -75,6 +87,7 @@ void ImportParser::FreeText()
     free(text);
     text = nullptr;
     textlength = 0;
+    source.clear();
 }
 
 void ImportParser::TakeText(char* t)
@@ -168,7 +181,7 @@ int ImportParser::PrepareLines()
         LinesChanged();
         return 1;
     }
-    size_t length = strlen(text);
+    const size_t length = strlen(text);
     // Counted over the known length so that the loop vectorises.
     size_t tabs = 0, commas = 0;
     const unsigned char* u = reinterpret_cast<const unsigned char*>(text);
@@ -177,10 +190,28 @@ int ImportParser::PrepareLines()
         commas += u[i] == ',';
     }
     const char guessed = commas > tabs ? ',' : '\t';
+    // The text as loaded, for cutting its lines again with the delimiters chosen.
+    source.assign(text, length);
+    SplitLines(guessed, textdelimiter);
+    nextenabled = nbrlines >= 1;
+    if (guessed == ',')
+        columndelimiter = ',', columnbox = 0;
+    else
+        columndelimiter = '\t', columnbox = 3;
+    LinesChanged();
+    return 0;
+}
+
+void ImportParser::SplitLines(char sep, char quote)
+{
+    linetable.clear();
+    linesep = sep, linequote = quote;
+    size_t length = source.size();
     // Lines of whole cells: a line break inside a quoted cell is a blank.
-    char* const joined = joinquotedlines(text, text + length, guessed);
+    char* const joined = quote ? joinquotedlines(text, text + length, sep, quote) : text + length;
     *joined = 0;
     length = textlength = size_t(joined - text);
+    const unsigned char* u = reinterpret_cast<const unsigned char*>(text);
     size_t ends = 0;
     for (size_t i = 0; i < length; ++i)
         ends += (u[i] == '\r') | (u[i] == '\n');
@@ -212,13 +243,6 @@ int ImportParser::PrepareLines()
             *p++ = 0;
     }
     nbrlines = int(linetable.size());
-    nextenabled = nbrlines >= 1;
-    if (guessed == ',')
-        columndelimiter = ',', columnbox = 0;
-    else
-        columndelimiter = '\t', columnbox = 3;
-    LinesChanged();
-    return 0;
 }
 
 int ImportParser::ExtractCellsInfo(char c, char q, const char*)
@@ -226,6 +250,14 @@ int ImportParser::ExtractCellsInfo(char c, char q, const char*)
     columndelimiter = c;
     textdelimiter = q;
     chosenseparator = 0;
+    // Quoted line ends are joined by the delimiters the cells are cut with:
+    // a quote opens a cell only at a cell's start under them.
+    const auto holds = [this](char ch) { return ch && memchr(source.data(), ch, source.size()); };
+    if (text && (c != linesep || q != linequote) && (holds(q) || holds(linequote))) {
+        memcpy(text, source.data(), source.size() + 1);
+        SplitLines(c, q);
+        LinesChanged();
+    }
     firstcol = lastcol = firstline = lastline = -1;
     namecol = desccol = -1;
     nextenabled = 0;
@@ -384,16 +416,30 @@ int ImportParser::AutoGuess()
     };
     if (nbrlines == 0 || int(lineinfo.size()) != nbrlines)
         return fail();
-    // Runs of lines with equal cell counts; a line whose quote is never
-    // closed, which holds fewer cells, stays in the run it interrupts.
+    // Runs of lines with equal cell counts. A line whose quote is never
+    // closed, which holds fewer cells, stays in the run it interrupts; so do
+    // lines short of trailing cells (an export that leaves empty last cells
+    // out) that the run goes on after.
     std::vector<int> runstart{0}, runcells{lineinfo[0].cellcount};
-    for (int i = 0; i < nbrlines; ++i) {
+    for (int i = 0; i < nbrlines;) {
         const LineInfo& l = lineinfo[size_t(i)];
-        if (i > 0 && !l.openquote && l.cellcount != runcells.back()) {
+        int through = i + 1;  // the lines that stay in the run
+        bool inside = false;
+        if (i > 0 && !l.openquote && l.cellcount < runcells.back()) {
+            // Looked for over a few lines, so that the guess stays linear.
+            int j = i;
+            while (j < nbrlines && j - i < kShortLines && lineinfo[size_t(j)].cellcount < runcells.back())
+                ++j;
+            inside = j < nbrlines && lineinfo[size_t(j)].cellcount == runcells.back();
+            if (inside)
+                through = j;
+        }
+        if (!inside && i > 0 && !l.openquote && l.cellcount != runcells.back()) {
             runstart.push_back(i);
             runcells.push_back(l.cellcount);
         }
-        lineinfo[size_t(i)].group = int(runstart.size()) - 1;
+        for (; i < through; ++i)
+            lineinfo[size_t(i)].group = int(runstart.size()) - 1;
     }
     const int groups = int(runstart.size());
     runstart.push_back(nbrlines);
@@ -519,8 +565,10 @@ bool ImportParser::PrepareExperiments()
         return false;
     }
     CountValues();
+    // A column of numbers the mark cannot read stays, its cells missing and
+    // counted; only one without any number is no experiment.
     for (ExperimentInfo& x : experiments)
-        x.hasdata = x.enabled = x.validcount > 0;
+        x.hasdata = x.enabled = x.validcount > 0 || x.numbers > 0;
     nextenabled = CountValidExperiments() >= 2;
     return true;
 }
@@ -547,14 +595,14 @@ void ImportParser::CountValues()
 {
     countedseparator = decimalseparator;
     for (ExperimentInfo& x : experiments)
-        x.validcount = x.unreadable = 0, x.firstunreadable = -1;
+        x.validcount = x.unreadable = x.numbers = 0, x.firstunreadable = -1;
     const int columns = nbrexperiments;
     const int last = std::min(lastline, int(lineinfo.size()) - 1);
     if (columns == 0 || firstline < 0 || last < firstline)
         return;
     // Each part counts its own lines; the parts are added in line order.
     struct part {
-        std::vector<int> valid, unreadable, first;
+        std::vector<int> valid, unreadable, first, numbers;
     };
     const size_t lines = size_t(last - firstline + 1);
     constexpr size_t grain = 1024;
@@ -562,7 +610,7 @@ void ImportParser::CountValues()
     parallelparts(lines, grain, [&](size_t from, size_t to, size_t p) {
         part& c = parts[p];
         c = part{std::vector<int>(size_t(columns)), std::vector<int>(size_t(columns)),
-                 std::vector<int>(size_t(columns), -1)};
+                 std::vector<int>(size_t(columns), -1), std::vector<int>(size_t(columns))};
         for (size_t at = from; at < to; ++at) {
             const int i = firstline + int(at);
             const LineInfo& l = lineinfo[size_t(i)];
@@ -580,6 +628,7 @@ void ImportParser::CountValues()
                 c.valid[size_t(k)] += kind == csvkind::value;
                 if (kind == csvkind::unreadable && c.unreadable[size_t(k)]++ == 0)
                     c.first[size_t(k)] = i;
+                c.numbers[size_t(k)] += *s == '-' || *s == '.' || (*s >= '0' && *s <= '9');
             }
         }
     });
@@ -588,6 +637,7 @@ void ImportParser::CountValues()
             ExperimentInfo& x = experiments[size_t(k)];
             x.validcount += c.valid[size_t(k)];
             x.unreadable += c.unreadable[size_t(k)];
+            x.numbers += c.numbers[size_t(k)];
             if (c.first[size_t(k)] >= 0 && (x.firstunreadable < 0 || c.first[size_t(k)] < x.firstunreadable))
                 x.firstunreadable = c.first[size_t(k)];
         }
@@ -621,7 +671,51 @@ std::string ImportParser::ValueWarnings() const
     for (int i = std::max(firstline, 0); i <= lastline && i < int(lineinfo.size()); ++i)
         if (lineinfo[size_t(i)].openquote && open.unclosed++ == 0)
             open.firstunclosed = "gene " + GeneName(i);
-    return csvcountwarnings(counts, uint32_t(enabled), "") + csvjoinwarnings(open) + csvwidewarning(uint32_t(enabled));
+    return csvcountwarnings(counts, uint32_t(enabled), "") + csvjoinwarnings(open) + LeftOutLines() +
+           csvwidewarning(uint32_t(enabled));
+}
+
+std::string ImportParser::LeftOutLines() const
+{
+    if (firstline < 0)
+        return "";
+    int below = 0;  // the first line below the header rows
+    for (int i = 0; i < nbrlines; ++i)
+        if (lineinfo[size_t(i)].header)
+            below = i + 1;
+    // Runs of lines outside the block, numbered as the grid numbers them.
+    std::vector<std::pair<int, int>> runs;
+    int count = 0;
+    for (const auto& [from, to] : {std::pair<int, int>{below, firstline}, {std::max(below, lastline + 1), nbrlines}})
+        if (from < to) {
+            runs.emplace_back(from + 1, to);
+            count += to - from;
+        }
+    if (count == 0)
+        return "";
+    std::string which;
+    for (const auto& [from, to] : runs)
+        which += (which.empty() ? "" : ", ") + std::to_string(from) + (from < to ? "-" + std::to_string(to) : "");
+    return "*** Warning : " + std::to_string(count) + " lines below the header are not in the block of numbers and "
+           "were left out (" + (count == 1 ? "line " : "lines ") + which + ").\n";
+}
+
+std::string ImportParser::LeftOutExperiments() const
+{
+    std::string named;
+    int count = 0;
+    for (int k = 0; k < nbrexperiments; ++k) {
+        const ExperimentInfo& x = experiments[size_t(k)];
+        if (x.enabled)
+            continue;
+        ++count;
+        named += (named.empty() ? "" : ", ") +
+                 (x.name.empty() ? "Untitled experiment " + std::to_string(k + 1) : x.name) +
+                 (x.hasdata ? " (unticked)" : " (no cell holds a number)");
+    }
+    if (count == 0)
+        return "";
+    return "*** Warning : " + std::to_string(count) + " experiments of the block were left out: " + named + ".\n";
 }
 
 std::string ImportParser::GeneName(int line) const
@@ -765,7 +859,7 @@ int ImportParser::GenerateResults(BHString* out, char d, bool pearsonify)
     // Told as the readers tell it: what will not read as a value.
     if (decimalseparator != countedseparator)
         CountValues();
-    if (const std::string warnings = ValueWarnings(); !warnings.empty())
+    if (const std::string warnings = ValueWarnings() + LeftOutExperiments(); !warnings.empty())
         cwritef(loglevel::warning, "%s", warnings.c_str());
     // The characters that send a value cell through the value rule (AppendValue).
     rewritten.fill(false);

@@ -32,6 +32,7 @@ struct ExperimentInfo {
     int validcount = 0;
     int unreadable = 0;        // cells that are no value nor a missing mark ("1,5" in a table of points)
     int firstunreadable = -1;  // the line of the first of them
+    int numbers = 0;           // cells that begin as a number does ('-', '.' or a digit)
     std::string name;    // empty: none
 };
 
@@ -84,8 +85,14 @@ public:
     // Counts each experiment's values and unreadable cells with the decimal separator.
     void CountValues();
     // The warnings the readers would give of the enabled experiments: cells
-    // that are no value, more experiments than a run reads; one a line.
+    // that are no value, lines left out, more experiments than a run reads;
+    // one a line.
     std::string ValueWarnings() const;
+    // The lines below the header rows outside the block, which the output
+    // leaves out: how many and which, as the grid numbers them; one line.
+    std::string LeftOutLines() const;
+    // The experiments of the block left out, each named with why; one line.
+    std::string LeftOutExperiments() const;
 
     // A block line's gene as the output names it.
     std::string GeneName(int line) const;
@@ -141,6 +148,9 @@ private:
     // which are all that DecimalGuess::likely() needs.
     DecimalGuess GuessOver(int from, int to, int firstcell, int endcell, bool commas = false) const;
     void FreeText();
+    // Cuts the text (a fresh copy of the source) into lines, its quoted line
+    // ends joined under sep and quote (0: none).
+    void SplitLines(char sep, char quote);
     void QuotedText(BHString* out, const char* s, const char* e) const;
     void CellText(int line, const char* s, const char* e, std::string& out) const;
     void CellQuoted(BHString* out, int line, const char* s, const char* e) const;
@@ -149,7 +159,9 @@ private:
     std::unique_ptr<const char*[]> cellpool;  // starts and ends of every cell, line after line
     std::string simplified, linebuf;
     std::array<bool, 256> rewritten{};     // see AppendValue
-    size_t textlength = 0;                 // of the text as loaded
+    size_t textlength = 0;                 // of the text as its lines were cut
+    std::string source;                    // the text as loaded
+    char linesep = 0, linequote = 0;       // the delimiters the lines were joined under
 };
 
 // The character of a delimiter box (see SelectColumnBox / SelectTextBox).

@@ -407,11 +407,17 @@ char DecimalGuess::mark() const
 {
     if (commas.count && points.count)
         return 0;
-    // "1.250" among decimal commas groups thousands only where the table shows grouping.
+    // "1.250" among decimal commas groups thousands only where the table
+    // shows grouping, and in cells not outnumbered by those it would make
+    // thousands: a grouped cell or two never decide for a table that reads
+    // both ways.
+    const auto decides = [](const kind& own, bool grouping, const kind& other) {
+        return !other.count || (grouping && own.count >= other.count);
+    };
     if (commas.count)
-        return pointboth.count && !pointgroups ? 0 : ',';
+        return decides(commas, pointgroups, pointboth) ? ',' : 0;
     if (points.count)
-        return commaboth.count && !commagroups ? 0 : '.';
+        return decides(points, commagroups, commaboth) ? '.' : 0;
     return 0;
 }
 
@@ -503,8 +509,19 @@ char BHOpenFile::IsColumnOk(int32_t column)
     if (nbrlines < 2)
         return 1;
     int32_t numeric = 0;
-    for (int32_t i = 1; i < nbrlines; ++i)
-        numeric += column < lines[i].nbrcolumns && IsCellNumericAndNotEmpty(lines[i].cells[column]);
+    for (int32_t i = 1; i < nbrlines; ++i) {
+        if (column >= lines[i].nbrcolumns)
+            continue;
+        // A quoted number ("1,234.5", as a program that quotes every value
+        // writes it) is a number here as it is to the import wizard.
+        const char* cell = lines[i].cells[column];
+        if (*cell == '"') {
+            const csvcell c = csvcellat(cell, cell + strlen(cell), columnseparator);
+            numeric += c.begin < c.end && numericcell(c.begin, c.end);
+        } else {
+            numeric += IsCellNumericAndNotEmpty(cell);
+        }
+    }
     return numeric * 100 / (nbrlines - 1) >= 25 ? 1 : 0;
 }
 
@@ -659,7 +676,37 @@ int BHOpenFile::GenerateOutput()
         cwritef(loglevel::warning, "%s", csvcountwarnings(unreadable, uint32_t(ExperimentColumns()), "").c_str());
     if (open.unclosed)
         cwritef(loglevel::warning, "%s", csvjoinwarnings(open).c_str());
+    if (const std::string left = LeftOutColumns(); !left.empty())
+        cwritef(loglevel::warning, "%s", left.c_str());
     return 0;
+}
+
+std::string BHOpenFile::LeftOutColumns() const
+{
+    const auto text = [this](int32_t line, int32_t column) {
+        const char* t = column < lines[line].nbrcolumns ? lines[line].cells[column] : "";
+        std::string cell = celltext(csvcellat(t, t + strlen(t), columnseparator));
+        return cell.find_first_not_of(' ') == std::string::npos ? std::string() : cell;
+    };
+    std::string named;
+    uint32_t count = 0;
+    for (int32_t k = textcolumns(); k < maxcolumns; ++k) {
+        if (columnok[k])
+            continue;
+        // A column without a name or anything in it (a separator ending every line) is no column to any reader.
+        std::string name = text(0, k);
+        bool blank = name.empty();
+        for (int32_t i = 1; i < nbrlines && blank; ++i)
+            blank = text(i, k).empty();
+        if (blank)
+            continue;
+        ++count;
+        named += (named.empty() ? "" : ", ") + (name.empty() ? "column " + std::to_string(k + 1) : name);
+    }
+    if (count == 0)
+        return "";
+    return "*** Warning : " + std::to_string(count) +
+           " columns were left out, fewer than a quarter of their cells being numbers: " + named + ".\n";
 }
 
 int BHOpenFile::GenerateFile(const char* path)

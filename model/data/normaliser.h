@@ -65,6 +65,9 @@ public:
     static void Simplify(const char* cell, size_t n, char decimalseparator, std::string& out);
     // The experiment columns the output holds (after a conversion that did not fail).
     int32_t ExperimentColumns() const;
+    // The columns after the text columns that the output leaves out, named
+    // (by the header, else "column N") in one warning line; empty for none.
+    std::string LeftOutColumns() const;
 
     unsigned char* columnok = nullptr;
     char* text = nullptr;
@@ -105,9 +108,10 @@ private:
 // 1.25, or 1250 with the comma grouping thousands). Where only one kind of
 // cell is there, its mark is the table's, but a cell that reads both ways
 // with the other mark takes that mark as grouping only where the table shows
-// grouping (a cell that holds both marks, or the grouping mark twice). Any
-// other table that holds a number the mark changes is asked about
-// (question(), answer()), never read one way in silence.
+// grouping (a cell that holds both marks, or the grouping mark twice) in at
+// least as many cells as read both ways so. Any other table that holds a
+// number the mark changes is asked about (question(), answer()), never read
+// one way in silence.
 struct DecimalGuess {
     struct kind {
         uint32_t count = 0;

@@ -667,6 +667,16 @@ std::string amongpoints(const char* cell, const char* reading)
            "\" is " + reading + "); 1 cell reads only with a decimal point (\"0.5\" is 0.5).";
 }
 
+const char kThreeDecimals[] = "2.800,13.942,4.125";
+
+// The question for one cell that reads one way only among cells that read both.
+std::string groupedamong(const char* cell, const char* mark, const char* reading, const char* both, const char* first,
+                         const char* readings)
+{
+    return std::string("The numbers do not tell the decimal mark: 1 cell reads only with ") + mark + " (\"" + cell +
+           "\" is " + reading + "); " + both + " read both ways (\"" + first + "\" is " + readings + ").";
+}
+
 const MarkCase kMarkCases[] = {
     {"grouped thousands before a decimal point", "1,234.5", kPoints, M, 1234.5f},
     {"a comma in a table of decimal points", "1,5", kPoints, M, M, amongpoints("1,5", "1.5"), 1},
@@ -692,6 +702,17 @@ const MarkCase kMarkCases[] = {
     {"a point cell in a table of decimal commas", "0.75", "\"0,125\",2,3", 0.75f, M, kMixedAsked},
     {"a point cell of three decimals in a table of decimal commas", "1.250", "\"0,125\",0.75,3", 1.25f, M, kMixedAsked},
     {"a table that shows its point grouping", "2.500", "\"1.250,5\",2,3", 2.5f, 2500},
+    // Three digits before three decimals read both ways: never read with a point in silence.
+    {"a table of ddd.ddd alone cannot tell its decimal mark", "100.250", kWhole, 100.25f, 100250,
+     "The numbers do not tell the decimal mark: 1 cell reads both ways (\"100.250\" is 100.250 with a decimal point "
+     "and 100250 with a decimal comma).", 1},
+    // One grouped cell never decides for cells that read both ways.
+    {"one cell grouped with points among three decimals", "1.250.000", kThreeDecimals, M, M,
+     groupedamong("1.250.000", "a decimal comma", "1250000", "3 cells", "2.800", "2.800 with a decimal point and 2800 "
+                  "with a decimal comma"), 1},
+    {"one note 1.234,5 among three decimals", "1.234,5", kThreeDecimals, M, M,
+     groupedamong("1.234,5", "a decimal comma", "1234.5", "3 cells", "2.800", "2.800 with a decimal point and 2800 "
+                  "with a decimal comma"), 1},
 };
 
 TEST_F(EveryReader, GroupingMarksAndNulsReadTheSameEverywhere)

@@ -1,15 +1,22 @@
 #include "datasets/datasetfile.h"
 #include "datasets/importparser.h"
+#include "model/data/csvcells.h"
+#include "model/data/normaliser.h"
 #include "support/testhost.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <deque>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -209,6 +216,101 @@ TEST_F(Import, AutoGuessTakesTheDecimalComma)
     EXPECT_EQ(bounds(), (std::vector<int>{3, 4, 1, 3}));
 }
 
+// Tables as spreadsheets and other programs write them: every gene and
+// experiment kept, or what is left out told before Save.
+struct KeptCase {
+    const char* what;
+    std::string text;
+    char column;              // the delimiter chosen at step 2
+    bool autoguess;           // else the whole block: line 2 to the last, column 3 to the widest
+    std::deque<int> answers;  // to the decimal mark's question
+    std::string output;
+    std::string warnings;     // shown before Save
+};
+
+const char kHeaderAB[] = "\"ID\",\"Description\",\"A\",\"B\"\n";
+const char kHeaderABC[] = "\"ID\",\"Description\",\"A\",\"B\",\"C\"\n";
+const char kCommaSemicolons[] = "ID;Desc;A;B\ng1;\"mRNA,\";1,5;2,5\ng2;\"x\";4,5;5,5\ng3;y;7,5;8,5\n";
+const char kPointColumn[] = "ID;D;A;B;C\ng1;x;1,5;-1.21719;2,5\ng2;y;2,5;0.5;3,5\ng3;z;3,5;1.25;4,5\n";
+const char kOneGroupedCell[] = "ID\tD\tA\tB\tC\ng1\tx\t2.800\t13.942\t4.125\ng2\ty\t1.250.000\t3.500\t5.750\n"
+                               "g3\tz\t7.125\t8.250\t9.375\n";
+const char kGroupedFirstGene[] = "\"g1\",\"x\",-1457.690,-1394.200,1427.790\n\"g2\",\"y\",-751.610,-1262.780,-90.520\n"
+                                 "\"g3\",\"z\",-995.960,-1242.450,-692.420\n";
+const char kOneCellUnreadable[] = "*** Warning : 1 cells could not be read as numbers and were taken as missing values "
+                                  "(the first: gene g2, experiment A).\n";
+
+const KeptCase kKeptCases[] = {
+    {"a ';' table whose description ends in ','", kCommaSemicolons, ';', true, {},
+     std::string(kHeaderAB) + "\"g1\",\"mRNA,\",1.5,2.5\n\"g2\",\"x\",4.5,5.5\n\"g3\",\"y\",7.5,8.5\n", ""},
+    {"the same, the whole block", kCommaSemicolons, ';', false, {},
+     std::string(kHeaderAB) + "\"g1\",\"mRNA,\",1.5,2.5\n\"g2\",\"x\",4.5,5.5\n\"g3\",\"y\",7.5,8.5\n", ""},
+    {"a tab table whose descriptions hold more commas than the tabs",
+     "ID\tDesc\tA\tB\ng1\t\"a, b, c, d, e, f,\"\t1.5\t2.5\ng2\t\"x, y, z, w, v, u\"\t4.5\t5.5\n"
+     "g3\t\"p, q, r, s, t, o\"\t7.5\t8.5\n",
+     '\t', true, {},
+     std::string(kHeaderAB) + "\"g1\",\"a, b, c, d, e, f,\",1.5,2.5\n\"g2\",\"x, y, z, w, v, u\",4.5,5.5\n"
+                              "\"g3\",\"p, q, r, s, t, o\",7.5,8.5\n",
+     ""},
+    {"a point column in a table of decimal commas, answered a comma", kPointColumn, ';', true, {0},
+     std::string(kHeaderABC) + "\"g1\",\"x\",1.5,NA,2.5\n\"g2\",\"y\",2.5,NA,3.5\n\"g3\",\"z\",3.5,NA,4.5\n",
+     "*** Warning : 3 cells could not be read as numbers and were taken as missing values (the first: gene g1, "
+     "experiment B).\n"},
+    {"the same answered a point", kPointColumn, ';', true, {1},
+     std::string(kHeaderABC) + "\"g1\",\"x\",\"1,5\",-1.21719,\"2,5\"\n\"g2\",\"y\",\"2,5\",0.5,\"3,5\"\n"
+                               "\"g3\",\"z\",\"3,5\",1.25,\"4,5\"\n",
+     "*** Warning : 6 cells could not be read as numbers and were taken as missing values (the first: gene g1, "
+     "experiment A).\n"},
+    {"three decimals and one cell grouped with points: asked, a point", kOneGroupedCell, '\t', true, {1},
+     std::string(kHeaderABC) + "\"g1\",\"x\",2.800,13.942,4.125\n\"g2\",\"y\",1.250.000,3.500,5.750\n"
+                               "\"g3\",\"z\",7.125,8.250,9.375\n",
+     kOneCellUnreadable},
+    {"three decimals and one cell grouped with commas: asked, a comma",
+     "ID;D;A;B;C\ng1;x;2,800;13,942;4,125\ng2;y;1,250,000;3,500;5,750\ng3;z;7,125;8,250;9,375\n", ';', false, {1},
+     std::string(kHeaderABC) + "\"g1\",\"x\",2.800,13.942,4.125\n\"g2\",\"y\",\"1,250,000\",3.500,5.750\n"
+                               "\"g3\",\"z\",7.125,8.250,9.375\n",
+     kOneCellUnreadable},
+    {"a first gene written with thousands commas, tabs",
+     "ID\tD\tA\tB\tC\ng1\tx\t-1,457.690\t-1,394.200\t1,427.790\ng2\ty\t-751.610\t-1,262.780\t-90.520\n"
+     "g3\tz\t-995.960\t-1,242.450\t-692.420\n",
+     '\t', true, {}, std::string(kHeaderABC) + kGroupedFirstGene, ""},
+    {"a first gene written with thousands commas, quoted values",
+     "ID,D,A,B,C\ng1,x,\"-1,457.690\",\"-1,394.200\",\"1,427.790\"\ng2,y,-751.610,\"-1,262.780\",-90.520\n"
+     "g3,z,-995.960,\"-1,242.450\",-692.420\n",
+     ',', true, {}, std::string(kHeaderABC) + kGroupedFirstGene, ""},
+    {"a line short of its last cell",
+     "ID\tD\tA\tB\tC\ng1\tx\t1\t2\t3\ng2\tx\t4\t5\t6\ng3\ty\t7\t8\ng4\tz\t1\t2\t3\ng5\tw\t4\t5\t6\n", '\t', true, {},
+     std::string(kHeaderABC) + "\"g1\",\"x\",1,2,3\n\"g2\",\"x\",4,5,6\n\"g3\",\"y\",7,8,\n\"g4\",\"z\",1,2,3\n"
+                               "\"g5\",\"w\",4,5,6\n",
+     ""},
+    {"the last line short: the lines Auto guess leaves are told",
+     "ID\tD\tA\tB\tC\ng1\tx\t1\t2\t3\ng2\tx\t4\t5\t6\ng3\ty\t7\t8\t9\ng4\tz\t1\t2\n", '\t', true, {},
+     std::string(kHeaderABC) + "\"g1\",\"x\",1,2,3\n\"g2\",\"x\",4,5,6\n\"g3\",\"y\",7,8,9\n",
+     "*** Warning : 1 lines below the header are not in the block of numbers and were left out (line 5).\n"},
+};
+
+TEST_F(Import, EveryGeneAndExperimentIsKeptOrTold)
+{
+    for (const KeptCase& c : kKeptCases) {
+        SCOPED_TRACE(c.what);
+        host.menuanswers = c.answers;
+        load(c.text);
+        p.ExtractCellsInfo(c.column, '"');
+        if (c.autoguess) {
+            if (p.AutoGuess() != 1) {
+                ADD_FAILURE() << "no block";
+                continue;
+            }
+        } else {
+            p.firstcol = 3, p.lastcol = p.widest;
+            p.firstline = 1, p.lastline = p.nbrlines - 1;
+        }
+        choose(1, 2, {0});
+        EXPECT_EQ(p.ValueWarnings(), c.warnings);
+        EXPECT_EQ(output(), c.output);
+        EXPECT_TRUE(host.menuanswers.empty()) << "asked as often as answered";
+    }
+}
+
 TEST_F(Import, DecimalSeparatorCells)
 {
     struct Case {
@@ -312,6 +414,14 @@ TEST_F(Import, ExperimentsWithoutDataAndHeaderChecks)
     EXPECT_EQ(p.experiments[0].enabled, 0);
     EXPECT_EQ(p.CountValidExperiments(), 2);
     EXPECT_EQ(p.nextenabled, 1);
+    // Every column left out is named in the log with why.
+    p.experiments[2].enabled = 0;
+    host.log.clear();
+    output();
+    EXPECT_NE(host.log.find("*** Warning : 2 experiments of the block were left out: a (no cell holds a number), c "
+                            "(unticked).\n"),
+              std::string::npos)
+        << host.log;
 }
 
 TEST_F(Import, ClipboardSizesAndFiles)
@@ -388,6 +498,230 @@ TEST_F(Import, BladderRoundTrip)
             differ += r.genes[size_t(g)].readvalues[k] != strtof(std::string(l.starts[2 * (k + 2)], l.ends[2 * (k + 2)]).c_str(), nullptr);
     }
     EXPECT_EQ(differ, 0);
+}
+
+// --- the real tables as spreadsheets and other programs write them ---
+
+// A data file's lines as their cells' texts (inside the quotes), at a look:
+// the full-size tables are read and written without a string per cell.
+using Spans = std::vector<std::vector<std::string_view>>;
+
+Spans spansof(const std::string& text)
+{
+    Spans lines;
+    const char* const end = text.data() + text.size();
+    for (const char* p = text.data(); p < end;) {
+        const char* le = std::find(p, end, '\n');
+        if (le > p) {
+            lines.emplace_back();
+            for (const char* c = p; c;) {
+                const csvcell cell = csvcellat(c, le);
+                lines.back().emplace_back(cell.begin, size_t(cell.end - cell.begin));
+                c = cell.next;
+            }
+        }
+        p = le + (le < end);
+    }
+    return lines;
+}
+
+float floatof(std::string_view v)
+{
+    char b[64] = {};
+    memcpy(b, v.data(), std::min(v.size(), sizeof b - 1));
+    return strtof(b, nullptr);
+}
+
+// How a table is written: its separator, decimal mark, values x1000 with
+// thousands groups ("-1,457.69"), quoted values, a gene short of its last cell.
+struct Writing {
+    const char* what;
+    char sep;
+    bool decimalcomma = false;
+    bool thousands = false;
+    bool quotedvalues = false;
+    int shortgene = -1;
+};
+
+// v as written: "-1.45769" x1000 is "-1457.69", the point moved three
+// places, then "-1,457.69" with groups; the plain number into plain.
+size_t writtenvalue(std::string_view v, const Writing& w, char* out, float& plain)
+{
+    char number[64];
+    size_t n = 0;
+    if (!w.thousands) {
+        n = std::min(v.size(), sizeof number - 1);
+        memcpy(number, v.data(), n);
+    } else {
+        const bool minus = !v.empty() && v[0] == '-';
+        std::string_view digits = v.substr(minus);
+        const size_t point = std::min(digits.find('.'), digits.size());
+        char all[64];
+        size_t d = 0;
+        for (char c : digits)
+            if (c != '.' && d < 40)
+                all[d++] = c;
+        while (d < point + 3)
+            all[d++] = '0';
+        size_t from = 0;
+        while (from + 1 < point + 3 && all[from] == '0')
+            ++from;
+        if (minus)
+            number[n++] = '-';
+        for (size_t k = from; k < d; ++k) {
+            if (k == point + 3)
+                number[n++] = '.';
+            number[n++] = all[k];
+        }
+    }
+    number[n] = 0;
+    plain = strtof(number, nullptr);
+    size_t o = 0;
+    if (w.quotedvalues)
+        out[o++] = '"';
+    const size_t whole = std::min(std::string_view(number, n).find('.'), n);
+    for (size_t k = 0; k < n; ++k) {
+        // A group mark before every third digit left of the point.
+        if (w.thousands && k > size_t(number[0] == '-') && k < whole && (whole - k) % 3 == 0)
+            out[o++] = ',';
+        out[o++] = number[k] == '.' && w.decimalcomma ? ',' : number[k];
+    }
+    if (w.quotedvalues)
+        out[o++] = '"';
+    return o;
+}
+
+// The table as written, and the values it holds (NaN: missing), gene after gene.
+std::string written(const Spans& lines, const Writing& w, std::vector<float>& values)
+{
+    std::string text;
+    text.reserve(size_t(lines.size()) * lines[0].size() * 16);
+    values.clear();
+    char cell[160];
+    for (size_t i = 0; i < lines.size(); ++i) {
+        for (size_t k = 0; k < lines[i].size(); ++k) {
+            if (k)
+                text += w.sep;
+            if (i == 0 || k < 2) {
+                text.append("\"").append(lines[i][k]).append("\"");
+                continue;
+            }
+            if (int(i) - 1 == w.shortgene && k + 1 == lines[i].size()) {
+                text.pop_back();
+                values.push_back(NAN);
+                break;
+            }
+            float plain = 0;
+            text.append(cell, writtenvalue(lines[i][k], w, cell, plain));
+            values.push_back(plain);
+        }
+        text += '\n';
+    }
+    return text;
+}
+
+// Every gene and experiment of the source in what an importer wrote, each
+// value the text's; read line by line, cell by cell.
+void expectwhole(const Spans& source, const std::vector<float>& values, const std::string& out, const char* who)
+{
+    SCOPED_TRACE(who);
+    int differ = 0;
+    size_t i = 0, at = 0;
+    const char* const end = out.data() + out.size();
+    for (const char* p = out.data(); p < end; ++i) {
+        const char* le = std::find(p, end, '\n');
+        if (i >= source.size()) {
+            ++differ;
+            break;
+        }
+        size_t k = 0;
+        for (const char* c = p; c; ++k) {
+            const csvcell cell = csvcellat(c, le);
+            const std::string_view text(cell.begin, size_t(cell.end - cell.begin));
+            c = cell.next;
+            // (The clipboard takes the bladder set's empty descriptions for a
+            // column of numbers, which it leaves out, and writes its own.)
+            if (k == 1)
+                continue;
+            if (k >= source[i].size() || i == 0 || k == 0) {
+                differ += k >= source[i].size() || text != source[i][k];
+                continue;
+            }
+            const float want = values[at++];
+            differ += std::isnan(want) ? !text.empty() : text.empty() || floatof(text) != want;
+        }
+        differ += k != source[i].size();
+        p = le + (le < end);
+    }
+    EXPECT_EQ(i, source.size());
+    EXPECT_EQ(differ, 0);
+}
+
+std::string filetext(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The sample and the bladder set written as spreadsheets write them, through
+// the wizard's text side (Auto guess and the whole block) and the clipboard
+// import: every gene, experiment and value kept.
+TEST_F(Import, RealTablesKeepEveryGeneExperimentAndValue)
+{
+    const Writing writings[] = {
+        {"';' and decimal commas, every text quoted", ';', true},
+        {"tabs and decimal commas", '\t', true},
+        {"tabs, thousands groups", '\t', false, true},
+        {"commas, thousands groups in quoted values", ',', false, true, true},
+        {"tabs, gene 2000 short of its last cell", '\t', false, false, false, 1999},
+    };
+    const std::string bladder = std::string(KV_SOURCE_DIR) + "/../shared/data/bladder-batch.csv";
+    for (const std::string& source : {std::string(KV_SOURCE_DIR) + "/data/golub-leukemia.csv", bladder}) {
+        const std::string text = filetext(source);
+        if (text.empty()) {
+            ADD_FAILURE() << "no " << source;
+            continue;
+        }
+        const Spans lines = spansof(text);
+        const bool large = source == bladder;
+        for (const Writing& w : writings) {
+            // Both block choices where the block's edges are at stake; the
+            // bladder set as a spreadsheet of decimal commas writes it, by
+            // Auto guess, so that the test takes seconds under the sanitizers.
+            std::vector<bool> choices{true};
+            if (w.sep == ';' || w.shortgene >= 0)
+                choices.push_back(false);
+            if (large && w.sep != ';')
+                continue;
+            if (large)
+                choices = {true};
+            SCOPED_TRACE(source + ": " + w.what);
+            std::vector<float> values;
+            const std::string table = written(lines, w, values);
+            for (const bool autoguess : choices) {
+                load(table);
+                p.ExtractCellsInfo(w.sep, '"');
+                if (autoguess) {
+                    ASSERT_EQ(p.AutoGuess(), 1);
+                } else {
+                    p.firstcol = 3, p.lastcol = p.widest;
+                    p.firstline = 1, p.lastline = p.nbrlines - 1;
+                }
+                choose(1, 2, {0});
+                EXPECT_EQ(p.ValueWarnings(), "");
+                expectwhole(lines, values, output(), autoguess ? "Auto guess" : "the whole block");
+            }
+            // The clipboard takes at most 9 MB: not the bladder set.
+            if (w.sep != ';' && !large) {
+                BHOpenFile clipboard(table.c_str(), nullptr);
+                ASSERT_EQ(clipboard.failed, 0);
+                expectwhole(lines, values, clipboard.output->getText(), "the clipboard");
+            }
+            EXPECT_TRUE(messages().empty()) << messages()[0];
+        }
+    }
 }
 
 } // namespace

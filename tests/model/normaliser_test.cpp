@@ -44,6 +44,8 @@ TEST(PastedTable, Conversions)
          "\"id\",\"d\",\"a\",\"b\"\n\"g 1\",\"two lines\",1,2\n\"g2\",\"y\",3,4"},
         {"a tab and a doubled quote inside quoted cells", "id,d,a,b\n\"g\t1\",\"say \"\"hi\"\", ok\",1,2\ng2,y,3,4\n",
          "\"id\",\"d\",\"a\",\"b\"\n\"g\t1\",\"say \"\"hi\"\", ok\",1,2\n\"g2\",\"y\",3,4"},
+        {"a column of quoted numbers is kept", "id,d,a,b\ng1,x,\"1,234.5\",\"2\"\ng2,y,\"3\",\"4\"\n",
+         "\"id\",\"d\",\"a\",\"b\"\n\"g1\",\"x\",\"1234.5\",\"2\"\n\"g2\",\"y\",\"3\",\"4\""},
         {"a line whose quote is never closed is left out", "id,d,a,b\ng1,\"open,1,2\ng2,y,3,4\n",
          "\"id\",\"d\",\"a\",\"b\"\n\"g2\",\"y\",3,4"},
     };
@@ -82,6 +84,11 @@ TEST(PastedTable, SeparatorAndColumnFlags)
     const char* table = "id,d,a,sym,b,c\ng1,x,1,A,2,3\ng2,y,2,B,3,4\ng3,z,3,C,4,5\ng4,w,4,D,5,6\ng5,v,5,E,6,7\n";
     convert(table, &host);
     EXPECT_EQ(host.log.find("1011"), std::string::npos) << "the flags are not logged: " << host.log;
+    // The column left out is named with why.
+    EXPECT_NE(host.log.find("*** Warning : 1 columns were left out, fewer than a quarter of their cells being numbers: "
+                            "sym.\n"),
+              std::string::npos)
+        << host.log;
     ScopedTestHost quiet;
     BHOpenFile f(table, nullptr);
     ASSERT_NE(f.columnok, nullptr);
@@ -126,4 +133,30 @@ TEST(PastedTable, WritesTheFileOrLeavesTheOldOne)
     }
     unlink(path.c_str());
     rmdir(dir);
+}
+
+// Grouping shown by one cell never decides the mark for cells that read
+// both ways: the table is asked about, and the answer holds.
+TEST(PastedTable, AGroupedCellAmongCellsThatReadBothWaysIsAsked)
+{
+    const struct {
+        const char* what;
+        std::string in;
+        int answer;  // 0 the first cell's own mark, 1 the other
+        std::string out;
+    } cases[] = {
+        {"one cell grouped with points, a point", "id\td\ta\tb\ng1\tx\t2.800\t13.942\ng2\ty\t1.250.000\t3.500\n", 1,
+         "\"id\",\"d\",\"a\",\"b\"\n\"g1\",\"x\",2.800,13.942\n\"g2\",\"y\",NA,3.500"},
+        {"one cell grouped with commas, a comma", "id\td\ta\tb\ng1\tx\t2,800\t13,942\ng2\ty\t1,250,000\t3,500\n", 1,
+         "\"id\",\"d\",\"a\",\"b\"\n\"g1\",\"x\",2.800,13.942\n\"g2\",\"y\",NA,3.500"},
+        {"one cell grouped with commas, grouping as shown", "id\td\ta\tb\ng1\tx\t2,800\t13,942\ng2\ty\t1,250,000\t3,500\n",
+         0, "\"id\",\"d\",\"a\",\"b\"\n\"g1\",\"x\",2800,13942\n\"g2\",\"y\",1250000,3500"},
+    };
+    for (const auto& c : cases) {
+        ScopedTestHost host;
+        host.menuanswers = {c.answer};
+        BHOpenFile f(c.in.c_str(), nullptr);
+        EXPECT_TRUE(host.menuanswers.empty()) << c.what << ": not asked";
+        EXPECT_EQ(f.output && f.output->getText() ? f.output->getText() : "", c.out) << c.what;
+    }
 }
