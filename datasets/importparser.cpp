@@ -696,8 +696,10 @@ std::string ImportParser::LeftOutLines() const
     std::string which;
     for (const auto& [from, to] : runs)
         which += (which.empty() ? "" : ", ") + std::to_string(from) + (from < to ? "-" + std::to_string(to) : "");
-    return "*** Warning : " + std::to_string(count) + " lines below the header are not in the block of numbers and "
-           "were left out (" + (count == 1 ? "line " : "lines ") + which + ").\n";
+    return "*** Warning : " + std::to_string(count) +
+           (count == 1 ? " line below the header is not in the block of numbers and was left out (line "
+                       : " lines below the header are not in the block of numbers and were left out (lines ") +
+           which + ").\n";
 }
 
 std::string ImportParser::LeftOutExperiments() const
@@ -715,7 +717,9 @@ std::string ImportParser::LeftOutExperiments() const
     }
     if (count == 0)
         return "";
-    return "*** Warning : " + std::to_string(count) + " experiments of the block were left out: " + named + ".\n";
+    return "*** Warning : " + std::to_string(count) +
+           (count == 1 ? " experiment of the block was left out: " : " experiments of the block were left out: ") + named +
+           ".\n";
 }
 
 std::string ImportParser::GeneName(int line) const

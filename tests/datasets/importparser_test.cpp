@@ -285,7 +285,7 @@ const KeptCase kKeptCases[] = {
     {"the last line short: the lines Auto guess leaves are told",
      "ID\tD\tA\tB\tC\ng1\tx\t1\t2\t3\ng2\tx\t4\t5\t6\ng3\ty\t7\t8\t9\ng4\tz\t1\t2\n", '\t', true, {},
      std::string(kHeaderABC) + "\"g1\",\"x\",1,2,3\n\"g2\",\"x\",4,5,6\n\"g3\",\"y\",7,8,9\n",
-     "*** Warning : 1 lines below the header are not in the block of numbers and were left out (line 5).\n"},
+     "*** Warning : 1 line below the header is not in the block of numbers and was left out (line 5).\n"},
 };
 
 TEST_F(Import, EveryGeneAndExperimentIsKeptOrTold)
