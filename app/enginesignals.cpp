@@ -22,8 +22,10 @@ std::atomic<bool> working{false};
 
 namespace {
 
-// TERM, HUP (the terminal closed) or a second interrupt: the program ends at once.
-volatile sig_atomic_t quitsignal = 0;
+// TERM, HUP (the terminal closed) or a second interrupt: the program ends at
+// once. Written in a handler, read by the watcher thread.
+std::atomic<int> quitsignal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "a signal handler writes it");
 // The status once every output is in place (-1 before): a quit that comes
 // while the program ends changes nothing.
 std::atomic<int> endstatus{-1};
@@ -38,11 +40,12 @@ void quittrap(int signal)
     // A file not yet in place stays out of place: the status will say the
     // run was cut short.
     refusecommits();
-    quitsignal = signal;
+    quitsignal.store(signal);
 }
 
-// The second interrupt quits as TERM does, counted in the handler itself so
-// that two close together are never taken for one.
+// The second interrupt quits as TERM does, counted in the handler itself by
+// an atomic add, so that two close together, even taken by two threads at
+// once, are never taken for one.
 struct SecondInterruptQuits : InterruptHooks {
     void interrupted(int count) override
     {
@@ -54,7 +57,8 @@ constinit SecondInterruptQuits secondinterruptquits;
 
 const char* quitreason()
 {
-    return quitsignal == SIGHUP ? "hung up" : quitsignal == SIGINT ? "interrupted" : "terminated";
+    const int signal = quitsignal.load();
+    return signal == SIGHUP ? "hung up" : signal == SIGINT ? "interrupted" : "terminated";
 }
 
 // The files a finished run writes: the outputs asked for and the parameter
@@ -164,11 +168,12 @@ void watchinterrupts()
         int seen = 0;
         for (;;) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            if (quitsignal)
+            if (quitsignal.load())
                 quitnow();
-            if (ctrlCcount == seen)
+            const int count = ctrlCcount.load();
+            if (count == seen)
                 continue;
-            seen = ctrlCcount;
+            seen = count;
             fputs("\nkestrivale-engine: stopping (interrupt again to quit)\n", stderr);
             if (working)
                 abortrequest();
@@ -179,7 +184,7 @@ void watchinterrupts()
 
 bool interrupted()
 {
-    return ctrlCcount > 0;
+    return ctrlCcount.load() > 0;
 }
 
 void setcommandline(const Options* o)
@@ -190,13 +195,13 @@ void setcommandline(const Options* o)
 void notefailure(int status)
 {
     // A failure that follows a quit may be the quit's own doing.
-    if (status != 0 && !quitsignal)
+    if (status != 0 && !quitsignal.load())
         failedstatus.store(status);
 }
 
 void quitifasked()
 {
-    if (quitsignal)
+    if (quitsignal.load())
         quitnow();
 }
 

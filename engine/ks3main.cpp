@@ -19,7 +19,7 @@ std::string outputfilename;
 uint32_t runseed2set = 0;
 char dosetrunseed = 0;
 volatile sig_atomic_t ctrlCpressed = 0;
-volatile sig_atomic_t ctrlCcount = 0;
+std::atomic<int> ctrlCcount{0};
 
 namespace {
 constexpr size_t EXEFILENAMEMAX = 1024;
@@ -209,6 +209,5 @@ void ctrlCtrap(int signal)
     if (signal != SIGINT)
         return;
     ctrlCpressed = 1;
-    ctrlCcount = ctrlCcount + 1;
-    interruptseam->interrupted(int(ctrlCcount));
+    interruptseam->interrupted(ctrlCcount.fetch_add(1) + 1);
 }

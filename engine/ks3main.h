@@ -3,6 +3,7 @@
 // switches), after tearing down the previous run's objects.
 #pragma once
 
+#include <atomic>
 #include <csignal>
 #include <cstdint>
 #include <string>
@@ -20,8 +21,10 @@ extern uint32_t runseed2set;
 extern char dosetrunseed;
 // Set by the interrupt handler (a record of the signal only).
 extern volatile sig_atomic_t ctrlCpressed;
-// The interrupts the handler has taken, so that two close together count as two.
-extern volatile sig_atomic_t ctrlCcount;
+// The interrupts the handler has taken, so that two close together count as
+// two: added to atomically, even by handlers on two threads at once.
+extern std::atomic<int> ctrlCcount;
+static_assert(std::atomic<int>::is_always_lock_free, "a signal handler adds to the count");
 
 // What a program does on an interrupt beyond recording it, called from the
 // handler with the count so far: only what a signal handler may do. The

@@ -11,7 +11,7 @@
 #include <unistd.h>
 #endif
 
-long kv_failalloc_countdown = 0;
+std::atomic<long> kv_failalloc_countdown{0};
 std::atomic<bool> kv_memoryranout{false};
 
 namespace {
@@ -21,11 +21,24 @@ void* noted(void* p)
         kv_memoryranout = true;
     return p;
 }
+
+// Whether the test seam fails this call: the one that takes the count from 1
+// to 0, whatever thread makes it. The count stops at 0, so that calls made
+// side by side fail one call and count each once. In the program the count
+// is 0 and only read.
+bool failedbyseam()
+{
+    long left = kv_failalloc_countdown.load(std::memory_order_relaxed);
+    while (left > 0)
+        if (kv_failalloc_countdown.compare_exchange_weak(left, left - 1, std::memory_order_relaxed))
+            return left == 1;
+    return false;
+}
 } // namespace
 
 void* kv_calloc(size_t n, size_t size)
 {
-    if (kv_failalloc_countdown > 0 && --kv_failalloc_countdown == 0)
+    if (failedbyseam())
         return noted(nullptr);
     if (size != 0 && n > SIZE_MAX / size)
         return noted(nullptr);

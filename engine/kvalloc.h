@@ -31,8 +31,8 @@ T* kv_alloc_array(size_t n)
 extern std::atomic<bool> kv_memoryranout;
 
 // Test seam: when positive, every kv_calloc counts it down and the call that
-// brings it to 0 fails.
-extern long kv_failalloc_countdown;
+// brings it to 0 fails, on whatever thread; the count never goes below 0.
+extern std::atomic<long> kv_failalloc_countdown;
 
 // Whether the address space in use is within the reach of one more heap
 // for a thread of the address-space limit (ulimit -v), so that an abort of

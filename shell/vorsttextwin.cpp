@@ -57,7 +57,7 @@ CVorstTextWin::CVorstTextWin(kvp::EventLoop* l, EngineDriver* e)
     };
 }
 
-CVorstTextWin::~CVorstTextWin()
+void CVorstTextWin::EndEveryTask()
 {
     if (!ggatasks.empty() || !calltasks.empty())
         EndTasks();
@@ -65,6 +65,11 @@ CVorstTextWin::~CVorstTextWin()
     cgirequests.close();
     if (cgitask.joinable())
         cgitask.join();
+}
+
+CVorstTextWin::~CVorstTextWin()
+{
+    EndEveryTask();
     dialoghost = nullptr;
     dialogwindows.reset();
     for (auto& w : secwin)

@@ -155,6 +155,10 @@ public:
     // Ends the worker tasks (the program is ending): a waiting request is answered
     // without asking, a run is stopped at once. False when a task did not end in time.
     bool EndTasks(unsigned waitms = kQuitWait);
+    // Ends every task, the update check's too, for good: the destructor does,
+    // and an object derived from this one whose overrides the tasks call does
+    // before its own parts go.
+    void EndEveryTask();
     static constexpr unsigned kQuitWait = 30000;
     // Offer safe mode at start-up even without a modifier held.
     bool askSafeMode = false;

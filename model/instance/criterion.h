@@ -1,9 +1,10 @@
 // The clustering criterion as the rest of the program sees it. The views,
 // reports, files and add-ons ask their questions here; the switches that
 // choose the criterion (clusteringtype, instgmixcost and its companions, an
-// individual's gmixcost) are read in the model only. A new criterion answers
-// these questions in criterion.cpp and chooses its prototype in
-// chipinstance.cpp.
+// individual's gmixcost) are read in the model and, for clusteringtype, in
+// the analysis choice (classmarker/cminstance.cpp), which sets it and
+// instgmixcorr. A new criterion answers these questions in criterion.cpp
+// and chooses its prototype in chipinstance.cpp.
 #pragma once
 
 #include <cstdint>

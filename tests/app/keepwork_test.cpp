@@ -446,8 +446,15 @@ TEST_F(KeepsTheWork, ARefusedFileLeavesTheOpenProjectAlone)
 }
 
 // The table pasted with Open Data from Clipboard is read from a file of the
-// program's own in the temporary folder: Quit takes it away.
-TEST_F(KeepsTheWork, QuitLeavesNothingInTheTemporaryFolder)
+// program's own in the temporary folder: each way out takes it away.
+struct WayOut {
+    const char* name;
+    bool (*out)(std::unique_ptr<CVorstTextWin>& shell);
+};
+
+class WaysOut : public KeepsTheWork, public ::testing::WithParamInterface<WayOut> {};
+
+TEST_P(WaysOut, LeaveNothingInTheTemporaryFolder)
 {
     const std::string temporary = dir + "tmp/";
     std::filesystem::create_directories(temporary);
@@ -462,17 +469,32 @@ TEST_F(KeepsTheWork, QuitLeavesNothingInTheTemporaryFolder)
     };
     const auto whilein = files();
     dialogs.yes = true;
-    const bool quit = shell->Quit();
-    shell.reset();
+    const bool out = GetParam().out(shell);
     if (before)
         setenv("TMPDIR", kept.c_str(), 1);
     else
         unsetenv("TMPDIR");
     ASSERT_TRUE(opened);
-    EXPECT_TRUE(quit);
+    EXPECT_TRUE(out);
     EXPECT_EQ(whilein, 1) << "the table's file";
-    EXPECT_EQ(files(), 0) << "left behind by Quit";
+    EXPECT_EQ(files(), 0) << "left behind";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Desktop, WaysOut,
+    ::testing::Values(WayOut{"Quit",
+                             [](std::unique_ptr<CVorstTextWin>& shell) {
+                                 const bool out = shell->Quit();
+                                 shell.reset();
+                                 return out;
+                             }},
+                      // A TERM; the fixture's Quit then frees what the end of the process would.
+                      WayOut{"Terminate",
+                             [](std::unique_ptr<CVorstTextWin>& shell) {
+                                 shell->Terminate();
+                                 return shell->Terminated();
+                             }}),
+    [](const ::testing::TestParamInfo<WayOut>& info) { return std::string(info.param.name); });
 
 // File > Open..., a file chosen, Cancel in "Choose the analysis": the open
 // data, its windows and the main window's caption are as they were.

@@ -405,6 +405,33 @@ INSTANTIATE_TEST_SUITE_P(
                 "--train needs one or more class names"}),
     [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
 
+// The other side of the refusals' edges: a switch at the edge of what it
+// takes runs and writes its output.
+struct Accepted {
+    const char* name;
+    const char* args;  // "PROJECT" stands for a clustering project of 5 clusters
+};
+
+class TakenAtTheEdge : public CommandLine, public ::testing::WithParamInterface<Accepted> {};
+
+TEST_P(TakenAtTheEdge, RunsAndWritesItsOutput)
+{
+    std::string args = GetParam().args;
+    const std::string project = path("p.ksg");
+    fs::copy_file(KV_SAMPLE_PROJECT, project);
+    for (size_t at; (at = args.find("PROJECT")) != std::string::npos;)
+        args.replace(at, strlen("PROJECT"), project);
+    EXPECT_EQ(run(args + " --save-solution sol.txt"), 0) << err;
+    EXPECT_TRUE(fs::exists(dir / "sol.txt"));
+    EXPECT_EQ(temporaries(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TakenAtTheEdge,
+    ::testing::Values(Accepted{"The64ThreadsTheDocumentsAllow", "-t640 -p4 -a2 -r1 --random"},
+                      Accepted{"ProjectWithItsOwnClusters", "-a1 --data PROJECT --clusters 5"}),
+    [](const ::testing::TestParamInfo<Accepted>& info) { return std::string(info.param.name); });
+
 TEST_F(CommandLine, FewerGenesThanClustersIsRefused)
 {
     writefile(dir / "three.csv", "Name,Desc,a,b,c,d\ng1,x,1,2,3,4\ng2,x,4,3,2,1\ng3,x,1,3,2,4\n");
@@ -870,6 +897,9 @@ TEST_F(CommandLine, TermBetweenTwoOutputsSaysWhichAreNew)
          "--save-solution sol.txt", 3, 0, {"p.ksg", "sol.txt", "made.txt"}, 3},
         // The data could not be read: the log put in place changes nothing of the failure.
         {"after a failed run's log", "-p4 -a2 --data bad.csv --log run.log", 1, 1, {"run.log"}, 1},
+        // With its own parameter file the log is the only file: every file is in place, the failure stays.
+        {"after a failed run's log, its own parameter file", "-fparams.txt -p4 -a2 --data bad.csv --log run.log", 1, 1,
+         {"run.log"}, 1},
     };
     writefile(dir / "params.txt", ";mine\n");
     writefile(dir / "bad.csv", "Name\n");

@@ -1,14 +1,18 @@
 // Whether an abort of the C library's own is memory running out: the
 // address space in use against its limit, told in a child process under a
-// limit of its own.
+// limit of its own. And the short-memory seam under threads.
 #include "engine/kvalloc.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <barrier>
 #include <fstream>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -55,3 +59,51 @@ TEST(AddressSpace, WithinReachOfItsLimitMemoryHasRunOut)
 }
 
 } // namespace
+
+// The short-memory seam fails exactly the n-th allocation, whichever thread
+// makes it: tables made side by side on several threads, the countdown set to
+// each n in turn, many rounds each. Exactly one call fails and the count then
+// reads 0; a count beyond the calls made fails none and is counted down once
+// per call.
+TEST(FailAllocSeam, FailsExactlyTheNthAllocationOfThreadsSideBySide)
+{
+    constexpr int threads = 8, tables = 6, rounds = 60;
+    constexpr long calls = threads * tables;
+    std::atomic<int> failed{0};
+    std::barrier sync(threads + 1);
+    std::atomic<bool> done{false};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back([&] {
+            void* made[tables];
+            for (;;) {
+                sync.arrive_and_wait();
+                if (done)
+                    return;
+                for (void*& p : made)
+                    failed += (p = kv_calloc(64, sizeof(double))) == nullptr;
+                for (void* p : made)
+                    kv_free(p);
+                sync.arrive_and_wait();
+            }
+        });
+    long wrong = 0;
+    for (int r = 0; r < rounds; ++r)
+        for (long n = 1; n <= calls + 3; ++n) {
+            failed = 0;
+            kv_failalloc_countdown = n;
+            sync.arrive_and_wait();
+            sync.arrive_and_wait();
+            const long left = kv_failalloc_countdown;
+            const bool right = n <= calls ? failed == 1 && left == 0 : failed == 0 && left == n - calls;
+            if (!right && ++wrong <= 3)
+                ADD_FAILURE() << "countdown " << n << ": " << failed << " calls failed, the count reads " << left;
+        }
+    kv_failalloc_countdown = 0;
+    kv_memoryranout = false;
+    done = true;
+    sync.arrive_and_wait();
+    for (std::thread& w : workers)
+        w.join();
+    EXPECT_EQ(wrong, 0) << "of " << rounds * (calls + 3) << " rounds";
+}

@@ -24,13 +24,19 @@ protected:
     StopAnywhere() { setstoppolls(&polls); }
     ~StopAnywhere() override { setstoppolls(nullptr); }
 
-    // Requests a stop at the poll that brings the count to 0, as an interrupt does.
+    // Requests a stop at the poll that brings the count to 0, as an interrupt
+    // does: once, whichever job polls, as the count stops at 0.
     struct Countdown : StopPolls {
         std::atomic<long> left{0};
         void polled() override
         {
-            if (left.load(std::memory_order_relaxed) > 0 && left.fetch_sub(1) == 1)
-                abortrequest();
+            long n = left.load(std::memory_order_relaxed);
+            while (n > 0)
+                if (left.compare_exchange_weak(n, n - 1)) {
+                    if (n == 1)
+                        abortrequest();
+                    return;
+                }
         }
     } polls;
 

@@ -17,6 +17,8 @@ namespace {
 
 struct BoxShell : RecordingShell<CVorstTextWin> {
     using RecordingShell<CVorstTextWin>::RecordingShell;
+    // The tasks call the overrides below: they end while those are whole.
+    ~BoxShell() override { EndEveryTask(); }
     using CVorstTextWin::ResetThreadBox, CVorstTextWin::ShowRunPreferences, CVorstTextWin::StopInitBox,
         CVorstTextWin::StopThreadBox, CVorstTextWin::UpdateBoxes;
     void ShowHelpPage(const char* page) override { pages.push_back(page ? page : ""); }

@@ -104,6 +104,12 @@ struct InstallerTest : ShellTest {
         std::ofstream(shell->apppath + "GSWrap/Kestrivale.xml") << "<x/>\n";
     }
     void prefs(const std::string& text) { std::ofstream(host + "GeneSpring Preferences") << text; }
+    // The proxy settings under the program's lock: the update task reads and writes them too.
+    std::pair<std::string, int> proxy()
+    {
+        std::lock_guard<std::mutex> lock(shell->proxylock);
+        return {shell->proxyip, shell->directconnection};
+    }
     std::string host;
 };
 
@@ -139,7 +145,7 @@ TEST_F(InstallerTest, OnlyTheHostApplicationEnablesInstallAndTheWrappersAreCopie
     EXPECT_EQ(s.str(), std::filesystem::absolute(orgparamget).lexically_normal().string() + "\r\n");
     // A three-character proxy address is empty: the proxy stays as it was.
     EXPECT_NE(log.find("* Proxy empty.\r"), std::string::npos);
-    EXPECT_EQ(shell->directconnection, 1);
+    EXPECT_EQ(proxy().second, 1);
     ASSERT_FALSE(dialogs.asked.empty());
     EXPECT_EQ(dialogs.asked.back().text.rfind("- Installation successfull.", 0), 0u);
 }
@@ -154,8 +160,7 @@ TEST_F(InstallerTest, TheHostsProxyIsAdoptedAndAMissingDataFolderFails)
         EXPECT_TRUE(h.page.installenabled);
     };
     shell->InstallGeneSpringWrappers();
-    EXPECT_EQ(shell->proxyip, "cache.lan");
-    EXPECT_EQ(shell->directconnection, 0);
+    EXPECT_EQ(proxy(), (std::pair<std::string, int>{"cache.lan", 0}));
     EXPECT_NE(readfile("Interconn.ini").find("PROXYIP=cache.lan\n"), std::string::npos);
     EXPECT_EQ(dialogs.asked.back().text.rfind("- Failure.", 0), 0u);
 }

@@ -18,6 +18,8 @@ namespace {
 // else Cancel.
 struct SavingShell : TestShell {
     using TestShell::TestShell;
+    // The tasks call the overrides below: they end while those are whole.
+    ~SavingShell() override { EndEveryTask(); }
     int ShowDialogWindow(void* d) override
     {
         auto* save = dynamic_cast<ChooseSave*>(static_cast<GADialogWindow*>(d));

@@ -51,12 +51,12 @@ struct FakeDesktop : kvp::Desktop {
 
 
 struct FakeLoop : kvp::EventLoop {
+    // Notified under the lock: once the test thread has taken the call, the
+    // poster is done with the loop, which may then go.
     void post(std::function<void()> fn) override
     {
-        {
-            std::lock_guard<std::mutex> lock(m);
-            queue.push_back(std::move(fn));
-        }
+        std::lock_guard<std::mutex> lock(m);
+        queue.push_back(std::move(fn));
         cv.notify_all();
     }
     // Runs what is queued now; counts the passes.
@@ -527,6 +527,8 @@ struct FakeSecWin : SecWinBase {
 // The application object without windows: the test thread is its main task.
 struct TestShell : CVorstTextWin {
     TestShell(kvp::EventLoop* loop, EngineDriver* engine) : CVorstTextWin(loop, engine) {}
+    // The tasks call the overrides below: they end while those are whole.
+    ~TestShell() override { EndEveryTask(); }
     void BuildMainWindow() override {}
     char ShowEditParamsSynch(const SyncRequest& r) override
     {
@@ -592,6 +594,8 @@ struct TestShell : CVorstTextWin {
 // test installs with CVorstTextWin::SetDialogPlatform).
 struct DialogShell : TestShell {
     using TestShell::TestShell;
+    // The tasks call the overrides below: they end while those are whole.
+    ~DialogShell() override { EndEveryTask(); }
     int CreateDialogWindow(void* d) override { return CVorstTextWin::CreateDialogWindow(d); }
     int ShowDialogWindow(void* d) override { return CVorstTextWin::ShowDialogWindow(d); }
     void FreeDialogWindow(void* d) override { CVorstTextWin::FreeDialogWindow(d); }
@@ -602,6 +606,8 @@ struct DialogShell : TestShell {
 template <class Shell>
 struct RecordingShell : Shell {
     using Shell::Shell;
+    // The tasks call the overrides below: they end while those are whole.
+    ~RecordingShell() override { this->EndEveryTask(); }
     void AppendText(uint32_t attribute, const char* text) override
     {
         {

@@ -12,6 +12,8 @@ namespace {
 // The application object with its own windows' logic (no Qt windows).
 struct WindowShell : RecordingShell<CVorstTextWin> {
     using RecordingShell<CVorstTextWin>::RecordingShell;
+    // The tasks call the overrides below: they end while those are whole.
+    ~WindowShell() override { EndEveryTask(); }
     using CVorstTextWin::ResetThreadBox, CVorstTextWin::ShowRunPreferences, CVorstTextWin::StopInitBox,
         CVorstTextWin::StopThreadBox, CVorstTextWin::UpdateBoxes;
     void BuildMainWindow() override {}
