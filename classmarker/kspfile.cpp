@@ -1076,18 +1076,14 @@ bool readfileparam(FILE* f, BHString& section, const kspfiletext& whole, int M, 
     return true;
 }
 
-// Whether a marker's kept value is the one the data make, as the file
-// writes it, or as a file of five decimals held it.
+// Whether a marker's kept value is the one the data make: within the
+// rounding of a file of five decimals, and of another build's last bits, so
+// that only values of other data (another gene's line) fail.
 bool keptas(float kept, float made)
 {
-    if (markercell(kept) == markercell(made))
-        return true;
     if (kept == MISSINGVALUE || made == MISSINGVALUE)
-        return false;
-    char a[64], b[64];
-    snprintf(a, sizeof a, "%.5f", double(kept));
-    snprintf(b, sizeof b, "%.5f", double(made));
-    return strcmp(a, b) == 0;
+        return kept == made;
+    return std::fabs(double(kept) - double(made)) <= 1e-5 + 1e-5 * std::fabs(double(made));
 }
 
 // Whether every marker keeps the row its gene makes in the project's data,
