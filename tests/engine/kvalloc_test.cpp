@@ -58,8 +58,6 @@ TEST(AddressSpace, WithinReachOfItsLimitMemoryHasRunOut)
     EXPECT_EQ(nearlyfullwith(size_t(2) << 30), 0);
 }
 
-} // namespace
-
 // The short-memory seam fails exactly the n-th allocation, whichever thread
 // makes it: tables made side by side on several threads, the countdown set to
 // each n in turn, many rounds each. Exactly one call fails and the count then
@@ -107,3 +105,5 @@ TEST(FailAllocSeam, FailsExactlyTheNthAllocationOfThreadsSideBySide)
         w.join();
     EXPECT_EQ(wrong, 0) << "of " << rounds * (calls + 3) << " rounds";
 }
+
+} // namespace
