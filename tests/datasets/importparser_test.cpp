@@ -687,16 +687,10 @@ TEST_F(Import, RealTablesKeepEveryGeneExperimentAndValue)
         const Spans lines = spansof(text);
         const bool large = source == bladder;
         for (const Writing& w : writings) {
-            // Both block choices where the block's edges are at stake; the
-            // bladder set as a spreadsheet of decimal commas writes it, by
-            // Auto guess, so that the test takes seconds under the sanitizers.
+            // Both block choices where the block's edges are at stake.
             std::vector<bool> choices{true};
             if (w.sep == ';' || w.shortgene >= 0)
                 choices.push_back(false);
-            if (large && w.sep != ';')
-                continue;
-            if (large)
-                choices = {true};
             SCOPED_TRACE(source + ": " + w.what);
             std::vector<float> values;
             const std::string table = written(lines, w, values);
