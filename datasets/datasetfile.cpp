@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr float kMissing = 1e30f;
-
 bool digit(char c) { return c >= '0' && c <= '9'; }
 bool lineend(char c) { return c == '\n' || c == '\r' || c == 0; }
 

@@ -13,9 +13,15 @@
 #include "engine/bhstring.h"
 #include "model/data/csvcells.h"
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+// The readers' missing-value mark: a number of this size or more is missing.
+constexpr float kMissing = 1e30f;
+// Whether a data file can hold the value: finite and below the mark in size.
+inline bool holdable(float v) { return std::fabs(v) < kMissing; }
 
 // One line of the file.
 struct DatasetLine {

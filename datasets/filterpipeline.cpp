@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr float kMissing = 1e30f;
-
 bool readwhole(const char* path, std::string& text)
 {
     std::ifstream in(path, std::ios::binary);
@@ -426,7 +424,7 @@ void FilterPipeline::FilteredText(BHString& out) const
                 line += ',';
             const float v = g.workvalues[i];
             // The mark and beyond, or no number, is no cell a reader takes as a value.
-            if (!(std::fabs(v) < kMissing))
+            if (!holdable(v))
                 line.append("NA", 2);
             else
                 line.append(number, size_t(FormatFilterValue(v, number)));

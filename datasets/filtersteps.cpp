@@ -29,8 +29,6 @@ void setgenelisteditor(GeneListEditor* editor) { editorseam.set(editor); }
 
 namespace {
 
-constexpr float kMissing = 1e30f;
-
 char* copytext(const char* s)
 {
     if (!s)
@@ -98,10 +96,6 @@ int eachgene(ExtDatasetInterpreter& view, F f)
     }
     return rejected;
 }
-
-// Whether a data file can hold the value: a reader takes a number of the
-// missing-value mark or more in size as missing, and no cell as infinite.
-bool holdable(float v) { return std::fabs(v) < kMissing; }
 
 // A value-changing kind: the gene stays while a value is left. A result no
 // data file can hold is a missing value, as a reader would take it, and is
