@@ -151,7 +151,11 @@ int runpage(const CMOptions& o, CMPages& pages, CMPage& page)
     runthreadcall(0, o.code, static_cast<CMRunPage*>(&page));
     // A run that met short memory may have gone on with less: none of it is written.
     if (thcallenddata.failed || !page.iscomputed || kv_memoryranout) {
-        fprintf(stderr, "kestrivale-engine: the class-marker run did not complete\n");
+        if (thcallenddata.failed && !thcallenddata.refusal.empty())
+            fprintf(stderr, "kestrivale-engine: the data were read, but %s (see above)\n",
+                    thcallenddata.refusal.c_str());
+        else
+            fprintf(stderr, "kestrivale-engine: the class-marker run did not complete\n");
         return 1;
     }
     return writeoutputs(o, pages, page);

@@ -16,6 +16,7 @@
 #include "engine/report.h"
 #include "engine/runflags.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -229,10 +230,12 @@ int stopped(uint32_t done, uint32_t of, markertype* found, uint32_t nfound)
 }
 
 // The samples of a run: each one's class (NOCLASS none) and whether it is
-// shown with a class.
+// shown with a class; the class of each sample the filter set aside (no
+// variance over the genes it keeps), NOCLASS for the others.
 struct runsamples {
     uint32_t cls[MAXMEASURES];
     uint8_t visible[MAXMEASURES];
+    uint32_t aside[MAXMEASURES];
 };
 
 // A hidden sample loses its class on the page too.
@@ -241,13 +244,102 @@ void takerunsamples(CMRunPage& page, runsamples& run)
     int32_t* runclass = page.runclasses();
     const int8_t* shown = page.samplesshown();
     const uint32_t ns = nbrmeasures;
-    for (uint32_t s = 0; s < ns; ++s)
+    for (uint32_t s = 0; s < ns; ++s) {
+        run.aside[s] = !shown[s] && !maybeused[s] && runclass[s] >= 0 ? uint32_t(runclass[s]) : NOCLASS;
         if (!shown[s])
             runclass[s] = -1;
+    }
     for (uint32_t s = 0; s < ns; ++s) {
         run.cls[s] = runclass[s] < 0 ? NOCLASS : uint32_t(runclass[s]);
         run.visible[s] = shown[s] && run.cls[s] != NOCLASS ? 1 : 0;
     }
+}
+
+// The filter's settings as the user changes them: in the window's Filter
+// view, else in the lines of the parameter file.
+std::string filtersettings(bool window)
+{
+    const cmfilter f = cmfilter::now();
+    char text[320];
+    if (window)
+        snprintf(text, sizeof text, "Use Log %s, Threshold Max %g, Threshold Min %g, Min Fold Change %g, Min Absolute "
+                 "Change %g", f.log ? "ticked" : "not ticked", double(f.ceiling), double(f.floor), double(f.minratio),
+                 double(f.mindiff));
+    else
+        snprintf(text, sizeof text, "PARcmlogfirst %s, PARvalceiling %g, PARvalfloor %g, PARvalmindiff %g, "
+                 "PARvalminratio %g", f.log ? "Yes" : "No", double(f.ceiling), double(f.floor), double(f.mindiff),
+                 double(f.minratio));
+    return text;
+}
+
+// The samples the filter set aside (without variance, or without a value,
+// over the genes it keeps) would give the run two classes or more, and those
+// it left give it fewer: the run is refused, naming the filter (or the missing
+// values) and its settings, not the classes; true when it was. `paramfile` is
+// the parameter file whose lines hold the filter, empty when a project's own
+// filter is in force.
+bool filterrefused(CMRunPage& page, const runsamples& run, uint32_t ngenes, const std::string& paramfile)
+{
+    const uint32_t ns = nbrmeasures;
+    std::vector<uint8_t> left(MAXMEASURES, 0), all(MAXMEASURES, 0);
+    uint32_t nleft = 0, nall = 0, first = NOSAMPLE;
+    for (uint32_t s = 0; s < ns; ++s) {
+        const uint32_t c = run.visible[s] ? run.cls[s] : run.aside[s];
+        if (c >= MAXMEASURES)
+            continue;
+        nall += all[c]++ ? 0 : 1;
+        if (!run.visible[s] || left[c]++)
+            continue;
+        if (!nleft++)
+            first = s;
+    }
+    if (nleft >= 2 || nall < 2)
+        return false;
+    // A sample set aside without a single value among the kept genes lost it
+    // to missing values; the others have values that do not vary.
+    std::vector<uint8_t> hasvalue(ns, 0);
+    uint32_t kept = 0;
+    for (uint32_t o = 0; o < ngenes; ++o) {
+        const genexptype* g = objdata[o];
+        if (!g || g->filterreason != 0 || !g->origdata)
+            continue;
+        ++kept;
+        for (uint32_t s = 0; s < ns; ++s)
+            hasvalue[s] |= g->origdata[s] != MISSINGVALUE;
+    }
+    uint32_t flat = 0, novalue = 0;
+    for (uint32_t s = 0; s < ns; ++s)
+        if (run.aside[s] != NOCLASS)
+            ++(hasvalue[s] ? flat : novalue);
+    const auto count = [](uint32_t n, const char* one, const char* many) {
+        return std::to_string(n) + (n == 1 ? one : many);
+    };
+    std::string why;
+    if (flat)
+        why = count(flat, " sample is without variance", " samples are without variance");
+    if (novalue)
+        why += (flat ? " and " : "") + count(novalue, " sample has no value (its values are missing)",
+                                             " samples have no value (their values are missing)");
+    // What leaves the run short, as the command line's last line says it.
+    const std::string refusal = std::string(!novalue ? "the filter leaves" : flat ? "the filter and missing values leave"
+                                                                                  : "missing values leave") +
+                                " the run " + (nleft == 0 ? "no sample it can use" : "the samples of one class only");
+    const bool window = cmwindow().hasfilterview();
+    const std::string wayout =
+        window ? "Change them in the Filter view (Filter, in the Master's header) so that"
+        : paramfile.empty() ? "They are the project's own filter: change them in its Filter view, in the desktop "
+                              "program, so that"
+                            : "Change these lines of the parameter file\n" + paramfile + "\nso that";
+    const std::string leftclass = nleft ? " (" + page.sampleclassname(first) + ")" : "";
+    std::string text = refusal + leftclass + ": over the " + count(kept, " gene", " genes") + " the filter keeps (" +
+                       filtersettings(window) + "), " + why + ", set aside (\"No variance toward genes\").\n" +
+                       wayout + " it keeps genes whose values vary over these samples" +
+                       (window || paramfile.empty() ? "." : ", and open the data again.");
+    text[0] = char(toupper(text[0]));
+    message(window ? "Interface/CMFilter.htm" : "HowTo/HowToRunClassMarkers.htm", "%s", text.c_str());
+    thcallenddata.refusal = refusal;
+    ready();
+    return true;
 }
 
 void resetrunbuffers()
@@ -452,6 +544,7 @@ int ks3instance::threadcall(int code, void* pagev)
 {
     // A failed or cancelled run hands nothing to the page.
     thcallenddata.failed = 1;
+    thcallenddata.refusal.clear();
     CMRunPage* page = static_cast<CMRunPage*>(pagev);
     ks3indi* indi = page && page->runsolution() ? page->runsolution() : dynamic_cast<ks3indi*>(currentbestindi);
     if (!page || !indi || !classmarker || !instcmdta || (code != 2 && code != 3))
@@ -471,6 +564,8 @@ int ks3instance::threadcall(int code, void* pagev)
     targetinSNcalc = 1;
     runsamples run;
     takerunsamples(*page, run);
+    if (filterrefused(*page, run, objcount(), ksppath.empty() ? paramfilepath() : std::string()))
+        return 0;
     if (!(code == 2 ? crossvalidationrun(indi, *page, run) : trainandtestrun(indi, *page, run)))
         return 0;
     cwritef(LOGCMTEAL, "Done.\n");

@@ -25,6 +25,9 @@ struct thcallenddatatype {
     cmdtatype* data = nullptr;
     // Not handed to the page: the run failed or was cancelled.
     uint8_t failed = 1;
+    // Why a run was refused for what its data leave it (the command line's
+    // last line); empty for any other failure.
+    std::string refusal;
 };
 extern thcallenddatatype thcallenddata;
 

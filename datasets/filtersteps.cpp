@@ -117,18 +117,31 @@ int changevalues(ExtDatasetInterpreter& view, int& outofrange, F f)
     });
 }
 
-// Add value, Multiply value: every present value changed, a result that
-// reaches the mark (1 x 1e30 is the mark itself) as any result out of range.
+// Every present value of a gene through `f`, in a branch-free pass that
+// vectorises; a result of 1e30 or more in size (the mark itself among them)
+// is missing, as any result out of range, and counted. Whether a value is left.
+template <class F>
+bool arithmeticrow(float* v, int n, int& outofrange, F f)
+{
+    int lost = 0, left = 0;
+    for (int i = 0; i < n; ++i) {
+        const float x = v[i];
+        const float r = f(x);
+        const int here = x != kMissing;
+        const int out = here & !(std::fabs(r) < kMissing);
+        lost += out;
+        left |= here & !out;
+        v[i] = here & !out ? r : kMissing;
+    }
+    outofrange += lost;
+    return left != 0;
+}
+
+// Add value, Multiply value.
 template <class F>
 int arithmetic(ExtDatasetInterpreter& view, int& outofrange, F f)
 {
-    constexpr float beyond = std::numeric_limits<float>::infinity();
-    return changevalues(view, outofrange, [&f](float v) {
-        if (v == kMissing)
-            return v;
-        const float r = f(v);
-        return r == kMissing ? beyond : r;
-    });
+    return eachgene(view, [&](float* v, int n, DatasetGene&) { return arithmeticrow(v, n, outofrange, f); });
 }
 
 } // namespace
@@ -333,9 +346,10 @@ int FilterStep::ExecuteFilter(ExtDatasetInterpreter& view)
     }
     if (outofrange)
         cwritef(loglevel::warning,
-                "*** Warning : %s: %d values reached 1e30 or more in size, which no data file holds (1e30 marks a "
-                "missing value): they are missing values%s.\n",
-                kind->name ? kind->name : kind->IdText(), outofrange,
+                "*** Warning : %s: %d %s 1e30 or more in size, which no data file holds (1e30 marks a missing "
+                "value): %s%s.\n",
+                kind->name ? kind->name : kind->IdText(), outofrange, outofrange == 1 ? "value reached" : "values reached",
+                outofrange == 1 ? "it is a missing value" : "they are missing values",
                 rejected ? ", and the genes left without a value are rejected" : "");
     return 0;
 }
@@ -460,7 +474,7 @@ int FilterStep::ExecuteFilterRelativeFold(ExtDatasetInterpreter& view)
 
 int FilterStep::ExecuteFilterAverage0(ExtDatasetInterpreter& view)
 {
-    return eachgene(view, [](float* v, int n, DatasetGene&) {
+    return eachgene(view, [this](float* v, int n, DatasetGene&) {
         float sum = 0;
         int count = 0;
         for (int i = 0; i < n; ++i)
@@ -470,11 +484,9 @@ int FilterStep::ExecuteFilterAverage0(ExtDatasetInterpreter& view)
             }
         if (count == 0)
             return false;
+        // Values near 1e30 of both signs can land past it.
         const float mean = sum / float(count);
-        for (int i = 0; i < n; ++i)
-            if (v[i] != kMissing)
-                v[i] -= mean;
-        return true;
+        return arithmeticrow(v, n, outofrange, [mean](float x) { return x - mean; });
     });
 }
 
@@ -488,12 +500,27 @@ int FilterStep::ExecuteFilterNorm1(ExtDatasetInterpreter& view)
                 sum += v[i] * v[i];
                 ++count;
             }
-        const float root = std::sqrt(sum);
-        if (count == 0 || root == 0)
+        if (count == 0)
+            return false;
+        if (sum >= std::numeric_limits<float>::min() && sum <= std::numeric_limits<float>::max()) {
+            // A missing value divided by 1 stays the mark: no branch, so the loop vectorises.
+            const float divisor[2] = {1.0f, std::sqrt(sum)};
+            for (int i = 0; i < n; ++i)
+                v[i] /= divisor[v[i] != kMissing];
+            return true;
+        }
+        // The squares overflowed the float range, or fell among its denormals
+        // (a sum below the least normal float): in double they all hold.
+        double wide = 0;
+        for (int i = 0; i < n; ++i)
+            if (v[i] != kMissing)
+                wide += double(v[i]) * double(v[i]);
+        const double root = std::sqrt(wide);
+        if (root == 0)
             return false;
         for (int i = 0; i < n; ++i)
             if (v[i] != kMissing)
-                v[i] /= root;
+                v[i] = float(double(v[i]) / root);
         return true;
     });
 }

@@ -3,6 +3,7 @@
 
 #include "classmarker/cmparams.h"
 #include "classmarker/cmrun.h"
+#include "classmarker/cmwindow.h"
 #include "classmarker/ks3instance.h"
 #include "engine/bhstring.h"
 #include "engine/callbacks.h"
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -426,6 +428,118 @@ TEST_F(CMPrepare, TooManyClassesAreRefused)
             EXPECT_EQ(inst.classrefusal + "\n", shown());
         }
     }
+}
+
+// A run over every sample the filter left, each class a run class of its own.
+struct EveryClassRun : CMRunPage {
+    ks3indi* runsolution() override { return &indi; }
+    int32_t* runclasses() override { return classes; }
+    const int8_t* samplesshown() override { return shown; }
+    const int8_t* samplestraining() override { return training; }
+    ks3indi indi;
+    int32_t classes[MAXMEASURES] = {};
+    int8_t shown[MAXMEASURES] = {}, training[MAXMEASURES] = {};
+};
+
+// The window: its Filter view changes the thresholds.
+struct FilterViewWindow : ClassMarkingWindow {
+    FilterViewWindow() { setcmwindow(this); }
+    ~FilterViewWindow() override { setcmwindow(nullptr); }
+    bool hasfilterview() override { return true; }
+};
+
+// A run left with fewer than two classes by what the filter set aside names
+// the filter (or the missing values) and its settings; samples that hold one
+// class are told so.
+TEST_F(CMPrepare, ARunWithoutTwoClassesSaysWhatLeftItSo)
+{
+    enum Where { commandline, window, project };
+    struct Case {
+        const char* what;
+        std::vector<std::string> classes;               // of each sample
+        float (*value)(uint32_t gene, uint32_t sample);  // NA: missing
+        Where where;
+        std::vector<std::string> says;
+        std::string refusal;  // empty: the classes are blamed
+    };
+    const std::vector<std::string> three = [] {
+        std::vector<std::string> c(7, "A");
+        c.insert(c.end(), 7, "B");
+        c.insert(c.end(), 6, "C");
+        return c;
+    }();
+    // Genes that vary by some 1e-5: no column has variance (below 1e-10).
+    const auto flat = +[](uint32_t g, uint32_t s) { return 0.5f + 1e-6f * float((g * 7 + s * 3) % 11); };
+    const auto varied = +[](uint32_t g, uint32_t s) { return float((g * 7 + s * 3) % 11) / 10.0f; };
+    const std::string settings = "PARcmlogfirst No, PARvalceiling 1, PARvalfloor 0, PARvalmindiff 0, PARvalminratio 0";
+    const Case cases[] = {
+        {"the filter leaves none", three, flat, commandline,
+         {"The filter leaves the run no sample it can use: over the 12 genes the filter keeps (" + settings +
+              "), 20 samples are without variance, set aside (\"No variance toward genes\").\nChange these lines "
+              "of the parameter file\n" + path + "\nso that it keeps genes whose values vary over these samples, "
+              "and open the data again."},
+         "the filter leaves the run no sample it can use"},
+        {"in the window", three, flat, window,
+         {"over the 12 genes the filter keeps (Use Log not ticked, Threshold Max 1, Threshold Min 0, Min Fold Change "
+          "0, Min Absolute Change 0), 20 samples",
+          "\nChange them in the Filter view (Filter, in the Master's header) so that it keeps genes whose values vary "
+          "over these samples."},
+         "the filter leaves the run no sample it can use"},
+        {"a project's own filter", three, flat, project,
+         {"\nThey are the project's own filter: change them in its Filter view, in the desktop program, so that it "
+          "keeps genes whose values vary over these samples."},
+         "the filter leaves the run no sample it can use"},
+        {"missing values leave one class", {"A", "A", "A", "B", "B", "B"},
+         +[](uint32_t g, uint32_t s) { return s < 3 ? float((g + s) % 4) / 4.0f : NA; }, commandline,
+         {"Missing values leave the run the samples of one class only (A): over the 12 genes the filter keeps (" +
+          settings + "), 3 samples have no value (their values are missing), set aside"},
+         "missing values leave the run the samples of one class only"},
+        {"both leave none", {"A", "A", "B", "B"},
+         +[](uint32_t g, uint32_t s) { return s < 2 ? 0.5f + 1e-6f * float(g + s) : NA; }, commandline,
+         {"The filter and missing values leave the run no sample it can use",
+          "), 2 samples are without variance and 2 samples have no value (their values are missing), set aside"},
+         "the filter and missing values leave the run no sample it can use"},
+        {"one class, truly", std::vector<std::string>(6, "A"), varied, commandline,
+         {"Can't compute on a single class.\n" + singleclassadvice("A")}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> names;
+        for (size_t s = 0; s < c.classes.size(); ++s)
+            names.push_back(c.classes[s] + "|s" + std::to_string(s));
+        std::vector<std::vector<float>> rows(12);
+        for (uint32_t g = 0; g < 12; ++g)
+            for (uint32_t s = 0; s < names.size(); ++s)
+                rows[g].push_back(c.value(g, s));
+        // Raw values far past the ceiling: the filter rejects the gene.
+        rows.push_back(std::vector<float>(names.size(), 500.0f));
+        readings(rows, names);
+        cmlogfirst = 0, cmallownas = 1;
+        valceiling = 1, valfloor = 0, valmindiff = 0, valminratio = 0;
+        ASSERT_EQ(inst.applydatafilter(), 1);
+        ASSERT_TRUE(inst.makeclasstables());
+        EveryClassRun page;
+        for (uint32_t s = 0; s < nbrmeasures; ++s) {
+            page.classes[s] = int32_t(att2class[s]);
+            page.shown[s] = int8_t(maybeused[s]);
+            page.training[s] = 1;
+        }
+        std::optional<FilterViewWindow> shownwindow;
+        if (c.where == window)
+            shownwindow.emplace();
+        inst.ksppath = c.where == project ? "p.ksp" : "";
+        classmarker = 1;
+        host.messages.clear();
+        EXPECT_EQ(inst.threadcall(2, static_cast<CMRunPage*>(&page)), 0);
+        classmarker = 0;
+        for (const std::string& part : c.says)
+            EXPECT_NE(shown().find(part), std::string::npos) << part << "\nin\n" << shown();
+        EXPECT_EQ(thcallenddata.refusal, c.refusal);
+        EXPECT_EQ(thcallenddata.failed, 1);
+        // The class sentence where, and only where, the samples hold one class.
+        EXPECT_EQ(shown().find("Every sample of the run") == std::string::npos, !c.refusal.empty()) << shown();
+    }
+    inst.ksppath.clear();
 }
 
 } // namespace

@@ -459,6 +459,48 @@ TEST_F(CMCommand, RefusedRunsWriteNothing)
     EXPECT_FALSE(exists("m.txt"));
 }
 
+// Three classes whose samples the filter all sets aside: the run is refused
+// naming the filter and its lines, not the classes, and the last line says so.
+TEST_F(CMCommand, AFilterThatLeavesNoSampleIsNamed)
+{
+    {
+        std::ofstream f(dir + "/flat.csv");
+        f << "\"Class|Sample\",\"Description\"";
+        for (int s = 0; s < 20; ++s)
+            f << ",\"" << (s < 7 ? "A" : s < 14 ? "B" : "C") << "|s" << s << "\"";
+        f << "\n";
+        // Genes that vary by some 1e-5, and genes far past the ceiling.
+        for (int g = 0; g < 30; ++g) {
+            f << "G" << g << ",d";
+            for (int s = 0; s < 20; ++s)
+                f << "," << (g < 15 ? 1.0 + 1e-6 * ((g * 7 + s * 3) % 11) : 100.0 + g * s);
+            f << "\n";
+        }
+        std::ofstream(dir + "/narrow.txt")
+            << "PARcmlogfirst No\nPARvalceiling 2\nPARvalfloor 0\nPARvalmindiff 0\nPARvalminratio 0\n";
+    }
+    for (const std::string mode : {"--cv", "--train-test --train A,B"}) {
+        SCOPED_TRACE(mode);
+        EXPECT_EQ(run("-fnarrow.txt --analysis classmarker --data flat.csv " + mode + " --save-markers m.txt", "flat"),
+                  1);
+        const std::string said = slurp("flat.err");
+        EXPECT_NE(said.find("The filter leaves the run no sample it can use: over the 15 genes the filter keeps "
+                            "(PARcmlogfirst No, PARvalceiling 2, PARvalfloor 0, PARvalmindiff 1e-10, PARvalminratio 0), "
+                            "20 samples are without variance"),
+                  std::string::npos)
+            << said;
+        EXPECT_NE(said.find("narrow.txt\nso that it keeps genes whose values vary over these samples, and open the "
+                            "data again."),
+                  std::string::npos)
+            << said;
+        EXPECT_EQ(said.find("Every sample of the run"), std::string::npos) << said;
+        const std::string last = "kestrivale-engine: the data were read, but the filter leaves the run no sample it "
+                                 "can use (see above)\n";
+        EXPECT_EQ(said.size() >= last.size() ? said.substr(said.size() - last.size()) : said, last);
+        EXPECT_FALSE(exists("m.txt"));
+    }
+}
+
 // Classes an analysis cannot take are no unreadable data: the last line says
 // the data were read, and only data that could not be read are called so.
 TEST_F(CMCommand, RefusedClassesAreNotCalledUnreadableData)

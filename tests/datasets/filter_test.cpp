@@ -178,6 +178,55 @@ TEST_F(Filter, ValuesTheChangingKindsLeave)
     EXPECT_EQ(ids(1), Ids{"D"});
 }
 
+// Norm 1 and Average to 0 over the scales a data file holds (1e-30 to under
+// 1e30): the right values, or a result no file holds made missing and counted
+// as Add value's are.
+TEST_F(Filter, NormAndAverageHoldAtEveryScale)
+{
+    struct Case {
+        const char* id;
+        const char* values;
+        std::vector<double> want;  // M: missing
+        int outofrange;
+        const char* warns = nullptr;
+    } const cases[] = {
+        // Squares past the float range, and among its denormals.
+        {"NOR1", "2e19,3e19,1e19,NA", {0.534522484, 0.801783726, 0.267261242, M}, 0},
+        {"NOR1", "3e-23,4e-23,0,NA", {0.6, 0.8, 0, M}, 0},
+        {"NOR1", "9e29,-9e29,9e29,1", {0.577350269, -0.577350269, 0.577350269, 6.41500299e-31}, 0},
+        {"NOR1", "1e-30,-2e-30,NA,NA", {0.447213595, -0.894427191, M, M}, 0},
+        {"NOR1", "3,NA,4,0", {0.6, M, 0.8, 0}, 0},
+        {"AVG0", "2e19,3e19,1e19,NA", {0, 1e19, -1e19, M}, 0},
+        {"AVG0", "3e-23,4e-23,0,NA", {0.666666667e-23, 1.666666667e-23, -2.333333333e-23, M}, 0},
+        // The mean 2.25e29 takes -9e29 to -1.125e30, past the missing-value mark.
+        {"AVG0", "9e29,-9e29,9e29,1", {6.75e29, M, 6.75e29, -2.25e29}, 1,
+         "*** Warning : Average to 0: 1 value reached 1e30 or more in size, which no data file holds (1e30 marks a "
+         "missing value): it is a missing value.\n"},
+        {"AVG0", "1,2,NA,3", {-1, 0, M, 1}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.id) + " " + c.values);
+        FilterPipeline p;
+        p.datasetpath = put("scale.csv", std::string("ID,Description,a,b,c,d\nG1,x,") + c.values + "\nG2,y,1,2,3,4\n");
+        p.AddOneFilterStep(kindindex(p, c.id));
+        host.log.clear();
+        ASSERT_EQ(p.Preview(), 0);
+        EXPECT_EQ(host.log.find(c.warns ? c.warns : "1e30 or more") != std::string::npos, c.warns != nullptr)
+            << host.log;
+        const FilterStep& s = *p.steps[0];
+        EXPECT_EQ(s.rejected, 0);
+        EXPECT_EQ(s.outofrange, c.outofrange);
+        const float* v = p.view->genes[0].workvalues;
+        double scale = 0;
+        for (double w : c.want)
+            scale = w == M ? scale : std::max(scale, std::fabs(w));
+        for (int e = 0; e < 4; ++e) {
+            const double want = c.want[size_t(e)];
+            EXPECT_NEAR(v[e], want, want == M ? 0 : 1e-6 * scale) << e;
+        }
+    }
+}
+
 TEST_F(Filter, PipelineCountsSavedTextAndLists)
 {
     FilterStep& rlow = add("RLOW", 0);
