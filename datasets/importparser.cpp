@@ -41,6 +41,20 @@ bool guessnumeric(const char* s, const char* e, char decimal)
     return plain || csvtablevalue(s, e, decimal, v) == csvkind::value;
 }
 
+// Whether a line holds a number in a cell where one of the lines around it
+// holds one too: there it holds numbers in the columns of their block. A
+// comma may be a decimal mark here.
+bool numbersbeside(const LineInfo& l, const LineInfo& before, const LineInfo& after)
+{
+    const auto number = [](const LineInfo& x, int k) {
+        return k < x.cellcount && guessnumeric(x.starts[2 * k], x.ends[2 * k], ',');
+    };
+    for (int k = 0; k < l.cellcount; ++k)
+        if (number(l, k) && (number(before, k) || number(after, k)))
+            return true;
+    return false;
+}
+
 // The test of the experiments' values: a cell that the readers read as a
 // value, by the one rule with the table's decimal mark and its grouping
 // marks (csvtablevalue). The value into v.
@@ -419,7 +433,8 @@ int ImportParser::AutoGuess()
     // Runs of lines with equal cell counts. A line whose quote is never
     // closed, which holds fewer cells, stays in the run it interrupts; so do
     // lines short of trailing cells (an export that leaves empty last cells
-    // out) that the run goes on after.
+    // out) that the run goes on after, where each holds numbers in the run's
+    // columns: a line without (a one-cell title, a note, names) ends the run.
     std::vector<int> runstart{0}, runcells{lineinfo[0].cellcount};
     for (int i = 0; i < nbrlines;) {
         const LineInfo& l = lineinfo[size_t(i)];
@@ -431,6 +446,8 @@ int ImportParser::AutoGuess()
             while (j < nbrlines && j - i < kShortLines && lineinfo[size_t(j)].cellcount < runcells.back())
                 ++j;
             inside = j < nbrlines && lineinfo[size_t(j)].cellcount == runcells.back();
+            for (int k = i; k < j && inside; ++k)
+                inside = numbersbeside(lineinfo[size_t(k)], lineinfo[size_t(i) - 1], lineinfo[size_t(j)]);
             if (inside)
                 through = j;
         }

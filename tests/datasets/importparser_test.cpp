@@ -286,6 +286,15 @@ const KeptCase kKeptCases[] = {
      "ID\tD\tA\tB\tC\ng1\tx\t1\t2\t3\ng2\tx\t4\t5\t6\ng3\ty\t7\t8\t9\ng4\tz\t1\t2\n", '\t', true, {},
      std::string(kHeaderABC) + "\"g1\",\"x\",1,2,3\n\"g2\",\"x\",4,5,6\n\"g3\",\"y\",7,8,9\n",
      "*** Warning : 1 line below the header is not in the block of numbers and was left out (line 5).\n"},
+    {"a note and a second table below",
+     "ID\tD\tA\tB\tC\ng1\tx\t1\t2\t3\ng2\tx\t4\t5\t6\ng3\ty\t7\t8\t9\nNotes: a second table follows\n"
+     "ID\tD\tA\tB\tC\nh1\tp\t1\t2\t3\n",
+     '\t', true, {}, std::string(kHeaderABC) + "\"g1\",\"x\",1,2,3\n\"g2\",\"x\",4,5,6\n\"g3\",\"y\",7,8,9\n",
+     "*** Warning : 3 lines below the header are not in the block of numbers and were left out (lines 5-7).\n"},
+    {"a note and a totals line below",
+     "ID,D,A,B,C\ng1,x,1,2,3\ng2,x,4,5,6\ng3,y,7,8,9\nsum of the three\ntotal,,12,15,18\n", ',', true, {},
+     std::string(kHeaderABC) + "\"g1\",\"x\",1,2,3\n\"g2\",\"x\",4,5,6\n\"g3\",\"y\",7,8,9\n",
+     "*** Warning : 2 lines below the header are not in the block of numbers and were left out (lines 5-6).\n"},
 };
 
 TEST_F(Import, EveryGeneAndExperimentIsKeptOrTold)
@@ -716,6 +725,72 @@ TEST_F(Import, RealTablesKeepEveryGeneExperimentAndValue)
             EXPECT_TRUE(messages().empty()) << messages()[0];
         }
     }
+}
+
+// A GEO series matrix made from the sample: metadata lines with a cell per
+// sample, the one-cell line that opens the table, its ID_REF header, the
+// data lines and the line that ends it. Auto guess takes the data lines
+// alone, and ID_REF can be the header.
+TEST_F(Import, AGeoSeriesMatrixGivesItsDataLinesAndItsHeader)
+{
+    const std::string text = filetext(std::string(KV_SOURCE_DIR) + "/data/golub-leukemia.csv");
+    ASSERT_FALSE(text.empty());
+    const Spans lines = spansof(text);
+    const size_t samples = lines[0].size() - 2;
+    std::vector<std::string> accessions;
+    for (size_t k = 0; k < samples; ++k)
+        accessions.push_back("GSM" + std::to_string(100001 + k));
+    std::string matrix = "!Series_title\t\"Leukaemia: ALL and AML\"\n!Series_geo_accession\t\"GSE99999\"\n"
+                         "!Series_status\t\"Public on Jan 01 2000\"\n\n";
+    const auto sampleline = [&](const char* key, const auto& cell) {
+        matrix += key;
+        for (size_t k = 0; k < samples; ++k)
+            matrix.append("\t\"").append(cell(k)).append("\"");
+        matrix += '\n';
+    };
+    sampleline("!Sample_title", [&](size_t k) { return std::string(lines[0][k + 2]); });
+    sampleline("!Sample_geo_accession", [&](size_t k) { return accessions[k]; });
+    sampleline("!Sample_status", [](size_t) { return std::string("Public on Jan 01 2000"); });
+    sampleline("!Sample_channel_count", [](size_t) { return std::string("1"); });
+    sampleline("!Sample_source_name_ch1", [](size_t) { return std::string("bone marrow"); });
+    sampleline("!Sample_taxid_ch1", [](size_t) { return std::string("9606"); });
+    sampleline("!Sample_characteristics_ch1", [&](size_t k) {
+        return "class: " + std::string(lines[0][k + 2].substr(0, 3));
+    });
+    sampleline("!Sample_data_row_count", [&](size_t) { return std::to_string(lines.size() - 1); });
+    matrix += "!series_matrix_table_begin\n";
+    sampleline("\"ID_REF\"", [&](size_t k) { return accessions[k]; });
+    std::vector<float> values;
+    for (size_t i = 1; i < lines.size(); ++i) {
+        matrix.append("\"").append(lines[i][0]).append("\"");
+        for (size_t k = 2; k < lines[i].size(); ++k) {
+            matrix.append("\t").append(lines[i][k]);
+            values.push_back(floatof(lines[i][k]));
+        }
+        matrix += '\n';
+    }
+    matrix += "!series_matrix_table_end\n";
+
+    load(matrix);
+    ASSERT_EQ(p.columndelimiter, '\t');
+    cut();
+    ASSERT_EQ(p.AutoGuess(), 1);
+    const int header = 12, lastgene = header + int(lines.size()) - 1;
+    EXPECT_EQ(bounds(), (std::vector<int>{2, int(samples) + 1, header + 1, lastgene}));
+    p.lineinfo[size_t(header)].header = 1;
+    p.CheckHeaders(1);
+    EXPECT_TRUE(messages().empty()) << messages()[0];
+    choose(1, -2, {header});
+    EXPECT_EQ(p.CountValidExperiments(), int(samples));
+    EXPECT_EQ(p.ValueWarnings(), "*** Warning : 1 line below the header is not in the block of numbers and was left "
+                                 "out (line " + std::to_string(lastgene + 2) + ").\n");
+    // Every value under its sample's accession, the IDs the sample's.
+    std::vector<std::string_view> head{"ID_REF", "Description"};
+    head.insert(head.end(), accessions.begin(), accessions.end());
+    Spans expected = lines;
+    expected[0] = head;
+    expectwhole(expected, values, output(), "a GEO series matrix");
+    EXPECT_EQ(values.size(), size_t(3051 * 38));
 }
 
 } // namespace
