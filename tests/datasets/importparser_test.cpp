@@ -295,6 +295,14 @@ const KeptCase kKeptCases[] = {
      "ID,D,A,B,C\ng1,x,1,2,3\ng2,x,4,5,6\ng3,y,7,8,9\nsum of the three\ntotal,,12,15,18\n", ',', true, {},
      std::string(kHeaderABC) + "\"g1\",\"x\",1,2,3\n\"g2\",\"x\",4,5,6\n\"g3\",\"y\",7,8,9\n",
      "*** Warning : 2 lines below the header are not in the block of numbers and were left out (lines 5-6).\n"},
+    {"columns and a line mostly missing at the edges are named",
+     "ID\tD\tA\tB\tC\tE\ng1\tx\tNA\tNA\tNA\tNA\ng2\ty\tNA\t1\t2\tNA\ng3\tz\t5\t3\t4\tNA\n"
+     "g4\tw\tNA\t5\t6\t7\ng5\tv\tNA\t7\t8\tNA\n",
+     '\t', true, {},
+     "\"ID\",\"Description\",\"B\",\"C\"\n\"g2\",\"y\",1,2\n\"g3\",\"z\",3,4\n\"g4\",\"w\",5,6\n\"g5\",\"v\",7,8\n",
+     "*** Warning : 2 columns at the edges of the block were left out, a quarter or fewer of their cells being "
+     "numbers: A, E.\n*** Warning : 1 line at the edge of the block was left out, a quarter or fewer of its cells "
+     "being numbers (line 2).\n"},
 };
 
 TEST_F(Import, EveryGeneAndExperimentIsKeptOrTold)
@@ -318,6 +326,25 @@ TEST_F(Import, EveryGeneAndExperimentIsKeptOrTold)
         EXPECT_EQ(output(), c.output);
         EXPECT_TRUE(host.menuanswers.empty()) << "asked as often as answered";
     }
+}
+
+// A separator ending every line makes an empty last column, which is no
+// column to any reader: neither Auto guess nor the clipboard names it.
+TEST_F(Import, AnEmptyTrailingColumnIsNotNamedAsLeftOut)
+{
+    const char table[] = "ID,D,A,B,C,\ng1,x,1,2,3,\ng2,y,4,5,6,\ng3,z,7,8,9,\n";
+    load(table);
+    cut();
+    ASSERT_EQ(p.AutoGuess(), 1);
+    EXPECT_EQ(bounds(), (std::vector<int>{3, 5, 1, 3}));
+    choose(1, 2, {0});
+    EXPECT_EQ(p.ValueWarnings(), "");
+    host.log.clear();
+    output();
+    EXPECT_EQ(host.log.find("left out"), std::string::npos) << host.log;
+    BHOpenFile clipboard(table, nullptr);
+    ASSERT_EQ(clipboard.failed, 0);
+    EXPECT_EQ(host.log.find("left out"), std::string::npos) << host.log;
 }
 
 TEST_F(Import, DecimalSeparatorCells)
@@ -725,6 +752,45 @@ TEST_F(Import, RealTablesKeepEveryGeneExperimentAndValue)
             EXPECT_TRUE(messages().empty()) << messages()[0];
         }
     }
+}
+
+// The sample with two failed arrays at its edges, ALL|S01 and AML|S38 80 %
+// missing, and its first gene 30 of 38 missing: Auto guess trims them as the
+// block's edges, and names each at step 8 and in the log.
+TEST_F(Import, TheSampleWithFailedEdgeArraysNamesWhatAutoGuessLeavesOut)
+{
+    const std::string text = filetext(std::string(KV_SOURCE_DIR) + "/data/golub-leukemia.csv");
+    ASSERT_FALSE(text.empty());
+    const Spans lines = spansof(text);
+    const size_t last = lines[0].size() - 1;
+    std::string table;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        for (size_t k = 0; k < lines[i].size(); ++k) {
+            if (k)
+                table += ',';
+            if (i == 0 || k < 2) {
+                table.append("\"").append(lines[i][k]).append("\"");
+                continue;
+            }
+            const size_t gene = i - 1;
+            const bool missing = (gene == 0 && k < 32) || ((k == 2 || k == last) && gene % 5 != 0);
+            table.append(missing ? std::string_view("NA") : lines[i][k]);
+        }
+        table += '\n';
+    }
+    load(table);
+    cut();
+    ASSERT_EQ(p.AutoGuess(), 1);
+    EXPECT_EQ(bounds(), (std::vector<int>{4, 39, 2, 3051}));
+    choose(1, 2, {0});
+    const std::string told = "*** Warning : 2 columns at the edges of the block were left out, a quarter or fewer of "
+                             "their cells being numbers: ALL|S01, AML|S38.\n*** Warning : 1 line at the edge of the "
+                             "block was left out, a quarter or fewer of its cells being numbers (line 2).\n";
+    EXPECT_EQ(p.ValueWarnings(), told);  // step 8
+    host.log.clear();
+    const std::string out = output();
+    EXPECT_NE(host.log.find(told), std::string::npos) << host.log;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 3051);
 }
 
 // A GEO series matrix made from the sample: metadata lines with a cell per
