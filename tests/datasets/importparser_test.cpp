@@ -286,6 +286,10 @@ const KeptCase kKeptCases[] = {
      "ID\tD\tA\tB\tC\ng1\tx\t1\t2\t3\ng2\tx\t4\t5\t6\ng3\ty\t7\t8\t9\ng4\tz\t1\t2\n", '\t', true, {},
      std::string(kHeaderABC) + "\"g1\",\"x\",1,2,3\n\"g2\",\"x\",4,5,6\n\"g3\",\"y\",7,8,9\n",
      "*** Warning : 1 line below the header is not in the block of numbers and was left out (line 5).\n"},
+    {"a line between the header and the block is told",
+     "ID\tD\tA\tB\tC\nlog2 values\ng1\tx\t1\t2\t3\ng2\tx\t4\t5\t6\ng3\ty\t7\t8\t9\n", '\t', true, {},
+     std::string(kHeaderABC) + "\"g1\",\"x\",1,2,3\n\"g2\",\"x\",4,5,6\n\"g3\",\"y\",7,8,9\n",
+     "*** Warning : 1 line below the header is not in the block of numbers and was left out (line 2).\n"},
     {"a note and a second table below",
      "ID\tD\tA\tB\tC\ng1\tx\t1\t2\t3\ng2\tx\t4\t5\t6\ng3\ty\t7\t8\t9\nNotes: a second table follows\n"
      "ID\tD\tA\tB\tC\nh1\tp\t1\t2\t3\n",
@@ -325,6 +329,24 @@ TEST_F(Import, EveryGeneAndExperimentIsKeptOrTold)
         EXPECT_EQ(p.ValueWarnings(), c.warnings);
         EXPECT_EQ(output(), c.output);
         EXPECT_TRUE(host.menuanswers.empty()) << "asked as often as answered";
+    }
+}
+
+// A quoted line end joins two lines only under the text delimiter in force:
+// changing that delimiter alone cuts the lines again.
+TEST_F(Import, ANewTextDelimiterAloneCutsTheLinesAgain)
+{
+    load("ID,D,A,B\n\"g1\",\"two\nlines\",1,2\ng2,x,3,4\ng3,y,5,6\n");
+    cut();
+    ASSERT_EQ(p.nbrlines, 4);
+    EXPECT_EQ(cells(1), (Strings{"g1", "two lines", "1", "2"}));
+    const struct {
+        int box;
+        int lines;
+    } steps[] = {{0, 5}, {1, 4}, {2, 5}, {1, 4}};
+    for (const auto& s : steps) {
+        EXPECT_EQ(p.SelectTextBox(s.box), 1);
+        EXPECT_EQ(p.nbrlines, s.lines) << "text box " << s.box;
     }
 }
 
