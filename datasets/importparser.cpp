@@ -41,6 +41,20 @@ bool guessnumeric(const char* s, const char* e, char decimal)
     return plain || csvtablevalue(s, e, decimal, v) == csvkind::value;
 }
 
+// Whether a line holds a number in a cell where one of the lines around it
+// holds one too: there it holds numbers in the columns of their block. A
+// comma may be a decimal mark here.
+bool numbersbeside(const LineInfo& l, const LineInfo& before, const LineInfo& after)
+{
+    const auto number = [](const LineInfo& x, int k) {
+        return k < x.cellcount && guessnumeric(x.starts[2 * k], x.ends[2 * k], ',');
+    };
+    for (int k = 0; k < l.cellcount; ++k)
+        if (number(l, k) && (number(before, k) || number(after, k)))
+            return true;
+    return false;
+}
+
 // The test of the experiments' values: a cell that the readers read as a
 // value, by the one rule with the table's decimal mark and its grouping
 // marks (csvtablevalue). The value into v.
@@ -175,6 +189,7 @@ int ImportParser::PrepareLines()
     lineendcount = 0;
     widest = 0;
     firstcol = lastcol = firstline = lastline = -1;
+    guessedblock.fill(-1);
     namecol = desccol = -1;
     if (!text) {
         nextenabled = 0;
@@ -259,6 +274,7 @@ int ImportParser::ExtractCellsInfo(char c, char q, const char*)
         LinesChanged();
     }
     firstcol = lastcol = firstline = lastline = -1;
+    guessedblock.fill(-1);
     namecol = desccol = -1;
     nextenabled = 0;
     widest = 0;
@@ -419,7 +435,8 @@ int ImportParser::AutoGuess()
     // Runs of lines with equal cell counts. A line whose quote is never
     // closed, which holds fewer cells, stays in the run it interrupts; so do
     // lines short of trailing cells (an export that leaves empty last cells
-    // out) that the run goes on after.
+    // out) that the run goes on after, where each holds numbers in the run's
+    // columns: a line without (a one-cell title, a note, names) ends the run.
     std::vector<int> runstart{0}, runcells{lineinfo[0].cellcount};
     for (int i = 0; i < nbrlines;) {
         const LineInfo& l = lineinfo[size_t(i)];
@@ -431,6 +448,8 @@ int ImportParser::AutoGuess()
             while (j < nbrlines && j - i < kShortLines && lineinfo[size_t(j)].cellcount < runcells.back())
                 ++j;
             inside = j < nbrlines && lineinfo[size_t(j)].cellcount == runcells.back();
+            for (int k = i; k < j && inside; ++k)
+                inside = numbersbeside(lineinfo[size_t(k)], lineinfo[size_t(i) - 1], lineinfo[size_t(j)]);
             if (inside)
                 through = j;
         }
@@ -487,6 +506,8 @@ int ImportParser::AutoGuess()
     }
     if (lastcol - firstcol <= 0 || lastline - firstline <= 0)
         return fail();
+    guessedblock = {firstcol, lastcol, firstline, lastline};
+    guessedfirst = groupfirst, guessedlast = grouplast;
     return 1;
 }
 
@@ -531,23 +552,11 @@ void ImportParser::DesallocateExperiments()
 bool ImportParser::PrepareExperiments()
 {
     AllocateExperiments();
-    std::vector<int> headers;
-    for (int i = 0; i < nbrlines; ++i)
-        if (lineinfo[size_t(i)].header)
-            headers.push_back(i);
-    BHString name;
+    const std::vector<int> headers = HeaderRows();
     for (int k = 0; k < nbrexperiments; ++k) {
         ExperimentInfo& x = experiments[size_t(k)];
-        const int cell = firstcol - 1 + k;
         if (!headers.empty()) {
-            name.reset();
-            for (size_t h = 0; h < headers.size(); ++h) {
-                if (h)
-                    name.append("|");
-                GetCellString(cell, headers[h], &name);
-            }
-            if (name.length() > 0)
-                x.name = name.getText();
+            x.name = HeaderName(firstcol - 1 + k, headers);
         } else {
             x.name = "Untitled experiment " + std::to_string(k + 1);
         }
@@ -672,34 +681,123 @@ std::string ImportParser::ValueWarnings() const
         if (lineinfo[size_t(i)].openquote && open.unclosed++ == 0)
             open.firstunclosed = "gene " + GeneName(i);
     return csvcountwarnings(counts, uint32_t(enabled), "") + csvjoinwarnings(open) + LeftOutLines() +
-           csvwidewarning(uint32_t(enabled));
+           TrimmedAtTheEdges() + csvwidewarning(uint32_t(enabled));
+}
+
+namespace {
+
+// Lines [from, to) of two ranges as the grid numbers them ("2, 3052-3053"); their count into count.
+std::string linelist(std::pair<int, int> a, std::pair<int, int> b, int& count)
+{
+    std::string which;
+    count = 0;
+    for (const auto& [from, to] : {a, b})
+        if (from < to) {
+            which += (which.empty() ? "" : ", ") + std::to_string(from + 1) +
+                     (from + 1 < to ? "-" + std::to_string(to) : "");
+            count += to - from;
+        }
+    return which;
+}
+
+// What Auto guess trims off its block, and why, in the singular or the plural.
+std::string trimmedsentence(int count, const char* what)
+{
+    return "*** Warning : " + std::to_string(count) + " " + what +
+           (count == 1 ? " at the edge of the block was left out, a quarter or fewer of its cells being numbers"
+                       : "s at the edges of the block were left out, a quarter or fewer of their cells being numbers");
+}
+
+} // namespace
+
+std::vector<int> ImportParser::HeaderRows() const
+{
+    std::vector<int> rows;
+    for (int i = 0; i < nbrlines; ++i)
+        if (lineinfo[size_t(i)].header)
+            rows.push_back(i);
+    return rows;
+}
+
+std::string ImportParser::HeaderName(int cell, const std::vector<int>& rows) const
+{
+    BHString name;
+    for (size_t h = 0; h < rows.size(); ++h) {
+        if (h)
+            name.append("|");
+        GetCellString(cell, rows[h], &name);
+    }
+    return name.length() > 0 ? name.getText() : "";
+}
+
+bool ImportParser::BlockGuessed() const
+{
+    return firstline >= 0 && guessedblock == std::array<int, 4>{firstcol, lastcol, firstline, lastline};
+}
+
+std::pair<int, int> ImportParser::BlockRun() const
+{
+    if (BlockGuessed())
+        return {guessedfirst, guessedlast};
+    return {firstline, lastline};
 }
 
 std::string ImportParser::LeftOutLines() const
 {
     if (firstline < 0)
         return "";
-    int below = 0;  // the first line below the header rows
-    for (int i = 0; i < nbrlines; ++i)
-        if (lineinfo[size_t(i)].header)
-            below = i + 1;
-    // Runs of lines outside the block, numbered as the grid numbers them.
-    std::vector<std::pair<int, int>> runs;
+    const std::vector<int> rows = HeaderRows();
+    const int below = rows.empty() ? 0 : rows.back() + 1;
+    // The lines Auto guess trimmed off its run are told with theirs (TrimmedAtTheEdges).
+    const auto [first, last] = BlockRun();
     int count = 0;
-    for (const auto& [from, to] : {std::pair<int, int>{below, firstline}, {std::max(below, lastline + 1), nbrlines}})
-        if (from < to) {
-            runs.emplace_back(from + 1, to);
-            count += to - from;
-        }
+    const std::string which = linelist({below, first}, {std::max(below, last + 1), nbrlines}, count);
     if (count == 0)
         return "";
-    std::string which;
-    for (const auto& [from, to] : runs)
-        which += (which.empty() ? "" : ", ") + std::to_string(from) + (from < to ? "-" + std::to_string(to) : "");
     return "*** Warning : " + std::to_string(count) +
            (count == 1 ? " line below the header is not in the block of numbers and was left out (line "
                        : " lines below the header are not in the block of numbers and were left out (lines ") +
            which + ").\n";
+}
+
+std::string ImportParser::TrimmedAtTheEdges() const
+{
+    if (!BlockGuessed())
+        return "";
+    const int first = guessedfirst, last = guessedlast;
+    const std::vector<int> rows = HeaderRows();
+    std::string told;
+    // Columns: named as the header rows name them, as the grid numbers them without a name.
+    std::string named;
+    int columns = 0;
+    // A run's first line holds its every cell: the columns beyond are empty on its lines.
+    const int runwidth = lineinfo[size_t(first)].cellcount;
+    for (int c = 1; c <= widest; ++c) {
+        if ((c >= firstcol && c <= lastcol) || c == namecol || c == desccol)
+            continue;
+        std::string name = HeaderName(c - 1, rows);
+        bool blank = name.find_first_not_of(" |") == std::string::npos;
+        for (int i = first; i <= last && blank && c <= runwidth; ++i) {
+            const LineInfo& l = lineinfo[size_t(i)];
+            blank = c > l.cellcount || std::all_of(l.starts[2 * (c - 1)], l.ends[2 * (c - 1)],
+                                                   [](char ch) { return ch == ' '; });
+        }
+        if (blank)
+            continue;
+        ++columns;
+        if (name.find_first_not_of(" |") == std::string::npos)
+            name = "column " + std::to_string(c);
+        named += (named.empty() ? "" : ", ") + name;
+    }
+    if (columns > 0)
+        told += trimmedsentence(columns, "column") + ": " + named + ".\n";
+    const int below = rows.empty() ? 0 : rows.back() + 1;
+    int lines = 0;
+    const std::string which =
+        linelist({std::max(below, first), firstline}, {std::max(below, lastline + 1), last + 1}, lines);
+    if (lines > 0)
+        told += trimmedsentence(lines, "line") + (lines == 1 ? " (line " : " (lines ") + which + ").\n";
+    return told;
 }
 
 std::string ImportParser::LeftOutExperiments() const

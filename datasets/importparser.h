@@ -15,6 +15,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct LineInfo {
@@ -93,6 +94,11 @@ public:
     std::string LeftOutLines() const;
     // The experiments of the block left out, each named with why; one line.
     std::string LeftOutExperiments() const;
+    // What Auto guess left out at the edges of its block while the block is
+    // its own: the columns but the name and description column (an empty
+    // one is no column) and the lines below the header rows, each named with
+    // why; a line each.
+    std::string TrimmedAtTheEdges() const;
 
     // A block line's gene as the output names it.
     std::string GeneName(int line) const;
@@ -120,6 +126,9 @@ public:
     int nbrexperiments = 0;
     int widest = 0;
     int firstcol = -1, lastcol = -1, firstline = -1, lastline = -1;
+    // The block Auto guess set and the run of lines it cut it from; -1 when none since the last cut.
+    std::array<int, 4> guessedblock{-1, -1, -1, -1};
+    int guessedfirst = -1, guessedlast = -1;
     int namecol = -1, desccol = -1;        // -1 not chosen, -2 none
     char columndelimiter = ',';
     char othercolumn = '|';
@@ -140,6 +149,15 @@ protected:
     virtual void CellsChanged() {}
 
 private:
+    // The block is the one Auto guess set.
+    bool BlockGuessed() const;
+    // The run of lines Auto guess cut the block from, or the block's lines
+    // when the block is not its own.
+    std::pair<int, int> BlockRun() const;
+    // The lines marked as header rows, in order.
+    std::vector<int> HeaderRows() const;
+    // A column's name: the texts of its cell in the header rows, joined by "|".
+    std::string HeaderName(int cell, const std::vector<int>& rows) const;
     // Sets the decimal mark of the block: told by its cells, else asked
     // (once until the next cut); false when the user cancelled.
     bool DecideMark();

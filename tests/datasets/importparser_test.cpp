@@ -286,6 +286,27 @@ const KeptCase kKeptCases[] = {
      "ID\tD\tA\tB\tC\ng1\tx\t1\t2\t3\ng2\tx\t4\t5\t6\ng3\ty\t7\t8\t9\ng4\tz\t1\t2\n", '\t', true, {},
      std::string(kHeaderABC) + "\"g1\",\"x\",1,2,3\n\"g2\",\"x\",4,5,6\n\"g3\",\"y\",7,8,9\n",
      "*** Warning : 1 line below the header is not in the block of numbers and was left out (line 5).\n"},
+    {"a line between the header and the block is told",
+     "ID\tD\tA\tB\tC\nlog2 values\ng1\tx\t1\t2\t3\ng2\tx\t4\t5\t6\ng3\ty\t7\t8\t9\n", '\t', true, {},
+     std::string(kHeaderABC) + "\"g1\",\"x\",1,2,3\n\"g2\",\"x\",4,5,6\n\"g3\",\"y\",7,8,9\n",
+     "*** Warning : 1 line below the header is not in the block of numbers and was left out (line 2).\n"},
+    {"a note and a second table below",
+     "ID\tD\tA\tB\tC\ng1\tx\t1\t2\t3\ng2\tx\t4\t5\t6\ng3\ty\t7\t8\t9\nNotes: a second table follows\n"
+     "ID\tD\tA\tB\tC\nh1\tp\t1\t2\t3\n",
+     '\t', true, {}, std::string(kHeaderABC) + "\"g1\",\"x\",1,2,3\n\"g2\",\"x\",4,5,6\n\"g3\",\"y\",7,8,9\n",
+     "*** Warning : 3 lines below the header are not in the block of numbers and were left out (lines 5-7).\n"},
+    {"a note and a totals line below",
+     "ID,D,A,B,C\ng1,x,1,2,3\ng2,x,4,5,6\ng3,y,7,8,9\nsum of the three\ntotal,,12,15,18\n", ',', true, {},
+     std::string(kHeaderABC) + "\"g1\",\"x\",1,2,3\n\"g2\",\"x\",4,5,6\n\"g3\",\"y\",7,8,9\n",
+     "*** Warning : 2 lines below the header are not in the block of numbers and were left out (lines 5-6).\n"},
+    {"columns and a line mostly missing at the edges are named",
+     "ID\tD\tA\tB\tC\tE\ng1\tx\tNA\tNA\tNA\tNA\ng2\ty\tNA\t1\t2\tNA\ng3\tz\t5\t3\t4\tNA\n"
+     "g4\tw\tNA\t5\t6\t7\ng5\tv\tNA\t7\t8\tNA\n",
+     '\t', true, {},
+     "\"ID\",\"Description\",\"B\",\"C\"\n\"g2\",\"y\",1,2\n\"g3\",\"z\",3,4\n\"g4\",\"w\",5,6\n\"g5\",\"v\",7,8\n",
+     "*** Warning : 2 columns at the edges of the block were left out, a quarter or fewer of their cells being "
+     "numbers: A, E.\n*** Warning : 1 line at the edge of the block was left out, a quarter or fewer of its cells "
+     "being numbers (line 2).\n"},
 };
 
 TEST_F(Import, EveryGeneAndExperimentIsKeptOrTold)
@@ -309,6 +330,43 @@ TEST_F(Import, EveryGeneAndExperimentIsKeptOrTold)
         EXPECT_EQ(output(), c.output);
         EXPECT_TRUE(host.menuanswers.empty()) << "asked as often as answered";
     }
+}
+
+// A quoted line end joins two lines only under the text delimiter in force:
+// changing that delimiter alone cuts the lines again.
+TEST_F(Import, ANewTextDelimiterAloneCutsTheLinesAgain)
+{
+    load("ID,D,A,B\n\"g1\",\"two\nlines\",1,2\ng2,x,3,4\ng3,y,5,6\n");
+    cut();
+    ASSERT_EQ(p.nbrlines, 4);
+    EXPECT_EQ(cells(1), (Strings{"g1", "two lines", "1", "2"}));
+    const struct {
+        int box;
+        int lines;
+    } steps[] = {{0, 5}, {1, 4}, {2, 5}, {1, 4}};
+    for (const auto& s : steps) {
+        EXPECT_EQ(p.SelectTextBox(s.box), 1);
+        EXPECT_EQ(p.nbrlines, s.lines) << "text box " << s.box;
+    }
+}
+
+// A separator ending every line makes an empty last column, which is no
+// column to any reader: neither Auto guess nor the clipboard names it.
+TEST_F(Import, AnEmptyTrailingColumnIsNotNamedAsLeftOut)
+{
+    const char table[] = "ID,D,A,B,C,\ng1,x,1,2,3,\ng2,y,4,5,6,\ng3,z,7,8,9,\n";
+    load(table);
+    cut();
+    ASSERT_EQ(p.AutoGuess(), 1);
+    EXPECT_EQ(bounds(), (std::vector<int>{3, 5, 1, 3}));
+    choose(1, 2, {0});
+    EXPECT_EQ(p.ValueWarnings(), "");
+    host.log.clear();
+    output();
+    EXPECT_EQ(host.log.find("left out"), std::string::npos) << host.log;
+    BHOpenFile clipboard(table, nullptr);
+    ASSERT_EQ(clipboard.failed, 0);
+    EXPECT_EQ(host.log.find("left out"), std::string::npos) << host.log;
 }
 
 TEST_F(Import, DecimalSeparatorCells)
@@ -716,6 +774,111 @@ TEST_F(Import, RealTablesKeepEveryGeneExperimentAndValue)
             EXPECT_TRUE(messages().empty()) << messages()[0];
         }
     }
+}
+
+// The sample with two failed arrays at its edges, ALL|S01 and AML|S38 80 %
+// missing, and its first gene 30 of 38 missing: Auto guess trims them as the
+// block's edges, and names each at step 8 and in the log.
+TEST_F(Import, TheSampleWithFailedEdgeArraysNamesWhatAutoGuessLeavesOut)
+{
+    const std::string text = filetext(std::string(KV_SOURCE_DIR) + "/data/golub-leukemia.csv");
+    ASSERT_FALSE(text.empty());
+    const Spans lines = spansof(text);
+    const size_t last = lines[0].size() - 1;
+    std::string table;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        for (size_t k = 0; k < lines[i].size(); ++k) {
+            if (k)
+                table += ',';
+            if (i == 0 || k < 2) {
+                table.append("\"").append(lines[i][k]).append("\"");
+                continue;
+            }
+            const size_t gene = i - 1;
+            const bool missing = (gene == 0 && k < 32) || ((k == 2 || k == last) && gene % 5 != 0);
+            table.append(missing ? std::string_view("NA") : lines[i][k]);
+        }
+        table += '\n';
+    }
+    load(table);
+    cut();
+    ASSERT_EQ(p.AutoGuess(), 1);
+    EXPECT_EQ(bounds(), (std::vector<int>{4, 39, 2, 3051}));
+    choose(1, 2, {0});
+    const std::string told = "*** Warning : 2 columns at the edges of the block were left out, a quarter or fewer of "
+                             "their cells being numbers: ALL|S01, AML|S38.\n*** Warning : 1 line at the edge of the "
+                             "block was left out, a quarter or fewer of its cells being numbers (line 2).\n";
+    EXPECT_EQ(p.ValueWarnings(), told);  // step 8
+    host.log.clear();
+    const std::string out = output();
+    EXPECT_NE(host.log.find(told), std::string::npos) << host.log;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 3051);
+}
+
+// A GEO series matrix made from the sample: metadata lines with a cell per
+// sample, the one-cell line that opens the table, its ID_REF header, the
+// data lines and the line that ends it. Auto guess takes the data lines
+// alone, and ID_REF can be the header.
+TEST_F(Import, AGeoSeriesMatrixGivesItsDataLinesAndItsHeader)
+{
+    const std::string text = filetext(std::string(KV_SOURCE_DIR) + "/data/golub-leukemia.csv");
+    ASSERT_FALSE(text.empty());
+    const Spans lines = spansof(text);
+    const size_t samples = lines[0].size() - 2;
+    std::vector<std::string> accessions;
+    for (size_t k = 0; k < samples; ++k)
+        accessions.push_back("GSM" + std::to_string(100001 + k));
+    std::string matrix = "!Series_title\t\"Leukaemia: ALL and AML\"\n!Series_geo_accession\t\"GSE99999\"\n"
+                         "!Series_status\t\"Public on Jan 01 2000\"\n\n";
+    const auto sampleline = [&](const char* key, const auto& cell) {
+        matrix += key;
+        for (size_t k = 0; k < samples; ++k)
+            matrix.append("\t\"").append(cell(k)).append("\"");
+        matrix += '\n';
+    };
+    sampleline("!Sample_title", [&](size_t k) { return std::string(lines[0][k + 2]); });
+    sampleline("!Sample_geo_accession", [&](size_t k) { return accessions[k]; });
+    sampleline("!Sample_status", [](size_t) { return std::string("Public on Jan 01 2000"); });
+    sampleline("!Sample_channel_count", [](size_t) { return std::string("1"); });
+    sampleline("!Sample_source_name_ch1", [](size_t) { return std::string("bone marrow"); });
+    sampleline("!Sample_taxid_ch1", [](size_t) { return std::string("9606"); });
+    sampleline("!Sample_characteristics_ch1", [&](size_t k) {
+        return "class: " + std::string(lines[0][k + 2].substr(0, 3));
+    });
+    sampleline("!Sample_data_row_count", [&](size_t) { return std::to_string(lines.size() - 1); });
+    matrix += "!series_matrix_table_begin\n";
+    sampleline("\"ID_REF\"", [&](size_t k) { return accessions[k]; });
+    std::vector<float> values;
+    for (size_t i = 1; i < lines.size(); ++i) {
+        matrix.append("\"").append(lines[i][0]).append("\"");
+        for (size_t k = 2; k < lines[i].size(); ++k) {
+            matrix.append("\t").append(lines[i][k]);
+            values.push_back(floatof(lines[i][k]));
+        }
+        matrix += '\n';
+    }
+    matrix += "!series_matrix_table_end\n";
+
+    load(matrix);
+    ASSERT_EQ(p.columndelimiter, '\t');
+    cut();
+    ASSERT_EQ(p.AutoGuess(), 1);
+    const int header = 12, lastgene = header + int(lines.size()) - 1;
+    EXPECT_EQ(bounds(), (std::vector<int>{2, int(samples) + 1, header + 1, lastgene}));
+    p.lineinfo[size_t(header)].header = 1;
+    p.CheckHeaders(1);
+    EXPECT_TRUE(messages().empty()) << messages()[0];
+    choose(1, -2, {header});
+    EXPECT_EQ(p.CountValidExperiments(), int(samples));
+    EXPECT_EQ(p.ValueWarnings(), "*** Warning : 1 line below the header is not in the block of numbers and was left "
+                                 "out (line " + std::to_string(lastgene + 2) + ").\n");
+    // Every value under its sample's accession, the IDs the sample's.
+    std::vector<std::string_view> head{"ID_REF", "Description"};
+    head.insert(head.end(), accessions.begin(), accessions.end());
+    Spans expected = lines;
+    expected[0] = head;
+    expectwhole(expected, values, output(), "a GEO series matrix");
+    EXPECT_EQ(values.size(), size_t(3051 * 38));
 }
 
 } // namespace
