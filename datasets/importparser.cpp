@@ -535,6 +535,9 @@ bool ImportParser::PrepareExperiments()
     for (int i = 0; i < nbrlines; ++i)
         if (lineinfo[size_t(i)].header)
             headers.push_back(i);
+    std::vector<int> shifts;
+    for (const int h : headers)
+        shifts.push_back(ShortHeaderRow(h));
     BHString name;
     for (int k = 0; k < nbrexperiments; ++k) {
         ExperimentInfo& x = experiments[size_t(k)];
@@ -544,7 +547,7 @@ bool ImportParser::PrepareExperiments()
             for (size_t h = 0; h < headers.size(); ++h) {
                 if (h)
                     name.append("|");
-                GetCellString(cell, headers[h], &name);
+                GetCellString(cell - shifts[h], headers[h], &name);
             }
             if (name.length() > 0)
                 x.name = name.getText();
@@ -571,6 +574,20 @@ bool ImportParser::PrepareExperiments()
         x.hasdata = x.enabled = x.validcount > 0 || x.numbers > 0;
     nextenabled = CountValidExperiments() >= 2;
     return true;
+}
+
+bool ImportParser::ShortHeaderRow(int line) const
+{
+    if (line < 0 || line >= int(lineinfo.size()) || firstline < 0)
+        return false;
+    csvheaderfit fit(size_t(lineinfo[size_t(line)].cellcount));
+    for (int i = firstline; i <= lastline && i < int(lineinfo.size()); ++i) {
+        const LineInfo& l = lineinfo[size_t(i)];
+        const int last = l.cellcount - 1;
+        if (!l.openquote && !fit.add(size_t(l.cellcount), csvblankline(l.starts[2 * last], l.ends[2 * last])))
+            break;
+    }
+    return fit.shortheader();
 }
 
 bool ImportParser::DecideMark()
@@ -885,19 +902,25 @@ int ImportParser::GenerateResults(BHString* out, char d, bool pearsonify)
         return true;
     };
 
-    // The header line.
+    // The header line; a header row one cell short of the block's lines
+    // names the cell after its own's (nothing names the first).
     const int headers = HeaderCount();
     BHString attributes;
     int parts = 0;
+    bool shortrows = false;
     for (int i = 0; i < nbrlines && headers > 0; ++i)
         if (lineinfo[size_t(i)].header) {
+            const bool shortrow = ShortHeaderRow(i);
+            shortrows |= shortrow;
             if (parts++)
                 attributes.append("|");
             if (namecol >= 1)
-                GetCellString(namecol - 1, i, &attributes);
+                GetCellString(namecol - 1 - shortrow, i, &attributes);
             else
                 attributes.appendf("Attribute %d", parts);
         }
+    if (shortrows)
+        cwritef(loglevel::note, "%s", csvshortheadernote().c_str());
     if (headers == 0)
         attributes.append("Attribute 1");
     const char* a = attributes.getText() ? attributes.getText() : "";

@@ -143,6 +143,9 @@ private:
     // Sets the decimal mark of the block: told by its cells, else asked
     // (once until the next cut); false when the user cancelled.
     bool DecideMark();
+    // Whether header row `line` is one cell short of the block's lines by
+    // the readers' rule (csvheaderfit): its cell k then names cell k + 1.
+    bool ShortHeaderRow(int line) const;
     // What the cells from firstcell to endcell - 1 of lines from..to tell of
     // the decimal mark; with `commas`, the cells that hold a comma alone,
     // which are all that DecimalGuess::likely() needs.
