@@ -96,21 +96,42 @@ const char* endofline(const char* p)
     return p;
 }
 
-// Where the header starts: past the lines before it that begin with ';' (the
-// first after a UTF-8 byte-order mark), which the clustering reader takes
-// for comments. A text of comments alone keeps its last one.
-char* pastcomments(char* begin, char* end)
+// Whether the header is one cell short of the gene lines, weighed by the
+// one rule; a gene line as IsGeneLine has it.
+bool shortheader(const DatasetInterpreter& r)
 {
-    for (char* line = begin;;) {
-        char* p = line == begin && end - begin >= 3 && !memcmp(begin, "\xEF\xBB\xBF", 3) ? begin + 3 : line;
-        if (p == end || *p != ';')
-            return line;
-        while (p < end && *p != '\n' && *p != '\r')
-            ++p;
-        if (p == end)
-            return line;
-        line = p + (*p == '\r' && p + 1 < end && p[1] == '\n' ? 2 : 1);
+    csvheaderfit fit(size_t(r.nbrheadercells));
+    for (int i = 1; i < r.nbrlines; ++i) {
+        const char* s = r.lines[size_t(i)].start;
+        const char* le = r.LineEnd(i);
+        if (csvnamesgene(s, le) && !r.IsOpenQuoteLine(i) && !fit.add(s, le))
+            break;
     }
+    return fit.shortheader();
+}
+
+// Opens an empty first cell in the header line; the lines move with the
+// text. False when the text cannot grow (it is unchanged then).
+bool openheadercell(DatasetInterpreter& r)
+{
+    static constexpr char cell[] = "\"\",";
+    constexpr size_t n = sizeof cell - 1;
+    const char* const old = r.text.getText();
+    std::vector<size_t> offsets(r.lines.size());
+    for (size_t i = 0; i < r.lines.size(); ++i)
+        offsets[i] = r.lines[i].start ? size_t(r.lines[i].start - old) : 0;
+    if (!r.text.reserve(n))
+        return false;
+    char* const text = r.text.getText();
+    const size_t at = offsets[0];
+    memmove(text + at + n, text + at, size_t(r.text.length()) - at + 1);
+    memcpy(text + at, cell, n);
+    r.text.curlen += int32_t(n);
+    r.text.intptr += n;
+    for (size_t i = 0; i < r.lines.size(); ++i)
+        if (r.lines[i].start)
+            r.lines[i].start = text + offsets[i] + (i > 0 ? n : 0);
+    return true;
 }
 
 // How one gene line read: its value cells that could not be read (the
@@ -269,7 +290,7 @@ int DatasetInterpreter::FillFromPath(const char* path, int callertag)
         --end;
     // Comment lines before the header are passed over, as the clustering
     // reader passes them over; the text keeps them.
-    char* const body = pastcomments(begin, end);
+    char* const body = begin + (csvheaderstart(begin, end) - begin);
     // Lines of whole cells, as the clustering reader takes them.
     joins = csvjoins();
     if (text.getText())
@@ -316,9 +337,21 @@ int DatasetInterpreter::FillFromPath(const char* path, int callertag)
     nbrlines = int(lines.size());
     lines.push_back({nullptr, nullptr});
 
+    // A header one cell short of its lines (R's write.table) names their
+    // last columns: it gets an empty first cell, so that every tool reads it so.
+    if (shortheader(*this)) {
+        if (!openheadercell(*this)) {
+            message(-1, "Out of memory: %s could not be read", path);
+            text.reset();
+            return 1;
+        }
+        ++nbrheadercells;
+        cwritef(loglevel::note, "%s: %s", path, csvshortheadernote().c_str());
+    }
+
     // A comma ending every line opens no experiment.
     const size_t last = size_t(nbrheadercells) - 1;
-    blanklastcolumn = nbrheadercells >= 3 && csvcellblank(begin, LineEnd(0), last);
+    blanklastcolumn = nbrheadercells >= 3 && csvcellblank(lines[0].start, LineEnd(0), last);
     for (int i = 1; i < nbrlines && blanklastcolumn; ++i)
         blanklastcolumn = csvcellblank(lines[size_t(i)].start, LineEnd(i), last);
     nbrheadercells -= blanklastcolumn;
@@ -441,7 +474,8 @@ float DatasetCellValue(const char* cell, const char* end)
 
 std::string ExtDatasetInterpreter::ReadWarnings() const
 {
-    return csvcountwarnings(counts, uint32_t(Experiments()), "the cells they lack were taken as missing values") +
+    return csvcountwarnings(counts, uint32_t(Experiments()), "the cells they lack were taken as missing values",
+                            "the cells it lacks were taken as missing values") +
            csvjoinwarnings(joins) + csvwidewarning(uint32_t(Experiments()));
 }
 

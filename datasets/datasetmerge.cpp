@@ -162,8 +162,8 @@ std::string notadataset(const DatasetInterpreter& r)
         while (n > size_t(r.nbrheadercells) && cells[n - 1].begin == cells[n - 1].end)
             --n;
         if (n != size_t(r.nbrheadercells))
-            return "line " + std::to_string(i + 1) + " has " + std::to_string(n) + " cells where its header has " +
-                   std::to_string(r.nbrheadercells);
+            return "line " + std::to_string(i + 1) + " has " + std::to_string(n) + (n == 1 ? " cell" : " cells") +
+                   " where its header has " + std::to_string(r.nbrheadercells);
         genes += line.firstcell && line.firstcell[0];
     }
     if (genes == 0)
@@ -548,7 +548,8 @@ int MergeDatasetFiles(const std::vector<std::string>& paths, BHString* out, BHSt
         csvreadcounts counts = CountDatasetCells(r);
         counts.nonames = nonames;
         const std::string told =
-            csvcountwarnings(counts, uint32_t(r.nbrheadercells - 2), "they were refused") + csvjoinwarnings(r.joins);
+            csvcountwarnings(counts, uint32_t(r.nbrheadercells - 2), "they were refused", "it was refused") +
+            csvjoinwarnings(r.joins);
         for (size_t at = 0; at < told.size();) {
             const size_t end = told.find('\n', at);
             warn(path + ": " + told.substr(at, end - at));

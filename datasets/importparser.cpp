@@ -553,10 +553,11 @@ bool ImportParser::PrepareExperiments()
 {
     AllocateExperiments();
     const std::vector<int> headers = HeaderRows();
+    const std::vector<int> shifts = HeaderShifts(headers);
     for (int k = 0; k < nbrexperiments; ++k) {
         ExperimentInfo& x = experiments[size_t(k)];
         if (!headers.empty()) {
-            x.name = HeaderName(firstcol - 1 + k, headers);
+            x.name = HeaderName(firstcol - 1 + k, headers, shifts);
         } else {
             x.name = "Untitled experiment " + std::to_string(k + 1);
         }
@@ -580,6 +581,20 @@ bool ImportParser::PrepareExperiments()
         x.hasdata = x.enabled = x.validcount > 0 || x.numbers > 0;
     nextenabled = CountValidExperiments() >= 2;
     return true;
+}
+
+bool ImportParser::ShortHeaderRow(int line) const
+{
+    if (line < 0 || line >= int(lineinfo.size()) || firstline < 0)
+        return false;
+    csvheaderfit fit(size_t(lineinfo[size_t(line)].cellcount));
+    for (int i = firstline; i <= lastline && i < int(lineinfo.size()); ++i) {
+        const LineInfo& l = lineinfo[size_t(i)];
+        const int last = l.cellcount - 1;
+        if (!l.openquote && !fit.add(size_t(l.cellcount), csvblankline(l.starts[2 * last], l.ends[2 * last])))
+            break;
+    }
+    return fit.shortheader();
 }
 
 bool ImportParser::DecideMark()
@@ -719,13 +734,21 @@ std::vector<int> ImportParser::HeaderRows() const
     return rows;
 }
 
-std::string ImportParser::HeaderName(int cell, const std::vector<int>& rows) const
+std::vector<int> ImportParser::HeaderShifts(const std::vector<int>& rows) const
+{
+    std::vector<int> shifts;
+    for (const int h : rows)
+        shifts.push_back(ShortHeaderRow(h));
+    return shifts;
+}
+
+std::string ImportParser::HeaderName(int cell, const std::vector<int>& rows, const std::vector<int>& shifts) const
 {
     BHString name;
     for (size_t h = 0; h < rows.size(); ++h) {
         if (h)
             name.append("|");
-        GetCellString(cell, rows[h], &name);
+        GetCellString(cell - shifts[h], rows[h], &name);
     }
     return name.length() > 0 ? name.getText() : "";
 }
@@ -766,6 +789,7 @@ std::string ImportParser::TrimmedAtTheEdges() const
         return "";
     const int first = guessedfirst, last = guessedlast;
     const std::vector<int> rows = HeaderRows();
+    const std::vector<int> shifts = HeaderShifts(rows);
     std::string told;
     // Columns: named as the header rows name them, as the grid numbers them without a name.
     std::string named;
@@ -775,7 +799,7 @@ std::string ImportParser::TrimmedAtTheEdges() const
     for (int c = 1; c <= widest; ++c) {
         if ((c >= firstcol && c <= lastcol) || c == namecol || c == desccol)
             continue;
-        std::string name = HeaderName(c - 1, rows);
+        std::string name = HeaderName(c - 1, rows, shifts);
         bool blank = name.find_first_not_of(" |") == std::string::npos;
         for (int i = first; i <= last && blank && c <= runwidth; ++i) {
             const LineInfo& l = lineinfo[size_t(i)];
@@ -983,19 +1007,25 @@ int ImportParser::GenerateResults(BHString* out, char d, bool pearsonify)
         return true;
     };
 
-    // The header line.
+    // The header line; a header row one cell short of the block's lines
+    // names the cell after its own's (nothing names the first).
     const int headers = HeaderCount();
     BHString attributes;
     int parts = 0;
+    bool shortrows = false;
     for (int i = 0; i < nbrlines && headers > 0; ++i)
         if (lineinfo[size_t(i)].header) {
+            const bool shortrow = ShortHeaderRow(i);
+            shortrows |= shortrow;
             if (parts++)
                 attributes.append("|");
             if (namecol >= 1)
-                GetCellString(namecol - 1, i, &attributes);
+                GetCellString(namecol - 1 - shortrow, i, &attributes);
             else
                 attributes.appendf("Attribute %d", parts);
         }
+    if (shortrows)
+        cwritef(loglevel::note, "%s", csvshortheadernote().c_str());
     if (headers == 0)
         attributes.append("Attribute 1");
     const char* a = attributes.getText() ? attributes.getText() : "";

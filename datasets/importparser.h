@@ -156,11 +156,17 @@ private:
     std::pair<int, int> BlockRun() const;
     // The lines marked as header rows, in order.
     std::vector<int> HeaderRows() const;
-    // A column's name: the texts of its cell in the header rows, joined by "|".
-    std::string HeaderName(int cell, const std::vector<int>& rows) const;
+    // Per header row, 1 where it is one cell short of the block's lines.
+    std::vector<int> HeaderShifts(const std::vector<int>& rows) const;
+    // A column's name: the texts of its cell in the header rows (a short
+    // row's cell before it), joined by "|".
+    std::string HeaderName(int cell, const std::vector<int>& rows, const std::vector<int>& shifts) const;
     // Sets the decimal mark of the block: told by its cells, else asked
     // (once until the next cut); false when the user cancelled.
     bool DecideMark();
+    // Whether header row `line` is one cell short of the block's lines by
+    // the readers' rule (csvheaderfit): its cell k then names cell k + 1.
+    bool ShortHeaderRow(int line) const;
     // What the cells from firstcell to endcell - 1 of lines from..to tell of
     // the decimal mark; with `commas`, the cells that hold a comma alone,
     // which are all that DecimalGuess::likely() needs.

@@ -11,6 +11,7 @@
 #include "graphics/stddialogs.h"
 #include "model/data/csvcells.h"
 #include "model/data/datafilecheck.h"
+#include "model/data/linereader.h"
 #include "model/project/classsections.h"
 
 #include <algorithm>
@@ -298,37 +299,23 @@ void ChipDB::ExtractInfoFromCSV(const char* path, BHString* out)
         }
         return;
     }
-    // The first line alone: the attribute names, the description and the
-    // experiments; a quoted cell may run on over a few lines, each break a blank.
-    // Comment lines (';' first) above it are passed over, as every reader passes them over.
-    for (int c; (c = fgetc(f.get())) != EOF;) {
-        if (c != ';') {
-            ungetc(c, f.get());
-            break;
-        }
-        while ((c = fgetc(f.get())) != EOF && c != '\r' && c != '\n')
-            ;
-        if (c == '\r' && (c = fgetc(f.get())) != '\n' && c != EOF)
-            ungetc(c, f.get());
-    }
+    // The header: the attribute names, the description and the experiments,
+    // past the comment lines above it as every reader reads it; a quoted cell
+    // may run on over a few lines, each break a blank.
+    linereader lines(f.get());
     std::string first;
-    size_t firstlength = 0;
-    for (size_t lines = 0; lines <= CSVQUOTEDLINES; ++lines) {
-        int c;
-        while ((c = fgetc(f.get())) != EOF && c != '\r' && c != '\n')
-            first += c == 0 ? ' ' : char(c);
-        if (c == '\r' && (c = fgetc(f.get())) != '\n' && c != EOF)
-            ungetc(c, f.get());
-        if (lines == 0)
-            firstlength = first.size();
-        if (!csvendsinquotes(first.data(), first.data() + first.size()))
-            break;
-        if (c == EOF || lines == CSVQUOTEDLINES) {
+    std::string_view line;
+    if (lines.next(line)) {
+        first.assign(line);
+        const size_t firstlength = first.size();
+        const auto open = [&first] { return csvendsinquotes(first.data(), first.data() + first.size()); };
+        for (size_t k = 0; k < CSVQUOTEDLINES && open() && lines.next(line); ++k)
+            first.append(1, ' ').append(line);
+        // A quote never closed: the first line alone.
+        if (open())
             first.resize(firstlength);
-            break;
-        }
-        first += ' ';
     }
+    std::replace(first.begin(), first.end(), '\0', ' ');
     std::vector<std::string> cells;
     const char* const end = first.data() + first.size();
     for (const char* p = first.empty() ? nullptr : first.data(); p;) {
@@ -337,6 +324,9 @@ void ChipDB::ExtractInfoFromCSV(const char* path, BHString* out)
         cells.push_back(celltext(c));
         p = c.next;
     }
+    // A header one cell short of its lines (R's write.table) names their last columns.
+    if (!cells.empty() && weighheader(lines, cells.size()).shortheader())
+        cells.insert(cells.begin(), std::string());
     out->appendf("Experiments #!##%d#%d\n", kValue, int(cells.size()) - 2);
     for (size_t k = 0; k < cells.size(); ++k) {
         const bool empty = cells[k].empty();

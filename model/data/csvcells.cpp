@@ -93,6 +93,67 @@ bool csvblankline(const char* begin, const char* end)
     return true;
 }
 
+const char* csvheaderstart(const char* begin, const char* end, size_t* comments)
+{
+    const char* line = end - begin >= 3 && memcmp(begin, "\xEF\xBB\xBF", 3) == 0 ? begin + 3 : begin;
+    for (;;) {
+        if (line == end || *line != ';')
+            return line;
+        const char* b = breakat(line, end);
+        if (b == end)
+            return line;
+        const char* next = b + 1;
+        if (next < end && (*next == '\r' || *next == '\n') && *next != *b)
+            ++next;
+        if (next == end)
+            return line;
+        if (comments)
+            ++*comments;
+        line = next;
+    }
+}
+
+bool csvnamesgene(const char* begin, const char* end)
+{
+    if (csvblankline(begin, end) || csvcommentline({begin, size_t(end - begin)}))
+        return false;
+    const csvcell first = csvcellat(begin, end);
+    return !first.closed || !csvblankline(first.begin, first.end);
+}
+
+bool csvheaderfit::add(size_t cells, bool lastblank)
+{
+    const bool one = cells == headercells + 1;
+    if (lines++ == 0)
+        firstonemore = one;
+    onemore += one;
+    filled |= one && !lastblank;
+    return firstonemore;
+}
+
+bool csvheaderfit::add(const char* begin, const char* end, char sep, char quote)
+{
+    size_t cells = 0;
+    bool lastblank = true;
+    for (const char* at = begin; at; ++cells) {
+        const csvcell c = csvcellat(at, end, sep, quote);
+        lastblank = csvblankline(c.begin, c.end);
+        at = c.next;
+    }
+    return add(cells, lastblank);
+}
+
+bool csvheaderfit::shortheader() const
+{
+    return headercells >= 2 && firstonemore && onemore * 2 > lines && filled;
+}
+
+std::string csvshortheadernote()
+{
+    return "The header holds one cell fewer than the lines below it (as R's write.table writes it): its names were "
+           "given to the last columns, the first column holding the gene IDs.\n";
+}
+
 bool csvcellblank(const char* begin, const char* end, size_t k, char sep, char quote)
 {
     const char* at = begin < end || k == 0 ? begin : nullptr;
@@ -201,26 +262,35 @@ char* joinquotedlines(char* begin, char* end, char sep, char quote, csvjoins* to
     return w;
 }
 
+namespace {
+
+// Begins a warning with a count and its words: `one` for one ("1 line has"),
+// else the number and `many` (" lines have").
+std::string& warncount(std::string& text, size_t n, const char* one, const char* many)
+{
+    text += "*** Warning : ";
+    return n == 1 ? text.append(one) : text.append(std::to_string(n)).append(many);
+}
+
+} // namespace
+
 std::string csvjoinwarnings(const csvjoins& joins)
 {
     std::string text;
-    char line[200];
-    if (joins.unclosed > 0) {
-        snprintf(line, sizeof line, "*** Warning : %zu lines have a quote that is not closed; they were left out (the first: ",
-                 joins.unclosed);
-        text.append(line).append(joins.firstunclosed).append(").\n");
-    }
-    if (joins.tails > 0) {
-        snprintf(line, sizeof line, "*** Warning : %zu lines that close a quote left open on an earlier line were "
-                                    "left out (the first begins with ", joins.tails);
-        text.append(line).append(joins.firsttail).append(").\n");
-    }
-    if (joins.joined > 0) {
-        snprintf(line, sizeof line, "*** Warning : %zu lines hold a quoted cell that runs on over line breaks; the lines "
-                                    "that close it were joined to them (the first: ", joins.joined);
-        text.append(line).append(joins.firstjoined).append(", joined with the lines of ").append(joins.firsttaken)
-            .append(").\n");
-    }
+    if (joins.unclosed > 0)
+        warncount(text, joins.unclosed, "1 line has a quote that is not closed; it was",
+                  " lines have a quote that is not closed; they were")
+            .append(" left out (the first: ").append(joins.firstunclosed).append(").\n");
+    if (joins.tails > 0)
+        warncount(text, joins.tails, "1 line that closes a quote left open on an earlier line was",
+                  " lines that close a quote left open on an earlier line were")
+            .append(" left out (the first begins with ").append(joins.firsttail).append(").\n");
+    if (joins.joined > 0)
+        warncount(text, joins.joined,
+                  "1 line holds a quoted cell that runs on over line breaks; the lines that close it were joined to it",
+                  " lines hold a quoted cell that runs on over line breaks; the lines that close it were joined to them")
+            .append(" (the first: ").append(joins.firstjoined).append(", joined with the lines of ")
+            .append(joins.firsttaken).append(").\n");
     return text;
 }
 
@@ -430,32 +500,28 @@ void csvreadcounts::addlong(std::string_view gene)
         firstlong.assign(gene);
 }
 
-std::string csvcountwarnings(const csvreadcounts& counts, uint32_t experiments, const char* shortfate)
+std::string csvcountwarnings(const csvreadcounts& counts, uint32_t experiments, const char* shortfate,
+                             const char* shortfateone)
 {
     std::string text;
-    char line[160];
-    if (counts.unreadable > 0) {
-        snprintf(line, sizeof line,
-                 "*** Warning : %u cells could not be read as numbers and were taken as missing values (the first: ",
-                 counts.unreadable);
-        text.append(line).append(counts.firstunreadable).append(").\n");
-    }
-    if (counts.shortrows > 0) {
-        snprintf(line, sizeof line, "*** Warning : %u rows have fewer cells than the %u experiments of the header; ",
-                 counts.shortrows, experiments);
-        text.append(line).append(shortfate).append(" (the first: gene ").append(counts.firstshort).append(").\n");
-    }
-    if (counts.longrows > 0) {
-        snprintf(line, sizeof line, "*** Warning : %u rows have more cells than the %u experiments of the header; the extra "
-                 "cells were ignored (the first: gene ", counts.longrows, experiments);
-        text.append(line).append(counts.firstlong).append(").\n");
-    }
-    if (counts.nonames > 0) {
-        snprintf(line, sizeof line,
-                 "*** Warning : %u lines without a gene name (beginning with ';' or ',', or an empty name) were skipped.\n",
-                 counts.nonames);
-        text.append(line);
-    }
+    const std::string header = " the " + std::to_string(experiments) +
+                               (experiments == 1 ? " experiment of the header; " : " experiments of the header; ");
+    if (counts.unreadable > 0)
+        warncount(text, counts.unreadable, "1 cell could not be read as a number and was taken as a missing value",
+                  " cells could not be read as numbers and were taken as missing values")
+            .append(" (the first: ").append(counts.firstunreadable).append(").\n");
+    if (counts.shortrows > 0)
+        warncount(text, counts.shortrows, "1 row has", " rows have")
+            .append(" fewer cells than").append(header).append(counts.shortrows == 1 ? shortfateone : shortfate)
+            .append(" (the first: gene ").append(counts.firstshort).append(").\n");
+    if (counts.longrows > 0)
+        warncount(text, counts.longrows, "1 row has", " rows have")
+            .append(" more cells than").append(header).append("the extra cells were ignored (the first: gene ")
+            .append(counts.firstlong).append(").\n");
+    if (counts.nonames > 0)
+        warncount(text, counts.nonames, "1 line without a gene name (beginning with ';' or ',', or an empty name) was",
+                  " lines without a gene name (beginning with ';' or ',', or an empty name) were")
+            .append(" skipped.\n");
     return text;
 }
 

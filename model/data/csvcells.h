@@ -55,6 +55,18 @@ bool csvquotetail(const char* begin, const char* end, char sep = ',', char quote
 // mark of old DOS files): an empty line to every reader.
 bool csvblankline(const char* begin, const char* end);
 
+// Whether a line is a comment, which every reader of data files passes
+// over: it begins with ';'.
+inline bool csvcommentline(std::string_view line) { return !line.empty() && line[0] == ';'; }
+
+// Where the header of a data file's text (from its first byte) begins: past
+// a UTF-8 byte-order mark and the comment lines above the header, whose
+// count goes to `comments`. Every reader and the file summary start there.
+// A line ends at a CR, an LF, or both in either order. A text of comments
+// alone keeps its last one, and so does one whose last comment runs on to
+// its end (a reader that has read part of a file reads on).
+const char* csvheaderstart(const char* begin, const char* end, size_t* comments = nullptr);
+
 // The message by which every reader of data files refuses a file whose
 // first line (begin..end) is one cell that holds tabs or semicolons: a table
 // of another separator (the ';' and decimal commas of some countries), which
@@ -67,6 +79,40 @@ std::string csvseparatorrefusal(const std::string& path, const char* begin, cons
 // column is no experiment to any reader; one with a name or any text in a
 // line stays one.
 bool csvcellblank(const char* begin, const char* end, size_t k, char sep = ',', char quote = '"');
+
+// Whether a line after the header names a gene to the readers: it is not
+// blank nor a comment, and its first cell is not empty or blank (a quote
+// that runs on past the line's end is no empty name yet).
+bool csvnamesgene(const char* begin, const char* end);
+
+// A header one cell short of the lines below it names their last columns,
+// as R's read.table and pandas' read_csv read it (R's write.table writes no
+// name above the row names): the lines' first column holds the gene IDs and
+// has no name. Every reader and both importers weigh their gene lines, in
+// file order, by this one rule: the header holds at least two cells, the
+// first gene line exactly one more, and so do more than half of the gene
+// lines, that last cell holding more than blanks in one of them at least (a
+// separator ending every line but the header's opens no column). Any other
+// mismatch is a short or long row, told as such.
+struct csvheaderfit {
+    size_t headercells = 0;
+    size_t lines = 0;        // gene lines weighed
+    size_t onemore = 0;      //   of them holding exactly one cell more than the header
+    bool filled = false;     //   that last cell holding more than blanks in one of those
+    bool firstonemore = false;
+
+    explicit csvheaderfit(size_t cells) : headercells(cells) {}
+    // Weighs a gene line of `cells` cells, its last one blank or not; false
+    // once the header can no longer be short (the first line does not hold
+    // one cell more), so that a reader may stop there.
+    bool add(size_t cells, bool lastblank);
+    // The same for a line's text, cut by the shared rule.
+    bool add(const char* begin, const char* end, char sep = ',', char quote = '"');
+    bool shortheader() const;
+};
+
+// The log's line for a header read so, ending in '\n'.
+std::string csvshortheadernote();
 
 // What joining lines did, for the readers to tell: the lines whose quoted
 // cell was closed on a later line, the lines whose quote was not closed
@@ -173,8 +219,10 @@ struct csvreadcounts {
 };
 
 // The warnings for the counts, each a line ending in '\n' (none when all is
-// well). shortfate says what became of the short rows.
-std::string csvcountwarnings(const csvreadcounts& counts, uint32_t experiments, const char* shortfate);
+// well). shortfate says what became of the short rows ("they were
+// refused"), shortfateone of one short row ("it was refused").
+std::string csvcountwarnings(const csvreadcounts& counts, uint32_t experiments, const char* shortfate,
+                             const char* shortfateone = "");
 
 // The warning of a dataset tool that takes more experiments than the
 // analyses read (MAXMEASURES), so that some can be left out first; empty

@@ -761,6 +761,17 @@ private:
         return !all.toolong();
     }
 
+    // Whether the header is one cell short of the lines after it, which are
+    // read from there once more, no further than the rule needs.
+    bool shortheader() const
+    {
+        fileptr again(fopen(spath.c_str(), "rb"), fclose);
+        if (!again || fseek(again.get(), long(lines.consumed()), SEEK_SET) != 0)
+            return false;
+        linereader after(again.get());
+        return weighheader(after, header.size()).shortheader();
+    }
+
     // The header names the gene and description columns, then the
     // experiments. False after a message.
     bool readheader()
@@ -790,6 +801,11 @@ private:
             core.readfailureshown = true;
             fail();
             return false;
+        }
+        // A header one cell short of its lines (R's write.table) names their last columns.
+        if (readmode == 0 && shortheader()) {
+            header.insert(header.begin(), std::string());
+            cwritef(loglevel::note, "%s", csvshortheadernote().c_str());
         }
         // A comma ending every line of a data file opens no experiment.
         const std::string& last = header.back();
@@ -1076,22 +1092,27 @@ private:
         file.reset();
         cellcounts.nonames += uint32_t(lines.comments() - commentsbefore);
         cwritef(LOGTEAL, "%u gene expression data read in.\n", genes);
-        const std::string warnings =
-            csvcountwarnings(cellcounts, measures, "they were rejected as incomplete") + csvjoinwarnings(joins);
+        const std::string warnings = csvcountwarnings(cellcounts, measures, "they were rejected as incomplete",
+                                                      "it was rejected as incomplete") +
+                                     csvjoinwarnings(joins);
         if (!warnings.empty())
             cwritef(loglevel::warning, "%s", warnings.c_str());
         core.rejecttotal = r;
-        if (nonpositive > 0)
+        if (nonpositive == 1)
+            cwritef(loglevel::warning, "*** Warning : 1 gene whose values sum to 0 or less was rejected: it cannot be "
+                                       "divided by its sum.\n");
+        else if (nonpositive > 0)
             cwritef(loglevel::warning,
                     "*** Warning : %u genes whose values sum to 0 or less were rejected: they cannot be divided by "
                     "their sum.\n",
                     nonpositive);
         if (r > 0) {
-            cwritef(loglevel::warning, "*** Warning : %u genes were rejected.\n", r);
+            cwritef(loglevel::warning,
+                    r == 1 ? "*** Warning : %u gene was rejected.\n" : "*** Warning : %u genes were rejected.\n", r);
             message(0,
-                    "Warning: of the %u ORFs received,\n%u were rejected because of\nincompatible data.\nSee Log "
+                    "Warning: of the %u ORFs received,\n%u %s rejected because of\nincompatible data.\nSee Log "
                     "Window for details.",
-                    genes + r, r);
+                    genes + r, r, r == 1 ? "was" : "were");
         }
         // No gene is no data set, whatever number of clusters is asked.
         if (genes == 0) {

@@ -890,11 +890,12 @@ char chipcore::readgspdata(const char* path)
     }
     rejecttotal = r;
     if (r > 0) {
-        cwritef(loglevel::warning, "*** Warning : %u genes were rejected.\n", r);
+        cwritef(loglevel::warning,
+                r == 1 ? "*** Warning : %u gene was rejected.\n" : "*** Warning : %u genes were rejected.\n", r);
         message(0,
-                "Warning: of the %u ORFs received,\n%u were rejected because of\nincompatible data.\nSee Log window "
+                "Warning: of the %u ORFs received,\n%u %s rejected because of\nincompatible data.\nSee Log window "
                 "for details",
-                k + r, r);
+                k + r, r, r == 1 ? "was" : "were");
     }
     // No gene is no data set, whatever number of clusters is asked.
     if (k == 0) {

@@ -1,7 +1,10 @@
 #include "model/data/linereader.h"
 
+#include "model/data/csvcells.h"
+
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <sys/stat.h>
 
 namespace {
@@ -48,9 +51,9 @@ bool linereader::fill()
         return false;
     }
     end += n;
-    // A UTF-8 byte-order mark is no part of the first line.
-    if (base == 0 && pos == 0 && end == n && n >= 3 && memcmp(buf.get(), "\xEF\xBB\xBF", 3) == 0)
-        pos = 3;
+    // A byte-order mark and the comment lines above the header, by the one rule of every reader.
+    if (base == 0 && pos == 0 && end == n)
+        pos = size_t(csvheaderstart(buf.get(), buf.get() + end, &skipped) - buf.get());
     return true;
 }
 
@@ -109,7 +112,7 @@ bool linereader::next(std::string_view& line)
     for (;;) {
         if (!nextline(line))
             return false;
-        if (line.empty() || line[0] != ';')
+        if (!csvcommentline(line))
             return true;
         ++skipped;
     }
@@ -122,4 +125,29 @@ void linereader::rewind()
     eof = overlong = false;
     lasteol = 0;
     skipped = 0;
+}
+
+csvheaderfit weighheader(linereader& lines, size_t headercells)
+{
+    csvheaderfit fit(headercells);
+    std::string joined;
+    std::string_view line;
+    while (lines.next(line)) {
+        if (!csvnamesgene(line.data(), line.data() + line.size()))
+            continue;
+        if (csvendsinquotes(line.data(), line.data() + line.size())) {
+            joined.assign(line);
+            for (size_t k = 0; k < CSVQUOTEDLINES && csvendsinquotes(joined.data(), joined.data() + joined.size()) &&
+                               lines.next(line);
+                 ++k)
+                joined.append(1, ' ').append(line);
+            // A quote never closed makes no gene.
+            if (csvendsinquotes(joined.data(), joined.data() + joined.size()))
+                continue;
+            line = joined;
+        }
+        if (!fit.add(line.data(), line.data() + line.size()))
+            break;
+    }
+    return fit;
 }

@@ -4,6 +4,8 @@
 // is a Ctrl-Z at its very end.
 #pragma once
 
+#include "model/data/csvcells.h"
+
 #include <cstdio>
 #include <memory>
 #include <string_view>
@@ -41,3 +43,9 @@ private:
     char lasteol = 0;
     size_t skipped = 0;
 };
+
+// The gene lines read on from `lines` weighed against a header of
+// `headercells` cells by the one rule (csvheaderfit), no further than it
+// needs: blank lines and lines without a gene name are passed over, and a
+// quoted cell that runs on over line breaks is joined as the readers join it.
+csvheaderfit weighheader(linereader& lines, size_t headercells);

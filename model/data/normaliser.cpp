@@ -104,6 +104,8 @@ BHOpenFile::BHOpenFile(const char* input, const char* outputpath)
     if (!failed)
         failed += AllocateAllColumns();
     if (!failed)
+        shortheader = ShortHeader();
+    if (!failed)
         failed += IsSecondColumnNumeric();
     // The columns kept first: only they tell the decimal mark.
     if (!failed)
@@ -570,8 +572,14 @@ void BHOpenFile::Simplify(const char* cell, size_t n, char d, std::string& out)
     }
 }
 
-void BHOpenFile::quotedcell(const OneLine& line, int32_t column)
+void BHOpenFile::quotedcell(int32_t i, int32_t column)
 {
+    const OneLine& line = lines[i];
+    // A header one cell short names the column after its cell's; nothing names the first.
+    if (i == 0 && shortheader && column-- == 0) {
+        output->append("\"\",");
+        return;
+    }
     if (column < line.nbrcolumns) {
         // By the writer rule, so that the name reads back whole: a quoted cell
         // as its text (closed even when the source never closed it), inner quotes doubled.
@@ -610,11 +618,7 @@ void BHOpenFile::valuecell(int32_t i, int32_t k)
     case csvkind::unreadable: {
         // Missing, and told here in the readers' words: as it stands, "0.75"
         // in a table of decimal commas would read as a number.
-        const auto text = [this](int32_t line, int32_t column) {
-            const char* t = column < lines[line].nbrcolumns ? lines[line].cells[column] : "";
-            return celltext(csvcellat(t, t + strlen(t), columnseparator));
-        };
-        unreadable.addunreadable(1, text(i, 0), text(0, k));
+        unreadable.addunreadable(1, CellText(i, 0), HeaderText(k));
         output->append("NA");
         return;
     }
@@ -649,7 +653,7 @@ int BHOpenFile::GenerateOutput()
             continue;
         }
         for (int32_t k = 0; k < first; ++k)
-            quotedcell(line, k);
+            quotedcell(i, k);
         if (secondcolumnnumeric) {
             if (i == 0)
                 output->append("Description,");
@@ -660,7 +664,7 @@ int BHOpenFile::GenerateOutput()
             if (!columnok[k])
                 continue;
             if (i == 0)
-                quotedcell(line, k);
+                quotedcell(i, k);
             else {
                 if (k < line.nbrcolumns)
                     valuecell(i, k);
@@ -678,35 +682,59 @@ int BHOpenFile::GenerateOutput()
         cwritef(loglevel::warning, "%s", csvjoinwarnings(open).c_str());
     if (const std::string left = LeftOutColumns(); !left.empty())
         cwritef(loglevel::warning, "%s", left.c_str());
+    if (shortheader)
+        cwritef(loglevel::note, "%s", csvshortheadernote().c_str());
     return 0;
+}
+
+std::string BHOpenFile::CellText(int32_t line, int32_t column) const
+{
+    const char* t = column >= 0 && column < lines[line].nbrcolumns ? lines[line].cells[column] : "";
+    return celltext(csvcellat(t, t + strlen(t), columnseparator));
+}
+
+std::string BHOpenFile::HeaderText(int32_t column) const { return CellText(0, column - shortheader); }
+
+bool BHOpenFile::ShortHeader() const
+{
+    csvheaderfit fit(size_t(lines[0].nbrcolumns));
+    for (int32_t i = 1; i < nbrlines; ++i) {
+        if (openquote(i))
+            continue;
+        const std::string last = CellText(i, lines[i].nbrcolumns - 1);
+        if (!fit.add(size_t(lines[i].nbrcolumns), csvblankline(last.data(), last.data() + last.size())))
+            break;
+    }
+    return fit.shortheader();
 }
 
 std::string BHOpenFile::LeftOutColumns() const
 {
-    const auto text = [this](int32_t line, int32_t column) {
-        const char* t = column < lines[line].nbrcolumns ? lines[line].cells[column] : "";
-        std::string cell = celltext(csvcellat(t, t + strlen(t), columnseparator));
-        return cell.find_first_not_of(' ') == std::string::npos ? std::string() : cell;
-    };
+    const auto blank = [](const std::string& cell) { return cell.find_first_not_of(' ') == std::string::npos; };
     std::string named;
     uint32_t count = 0;
     for (int32_t k = textcolumns(); k < maxcolumns; ++k) {
         if (columnok[k])
             continue;
         // A column without a name or anything in it (a separator ending every line) is no column to any reader.
-        std::string name = text(0, k);
-        bool blank = name.empty();
-        for (int32_t i = 1; i < nbrlines && blank; ++i)
-            blank = text(i, k).empty();
-        if (blank)
+        std::string name = HeaderText(k);
+        if (blank(name))
+            name.clear();
+        bool empty = name.empty();
+        for (int32_t i = 1; i < nbrlines && empty; ++i)
+            empty = blank(CellText(i, k));
+        if (empty)
             continue;
         ++count;
         named += (named.empty() ? "" : ", ") + (name.empty() ? "column " + std::to_string(k + 1) : name);
     }
     if (count == 0)
         return "";
-    return "*** Warning : " + std::to_string(count) +
-           " columns were left out, fewer than a quarter of their cells being numbers: " + named + ".\n";
+    return "*** Warning : " +
+           (count == 1 ? std::string("1 column was left out, fewer than a quarter of its cells being numbers: ")
+                       : std::to_string(count) + " columns were left out, fewer than a quarter of their cells being "
+                                                 "numbers: ") +
+           named + ".\n";
 }
 
 int BHOpenFile::GenerateFile(const char* path)

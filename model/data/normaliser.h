@@ -86,12 +86,21 @@ public:
     bool cancelled = false;
     // Why the table was refused, in words for the user (empty: the caller's own).
     std::string refusal;
+    // The header is one cell short of the lines (csvheaderfit): its cell k names column k + 1.
+    bool shortheader = false;
 
 private:
     int32_t textcolumns() const { return secondcolumnnumeric ? 1 : 2; }
     // Whether line i (a gene line) ends in a quote never closed: no gene in the output.
     bool openquote(int32_t i) const;
-    void quotedcell(const OneLine& line, int32_t column);
+    // Cell `column` of line i in quotes (the header's as it names that column), then a comma.
+    void quotedcell(int32_t i, int32_t column);
+    // Whether the header is one cell short of the gene lines, by the readers' rule.
+    bool ShortHeader() const;
+    // A cell's text, its quotes gone; empty when the line has no such cell.
+    std::string CellText(int32_t line, int32_t column) const;
+    // The text of the header's cell that names a column.
+    std::string HeaderText(int32_t column) const;
     // Cell k of line i, a value cell, written by the one rule with the
     // table's decimal mark (csvtablevalue): a number plainly; a missing mark
     // as it stands; any other text as NA, counted.

@@ -246,12 +246,12 @@ std::vector<float> valuesof(const std::string& line)
 
 std::string unreadableline(const char* experiment)
 {
-    return std::string("*** Warning : 1 cells could not be read as numbers and were taken as missing values (the first: "
+    return std::string("*** Warning : 1 cell could not be read as a number and was taken as a missing value (the first: "
                        "gene g, experiment ") + experiment + ").\n";
 }
 
-const char kShort[] = "*** Warning : 1 rows have fewer cells than the 3 experiments of the header; ";
-const char kLong[] = "*** Warning : 1 rows have more cells than the 3 experiments of the header; the extra cells were "
+const char kShort[] = "*** Warning : 1 row has fewer cells than the 3 experiments of the header; ";
+const char kLong[] = "*** Warning : 1 row has more cells than the 3 experiments of the header; the extra cells were "
                      "ignored (the first: gene g).\n";
 
 class ValueRule : public ModelTest {
@@ -282,10 +282,11 @@ TEST_F(ValueRule, TheClusteringReader)
     for (const ValueCase& c : kValueCases) {
         host.log.clear();
         ASSERT_EQ(chip.readcsvdata(file(c.line + "\nz,z,1,2,3\n").c_str(), nullptr, 0), 1) << c.what << host.log;
-        expectcounts(c, host.log, "they were rejected as incomplete");
+        expectcounts(c, host.log, "it was rejected as incomplete");
         if (c.row == Length::shortrow) {
             EXPECT_EQ(chip.NBROBJ, 1u) << c.what;
             EXPECT_TRUE(logged("Rejected: g Incomplete data.\n")) << c.what << host.log;
+            EXPECT_TRUE(logged("*** Warning : 1 gene was rejected.\n")) << c.what << host.log;
         } else {
             ASSERT_EQ(chip.NBROBJ, 2u) << c.what << host.log;
             EXPECT_EQ(std::vector<float>(objdata[0]->origdata, objdata[0]->origdata + 3), c.values) << c.what;
@@ -306,7 +307,7 @@ TEST_F(ValueRule, TheFilterReadsAndWrites)
         ASSERT_EQ(p.Preview(), 0) << c.what;
         EXPECT_EQ(std::vector<float>(p.view->genes[0].readvalues, p.view->genes[0].readvalues + 3), c.values)
             << c.what;
-        expectcounts(c, host.log, "the cells they lack were taken as missing values");
+        expectcounts(c, host.log, "the cells it lacks were taken as missing values");
         BHString out;
         p.FilteredText(out);
         const std::string g = secondline(out.getText());
@@ -334,7 +335,7 @@ TEST_F(ValueRule, TheMerger)
             continue;
         }
         ASSERT_EQ(status, 0) << c.what;
-        expectcounts(c, WithoutColourMarks(log.getText()), "they were refused");
+        expectcounts(c, WithoutColourMarks(log.getText()), "it was refused");
         // Values are copied as they stand: read back, they are what the readers read.
         std::vector<float> merged = valuesof(secondline(out.getText()));
         ASSERT_EQ(merged.size(), 4u) << c.what;
@@ -386,11 +387,11 @@ TEST_F(ValueRule, TheCommandLineFilterWritesWhatTheClusteringReaderReads)
                            "first: gene a, experiment e1).\n"),
               std::string::npos)
         << printed;
-    EXPECT_NE(printed.find("*** Warning : 1 rows have fewer cells than the 3 experiments of the header; the cells they "
-                           "lack were taken as missing values (the first: gene c).\n"),
+    EXPECT_NE(printed.find("*** Warning : 1 row has fewer cells than the 3 experiments of the header; the cells it "
+                           "lacks were taken as missing values (the first: gene c).\n"),
               std::string::npos)
         << printed;
-    EXPECT_NE(printed.find("*** Warning : 1 rows have more cells than the 3 experiments of the header; the extra cells "
+    EXPECT_NE(printed.find("*** Warning : 1 row has more cells than the 3 experiments of the header; the extra cells "
                            "were ignored (the first: gene e).\n"),
               std::string::npos)
         << printed;
@@ -411,8 +412,8 @@ TEST_F(ValueRule, AQuotedLineBreakInTheHeaderIsABlank)
     EXPECT_TRUE(logged("5 columns in file, assuming 3 expression data per item.\n")) << host.log;
     EXPECT_EQ(chip.NBROBJ, 2u);
     EXPECT_STREQ(attribname[0], "e 1");
-    EXPECT_TRUE(logged("*** Warning : 1 lines hold a quoted cell that runs on over line breaks; the lines that close it "
-                       "were joined to them (the first: the header line, joined with the lines of 1\").\n"))
+    EXPECT_TRUE(logged("*** Warning : 1 line holds a quoted cell that runs on over line breaks; the lines that close it "
+                       "were joined to it (the first: the header line, joined with the lines of 1\").\n"))
         << host.log;
     FilterPipeline p;
     p.datasetpath = path;
@@ -435,8 +436,8 @@ TEST_F(ValueRule, TheRestOfAQuoteClosedTooLateIsNoGene)
     ASSERT_EQ(chip.readcsvdata(path.c_str(), nullptr, 0), 1) << host.log;
     for (uint32_t i = 0; i < chip.NBROBJ; ++i)
         EXPECT_STRNE(objdata[i]->name, "p18\"");
-    EXPECT_TRUE(logged("1 lines have a quote that is not closed; they were left out (the first: gene g).\n")) << host.log;
-    EXPECT_TRUE(logged("*** Warning : 1 lines that close a quote left open on an earlier line were left out (the first "
+    EXPECT_TRUE(logged("1 line has a quote that is not closed; it was left out (the first: gene g).\n")) << host.log;
+    EXPECT_TRUE(logged("*** Warning : 1 line that closes a quote left open on an earlier line was left out (the first "
                        "begins with p18\").\n"))
         << host.log;
 
@@ -447,7 +448,7 @@ TEST_F(ValueRule, TheRestOfAQuoteClosedTooLateIsNoGene)
     BHString out;
     p.FilteredText(out);
     EXPECT_EQ(std::string(out.getText()), "ID,Description,e1,e2,e3\nz,d,4.0000,5.0000,6.0000\n");
-    EXPECT_TRUE(logged("1 lines have a quote that is not closed; they were left out (the first: gene g).\n")) << host.log;
+    EXPECT_TRUE(logged("1 line has a quote that is not closed; it was left out (the first: gene g).\n")) << host.log;
     EXPECT_TRUE(logged("left out (the first begins with p18\").\n")) << host.log;
 }
 
@@ -457,8 +458,8 @@ TEST_F(ValueRule, TheGenesAJoinTookInAreNamed)
 {
     params("");
     const std::string path = file("a,\"open,1,2,3\nb,d,1,2,3\nc,d,3,2,1\nclose\",4,5,6\nz,d,1,2,4\n");
-    const char told[] = "*** Warning : 1 lines hold a quoted cell that runs on over line breaks; the lines that close it "
-                        "were joined to them (the first: gene a, joined with the lines of b, c, close\").\n";
+    const char told[] = "*** Warning : 1 line holds a quoted cell that runs on over line breaks; the lines that close it "
+                        "were joined to it (the first: gene a, joined with the lines of b, c, close\").\n";
     ASSERT_EQ(chip.readcsvdata(path.c_str(), nullptr, 0), 1) << host.log;
     EXPECT_EQ(chip.NBROBJ, 2u);
     EXPECT_TRUE(logged(told)) << host.log;
@@ -478,6 +479,7 @@ struct Reading {
     std::vector<std::string> ids;
     std::vector<std::vector<float>> values;
     std::string said;  // the log and the messages
+    std::vector<std::string> names;  // the experiments'
 };
 
 class EveryReader : public ModelTest {
@@ -507,6 +509,8 @@ protected:
             r.ids.push_back(objdata[i]->name);
             r.values.emplace_back(objdata[i]->origdata, objdata[i]->origdata + nbrmeasures);
         }
+        for (uint32_t j = 0; r.read && j < nbrmeasures; ++j)
+            r.names.emplace_back(attribname[j]);
         r.said = said();
         freedataset();
         return r;
@@ -523,6 +527,13 @@ protected:
             r.ids.push_back(gene.line->firstcell ? gene.line->firstcell : "");
             r.values.emplace_back(gene.readvalues, gene.readvalues + p.view->Experiments());
         }
+        if (r.read) {
+            BHString header;
+            header.append("");
+            ExtractColumns(p.view->lines[0].start, 2, p.view->nbrheadercells, &header, nullptr);
+            r.names = cutline(header.getText());
+            r.names.pop_back();  // after the last comma
+        }
         r.said = said();
         return r;
     }
@@ -536,6 +547,13 @@ protected:
         r.read = MergeDatasetFiles({path, other}, &out, &log) == 0;
         r.said = WithoutColourMarks(log.getText()) + said();
         const std::string text = r.read ? out.getText() : "";
+        // The merged names end in "|" and the file's name.
+        r.names = cutline(text.substr(0, text.find('\n')));
+        r.names.erase(r.names.begin(), r.names.begin() + std::min<size_t>(r.names.size(), 2));
+        if (!r.names.empty())
+            r.names.pop_back();
+        for (std::string& n : r.names)
+            n.erase(std::min(n.rfind('|'), n.size()));
         for (size_t at = text.find('\n') + 1; r.read && at < text.size();) {
             const size_t end = text.find('\n', at);
             const std::string line = text.substr(at, end - at);
@@ -556,7 +574,7 @@ protected:
         start();
         ImportParser p;
         if (!preparewizard(p, path, ','))
-            return Reading{false, {}, {}, said()};
+            return Reading{false, {}, {}, said(), {}};
         BHString out;
         p.GenerateResults(&out, ',', false);
         const std::string told = said();
@@ -571,7 +589,7 @@ protected:
         const std::string path = (dir / "TmpClipb.csv").string();
         BHOpenFile converted(table.c_str(), path.c_str());
         if (converted.failed)
-            return Reading{false, {}, {}, said()};
+            return Reading{false, {}, {}, said(), {}};
         const std::string told = said();
         Reading r = clustering(path, false);
         r.said = told + r.said;
@@ -752,7 +770,7 @@ TEST_F(EveryReader, GroupingMarksAndNulsReadTheSameEverywhere)
             if (c.before == kPoints || c.before == kWhole) {
                 EXPECT_EQ(r.said.find(unreadableline("e1")) != std::string::npos, want == M) << who << r.said;
             } else if (want == M) {
-                EXPECT_NE(r.said.find("could not be read as numbers"), std::string::npos) << who << r.said;
+                EXPECT_NE(r.said.find("could not be read as"), std::string::npos) << who << r.said;
             }
         }
     }
@@ -859,7 +877,7 @@ const EdgeCase kEdgeCases[] = {
     {"lines without a gene name", std::string(kThreeExperiments) + "g1,d,1,2,3\n,d,4,5,6\n\"\",d,7,8,9\n  ,d,1,1,1\ng2,d,4,5,6\n", 3,
      3, "*** Warning : 3 lines without a gene name (beginning with ';' or ',', or an empty name) were skipped.\n"},
     {"a comment line", std::string(kThreeExperiments) + "g1,d,1,2,3\n;note,d,4,5,6\ng2,d,4,5,6\n", 3, 3,
-     "*** Warning : 1 lines without a gene name (beginning with ';' or ',', or an empty name) were skipped.\n", false},
+     "*** Warning : 1 line without a gene name (beginning with ';' or ',', or an empty name) was skipped.\n", false},
     {"a comment first line", "; exported from the lab sheet\n" + std::string(kThreeExperiments) +
      "g1,d,1,2,3\ng2,d,4,5,6\n", 3, 3, nullptr, false},
     {"comment lines above the header, after a byte-order mark, CR LF",
@@ -896,7 +914,7 @@ TEST_F(EveryReader, TheEdgesOfATableReadTheSameEverywhere)
             if (r.values[1].size() == 4) {
                 EXPECT_EQ(r.values[1][3], M) << who;
             }
-            EXPECT_EQ(r.said.find("*** Warning : 1 lines") == std::string::npos &&
+            EXPECT_EQ(r.said.find("*** Warning : 1 line") == std::string::npos &&
                           r.said.find("*** Warning : 3 lines") == std::string::npos,
                       c.told == nullptr)
                 << who << r.said;
@@ -909,29 +927,134 @@ TEST_F(EveryReader, TheEdgesOfATableReadTheSameEverywhere)
     }
 }
 
-// A comment first line above a comma-separated table: the command line's
-// filter and merger read the table, and the file summary names its header.
-TEST_F(EveryReader, ACommentFirstLineIsPassedOverByTheCommandLineAndTheSummary)
+// The file summary's experiments, in its rows "Exp Name (k)".
+std::vector<std::string> summarynames(const std::string& path, std::string& said)
 {
-    const std::string path =
-        writefile("com.csv", "; exported from the lab sheet\n" + std::string(kThreeExperiments) +
-                                 "g1,d,1,2,3\ng2,d,4,5,6\n");
-    const std::string out = (dir / "out.csv").string();
-    for (const std::string& args : toolcommands(path, writefile("b.csv", "ID,D,f\ng1,d,1\n"), out)) {
-        const auto [status, printed] = commandline(args);
-        EXPECT_EQ(status, 0) << args << printed;
-        const std::string written = slurp(out);
-        EXPECT_EQ(written.find("exported"), std::string::npos) << written;
-        EXPECT_NE(written.find("\ng1,d,1"), std::string::npos) << written;
-        EXPECT_NE(written.find("\ng2,d,4"), std::string::npos) << written;
-        std::filesystem::remove(out);
-    }
     ChipDB db;
     BHString summary;
     db.ExtractInfoFromCSV(path.c_str(), &summary);
-    const std::string said = summary.getText();
-    EXPECT_NE(said.find("Experiments #!##127#3\nAttributes #!#ID\nDescription #!#Description\n"), std::string::npos)
-        << said;
+    said = summary.getText();
+    std::vector<std::string> names;
+    for (size_t at = said.find("Exp Name ("); at != std::string::npos; at = said.find("Exp Name (", at + 1)) {
+        const size_t from = said.find("#!#", at) + 3;
+        names.push_back(said.substr(from, said.find('\n', from) - from));
+    }
+    return names;
+}
+
+// A header one cell short of its lines, as R's write.table writes a table
+// with row names, names the last columns in every reader, both importers and
+// the summary, which say so; lines merely long or short in a few places do
+// not make a header short.
+TEST_F(EveryReader, AHeaderOneCellShortNamesTheLastColumns)
+{
+    const char kR[] = "\"Description\",\"e1\",\"e2\",\"e3\"\n\"g1\",\"d\",1,2,3\n";
+    const struct {
+        const char* what;
+        std::string text;
+        bool shortheader;
+        const char* mergerrefusal = nullptr;  // the merger takes no row of another length, as in any file
+    } cases[] = {
+        {"R's write.table", std::string(kR) + "\"g2\",\"d\",4,5,6\n\"g3\",\"d\",7,8,9\n", true},
+        {"R's write.table, a line short of its last cell", std::string(kR) + "\"g2\",\"d\",4,5\n\"g3\",\"d\",7,8,9\n",
+         true, "line 3 has 4 cells where its header has 5"},
+        {"the first line one cell long", std::string(kThreeExperiments) + "g1,d,1,2,3,9\ng2,d,4,5,6\ng3,d,7,8,9\n", false,
+         "line 2 has 6 cells where its header has 5"},
+        {"a comma ending every line but the header", std::string(kThreeExperiments) + "g1,d,1,2,3,\ng2,d,4,5,6,\n"
+                                                                                      "g3,d,7,8,9,\n",
+         false},
+    };
+    const std::vector<std::string> names{"e1", "e2", "e3"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = writefile("short.csv", c.text);
+        for (const auto& [who, r] :
+             {std::pair<const char*, Reading>{"clustering", clustering(path)}, {"filter", filter(path)},
+              {"merger", merger(path)}, {"wizard", wizard(path)}, {"clipboard", clipboard(tabbed(c.text))}}) {
+            if (!strcmp(who, "merger") && c.mergerrefusal) {
+                EXPECT_FALSE(r.read);
+                EXPECT_NE(r.said.find(c.mergerrefusal), std::string::npos) << r.said;
+                continue;
+            }
+            ASSERT_TRUE(r.read) << who << r.said;
+            // The importers keep a column that holds a number in one line in three.
+            ASSERT_GE(r.names.size(), 3u) << who;
+            EXPECT_EQ(std::vector<std::string>(r.names.begin(), r.names.begin() + 3), names) << who << r.said;
+            EXPECT_EQ(r.said.find(csvshortheadernote()) != std::string::npos, c.shortheader) << who << r.said;
+            ASSERT_FALSE(r.ids.empty()) << who;
+            EXPECT_EQ(r.ids[0], "g1") << who;
+            EXPECT_EQ(std::vector<float>(r.values[0].begin(), r.values[0].begin() + 3), (std::vector<float>{1, 2, 3}))
+                << who;
+        }
+        std::string said;
+        EXPECT_EQ(summarynames(path, said), names) << said;
+        EXPECT_NE(said.find("Experiments #!##127#3\n"), std::string::npos) << said;
+    }
+    EXPECT_EQ(csvshortheadernote(), "The header holds one cell fewer than the lines below it (as R's write.table "
+                                    "writes it): its names were given to the last columns, the first column holding "
+                                    "the gene IDs.\n");
+}
+
+// The sample as R's write.table writes it (no name above the row names,
+// every text quoted) reads as the sample in every reader and the summary.
+TEST_F(EveryReader, TheSampleAsRWritesItReadsAsTheSample)
+{
+    const std::string sample = std::string(KV_SOURCE_DIR) + "/data/golub-leukemia.csv";
+    const std::string text = slurp(sample);
+    ASSERT_FALSE(text.empty());
+    std::string r = text.substr(text.find(',') + 1);
+    for (size_t at = r.find('\n'); at != std::string::npos && at + 1 < r.size(); at = r.find('\n', at + 1)) {
+        r.insert(at + 1, "\"");
+        r.insert(r.find(',', at + 1), "\"");
+    }
+    const std::string written = writefile("golub-r.csv", r);
+    const auto same = [](const Reading& a, const Reading& b, const char* who) {
+        SCOPED_TRACE(who);
+        ASSERT_TRUE(a.read && b.read) << a.said << b.said;
+        EXPECT_EQ(b.ids.size(), 3051u);
+        EXPECT_EQ(b.names.size(), 38u);
+        EXPECT_EQ(a.ids, b.ids);
+        EXPECT_EQ(a.names, b.names);
+        EXPECT_TRUE(a.values == b.values);
+        EXPECT_NE(b.said.find(csvshortheadernote()), std::string::npos) << b.said;
+    };
+    same(clustering(sample), clustering(written), "clustering");
+    same(filter(sample), filter(written), "filter");
+    same(merger(sample), merger(written), "merger");
+    std::string said, rsaid;
+    EXPECT_EQ(summarynames(sample, said), summarynames(written, rsaid));
+    EXPECT_NE(rsaid.find("Experiments #!##127#38\nAttributes #!##255#N/A\nDescription #!#Description\n"),
+              std::string::npos)
+        << rsaid;
+}
+
+// Comment lines above a comma-separated table, after a byte-order mark or
+// not: the command line's filter and merger read the table, and the file
+// summary names its header.
+TEST_F(EveryReader, ACommentFirstLineIsPassedOverByTheCommandLineAndTheSummary)
+{
+    for (const char* head : {"; exported from the lab sheet\n", "\xEF\xBB\xBF; exported from the lab sheet\n",
+                             "\xEF\xBB\xBF; exported\r\n;, from the lab sheet\r\n", "\xEF\xBB\xBF"}) {
+        SCOPED_TRACE(head);
+        const std::string path =
+            writefile("com.csv", head + std::string(kThreeExperiments) + "g1,d,1,2,3\ng2,d,4,5,6\n");
+        const std::string out = (dir / "out.csv").string();
+        for (const std::string& args : toolcommands(path, writefile("b.csv", "ID,D,f\ng1,d,1\n"), out)) {
+            const auto [status, printed] = commandline(args);
+            EXPECT_EQ(status, 0) << args << printed;
+            const std::string written = slurp(out);
+            EXPECT_EQ(written.find("exported"), std::string::npos) << written;
+            EXPECT_EQ(written.find('\xEF'), std::string::npos) << written;
+            EXPECT_NE(written.find("\ng1,d,1"), std::string::npos) << written;
+            EXPECT_NE(written.find("\ng2,d,4"), std::string::npos) << written;
+            std::filesystem::remove(out);
+        }
+        std::string said;
+        EXPECT_EQ(summarynames(path, said), (std::vector<std::string>{"e1", "e2", "e3"}));
+        EXPECT_NE(said.find("Experiments #!##127#3\nAttributes #!#ID\nDescription #!#Description\n"),
+                  std::string::npos)
+            << said;
+    }
 }
 
 // More experiments than a run reads: the clustering reader refuses them; the
@@ -1122,7 +1245,7 @@ TEST_F(EveryReader, ALineWhoseQuoteNeverClosesIsLeftOutByEveryReader)
 {
     const std::string text = std::string(kThreeExperiments) + "a,d,1,2,3\nb,d,4,5,6\nx,\"never,1,2,3\nc,d,7,8,9\nd,d,1,1,2\n";
     const std::string path = writefile("open.csv", text);
-    const char told[] = "*** Warning : 1 lines have a quote that is not closed; they were left out (the first: gene x).\n";
+    const char told[] = "*** Warning : 1 line has a quote that is not closed; it was left out (the first: gene x).\n";
     // As a spreadsheet copies it, the quote kept.
     std::string tabbedquote = tabbed(text);
     tabbedquote.replace(tabbedquote.find("never"), 0, "\"");
@@ -1167,7 +1290,7 @@ TEST_F(EveryReader, AQuotesTailIsLookedForOnlyNearIt)
         EXPECT_EQ(r.ids.back(), "g600") << who;
         EXPECT_EQ(r.values.back(), (std::vector<float>{7, 8, 9})) << who;
         EXPECT_EQ(r.said.find("that close a quote"), std::string::npos) << who << r.said;
-        EXPECT_NE(r.said.find("1 lines have a quote that is not closed; they were left out (the first: gene g0)"),
+        EXPECT_NE(r.said.find("1 line has a quote that is not closed; it was left out (the first: gene g0)"),
                   std::string::npos)
             << who << r.said;
     }

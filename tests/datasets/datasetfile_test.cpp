@@ -103,8 +103,9 @@ TEST_F(Dataset, HeaderCellsEndAtTheLineAndATrailingCommaOpensAnEmptyOne)
     } cases[] = {
         {"a,b,", 3}, {"a,,b", 3}, {"", 0}, {"\"a,b\",c", 2}, {"\"x,d", 1}, {"\"a\"b\",c\r\nz,y,x,w", 2},
     };
+    // A line of more cells than any header here is one short of.
     for (const auto& c : cases)
-        EXPECT_EQ(read(std::string(c.header) + "\ng,d,1\n").nbrheadercells, c.cells) << c.header;
+        EXPECT_EQ(read(std::string(c.header) + "\ng,d,1,2,3,4\n").nbrheadercells, c.cells) << c.header;
 }
 
 TEST_F(Dataset, AValueIsOneWholeNumberAndEveryZeroIsZero)
@@ -143,7 +144,7 @@ TEST_F(Dataset, ShortLinesGetMissingValuesLongOnesLoseTheirSurplusBothCounted)
     EXPECT_EQ(reader->counts.firstlong, "long");
     // A line whose quote is never closed is no gene, as to every reader.
     EXPECT_EQ(reader->nbrgenes, 3);
-    EXPECT_NE(reader->ReadWarnings().find("*** Warning : 1 lines have a quote that is not closed; they were left out (the "
+    EXPECT_NE(reader->ReadWarnings().find("*** Warning : 1 line has a quote that is not closed; it was left out (the "
                                           "first: gene open)."),
               std::string::npos)
         << reader->ReadWarnings();

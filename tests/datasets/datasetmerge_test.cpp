@@ -199,7 +199,7 @@ TEST_F(Merge, FilesThatAreNoDatasetAreRefused)
         {"ID,D,x,y,z\nG1,a,1,\n", "line 2 has 4 cells where its header has 5"},
         {"ID,D,x,y\nG1,a,1\nG2,b,2\n", "line 2 has 3 cells where its header has 4"},
         {"ID,D,x\nG1,a,1\nG2,b,2,3\n", "line 3 has 4 cells where its header has 3"},
-        {"ID,D,x\nG1,a,1\njunk line\n", "line 3 has 1 cells where its header has 3"},
+        {"ID,D,x\nG1,a,1\njunk line\n", "line 3 has 1 cell where its header has 3"},
         {"ID,D,x\n", "it holds no gene"},
         {"ID,D,x\n\n\n", "it holds no gene"},
         {"ID,D,x,y\nG1,a,abc,NA\nG2,b,,1.2.3\n", "none of its value cells reads as a number"},

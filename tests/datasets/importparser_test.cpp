@@ -236,7 +236,7 @@ const char kOneGroupedCell[] = "ID\tD\tA\tB\tC\ng1\tx\t2.800\t13.942\t4.125\ng2\
                                "g3\tz\t7.125\t8.250\t9.375\n";
 const char kGroupedFirstGene[] = "\"g1\",\"x\",-1457.690,-1394.200,1427.790\n\"g2\",\"y\",-751.610,-1262.780,-90.520\n"
                                  "\"g3\",\"z\",-995.960,-1242.450,-692.420\n";
-const char kOneCellUnreadable[] = "*** Warning : 1 cells could not be read as numbers and were taken as missing values "
+const char kOneCellUnreadable[] = "*** Warning : 1 cell could not be read as a number and was taken as a missing value "
                                   "(the first: gene g2, experiment A).\n";
 
 const KeptCase kKeptCases[] = {
@@ -591,7 +591,8 @@ float floatof(std::string_view v)
 }
 
 // How a table is written: its separator, decimal mark, values x1000 with
-// thousands groups ("-1,457.69"), quoted values, a gene short of its last cell.
+// thousands groups ("-1,457.69"), quoted values, a gene short of its last
+// cell, no name above the IDs (R's write.table).
 struct Writing {
     const char* what;
     char sep;
@@ -599,6 +600,7 @@ struct Writing {
     bool thousands = false;
     bool quotedvalues = false;
     int shortgene = -1;
+    bool noidname = false;
 };
 
 // v as written: "-1.45769" x1000 is "-1457.69", the point moved three
@@ -657,8 +659,9 @@ std::string written(const Spans& lines, const Writing& w, std::vector<float>& va
     values.clear();
     char cell[160];
     for (size_t i = 0; i < lines.size(); ++i) {
-        for (size_t k = 0; k < lines[i].size(); ++k) {
-            if (k)
+        const size_t from = i == 0 && w.noidname ? 1 : 0;
+        for (size_t k = from; k < lines[i].size(); ++k) {
+            if (k > from)
                 text += w.sep;
             if (i == 0 || k < 2) {
                 text.append("\"").append(lines[i][k]).append("\"");
@@ -679,8 +682,10 @@ std::string written(const Spans& lines, const Writing& w, std::vector<float>& va
 }
 
 // Every gene and experiment of the source in what an importer wrote, each
-// value the text's; read line by line, cell by cell.
-void expectwhole(const Spans& source, const std::vector<float>& values, const std::string& out, const char* who)
+// value the text's; read line by line, cell by cell. Without a name above
+// the IDs in the table, the output has none.
+void expectwhole(const Spans& source, const std::vector<float>& values, const std::string& out, const char* who,
+                 bool noidname = false)
 {
     SCOPED_TRACE(who);
     int differ = 0;
@@ -702,7 +707,7 @@ void expectwhole(const Spans& source, const std::vector<float>& values, const st
             if (k == 1)
                 continue;
             if (k >= source[i].size() || i == 0 || k == 0) {
-                differ += k >= source[i].size() || text != source[i][k];
+                differ += k >= source[i].size() || text != (i == 0 && k == 0 && noidname ? "" : source[i][k]);
                 continue;
             }
             const float want = values[at++];
@@ -723,7 +728,7 @@ std::string filetext(const std::string& path)
     return text.str();
 }
 
-// The sample and the bladder set written as spreadsheets write them, through
+// The sample and the bladder set written as spreadsheets and R write them, through
 // the wizard's text side (Auto guess and the whole block) and the clipboard
 // import: every gene, experiment and value kept.
 TEST_F(Import, RealTablesKeepEveryGeneExperimentAndValue)
@@ -734,6 +739,8 @@ TEST_F(Import, RealTablesKeepEveryGeneExperimentAndValue)
         {"tabs, thousands groups", '\t', false, true},
         {"commas, thousands groups in quoted values", ',', false, true, true},
         {"tabs, gene 2000 short of its last cell", '\t', false, false, false, 1999},
+        {"R's write.table, tabs", '\t', false, false, false, -1, true},
+        {"R's write.table, commas", ',', false, false, false, -1, true},
     };
     const std::string bladder = std::string(KV_SOURCE_DIR) + "/../shared/data/bladder-batch.csv";
     for (const std::string& source : {std::string(KV_SOURCE_DIR) + "/data/golub-leukemia.csv", bladder}) {
@@ -745,9 +752,9 @@ TEST_F(Import, RealTablesKeepEveryGeneExperimentAndValue)
         const Spans lines = spansof(text);
         const bool large = source == bladder;
         for (const Writing& w : writings) {
-            // Both block choices where the block's edges are at stake.
+            // Both block choices where the block's edges or the header's cells are at stake.
             std::vector<bool> choices{true};
-            if (w.sep == ';' || w.shortgene >= 0)
+            if (w.sep == ';' || w.shortgene >= 0 || w.noidname)
                 choices.push_back(false);
             SCOPED_TRACE(source + ": " + w.what);
             std::vector<float> values;
@@ -763,13 +770,17 @@ TEST_F(Import, RealTablesKeepEveryGeneExperimentAndValue)
                 }
                 choose(1, 2, {0});
                 EXPECT_EQ(p.ValueWarnings(), "");
-                expectwhole(lines, values, output(), autoguess ? "Auto guess" : "the whole block");
+                host.log.clear();
+                expectwhole(lines, values, output(), autoguess ? "Auto guess" : "the whole block", w.noidname);
+                EXPECT_EQ(host.log.find(csvshortheadernote()) != std::string::npos, w.noidname) << host.log;
             }
             // The clipboard takes at most 9 MB: not the bladder set.
             if (w.sep != ';' && !large) {
+                host.log.clear();
                 BHOpenFile clipboard(table.c_str(), nullptr);
                 ASSERT_EQ(clipboard.failed, 0);
-                expectwhole(lines, values, clipboard.output->getText(), "the clipboard");
+                expectwhole(lines, values, clipboard.output->getText(), "the clipboard", w.noidname);
+                EXPECT_EQ(host.log.find(csvshortheadernote()) != std::string::npos, w.noidname) << host.log;
             }
             EXPECT_TRUE(messages().empty()) << messages()[0];
         }

@@ -176,7 +176,7 @@ TEST_F(CsvReader, ManyLinesReadTheSameOnAnyNumberOfThreads)
     EXPECT_EQ(one.names.front(), "g0|d");
     EXPECT_EQ(one.names[604], "q\"611\"|say \"x\"") << "an unescaped name outlives its line's cutting";
     EXPECT_TRUE(inorder(one.log, {"Rejected: bad5 ", "Rejected: bad102 ", "Rejected: bad878 "})) << one.log;
-    EXPECT_NE(one.log.find("*** Warning : 1 cells could not be read as numbers and were taken as missing values (the "
+    EXPECT_NE(one.log.find("*** Warning : 1 cell could not be read as a number and was taken as a missing value (the "
                            "first: gene q\"611\", experiment e2)"),
               std::string::npos)
         << one.log;
@@ -448,7 +448,7 @@ TEST_F(CsvReader, NamesStayOneCellOfOneLine)
     EXPECT_NE(gene("after"), nullptr) << host.log;
     EXPECT_EQ(chip.NBROBJ, 3u);
     EXPECT_EQ(chip.rejecttotal, 0u) << "the unmatched quote's line is no gene: left out, not rejected";
-    EXPECT_TRUE(logged("*** Warning : 1 lines have a quote that is not closed; they were left out (the first: gene open,d,1,2,3).\n"))
+    EXPECT_TRUE(logged("*** Warning : 1 line has a quote that is not closed; it was left out (the first: gene open,d,1,2,3).\n"))
         << host.log;
 }
 

@@ -225,7 +225,7 @@ TEST_P(HostGenes, KeptOrRejected)
         EXPECT_EQ(g, nullptr);
         EXPECT_TRUE(logged(std::string("Rejected: g. ") + c.rejected + "\n")) << host.log;
         EXPECT_EQ(chip.rejecttotal, 1u);
-        EXPECT_TRUE(asked("message", "Warning: of the 2 ORFs received,\n1 were rejected"));
+        EXPECT_TRUE(asked("message", "Warning: of the 2 ORFs received,\n1 was rejected"));
         return;
     }
     ASSERT_NE(g, nullptr) << host.log;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -71,6 +72,67 @@ TEST(LineReader, ShortFilesAndPipesAroundItsFirstRead)
         EXPECT_EQ(got, expected) << "pipe " << length;
     }
     EXPECT_TRUE(readall("").empty());
+}
+
+// The header begins past a byte-order mark and the comment lines above it,
+// by one rule, in a text and in the line reader alike.
+TEST(LineReader, TheHeaderBeginsPastTheMarkAndTheCommentsByOneRule)
+{
+    const struct {
+        const char* what;
+        std::string text;
+        const char* header;  // the text from where the header begins, to its line end
+        size_t comments;
+    } cases[] = {
+        {"comment lines", "; a\n; b\nID,x\ng\n", "ID,x", 2},
+        {"a byte-order mark, CR LF", "\xEF\xBB\xBF; a\r\nID,x\r\n", "ID,x", 1},
+        {"a byte-order mark alone", "\xEF\xBB\xBFID,x\n", "ID,x", 0},
+        {"LF CR line ends", "; a\n\r;b\n\rID,x", "ID,x", 2},
+        {"a lone CR", "; a\rID,x", "ID,x", 1},
+        {"a blank line first is no comment", "\n; a\nID,x", "", 0},
+        {"comments alone keep the last", "; a\n; b", "; b", 1},
+    };
+    for (const auto& c : cases) {
+        size_t comments = 0;
+        const char* const end = c.text.data() + c.text.size();
+        const char* at = csvheaderstart(c.text.data(), end, &comments);
+        EXPECT_EQ(std::string(at, std::find_if(at, end, [](char x) { return x == '\r' || x == '\n'; })), c.header)
+            << c.what;
+        EXPECT_EQ(comments, c.comments) << c.what;
+        const std::vector<std::string> lines = readall(c.text);
+        if (*c.header && *c.header != ';') {
+            EXPECT_EQ(lines.at(0), c.header) << c.what;
+        }
+    }
+}
+
+// Whether a header is one cell short of its lines, by the one rule.
+TEST(LineReader, AHeaderOneCellShortIsWeighedOverItsGeneLines)
+{
+    const struct {
+        const char* what;
+        std::string lines;  // after a header of three cells
+        bool shortheader;
+    } cases[] = {
+        {"every line one cell more", "g,d,1,2\nh,d,3,4\n", true},
+        {"a line short among them, blank lines, nameless lines", "g,d,1,2\n\n,x,y,z\nh,d,3\ni,d,5,6\n", true},
+        {"a quoted cell over a line break", "g,\"d\nd\",1,2\nh,d,3,4\n", true},
+        {"the first line not one more", "g,d,1\nh,d,3,4\ni,d,5,6\n", false},
+        {"half the lines one more", "g,d,1,2\nh,d,3\n", false},
+        {"one more but blank in every line", "g,d,1, \nh,d,3,\n", false},
+        {"two more", "g,d,1,2,3\nh,d,3,4,5\n", false},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<FILE, int (*)(FILE*)> f(tmpfile(), fclose);
+        fwrite(c.lines.data(), 1, c.lines.size(), f.get());
+        rewind(f.get());
+        linereader lines(f.get());
+        EXPECT_EQ(weighheader(lines, 3).shortheader(), c.shortheader) << c.what;
+    }
+    // A header of one cell names no column of two.
+    csvheaderfit one(1);
+    one.add(2, false);
+    EXPECT_FALSE(one.shortheader());
 }
 
 } // namespace

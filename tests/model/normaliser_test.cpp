@@ -85,7 +85,7 @@ TEST(PastedTable, SeparatorAndColumnFlags)
     convert(table, &host);
     EXPECT_EQ(host.log.find("1011"), std::string::npos) << "the flags are not logged: " << host.log;
     // The column left out is named with why.
-    EXPECT_NE(host.log.find("*** Warning : 1 columns were left out, fewer than a quarter of their cells being numbers: "
+    EXPECT_NE(host.log.find("*** Warning : 1 column was left out, fewer than a quarter of its cells being numbers: "
                             "sym.\n"),
               std::string::npos)
         << host.log;
