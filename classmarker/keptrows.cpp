@@ -330,11 +330,18 @@ private:
         const auto away = [&](const segment& s) {
             return read < s.from ? s.from - read : read > s.to ? read - s.to : 0u;
         };
+        const auto off = [&](const segment& s) {
+            return run.validgenes < 0 ? 0 : std::llabs(s.passing - run.validgenes);
+        };
         std::stable_sort(out.begin(), out.end(), [&](const segment& x, const segment& y) {
-            const int64_t dx = run.validgenes < 0 ? 0 : std::llabs(x.passing - run.validgenes);
-            const int64_t dy = run.validgenes < 0 ? 0 : std::llabs(y.passing - run.validgenes);
-            return dx != dy ? dx < dy : away(x) < away(y);
+            return off(x) != off(y) ? off(x) < off(y) : away(x) < away(y);
         });
+        // A data set of many genes has as many stretches: those whose count
+        // is nearest the run's, or without it the few nearest the value read.
+        size_t keep = std::min<size_t>(out.size(), 4);
+        if (run.validgenes >= 0)
+            keep = size_t(std::count_if(out.begin(), out.end(), [&](const segment& s) { return off(s) == off(out[0]); }));
+        out.resize(keep);
         return out;
     }
     // The value of a segment whose rows come closest, with their distance: a
@@ -352,30 +359,39 @@ private:
             const uint32_t k = read >= s.from && read <= s.to ? read : s.from;
             return {unrank(k), d(k)};
         }
-        // Sixteen stretches, then thirds around the closest.
+        // Sixteen stretches, then golden sections around the closest.
         constexpr uint64_t kParts = 16;
         const uint64_t width = uint64_t(s.to) - s.from;
         uint64_t bestat = 0;
         double bestd = std::numeric_limits<double>::infinity();
-        for (uint64_t i = 0; i <= kParts; ++i) {
-            const uint64_t at = width * i / kParts;
-            if (const double x = d(uint32_t(s.from + at)); x < bestd)
+        const auto probe = [&](uint64_t at) {
+            const double x = d(uint32_t(s.from + at));
+            if (x < bestd)
                 bestd = x, bestat = at;
-        }
+            return x;
+        };
+        for (uint64_t i = 0; i <= kParts; ++i)
+            probe(width * i / kParts);
         if (!std::isfinite(bestd))
             return {unrank(s.from), bestd};
         uint64_t lo = bestat >= width / kParts ? bestat - width / kParts : 0;
         uint64_t hi = std::min(width, bestat + width / kParts);
-        while (hi - lo > 2) {
-            const uint64_t m1 = lo + (hi - lo) / 3, m2 = hi - (hi - lo) / 3;
-            if (d(uint32_t(s.from + m1)) <= d(uint32_t(s.from + m2)))
-                hi = m2;
-            else
-                lo = m1;
+        const auto cut = [](uint64_t a, uint64_t b) { return b - uint64_t(0.6180339887498949 * double(b - a)); };
+        uint64_t x1 = cut(lo, hi), x2 = lo + hi - x1;
+        double d1 = probe(x1), d2 = probe(x2);
+        while (hi - lo > 8 && x1 < x2) {
+            if (d1 <= d2) {
+                hi = x2, x2 = x1, d2 = d1;
+                x1 = cut(lo, hi);
+                d1 = x1 < x2 ? probe(x1) : d2;
+            } else {
+                lo = x1, x1 = x2, d1 = d2;
+                x2 = lo + hi - x1;
+                d2 = x1 < x2 ? probe(x2) : d1;
+            }
         }
-        for (uint64_t at = lo; at <= hi; ++at)
-            if (const double x = d(uint32_t(s.from + at)); x < bestd)
-                bestd = x, bestat = at;
+        for (uint64_t at = lo; at <= hi && at <= lo + 8; ++at)
+            probe(at);
         return {unrank(uint32_t(s.from + bestat)), bestd};
     }
 
