@@ -111,10 +111,10 @@ std::vector<std::vector<float>> intensities(const std::vector<int>& classof, int
 }
 
 // Cross-validation, then the Master edited (a class renamed, a class and a
-// sample set aside, a class split), its classes and samples reordered and
-// applied, another cross-validation and another reorder: each result keeps
-// its own sample order, the data the last one, and the project opens again
-// with every result as it was.
+// sample set aside, a class split, its filter changed), its classes and
+// samples reordered and applied, another cross-validation and another
+// reorder: each result keeps its own sample order, the data the last one,
+// and the project opens again with every result as it was.
 TEST_F(KeptProject, AProjectSavedAfterTheMasterWasReorderedAndEditedOpensWithItsResults)
 {
     cmlogfirst = 1, cmallownas = 1, valfloor = 20, valceiling = 16000, valmindiff = 100, valminratio = 2;
@@ -155,6 +155,9 @@ TEST_F(KeptProject, AProjectSavedAfterTheMasterWasReorderedAndEditedOpensWithIts
     m.SetCanApplyReorder();
     m.ApplyReorder();
     m.reordermode = 0;
+    // The Master's filter changed after the runs: not the one the results were made with.
+    cmlogfirst = 0, valfloor = 50;
+    m.Refilter();
     ASSERT_STRNE(page(1).tabattribname[0], page(2).tabattribname[0]);
     ASSERT_STRNE(page(2).tabattribname[4], m.tabattribname[4]);
 
