@@ -27,6 +27,10 @@ struct cmfilter {
     float lowest() const { return log && floor <= 0.0f ? 1e-5f : floor; }
 };
 
+// Why a filter with these settings rejects a gene of these readings, 0 when
+// it passes.
+int cmrejection(const float* v, uint32_t nm, const cmfilter& f);
+
 // A gene's row as the views draw it from its standardised row `w`: missing
 // where a column is not used, standardised again over its own values with
 // `pearson`.

@@ -273,6 +273,8 @@ cmfilter cmfilter::now()
     return {valfloor, valceiling, valmindiff, valminratio, cmlogfirst != 0, cmallownas != 0};
 }
 
+int cmrejection(const float* v, uint32_t nm, const cmfilter& f) { return rejection(v, nm, f); }
+
 void cmviewrow(const float* w, uint32_t nm, const uint8_t* usable, bool pearson, float* out)
 {
     double gm = 0.0, gsd = 1.0;

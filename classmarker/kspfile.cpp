@@ -6,6 +6,7 @@
 
 #include "classmarker/cmmethod.h"
 #include "classmarker/cmparams.h"
+#include "classmarker/keptrows.h"
 #include "classmarker/ks3instance.h"
 #include "engine/callbacks.h"
 #include "engine/cinterface.h"
@@ -98,6 +99,15 @@ std::string arrayproblem(BHString& section)
     return {};
 }
 
+// The run filter's thresholds, each read back as the same value.
+void putthresholds(FILE* f, float ceiling, float floor, float mindiff, float minratio)
+{
+    PutOneValue(f, "uppervalthres", "%s", cmthresholdtext(ceiling).c_str());
+    PutOneValue(f, "lowervalthres", "%s", cmthresholdtext(floor).c_str());
+    PutOneValue(f, "minabsolutevar", "%s", cmthresholdtext(mindiff).c_str());
+    PutOneValue(f, "minrelativevar", "%s", cmthresholdtext(minratio).c_str());
+}
+
 void putarrayint(FILE* f, const char* name, int n, const auto& value)
 {
     BHOpenArray(f, name, n);
@@ -136,6 +146,8 @@ struct ksptab {
     uint32_t minmarks = 0, maxmarks = 0;
     int32_t loghasbeenused = -1, rejectNAData = -1;
     float uppervalthres = 1e30f, lowervalthres = 1e30f, minabsolutevar = 1e30f, minrelativevar = 1e30f;
+    // The same with the values their texts may have been written from.
+    cmkeptthreshold ceiling, floor, mindiff, minratio;
     float dscreen = 600, teta[3] = {}, nor[4] = {};
     std::vector<int32_t> validationtag, assignedclass, ispersonvisible, begclass, islinked, curstate, isused,
         classes2c;
@@ -218,6 +230,14 @@ public:
             return false;
         out = float(d);
         return std::isfinite(out) || bad("%s is beyond single precision", key);
+    }
+    // A threshold of the run's filter: earlier files kept six decimals of it.
+    bool threshold(const char* key, float& out, cmkeptthreshold& span)
+    {
+        if (!real(key, out))
+            return false;
+        span = cmthresholdspan(value(key), out);
+        return true;
     }
     std::string arrayname(const char* suffix) const { return "Tab" + std::to_string(t) + suffix; }
     const char* member(const std::string& name, int i)
@@ -405,6 +425,7 @@ bool tabreader::runfilter(ksptab& k)
     if (!value("loghasbeenused")) {
         if (t == 0) {
             k.uppervalthres = 16000, k.lowervalthres = -16000, k.minabsolutevar = k.minrelativevar = 0;
+            k.ceiling = {16000, 16000, 16000}, k.floor = {-16000, -16000, -16000};
             k.rejectNAData = k.loghasbeenused = 0;
             cwritef(loglevel::warning, "*** Warning : Master Filter Parameters not accessible\n");
         } else {
@@ -421,8 +442,10 @@ bool tabreader::runfilter(ksptab& k)
         else
             cwritef(loglevel::warning, "*** Warning : Misssing rejectNA for slave %d\n", t);
     }
-    return real("uppervalthres", k.uppervalthres) && real("lowervalthres", k.lowervalthres) &&
-           real("minabsolutevar", k.minabsolutevar) && real("minrelativevar", k.minrelativevar);
+    return threshold("uppervalthres", k.uppervalthres, k.ceiling) &&
+           threshold("lowervalthres", k.lowervalthres, k.floor) &&
+           threshold("minabsolutevar", k.minabsolutevar, k.mindiff) &&
+           threshold("minrelativevar", k.minrelativevar, k.minratio);
 }
 
 // The 3-D view's place and the boxes the page shows ticked.
@@ -693,19 +716,13 @@ void CMPage::saverunfilter(FILE* f) const
         PutOneValue(f, "maxmarks", "%u", uint32_t(markersperclass));
         PutOneValue(f, "loghasbeenused", "%d", int(cmlogfirst));
         PutOneValue(f, "rejectNAData", "%d", cmallownas ? 0 : 1);
-        PutOneValue(f, "uppervalthres", "%f", double(valceiling));
-        PutOneValue(f, "lowervalthres", "%f", double(valfloor));
-        PutOneValue(f, "minabsolutevar", "%f", double(valmindiff));
-        PutOneValue(f, "minrelativevar", "%f", double(valminratio));
+        putthresholds(f, valceiling, valfloor, valmindiff, valminratio);
     } else {
         PutOneValue(f, "minmarks", "%u", minmarks);
         PutOneValue(f, "maxmarks", "%u", maxmarks);
         PutOneValue(f, "loghasbeenused", "%d", int(loghasbeenused));
         PutOneValue(f, "rejectNAData", "%d", int(rejectNAData));
-        PutOneValue(f, "uppervalthres", "%f", double(uppervalthres));
-        PutOneValue(f, "lowervalthres", "%f", double(lowervalthres));
-        PutOneValue(f, "minabsolutevar", "%f", double(minabsolutevar));
-        PutOneValue(f, "minrelativevar", "%f", double(minrelativevar));
+        putthresholds(f, uppervalthres, lowervalthres, minabsolutevar, minrelativevar);
     }
 }
 
@@ -1076,52 +1093,35 @@ bool readfileparam(FILE* f, BHString& section, const kspfiletext& whole, int M, 
     return true;
 }
 
-// Whether a marker's kept value is the one the data make: within the
-// rounding of a file of five decimals, and of another build's last bits, so
-// that only values of other data (another gene's line) fail.
-bool keptas(float kept, float made)
-{
-    if (kept == MISSINGVALUE || made == MISSINGVALUE)
-        return kept == made;
-    return std::fabs(double(kept) - double(made)) <= 1e-5 + 1e-5 * std::fabs(double(made));
-}
-
-// Whether every marker keeps the row its gene makes in the project's data,
-// filtered as the page's run filtered them and viewed standardised per gene
-// or not (the file does not say which); false with the first marker that does
-// not fit logged. A page whose run's filter the file does not hold is taken
-// as it is.
+// Whether every marker keeps the row its gene makes in the project's data as
+// the page's run saw them (in the page's sample order, filtered with the
+// run's filter, viewed standardised per gene or not: the file does not say
+// which); false with the first marker that does not fit logged. A page whose
+// run's filter the file does not hold is taken as it is.
 bool markersfitdata(const ks3instance& inst, const kspproject& p)
 {
-    const uint32_t M = nbrmeasures;
-    std::vector<float> view(M);
     for (size_t t = 0; t < p.sections.size(); ++t) {
         const ksptab& k = p.sections[t];
         if (k.marks.empty() || k.marksdata.empty() || k.loghasbeenused < 0 || k.rejectNAData < 0)
             continue;
-        const cmfilter run{k.lowervalthres, k.uppervalthres, k.minabsolutevar, k.minrelativevar,
-                           k.loghasbeenused > 0, k.rejectNAData == 0};
-        std::vector<uint32_t> genes;
+        cmkeptrun run;
+        run.floor = k.floor, run.ceiling = k.ceiling, run.mindiff = k.mindiff, run.minratio = k.minratio;
+        run.log = k.loghasbeenused > 0, run.allownas = k.rejectNAData == 0;
         for (const markertype& x : k.marks)
-            genes.push_back(x.thegene);
-        std::vector<uint8_t> usable;
-        const std::vector<float> rows = inst.standardisedrows(run, genes, usable);
-        for (size_t m = 0; m < genes.size(); ++m) {
-            const float* kept = &k.marksdata[m * M];
-            bool fits = false;
-            for (const bool pearson : {pearsonview != 0, pearsonview == 0}) {
-                cmviewrow(&rows[m * M], M, usable.data(), pearson, view.data());
-                fits = fits || std::equal(kept, kept + M, view.begin(), keptas);
-            }
-            if (fits)
-                continue;
-            const char* name = objdata[genes[m]]->name;
-            cwritef(loglevel::error,
-                    "*** Error : Tab %zu: marker %zu keeps values unlike those of its gene %u (%s) in the project's "
-                    "data: the data are not those its markers were found in.\n",
-                    t, m, genes[m], name ? name : "");
-            return false;
-        }
+            run.genes.push_back(x.thegene);
+        run.rows = k.marksdata.data();
+        run.names = k.tabattribname;
+        run.validgenes = k.validgenes;
+        const long m = cmmisfitmarker(inst, run);
+        if (m < 0)
+            continue;
+        const uint32_t gene = run.genes[size_t(m)];
+        const char* name = objdata[gene]->name;
+        cwritef(loglevel::error,
+                "*** Error : Tab %zu: marker %ld keeps values unlike those of its gene %u (%s) in the project's "
+                "data: the data are not those its markers were found in.\n",
+                t, m, gene, name ? name : "");
+        return false;
     }
     return true;
 }

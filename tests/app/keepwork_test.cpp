@@ -20,6 +20,7 @@
 #include "views/graphheader.h"
 #include "views/contrastdialog.h"
 
+#include <regex>
 #include <set>
 
 namespace {
@@ -229,6 +230,74 @@ TEST_F(KeepsTheWork, APublishedSceneNamesTheSamplesItsResultComputedAfterAReorde
         EXPECT_EQ(groups.size(), 1u) << "the points of class " << k << " lie in several colours";
     EXPECT_NE(groupsofclass["ALL"], groupsofclass["AML"]);
     EXPECT_EQ(flagged, misclassified);
+}
+
+// Cross-validation, then the Master's classes and two samples reordered and
+// applied, a sample set aside and another cross-validation: the project saved
+// opens again, in the program and on the command line, each result with its
+// markers and samples as they were, though the data now stand in another order.
+TEST_F(KeepsTheWork, AProjectSavedAfterAReorderOpensWithItsResults)
+{
+    ASSERT_TRUE(open(datafile, kClassMarkers));
+    click(0, 28, 72);  // Cross-val
+    ASSERT_TRUE(ran(2));
+    maincontrol->ChangeTab(0);
+    Display3& m = master();
+    m.reordermode = 1;
+    m.classorder[0] = 1, m.classorder[1] = 0;
+    m.sampleorder[3] = 4, m.sampleorder[4] = 3;
+    m.SetCanApplyReorder();
+    m.ApplyReorder();
+    m.reordermode = 0;
+    ASSERT_EQ(std::string(attribname[0]).rfind("AML|", 0), 0u);
+    m.popupkind = 1, m.popupparam0 = 2;
+    m.HandleRightClickCall(0, 0, 0, 0);
+    click(0, 28, 72);
+    ASSERT_TRUE(ran(3));
+    std::vector<std::string> markers, samples;
+    for (int t = 1; t < 3; ++t) {
+        markers.push_back(copied(*maincontrol->displays[t]->markertable));
+        samples.push_back(copied(*maincontrol->displays[t]->exptable));
+    }
+    const std::string project = dir + "reordered.ksp";
+    ASSERT_EQ(maincontrol->SaveProject(project.c_str()), 1);
+
+    dialogs.asked.clear();
+    ASSERT_TRUE(open(project, kClassMarkers));
+    ASSERT_NE(maincontrol, nullptr);
+    EXPECT_FALSE(asked("message", "Unable to open Project"));
+    ASSERT_EQ(maincontrol->curnbroftab, 3);
+    for (int t = 1; t < 3; ++t) {
+        EXPECT_EQ(copied(*maincontrol->displays[t]->markertable), markers[size_t(t - 1)]) << "Result " << t;
+        EXPECT_EQ(copied(*maincontrol->displays[t]->exptable), samples[size_t(t - 1)]) << "Result " << t;
+    }
+    EXPECT_EQ(runengine({"--analysis", "classmarker", "--data", project, "--save-markers", dir + "markers.txt"}), 0)
+        << readfile(dir + "engine.err");
+    EXPECT_EQ(markerset(readfile(dir + "markers.txt")), markerset(markers[1])) << "the selected result's";
+
+    // Damage is refused all the same, naming a result, a marker and its gene.
+    const std::string good = readfile(project);
+    const size_t raw = good.find("\n<RawData>\n") + 11, first = good.find('\n', raw) + 1;
+    std::string lost = good, reversed = good.substr(0, first), changed = good;
+    lost.replace(lost.find("\nNBROBJ=3051\n"), 13, "\nNBROBJ=3050\n");
+    lost.erase(first, good.find('\n', first) + 1 - first);
+    std::vector<std::string> lines;
+    std::istringstream genes(good.substr(first));
+    for (std::string line; std::getline(genes, line);)
+        lines.push_back(line);
+    for (auto l = lines.rbegin(); l != lines.rend(); ++l)
+        reversed += *l + "\n";
+    const size_t value = changed.find("\n0=", changed.find("  <array Tab2marksdata size=")) + 3;
+    const size_t end = changed.find(' ', value);
+    changed.replace(value, end - value, std::to_string(atof(changed.substr(value, end - value).c_str()) + 0.01));
+    for (const auto& [name, text] : {std::pair{"lost", lost}, std::pair{"reversed", reversed}, std::pair{"changed", changed}}) {
+        SCOPED_TRACE(name);
+        writefile(dir + name + ".ksp", text);
+        EXPECT_EQ(runengine({"--data", dir + name + ".ksp", "--no-run", "--log", dir + name + ".log"}), 1);
+        EXPECT_TRUE(std::regex_search(readfile(dir + name + ".log"),
+                                      std::regex("Tab [12]: marker [0-9]+ keeps values unlike those of its gene [0-9]+ \\(")))
+            << readfile(dir + name + ".log");
+    }
 }
 
 // A project whose classes were split, the first halves training: the command

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <cmath>
 #include <regex>
 #include <sstream>
 
@@ -205,6 +206,32 @@ TEST_F(CMPagesTest, APageWithoutAWindowPlacesItsParts)
     }
 }
 
+// The project's text with each value of Result 1's marker rows written by
+// `cell` (marker, sample, value); the text as it was, and a failure, when
+// the file holds no such rows.
+std::string rewrittenrows(const std::string& good, const std::function<std::string(int, int, float)>& cell)
+{
+    const std::regex rows("(  <array Tab1marksdata size=2>\n)([\\s\\S]*?)(  </array Tab1marksdata>)");
+    std::smatch m;
+    if (!std::regex_search(good, m, rows)) {
+        ADD_FAILURE() << "no marker rows for Result 1";
+        return good;
+    }
+    std::string body = m[2].str(), out;
+    std::istringstream lines(body);
+    int marker = 0;
+    for (std::string line; std::getline(lines, line); ++marker) {
+        const size_t eq = line.find('=');
+        out += line.substr(0, eq + 1);
+        std::istringstream values(line.substr(eq + 1));
+        int sample = 0;
+        for (std::string v; values >> v; ++sample)
+            out += v == "N" ? "N " : cell(marker, sample, strtof(v.c_str(), nullptr));
+        out += "\n";
+    }
+    return good.substr(0, size_t(m.position(2))) + out + good.substr(size_t(m.position(3)));
+}
+
 // The rows a page keeps are checked against its gene's in the project's data
 // as a file writes them: those the file writes, those of a file of five
 // decimals, those viewed without standardising per gene, all open.
@@ -215,23 +242,7 @@ TEST_F(CMPagesTest, KeptRowsOfTheDataOpenAsTheyWereWritten)
     const std::string file = path("p.ksp");
     ASSERT_EQ(before.SaveProject(file.c_str()), 1);
     const std::string good = kvtest::readtext(file);
-    const auto rewritten = [&](const std::function<std::string(float)>& cell) {
-        const std::regex rows("(  <array Tab1marksdata size=2>\n)([\\s\\S]*?)(  </array Tab1marksdata>)");
-        std::smatch m;
-        EXPECT_TRUE(std::regex_search(good, m, rows));
-        std::string body = m[2].str(), out;
-        std::istringstream lines(body);
-        for (std::string line; std::getline(lines, line);) {
-            const size_t eq = line.find('=');
-            out += line.substr(0, eq + 1);
-            std::istringstream values(line.substr(eq + 1));
-            for (std::string v; values >> v;)
-                out += v == "N" ? "N " : cell(strtof(v.c_str(), nullptr));
-            out += "\n";
-        }
-        return good.substr(0, size_t(m.position(2))) + out + good.substr(size_t(m.position(3)));
-    };
-    const auto fived = [](float v) {
+    const auto fived = [](int, int, float v) {
         char t[64];
         snprintf(t, sizeof t, "%.5f ", double(v));
         return std::string(t);
@@ -239,7 +250,7 @@ TEST_F(CMPagesTest, KeptRowsOfTheDataOpenAsTheyWereWritten)
     for (const bool pearson : {true, false}) {
         SCOPED_TRACE(pearson ? "standardised per gene" : "as they are");
         pearsonview = uint8_t(pearson);
-        for (const std::string& text : {good, rewritten(fived)}) {
+        for (const std::string& text : {good, rewrittenrows(good, fived)}) {
             std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
             host.log.clear();
             DataPages after(&inst);
@@ -247,6 +258,44 @@ TEST_F(CMPagesTest, KeptRowsOfTheDataOpenAsTheyWereWritten)
         }
     }
     pearsonview = 1;
+}
+
+// A kept value may stand 1e-5 and a hundred-thousandth of itself from the one
+// the data make, no more: moved by 95% of that it opens, by 105% it is
+// refused, at the value nearest 0 (where 1e-5 counts most) and at the one
+// farthest from it.
+TEST_F(CMPagesTest, AKeptValueMayMoveByItsRoundingOnly)
+{
+    DataPages before(&inst);
+    fill(before);
+    const std::string file = path("p.ksp");
+    ASSERT_EQ(before.SaveProject(file.c_str()), 1);
+    const std::string good = kvtest::readtext(file);
+    std::pair<int, int> nearest{-1, -1}, farthest{-1, -1};
+    float low = 1e30f, high = -1;
+    rewrittenrows(good, [&](int m, int s, float v) {
+        if (std::fabs(v) < low)
+            low = std::fabs(v), nearest = {m, s};
+        if (std::fabs(v) > high)
+            high = std::fabs(v), farthest = {m, s};
+        return std::string();
+    });
+    ASSERT_LT(low, 0.6f);
+    ASSERT_GT(high, 1.2f);
+    for (const auto& [where, share, opens] : {std::tuple{nearest, 0.95, true}, std::tuple{nearest, 1.05, false},
+                                              std::tuple{farthest, 0.95, true}, std::tuple{farthest, 1.05, false}}) {
+        SCOPED_TRACE(std::to_string(where.first) + "," + std::to_string(where.second) + " by " + std::to_string(share));
+        const std::string text = rewrittenrows(good, [&](int m, int s, float v) {
+            const double moved = std::pair{m, s} == where ? v + share * (1e-5 + 1e-5 * std::fabs(double(v))) : v;
+            char t[64];
+            snprintf(t, sizeof t, "%.9g ", moved);
+            return std::string(t);
+        });
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+        host.log.clear();
+        DataPages after(&inst);
+        EXPECT_EQ(after.LoadKSP(file.c_str()), opens ? 0 : 1) << host.log;
+    }
 }
 
 TEST_F(CMPagesTest, ACutProjectChangesNoPage)

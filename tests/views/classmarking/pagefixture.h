@@ -188,38 +188,50 @@ protected:
         }
         open(rows, {0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2});
     }
+    // Readings of genes (rows) over samples named "Class|Sample", filtered and
+    // prepared for a run as the analysis prepares them.
+    void loadreadings(const std::vector<std::string>& names, const std::vector<std::vector<float>>& rows)
+    {
+        ASSERT_TRUE(allocdataset());
+        freedataset();
+        freeclasstables();
+        nbrmeasures = uint32_t(names.size());
+        for (uint32_t s = 0; s < nbrmeasures; ++s)
+            attribname[s] = kv_strdup(names[s].c_str());
+        for (uint32_t gi = 0; gi < rows.size(); ++gi) {
+            genexptype* x = newgenexp();
+            x->name = kv_strdup(("G" + std::to_string(gi)).c_str());
+            x->description = kv_strdup("");
+            x->origdata = static_cast<float*>(malloc(sizeof(float) * nbrmeasures));
+            memcpy(x->origdata, rows[gi].data(), sizeof(float) * nbrmeasures);
+            putgenexp(gi, x);
+        }
+        genes = uint32_t(rows.size());
+        inst.setobjcount(genes);
+        ASSERT_EQ(inst.applydatafilter(), 1);
+        ASSERT_TRUE(inst.makeclasstables());
+        delete instcmdta;
+        instcmdta = new cmdtatype;
+        ASSERT_EQ(instcmdta->getdata(&inst), 1);
+    }
     // Raw intensities of 200 genes over samples of the named classes (in
     // adjacent runs), filtered and prepared for a run as the analysis
     // prepares them; a class whose name starts with "B" is high in the even
     // genes, the others in the odd ones.
     void loadraw(const std::vector<std::string>& classes)
     {
-        ASSERT_TRUE(allocdataset());
-        freedataset();
-        freeclasstables();
         const uint32_t n = uint32_t(classes.size());
-        nbrmeasures = n;
+        std::vector<std::string> names;
         for (uint32_t s = 0; s < n; ++s)
-            attribname[s] = kv_strdup((classes[s] + "|" + char('a' + classes[s][0] - 'A') + std::to_string(s)).c_str());
-        for (uint32_t gi = 0; gi < 200; ++gi) {
-            genexptype* x = newgenexp();
-            x->name = kv_strdup(("G" + std::to_string(gi)).c_str());
-            x->description = kv_strdup("");
-            x->origdata = static_cast<float*>(malloc(sizeof(float) * n));
+            names.push_back(classes[s] + "|" + char('a' + classes[s][0] - 'A') + std::to_string(s));
+        std::vector<std::vector<float>> rows(200, std::vector<float>(n));
+        for (uint32_t gi = 0; gi < 200; ++gi)
             for (uint32_t s = 0; s < n; ++s) {
                 const float base = 300.0f + float((gi * 37 + s * 11) % 97) * 2.0f;
                 const bool high = gi % 2 == 0 ? classes[s][0] == 'B' : classes[s][0] != 'B';
-                x->origdata[s] = base + (high ? 1500.0f + float(gi) : 0.0f);
+                rows[gi][s] = base + (high ? 1500.0f + float(gi) : 0.0f);
             }
-            putgenexp(gi, x);
-        }
-        genes = 200;
-        inst.setobjcount(200);
-        ASSERT_EQ(inst.applydatafilter(), 1);
-        ASSERT_TRUE(inst.makeclasstables());
-        delete instcmdta;
-        instcmdta = new cmdtatype;
-        ASSERT_EQ(instcmdta->getdata(&inst), 1);
+        loadreadings(names, rows);
     }
     Display3& master() { return *maincontrol->displays[0]; }
     Display3& page(int n) { return *maincontrol->displays[n]; }
