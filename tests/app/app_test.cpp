@@ -293,9 +293,8 @@ TEST_F(AppTest, ThePeerIsTheProgramOfTheSameDisplayAndSettings)
                 if (e.is_socket() && e.path() != kvp::InstanceLink::socketPath())
                     fs::remove(e.path());
         }
-        for (int i = 0; i < 50 && s.handsover && received.empty(); ++i) {
-            testapp().after(10, [] { testapp().quit(); });
-            testapp().run();
+        if (s.handsover) {
+            EXPECT_TRUE(turntestappuntil([&] { return !received.empty(); }));
         }
         EXPECT_EQ(!received.empty(), s.handsover);
     }

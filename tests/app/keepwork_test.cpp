@@ -463,7 +463,7 @@ TEST_P(WaysOut, LeaveNothingInTheTemporaryFolder)
     setenv("TMPDIR", temporary.c_str(), 1);
     pastesample(kDistanceClustering);
     int status = 0;
-    const bool opened = pump([&] { return shell->GGAResult(&status); }, 120) && pump([&] { return shell->GraphsLive() != 0; });
+    const bool opened = pump([&] { return shell->GGAResult(&status); }) && pump([&] { return shell->GraphsLive() != 0; });
     const auto files = [&] {
         return std::distance(std::filesystem::directory_iterator(temporary), std::filesystem::directory_iterator());
     };
@@ -537,7 +537,7 @@ TEST_F(KeepsTheWork, CancelInAPastedTablesAnalysisChoiceLeavesNoNameBehind)
     dialogs.asked.clear();
     pastesample(255);  // Cancel
     int status = 0;
-    ASSERT_TRUE(pump([&] { return shell->GGAResult(&status); }, 120));
+    ASSERT_TRUE(pump([&] { return shell->GGAResult(&status); }));
     for (int i = 0; i < 20; ++i)
         spin();
     EXPECT_TRUE(asked("choice", "cancel"));
@@ -708,7 +708,7 @@ TEST_F(KeepsTheWork, APopupLeftOpenEndsWithItsProjectAndTheNextOneComesInFront)
     EXPECT_EQ(dialogs.Depth(), 0);
     ASSERT_GT(dialogplatform.frames.size(), framesbefore) << "the popup was shown";
     int status = 0;
-    ASSERT_TRUE(pump([&] { return shell->GGAResult(&status); }, 120));
+    ASSERT_TRUE(pump([&] { return shell->GGAResult(&status); }));
     ASSERT_TRUE(pump([&] { return shell->GraphsLive() != 0; }));
     // The next popup is the only dialog and the one the user answers.
     int nextdepth = 0;

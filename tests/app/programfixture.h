@@ -100,24 +100,10 @@ protected:
         std::filesystem::remove_all(dir);
     }
 
-    // Runs the program's loop until the condition holds; false after `seconds`.
-    bool pump(const std::function<bool()>& done, int seconds = 60)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            testapp().after(5, [] { testapp().quit(); });
-            testapp().run();
-        }
-        return true;
-    }
+    // Runs the program's loop until the condition holds.
+    bool pump(const std::function<bool()>& done) { return turntestappuntil(done); }
     // One short turn of the program's loop.
-    void spin()
-    {
-        testapp().after(5, [] { testapp().quit(); });
-        testapp().run();
-    }
+    void spin() { turntestapp(); }
     // Opens a data file with the analysis chosen: true once its graphs are live.
     bool open(const std::string& path, int analysis)
     {
@@ -125,7 +111,7 @@ protected:
         shell->SetParameters("-p16 -t01 -a100");
         shell->StartAndOpenGGA(path.c_str(), 0);
         int status = 0;
-        return pump([&] { return shell->GGAResult(&status); }, 120) && pump([&] { return shell->GraphsLive() != 0; });
+        return pump([&] { return shell->GGAResult(&status); }) && pump([&] { return shell->GraphsLive() != 0; });
     }
     SecWin& window(int n) { return *dynamic_cast<SecWin*>(shell->SecWindow(n)); }
     // A press at (x, y) of graph window n, released at once.

@@ -132,16 +132,12 @@ struct TestServer {
 };
 
 // Plays both the Qt loop (the server) and the shell's loop until done.
-bool until(FakeLoop& loop, const std::function<bool()>& done, int ms = 8000)
+bool until(FakeLoop& loop, const std::function<bool()>& done)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
+    return kvtest::waitforevent(done, [&loop] {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         loop.pumpOnce();
-    }
-    return true;
+    });
 }
 
 struct UpdateTest : ShellTest {
@@ -161,8 +157,11 @@ struct UpdateTest : ShellTest {
         start();
         // The quiet check of start-up has nothing to ask: no server is set.
         ASSERT_TRUE(until(loop, [&] { return shell->checkupdateok == 1 && shell->cgistatus == 0; }));
-        shell->cgitimeoutms = 200;
+        // An exchange that must succeed is never cut by the clock; one that
+        // must time out sets a short time of its own (shortwait).
+        shell->cgitimeoutms = kvtest::kEventWaitMs;
     }
+    static constexpr int shortwait = 200;
     // A verbose check as the preferences window starts it.
     void verbose()
     {
@@ -256,10 +255,12 @@ TEST_F(UpdateTest, RepliesWithoutAVersionInASecondBlockOrFromASilentServer)
     {
         TestServer server({}, true);
         useserver(server.url());
+        shell->cgitimeoutms = shortwait;
         const auto begun = std::chrono::steady_clock::now();
         verbose();
         EXPECT_EQ(shell->cgiversionok, 2);
-        EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::seconds(3));
+        // Ended by its own time, not the one an exchange that must succeed is given.
+        EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::milliseconds(kvtest::kEventWaitMs / 10));
     }
 }
 
@@ -390,6 +391,7 @@ TEST_F(UpdateTest, ThePreferencesWindowStoresTheSettingsChecksAndReports)
         typed.direct = false;
         typed.proxyip = "h";
         typed.proxyport = "8080";
+        shell->cgitimeoutms = shortwait;
         h.check(typed);
         EXPECT_EQ(readfile("Interconn.ini").rfind("DIRECTCONNECTION=0\nPROXYIP=h\nPROXYPORT=8080\n", 0), 0u);
         EXPECT_EQ(shell->findCommandStatus(5763).enabled, false);
@@ -397,6 +399,7 @@ TEST_F(UpdateTest, ThePreferencesWindowStoresTheSettingsChecksAndReports)
         // Through proxy "h", which cannot be found: a bad connection.
         EXPECT_TRUE(until(loop, [&] { return h.finished(text); }));
         results.push_back(text);
+        shell->cgitimeoutms = kvtest::kEventWaitMs;
         typed.direct = true;
         typed.proxyport = "abc";
         h.check(typed);
