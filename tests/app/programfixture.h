@@ -81,7 +81,7 @@ protected:
         dialogs.editorscript = [](kvp::ParamEditorHandler&) { return 1; };
         engine = makeEngineDriver();
         CVorstTextWin::SetDialogPlatform(&dialogplatform);
-        shell = std::make_unique<CVorstTextWin>(&testapp(), engine.get());
+        shell = std::make_unique<CVorstTextWin>(shellloop, engine.get());
         shell->skipwelcome = true;
         shell->StartUp();
         dialogplatform.host = &shell->DialogWindows();
@@ -161,6 +161,8 @@ protected:
     }
 
     std::string dir, datafile, paramfile;
+    // The shell's event loop; a fixture may put one of its own that runs the test application's.
+    kvp::EventLoop* shellloop = &testapp();
     FakeDialogs dialogs;
     ClosingDialogPlatform dialogplatform;
     std::unique_ptr<EngineDriver> engine;
