@@ -83,7 +83,8 @@ TEST(Calendar, DaysBetweenDatesAndLeapYears)
 }
 
 // A server of the test's own: answers one request with the given blocks
-// (a pause between them), then closes; silent: never answers.
+// (a pause between them, or the next once `taken` holds), then closes;
+// silent: never answers.
 struct TestServer {
     explicit TestServer(std::vector<std::string> replies, bool quiet = false) : blocks(std::move(replies)), silent(quiet)
     {
@@ -117,7 +118,16 @@ struct TestServer {
         }
         s->write(blocks[i].data(), qint64(blocks[i].size()));
         s->flush();
-        QTimer::singleShot(80, s, [this, s, i] { send(s, i + 1); });
+        follow(s, i + 1);
+    }
+    void follow(QTcpSocket* s, size_t next)
+    {
+        QTimer::singleShot(taken ? 5 : 80, s, [this, s, next] {
+            if (taken && next < blocks.size() && !taken())
+                follow(s, next);
+            else
+                send(s, next);
+        });
     }
     int port() const { return server.serverPort(); }
     std::string url(const char* path = "/cgi-bin/updateks1.cgi") const
@@ -127,6 +137,7 @@ struct TestServer {
 
     QTcpServer server;
     std::vector<std::string> blocks;
+    std::function<bool()> taken;  // the client has read the block sent
     bool silent, answered = false;
     std::string request;
 };
@@ -246,7 +257,10 @@ TEST_F(UpdateTest, RepliesWithoutAVersionInASecondBlockOrFromASilentServer)
     }
     shell->cgibuild = 0;
     {
+        // The second block comes once the check has read the first, however slow it is.
         TestServer server({"VERSION=5.4\n", "BUILD=160\n"});
+        shell->progresscgibar = 0;
+        server.taken = [&] { return shell->progresscgibar >= 10; };
         useserver(server.url());
         verbose();
         EXPECT_EQ(shell->cgiversionok, 1);
