@@ -156,8 +156,8 @@ protected:
     {
         const std::string config = dir + "engine-config";
         std::filesystem::create_directories(config);
-        return kvdocs::runprogram(KV_ENGINE_BIN, args, dir, dir + "engine.out", dir + "engine.err", 300,
-                                  {{"XDG_CONFIG_HOME", config}});
+        return kvdocs::runprogram(KV_ENGINE_BIN, args, dir, dir + "engine.out", dir + "engine.err",
+                                  kvtest::kEventWaitSeconds, {{"XDG_CONFIG_HOME", config}});
     }
 
     std::string dir, datafile, paramfile;

@@ -10,6 +10,8 @@
 namespace kvtest {
 
 constexpr int kEventWaitMs = 10 * 60 * 1000;
+// The same for a program a test starts: it is stopped only after this.
+constexpr unsigned kEventWaitSeconds = kEventWaitMs / 1000;
 
 // Takes `step` (a turn of a loop, a short sleep) until `done` holds; false
 // only when it still does not after `ms`.
