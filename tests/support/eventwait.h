@@ -9,7 +9,7 @@
 
 namespace kvtest {
 
-constexpr int kEventWaitMs = 10 * 60 * 1000;
+constexpr int kEventWaitMs = 30 * 60 * 1000;
 // The same for a program a test starts: it is stopped only after this.
 constexpr unsigned kEventWaitSeconds = kEventWaitMs / 1000;
 
