@@ -103,19 +103,29 @@ std::string folderof(const std::string& target)
     return slash == std::string::npos ? std::string(".") : target.substr(0, slash ? slash : 1);
 }
 
+constinit Seam<RewriteSteps> rewriteseam("in-place rewrite steps", false);
+const SeamEnrolment rewriteenrolment(rewriteseam);
+
 // Puts on disk what the file open as `fd` holds, before anything relies on
-// it: false when the disk cannot take it. A file system that keeps nothing
-// to flush (it says so with EINVAL) has nothing more to do.
-bool flushed(int fd)
+// it (`step` names what the flush completes): false when the disk cannot
+// take it. A file system that keeps nothing to flush (it says so with
+// EINVAL) has nothing more to do.
+bool flushed(int fd, rewritestep step)
 {
+    if (!rewriteseam->mayflush(step)) {
+        errno = EIO;
+        return false;
+    }
     return fsync(fd) == 0 || errno == EINVAL;
 }
 
 // Puts on disk the names in the folder that holds `target` (a rename, a new
 // name), so that a power cut after keeps them. Best done: a folder that
 // cannot be flushed changes nothing already done.
-void flushfolder(const std::string& target)
+void flushfolder(const std::string& target, rewritestep step)
 {
+    if (!rewriteseam->mayflush(step))
+        return;
     const int fd = ::open(folderof(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         (void)fsync(fd);
@@ -409,9 +419,6 @@ FILE* SafeFile::open(const char* path, bool binary)
 }
 
 namespace {
-constinit Seam<RewriteSteps> rewriteseam("in-place rewrite steps", false);
-const SeamEnrolment rewriteenrolment(rewriteseam);
-
 // Replaces the text of `to` by the whole of `from`, telling `step` after each
 // block. `to` is emptied first: a copy cut short leaves a file visibly cut,
 // never the new text followed by the end of the old one.
@@ -472,7 +479,7 @@ bool keepaside(int fd, const std::string& target, std::string& side, bool mayhav
         return false;
     rewriteseam->reached(rewritestep::asidestarted);
     side = rewritecopyname(target);
-    const bool whole = copyover(fd, copy, rewritestep::asidepart) && flushed(copy);
+    const bool whole = copyover(fd, copy, rewritestep::asidepart) && flushed(copy, rewritestep::asidewhole);
     if (whole)
         rewriteseam->reached(rewritestep::asidewhole);
     const bool ok = whole && givename(unnamed ? ownpath(copy) : temp, side);
@@ -481,7 +488,7 @@ bool keepaside(int fd, const std::string& target, std::string& side, bool mayhav
         unlink(temp.c_str());
     // The copy's name on disk before the file's old text is given up.
     if (ok) {
-        flushfolder(target);
+        flushfolder(target, rewritestep::asidenamed);
         rewriteseam->reached(rewritestep::asidenamed);
     }
     // A file system that names no file through /proc takes a named copy.
@@ -507,7 +514,7 @@ bool SafeFile::copyinplace(int from)
     std::string side;
     const bool kept = to >= 0 && keepaside(to, target, side);
     // The new text on disk before the copy of the old one goes.
-    const bool ok = kept && copyover(from, to, rewritestep::filepart) && flushed(to);
+    const bool ok = kept && copyover(from, to, rewritestep::filepart) && flushed(to, rewritestep::textflushed);
     if (ok) {
         rewriteseam->reached(rewritestep::textflushed);
         rewriteseam->reached(rewritestep::filewhole);
@@ -536,7 +543,7 @@ bool namedcopy(int fd, const std::string& target, std::string& name)
         return false;
     struct stat st;
     const bool ok = fstat(fd, &st) == 0 && fchmod(to, st.st_mode & 07777) == 0 &&
-                    copyover(fd, to, rewritestep::none) && flushed(to);
+                    copyover(fd, to, rewritestep::none) && flushed(to, rewritestep::textflushed);
     if (close(to) == 0 && ok) {
         name = copy;
         return true;
@@ -552,7 +559,8 @@ bool SafeFile::commit()
         return false;
     // A replacing text is on disk before it takes the target's name, so that
     // a power cut leaves the old text or the new.
-    const bool ok = fflush(f) == 0 && !ferror(f) && (how != way::replace || flushed(fileno(f)));
+    const bool ok =
+        fflush(f) == 0 && !ferror(f) && (how != way::replace || flushed(fileno(f), rewritestep::textflushed));
     if (ok && how == way::replace)
         rewriteseam->reached(rewritestep::textflushed);
     // An unnamed file lasts only while a descriptor holds it.
@@ -598,7 +606,7 @@ bool SafeFile::commit()
     const size_t count = done ? noteplaced(u, given) : 0;
     hold.unlock();
     if (done && how == way::replace) {
-        flushfolder(target);
+        flushfolder(target, rewritestep::folderflushed);
         rewriteseam->reached(rewritestep::folderflushed);
     }
     afterplaced(count);

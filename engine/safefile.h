@@ -91,6 +91,14 @@ class RewriteSteps {
 public:
     virtual ~RewriteSteps() = default;
     virtual void reached(rewritestep step) { (void)step; }
+    // Asked before each flush to disk, with the step the flush completes
+    // (asidewhole, asidenamed, textflushed, folderflushed): false fails that
+    // flush as a disk that cannot take the text would.
+    virtual bool mayflush(rewritestep step)
+    {
+        (void)step;
+        return true;
+    }
 };
 void setrewritesteps(RewriteSteps* steps);
 

@@ -20,6 +20,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A start of the program is stopped only past any load.
+constexpr unsigned kLimit = kvtest::kEventWaitSeconds;
+
 // Runs the program with the arguments (no shell); its exit status, or -1.
 int runapp(const std::string& program, const std::vector<std::string>& args, int seconds)
 {
@@ -59,13 +62,13 @@ struct AppTest : ::testing::Test {
 TEST_F(AppTest, StartsShowsItsWindowAndQuitsWritingItsSettings)
 {
     const fs::path shot = dir / "main.png";
-    ASSERT_EQ(runapp((dir / "kestrivale").string(), {"--screenshot", shot.string()}, 60), 0);
+    ASSERT_EQ(runapp((dir / "kestrivale").string(), {"--screenshot", shot.string()}, kLimit), 0);
     EXPECT_GT(fs::file_size(shot), 1000u);
     ASSERT_TRUE(fs::exists(config / "KestrivaleInterface.ini"));
     EXPECT_TRUE(fs::exists(config / "TextLog.txt"));
     EXPECT_FALSE(fs::exists(dir / "KestrivaleInterface.ini"));
     // A second start reads them back and still quits cleanly.
-    EXPECT_EQ(runapp((dir / "kestrivale").string(), {"--screenshot", shot.string()}, 60), 0);
+    EXPECT_EQ(runapp((dir / "kestrivale").string(), {"--screenshot", shot.string()}, kLimit), 0);
     for (const auto& e : fs::directory_iterator(config))
         EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
 }
@@ -81,7 +84,7 @@ TEST_F(AppTest, ATermEndsItWhileTheAnalysisChoiceIsOpen)
         {"QT_QPA_PLATFORM", "offscreen"}, {"XDG_CONFIG_HOME", (dir / "config").string()},
         {"XDG_RUNTIME_DIR", dir.string()}};
     ASSERT_EQ(kvdocs::runprogram((dir / "kestrivale").string(), {"--screenshot", (dir / "main.png").string()},
-                                 dir.string(), out, err, 60, env),
+                                 dir.string(), out, err, kLimit, env),
               0);
     // Without the welcome window: the choice is the first question.
     const fs::path settings = config / "KestrivaleInterface.ini";
@@ -94,7 +97,7 @@ TEST_F(AppTest, ATermEndsItWhileTheAnalysisChoiceIsOpen)
 
     env.emplace_back("KESTRIVALE_TEST_SIGNAL", "TERM@MainWindow");
     const std::string data = std::string(KV_SOURCE_DIR) + "/data/golub-leukemia.csv";
-    EXPECT_EQ(kvdocs::runprogram((dir / "kestrivale").string(), {data}, dir.string(), out, err, 60, env), 0)
+    EXPECT_EQ(kvdocs::runprogram((dir / "kestrivale").string(), {data}, dir.string(), out, err, kLimit, env), 0)
         << kvdocs::readtext(err);
     EXPECT_TRUE(fs::exists(settings));
     EXPECT_TRUE(fs::exists(config / "TextLog.txt")) << "the log is kept";
@@ -110,14 +113,14 @@ TEST_F(AppTest, SwitchesItDoesNotTakeAreRefused)
         {"XDG_RUNTIME_DIR", dir.string()}};
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"-r777"}, {"data.csv", "--safe"}, {"-"}, {"--screenshot"}}) {
-        EXPECT_EQ(kvdocs::runprogram((dir / "kestrivale").string(), args, dir.string(), out, err, 60, env), 2)
+        EXPECT_EQ(kvdocs::runprogram((dir / "kestrivale").string(), args, dir.string(), out, err, kLimit, env), 2)
             << args[0];
         const std::string said = kvdocs::readtext(err);
         EXPECT_NE(said.find("kestrivale: " + args.back() + " "), std::string::npos) << said;
         EXPECT_TRUE(kvdocs::readtext(out).empty());
     }
     EXPECT_NE(kvdocs::readtext(err).find("needs a value"), std::string::npos);
-    kvdocs::runprogram((dir / "kestrivale").string(), {"-r777"}, dir.string(), out, err, 60, env);
+    kvdocs::runprogram((dir / "kestrivale").string(), {"-r777"}, dir.string(), out, err, kLimit, env);
     EXPECT_NE(kvdocs::readtext(err).find("takes a file to open"), std::string::npos);
     EXPECT_FALSE(fs::exists(config / "KestrivaleInterface.ini")) << "nothing started";
 }
@@ -145,7 +148,7 @@ TEST_F(AppTest, QtsOwnSwitchesReachQt)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.front() + " ... " + c.args.back());
-        EXPECT_EQ(kvdocs::runprogram((dir / "kestrivale").string(), c.args, dir.string(), out, err, 60, env),
+        EXPECT_EQ(kvdocs::runprogram((dir / "kestrivale").string(), c.args, dir.string(), out, err, kLimit, env),
                   c.status);
         EXPECT_EQ(kvdocs::readtext(c.status == 2 ? err : out).rfind(c.says, 0), 0u) << kvdocs::readtext(err);
     }
@@ -161,7 +164,7 @@ TEST_F(AppTest, ALaterStartHandsItsDocumentToTheRunningProgram)
     // What any start of the program costs here (loading it, the sanitizers),
     // measured now so that a loaded machine slows both alike.
     auto t0 = clock::now();
-    ASSERT_EQ(runapp((dir / "kestrivale").string(), {"--help"}, 60), 0);
+    ASSERT_EQ(runapp((dir / "kestrivale").string(), {"--help"}, kLimit), 0);
     const auto baseline = clock::now() - t0;
     const fs::path runtime = dir / "run";
     fs::create_directory(runtime);
@@ -176,7 +179,7 @@ TEST_F(AppTest, ALaterStartHandsItsDocumentToTheRunningProgram)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         if (chdir(dir.c_str()) != 0)
             _exit(126);
-        alarm(60);
+        alarm(kLimit);
         execl((dir / "kestrivale").c_str(), "kestrivale", "a.csv", static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -185,12 +188,11 @@ TEST_F(AppTest, ALaterStartHandsItsDocumentToTheRunningProgram)
     int status = -1;
     pid_t done = 0;
     auto handedover = clock::duration::zero();
-    for (int i = 0; i < 6000 && (done == 0 || received.empty()); ++i) {
-        testapp().after(10, [] { testapp().quit(); });
-        testapp().run();
+    turntestappuntil([&] {
         if (done == 0 && (done = waitpid(pid, &status, WNOHANG)) == pid)
             handedover = clock::now() - t0;
-    }
+        return done != 0 && !received.empty();
+    });
     unsetenv("XDG_RUNTIME_DIR");
     ASSERT_EQ(done, pid);
     ASSERT_TRUE(WIFEXITED(status));
@@ -260,7 +262,7 @@ TEST_F(AppTest, ThePeerIsTheProgramOfTheSameDisplayAndSettings)
             setenv("XDG_CONFIG_HOME", s.settings->c_str(), 1);
             if (chdir(dir.c_str()) != 0 || !freopen(out.c_str(), "w", stdout))
                 _exit(126);
-            alarm(60);
+            alarm(kLimit);
             execl((dir / "kestrivale").c_str(), "kestrivale", s.argument, static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -268,11 +270,11 @@ TEST_F(AppTest, ThePeerIsTheProgramOfTheSameDisplayAndSettings)
         int status = -1;
         pid_t done = 0;
         // Ended (handed over, or printed), or running with a socket of its own.
-        for (int i = 0; i < 6000 && done == 0 && !(!s.handsover && s.says[0] == 0 && sockets() == 2); ++i) {
-            testapp().after(10, [] { testapp().quit(); });
-            testapp().run();
-            done = waitpid(pid, &status, WNOHANG);
-        }
+        turntestappuntil([&] {
+            if (done == 0)
+                done = waitpid(pid, &status, WNOHANG);
+            return done != 0 || (!s.handsover && s.says[0] == 0 && sockets() == 2);
+        });
         if (s.handsover || s.says[0]) {
             ASSERT_EQ(done, pid);
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
@@ -293,9 +295,8 @@ TEST_F(AppTest, ThePeerIsTheProgramOfTheSameDisplayAndSettings)
                 if (e.is_socket() && e.path() != kvp::InstanceLink::socketPath())
                     fs::remove(e.path());
         }
-        for (int i = 0; i < 50 && s.handsover && received.empty(); ++i) {
-            testapp().after(10, [] { testapp().quit(); });
-            testapp().run();
+        if (s.handsover) {
+            EXPECT_TRUE(turntestappuntil([&] { return !received.empty(); }));
         }
         EXPECT_EQ(!received.empty(), s.handsover);
     }

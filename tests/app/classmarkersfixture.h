@@ -97,6 +97,6 @@ protected:
     // Runs end on the main task; a run's tab is current once it shows its result.
     bool ran(int tabs)
     {
-        return pump([&] { return maincontrol && maincontrol->curnbroftab == tabs && maincontrol->displays[tabs - 1]->iscomputed && !shell->IsRunning(); }, 120);
+        return pump([&] { return maincontrol && maincontrol->curnbroftab == tabs && maincontrol->displays[tabs - 1]->iscomputed && !shell->IsRunning(); });
     }
 };

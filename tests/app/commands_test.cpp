@@ -211,7 +211,7 @@ TEST_F(EveryCommand, OfTheClassMarkingWindow)
     ASSERT_FALSE(m.reordermode);
     ASSERT_EQ(m.crossvalbutton->style, ButtonStyle::normal) << int(m.cancompute);
     press("Cross-val", *m.crossvalbutton);
-    ASSERT_TRUE(pump([&] { return maincontrol->curnbroftab == 2 && !shell->IsRunning(); }, 120));
+    ASSERT_TRUE(pump([&] { return maincontrol->curnbroftab == 2 && !shell->IsRunning(); }));
     // The result tab.
     Display3& r = *maincontrol->displays[1];
     ASSERT_EQ(maincontrol->curdisplay, &r);

@@ -2,6 +2,8 @@
 // and a program of the build run as a user would start it.
 #pragma once
 
+#include "support/eventwait.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <fcntl.h>

@@ -20,6 +20,7 @@
 #include "views/graphheader.h"
 #include "views/contrastdialog.h"
 
+#include <atomic>
 #include <regex>
 #include <set>
 
@@ -515,15 +516,68 @@ TEST_F(KeepsTheWork, ARefusedFileLeavesTheOpenProjectAlone)
 }
 
 // The table pasted with Open Data from Clipboard is read from a file of the
-// program's own in the temporary folder: each way out takes it away.
+// program's own in the temporary folder. Each way out takes it away, keeps
+// the settings and the log on disk and ends the program's loop; a TERM does
+// so whatever waits for the user: here the cluster window's popup, which
+// ends at its next wait.
 struct WayOut {
     const char* name;
-    bool (*out)(std::unique_ptr<CVorstTextWin>& shell);
+    enum { quit, terminate } way;
+    friend std::ostream& operator<<(std::ostream& o, const WayOut& w) { return o << w.name; }
 };
 
-class WaysOut : public KeepsTheWork, public ::testing::WithParamInterface<WayOut> {};
+// The test application's loop, the quits the shell asks of it counted.
+struct CountedQuits : kvp::EventLoop {
+    void post(std::function<void()> fn) override { testapp().post(std::move(fn)); }
+    bool pumpOnce() override { return testapp().pumpOnce(); }
+    void setIdle(std::function<void()> fn) override { testapp().setIdle(std::move(fn)); }
+    void setSleepTicks(unsigned ticks) override { testapp().setSleepTicks(ticks); }
+    int run() override { return testapp().run(); }
+    void quit() override
+    {
+        ++quits;
+        testapp().quit();
+    }
+    std::atomic<int> quits{0};
+};
 
-TEST_P(WaysOut, LeaveNothingInTheTemporaryFolder)
+class WaysOut : public KeepsTheWork, public ::testing::WithParamInterface<WayOut> {
+protected:
+    WaysOut() { shellloop = &loop; }
+    // True when the way out says the program ends.
+    bool leave(const WayOut& w)
+    {
+        if (w.way == WayOut::quit) {
+            const bool out = shell->Quit();
+            shell.reset();
+            return out;
+        }
+        DialogHost& popups = shell->DialogWindows();
+        bool termed = false;
+        int waitsafter = 0;
+        dialogplatform.holding = [&] {
+            if (popups.Depth() == 0)
+                return false;
+            if (!termed) {
+                termed = true;
+                shell->Terminate();
+                return true;
+            }
+            // Never for ever: a popup still open after this many waits outlived the TERM.
+            return ++waitsafter < 400;
+        };
+        click(0, 220, winsizeh - 12);
+        dialogplatform.holding = nullptr;
+        EXPECT_TRUE(termed) << "the popup was shown";
+        EXPECT_EQ(waitsafter, 0) << "the popup outlived the TERM";
+        EXPECT_EQ(popups.Depth(), 0);
+        // The fixture's Quit then frees what the end of the process would.
+        return shell->Terminated();
+    }
+    CountedQuits loop;
+};
+
+TEST_P(WaysOut, LeaveNothingInTheTemporaryFolderAndKeepTheSettingsAndTheLog)
 {
     const std::string temporary = dir + "tmp/";
     std::filesystem::create_directories(temporary);
@@ -532,13 +586,16 @@ TEST_P(WaysOut, LeaveNothingInTheTemporaryFolder)
     setenv("TMPDIR", temporary.c_str(), 1);
     pastesample(kDistanceClustering);
     int status = 0;
-    const bool opened = pump([&] { return shell->GGAResult(&status); }, 120) && pump([&] { return shell->GraphsLive() != 0; });
+    const bool opened = pump([&] { return shell->GGAResult(&status); }) && pump([&] { return shell->GraphsLive() != 0; });
     const auto files = [&] {
         return std::distance(std::filesystem::directory_iterator(temporary), std::filesystem::directory_iterator());
     };
     const auto whilein = files();
+    const std::string settings = dir + "KestrivaleInterface.ini", log = dir + "TextLog.txt";
+    std::filesystem::remove(settings);
+    std::filesystem::remove(log);
     dialogs.yes = true;
-    const bool out = GetParam().out(shell);
+    const bool out = leave(GetParam());
     if (before)
         setenv("TMPDIR", kept.c_str(), 1);
     else
@@ -547,23 +604,14 @@ TEST_P(WaysOut, LeaveNothingInTheTemporaryFolder)
     EXPECT_TRUE(out);
     EXPECT_EQ(whilein, 1) << "the table's file";
     EXPECT_EQ(files(), 0) << "left behind";
+    EXPECT_EQ(loop.quits, 1) << "the program's loop ended";
+    EXPECT_TRUE(std::filesystem::exists(settings));
+    EXPECT_NE(readfile(log).find("Data ready."), std::string::npos) << "the log kept";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Desktop, WaysOut,
-    ::testing::Values(WayOut{"Quit",
-                             [](std::unique_ptr<CVorstTextWin>& shell) {
-                                 const bool out = shell->Quit();
-                                 shell.reset();
-                                 return out;
-                             }},
-                      // A TERM; the fixture's Quit then frees what the end of the process would.
-                      WayOut{"Terminate",
-                             [](std::unique_ptr<CVorstTextWin>& shell) {
-                                 shell->Terminate();
-                                 return shell->Terminated();
-                             }}),
-    [](const ::testing::TestParamInfo<WayOut>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Desktop, WaysOut,
+                         ::testing::Values(WayOut{"Quit", WayOut::quit}, WayOut{"Terminate", WayOut::terminate}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // File > Open..., a file chosen, Cancel in "Choose the analysis": the open
 // data, its windows and the main window's caption are as they were.
@@ -606,7 +654,7 @@ TEST_F(KeepsTheWork, CancelInAPastedTablesAnalysisChoiceLeavesNoNameBehind)
     dialogs.asked.clear();
     pastesample(255);  // Cancel
     int status = 0;
-    ASSERT_TRUE(pump([&] { return shell->GGAResult(&status); }, 120));
+    ASSERT_TRUE(pump([&] { return shell->GGAResult(&status); }));
     for (int i = 0; i < 20; ++i)
         spin();
     EXPECT_TRUE(asked("choice", "cancel"));
@@ -777,7 +825,7 @@ TEST_F(KeepsTheWork, APopupLeftOpenEndsWithItsProjectAndTheNextOneComesInFront)
     EXPECT_EQ(dialogs.Depth(), 0);
     ASSERT_GT(dialogplatform.frames.size(), framesbefore) << "the popup was shown";
     int status = 0;
-    ASSERT_TRUE(pump([&] { return shell->GGAResult(&status); }, 120));
+    ASSERT_TRUE(pump([&] { return shell->GGAResult(&status); }));
     ASSERT_TRUE(pump([&] { return shell->GraphsLive() != 0; }));
     // The next popup is the only dialog and the one the user answers.
     int nextdepth = 0;

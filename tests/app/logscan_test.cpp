@@ -20,7 +20,8 @@ std::string runlog(const std::vector<std::string>& args)
                              "PARvalminratio 0\n";
     std::vector<std::string> all = {"-f" + params, "--data", (sourcedir() / "data" / "golub-leukemia.csv").string()};
     all.insert(all.end(), args.begin(), args.end());
-    const int status = runprogram(KV_ENGINE_BIN, all, folder, folder + "/out.txt", folder + "/err.txt", 300);
+    const int status =
+        runprogram(KV_ENGINE_BIN, all, folder, folder + "/out.txt", folder + "/err.txt", kvtest::kEventWaitSeconds);
     EXPECT_EQ(status, 0) << readtext(folder + "/err.txt");
     const std::string log = readtext(folder + "/out.txt");
     std::error_code error;

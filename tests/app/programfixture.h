@@ -81,7 +81,7 @@ protected:
         dialogs.editorscript = [](kvp::ParamEditorHandler&) { return 1; };
         engine = makeEngineDriver();
         CVorstTextWin::SetDialogPlatform(&dialogplatform);
-        shell = std::make_unique<CVorstTextWin>(&testapp(), engine.get());
+        shell = std::make_unique<CVorstTextWin>(shellloop, engine.get());
         shell->skipwelcome = true;
         shell->StartUp();
         dialogplatform.host = &shell->DialogWindows();
@@ -100,24 +100,10 @@ protected:
         std::filesystem::remove_all(dir);
     }
 
-    // Runs the program's loop until the condition holds; false after `seconds`.
-    bool pump(const std::function<bool()>& done, int seconds = 60)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            testapp().after(5, [] { testapp().quit(); });
-            testapp().run();
-        }
-        return true;
-    }
+    // Runs the program's loop until the condition holds.
+    bool pump(const std::function<bool()>& done) { return turntestappuntil(done); }
     // One short turn of the program's loop.
-    void spin()
-    {
-        testapp().after(5, [] { testapp().quit(); });
-        testapp().run();
-    }
+    void spin() { turntestapp(); }
     // Opens a data file with the analysis chosen: true once its graphs are live.
     bool open(const std::string& path, int analysis)
     {
@@ -125,7 +111,7 @@ protected:
         shell->SetParameters("-p16 -t01 -a100");
         shell->StartAndOpenGGA(path.c_str(), 0);
         int status = 0;
-        return pump([&] { return shell->GGAResult(&status); }, 120) && pump([&] { return shell->GraphsLive() != 0; });
+        return pump([&] { return shell->GGAResult(&status); }) && pump([&] { return shell->GraphsLive() != 0; });
     }
     SecWin& window(int n) { return *dynamic_cast<SecWin*>(shell->SecWindow(n)); }
     // A press at (x, y) of graph window n, released at once.
@@ -170,11 +156,13 @@ protected:
     {
         const std::string config = dir + "engine-config";
         std::filesystem::create_directories(config);
-        return kvdocs::runprogram(KV_ENGINE_BIN, args, dir, dir + "engine.out", dir + "engine.err", 300,
-                                  {{"XDG_CONFIG_HOME", config}});
+        return kvdocs::runprogram(KV_ENGINE_BIN, args, dir, dir + "engine.out", dir + "engine.err",
+                                  kvtest::kEventWaitSeconds, {{"XDG_CONFIG_HOME", config}});
     }
 
     std::string dir, datafile, paramfile;
+    // The shell's event loop; a fixture may put one of its own that runs the test application's.
+    kvp::EventLoop* shellloop = &testapp();
     FakeDialogs dialogs;
     ClosingDialogPlatform dialogplatform;
     std::unique_ptr<EngineDriver> engine;

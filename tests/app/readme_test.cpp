@@ -41,7 +41,7 @@ Outcome engine(const std::vector<std::string>& args)
     const std::string& folder = scratch.path;
     const std::string out = folder + "/out.txt", err = folder + "/err.txt";
     Outcome r;
-    r.status = runprogram(KV_ENGINE_BIN, args, folder, out, err, 60);
+    r.status = runprogram(KV_ENGINE_BIN, args, folder, out, err, kvtest::kEventWaitSeconds);
     r.out = readtext(out);
     r.err = readtext(err);
     return r;

@@ -1,6 +1,7 @@
 #include "runsupport.h"
 
 #include "engine/toyproblem.h"
+#include "support/eventwait.h"
 
 #include <atomic>
 #include <chrono>
@@ -277,8 +278,8 @@ TEST_F(CInterface, EventsWaitingForTheEngineServeTheWorkerThatHoldsIt)
     std::thread worker([&] {
         std::lock_guard<std::recursive_mutex> lock(MMIlock);
         holding = true;
-        for (int i = 0; i < 5000 && !serving.served; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        kvtest::waitforevent([&] { return serving.served.load(); },
+                             [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
     });
     while (!holding)
         std::this_thread::yield();

@@ -219,32 +219,46 @@ TEST(SafeFile, AnInPlaceCopyCutShortPutsTheOldTextBack)
 
 // The new text is on disk before the old one is given up: before the rename
 // over a plain file, and before the copy of a hard-linked file's old text is
-// removed; the folder is flushed after the rename. Seen through the rewrite's
-// steps, with what the file and the folder hold at each.
+// removed (that copy itself flushed, and its name, before the file is
+// emptied); the folder is flushed after the rename. Seen at each flush, with
+// what the file holds and the copy of its old text beside it.
 TEST(SafeFile, TheNewTextIsFlushedBeforeTheOldIsGivenUp)
 {
     TempDir dir;
     const std::string one = dir.path + "/one.txt", two = dir.path + "/two.txt";
+    struct point {
+        rewritestep step;
+        std::string text;
+        bool copy;  // the old text's copy has its name beside the file
+        bool operator==(const point&) const = default;
+    };
     struct Recorder : RewriteSteps {
-        void reached(rewritestep step) override
+        bool mayflush(rewritestep step) override
         {
-            if (step == rewritestep::textflushed || step == rewritestep::folderflushed)
-                seen.push_back({step, content(two), interruptedrewrite(two)});
+            seen.push_back({step, content(two), !interruptedrewrite(two).empty()});
+            return true;
         }
-        struct point {
-            rewritestep step;
-            std::string text, copy;  // what the file held, and the copy of its old text beside it
-        };
         std::string two;
         std::vector<point> seen;
     } recorder;
     recorder.two = two;
-    for (const bool linked : {false, true}) {
-        SCOPED_TRACE(linked ? "a file with another link, rewritten in place" : "a plain file, replaced");
+    const struct {
+        bool linked;
+        std::vector<point> flushes;
+    } cases[] = {
+        // Not yet under the file's name; then the folder, once it is.
+        {false, {{rewritestep::textflushed, "old\n", false}, {rewritestep::folderflushed, "new\n", false}}},
+        {true,
+         {{rewritestep::asidewhole, "old\n", false},
+          {rewritestep::asidenamed, "old\n", true},
+          {rewritestep::textflushed, "new\n", true}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.linked ? "a file with another link, rewritten in place" : "a plain file, replaced");
         unlink(one.c_str());
         unlink(two.c_str());
         ASSERT_TRUE(writefileatomically(two.c_str(), "old\n", 4));
-        if (linked) {
+        if (c.linked) {
             ASSERT_EQ(::link(two.c_str(), one.c_str()), 0);
         }
         recorder.seen.clear();
@@ -253,19 +267,65 @@ TEST(SafeFile, TheNewTextIsFlushedBeforeTheOldIsGivenUp)
         setrewritesteps(nullptr);
         ASSERT_TRUE(written);
         EXPECT_EQ(content(two), "new\n");
-        ASSERT_EQ(recorder.seen.size(), linked ? 1u : 2u);
-        EXPECT_EQ(recorder.seen[0].step, rewritestep::textflushed);
-        if (linked) {
-            // In the file, its old text still beside it.
-            EXPECT_EQ(recorder.seen[0].text, "new\n");
-            EXPECT_NE(recorder.seen[0].copy, "");
-            EXPECT_EQ(interruptedrewrite(two), "");
-        } else {
-            // Not yet under the file's name; then the folder, once it is.
-            EXPECT_EQ(recorder.seen[0].text, "old\n");
-            EXPECT_EQ(recorder.seen[1].step, rewritestep::folderflushed);
-            EXPECT_EQ(recorder.seen[1].text, "new\n");
+        EXPECT_EQ(interruptedrewrite(two), "");
+        ASSERT_EQ(recorder.seen.size(), c.flushes.size());
+        for (size_t i = 0; i < c.flushes.size(); ++i) {
+            EXPECT_EQ(recorder.seen[i], c.flushes[i]) << "flush " << i << ": step " << int(recorder.seen[i].step)
+                                                      << ", \"" << recorder.seen[i].text << "\"";
         }
+    }
+}
+
+// A flush the disk refuses fails the save and leaves the file as it was,
+// every name of it, with nothing beside it. The folder's flushes are best
+// done: the rename or the copy's name they follow stands.
+TEST(SafeFile, AFlushThatFailsLeavesTheFileAsItWas)
+{
+    TempDir dir;
+    const std::string one = dir.path + "/one.txt", two = dir.path + "/two.txt";
+    struct Refuser : RewriteSteps {
+        bool mayflush(rewritestep step) override
+        {
+            asked += step == refused;
+            return step != refused;
+        }
+        rewritestep refused = rewritestep::none;
+        int asked = 0;
+    } refuser;
+    const struct {
+        const char* name;
+        bool linked;
+        rewritestep refused;
+        bool saved;
+    } cases[] = {
+        {"a plain file: the new text", false, rewritestep::textflushed, false},
+        {"a plain file: the folder after the rename", false, rewritestep::folderflushed, true},
+        {"in place: the copy of the old text", true, rewritestep::asidewhole, false},
+        {"in place: the folder after the copy is named", true, rewritestep::asidenamed, true},
+        {"in place: the new text", true, rewritestep::textflushed, false},
+    };
+    const std::string text(100000, 'n');
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        unlink(one.c_str());
+        unlink(two.c_str());
+        ASSERT_TRUE(writefileatomically(two.c_str(), "old\n", 4));
+        if (c.linked) {
+            ASSERT_EQ(::link(two.c_str(), one.c_str()), 0);
+        }
+        refuser.refused = c.refused, refuser.asked = 0;
+        setrewritesteps(&refuser);
+        const bool written = writefileatomically(two.c_str(), text.data(), text.size());
+        setrewritesteps(nullptr);
+        EXPECT_EQ(refuser.asked, 1) << "the flush is made once";
+        EXPECT_EQ(written, c.saved);
+        const std::string now = c.saved ? text : "old\n";
+        EXPECT_TRUE(content(two) == now) << content(two).size() << " bytes";
+        if (c.linked) {
+            EXPECT_TRUE(content(one) == now) << content(one).size() << " bytes";
+        }
+        EXPECT_EQ(interruptedrewrite(two), "");
+        EXPECT_EQ(dir.files(), c.linked ? 2 : 1) << "nothing beside it";
     }
 }
 

@@ -101,6 +101,7 @@ TEST_F(Stopwatch, UnlinkingKeepsTheChain)
 // processor time summed over threads nor time that stops while it waits.
 TEST(StopwatchClock, CountsClockTime)
 {
+    const auto begun = std::chrono::steady_clock::now();
     timerclock t;
     std::vector<std::thread> busy;
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
@@ -114,6 +115,9 @@ TEST(StopwatchClock, CountsClockTime)
         b.join();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     const uint32_t ticks = t.get(1);
-    EXPECT_GE(ticks, 58u);   // 0.6 s went by
-    EXPECT_LT(ticks, 150u);  // four busy threads would read about 1.6 s of processor time
+    const auto elapsed = std::chrono::steady_clock::now() - begun;
+    EXPECT_GE(ticks, 58u);  // 0.6 s went by
+    // No more than went by on the clock, however long a busy machine made it: four busy
+    // threads would read about 1.6 s of processor time.
+    EXPECT_LE(ticks, std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() / 10 + 2);
 }

@@ -1,6 +1,7 @@
 #include "graphics/picsheet.h"
 #include "graphics/primitives.h"
 #include "grtesthost.h"
+#include "support/eventwait.h"
 #include "support/marks.h"
 
 #include <gtest/gtest.h>
@@ -166,7 +167,8 @@ TEST(PictureSheet, DrawsOnlyInsideTheClipAndTheImage)
         sheet.Draw(small, small.bounds(), p, -100000, -100000, -99000, -99000);
         sheet.Draw(small, GrRect{-5, -5, 100, 100}, p, -20, -20, 50, 50);
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    // Drawing all that such a rectangle spans would take far longer; the bound lies past any load.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kvtest::kEventWaitMs / 10));
 }
 
 TEST(PictureSheet, GraphWindowsQueuePicturesAndComposeThemOnReplay)

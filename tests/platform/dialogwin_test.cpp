@@ -12,6 +12,7 @@
 #include "platform/dialogwin.h"
 #include "platform/inputstate.h"
 #include "platform/qtgraphics.h"
+#include "support/eventwait.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -68,17 +69,10 @@ void settle(int ms = 20)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
-// Handles events until the condition holds (false after ms milliseconds).
-bool waitfor(const std::function<bool()>& done, int ms = 5000)
+// Handles events until the condition holds.
+bool waitfor(const std::function<bool()>& done)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
+    return kvtest::waitforevent(done, [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); });
 }
 
 void send(QWidget* w, QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons,

@@ -187,9 +187,9 @@ TEST_F(ExternalProgram, DetachedProgramsRunOnTheirOwn)
     l.input = folder + "in.txt";
     std::string why;
     ASSERT_TRUE(kvp::startProgramDetached(l, why)) << why;
-    for (int i = 0; i < 100 && slurp(folder + "got.txt") != "input\n"; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(slurp(folder + "got.txt"), "input\n");
+    EXPECT_TRUE(kvtest::waitforevent([&] { return slurp(folder + "got.txt") == "input\n"; },
+                                     [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }))
+        << slurp(folder + "got.txt");
     EXPECT_FALSE(fs::exists(folder + "pwned"));
 }
 

@@ -18,6 +18,7 @@
 #include "engine/keys.h"
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 
 namespace {
@@ -176,7 +177,10 @@ TEST_F(AddOnShellTest, FailuresAreToldAndNothingIsHandedOver)
     addon("status", "hasoutput=1\noutputtype=3\n", "echo 'half'\necho 'it broke' >&2\nexit 3\n");
     writefile("AddOns/missing.ksext",
               "<KestrivaleAddOn>\nExecutable=$KSEXTHOME/none.sh\nhasoutput=1\noutputtype=3\n</KestrivaleAddOn>\n");
-    addon("quiet", "", "exec >/dev/null 2>&1\nsleep 5\n");
+    // Its process id once it runs; it sleeps as long as a test waits for anything.
+    addon("quiet", "",
+          "exec >/dev/null 2>&1\necho $$ >'" + dir + "quiet.part' && mv '" + dir + "quiet.part' '" + dir +
+              "quiet.pid'\nexec sleep " + std::to_string(kvtest::kEventWaitMs / 1000) + "\n");
     launch("status.ksext", true, true);
     // Its half output is not handed on unless the user says so (here: no).
     EXPECT_EQ(app->logged, (Lines{{levelattribute(loglevel::error), "External program ended with status 3.\n"},
@@ -185,11 +189,16 @@ TEST_F(AddOnShellTest, FailuresAreToldAndNothingIsHandedOver)
     launch("missing.ksext", false);
     EXPECT_EQ(messages(), std::vector<std::string>{"Can't start " + dir + "AddOns/none.sh."});
     EXPECT_TRUE(app->logged.empty());
-    // Without output the program is not awaited.
-    const auto start = std::chrono::steady_clock::now();
+    // Without output the program is not awaited: it still runs once the launch is over.
     launch("quiet.ksext", false);
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2.0);
     EXPECT_EQ(registry().lastlaunched, registry().addons[1]);
+    pid_t quiet = 0;
+    EXPECT_TRUE(kvtest::waitforevent([&] { return (quiet = atoi(readfile("quiet.pid").c_str())) > 0; },
+                                     [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); }));
+    if (quiet > 0) {
+        EXPECT_EQ(kill(quiet, 0), 0) << "it was awaited";
+        kill(quiet, SIGKILL);
+    }
 }
 
 TEST_F(AddOnShellTest, TheInputFileNamesThisRelease)

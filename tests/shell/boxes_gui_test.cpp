@@ -48,14 +48,7 @@ struct BoxesTest : ::testing::Test {
         setconfigfolder("");
         std::filesystem::remove_all(dir);
     }
-    bool rununtil(const std::function<bool()>& done)
-    {
-        for (int i = 0; i < 300 && !done(); ++i) {
-            testapp().after(10, [] { testapp().quit(); });
-            testapp().run();
-        }
-        return done();
-    }
+    bool rununtil(const std::function<bool()>& done) { return turntestappuntil(done); }
     kvp::BoxWindow& box(kvp::BoxKind kind) { return *shell->BoxWindowOf(kind); }
     kvp::MainWindowView& w() { return *shell->MainWindow(); }
 

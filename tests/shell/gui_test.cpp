@@ -51,15 +51,8 @@ struct GuiShellTest : ::testing::Test {
         setconfigfolder("");
         std::filesystem::remove_all(dir);
     }
-    // Runs the real loop until the condition holds (or 5 s pass).
-    bool rununtil(const std::function<bool()>& done)
-    {
-        for (int i = 0; i < 500 && !done(); ++i) {
-            testapp().after(10, [] { testapp().quit(); });
-            testapp().run();
-        }
-        return done();
-    }
+    // Runs the real loop until the condition holds.
+    bool rununtil(const std::function<bool()>& done) { return turntestappuntil(done); }
     // Graph window 0 on the screen, as once data are open; null when it does not show.
     GraphWindowFrame* showgraphwindow(CVorstTextWin& shell)
     {

@@ -132,10 +132,10 @@ TEST_F(MainWindowTest, AQuestionBeforeARunSaysTheRunWaits)
         shell->ShowYesNo("Proceed anyway?", nullptr);
         done = true;
     });
-    for (int i = 0; i < 5000 && !done; ++i) {
+    kvtest::waitforevent([&] { return done.load(); }, [] {
         QCoreApplication::processEvents();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    });
     worker.join();
     EXPECT_EQ(during, "Waiting");
     EXPECT_EQ(w().caption(20), "Running");

@@ -108,8 +108,8 @@ TEST_F(SlotTest, ThePosterWaitsUntilTheMainTaskServes)
         done = true;
     });
     // Nothing runs the main task yet: the worker stays blocked with its code in the slot.
-    for (int i = 0; i < 100 && shell->synccallparam == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(kvtest::waitforevent([&] { return shell->synccallparam != 0; },
+                                     [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }));
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     EXPECT_FALSE(done);
     EXPECT_EQ(shell->synccallparam, 6);
@@ -130,7 +130,7 @@ TEST_F(SlotTest, ARequestWaitsWhileAGraphWindowPressIsFollowed)
         done = true;
     });
     // However slow the worker is to post, the loop keeps its request waiting.
-    loop.runUntil([&] { return shell->synccallparam != 0; }, 5000);
+    EXPECT_TRUE(loop.runUntil([&] { return shell->synccallparam != 0; }));
     loop.runUntil([] { return false; }, 60);
     EXPECT_FALSE(done);
     EXPECT_EQ(shell->synccallparam, 6);

@@ -80,7 +80,7 @@ TEST_F(SaveFromTheMenus, TheThreeSaveCommandsOpenTheDialogAndTheProjectIsKept)
     // A short run: any stopped solution will do.
     setmaxage(10);
     shell->obeyCommand(4220);
-    ASSERT_TRUE(loop.runUntil([&] { return shell->runstate == RunState::Stopped; }, 120000))
+    ASSERT_TRUE(loop.runUntil([&] { return shell->runstate == RunState::Stopped; }))
         << int(shell->runstate.load());
     const std::vector<uint32_t> clusters = partition();
     ASSERT_EQ(clusters.size(), 60u);
@@ -104,7 +104,7 @@ TEST_F(SaveFromTheMenus, TheThreeSaveCommandsOpenTheDialogAndTheProjectIsKept)
     ASSERT_EQ(gastatus(), 0);
     EXPECT_FALSE(asked("Results not saved. Lose them?"));
     // The project is read by the worker task: wait for its population.
-    ASSERT_TRUE(loop.runUntil([&] { return shell->ggaloaded && shell->runstate == RunState::Stopped; }, 120000))
+    ASSERT_TRUE(loop.runUntil([&] { return shell->ggaloaded && shell->runstate == RunState::Stopped; }))
         << int(shell->runstate.load());
     EXPECT_EQ(partition(), clusters);
     dialogs.asked.clear();

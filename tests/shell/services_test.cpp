@@ -286,14 +286,14 @@ TEST_F(ServiceTest, RevealWithoutAFileManagerNamesTheFolder)
         // Back at once, while the opener still waits for its answer.
         EXPECT_EQ(readfile("answered"), std::string(size_t(answered), '\n'));
         int fd = -1;
-        ASSERT_TRUE(loop.runUntil([&] { return (fd = open(pipe.c_str(), O_WRONLY | O_NONBLOCK)) >= 0; }, 20000));
+        ASSERT_TRUE(loop.runUntil([&] { return (fd = open(pipe.c_str(), O_WRONLY | O_NONBLOCK)) >= 0; }));
         const std::string line = std::string(c.code) + "\n";
         ASSERT_EQ(write(fd, line.data(), line.size()), ssize_t(line.size()));
         close(fd);
         ++answered;
-        ASSERT_TRUE(loop.runUntil([&] { return readfile("answered").size() == size_t(answered); }, 20000));
+        ASSERT_TRUE(loop.runUntil([&] { return readfile("answered").size() == size_t(answered); }));
         unlink(pipe.c_str());
-        ASSERT_TRUE(loop.runUntil([&] { return count("message") == c.messages; }, 20000)) << c.code;
+        ASSERT_TRUE(loop.runUntil([&] { return count("message") == c.messages; })) << c.code;
         if (c.messages) {
             EXPECT_EQ(last("message").text, failed) << c.code << " " << c.revealed;
         }
@@ -302,7 +302,7 @@ TEST_F(ServiceTest, RevealWithoutAFileManagerNamesTheFolder)
     // No opener at all.
     setenv("PATH", (dir + "data").c_str(), 1);
     shell->RevealFile((dir + "data/").c_str());
-    ASSERT_TRUE(loop.runUntil([&] { return count("message") == 3; }, 20000));
+    ASSERT_TRUE(loop.runUntil([&] { return count("message") == 3; }));
     EXPECT_EQ(last("message").text, failed);
     setenv("PATH", path.c_str(), 1);
     if (bus)

@@ -9,6 +9,7 @@
 #include "platform/eventloop.h"
 #include "platform/inputstate.h"
 #include "shell/vorsttextwin.h"
+#include "support/eventwait.h"
 
 #include <array>
 #include <atomic>
@@ -84,13 +85,11 @@ struct FakeLoop : kvp::EventLoop {
     void quit() override { quitasked = true; }
 
     // Plays the GUI thread until the condition holds: queued calls run as
-    // they come, the idle call every few milliseconds. False on timeout.
-    bool runUntil(const std::function<bool()>& done, int ms = 5000)
+    // they come, the idle call every few milliseconds. False when it still
+    // does not after `ms` (a short `ms` only where the event must not come).
+    bool runUntil(const std::function<bool()>& done, int ms = kvtest::kEventWaitMs)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
+        return kvtest::waitforevent(done, [this] {
             {
                 std::unique_lock<std::mutex> lock(m);
                 cv.wait_for(lock, std::chrono::milliseconds(2), [this] { return !queue.empty(); });
@@ -98,8 +97,7 @@ struct FakeLoop : kvp::EventLoop {
             pumpOnce();
             if (idle && useidle)
                 idle();
-        }
-        return true;
+        }, ms);
     }
 
     std::mutex m;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/configfolder.h"
+#include "engine/runflags.h"
 #include "shellfakes.h"
 #include "support/guiapp.h"
 
@@ -16,6 +17,8 @@
 struct ShellTest : ::testing::Test {
     void SetUp() override
     {
+        // Left by a test that quit amid an open of the real engine, it would silence every log line after.
+        ASSERT_EQ(Fastabortrequested, 0) << "an earlier test left the engine stopping at once";
         dir = maketempdir("kvshell");
         ASSERT_FALSE(dir.empty());
         orgparamget = dir + "kestrivale";

@@ -83,7 +83,8 @@ TEST(Calendar, DaysBetweenDatesAndLeapYears)
 }
 
 // A server of the test's own: answers one request with the given blocks
-// (a pause between them), then closes; silent: never answers.
+// (a pause between them, or the next once `taken` holds), then closes;
+// silent: never answers.
 struct TestServer {
     explicit TestServer(std::vector<std::string> replies, bool quiet = false) : blocks(std::move(replies)), silent(quiet)
     {
@@ -117,7 +118,16 @@ struct TestServer {
         }
         s->write(blocks[i].data(), qint64(blocks[i].size()));
         s->flush();
-        QTimer::singleShot(80, s, [this, s, i] { send(s, i + 1); });
+        follow(s, i + 1);
+    }
+    void follow(QTcpSocket* s, size_t next)
+    {
+        QTimer::singleShot(taken ? 5 : 80, s, [this, s, next] {
+            if (taken && next < blocks.size() && !taken())
+                follow(s, next);
+            else
+                send(s, next);
+        });
     }
     int port() const { return server.serverPort(); }
     std::string url(const char* path = "/cgi-bin/updateks1.cgi") const
@@ -127,21 +137,18 @@ struct TestServer {
 
     QTcpServer server;
     std::vector<std::string> blocks;
+    std::function<bool()> taken;  // the client has read the block sent
     bool silent, answered = false;
     std::string request;
 };
 
 // Plays both the Qt loop (the server) and the shell's loop until done.
-bool until(FakeLoop& loop, const std::function<bool()>& done, int ms = 8000)
+bool until(FakeLoop& loop, const std::function<bool()>& done)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
+    return kvtest::waitforevent(done, [&loop] {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         loop.pumpOnce();
-    }
-    return true;
+    });
 }
 
 struct UpdateTest : ShellTest {
@@ -161,8 +168,11 @@ struct UpdateTest : ShellTest {
         start();
         // The quiet check of start-up has nothing to ask: no server is set.
         ASSERT_TRUE(until(loop, [&] { return shell->checkupdateok == 1 && shell->cgistatus == 0; }));
-        shell->cgitimeoutms = 200;
+        // An exchange that must succeed is never cut by the clock; one that
+        // must time out sets a short time of its own (shortwait).
+        shell->cgitimeoutms = kvtest::kEventWaitMs;
     }
+    static constexpr int shortwait = 200;
     // A verbose check as the preferences window starts it.
     void verbose()
     {
@@ -247,7 +257,10 @@ TEST_F(UpdateTest, RepliesWithoutAVersionInASecondBlockOrFromASilentServer)
     }
     shell->cgibuild = 0;
     {
+        // The second block comes once the check has read the first, however slow it is.
         TestServer server({"VERSION=5.4\n", "BUILD=160\n"});
+        shell->progresscgibar = 0;
+        server.taken = [&] { return shell->progresscgibar >= 10; };
         useserver(server.url());
         verbose();
         EXPECT_EQ(shell->cgiversionok, 1);
@@ -256,10 +269,12 @@ TEST_F(UpdateTest, RepliesWithoutAVersionInASecondBlockOrFromASilentServer)
     {
         TestServer server({}, true);
         useserver(server.url());
+        shell->cgitimeoutms = shortwait;
         const auto begun = std::chrono::steady_clock::now();
         verbose();
         EXPECT_EQ(shell->cgiversionok, 2);
-        EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::seconds(3));
+        // Ended by its own time, not the one an exchange that must succeed is given.
+        EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::milliseconds(kvtest::kEventWaitMs / 10));
     }
 }
 
@@ -390,6 +405,7 @@ TEST_F(UpdateTest, ThePreferencesWindowStoresTheSettingsChecksAndReports)
         typed.direct = false;
         typed.proxyip = "h";
         typed.proxyport = "8080";
+        shell->cgitimeoutms = shortwait;
         h.check(typed);
         EXPECT_EQ(readfile("Interconn.ini").rfind("DIRECTCONNECTION=0\nPROXYIP=h\nPROXYPORT=8080\n", 0), 0u);
         EXPECT_EQ(shell->findCommandStatus(5763).enabled, false);
@@ -397,6 +413,7 @@ TEST_F(UpdateTest, ThePreferencesWindowStoresTheSettingsChecksAndReports)
         // Through proxy "h", which cannot be found: a bad connection.
         EXPECT_TRUE(until(loop, [&] { return h.finished(text); }));
         results.push_back(text);
+        shell->cgitimeoutms = kvtest::kEventWaitMs;
         typed.direct = true;
         typed.proxyport = "abc";
         h.check(typed);

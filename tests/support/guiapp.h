@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/eventloop.h"
+#include "support/eventwait.h"
 
 #include <cstdlib>
 #include <string>
@@ -30,6 +31,19 @@ inline kvp::GuiApp& testapp()
         app = new kvp::GuiApp(argc, argv);
     }
     return *app;
+}
+
+// One short turn of the test application's loop: its events of `ms` milliseconds.
+inline void turntestapp(int ms = 5)
+{
+    testapp().after(ms, [] { testapp().quit(); });
+    testapp().run();
+}
+
+// Turns the test application's loop until `done` holds (see eventwait.h).
+inline bool turntestappuntil(const std::function<bool()>& done)
+{
+    return kvtest::waitforevent(done, [] { turntestapp(10); });
 }
 
 // A new empty folder under /tmp, its path ending in "/"; empty on failure.
