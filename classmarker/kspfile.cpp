@@ -145,9 +145,9 @@ struct ksptab {
     double quality = 0;
     uint32_t minmarks = 0, maxmarks = 0;
     int32_t loghasbeenused = -1, rejectNAData = -1;
-    float uppervalthres = 1e30f, lowervalthres = 1e30f, minabsolutevar = 1e30f, minrelativevar = 1e30f;
-    // The same with the values their texts may have been written from.
-    cmkeptthreshold ceiling, floor, mindiff, minratio;
+    // The run filter's thresholds as read, with the values their texts may
+    // have been written from (1e30: not in the file).
+    cmkeptthreshold ceiling{1e30f, 1e30f, 1e30f}, floor = ceiling, mindiff = ceiling, minratio = ceiling;
     float dscreen = 600, teta[3] = {}, nor[4] = {};
     std::vector<int32_t> validationtag, assignedclass, ispersonvisible, begclass, islinked, curstate, isused,
         classes2c;
@@ -232,11 +232,12 @@ public:
         return std::isfinite(out) || bad("%s is beyond single precision", key);
     }
     // A threshold of the run's filter: earlier files kept six decimals of it.
-    bool threshold(const char* key, float& out, cmkeptthreshold& span)
+    bool threshold(const char* key, cmkeptthreshold& span)
     {
-        if (!real(key, out))
+        float read = 0;
+        if (!real(key, read))
             return false;
-        span = cmthresholdspan(value(key), out);
+        span = cmthresholdspan(value(key), read);
         return true;
     }
     std::string arrayname(const char* suffix) const { return "Tab" + std::to_string(t) + suffix; }
@@ -424,8 +425,8 @@ bool tabreader::runfilter(ksptab& k)
 {
     if (!value("loghasbeenused")) {
         if (t == 0) {
-            k.uppervalthres = 16000, k.lowervalthres = -16000, k.minabsolutevar = k.minrelativevar = 0;
             k.ceiling = {16000, 16000, 16000}, k.floor = {-16000, -16000, -16000};
+            k.mindiff = k.minratio = {0, 0, 0};
             k.rejectNAData = k.loghasbeenused = 0;
             cwritef(loglevel::warning, "*** Warning : Master Filter Parameters not accessible\n");
         } else {
@@ -442,10 +443,8 @@ bool tabreader::runfilter(ksptab& k)
         else
             cwritef(loglevel::warning, "*** Warning : Misssing rejectNA for slave %d\n", t);
     }
-    return threshold("uppervalthres", k.uppervalthres, k.ceiling) &&
-           threshold("lowervalthres", k.lowervalthres, k.floor) &&
-           threshold("minabsolutevar", k.minabsolutevar, k.mindiff) &&
-           threshold("minrelativevar", k.minrelativevar, k.minratio);
+    return threshold("uppervalthres", k.ceiling) && threshold("lowervalthres", k.floor) &&
+           threshold("minabsolutevar", k.mindiff) && threshold("minrelativevar", k.minratio);
 }
 
 // The 3-D view's place and the boxes the page shows ticked.
@@ -1269,8 +1268,8 @@ void CMPage::TakeTab(const ksptab& k)
     stoprefineonok = int8_t(k.stoprefineonok), didrefine = int8_t(k.didrefine);
     minmarks = k.minmarks, maxmarks = k.maxmarks;
     loghasbeenused = int8_t(k.loghasbeenused), rejectNAData = int8_t(k.rejectNAData);
-    uppervalthres = k.uppervalthres, lowervalthres = k.lowervalthres;
-    minabsolutevar = k.minabsolutevar, minrelativevar = k.minrelativevar;
+    uppervalthres = k.ceiling.value, lowervalthres = k.floor.value;
+    minabsolutevar = k.mindiff.value, minrelativevar = k.minratio.value;
     dscreen = k.dscreen;
     teta1 = k.teta[0], teta2 = k.teta[1], teta3 = k.teta[2];
     normaxintensity = k.nor[0], norminintensity = k.nor[1], norhomot = k.nor[2], norabsmaxintensity = k.nor[3];

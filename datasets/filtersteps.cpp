@@ -128,7 +128,7 @@ bool arithmeticrow(float* v, int n, int& outofrange, F f)
         const float x = v[i];
         const float r = f(x);
         const int here = x != kMissing;
-        const int out = here & !(std::fabs(r) < kMissing);
+        const int out = here & !holdable(r);
         lost += out;
         left |= here & !out;
         v[i] = here & !out ? r : kMissing;

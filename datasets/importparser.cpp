@@ -1009,24 +1009,17 @@ int ImportParser::GenerateResults(BHString* out, char d, bool pearsonify)
 
     // The header line; a header row one cell short of the block's lines
     // names the cell after its own's (nothing names the first).
-    const int headers = HeaderCount();
+    const std::vector<int> rows = HeaderRows();
+    const std::vector<int> shifts = HeaderShifts(rows);
     BHString attributes;
-    int parts = 0;
-    bool shortrows = false;
-    for (int i = 0; i < nbrlines && headers > 0; ++i)
-        if (lineinfo[size_t(i)].header) {
-            const bool shortrow = ShortHeaderRow(i);
-            shortrows |= shortrow;
-            if (parts++)
-                attributes.append("|");
-            if (namecol >= 1)
-                GetCellString(namecol - 1 - shortrow, i, &attributes);
-            else
-                attributes.appendf("Attribute %d", parts);
-        }
-    if (shortrows)
+    if (namecol >= 1)
+        attributes.append(HeaderName(namecol - 1, rows, shifts).c_str());
+    else
+        for (size_t h = 0; h < rows.size(); ++h)
+            attributes.appendf(h ? "|Attribute %zu" : "Attribute %zu", h + 1);
+    if (std::find(shifts.begin(), shifts.end(), 1) != shifts.end())
         cwritef(loglevel::note, "%s", csvshortheadernote().c_str());
-    if (headers == 0)
+    if (rows.empty())
         attributes.append("Attribute 1");
     const char* a = attributes.getText() ? attributes.getText() : "";
     QuotedText(out, a, a + strlen(a));

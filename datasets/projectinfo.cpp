@@ -306,13 +306,9 @@ void ChipDB::ExtractInfoFromCSV(const char* path, BHString* out)
     std::string first;
     std::string_view line;
     if (lines.next(line)) {
-        first.assign(line);
-        const size_t firstlength = first.size();
-        const auto open = [&first] { return csvendsinquotes(first.data(), first.data() + first.size()); };
-        for (size_t k = 0; k < CSVQUOTEDLINES && open() && lines.next(line); ++k)
-            first.append(1, ' ').append(line);
+        const size_t firstlength = line.size();
         // A quote never closed: the first line alone.
-        if (open())
+        if (!joinquotedrun(lines, line, first))
             first.resize(firstlength);
     }
     std::replace(first.begin(), first.end(), '\0', ' ');

@@ -127,6 +127,15 @@ void linereader::rewind()
     skipped = 0;
 }
 
+bool joinquotedrun(linereader& lines, std::string_view line, std::string& joined)
+{
+    joined.assign(line);
+    const auto open = [&joined] { return csvendsinquotes(joined.data(), joined.data() + joined.size()); };
+    for (size_t k = 0; k < CSVQUOTEDLINES && open() && lines.next(line); ++k)
+        joined.append(1, ' ').append(line);
+    return !open();
+}
+
 csvheaderfit weighheader(linereader& lines, size_t headercells)
 {
     csvheaderfit fit(headercells);
@@ -136,13 +145,8 @@ csvheaderfit weighheader(linereader& lines, size_t headercells)
         if (!csvnamesgene(line.data(), line.data() + line.size()))
             continue;
         if (csvendsinquotes(line.data(), line.data() + line.size())) {
-            joined.assign(line);
-            for (size_t k = 0; k < CSVQUOTEDLINES && csvendsinquotes(joined.data(), joined.data() + joined.size()) &&
-                               lines.next(line);
-                 ++k)
-                joined.append(1, ' ').append(line);
             // A quote never closed makes no gene.
-            if (csvendsinquotes(joined.data(), joined.data() + joined.size()))
+            if (!joinquotedrun(lines, line, joined))
                 continue;
             line = joined;
         }

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <string_view>
 
 class linereader {
@@ -43,6 +44,12 @@ private:
     char lasteol = 0;
     size_t skipped = 0;
 };
+
+// `line` (read from `lines`) with the lines after it joined to it, each
+// break a blank, as the readers join a quoted cell that runs on over line
+// breaks, into `joined`; false when the quote does not close within
+// CSVQUOTEDLINES lines.
+bool joinquotedrun(linereader& lines, std::string_view line, std::string& joined);
 
 // The gene lines read on from `lines` weighed against a header of
 // `headercells` cells by the one rule (csvheaderfit), no further than it
