@@ -1,6 +1,7 @@
 // The class-marking instance's parameters: the clustering's rows and those
 // of the class-marker filter and method, the choice of the analysis and
 // the parameter file.
+#include "classmarker/cmpages.h"
 #include "classmarker/cmparams.h"
 
 #include "classmarker/ks3instance.h"
@@ -75,10 +76,18 @@ char ks3instance::loadsaveparams(char ask)
     timerclock::suspendalltimers();
     int choice = 2;
     if (!ksppath.empty()) {
-        // A class-marking project holds filtered data: the filter is opened
-        // wide, for this project alone.
+        // A class-marking project's data are filtered with its Master's
+        // filter from the start, for this project alone, so that what the
+        // filter reports is what the project's own does (opened wide when
+        // the file holds none that can be read).
         cmopenfilterforproject();
-        cwritef(0x0100007F, "KSP loading with default\n");
+        cmfilter own{};
+        const bool master = kspmasterfilter(ksppath.c_str(), own);
+        if (master) {
+            valfloor = own.floor, valceiling = own.ceiling, valmindiff = own.mindiff, valminratio = own.minratio;
+            cmlogfirst = uint8_t(own.log), cmallownas = uint8_t(own.allownas);
+        }
+        cwritef(0x0100007F, master ? "KSP loading with its Master's filter\n" : "KSP loading with default\n");
         cwritef(0x0100007F, "Valceiling...........%.3f\n", double(valceiling));
         cwritef(0x0100007F, "Valfloor.............%.3f\n", double(valfloor));
         cwritef(0x0100007F, "Min abs var..........%.3f\n", double(valmindiff));

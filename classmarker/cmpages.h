@@ -13,6 +13,7 @@
 #include <vector>
 
 struct kspproject;
+struct cmfilter;
 
 class CMPages {
 public:
@@ -57,6 +58,10 @@ private:
     // A project read whole and checked: the pages and the strip take it.
     void takeproject(const kspproject& project);
 };
+
+// The Master's filter as the project file at `path` holds it (the defaults
+// of a file without one); false when its Master's section cannot be read.
+bool kspmasterfilter(const char* path, cmfilter& filter);
 
 // Parses one marker line "gene c0 c1 c2 c3 score separator negative": 0
 // when all eight fields were there, 1 when the text ended earlier (later

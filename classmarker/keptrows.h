@@ -34,8 +34,31 @@ struct cmkeptrun {
     int32_t validgenes = -1;         // genes that passed the run's filter, -1 when not known
 };
 
-// -1 when each marker keeps the row its gene makes in the loaded data as the
-// page's run saw them: its samples in the page's order (found by their names,
-// and by their values among samples of one name) and its filter, or one that
-// writes the same text; else the first marker that does not.
-long cmmisfitmarker(const ks3instance& inst, const cmkeptrun& run);
+// The work a check did: filter passes over the whole data set; rows of the
+// markers made from the columns' sums, and the values they looked at (the
+// readings of the genes that may pass or not, the markers'): each search for
+// a filter (a view of the rows, a box of thresholds) stops once it has looked
+// at so many.
+struct cmkeptwork {
+    uint32_t passes = 0, sums = 0;
+    uint64_t cells = 0;
+};
+constexpr uint64_t CMKEPTSEARCHCELLS = 120000000;
+
+// A page's run against the loaded data.
+struct cmkeptfit {
+    // -1 when each marker keeps the row its gene makes in the loaded data as
+    // the run saw them (its samples in the page's order, found by their names
+    // and by their values among samples of one name, and its filter); else
+    // the first marker that does not.
+    long misfit = -1;
+    // The run's filter: where a threshold's text stands for several values,
+    // one under which the markers' rows and the count of genes that passed
+    // are the run's (the value read where it is one of them).
+    cmfilter filter{};
+    cmkeptwork work;
+};
+
+// A page's run: with markers, whether their rows fit; without, the filter
+// within the texts under which the run's count of genes passes.
+cmkeptfit cmfitkeptrun(const ks3instance& inst, const cmkeptrun& run);

@@ -7,6 +7,8 @@
 #include "classmarker/cmmethod.h"
 #include "classmarker/cmparams.h"
 #include "classmarker/keptrows.h"
+#include "classmarker/kspsection.h"
+#include "classmarker/ksptab.h"
 #include "classmarker/ks3instance.h"
 #include "engine/callbacks.h"
 #include "engine/cinterface.h"
@@ -42,15 +44,6 @@ std::string oneline(const char* text)
     return s;
 }
 
-// Nothing but blanks up to the end of a value (its line's end: a key's value
-// is read in place, the next lines after it).
-bool blankrest(const char* p)
-{
-    while (*p == ' ' || *p == '\t' || *p == '\r')
-        ++p;
-    return !*p || *p == '\n';
-}
-
 // A whole number that a float holds as a finite value.
 bool finitefloat(const char* text, float& out)
 {
@@ -70,33 +63,6 @@ std::string markercell(float v)
     char cell[64];
     snprintf(cell, sizeof cell, "%.9g ", double(v));
     return cell;
-}
-
-// An array whose size is no count, or one given twice: the reader would take
-// the first of two and treat a negative size as an absent array.
-std::string arrayproblem(BHString& section)
-{
-    static const char open[] = "  <array ";
-    const char* text = section.getText();
-    std::vector<std::string> seen;
-    for (const char* p = text ? strstr(text, open) : nullptr; p; p = strstr(p + 1, open)) {
-        if (p != text && p[-1] != '\n')
-            continue;
-        const char* name = p + sizeof open - 1;
-        const char* eol = name + strcspn(name, "\n");
-        const char* size = strstr(name, " size=");
-        if (!size || size > eol)
-            continue;
-        const std::string n(name, size);
-        char* end = nullptr;
-        const long count = strtol(size + 6, &end, 10);
-        if (end == size + 6 || count < 0 || *end != '>')
-            return "the array " + n + " has no usable size";
-        if (std::find(seen.begin(), seen.end(), n) != seen.end())
-            return "the array " + n + " is given twice";
-        seen.push_back(n);
-    }
-    return {};
 }
 
 // The run filter's thresholds, each read back as the same value.
@@ -122,476 +88,6 @@ void putarraytext(FILE* f, const char* name, int n, const auto& value)
     for (int i = 0; i < n; ++i)
         PutOneArrayValueString(f, i, oneline(value(i)).c_str());
     CloseArray(f, name);
-}
-
-} // namespace
-
-// One page as its section holds it; the page takes it only when every tab
-// of the file was read and checked.
-struct ksptab {
-    std::string algversion;
-    bool hasalgversion = false;
-    float maxvalidation = 0;
-    float minvalidation = 0;
-    float avgvalidation = 0;
-    int32_t validgenes = -1;
-    int32_t maxnbrsubgroups = 0, hasvalidationtag = 0, curvemode = 0, tablemode = 0, cantrain = 0, cancompute = 0,
-            iscomputed = 0, dispmode = 0, curshownclagrp = 0, curshownsubgroup = -1, maxminstate = 0, oldvertpos = 0,
-            noflinklines = 0, vframepos0 = 0, vframepos1 = 0, nbrmarks = 0, nbrclass = 0, selclass = -1,
-            nbrclassifs = 0, tcTask = 0, allownegs = 0, allowmultis = 0, usekNN = -1, stoprefineonok = 0,
-            didrefine = 0, selectx = 0, selecty = 1, selectz = 2, pcastate = 0, pointsstate = 1, hullsstate = 0,
-            legendstate = 1, showassigned = -1, showunused = -1;
-    float slidex = 12, slidey = 12;
-    double quality = 0;
-    uint32_t minmarks = 0, maxmarks = 0;
-    int32_t loghasbeenused = -1, rejectNAData = -1;
-    // The run filter's thresholds as read, with the values their texts may
-    // have been written from (1e30: not in the file).
-    cmkeptthreshold ceiling{1e30f, 1e30f, 1e30f}, floor = ceiling, mindiff = ceiling, minratio = ceiling;
-    float dscreen = 600, teta[3] = {}, nor[4] = {};
-    std::vector<int32_t> validationtag, assignedclass, ispersonvisible, begclass, islinked, curstate, isused,
-        classes2c;
-    std::vector<int32_t> novarianceaside;  // empty when the file does not tell why samples are aside
-    std::vector<double> validationval;
-    std::vector<float> clagrpmax;
-    std::vector<std::string> classname, tabattribname;
-    struct group {
-        int32_t first, last;
-        std::vector<std::pair<int32_t, int32_t>> subs;
-    };
-    std::vector<group> groups;
-    std::vector<markertype> marks;
-    std::vector<float> marksdata;  // nbrmarks rows of M, empty when the file lacks them
-};
-
-namespace {
-
-// Reads one page's section; false (with the reason logged) when the file
-// cannot make a page of the loaded data.
-class tabreader {
-public:
-    tabreader(BHString& s, int tab, int M, uint32_t genes) : section(s), t(tab), M(M), genes(genes)
-    {
-        GetArrayIndex(index, section);
-    }
-    ~tabreader()
-    {
-        freetagindex(index);
-        freearraycache(cache);
-    }
-    tabreader(const tabreader&) = delete;
-    tabreader& operator=(const tabreader&) = delete;
-
-    const char* value(const char* key) { return GetSectionValue(key, section); }
-    enum class got { value, absent, outofrange };
-    got take(const char* key, int32_t& out, long lo, long hi)
-    {
-        const char* v = value(key);
-        if (!v)
-            return got::absent;
-        char* end = nullptr;
-        const long n = strtol(v, &end, 10);
-        if (end == v || n < lo || n > hi)
-            return got::outofrange;
-        out = int32_t(n);
-        return got::value;
-    }
-    // A key the page cannot do without: its absence refuses the file.
-    bool integer(const char* key, int32_t& out, long lo, long hi)
-    {
-        switch (take(key, out, lo, hi)) {
-        case got::absent:
-            return bad("missing %s", key);
-        case got::outofrange:
-            return bad("%s out of range", key);
-        default:
-            return true;
-        }
-    }
-    // A key with a default: false, with nothing logged here, when it is absent
-    // or unreadable; the caller warns and takes the default.
-    bool withdefault(const char* key, int32_t& out, long lo, long hi) { return take(key, out, lo, hi) == got::value; }
-    bool real(const char* key, double& out)
-    {
-        const char* v = value(key);
-        if (!v)
-            return bad("missing %s", key);
-        char* end = nullptr;
-        out = strtod(v, &end);
-        if (end == v)
-            return bad("%s is not a number", key);
-        // nan and infinities reach the views' integer conversions.
-        return std::isfinite(out) || bad("%s is not a finite number", key);
-    }
-    bool real(const char* key, float& out)
-    {
-        double d = 0;
-        if (!real(key, d))
-            return false;
-        out = float(d);
-        return std::isfinite(out) || bad("%s is beyond single precision", key);
-    }
-    // A threshold of the run's filter: earlier files kept six decimals of it.
-    bool threshold(const char* key, cmkeptthreshold& span)
-    {
-        float read = 0;
-        if (!real(key, read))
-            return false;
-        span = cmthresholdspan(value(key), read);
-        return true;
-    }
-    std::string arrayname(const char* suffix) const { return "Tab" + std::to_string(t) + suffix; }
-    const char* member(const std::string& name, int i)
-    {
-        return GetArrayMember(name.c_str(), i, section, &index, &cache, 0);
-    }
-    // Every member of an array in one pass, whatever its declared size: the
-    // class-group array declares its groups, not its lines.
-    std::vector<std::string> allmembers(const std::string& name) const
-    {
-        std::vector<std::string> out;
-        const char* text = section.getText();
-        const std::string head = "  <array " + name + " size=";
-        const char* p = text ? strstr(text, head.c_str()) : nullptr;
-        while (p && p != text && p[-1] != '\n')
-            p = strstr(p + 1, head.c_str());
-        if (!p || !(p = strchr(p, '\n')))
-            return out;
-        for (++p; *p && strncmp(p, "  </array", 9) != 0;) {
-            const char* end = strchr(p, '\n');
-            const size_t n = end ? size_t(end - p) : strlen(p);
-            const std::string line(p, n);
-            const size_t eq = line.find('=');
-            if (eq == std::string::npos || line.substr(0, eq) != std::to_string(out.size()))
-                break;
-            out.push_back(line.substr(eq + 1));
-            if (!end)
-                break;
-            p = end + 1;
-        }
-        return out;
-    }
-    bool ints(const char* suffix, int n, std::vector<int32_t>& out, long lo, long hi)
-    {
-        const std::string name = arrayname(suffix);
-        out.assign(size_t(n), 0);
-        for (int i = 0; i < n; ++i) {
-            const char* v = member(name, i);
-            if (!v)
-                return bad("%s lacks member %d", name.c_str(), i);
-            char* end = nullptr;
-            const long x = strtol(v, &end, 10);
-            // "nan" or a word would read as 0.
-            if (end == v || !blankrest(end))
-                return bad("%s member %d is not a whole number", name.c_str(), i);
-            if (x < lo || x > hi)
-                return bad("%s member %d out of range", name.c_str(), i);
-            out[size_t(i)] = int32_t(x);
-        }
-        return true;
-    }
-    template <class T>
-    bool reals(const char* suffix, int n, std::vector<T>& out)
-    {
-        const std::string name = arrayname(suffix);
-        out.assign(size_t(n), T(0));
-        for (int i = 0; i < n; ++i) {
-            const char* v = member(name, i);
-            if (!v)
-                return bad("%s lacks member %d", name.c_str(), i);
-            char* end = nullptr;
-            const double x = strtod(v, &end);
-            if (end == v || !blankrest(end) || !std::isfinite(T(x)))
-                return bad("%s member %d is not a finite number", name.c_str(), i);
-            out[size_t(i)] = T(x);
-        }
-        return true;
-    }
-    bool bad(const char* format, ...) __attribute__((format(printf, 2, 3)))
-    {
-        char text[256];
-        va_list ap;
-        va_start(ap, format);
-        vsnprintf(text, sizeof text, format, ap);
-        va_end(ap);
-        cwritef(loglevel::error, "*** Error : Tab %d: %s\n", t, text);
-        return false;
-    }
-    bool read(ksptab& k);
-
-private:
-    bool settings(ksptab& k);
-    bool runfilter(ksptab& k);
-    bool view(ksptab& k);
-    bool samplearrays(ksptab& k);
-    bool classgroups(ksptab& k);
-    bool markers(ksptab& k);
-    bool markerrows(ksptab& k);
-    void attributenames(ksptab& k);
-
-    BHString& section;
-    int t, M;
-    uint32_t genes;
-    tagindextype index;
-    arraymenberentrystr cache;
-};
-
-// The whole-number keys a page cannot do without, with their ranges.
-struct requiredkey {
-    const char* key;
-    int32_t ksptab::*field;
-    long lo, hi;
-};
-constexpr requiredkey requiredkeys[] = {
-    {"nbrmarks", &ksptab::nbrmarks, 0, INT32_MAX},
-    {"hasvalidationtag", &ksptab::hasvalidationtag, INT32_MIN, INT32_MAX},
-    {"curvemode", &ksptab::curvemode, 0, 127},
-    {"tablemode", &ksptab::tablemode, 0, 127},
-    {"cantrain", &ksptab::cantrain, 0, 127},
-    {"cancompute", &ksptab::cancompute, 0, 127},
-    {"iscomputed", &ksptab::iscomputed, 0, 127},
-    {"dispmode", &ksptab::dispmode, 0, 127},
-    {"curshownclagrp", &ksptab::curshownclagrp, INT32_MIN, INT32_MAX},
-    {"curshownsubgroup", &ksptab::curshownsubgroup, INT32_MIN, INT32_MAX},
-    {"maxminstate", &ksptab::maxminstate, 0, 127},
-    {"oldvertpos", &ksptab::oldvertpos, INT32_MIN, INT32_MAX},
-    {"noflinklines", &ksptab::noflinklines, 0, MAXRUNCLASSES},
-    {"vframepos0", &ksptab::vframepos0, INT32_MIN, INT32_MAX},
-    {"vframepos1", &ksptab::vframepos1, INT32_MIN, INT32_MAX},
-    {"nbrclass", &ksptab::nbrclass, 1, MAXPAGECLASSES},
-    {"nbrclassifs", &ksptab::nbrclassifs, 0, MAXPAGECLASSES},
-    {"tcTask", &ksptab::tcTask, INT32_MIN, INT32_MAX},
-    {"allownegs", &ksptab::allownegs, 0, 127},
-    {"allowmultis", &ksptab::allowmultis, 0, 127},
-    {"stoprefineonok", &ksptab::stoprefineonok, 0, 127},
-    {"didrefine", &ksptab::didrefine, 0, 127},
-    {"selectx", &ksptab::selectx, INT32_MIN, INT32_MAX},
-    {"selecty", &ksptab::selecty, INT32_MIN, INT32_MAX},
-    {"selectz", &ksptab::selectz, INT32_MIN, INT32_MAX},
-    {"showpcaaxiscb", &ksptab::pcastate, 0, 1},
-    {"showpointscb", &ksptab::pointsstate, 0, 1},
-    {"showhullscb", &ksptab::hullsstate, 0, 1},
-    {"showlegendcb", &ksptab::legendstate, 0, 1},
-};
-
-bool tabreader::read(ksptab& k)
-{
-    if (const std::string why = arrayproblem(section); !why.empty())
-        return bad("%s", why.c_str());
-    return settings(k) && runfilter(k) && view(k) && samplearrays(k) && classgroups(k) &&
-           (k.nbrmarks <= 0 || markers(k));
-}
-
-// The page's single values: its run's outcome, layout and marker settings.
-bool tabreader::settings(ksptab& k)
-{
-    if (const char* v = value("algversion")) {
-        k.hasalgversion = true;
-        k.algversion.assign(v, strcspn(v, "\r\n"));
-    }
-    if (!real("maxvalidation", k.maxvalidation))
-        return false;
-    if (!withdefault("validgenes", k.validgenes, -1, INT32_MAX)) {
-        k.validgenes = -1;
-        cwritef(loglevel::warning, "*** Warning : validgenes not accessible Tab %d\n", t);
-    }
-    for (const requiredkey& r : requiredkeys)
-        if (!integer(r.key, k.*r.field, r.lo, r.hi))
-            return false;
-    if (!integer("maxnbrsubgroups", k.maxnbrsubgroups, 0, std::max(k.nbrmarks, 0)))
-        return false;
-    if (!integer("selclass", k.selclass, -1, k.nbrclass - 1))
-        return false;
-    if (!real("slidex", k.slidex) || !real("slidey", k.slidey) || !real("quality", k.quality))
-        return false;
-    // Cell sizes within their sliders' range: a heat map is drawn with them.
-    k.slidex = std::clamp(k.slidex, 1.0f, 50.0f), k.slidey = std::clamp(k.slidey, 1.0f, 50.0f);
-    // Older projects lack these; their pages keep a fresh page's values.
-    if (value("minvalidation") && !real("minvalidation", k.minvalidation))
-        return false;
-    if (value("avgvalidation") && !real("avgvalidation", k.avgvalidation))
-        return false;
-    int32_t lo = 0, hi = 0;
-    if (!integer("minmarks", lo, 0, INT32_MAX) || !integer("maxmarks", hi, 0, INT32_MAX))
-        return false;
-    k.minmarks = uint32_t(lo), k.maxmarks = uint32_t(hi);
-    if (!withdefault("usekNN", k.usekNN, 0, 127))
-        cwritef(loglevel::warning, "*** Warning : Missing use KNN value for tab %d\n", t), k.usekNN = -1;
-    return true;
-}
-
-// The filter of the run (the Master's is the window's).
-bool tabreader::runfilter(ksptab& k)
-{
-    if (!value("loghasbeenused")) {
-        if (t == 0) {
-            k.ceiling = {16000, 16000, 16000}, k.floor = {-16000, -16000, -16000};
-            k.mindiff = k.minratio = {0, 0, 0};
-            k.rejectNAData = k.loghasbeenused = 0;
-            cwritef(loglevel::warning, "*** Warning : Master Filter Parameters not accessible\n");
-        } else {
-            cwritef(loglevel::warning, "*** Warning : Additional Run Parameters not accessible for tab %d\n", t);
-        }
-        return true;
-    }
-    if (!integer("loghasbeenused", k.loghasbeenused, -1, 1))
-        return false;
-    if (!withdefault("rejectNAData", k.rejectNAData, -1, 1)) {
-        k.rejectNAData = 0;
-        if (t == 0)
-            cwritef(loglevel::warning, "*** Warning : Misssing rejectNA for master\n");
-        else
-            cwritef(loglevel::warning, "*** Warning : Misssing rejectNA for slave %d\n", t);
-    }
-    return threshold("uppervalthres", k.ceiling) && threshold("lowervalthres", k.floor) &&
-           threshold("minabsolutevar", k.mindiff) && threshold("minrelativevar", k.minratio);
-}
-
-// The 3-D view's place and the boxes the page shows ticked.
-bool tabreader::view(ksptab& k)
-{
-    if (!real("dscreen", k.dscreen) || !real("teta1", k.teta[0]) || !real("teta2", k.teta[1]) ||
-        !real("teta3", k.teta[2]) || !real("normaxintensity", k.nor[0]) || !real("norminintensity", k.nor[1]) ||
-        !real("norhomot", k.nor[2]) || !real("norabsmaxintensity", k.nor[3]))
-        return false;
-    if (!withdefault("showassigned", k.showassigned, 0, 1))
-        cwritef(loglevel::warning, "*** Warning : missing assigned check value\n"), k.showassigned = -1;
-    if (!withdefault("showunusedcb", k.showunused, 0, 1))
-        cwritef(loglevel::warning, "*** Warning : missing show unused check value Tab %d\n", t), k.showunused = -1;
-    return true;
-}
-
-// Per-sample and per-class arrays.
-bool tabreader::samplearrays(ksptab& k)
-{
-    const int C = k.nbrclass;
-    if (k.hasvalidationtag && !ints("validationtag", M, k.validationtag, -128, 127))
-        return false;
-    if (!ints("begclass", C + 1, k.begclass, 0, M) || !ints("islinked", C, k.islinked, INT32_MIN, INT32_MAX) ||
-        !ints("curstate", C, k.curstate, -128, 127) || !ints("isused", C, k.isused, -128, 127) ||
-        !ints("ispersonvisible", M, k.ispersonvisible, -128, 127) || !reals("validationval", M, k.validationval) ||
-        !ints("assignedclass", M, k.assignedclass, -1, C - 1) || !ints("classes2c", C, k.classes2c, -1, C - 1))
-        return false;
-    // Which set-aside samples the filter alone set aside: files before it tell nothing.
-    if (GetArraySize(arrayname("novarianceaside").c_str(), section) > 0 &&
-        !ints("novarianceaside", M, k.novarianceaside, 0, 1))
-        return false;
-    if (k.begclass[0] != 0 || k.begclass[size_t(C)] != M)
-        return bad("begclass does not run from 0 to %d", M);
-    for (int c = 0; c < C; ++c)
-        if (k.begclass[size_t(c)] > k.begclass[size_t(c) + 1])
-            return bad("begclass falls at class %d", c);
-    const std::string names = arrayname("classname");
-    for (int c = 0; c < C; ++c) {
-        const char* v = member(names, c);
-        if (!v)
-            return bad("%s lacks member %d", names.c_str(), c);
-        k.classname.emplace_back(v);
-    }
-    return true;
-}
-
-// Class groups: members run on through the array.
-bool tabreader::classgroups(ksptab& k)
-{
-    const int K = k.nbrmarks;
-    const std::string grp = arrayname("clagrp");
-    const std::vector<std::string> lines = allmembers(grp);
-    size_t at = 0;
-    const auto next = [&]() { return at < lines.size() ? lines[at++].c_str() : nullptr; };
-    for (int g = 0; g < k.nbrclassifs; ++g) {
-        int32_t v[3];
-        const char* line = next();
-        if (!line || LoadXInt(line, v, 3) < 0)
-            return bad("%s lacks group %d", grp.c_str(), g);
-        if (v[2] < 0 || v[2] > k.maxnbrsubgroups + 1)
-            return bad("group %d holds %d sub-groups", g, v[2]);
-        ksptab::group gr{v[0], v[1], {}};
-        const int32_t floor = g == 0 ? 0 : k.groups.back().last + 1;
-        if (v[0] < floor || v[1] < v[0] - 1 || v[1] >= K)
-            return bad("group %d rows out of order", g);
-        for (int s = 0; s < v[2]; ++s) {
-            int32_t r[2];
-            const char* sl = next();
-            if (!sl || LoadXInt(sl, r, 2) < 0)
-                return bad("%s lacks a sub-group of group %d", grp.c_str(), g);
-            if (r[0] < v[0] || r[1] > v[1] || r[1] < r[0] - 1)
-                return bad("sub-group of group %d out of its rows", g);
-            gr.subs.emplace_back(r[0], r[1]);
-        }
-        k.groups.push_back(std::move(gr));
-    }
-    return reals("clagrpmax", k.nbrclassifs, k.clagrpmax);
-}
-
-// Markers, their rows and the page's experiment names.
-bool tabreader::markers(ksptab& k)
-{
-    const int K = k.nbrmarks;
-    const std::string mk = arrayname("marks");
-    if (K > GetArraySize(mk.c_str(), section))
-        return bad("more markers than %s holds", mk.c_str());
-    k.marks.resize(size_t(K));
-    for (int m = 0; m < K; ++m) {
-        const char* line = member(mk, m);
-        if (!line)
-            return bad("%s lacks member %d", mk.c_str(), m);
-        markertype& x = k.marks[size_t(m)];
-        long gene = -1;
-        if (LoadOneMarker(&x, line, &gene) != 0)
-            return bad("marker %d has fewer than eight fields", m);
-        if (!std::isfinite(x.signoise))
-            return bad("marker %d has no finite signal-to-noise", m);
-        if (gene < 0 || gene >= long(genes))
-            return bad("marker %d names gene %ld", m, gene);
-        for (int32_t c : x.classes)
-            if (c < -1 || c >= k.nbrclass)
-                return bad("marker %d names class %d", m, c);
-    }
-    if (!markerrows(k))
-        return false;
-    attributenames(k);
-    return true;
-}
-
-// The markers' rows of values; a file of an older version lacks them and
-// the page takes the data's.
-bool tabreader::markerrows(ksptab& k)
-{
-    const int K = k.nbrmarks;
-    const std::string rows = arrayname("marksdata");
-    k.marksdata.assign(size_t(K) * size_t(M), MISSINGVALUE);
-    int read = 0;
-    for (; read < K; ++read) {
-        const char* line = member(rows, read);
-        if (!line)
-            break;
-        float* row = &k.marksdata[size_t(read) * size_t(M)];
-        LoadXFloat(line, row, M);
-        for (int s = 0; s < M; ++s)
-            if (!std::isfinite(row[s]))
-                return bad("%s member %d holds a value that is not a finite number", rows.c_str(), read);
-    }
-    if (read < K) {
-        cwritef(loglevel::warning, "*** Warning : Old File Version for Tab %d will be fixed on next save\n", t);
-        k.marksdata.clear();
-    }
-    return true;
-}
-
-void tabreader::attributenames(ksptab& k)
-{
-    const std::string attr = arrayname("tabattribname");
-    for (int s = 0; s < M; ++s) {
-        const char* v = member(attr, s);
-        if (!v)
-            break;
-        k.tabattribname.emplace_back(v);
-    }
-    if (int(k.tabattribname.size()) < M) {
-        cwritef(loglevel::warning, "*** Warning : Old File Version for Tab %d [2] will be fixed on next save\n", t);
-        k.tabattribname.clear();
-    }
 }
 
 void setname(char*& slot, const char* text)
@@ -1092,35 +588,70 @@ bool readfileparam(FILE* f, BHString& section, const kspfiletext& whole, int M, 
     return true;
 }
 
-// Whether every marker keeps the row its gene makes in the project's data as
-// the page's run saw them (in the page's sample order, filtered with the
-// run's filter, viewed standardised per gene or not: the file does not say
-// which); false with the first marker that does not fit logged. A page whose
-// run's filter the file does not hold is taken as it is.
-bool markersfitdata(const ks3instance& inst, const kspproject& p)
+// The run of a page as its section keeps it.
+cmkeptrun keptrunof(const ksptab& k)
 {
-    for (size_t t = 0; t < p.sections.size(); ++t) {
-        const ksptab& k = p.sections[t];
-        if (k.marks.empty() || k.marksdata.empty() || k.loghasbeenused < 0 || k.rejectNAData < 0)
-            continue;
-        cmkeptrun run;
-        run.floor = k.floor, run.ceiling = k.ceiling, run.mindiff = k.mindiff, run.minratio = k.minratio;
-        run.log = k.loghasbeenused > 0, run.allownas = k.rejectNAData == 0;
+    cmkeptrun run;
+    run.floor = k.floor, run.ceiling = k.ceiling, run.mindiff = k.mindiff, run.minratio = k.minratio;
+    run.log = k.loghasbeenused > 0, run.allownas = k.rejectNAData == 0;
+    if (!k.marks.empty() && !k.marksdata.empty()) {
         for (const markertype& x : k.marks)
             run.genes.push_back(x.thegene);
         run.rows = k.marksdata.data();
         run.names = k.tabattribname;
-        run.validgenes = k.validgenes;
-        const long m = cmmisfitmarker(inst, run);
-        if (m < 0)
+    }
+    run.validgenes = k.validgenes;
+    return run;
+}
+
+// Two pages whose filters the file wrote alike (a text stands for the
+// values from lo to hi) and under which as many genes passed.
+bool samefilter(const ksptab& a, const ksptab& b)
+{
+    const auto same = [](const cmkeptthreshold& x, const cmkeptthreshold& y) { return x.lo == y.lo && x.hi == y.hi; };
+    return a.loghasbeenused == b.loghasbeenused && a.rejectNAData == b.rejectNAData && same(a.floor, b.floor) &&
+           same(a.ceiling, b.ceiling) && same(a.mindiff, b.mindiff) && same(a.minratio, b.minratio) &&
+           a.validgenes == b.validgenes;
+}
+
+// Whether every marker keeps the row its gene makes in the project's data as
+// the page's run saw them (in the page's sample order, filtered with the
+// run's filter, viewed standardised per gene or not: the file does not say
+// which); false with the first marker that does not fit logged. A filter
+// whose texts stand for several values becomes the one the page's markers
+// (without them, its count of genes) were found with; the Master's, that of
+// a result of the same texts and count, whose markers tell it best. A page
+// whose run's filter the file does not hold is taken as it is.
+bool markersfitdata(const ks3instance& inst, kspproject& p)
+{
+    std::vector<int> bymarkers(p.sections.size(), 0);
+    for (size_t i = 1; i <= p.sections.size(); ++i) {
+        const size_t t = i % p.sections.size();
+        ksptab& k = p.sections[t];
+        if (k.loghasbeenused < 0 || k.rejectNAData < 0)
             continue;
-        const uint32_t gene = run.genes[size_t(m)];
-        const char* name = objdata[gene]->name;
-        cwritef(loglevel::error,
-                "*** Error : Tab %zu: marker %ld keeps values unlike those of its gene %u (%s) in the project's "
-                "data: the data are not those its markers were found in.\n",
-                t, m, gene, name ? name : "");
-        return false;
+        const cmkeptrun run = keptrunof(k);
+        cmkeptfit fit;
+        const auto alike = std::find_if(p.sections.begin() + 1, p.sections.end(), [&](const ksptab& r) {
+            return bymarkers[size_t(&r - p.sections.data())] && samefilter(r, k);
+        });
+        if (t == 0 && run.genes.empty() && alike != p.sections.end())
+            fit.filter = {alike->floor.value, alike->ceiling.value, alike->mindiff.value, alike->minratio.value,
+                          run.log, run.allownas};
+        else
+            fit = cmfitkeptrun(inst, run);
+        if (fit.misfit >= 0) {
+            const uint32_t gene = run.genes[size_t(fit.misfit)];
+            const char* name = objdata[gene]->name;
+            cwritef(loglevel::error,
+                    "*** Error : Tab %zu: marker %ld keeps values unlike those of its gene %u (%s) in the "
+                    "project's data: the data are not those its markers were found in.\n",
+                    t, fit.misfit, gene, name ? name : "");
+            return false;
+        }
+        bymarkers[t] = !run.genes.empty();
+        k.floor.value = fit.filter.floor, k.ceiling.value = fit.filter.ceiling;
+        k.mindiff.value = fit.filter.mindiff, k.minratio.value = fit.filter.minratio;
     }
     return true;
 }
@@ -1133,8 +664,7 @@ bool readpages(FILE* f, BHString& section, int M, uint32_t genes, kspproject& p)
         const std::string name = "Tab" + std::to_string(t);
         if (OpenSectionTag(f, name.c_str(), section, 1, 0) != 0)
             return false;
-        tabreader r(section, int(t), M, genes);
-        if (!r.read(p.sections[size_t(t)]))
+        if (!readksptab(section, int(t), M, genes, p.sections[size_t(t)]))
             return false;
     }
     return true;
@@ -1169,6 +699,18 @@ double secondssince(std::chrono::steady_clock::time_point from)
 }
 
 } // namespace
+
+bool kspmasterfilter(const char* path, cmfilter& filter)
+{
+    std::unique_ptr<FILE, int (*)(FILE*)> f(fopen(path, "rb"), fclose);
+    BHString section;
+    ksptab k;
+    if (!f || OpenSectionTag(f.get(), "Tab0", section, 0, 0) != 0 || !peekrunfilter(section, 0, k))
+        return false;
+    filter = {k.floor.value, k.ceiling.value, k.mindiff.value, k.minratio.value, k.loghasbeenused > 0,
+              k.rejectNAData == 0};
+    return true;
+}
 
 int CMPages::LoadKSP(const char* path)
 {
