@@ -52,11 +52,16 @@ public:
     // each such piece the steps of `refine` find the value that comes
     // closest. Every piece is tried (the likeliest, by its middle, when
     // there are many).
-    bool glide(cmfilter& f, int t)
+    bool wide(int t) const
     {
         const keptbox& box = model.box();
         const double width = double(box.hi[t]) - double(box.lo[t]);
-        if (!cells.K || !(width > 0.1 * std::max(std::fabs(double(box.lo[t])), std::fabs(double(box.hi[t])))))
+        return cells.K && width > 0.1 * std::max(std::fabs(double(box.lo[t])), std::fabs(double(box.hi[t])));
+    }
+    bool glide(cmfilter& f, int t)
+    {
+        const keptbox& box = model.box();
+        if (!wide(t))
             return false;
         stretch where{floatrank(box.lo[t]), floatrank(box.hi[t]), 0};
         if (!markerspass(f, t, where))

@@ -20,6 +20,27 @@
 
 constexpr float NA = MISSINGVALUE;
 
+// The data set as read: genes as rows of readings named "G0", "G1", ...,
+// samples named by `names`; the count of genes is the caller's to set.
+inline bool putreadings(const std::vector<std::vector<float>>& rows, const std::vector<std::string>& names)
+{
+    if (!allocdataset())
+        return false;
+    freedataset();
+    nbrmeasures = uint32_t(names.size());
+    for (uint32_t s = 0; s < nbrmeasures; ++s)
+        attribname[s] = kv_strdup(names[s].c_str());
+    for (uint32_t g = 0; g < rows.size(); ++g) {
+        genexptype* x = newgenexp();
+        x->name = kv_strdup(("G" + std::to_string(g)).c_str());
+        x->description = kv_strdup("");
+        x->origdata = static_cast<float*>(malloc(sizeof(float) * nbrmeasures));
+        memcpy(x->origdata, rows[g].data(), sizeof(float) * nbrmeasures);
+        putgenexp(g, x);
+    }
+    return true;
+}
+
 struct CMHost : ScopedTestHost {
     int ShowMessage(const char* text, const char* help) override
     {

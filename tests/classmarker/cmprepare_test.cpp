@@ -38,19 +38,7 @@ protected:
     // Genes as rows of readings, samples named by `names`.
     void readings(const std::vector<std::vector<float>>& rows, const std::vector<std::string>& names)
     {
-        ASSERT_TRUE(allocdataset());
-        freedataset();
-        nbrmeasures = uint32_t(names.size());
-        for (uint32_t s = 0; s < nbrmeasures; ++s)
-            attribname[s] = kv_strdup(names[s].c_str());
-        for (uint32_t g = 0; g < rows.size(); ++g) {
-            genexptype* x = newgenexp();
-            x->name = kv_strdup(("G" + std::to_string(g)).c_str());
-            x->description = kv_strdup("");
-            x->origdata = static_cast<float*>(malloc(sizeof(float) * nbrmeasures));
-            memcpy(x->origdata, rows[g].data(), sizeof(float) * nbrmeasures);
-            putgenexp(g, x);
-        }
+        ASSERT_TRUE(putreadings(rows, names));
         inst.setobjcount(uint32_t(rows.size()));
     }
 

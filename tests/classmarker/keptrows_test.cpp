@@ -1,14 +1,22 @@
 // A run filter's thresholds as a project writes them and as it reads them
 // back: the same value, and from a file of six decimals every value those
-// decimals may stand for.
+// decimals may stand for; a run's kept rows against its data, with such
+// thresholds, taken or refused in bounded work.
+#include "cmfixture.h"
+
+#include "classmarker/keptmodel.h"
 #include "classmarker/keptrows.h"
+#include "classmarker/ks3instance.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <set>
 #include <string>
 
 namespace {
@@ -91,6 +99,329 @@ TEST(ThresholdText, ASixDecimalTextStandsForEveryValueWrittenSo)
             EXPECT_NE(sixdecimals(below(t.lo)), six);
             EXPECT_NE(sixdecimals(above(t.hi)), six);
         }
+    }
+}
+
+} // namespace
+
+// A run's kept rows against its data, in files whose thresholds earlier
+// versions kept to six decimals.
+namespace {
+
+// Expression levels as an array writes them (2.8 to 14, a tenth of the genes
+// higher in the first half of the samples, a tenth in the second), times
+// `scale`; one reading in `missing` is missing.
+std::vector<std::vector<float>> levels(uint32_t genes, uint32_t samples, double scale, uint32_t missing = 0)
+{
+    std::vector<std::vector<float>> rows(genes, std::vector<float>(samples));
+    uint32_t seed = 20240611;
+    const auto unit = [&seed]() { return double((seed = seed * 1664525u + 1013904223u) >> 8) / double(1u << 24); };
+    for (uint32_t g = 0; g < genes; ++g) {
+        const double base = 2.8 + 9.0 * unit();
+        for (uint32_t s = 0; s < samples; ++s) {
+            const bool lifted = (g % 10 == 0 && s < samples / 2) || (g % 10 == 1 && s >= samples / 2);
+            const double v = base + 1.5 * (unit() + unit() - 1.0) + (lifted ? 2.0 : 0.0);
+            rows[g][s] = missing && (g * samples + s) % missing == 7 ? NA : float(scale * std::max(v, 2.8));
+        }
+    }
+    return rows;
+}
+
+class KeptRows : public CMTest {
+protected:
+    ~KeptRows() override { pearsonview = 1; }
+    // Samples A|s0 ... and B|s.. in two halves.
+    void readings(const std::vector<std::vector<float>>& rows)
+    {
+        std::vector<std::string> names;
+        for (uint32_t s = 0; s < rows[0].size(); ++s)
+            names.push_back((s < rows[0].size() / 2 ? "A|s" : "B|s") + std::to_string(s));
+        ASSERT_TRUE(putreadings(rows, names));
+        inst.setobjcount(uint32_t(rows.size()));
+    }
+    const float* reading(uint32_t g) const { return objdata[g]->origdata; }
+    float& reading(uint32_t g, uint32_t s) { return objdata[g]->origdata[s]; }
+    // A value the readings take at the given share of them, in order.
+    float quantile(double q) const
+    {
+        std::vector<float> all;
+        for (uint32_t g = 0; g < inst.objcount(); ++g)
+            for (uint32_t s = 0; s < nbrmeasures; ++s)
+                if (reading(g)[s] != NA)
+                    all.push_back(reading(g)[s]);
+        const auto at = all.begin() + long(q * double(all.size() - 1));
+        std::nth_element(all.begin(), at, all.end());
+        return *at;
+    }
+    std::set<uint32_t> passing(const cmfilter& f) const
+    {
+        std::set<uint32_t> out;
+        for (uint32_t g = 0; g < inst.objcount(); ++g)
+            if (cmrejection(reading(g), nbrmeasures, f) == 0)
+                out.insert(g);
+        return out;
+    }
+    // The rows a filter pass makes of `genes`, in the view asked for.
+    std::vector<float> viewed(const cmfilter& f, const std::vector<uint32_t>& genes, bool pearson) const
+    {
+        std::vector<uint8_t> usable;
+        const std::vector<float> w = inst.standardisedrows(f, genes, usable);
+        std::vector<float> out(w.size());
+        for (size_t m = 0; m < genes.size(); ++m)
+            cmviewrow(&w[m * nbrmeasures], nbrmeasures, usable.data(), pearson, &out[m * nbrmeasures]);
+        return out;
+    }
+    // A run with the filter f, K markers (those most apart between the
+    // halves, and every so many of the rest) and the rows they keep, as a
+    // file of an earlier version holds it: each threshold in six decimals.
+    cmkeptrun earlier(const cmfilter& f, size_t K, bool pearson)
+    {
+        std::vector<std::pair<double, uint32_t>> apart;
+        const std::set<uint32_t> pass = passing(f);
+        for (const uint32_t g : pass) {
+            double d = 0;
+            for (uint32_t s = 0; s < nbrmeasures; ++s)
+                d += reading(g)[s] == NA ? 0.0 : (s < nbrmeasures / 2 ? 1.0 : -1.0) * reading(g)[s];
+            apart.push_back({-std::fabs(d), g});
+        }
+        std::sort(apart.begin(), apart.end());
+        cmkeptrun run;
+        for (size_t i = 0; i < apart.size() && run.genes.size() < K; i += run.genes.size() < K / 2 ? 1 : 7)
+            run.genes.push_back(apart[i].second);
+        rows = viewed(f, run.genes, pearson);
+        run.rows = rows.data();
+        const auto six = [](float v) {
+            char t[64];
+            snprintf(t, sizeof t, "%f", double(v));
+            return cmthresholdspan(t, float(strtod(t, nullptr)));
+        };
+        run.floor = six(f.floor), run.ceiling = six(f.ceiling), run.mindiff = six(f.mindiff);
+        run.minratio = six(f.minratio);
+        run.log = f.log, run.allownas = f.allownas;
+        run.validgenes = int32_t(pass.size());
+        return run;
+    }
+    static cmfilter readfilter(const cmkeptrun& r)
+    {
+        return {r.floor.value, r.ceiling.value, r.mindiff.value, r.minratio.value, r.log, r.allownas};
+    }
+
+    ks3instance inst;
+    std::vector<float> rows;
+};
+
+// The rows of the markers, made from the columns' sums for any filter of a
+// box of thresholds, are those a filter pass makes, and the genes that pass
+// are the same, for every view, with a logarithm or not, missing values
+// allowed or not, over boxes that clip many readings; the rows move with
+// floor and ceiling as their slopes say.
+TEST_F(KeptRows, RowsFromTheColumnsSumsAreThoseOfAFilterPass)
+{
+    readings(levels(400, 12, 1e-5, 53));
+    const struct {
+        const char* what;
+        bool log, allownas;
+        float floor[2], ceiling[2], mindiff[2], minratio[2];
+    } cases[] = {
+        {"floor and ceiling", false, true, {3.5e-5f, 4.5e-5f}, {1.1e-4f, 1.2e-4f}, {0, 0}, {0, 0}},
+        {"logarithm, missing values refused", true, false, {3.5e-5f, 4.5e-5f}, {1.1e-4f, 1.2e-4f}, {0, 0}, {0, 0}},
+        {"differences and ratios", false, true, {3e-5f, 3.1e-5f}, {1.3e-4f, 1.4e-4f}, {1e-5f, 3e-5f}, {1.2f, 1.6f}},
+        {"floor and ceiling ranges that meet", true, true, {1e-7f, 6e-5f}, {5e-5f, 1.3e-4f}, {0, 0}, {0, 0}},
+    };
+    uint32_t seed = 5;
+    const auto within = [&seed](const float* r) {
+        seed = seed * 1664525u + 1013904223u;
+        return r[0] + (r[1] - r[0]) * float(double(seed >> 8) / double(1u << 24));
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        cmkeptrun run;
+        run.log = c.log, run.allownas = c.allownas;
+        for (uint32_t g = 0; g < 400; g += 9)
+            run.genes.push_back(g);
+        keptbox box;
+        const float* spans[] = {c.floor, c.ceiling, c.mindiff, c.minratio};
+        for (int t = 0; t < keptthresholds; ++t)
+            box.lo[t] = spans[t][0], box.hi[t] = spans[t][1];
+        cmkeptwork work;
+        const keptcolumns model(inst, run, box, work);
+        ASSERT_TRUE(model.usable());
+        for (int i = 0; i < 12; ++i) {
+            const cmfilter f{within(c.floor), within(c.ceiling), within(c.mindiff), within(c.minratio), c.log,
+                             c.allownas};
+            if (f.lowest() > f.ceiling)
+                continue;
+            const std::set<uint32_t> pass = passing(f);
+            EXPECT_EQ(model.passing(f), int64_t(pass.size()));
+            for (uint32_t g = 0; g < 400; ++g)
+                ASSERT_EQ(model.passes(g, f), pass.count(g) == 1) << g;
+            for (const bool pearson : {false, true}) {
+                std::vector<float> made;
+                std::vector<double> slopes;
+                ASSERT_TRUE(model.rows(f, pearson, made, nullptr, &slopes));
+                const std::vector<float> pass2 = viewed(f, run.genes, pearson);
+                for (size_t k = 0; k < made.size(); ++k)
+                    ASSERT_LE(std::fabs(keptmisfit(pass2[k], made[k])), 1e-3) << k << " " << pass2[k] << " " << made[k];
+                // How the rows move with the clipped readings' value: as
+                // they do when floor or ceiling moves an eighth of the way to the next
+                // reading, the genes held.
+                for (const int t : {keptfloor, keptceiling}) {
+                    const float at = t == keptfloor ? f.lowest() : f.ceiling;
+                    float next = 1e30f;
+                    bool tie = false;
+                    for (uint32_t g = 0; g < 400; ++g)
+                        for (uint32_t s = 0; s < 12; ++s) {
+                            tie |= reading(g)[s] == at;
+                            if (reading(g)[s] > at && reading(g)[s] < next)
+                                next = reading(g)[s];
+                        }
+                    // A reading at the threshold itself: the rows turn there.
+                    if (tie)
+                        continue;
+                    cmfilter moved = f;
+                    thresholdof(moved, t) = at + (next - at) / 8;
+                    const double dy = c.log ? double(logf(thresholdof(moved, t))) - double(logf(at))
+                                            : double(thresholdof(moved, t)) - double(at);
+                    std::vector<float> after;
+                    ASSERT_TRUE(model.rows(moved, pearson, after, &f));
+                    for (size_t k = 0; k < made.size(); ++k) {
+                        if (made[k] == NA)
+                            continue;
+                        const double expected = slopes[size_t(t == keptceiling) * made.size() + k] * dy;
+                        ASSERT_NEAR(double(after[k]) - double(made[k]), expected, 1e-2 * std::fabs(expected) + 2e-6)
+                            << (t == keptfloor ? "floor " : "ceiling ") << k;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Runs as earlier versions kept them, each threshold in six decimals: the
+// markers fit under a filter their texts stand for, one that passes the
+// run's genes; a kept value moved or the genes moved by a line are refused.
+TEST_F(KeptRows, EarlierFormRunsFitWithTheFilterTheirMarkersWereFoundWith)
+{
+    const struct Case {
+        const char* what;
+        double scale;
+        uint32_t missing;
+        double floorq, ceilingq;  // where the readings put floor and ceiling (-1: 1e6 off the scale)
+        bool log, pearson;
+        size_t K;
+        float witness;  // the data's one reading below the floor (0: none), of a marker's gene or not
+        bool ofmarker;
+    } cases[] = {
+        {"floor and ceiling both rounded", 1e-5, 0, 0.2, 0.97, false, true, 40, 0, false},
+        {"both rounded, logarithm, one marker", 1e-5, 0, 0.2, 0.97, true, true, 1, 0, false},
+        {"both rounded, missing values, rows not standardised", 1e-5, 31, 0.1, 0.9, false, false, 12, 0, false},
+        {"logarithm, a floor of 1.7e-6 written 0.000002, a marker's reading below", 1e-6, 0, -1, -1, true, true, 20,
+         1.69e-6f, true},
+        {"the same, one marker", 1e-6, 0, -1, -1, true, true, 1, 1.69e-6f, true},
+        {"the same, another gene's reading below", 1e-6, 0, -1, -1, true, false, 20, 1.69e-6f, false},
+        {"floor and ceiling both written 0.000000, logarithm", 1e-8, 0, 0.05, 0.9, true, true, 20, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        readings(levels(600, 12, c.scale, c.missing));
+        const float floor = c.floorq < 0 ? 1.7e-6f : quantile(c.floorq);
+        const float ceiling = c.ceilingq < 0 ? 1e6f : quantile(c.ceilingq);
+        const cmfilter truth{floor, ceiling, 0.0f, 0.0f, c.log, true};
+        cmkeptrun run = earlier(truth, c.K, c.pearson);
+        if (c.witness) {
+            // Every other reading lies above the floor's text.
+            const uint32_t g = c.ofmarker ? run.genes[0] : 599 - run.genes[0];
+            ASSERT_GT(quantile(0.0), 2.5e-6f);
+            reading(g, 3) = c.witness;
+            rows = viewed(truth, run.genes, c.pearson);
+            run.rows = rows.data();
+            ASSERT_LT(run.floor.lo, c.witness);
+        }
+        ASSERT_LT(run.floor.lo, run.floor.hi) << "the floor's text stands for several values";
+        // A filter pass with the filter read does not make the kept rows.
+        ASSERT_NE(viewed(readfilter(run), run.genes, c.pearson), rows);
+
+        const cmkeptfit fit = cmfitkeptrun(inst, run);
+        EXPECT_EQ(fit.misfit, -1);
+        EXPECT_EQ(passing(fit.filter), passing(truth)) << fit.filter.floor << " " << fit.filter.ceiling;
+        EXPECT_GE(fit.filter.floor, run.floor.lo);
+        EXPECT_LE(fit.filter.floor, run.floor.hi);
+        const std::vector<float> made = viewed(fit.filter, run.genes, c.pearson);
+        for (size_t k = 0; k < made.size(); ++k)
+            ASSERT_LE(std::fabs(keptmisfit(rows[k], made[k])), 1.0) << k;
+
+        // Damage stays refused.
+        const std::vector<float> kept = rows;
+        for (size_t k = 0; k < rows.size(); ++k)
+            if (rows[k] != NA) {
+                rows[k] += 0.01f;
+                break;
+            }
+        EXPECT_GE(cmfitkeptrun(inst, run).misfit, 0) << "a kept value moved";
+        rows = kept;
+        run.rows = rows.data();
+        for (uint32_t& g : run.genes)
+            g = g + 1 < 600 ? g + 1 : 0;
+        EXPECT_GE(cmfitkeptrun(inst, run).misfit, 0) << "a gene line removed";
+    }
+}
+
+// A page without markers (the Master) keeps only its count of genes: where
+// the rounded floor would set a gene aside that the run kept, the filter
+// found keeps it, and the count is the run's.
+TEST_F(KeptRows, APageWithoutMarkersTakesTheFilterOfItsCount)
+{
+    std::vector<std::vector<float>> data = levels(200, 12, 1e-6);
+    // Seven of twelve readings between the floor (1.7e-6) and its text (0.000002).
+    for (uint32_t s = 0; s < 7; ++s)
+        data[5][s] = 1.8e-6f;
+    readings(data);
+    const cmfilter truth{1.7e-6f, 1e6f, 0.0f, 0.0f, false, true};
+    cmkeptrun run = earlier(truth, 0, true);
+    run.genes.clear(), run.rows = nullptr;
+    ASSERT_EQ(passing(truth).count(5), 1u);
+    ASSERT_EQ(passing(readfilter(run)).count(5), 0u) << "the filter read sets the gene aside";
+    const cmkeptfit fit = cmfitkeptrun(inst, run);
+    EXPECT_EQ(passing(fit.filter), passing(truth));
+    EXPECT_LE(fit.filter.floor, 1.8e-6f);
+    // Without the count the filter read stays.
+    run.validgenes = -1;
+    EXPECT_EQ(cmfitkeptrun(inst, run).filter.floor, run.floor.value);
+}
+
+// A project of a data set the size of the bladder set (22,283 genes, 57
+// samples, values of 1e-5, floor and ceiling both rounded): the genuine
+// one opens, each kind of damage is refused, each within a bounded number
+// of filter passes and of values looked at.
+TEST_F(KeptRows, ADamagedProjectOfTheBladderSetsSizeIsRefusedInBoundedWork)
+{
+    readings(levels(22283, 57, 1e-5));
+    const cmfilter truth{quantile(0.2), quantile(0.97), 0.0f, 0.0f, false, true};
+    cmkeptrun run = earlier(truth, 200, true);
+    const std::vector<float> kept = rows;
+    const std::vector<uint32_t> genes = run.genes;
+    const struct {
+        const char* what;
+        std::function<void()> damage;
+        bool opens;
+    } kinds[] = {
+        {"genuine", [] {}, true},
+        {"a kept value moved", [&] { rows[5] += 0.01f; }, false},
+        {"a gene line removed", [&] { for (uint32_t& g : run.genes) g = g + 1; }, false},
+        {"the genes reversed", [&] { for (uint32_t& g : run.genes) g = 22282 - g; }, false},
+    };
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.what);
+        rows = kept, run.genes = genes;
+        run.rows = rows.data();
+        k.damage();
+        const cmkeptfit fit = cmfitkeptrun(inst, run);
+        EXPECT_EQ(fit.misfit < 0, k.opens);
+        // Two passes for the views of the filter read, one for the model,
+        // one for each view's filter found; some ten million values looked
+        // at (each search may look at CMKEPTSEARCHCELLS).
+        EXPECT_LE(fit.work.passes, 5u);
+        EXPECT_LE(fit.work.cells, 30000000u);
     }
 }
 
