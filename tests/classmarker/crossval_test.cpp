@@ -737,6 +737,44 @@ TEST_F(CMCommand, AProjectReopensAsItWasSaved)
     EXPECT_EQ(slurp("m3"), m1);
 }
 
+// A project of raw intensities (every value above 1e6), made with a filter
+// that keeps them, reopens in a fresh process with its markers and without
+// a word of a filter that kept nothing or of samples without variance: its
+// data are filtered with its own Master's filter from the start.
+TEST_F(CMCommand, AProjectOfRawIntensitiesReopensWithoutAFalseWarning)
+{
+    std::vector<const char*> samples;
+    std::vector<int> side;
+    for (const char* n : {"A|a1", "A|a2", "A|a3", "A|a4", "A|a5", "A|a6", "B|b1", "B|b2", "B|b3", "B|b4", "B|b5", "B|b6"})
+        samples.push_back(n), side.push_back(n[0] == 'B');
+    {
+        std::ofstream f(dir + "/raw.csv");
+        f << "\"Class|Sample\",\"Description\"";
+        for (const char* n : samples)
+            f << ",\"" << n << "\"";
+        f << "\n";
+        uint32_t seed = 17;
+        for (int g = 0; g < 120; ++g) {
+            f << "G" << g << ",d" << g;
+            for (size_t s = 0; s < samples.size(); ++s) {
+                seed = seed * 1103515245u + 12345u;
+                f << "," << 2e6 + double((seed >> 9) % 1000) * 4e4 + (g < 20 && side[s] == g % 2 ? 6e7 : 0.0);
+            }
+            f << "\n";
+        }
+        std::ofstream(dir + "/raw.txt") << "PARcmlogfirst No\nPARvalceiling 1000000000\nPARvalfloor 0\nPARvalmindiff 0\n"
+                                           "PARvalminratio 0\n";
+    }
+    ASSERT_EQ(run("-fraw.txt --analysis classmarker --data raw.csv --cv --save-ksp raw.ksp --save-markers m1", "save"), 0)
+        << slurp("save.err");
+    ASSERT_EQ(run("--data raw.ksp --save-markers m2", "open"), 0) << slurp("open.err");
+    const std::string told = slurp("open.err") + slurp("open.log");
+    for (const char* word : {"No genes passed", "Rejecting", "null variance", "without variance"})
+        EXPECT_EQ(told.find(word), std::string::npos) << word << "\n" << told;
+    EXPECT_NE(slurp("open.log").find("120 valid genes found."), std::string::npos) << slurp("open.log");
+    EXPECT_EQ(slurp("m2"), slurp("m1"));
+}
+
 TEST_F(CMCommand, ARefusedProjectWritesNothing)
 {
     ASSERT_EQ(run("-fopen.txt --analysis classmarker --data " + sample() + " --cv --save-ksp good.ksp", "good"), 0)

@@ -232,7 +232,8 @@ std::vector<std::vector<float>> concentrations(int genes, double scale, int flat
 // A run's filter is written so that it reads back as the same value: the
 // project reopens with the same results and the run's and the Master's
 // filter as they were, and one written by an earlier version, its
-// thresholds rounded to six decimals, opens with them too.
+// thresholds rounded to six decimals, opens with them too, and with the
+// filter its markers were found with: the same genes pass.
 TEST_F(KeptProject, ProjectsOfFiltersOfAnyScaleOpenInBothForms)
 {
     const struct Case {
@@ -244,6 +245,7 @@ TEST_F(KeptProject, ProjectsOfFiltersOfAnyScaleOpenInBothForms)
         const char* small;  // the threshold six decimals cannot keep; null: none
     } cases[] = {
         {"floor 1.5e-6", false, 1.5e-6f, 1.0f, 1e-10f, 0.0f, 1.0, 1 << 30, "lowervalthres"},
+        {"floor 1.5e-6, ceiling 4.5e-5", false, 1.5e-6f, 4.5e-5f, 1e-10f, 0.0f, 1.0, 1 << 30, "lowervalthres"},
         {"floor 1.5e-6, logarithm", true, 1.5e-6f, 1.0f, 1e-10f, 0.0f, 1.0, 1 << 30, "lowervalthres"},
         {"floor 1.7e-6, logarithm", true, 1.7e-6f, 1.0f, 1e-10f, 0.0f, 1.0, 1 << 30, "lowervalthres"},
         {"floor 3e-7, logarithm", true, 3e-7f, 1.0f, 1e-10f, 0.0f, 1.0, 1 << 30, "lowervalthres"},
@@ -264,6 +266,7 @@ TEST_F(KeptProject, ProjectsOfFiltersOfAnyScaleOpenInBothForms)
         openwith(names, concentrations(80, c.scale, c.flat));
         crossvalidate();
         const std::vector<std::string> before = shownpages();
+        const int32_t valid = master().validgenes;
         const std::string file = path("scale.ksp");
         ASSERT_EQ(maincontrol->SaveProject(file.c_str()), 1);
         const std::string text = kvtest::readtext(file);
@@ -309,6 +312,15 @@ TEST_F(KeptProject, ProjectsOfFiltersOfAnyScaleOpenInBothForms)
         }
         ASSERT_EQ(reopen(file, old), 0) << log();
         EXPECT_EQ(shownpages(), before);
+        // Run again with the thresholds the markers were found with: the
+        // run's genes pass, in the Master as in the result's filter.
+        EXPECT_EQ(master().validgenes, valid);
+        const cmfilter found{page(1).lowervalthres, page(1).uppervalthres, page(1).minabsolutevar,
+                             page(1).minrelativevar, c.log, true};
+        int32_t passing = 0;
+        for (uint32_t g = 0; g < inst.objcount(); ++g)
+            passing += cmrejection(objdata[g]->origdata, nbrmeasures, found) == 0;
+        EXPECT_EQ(passing, valid);
 
         // Damage in such a file is refused all the same.
         EXPECT_EQ(reopen(file, damaged(old)), 1);
