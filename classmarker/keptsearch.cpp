@@ -194,28 +194,37 @@ void search::settle(cmfilter& f, int t)
 }
 
 // The stretches of one set of genes over t's values (the others as in f),
-// the likeliest first: the run's count or the nearest to it (for a
-// threshold that only decides the genes, the one nearest the value now);
-// without the count, the few nearest the value now, for the rows to choose.
+// the likeliest first: for a threshold that only decides the genes, the one
+// of the run's count (or the nearest count) nearest the value now; for floor
+// and ceiling, a few of the run's count and the few nearest the value now
+// (the other threshold off its place moves the count), for the rows to
+// choose.
 std::vector<keptstretch> search::stretches(const cmfilter& f, int t) const
 {
     const keptbox& box = model.box();
     const uint32_t a = floatrank(box.lo[t]), b = floatrank(box.hi[t]);
-    std::vector<keptstretch> out = keptsplit(model, f, t, a, b);
+    const std::vector<keptstretch> all = keptsplit(model, f, t, a, b);
     const uint32_t now = nearest(floatrank(thresholdof(f, t)), a, b);
     const auto away = [&](const keptstretch& s) { return now < s.from ? s.from - now : now > s.to ? now - s.to : 0u; };
     const auto off = [&](const keptstretch& s) { return counted() ? std::llabs(s.passing - validgenes) : 0; };
-    std::stable_sort(out.begin(), out.end(), [&](const keptstretch& x, const keptstretch& y) {
+    std::vector<keptstretch> bycount = all, bynearness = all;
+    std::stable_sort(bycount.begin(), bycount.end(), [&](const keptstretch& x, const keptstretch& y) {
         return off(x) != off(y) ? off(x) < off(y) : away(x) < away(y);
     });
+    std::stable_sort(bynearness.begin(), bynearness.end(),
+                     [&](const keptstretch& x, const keptstretch& y) { return away(x) < away(y); });
     const bool clips = t == keptfloor || t == keptceiling;
-    size_t keep = std::min<size_t>(out.size(), score.cells.K ? 4 : 1);
-    if (counted())
-        keep = std::min<size_t>(keep, clips ? size_t(std::count_if(out.begin(), out.end(), [&](const keptstretch& s) {
-                                                return off(s) == off(out[0]);
-                                            }))
-                                            : 1);
-    out.resize(keep);
+    if (!score.cells.K || !clips) {
+        bycount.resize(std::min<size_t>(bycount.size(), counted() || !score.cells.K ? 1 : 4));
+        return bycount;
+    }
+    std::vector<keptstretch> out;
+    for (const std::vector<keptstretch>* from : {&bycount, &bynearness})
+        for (size_t i = 0, taken = 0; i < from->size() && taken < 3; ++i) {
+            const keptstretch& s = (*from)[i];
+            if (std::none_of(out.begin(), out.end(), [&](const keptstretch& o) { return o.from == s.from; }))
+                out.push_back(s), ++taken;
+        }
     return out;
 }
 
