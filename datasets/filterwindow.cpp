@@ -530,7 +530,9 @@ void FilterDataset::ApplyChanges(int code)
     }
     ExpFilteredSaveDialog choice("Save Filtered Dataset Option", 360, 220, &filtered, organismfolder.c_str(),
                                  "Filtered.csv");
-    saved = saved || choice.ShowDialog() == 1;
+    // Shown every time: a save before this one must not stop it.
+    const bool written = choice.ShowDialog() == 1;
+    saved = saved || written;
 }
 
 FilterDirProjectMember* FilterDataset::SelectedScenario() const
