@@ -7,6 +7,7 @@
 #include "model/data/csvcells.h"
 #include "model/data/datafilecheck.h"
 #include "model/data/normaliser.h"
+#include "model/data/tableruns.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,44 +17,6 @@
 #include <new>
 
 namespace {
-
-// The most lines in a row short of trailing cells that Auto guess takes in.
-constexpr int kShortLines = 64;
-
-// The test of Auto guess: digits, '-' and '.' only, not empty; a comma too
-// in a table whose decimal mark is the comma; and a number whose digits are
-// grouped in thousands under that mark ("-1,457.690").
-bool guessnumeric(const char* s, const char* e, char decimal)
-{
-    if (s >= e)
-        return false;
-    bool plain = true;
-    for (const char* p = s; p < e; ++p) {
-        const char c = *p;
-        if ((c >= '0' && c <= '9') || c == '-' || c == '.' || c == decimal)
-            continue;
-        // Only marks that group digits may follow; a letter ends the look.
-        if (c != ',' && c != ' ' && c != '\'' && c != '+')
-            return false;
-        plain = false;
-    }
-    float v;
-    return plain || csvtablevalue(s, e, decimal, v) == csvkind::value;
-}
-
-// Whether a line holds a number in a cell where one of the lines around it
-// holds one too: there it holds numbers in the columns of their block. A
-// comma may be a decimal mark here.
-bool numbersbeside(const LineInfo& l, const LineInfo& before, const LineInfo& after)
-{
-    const auto number = [](const LineInfo& x, int k) {
-        return k < x.cellcount && guessnumeric(x.starts[2 * k], x.ends[2 * k], ',');
-    };
-    for (int k = 0; k < l.cellcount; ++k)
-        if (number(l, k) && (number(before, k) || number(after, k)))
-            return true;
-    return false;
-}
 
 // The test of the experiments' values: a cell that the readers read as a
 // value, by the one rule with the table's decimal mark and its grouping
@@ -407,7 +370,7 @@ int ImportParser::CountColValidGenes(int cell, int from, int to) const
     int n = 0;
     for (int i = std::max(from, 0); i < to && i < nbrlines; ++i) {
         const LineInfo& l = lineinfo[size_t(i)];
-        n += cell >= 0 && cell < l.cellcount && guessnumeric(l.starts[2 * cell], l.ends[2 * cell], guessmark);
+        n += cell >= 0 && cell < l.cellcount && guessnumber(l.starts[2 * cell], l.ends[2 * cell], guessmark);
     }
     return n;
 }
@@ -419,7 +382,7 @@ int ImportParser::CountLineValidGenes(int line, int from, int to) const
     const LineInfo& l = lineinfo[size_t(line)];
     int n = 0;
     for (int k = std::max(from, 0); k < to && k < l.cellcount; ++k)
-        n += guessnumeric(l.starts[2 * k], l.ends[2 * k], guessmark);
+        n += guessnumber(l.starts[2 * k], l.ends[2 * k], guessmark);
     return n;
 }
 
@@ -432,49 +395,23 @@ int ImportParser::AutoGuess()
     };
     if (nbrlines == 0 || int(lineinfo.size()) != nbrlines)
         return fail();
-    // Runs of lines with equal cell counts. A line whose quote is never
-    // closed, which holds fewer cells, stays in the run it interrupts; so do
-    // lines short of trailing cells (an export that leaves empty last cells
-    // out) that the run goes on after, where each holds numbers in the run's
-    // columns: a line without (a one-cell title, a note, names) ends the run.
-    std::vector<int> runstart{0}, runcells{lineinfo[0].cellcount};
-    for (int i = 0; i < nbrlines;) {
-        const LineInfo& l = lineinfo[size_t(i)];
-        int through = i + 1;  // the lines that stay in the run
-        bool inside = false;
-        if (i > 0 && !l.openquote && l.cellcount < runcells.back()) {
-            // Looked for over a few lines, so that the guess stays linear.
-            int j = i;
-            while (j < nbrlines && j - i < kShortLines && lineinfo[size_t(j)].cellcount < runcells.back())
-                ++j;
-            inside = j < nbrlines && lineinfo[size_t(j)].cellcount == runcells.back();
-            for (int k = i; k < j && inside; ++k)
-                inside = numbersbeside(lineinfo[size_t(k)], lineinfo[size_t(i) - 1], lineinfo[size_t(j)]);
-            if (inside)
-                through = j;
-        }
-        if (!inside && i > 0 && !l.openquote && l.cellcount != runcells.back()) {
-            runstart.push_back(i);
-            runcells.push_back(l.cellcount);
-        }
-        for (; i < through; ++i)
-            lineinfo[size_t(i)].group = int(runstart.size()) - 1;
-    }
-    const int groups = int(runstart.size());
-    runstart.push_back(nbrlines);
-    int best = -1;
-    long bestweight = 0;
-    for (int g = 0; g < groups; ++g) {
-        const long count = runstart[size_t(g) + 1] - runstart[size_t(g)];
-        const int cells = runcells[size_t(g)];
-        const long weight = groups == 1 ? 1 : cells > 2 ? count * cells : 0;
-        if (weight > bestweight)
-            best = g, bestweight = weight;
-    }
+    // The runs of lines with equal cell counts (tableruns), as the clipboard
+    // import finds them too.
+    struct runlines {
+        const std::vector<LineInfo>& l;
+        int cells(int i) const { return l[size_t(i)].cellcount; }
+        bool open(int i) const { return l[size_t(i)].openquote; }
+        runcell kind(int i, int k) const { return guesscell(l[size_t(i)].starts[2 * k], l[size_t(i)].ends[2 * k]); }
+    };
+    const std::vector<tablerun> runs = tableruns(runlines{lineinfo}, nbrlines);
+    for (size_t g = 0; g < runs.size(); ++g)
+        for (int i = runs[g].first; i <= runs[g].last; ++i)
+            lineinfo[size_t(i)].group = int(g);
+    const int best = heaviestrun(runs);
     if (best < 0)
         return fail();
-    const int groupfirst = runstart[size_t(best)];
-    const int grouplast = runstart[size_t(best) + 1] - 1;
+    const int groupfirst = runs[size_t(best)].first;
+    const int grouplast = runs[size_t(best)].last;
     // Numbers are taken with the decimal mark the group's cells give; a comma
     // where one may be decimal.
     guessmark = GuessOver(groupfirst, grouplast, 0, widest, true).likely();

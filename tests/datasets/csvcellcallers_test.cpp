@@ -1028,6 +1028,39 @@ TEST_F(EveryReader, TheSampleAsRWritesItReadsAsTheSample)
         << rsaid;
 }
 
+// The sample with gene 1,500 written as its ID and description alone, no
+// separator after them: the clustering reader (the command line's) rejects
+// that gene and names it, the filter's reader keeps it without values; every
+// other gene whole.
+TEST_F(EveryReader, AGeneLineWithoutValuesIsKeptOrNamed)
+{
+    const std::string sample = std::string(KV_SOURCE_DIR) + "/data/golub-leukemia.csv";
+    std::string text = slurp(sample);
+    ASSERT_FALSE(text.empty());
+    size_t at = 0;
+    for (int i = 0; i < 1500; ++i)
+        at = text.find('\n', at) + 1;
+    const size_t description = text.find(',', text.find(',', at) + 1);
+    text.erase(description, text.find('\n', at) - description);
+    const std::string path = writefile("g1500.csv", text);
+    const Reading whole = clustering(sample);
+    const size_t gene = 1499;
+    ASSERT_EQ(whole.ids.at(gene), "U58048_at");
+    const Reading c = clustering(path);
+    EXPECT_NE(c.said.find("Rejected: U58048_at"), std::string::npos) << c.said;
+    std::vector<std::string> ids = whole.ids;
+    std::vector<std::vector<float>> values = whole.values;
+    ids.erase(ids.begin() + gene);
+    values.erase(values.begin() + gene);
+    EXPECT_EQ(c.ids, ids);
+    EXPECT_TRUE(c.values == values);
+    const Reading f = filter(path);
+    values = whole.values;
+    values[gene].assign(values[gene].size(), M);
+    EXPECT_EQ(f.ids, whole.ids);
+    EXPECT_TRUE(f.values == values);
+}
+
 // Comment lines above a comma-separated table, after a byte-order mark or
 // not: the command line's filter and merger read the table, and the file
 // summary names its header.

@@ -787,6 +787,66 @@ TEST_F(Import, RealTablesKeepEveryGeneExperimentAndValue)
     }
 }
 
+// The sample, tab-separated, with gene 1,500 written as its ID and
+// description alone (no values, no trailing separators): a gene without
+// values inside the block, kept with its values missing by Auto guess, the
+// whole block and the clipboard; the other genes and values whole.
+TEST_F(Import, AGeneLineWithoutValuesStaysInTheBlock)
+{
+    const std::string text = filetext(std::string(KV_SOURCE_DIR) + "/data/golub-leukemia.csv");
+    ASSERT_FALSE(text.empty());
+    const Spans lines = spansof(text);
+    constexpr size_t kEmpty = 1500;
+    std::string table;
+    std::vector<float> values;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const size_t cells = i == kEmpty ? 2 : lines[i].size();
+        for (size_t k = 0; k < cells; ++k)
+            table.append(k ? "\t" : "").append(lines[i][k]);
+        for (size_t k = 2; i > 0 && k < lines[i].size(); ++k)
+            values.push_back(i == kEmpty ? NAN : floatof(lines[i][k]));
+        table += '\n';
+    }
+    for (const bool autoguess : {true, false}) {
+        load(table);
+        cut();
+        if (autoguess) {
+            ASSERT_EQ(p.AutoGuess(), 1);
+            EXPECT_EQ(bounds(), (std::vector<int>{3, 40, 1, 3051}));
+        } else {
+            p.firstcol = 3, p.lastcol = p.widest, p.firstline = 1, p.lastline = p.nbrlines - 1;
+        }
+        choose(1, 2, {0});
+        EXPECT_EQ(p.ValueWarnings(), "");
+        expectwhole(lines, values, output(), autoguess ? "Auto guess" : "the whole block");
+    }
+    BHOpenFile clipboard(table.c_str(), nullptr);
+    ASSERT_EQ(clipboard.failed, 0);
+    expectwhole(lines, values, clipboard.output->getText(), "the clipboard");
+}
+
+// Lines short of the run's cells that are no gene end the block: a note of
+// one cell, a line of texts where the block holds numbers.
+TEST_F(Import, AShortLineOfTextsEndsTheBlock)
+{
+    const struct {
+        const char* text;
+        std::vector<int> block;
+    } cases[] = {
+        {"ID\tD\tA\tB\tC\ng1\tx\t1\t2\t3\ng2\ty\t4\t5\t6\ng3\nnote\ng4\tz\t7\t8\t9\n", {3, 5, 1, 2}},
+        {"ID\tD\tA\tB\tC\ng1\tx\t1\t2\t3\ng2\ty\t4\t5\t6\ng3\tz\t7\t8\t9\nsee\tbelow\tthe\n"
+         "h1\tz\t7\t8\t9\n",
+         {3, 5, 1, 3}},
+        {"ID\tD\tA\tB\tC\ng1\tx\t1\t2\t3\ng2\tNA\ng3\tz\t7\t8\t9\ng4\tw\t1\t2\t3\n", {3, 5, 1, 4}},
+    };
+    for (const auto& c : cases) {
+        load(c.text);
+        cut();
+        ASSERT_EQ(p.AutoGuess(), 1) << c.text;
+        EXPECT_EQ(bounds(), c.block) << c.text;
+    }
+}
+
 // The sample with two failed arrays at its edges, ALL|S01 and AML|S38 80 %
 // missing, and its first gene 30 of 38 missing: Auto guess trims them as the
 // block's edges, and names each at step 8 and in the log.
