@@ -60,6 +60,7 @@ void ImportParser::FreeText()
     lineinfo.clear();
     cellpool.reset();
     linetable.clear();
+    filelines.clear();
     nbrlines = 0;
     free(text);
     text = nullptr;
@@ -146,6 +147,7 @@ int ImportParser::ExtractDataFromFile(const char* path)
 int ImportParser::PrepareLines()
 {
     linetable.clear();
+    filelines.clear();
     lineinfo.clear();
     cellpool.reset();
     nbrlines = 0;
@@ -201,11 +203,35 @@ void ImportParser::SplitLines(char sep, char quote)
         char* at = static_cast<char*>(memchr(from, c, size_t(end - from)));
         return at ? at : end;
     };
+    // The file's own line numbers, empty lines counted and so are the line
+    // breaks a quoted cell holds, each a blank now: found where the joined
+    // text differs from the source.
+    std::vector<size_t> quotedbreaks;
+    if (length != source.size() || memcmp(text, source.data(), length) != 0) {
+        for (size_t j = 0, at = 0; j < length && at < source.size(); ++j) {
+            const char c = source[at];
+            if (text[j] != c && (c == '\r' || c == '\n')) {
+                quotedbreaks.push_back(j);
+                at += c == '\r' && at + 1 < source.size() && source[at + 1] == '\n' ? 2 : 1;
+            } else {
+                ++at;
+            }
+        }
+    }
+    filelines.clear();
+    filelines.reserve(ends + 1);
+    int fileline = 1;
+    // Past the line break at p: CR LF, LF or CR.
+    const auto pastbreak = [end, &fileline](char*& p) {
+        p += *p == '\r' && p + 1 < end && p[1] == '\n' ? 2 : 1;
+        ++fileline;
+    };
+    size_t quoted = 0;
     char* cr = nullptr;
     char* lf = nullptr;
     for (char* p = text; p < end;) {
         while (p < end && (*p == '\r' || *p == '\n'))
-            ++p;
+            pastbreak(p);
         if (p == end)
             break;
         char* const start = p;
@@ -215,10 +241,17 @@ void ImportParser::SplitLines(char sep, char quote)
             lf = next(p, '\n');
         p = std::min(cr, lf);
         // A line of blanks (or of a file's NULs) is empty too, as every reader has it.
-        if (!csvblankline(start, p))
+        if (!csvblankline(start, p)) {
             linetable.push_back(start);
-        if (p < end)
-            *p++ = 0;
+            filelines.push_back(fileline);
+        }
+        for (; quoted < quotedbreaks.size() && quotedbreaks[quoted] < size_t(p - text); ++quoted)
+            ++fileline;
+        if (p < end) {
+            char* const lineend = p;
+            pastbreak(p);
+            *lineend = 0;
+        }
     }
     nbrlines = int(linetable.size());
 }
@@ -638,15 +671,15 @@ std::string ImportParser::ValueWarnings() const
 
 namespace {
 
-// Lines [from, to) of two ranges as the grid numbers them ("2, 3052-3053"); their count into count.
-std::string linelist(std::pair<int, int> a, std::pair<int, int> b, int& count)
+// Lines [from, to) of two ranges by the file's own line numbers ("2, 3052-3053"); their count into count.
+std::string linelist(const ImportParser& p, std::pair<int, int> a, std::pair<int, int> b, int& count)
 {
     std::string which;
     count = 0;
     for (const auto& [from, to] : {a, b})
         if (from < to) {
-            which += (which.empty() ? "" : ", ") + std::to_string(from + 1) +
-                     (from + 1 < to ? "-" + std::to_string(to) : "");
+            which += (which.empty() ? "" : ", ") + std::to_string(p.FileLine(from)) +
+                     (from + 1 < to ? "-" + std::to_string(p.FileLine(to - 1)) : "");
             count += to - from;
         }
     return which;
@@ -711,7 +744,7 @@ std::string ImportParser::LeftOutLines() const
     // The lines Auto guess trimmed off its run are told with theirs (TrimmedAtTheEdges).
     const auto [first, last] = BlockRun();
     int count = 0;
-    const std::string which = linelist({below, first}, {std::max(below, last + 1), nbrlines}, count);
+    const std::string which = linelist(*this, {below, first}, {std::max(below, last + 1), nbrlines}, count);
     if (count == 0)
         return "";
     return "*** Warning : " + std::to_string(count) +
@@ -755,7 +788,7 @@ std::string ImportParser::TrimmedAtTheEdges() const
     const int below = rows.empty() ? 0 : rows.back() + 1;
     int lines = 0;
     const std::string which =
-        linelist({std::max(below, first), firstline}, {std::max(below, lastline + 1), last + 1}, lines);
+        linelist(*this, {std::max(below, first), firstline}, {std::max(below, lastline + 1), last + 1}, lines);
     if (lines > 0)
         told += trimmedsentence(lines, "line") + (lines == 1 ? " (line " : " (lines ") + which + ").\n";
     return told;

@@ -187,6 +187,34 @@ TEST_F(Import, LineEndsAndTheDelimiterGuess)
     EXPECT_EQ(p.nextenabled, 0);
 }
 
+// Lines are named by their number in the file: empty lines, lines of
+// blanks and the line breaks inside a quoted cell counted, a CR LF once.
+TEST_F(Import, LinesKeepTheirNumbersInTheFile)
+{
+    const struct {
+        const char* text;
+        std::vector<int> lines;
+    } cases[] = {
+        {"a,b\r\n\r\nc,d\r\n  \r\ne,f", {1, 3, 5}},
+        {"\n\na,b\rc,d\r\re,f\n", {3, 4, 6}},
+        {"ID,D\n\"g1\",\"two\r\nlines\"\n\ng2,\"three\nmore\nlines\"\ng3,x\n", {1, 2, 5, 8}},
+    };
+    for (const auto& c : cases) {
+        load(c.text);
+        cut();
+        std::vector<int> lines;
+        for (int i = 0; i < p.nbrlines; ++i)
+            lines.push_back(p.FileLine(i));
+        EXPECT_EQ(lines, c.lines) << c.text;
+    }
+    // Cut again without a text delimiter, a quoted break ends its line.
+    p.SelectTextBox(0);
+    std::vector<int> lines;
+    for (int i = 0; i < p.nbrlines; ++i)
+        lines.push_back(p.FileLine(i));
+    EXPECT_EQ(lines, (std::vector<int>{1, 2, 3, 5, 6, 7, 8}));
+}
+
 TEST_F(Import, AutoGuessFailures)
 {
     for (const char* t : {"a,b,c\n1,2,3\nd,e,f\n", "a,b,c\nd,\"1-5\",\"2 5\"\ne,\"3-5x\",\"4 5\"\n", "x,y,z\n1,2,3\n"}) {
@@ -941,8 +969,14 @@ TEST_F(Import, AGeoSeriesMatrixGivesItsDataLinesAndItsHeader)
     EXPECT_TRUE(messages().empty()) << messages()[0];
     choose(1, -2, {header});
     EXPECT_EQ(p.CountValidExperiments(), int(samples));
+    // Every line named by its number in the file, the empty line after the
+    // !Series_ lines counted.
+    const auto fileline = [&matrix](const char* begins) {
+        const size_t at = matrix.find(std::string("\n") + begins);
+        return std::to_string(std::count(matrix.begin(), matrix.begin() + std::ptrdiff_t(at) + 1, '\n') + 1);
+    };
     EXPECT_EQ(p.ValueWarnings(), "*** Warning : 1 line below the header is not in the block of numbers and was left "
-                                 "out (line " + std::to_string(lastgene + 2) + ").\n");
+                                 "out (line " + fileline("!series_matrix_table_end") + ").\n");
     // Every value under its sample's accession, the IDs the sample's.
     std::vector<std::string_view> head{"ID_REF", "Description"};
     head.insert(head.end(), accessions.begin(), accessions.end());
@@ -950,6 +984,21 @@ TEST_F(Import, AGeoSeriesMatrixGivesItsDataLinesAndItsHeader)
     expected[0] = head;
     expectwhole(expected, values, output(), "a GEO series matrix");
     EXPECT_EQ(values.size(), size_t(3051 * 38));
+
+    // A header row higher up: the lines below it and the ID_REF line that
+    // Auto guess trimmed, each by its line in the file, at step 8 and in the log.
+    p.ResetHeaders();
+    choose(1, -2, {header - 3});
+    const std::string told = "*** Warning : 3 lines below the header are not in the block of numbers and were left "
+                             "out (lines " + fileline("!Sample_data_row_count") + "-" +
+                             fileline("!series_matrix_table_begin") + ", " + fileline("!series_matrix_table_end") +
+                             ").\n*** Warning : 1 line at the edge of the block was left out, a quarter or fewer of "
+                             "its cells being numbers (line " + fileline("\"ID_REF\"") + ").\n";
+    EXPECT_EQ(p.ValueWarnings(), told);
+    host.log.clear();
+    output();
+    EXPECT_NE(host.log.find(told), std::string::npos) << host.log;
+    EXPECT_EQ(p.FileLine(header), std::stoi(fileline("\"ID_REF\"")));
 }
 
 } // namespace
