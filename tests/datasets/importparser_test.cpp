@@ -875,6 +875,62 @@ TEST_F(Import, AShortLineOfTextsEndsTheBlock)
     }
 }
 
+// The clipboard passes over the lines above a table's header as Auto guess
+// does: comment lines, notes, a GEO series matrix's lines; and tells them,
+// but comments. Where no note or comment parts the table from the lines
+// above, nothing is passed over.
+TEST_F(Import, TheClipboardPassesOverTheLinesAboveTheHeader)
+{
+    const char kTable[] = "ID,D,A,B\ng1,x,1,2\ng2,y,3,4\ng3,z,5,6\n";
+    const std::string kOut = "\"ID\",\"D\",\"A\",\"B\"\n\"g1\",\"x\",1,2\n\"g2\",\"y\",3,4\n\"g3\",\"z\",5,6";
+    const struct {
+        const char* what;
+        std::string text;
+        std::string output;
+        std::string told;
+    } cases[] = {
+        {"comment lines", std::string("; exported\n;, from, the lab, sheet\n") + kTable, kOut, ""},
+        {"notes", std::string("Leukaemia data\nlog2 values, RMA\n\n") + kTable, kOut,
+         "*** Warning : 2 lines above the header of the table were left out (the first begins \"Leukaemia "
+         "data\").\n"},
+        {"a note over R's short header", "values\nA,B\ng1,1,2\ng2,3,4\ng3,5,6\n",
+         "\"\",Description,\"A\",\"B\"\n\"g1\",Description1,1,2\n\"g2\",Description2,3,4\n\"g3\",Description3,5,6",
+         "*** Warning : 1 line above the header of the table was left out (the first begins \"values\").\n"},
+        {"a long gene line splits the table", "ID,D,A,B\ng1,x,1,2\ng2,y,3,4,5\ng3,z,5,6\ng4,w,7,8\ng5,v,9,9\n",
+         "\"ID\",\"D\",\"A\",\"B\"\n\"g1\",\"x\",1,2\n\"g2\",\"y\",3,4\n\"g3\",\"z\",5,6\n\"g4\",\"w\",7,8\n"
+         "\"g5\",\"v\",9,9",
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.log.clear();
+        BHOpenFile clipboard(c.text.c_str(), nullptr);
+        ASSERT_EQ(clipboard.failed, 0);
+        EXPECT_EQ(clipboard.output->getText(), c.output);
+        EXPECT_EQ(host.log.find("lines above") == std::string::npos && host.log.find("line above") == std::string::npos,
+                  c.told.empty())
+            << host.log;
+        if (!c.told.empty())
+            EXPECT_NE(host.log.find(c.told), std::string::npos) << host.log;
+    }
+    // The sample, tab-separated as a spreadsheet copies it, under a comment and two notes.
+    const std::string text = filetext(std::string(KV_SOURCE_DIR) + "/data/golub-leukemia.csv");
+    ASSERT_FALSE(text.empty());
+    const Spans lines = spansof(text);
+    const Writing tabs{"tabs", '\t'};
+    std::vector<float> values;
+    const std::string table = "; from the lab sheet\nGolub et al. 1999\tleukaemia\n\nlog2 values\n" +
+                              written(lines, tabs, values);
+    host.log.clear();
+    BHOpenFile clipboard(table.c_str(), nullptr);
+    ASSERT_EQ(clipboard.failed, 0);
+    expectwhole(lines, values, clipboard.output->getText(), "the clipboard");
+    EXPECT_NE(host.log.find("*** Warning : 2 lines above the header of the table were left out (the first begins "
+                            "\"Golub et al. 1999\").\n"),
+              std::string::npos)
+        << host.log;
+}
+
 // The sample with two failed arrays at its edges, ALL|S01 and AML|S38 80 %
 // missing, and its first gene 30 of 38 missing: Auto guess trims them as the
 // block's edges, and names each at step 8 and in the log.
@@ -984,6 +1040,20 @@ TEST_F(Import, AGeoSeriesMatrixGivesItsDataLinesAndItsHeader)
     expected[0] = head;
     expectwhole(expected, values, output(), "a GEO series matrix");
     EXPECT_EQ(values.size(), size_t(3051 * 38));
+    // The clipboard takes the same header and lines; the line that ends the
+    // table is a gene without values, which the readers name as they reject it.
+    host.log.clear();
+    BHOpenFile clipboard(matrix.c_str(), nullptr);
+    ASSERT_EQ(clipboard.failed, 0);
+    std::string pasted = clipboard.output->getText();
+    const size_t last = pasted.rfind('\n');
+    EXPECT_EQ(pasted.substr(last + 1, pasted.find(',', last) - last - 1), "\"!series_matrix_table_end\"");
+    pasted.erase(last + 1);
+    expectwhole(expected, values, pasted, "the clipboard");
+    EXPECT_NE(host.log.find("*** Warning : 12 lines above the header of the table were left out (the first begins "
+                            "\"!Series_title\").\n"),
+              std::string::npos)
+        << host.log;
 
     // A header row higher up: the lines below it and the ID_REF line that
     // Auto guess trimmed, each by its line in the file, at step 8 and in the log.
