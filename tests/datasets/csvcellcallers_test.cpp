@@ -1062,12 +1062,13 @@ TEST_F(EveryReader, AGeneLineWithoutValuesIsKeptOrNamed)
 }
 
 // Comment lines above a comma-separated table, after a byte-order mark or
-// not: the command line's filter and merger read the table, and the file
-// summary names its header.
+// not, empty lines beside them: the command line's filter and merger read
+// the table, and the file summary names its header.
 TEST_F(EveryReader, ACommentFirstLineIsPassedOverByTheCommandLineAndTheSummary)
 {
     for (const char* head : {"; exported from the lab sheet\n", "\xEF\xBB\xBF; exported from the lab sheet\n",
-                             "\xEF\xBB\xBF; exported\r\n;, from the lab sheet\r\n", "\xEF\xBB\xBF"}) {
+                             "\xEF\xBB\xBF; exported\r\n;, from the lab sheet\r\n", "\xEF\xBB\xBF",
+                             "; exported from the lab sheet\n\n", "\r\n; exported\r\n  \r\n; from the lab sheet\r\n"}) {
         SCOPED_TRACE(head);
         const std::string path =
             writefile("com.csv", head + std::string(kThreeExperiments) + "g1,d,1,2,3\ng2,d,4,5,6\n");
@@ -1087,6 +1088,42 @@ TEST_F(EveryReader, ACommentFirstLineIsPassedOverByTheCommandLineAndTheSummary)
         EXPECT_NE(said.find("Experiments #!##127#3\nAttributes #!#ID\nDescription #!#Description\n"),
                   std::string::npos)
             << said;
+    }
+}
+
+// A file the readers refuse or find no header in: its summary says why, in
+// red and in the readers' words, and counts no experiments.
+TEST_F(EveryReader, TheSummaryOfAFileWithoutAHeaderSaysWhy)
+{
+    const char kFirstLine[] = "The first line must name the gene column, the description column and the experiments.";
+    const struct {
+        const char* what;
+        const char* text;
+        bool separator;       // refused as a table of tabs or semicolons
+        const char* red;      // else the red line
+    } cases[] = {
+        {"tabs", "ID\tD\te1\te2\ng1\td\t1\t2\n", true, nullptr},
+        {"a GEO series matrix", "!Series_title\t\"Leukaemia\"\n\n!Sample_title\t\"a\"\t\"b\"\n"
+                                "!series_matrix_table_begin\n\"ID_REF\"\t\"a\"\t\"b\"\n\"g1\"\t1\t2\n", true, nullptr},
+        {"spaces", "ID D e1 e2\ng1 d 1 2\n", false, kFirstLine},
+        {"comments alone", "; exported\n; nothing more\n", false, "holds no data."},
+        {"nothing", "", false, "holds no data."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = writefile("head.csv", c.text);
+        std::string said;
+        EXPECT_TRUE(summarynames(path, said).empty());
+        EXPECT_EQ(said.find("Experiments"), std::string::npos) << said;
+        EXPECT_EQ(said.find("#-"), std::string::npos) << said;
+        std::string red;
+        if (c.separator) {
+            const std::string why = notcommaseparated(path);
+            red = "#255#" + why.substr(0, why.find('\n')) + "\n#255#" + why.substr(why.find('\n') + 1) + "\n";
+        } else {
+            red = "#255#" + (c.red == kFirstLine ? std::string() : path + " ") + c.red + "\n";
+        }
+        EXPECT_NE(said.find(red), std::string::npos) << said;
     }
 }
 

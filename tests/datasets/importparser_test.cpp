@@ -907,11 +907,8 @@ TEST_F(Import, TheClipboardPassesOverTheLinesAboveTheHeader)
         BHOpenFile clipboard(c.text.c_str(), nullptr);
         ASSERT_EQ(clipboard.failed, 0);
         EXPECT_EQ(clipboard.output->getText(), c.output);
-        EXPECT_EQ(host.log.find("lines above") == std::string::npos && host.log.find("line above") == std::string::npos,
-                  c.told.empty())
-            << host.log;
-        if (!c.told.empty())
-            EXPECT_NE(host.log.find(c.told), std::string::npos) << host.log;
+        EXPECT_NE(host.log.find(c.told.empty() ? "" : c.told), std::string::npos) << host.log;
+        EXPECT_EQ(host.log.find(" above the header") == std::string::npos, c.told.empty()) << host.log;
     }
     // The sample, tab-separated as a spreadsheet copies it, under a comment and two notes.
     const std::string text = filetext(std::string(KV_SOURCE_DIR) + "/data/golub-leukemia.csv");
