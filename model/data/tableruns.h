@@ -7,8 +7,9 @@
 // cells that the run goes on after (an export that leaves empty last cells
 // out, a gene without values), where each holds numbers in the run's columns,
 // or holds an ID and, in two cells or more, nothing but texts where the lines
-// around hold texts and missing values: a gene line without values. Any other
-// line (a one-cell title, a note, a line of names) ends the run.
+// around hold texts and missing values, those lines holding numbers in a
+// column past its cells: a gene line without values. Any other line (a
+// one-cell title, a note, a line of names) ends the run.
 #pragma once
 
 #include <vector>
@@ -55,7 +56,12 @@ bool shortlinefits(const Lines& lines, int l, int before, int after)
         if (c != runcell::empty && c != kind(before, k) && c != kind(after, k))
             return false;
     }
-    return true;
+    // Between gene lines: the lines around it hold numbers in one column at
+    // least (not a note over a second table's header).
+    for (int k = cells; k < lines.cells(before); ++k)
+        if (kind(before, k) == runcell::number && kind(after, k) == runcell::number)
+            return true;
+    return false;
 }
 
 } // namespace tablerundetail

@@ -854,7 +854,8 @@ TEST_F(Import, AGeneLineWithoutValuesStaysInTheBlock)
 }
 
 // Lines short of the run's cells that are no gene end the block: a note of
-// one cell, a line of texts where the block holds numbers.
+// one cell, a line of texts where the block holds numbers, a line of texts
+// over a second table's header; a gene's ID and a missing value do not.
 TEST_F(Import, AShortLineOfTextsEndsTheBlock)
 {
     const struct {
@@ -866,6 +867,9 @@ TEST_F(Import, AShortLineOfTextsEndsTheBlock)
          "h1\tz\t7\t8\t9\n",
          {3, 5, 1, 3}},
         {"ID\tD\tA\tB\tC\ng1\tx\t1\t2\t3\ng2\tNA\ng3\tz\t7\t8\t9\ng4\tw\t1\t2\t3\n", {3, 5, 1, 4}},
+        {"ID\tD\tA\tB\tC\ng1\tx\t1\t2\t3\ng2\ty\t4\t5\t6\ng3\tz\t7\t8\t9\nTable 2\tcontrols\nID\tD\tA\tB\tC\n"
+         "h1\tp\t1\t2\t3\n",
+         {3, 5, 1, 3}},
     };
     for (const auto& c : cases) {
         load(c.text);
