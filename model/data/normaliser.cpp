@@ -263,7 +263,8 @@ void BHOpenFile::PassAboveHeader()
         if (!csvcommentline(lines[i].text) && told++ == 0)
             first = CellText(i, 0);
     if (told > 0)
-        cwritef(loglevel::warning, "*** Warning : %s above the header of the table %s left out (the first begins \"%s\").\n",
+        cwritef(loglevel::warning,
+                "*** Warning : %s above the header of the table %s left out (the first begins \"%s\").\n",
                 (told == 1 ? std::string("1 line") : std::to_string(told) + " lines").c_str(),
                 told == 1 ? "was" : "were", first.c_str());
     // The lines from the header on move up; the others keep their cells until the end.

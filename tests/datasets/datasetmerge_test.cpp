@@ -85,7 +85,8 @@ TEST_F(Merge, FewSharedGenesAreWarnedOf)
               std::string::npos)
         << lastlog;
     merge({a, put("D.csv", "ID,D,d\nX4,,11\n")});
-    EXPECT_NE(lastlog.find("*** Warning : D.csv shares only 0 of its 1 gene with the other datasets"), std::string::npos)
+    EXPECT_NE(lastlog.find("*** Warning : D.csv shares only 0 of its 1 gene with the other datasets"),
+              std::string::npos)
         << lastlog;
 }
 
