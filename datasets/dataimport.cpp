@@ -125,7 +125,7 @@ void BHDataImporterTable::DrawOneLine(int line, int x1, int y1, int x2, int y2)
         ClipWithin clip(cx + 1, y1, cr, y2);
         if (c == 0) {
             char n[16];
-            snprintf(n, sizeof n, "%d", line + 1);
+            snprintf(n, sizeof n, "%d", owner->FileLine(line));
             doubletext(cx + 2, y1 + 3, n, ink);
         } else if (line >= 0 && line < owner->nbrlines) {
             const char* s = owner->linetable[size_t(line)];
@@ -166,7 +166,7 @@ void BHDataImporterFullTable::UpdateNofCols()
 void BHDataImporterFullTable::DrawOneCellBody(int x1, int y1, int x2, int y2, int line, int column)
 {
     if (column == 0) {
-        linenumbercell(x1, y1, x2, y2, line + 1);
+        linenumbercell(x1, y1, x2, y2, owner->FileLine(line));
         return;
     }
     const DataImport& d = *owner;

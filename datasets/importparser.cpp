@@ -7,6 +7,7 @@
 #include "model/data/csvcells.h"
 #include "model/data/datafilecheck.h"
 #include "model/data/normaliser.h"
+#include "model/data/tableruns.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,44 +17,6 @@
 #include <new>
 
 namespace {
-
-// The most lines in a row short of trailing cells that Auto guess takes in.
-constexpr int kShortLines = 64;
-
-// The test of Auto guess: digits, '-' and '.' only, not empty; a comma too
-// in a table whose decimal mark is the comma; and a number whose digits are
-// grouped in thousands under that mark ("-1,457.690").
-bool guessnumeric(const char* s, const char* e, char decimal)
-{
-    if (s >= e)
-        return false;
-    bool plain = true;
-    for (const char* p = s; p < e; ++p) {
-        const char c = *p;
-        if ((c >= '0' && c <= '9') || c == '-' || c == '.' || c == decimal)
-            continue;
-        // Only marks that group digits may follow; a letter ends the look.
-        if (c != ',' && c != ' ' && c != '\'' && c != '+')
-            return false;
-        plain = false;
-    }
-    float v;
-    return plain || csvtablevalue(s, e, decimal, v) == csvkind::value;
-}
-
-// Whether a line holds a number in a cell where one of the lines around it
-// holds one too: there it holds numbers in the columns of their block. A
-// comma may be a decimal mark here.
-bool numbersbeside(const LineInfo& l, const LineInfo& before, const LineInfo& after)
-{
-    const auto number = [](const LineInfo& x, int k) {
-        return k < x.cellcount && guessnumeric(x.starts[2 * k], x.ends[2 * k], ',');
-    };
-    for (int k = 0; k < l.cellcount; ++k)
-        if (number(l, k) && (number(before, k) || number(after, k)))
-            return true;
-    return false;
-}
 
 // The test of the experiments' values: a cell that the readers read as a
 // value, by the one rule with the table's decimal mark and its grouping
@@ -97,6 +60,7 @@ void ImportParser::FreeText()
     lineinfo.clear();
     cellpool.reset();
     linetable.clear();
+    filelines.clear();
     nbrlines = 0;
     free(text);
     text = nullptr;
@@ -183,6 +147,7 @@ int ImportParser::ExtractDataFromFile(const char* path)
 int ImportParser::PrepareLines()
 {
     linetable.clear();
+    filelines.clear();
     lineinfo.clear();
     cellpool.reset();
     nbrlines = 0;
@@ -238,11 +203,35 @@ void ImportParser::SplitLines(char sep, char quote)
         char* at = static_cast<char*>(memchr(from, c, size_t(end - from)));
         return at ? at : end;
     };
+    // The file's own line numbers, empty lines counted and so are the line
+    // breaks a quoted cell holds, each a blank now: found where the joined
+    // text differs from the source.
+    std::vector<size_t> quotedbreaks;
+    if (length != source.size() || memcmp(text, source.data(), length) != 0) {
+        for (size_t j = 0, at = 0; j < length && at < source.size(); ++j) {
+            const char c = source[at];
+            if (text[j] != c && (c == '\r' || c == '\n')) {
+                quotedbreaks.push_back(j);
+                at += c == '\r' && at + 1 < source.size() && source[at + 1] == '\n' ? 2 : 1;
+            } else {
+                ++at;
+            }
+        }
+    }
+    filelines.clear();
+    filelines.reserve(ends + 1);
+    int fileline = 1;
+    // Past the line break at p: CR LF, LF or CR.
+    const auto pastbreak = [end, &fileline](char*& p) {
+        p += *p == '\r' && p + 1 < end && p[1] == '\n' ? 2 : 1;
+        ++fileline;
+    };
+    size_t quoted = 0;
     char* cr = nullptr;
     char* lf = nullptr;
     for (char* p = text; p < end;) {
         while (p < end && (*p == '\r' || *p == '\n'))
-            ++p;
+            pastbreak(p);
         if (p == end)
             break;
         char* const start = p;
@@ -252,10 +241,17 @@ void ImportParser::SplitLines(char sep, char quote)
             lf = next(p, '\n');
         p = std::min(cr, lf);
         // A line of blanks (or of a file's NULs) is empty too, as every reader has it.
-        if (!csvblankline(start, p))
+        if (!csvblankline(start, p)) {
             linetable.push_back(start);
-        if (p < end)
-            *p++ = 0;
+            filelines.push_back(fileline);
+        }
+        for (; quoted < quotedbreaks.size() && quotedbreaks[quoted] < size_t(p - text); ++quoted)
+            ++fileline;
+        if (p < end) {
+            char* const lineend = p;
+            pastbreak(p);
+            *lineend = 0;
+        }
     }
     nbrlines = int(linetable.size());
 }
@@ -407,7 +403,7 @@ int ImportParser::CountColValidGenes(int cell, int from, int to) const
     int n = 0;
     for (int i = std::max(from, 0); i < to && i < nbrlines; ++i) {
         const LineInfo& l = lineinfo[size_t(i)];
-        n += cell >= 0 && cell < l.cellcount && guessnumeric(l.starts[2 * cell], l.ends[2 * cell], guessmark);
+        n += cell >= 0 && cell < l.cellcount && guessnumber(l.starts[2 * cell], l.ends[2 * cell], guessmark);
     }
     return n;
 }
@@ -419,7 +415,7 @@ int ImportParser::CountLineValidGenes(int line, int from, int to) const
     const LineInfo& l = lineinfo[size_t(line)];
     int n = 0;
     for (int k = std::max(from, 0); k < to && k < l.cellcount; ++k)
-        n += guessnumeric(l.starts[2 * k], l.ends[2 * k], guessmark);
+        n += guessnumber(l.starts[2 * k], l.ends[2 * k], guessmark);
     return n;
 }
 
@@ -432,49 +428,23 @@ int ImportParser::AutoGuess()
     };
     if (nbrlines == 0 || int(lineinfo.size()) != nbrlines)
         return fail();
-    // Runs of lines with equal cell counts. A line whose quote is never
-    // closed, which holds fewer cells, stays in the run it interrupts; so do
-    // lines short of trailing cells (an export that leaves empty last cells
-    // out) that the run goes on after, where each holds numbers in the run's
-    // columns: a line without (a one-cell title, a note, names) ends the run.
-    std::vector<int> runstart{0}, runcells{lineinfo[0].cellcount};
-    for (int i = 0; i < nbrlines;) {
-        const LineInfo& l = lineinfo[size_t(i)];
-        int through = i + 1;  // the lines that stay in the run
-        bool inside = false;
-        if (i > 0 && !l.openquote && l.cellcount < runcells.back()) {
-            // Looked for over a few lines, so that the guess stays linear.
-            int j = i;
-            while (j < nbrlines && j - i < kShortLines && lineinfo[size_t(j)].cellcount < runcells.back())
-                ++j;
-            inside = j < nbrlines && lineinfo[size_t(j)].cellcount == runcells.back();
-            for (int k = i; k < j && inside; ++k)
-                inside = numbersbeside(lineinfo[size_t(k)], lineinfo[size_t(i) - 1], lineinfo[size_t(j)]);
-            if (inside)
-                through = j;
-        }
-        if (!inside && i > 0 && !l.openquote && l.cellcount != runcells.back()) {
-            runstart.push_back(i);
-            runcells.push_back(l.cellcount);
-        }
-        for (; i < through; ++i)
-            lineinfo[size_t(i)].group = int(runstart.size()) - 1;
-    }
-    const int groups = int(runstart.size());
-    runstart.push_back(nbrlines);
-    int best = -1;
-    long bestweight = 0;
-    for (int g = 0; g < groups; ++g) {
-        const long count = runstart[size_t(g) + 1] - runstart[size_t(g)];
-        const int cells = runcells[size_t(g)];
-        const long weight = groups == 1 ? 1 : cells > 2 ? count * cells : 0;
-        if (weight > bestweight)
-            best = g, bestweight = weight;
-    }
+    // The runs of lines with equal cell counts (tableruns), as the clipboard
+    // import finds them too.
+    struct runlines {
+        const std::vector<LineInfo>& l;
+        int cells(int i) const { return l[size_t(i)].cellcount; }
+        bool open(int i) const { return l[size_t(i)].openquote; }
+        runcell kind(int i, int k) const { return guesscell(l[size_t(i)].starts[2 * k], l[size_t(i)].ends[2 * k]); }
+    };
+    const std::vector<tablerun> runs = tableruns(runlines{lineinfo}, nbrlines);
+    for (size_t g = 0; g < runs.size(); ++g)
+        for (int i = runs[g].first; i <= runs[g].last; ++i)
+            lineinfo[size_t(i)].group = int(g);
+    const int best = heaviestrun(runs);
     if (best < 0)
         return fail();
-    const int groupfirst = runstart[size_t(best)];
-    const int grouplast = runstart[size_t(best) + 1] - 1;
+    const int groupfirst = runs[size_t(best)].first;
+    const int grouplast = runs[size_t(best)].last;
     // Numbers are taken with the decimal mark the group's cells give; a comma
     // where one may be decimal.
     guessmark = GuessOver(groupfirst, grouplast, 0, widest, true).likely();
@@ -701,15 +671,15 @@ std::string ImportParser::ValueWarnings() const
 
 namespace {
 
-// Lines [from, to) of two ranges as the grid numbers them ("2, 3052-3053"); their count into count.
-std::string linelist(std::pair<int, int> a, std::pair<int, int> b, int& count)
+// Lines [from, to) of two ranges by the file's own line numbers ("2, 3052-3053"); their count into count.
+std::string linelist(const ImportParser& p, std::pair<int, int> a, std::pair<int, int> b, int& count)
 {
     std::string which;
     count = 0;
     for (const auto& [from, to] : {a, b})
         if (from < to) {
-            which += (which.empty() ? "" : ", ") + std::to_string(from + 1) +
-                     (from + 1 < to ? "-" + std::to_string(to) : "");
+            which += (which.empty() ? "" : ", ") + std::to_string(p.FileLine(from)) +
+                     (from + 1 < to ? "-" + std::to_string(p.FileLine(to - 1)) : "");
             count += to - from;
         }
     return which;
@@ -774,7 +744,7 @@ std::string ImportParser::LeftOutLines() const
     // The lines Auto guess trimmed off its run are told with theirs (TrimmedAtTheEdges).
     const auto [first, last] = BlockRun();
     int count = 0;
-    const std::string which = linelist({below, first}, {std::max(below, last + 1), nbrlines}, count);
+    const std::string which = linelist(*this, {below, first}, {std::max(below, last + 1), nbrlines}, count);
     if (count == 0)
         return "";
     return "*** Warning : " + std::to_string(count) +
@@ -818,7 +788,7 @@ std::string ImportParser::TrimmedAtTheEdges() const
     const int below = rows.empty() ? 0 : rows.back() + 1;
     int lines = 0;
     const std::string which =
-        linelist({std::max(below, first), firstline}, {std::max(below, lastline + 1), last + 1}, lines);
+        linelist(*this, {std::max(below, first), firstline}, {std::max(below, lastline + 1), last + 1}, lines);
     if (lines > 0)
         told += trimmedsentence(lines, "line") + (lines == 1 ? " (line " : " (lines ") + which + ").\n";
     return told;

@@ -90,7 +90,7 @@ public:
     // one a line.
     std::string ValueWarnings() const;
     // The lines below the header rows outside the block, which the output
-    // leaves out: how many and which, as the grid numbers them; one line.
+    // leaves out: how many and which, by the file's own line numbers; one line.
     std::string LeftOutLines() const;
     // The experiments of the block left out, each named with why; one line.
     std::string LeftOutExperiments() const;
@@ -100,6 +100,11 @@ public:
     // why; a line each.
     std::string TrimmedAtTheEdges() const;
 
+    // The file's own number (from 1, empty lines counted) of line `line`.
+    int FileLine(int line) const
+    {
+        return line >= 0 && line < int(filelines.size()) ? filelines[size_t(line)] : line + 1;
+    }
     // A block line's gene as the output names it.
     std::string GeneName(int line) const;
     // The cell's text appended; nothing when the line has no such cell.
@@ -119,6 +124,7 @@ public:
 
     char* text = nullptr;                  // owned (malloc), NUL-terminated
     std::vector<char*> linetable;
+    std::vector<int> filelines;            // the file's own number of each line (FileLine)
     int lineendcount = 0;
     int nbrlines = 0;
     std::vector<LineInfo> lineinfo;

@@ -97,17 +97,21 @@ const char* csvheaderstart(const char* begin, const char* end, size_t* comments)
 {
     const char* line = end - begin >= 3 && memcmp(begin, "\xEF\xBB\xBF", 3) == 0 ? begin + 3 : begin;
     for (;;) {
-        if (line == end || *line != ';')
+        if (line == end)
             return line;
         const char* b = breakat(line, end);
+        const bool comment = *line == ';';
+        if (!comment && !csvblankline(line, b))
+            return line;
         if (b == end)
             return line;
         const char* next = b + 1;
         if (next < end && (*next == '\r' || *next == '\n') && *next != *b)
             ++next;
+        // An empty line at the end is passed over too: nothing follows it.
         if (next == end)
-            return line;
-        if (comments)
+            return comment ? line : next;
+        if (comments && comment)
             ++*comments;
         line = next;
     }

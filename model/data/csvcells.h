@@ -60,8 +60,9 @@ bool csvblankline(const char* begin, const char* end);
 inline bool csvcommentline(std::string_view line) { return !line.empty() && line[0] == ';'; }
 
 // Where the header of a data file's text (from its first byte) begins: past
-// a UTF-8 byte-order mark and the comment lines above the header, whose
-// count goes to `comments`. Every reader and the file summary start there.
+// a UTF-8 byte-order mark, and the comment lines (whose count goes to
+// `comments`) and empty lines above the header. Every reader and the file
+// summary start there.
 // A line ends at a CR, an LF, or both in either order. A text of comments
 // alone keeps its last one, and so does one whose last comment runs on to
 // its end (a reader that has read part of a file reads on).

@@ -43,6 +43,13 @@ public:
     bool AnyLineEndsInQuotes() const;
     int CountAllColumns();
     int AllocateAllColumns();
+    // The line at which the table begins, as the data importer's Auto guess
+    // finds it (tableruns): past the comment lines, and past the lines above
+    // the run of lines that holds the most cells where a note or a comment
+    // parts them from it (a GEO series matrix's lines above ID_REF).
+    int32_t HeaderLine() const;
+    // Passes over the lines above the header, told in the log (but comments).
+    void PassAboveHeader();
     int IsSecondColumnNumeric();
     int GuessDecimalSeparator();
     int ComputeColumnOk();

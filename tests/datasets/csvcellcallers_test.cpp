@@ -1028,13 +1028,47 @@ TEST_F(EveryReader, TheSampleAsRWritesItReadsAsTheSample)
         << rsaid;
 }
 
+// The sample with gene 1,500 written as its ID and description alone, no
+// separator after them: the clustering reader (the command line's) rejects
+// that gene and names it, the filter's reader keeps it without values; every
+// other gene whole.
+TEST_F(EveryReader, AGeneLineWithoutValuesIsKeptOrNamed)
+{
+    const std::string sample = std::string(KV_SOURCE_DIR) + "/data/golub-leukemia.csv";
+    std::string text = slurp(sample);
+    ASSERT_FALSE(text.empty());
+    size_t at = 0;
+    for (int i = 0; i < 1500; ++i)
+        at = text.find('\n', at) + 1;
+    const size_t description = text.find(',', text.find(',', at) + 1);
+    text.erase(description, text.find('\n', at) - description);
+    const std::string path = writefile("g1500.csv", text);
+    const Reading whole = clustering(sample);
+    const size_t gene = 1499;
+    ASSERT_EQ(whole.ids.at(gene), "U58048_at");
+    const Reading c = clustering(path);
+    EXPECT_NE(c.said.find("Rejected: U58048_at"), std::string::npos) << c.said;
+    std::vector<std::string> ids = whole.ids;
+    std::vector<std::vector<float>> values = whole.values;
+    ids.erase(ids.begin() + gene);
+    values.erase(values.begin() + gene);
+    EXPECT_EQ(c.ids, ids);
+    EXPECT_TRUE(c.values == values);
+    const Reading f = filter(path);
+    values = whole.values;
+    values[gene].assign(values[gene].size(), M);
+    EXPECT_EQ(f.ids, whole.ids);
+    EXPECT_TRUE(f.values == values);
+}
+
 // Comment lines above a comma-separated table, after a byte-order mark or
-// not: the command line's filter and merger read the table, and the file
-// summary names its header.
+// not, empty lines beside them: the command line's filter and merger read
+// the table, and the file summary names its header.
 TEST_F(EveryReader, ACommentFirstLineIsPassedOverByTheCommandLineAndTheSummary)
 {
     for (const char* head : {"; exported from the lab sheet\n", "\xEF\xBB\xBF; exported from the lab sheet\n",
-                             "\xEF\xBB\xBF; exported\r\n;, from the lab sheet\r\n", "\xEF\xBB\xBF"}) {
+                             "\xEF\xBB\xBF; exported\r\n;, from the lab sheet\r\n", "\xEF\xBB\xBF",
+                             "; exported from the lab sheet\n\n", "\r\n; exported\r\n  \r\n; from the lab sheet\r\n"}) {
         SCOPED_TRACE(head);
         const std::string path =
             writefile("com.csv", head + std::string(kThreeExperiments) + "g1,d,1,2,3\ng2,d,4,5,6\n");
@@ -1054,6 +1088,42 @@ TEST_F(EveryReader, ACommentFirstLineIsPassedOverByTheCommandLineAndTheSummary)
         EXPECT_NE(said.find("Experiments #!##127#3\nAttributes #!#ID\nDescription #!#Description\n"),
                   std::string::npos)
             << said;
+    }
+}
+
+// A file the readers refuse or find no header in: its summary says why, in
+// red and in the readers' words, and counts no experiments.
+TEST_F(EveryReader, TheSummaryOfAFileWithoutAHeaderSaysWhy)
+{
+    const char kFirstLine[] = "The first line must name the gene column, the description column and the experiments.";
+    const struct {
+        const char* what;
+        const char* text;
+        bool separator;       // refused as a table of tabs or semicolons
+        const char* red;      // else the red line
+    } cases[] = {
+        {"tabs", "ID\tD\te1\te2\ng1\td\t1\t2\n", true, nullptr},
+        {"a GEO series matrix", "!Series_title\t\"Leukaemia\"\n\n!Sample_title\t\"a\"\t\"b\"\n"
+                                "!series_matrix_table_begin\n\"ID_REF\"\t\"a\"\t\"b\"\n\"g1\"\t1\t2\n", true, nullptr},
+        {"spaces", "ID D e1 e2\ng1 d 1 2\n", false, kFirstLine},
+        {"comments alone", "; exported\n; nothing more\n", false, "holds no data."},
+        {"nothing", "", false, "holds no data."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = writefile("head.csv", c.text);
+        std::string said;
+        EXPECT_TRUE(summarynames(path, said).empty());
+        EXPECT_EQ(said.find("Experiments"), std::string::npos) << said;
+        EXPECT_EQ(said.find("#-"), std::string::npos) << said;
+        std::string red;
+        if (c.separator) {
+            const std::string why = notcommaseparated(path);
+            red = "#255#" + why.substr(0, why.find('\n')) + "\n#255#" + why.substr(why.find('\n') + 1) + "\n";
+        } else {
+            red = "#255#" + (c.red == kFirstLine ? std::string() : path + " ") + c.red + "\n";
+        }
+        EXPECT_NE(said.find(red), std::string::npos) << said;
     }
 }
 

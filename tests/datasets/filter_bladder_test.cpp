@@ -266,4 +266,25 @@ TEST_F(FilterRealData, TheCommandLineRefusesAndFails)
     EXPECT_FALSE(std::filesystem::exists(dir + "o.csv"));
 }
 
+// What the command line prints counts one gene, experiment or rejected gene in the singular.
+TEST_F(FilterRealData, TheCommandLineCountsOneInTheSingular)
+{
+    const std::string scenario = put("low.fil", "<FilterParameter>\nName=Low\nDescription=d\nColor=127\nSteps=1\n"
+                                                "</FilterParameter>\n<FilterStep0>\nfilterID=1380732759\n"
+                                                "Param0=4.000\nParam1=0.000\n</FilterStep0>\n");
+    const struct {
+        const char* file;
+        const char* text;
+        const char* printed;
+    } cases[] = {
+        {"two.csv", "ID,Description,a\nG1,x,5\nG2,y,1\n",
+         "two.csv: 2 genes, 1 experiment, 0 without any value\nRLOW\t4\t1 rejected gene\nGenes left 1 (-1)\n"},
+        {"one.csv", "ID,Description,a,b\nG1,x,5,6\n", "one.csv: 1 gene, 2 experiments, 0 without any value\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(run(std::string(KV_ENGINE_BIN) + " --filter '" + scenario + "' --data '" + put(c.file, c.text) +
+                      "' 2>/dev/null"),
+                  c.printed);
+}
+
 } // namespace

@@ -187,6 +187,34 @@ TEST_F(Import, LineEndsAndTheDelimiterGuess)
     EXPECT_EQ(p.nextenabled, 0);
 }
 
+// Lines are named by their number in the file: empty lines, lines of
+// blanks and the line breaks inside a quoted cell counted, a CR LF once.
+TEST_F(Import, LinesKeepTheirNumbersInTheFile)
+{
+    const struct {
+        const char* text;
+        std::vector<int> lines;
+    } cases[] = {
+        {"a,b\r\n\r\nc,d\r\n  \r\ne,f", {1, 3, 5}},
+        {"\n\na,b\rc,d\r\re,f\n", {3, 4, 6}},
+        {"ID,D\n\"g1\",\"two\r\nlines\"\n\ng2,\"three\nmore\nlines\"\ng3,x\n", {1, 2, 5, 8}},
+    };
+    for (const auto& c : cases) {
+        load(c.text);
+        cut();
+        std::vector<int> lines;
+        for (int i = 0; i < p.nbrlines; ++i)
+            lines.push_back(p.FileLine(i));
+        EXPECT_EQ(lines, c.lines) << c.text;
+    }
+    // Cut again without a text delimiter, a quoted break ends its line.
+    p.SelectTextBox(0);
+    std::vector<int> lines;
+    for (int i = 0; i < p.nbrlines; ++i)
+        lines.push_back(p.FileLine(i));
+    EXPECT_EQ(lines, (std::vector<int>{1, 2, 3, 5, 6, 7, 8}));
+}
+
 TEST_F(Import, AutoGuessFailures)
 {
     for (const char* t : {"a,b,c\n1,2,3\nd,e,f\n", "a,b,c\nd,\"1-5\",\"2 5\"\ne,\"3-5x\",\"4 5\"\n", "x,y,z\n1,2,3\n"}) {
@@ -787,6 +815,123 @@ TEST_F(Import, RealTablesKeepEveryGeneExperimentAndValue)
     }
 }
 
+// The sample, tab-separated, with gene 1,500 written as its ID and
+// description alone (no values, no trailing separators): a gene without
+// values inside the block, kept with its values missing by Auto guess, the
+// whole block and the clipboard; the other genes and values whole.
+TEST_F(Import, AGeneLineWithoutValuesStaysInTheBlock)
+{
+    const std::string text = filetext(std::string(KV_SOURCE_DIR) + "/data/golub-leukemia.csv");
+    ASSERT_FALSE(text.empty());
+    const Spans lines = spansof(text);
+    constexpr size_t kEmpty = 1500;
+    std::string table;
+    std::vector<float> values;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const size_t cells = i == kEmpty ? 2 : lines[i].size();
+        for (size_t k = 0; k < cells; ++k)
+            table.append(k ? "\t" : "").append(lines[i][k]);
+        for (size_t k = 2; i > 0 && k < lines[i].size(); ++k)
+            values.push_back(i == kEmpty ? NAN : floatof(lines[i][k]));
+        table += '\n';
+    }
+    for (const bool autoguess : {true, false}) {
+        load(table);
+        cut();
+        if (autoguess) {
+            ASSERT_EQ(p.AutoGuess(), 1);
+            EXPECT_EQ(bounds(), (std::vector<int>{3, 40, 1, 3051}));
+        } else {
+            p.firstcol = 3, p.lastcol = p.widest, p.firstline = 1, p.lastline = p.nbrlines - 1;
+        }
+        choose(1, 2, {0});
+        EXPECT_EQ(p.ValueWarnings(), "");
+        expectwhole(lines, values, output(), autoguess ? "Auto guess" : "the whole block");
+    }
+    BHOpenFile clipboard(table.c_str(), nullptr);
+    ASSERT_EQ(clipboard.failed, 0);
+    expectwhole(lines, values, clipboard.output->getText(), "the clipboard");
+}
+
+// Lines short of the run's cells that are no gene end the block: a note of
+// one cell, a line of texts where the block holds numbers, a line of texts
+// over a second table's header; a gene's ID and a missing value do not.
+TEST_F(Import, AShortLineOfTextsEndsTheBlock)
+{
+    const struct {
+        const char* text;
+        std::vector<int> block;
+    } cases[] = {
+        {"ID\tD\tA\tB\tC\ng1\tx\t1\t2\t3\ng2\ty\t4\t5\t6\ng3\nnote\ng4\tz\t7\t8\t9\n", {3, 5, 1, 2}},
+        {"ID\tD\tA\tB\tC\ng1\tx\t1\t2\t3\ng2\ty\t4\t5\t6\ng3\tz\t7\t8\t9\nsee\tbelow\tthe\n"
+         "h1\tz\t7\t8\t9\n",
+         {3, 5, 1, 3}},
+        {"ID\tD\tA\tB\tC\ng1\tx\t1\t2\t3\ng2\tNA\ng3\tz\t7\t8\t9\ng4\tw\t1\t2\t3\n", {3, 5, 1, 4}},
+        {"ID\tD\tA\tB\tC\ng1\tx\t1\t2\t3\ng2\ty\t4\t5\t6\ng3\tz\t7\t8\t9\nTable 2\tcontrols\nID\tD\tA\tB\tC\n"
+         "h1\tp\t1\t2\t3\n",
+         {3, 5, 1, 3}},
+    };
+    for (const auto& c : cases) {
+        load(c.text);
+        cut();
+        ASSERT_EQ(p.AutoGuess(), 1) << c.text;
+        EXPECT_EQ(bounds(), c.block) << c.text;
+    }
+}
+
+// The clipboard passes over the lines above a table's header as Auto guess
+// does: comment lines, notes, a GEO series matrix's lines; and tells them,
+// but comments. Where no note or comment parts the table from the lines
+// above, nothing is passed over.
+TEST_F(Import, TheClipboardPassesOverTheLinesAboveTheHeader)
+{
+    const char kTable[] = "ID,D,A,B\ng1,x,1,2\ng2,y,3,4\ng3,z,5,6\n";
+    const std::string kOut = "\"ID\",\"D\",\"A\",\"B\"\n\"g1\",\"x\",1,2\n\"g2\",\"y\",3,4\n\"g3\",\"z\",5,6";
+    const struct {
+        const char* what;
+        std::string text;
+        std::string output;
+        std::string told;
+    } cases[] = {
+        {"comment lines", std::string("; exported\n;, from, the lab, sheet\n") + kTable, kOut, ""},
+        {"notes", std::string("Leukaemia data\nlog2 values, RMA\n\n") + kTable, kOut,
+         "*** Warning : 2 lines above the header of the table were left out (the first begins \"Leukaemia "
+         "data\").\n"},
+        {"a note over R's short header", "values\nA,B\ng1,1,2\ng2,3,4\ng3,5,6\n",
+         "\"\",Description,\"A\",\"B\"\n\"g1\",Description1,1,2\n\"g2\",Description2,3,4\n\"g3\",Description3,5,6",
+         "*** Warning : 1 line above the header of the table was left out (the first begins \"values\").\n"},
+        {"a long gene line splits the table", "ID,D,A,B\ng1,x,1,2\ng2,y,3,4,5\ng3,z,5,6\ng4,w,7,8\ng5,v,9,9\n",
+         "\"ID\",\"D\",\"A\",\"B\"\n\"g1\",\"x\",1,2\n\"g2\",\"y\",3,4\n\"g3\",\"z\",5,6\n\"g4\",\"w\",7,8\n"
+         "\"g5\",\"v\",9,9",
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.log.clear();
+        BHOpenFile clipboard(c.text.c_str(), nullptr);
+        ASSERT_EQ(clipboard.failed, 0);
+        EXPECT_EQ(clipboard.output->getText(), c.output);
+        EXPECT_NE(host.log.find(c.told.empty() ? "" : c.told), std::string::npos) << host.log;
+        EXPECT_EQ(host.log.find(" above the header") == std::string::npos, c.told.empty()) << host.log;
+    }
+    // The sample, tab-separated as a spreadsheet copies it, under a comment and two notes.
+    const std::string text = filetext(std::string(KV_SOURCE_DIR) + "/data/golub-leukemia.csv");
+    ASSERT_FALSE(text.empty());
+    const Spans lines = spansof(text);
+    const Writing tabs{"tabs", '\t'};
+    std::vector<float> values;
+    const std::string table = "; from the lab sheet\nGolub et al. 1999\tleukaemia\n\nlog2 values\n" +
+                              written(lines, tabs, values);
+    host.log.clear();
+    BHOpenFile clipboard(table.c_str(), nullptr);
+    ASSERT_EQ(clipboard.failed, 0);
+    expectwhole(lines, values, clipboard.output->getText(), "the clipboard");
+    EXPECT_NE(host.log.find("*** Warning : 2 lines above the header of the table were left out (the first begins "
+                            "\"Golub et al. 1999\").\n"),
+              std::string::npos)
+        << host.log;
+}
+
 // The sample with two failed arrays at its edges, ALL|S01 and AML|S38 80 %
 // missing, and its first gene 30 of 38 missing: Auto guess trims them as the
 // block's edges, and names each at step 8 and in the log.
@@ -881,8 +1026,14 @@ TEST_F(Import, AGeoSeriesMatrixGivesItsDataLinesAndItsHeader)
     EXPECT_TRUE(messages().empty()) << messages()[0];
     choose(1, -2, {header});
     EXPECT_EQ(p.CountValidExperiments(), int(samples));
+    // Every line named by its number in the file, the empty line after the
+    // !Series_ lines counted.
+    const auto fileline = [&matrix](const char* begins) {
+        const size_t at = matrix.find(std::string("\n") + begins);
+        return std::to_string(std::count(matrix.begin(), matrix.begin() + std::ptrdiff_t(at) + 1, '\n') + 1);
+    };
     EXPECT_EQ(p.ValueWarnings(), "*** Warning : 1 line below the header is not in the block of numbers and was left "
-                                 "out (line " + std::to_string(lastgene + 2) + ").\n");
+                                 "out (line " + fileline("!series_matrix_table_end") + ").\n");
     // Every value under its sample's accession, the IDs the sample's.
     std::vector<std::string_view> head{"ID_REF", "Description"};
     head.insert(head.end(), accessions.begin(), accessions.end());
@@ -890,6 +1041,35 @@ TEST_F(Import, AGeoSeriesMatrixGivesItsDataLinesAndItsHeader)
     expected[0] = head;
     expectwhole(expected, values, output(), "a GEO series matrix");
     EXPECT_EQ(values.size(), size_t(3051 * 38));
+    // The clipboard takes the same header and lines; the line that ends the
+    // table is a gene without values, which the readers name as they reject it.
+    host.log.clear();
+    BHOpenFile clipboard(matrix.c_str(), nullptr);
+    ASSERT_EQ(clipboard.failed, 0);
+    std::string pasted = clipboard.output->getText();
+    const size_t last = pasted.rfind('\n');
+    EXPECT_EQ(pasted.substr(last + 1, pasted.find(',', last) - last - 1), "\"!series_matrix_table_end\"");
+    pasted.erase(last + 1);
+    expectwhole(expected, values, pasted, "the clipboard");
+    EXPECT_NE(host.log.find("*** Warning : 12 lines above the header of the table were left out (the first begins "
+                            "\"!Series_title\").\n"),
+              std::string::npos)
+        << host.log;
+
+    // A header row higher up: the lines below it and the ID_REF line that
+    // Auto guess trimmed, each by its line in the file, at step 8 and in the log.
+    p.ResetHeaders();
+    choose(1, -2, {header - 3});
+    const std::string told = "*** Warning : 3 lines below the header are not in the block of numbers and were left "
+                             "out (lines " + fileline("!Sample_data_row_count") + "-" +
+                             fileline("!series_matrix_table_begin") + ", " + fileline("!series_matrix_table_end") +
+                             ").\n*** Warning : 1 line at the edge of the block was left out, a quarter or fewer of "
+                             "its cells being numbers (line " + fileline("\"ID_REF\"") + ").\n";
+    EXPECT_EQ(p.ValueWarnings(), told);
+    host.log.clear();
+    output();
+    EXPECT_NE(host.log.find(told), std::string::npos) << host.log;
+    EXPECT_EQ(p.FileLine(header), std::stoi(fileline("\"ID_REF\"")));
 }
 
 } // namespace

@@ -74,8 +74,8 @@ TEST(LineReader, ShortFilesAndPipesAroundItsFirstRead)
     EXPECT_TRUE(readall("").empty());
 }
 
-// The header begins past a byte-order mark and the comment lines above it,
-// by one rule, in a text and in the line reader alike.
+// The header begins past a byte-order mark and the comment and empty lines
+// above it, by one rule, in a text and in the line reader alike.
 TEST(LineReader, TheHeaderBeginsPastTheMarkAndTheCommentsByOneRule)
 {
     const struct {
@@ -89,8 +89,11 @@ TEST(LineReader, TheHeaderBeginsPastTheMarkAndTheCommentsByOneRule)
         {"a byte-order mark alone", "\xEF\xBB\xBFID,x\n", "ID,x", 0},
         {"LF CR line ends", "; a\n\r;b\n\rID,x", "ID,x", 2},
         {"a lone CR", "; a\rID,x", "ID,x", 1},
-        {"a blank line first is no comment", "\n; a\nID,x", "", 0},
+        {"an empty line first", "\n; a\nID,x", "ID,x", 1},
+        {"empty lines and blanks beside the comments", "; a\n\n \t\r\n; b\r\n\r\nID,x\n\ng\n", "ID,x", 2},
+        {"empty lines alone above", "\n\r\n\nID,x", "ID,x", 0},
         {"comments alone keep the last", "; a\n; b", "; b", 1},
+        {"comments and an empty line are no header", "; a\n\n", "", 1},
     };
     for (const auto& c : cases) {
         size_t comments = 0;
