@@ -283,7 +283,7 @@ void KSFilterView::PaintComponent(int, int, int, int, int, int scrollY, char)
         const int r = p.steps[i]->rejected;
         if (r < 0)
             return "N/A";
-        return r == 0 ? std::string() : std::to_string(r) + " rejected genes";
+        return r == 0 ? std::string() : std::to_string(r) + (r == 1 ? " rejected gene" : " rejected genes");
     };
     const int n = p.nbrsteps;
     bool reachedall = true;
