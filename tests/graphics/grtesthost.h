@@ -6,9 +6,9 @@
 #include "engine/callbacks.h"
 #include "graphics/graphwindows.h"
 #include "graphics/grservices.h"
+#include "linkclock.h"
 #include "support/testhost.h"
 
-#include <algorithm>
 #include <array>
 #include <mutex>
 #include <string>
@@ -16,11 +16,7 @@
 
 struct RecordingLink : GrAppLink {
     RecordingLink() { setgrapplink(this); }
-    ~RecordingLink() override
-    {
-        setgrapplink(nullptr);
-        lastclock() = std::max(lastclock(), ticks);
-    }
+    ~RecordingLink() override { setgrapplink(nullptr); }
     bool IsRunning() override { return running; }
     void ObeyCommand(int command) override { commands.push_back(command); }
     void WindowsMenuChanged() override { ++menuchanges; }
@@ -29,15 +25,8 @@ struct RecordingLink : GrAppLink {
     bool running = false;
     std::vector<int> commands;
     int menuchanges = 0, cleanpopups = 0;
-    // The program remembers its last presses (a table's, a gene point's) for
-    // double presses: the clock goes on a second past the last link's, so that
-    // an earlier test's press never pairs with this one's.
-    static uint32_t& lastclock()
-    {
-        static uint32_t last = 940;
-        return last;
-    }
-    uint32_t ticks = lastclock() + 60;
+    kvtest::LinkClock clock{1000};
+    uint32_t& ticks = clock.ticks;
 };
 
 struct GraphTestHost : ScopedTestHost {

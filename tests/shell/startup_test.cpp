@@ -203,7 +203,8 @@ TEST_F(ShellTest, AFirstStartFitsEveryWindowOnTheScreen)
         for (int k = 0; k < 11; ++k) {
             const auto& r = layout.prefr[k];
             frames[size_t(k)] = Rect{r[0] - title - (k == 0 ? menubar : 0), r[1], r[2], r[3]};
-            EXPECT_TRUE(frames[size_t(k)].inside(c.screen)) << k << ": " << r[0] << " " << r[1] << " " << r[2] << " " << r[3];
+            EXPECT_TRUE(frames[size_t(k)].inside(c.screen))
+                << k << ": " << r[0] << " " << r[1] << " " << r[2] << " " << r[3];
             // The main window, the main graph, closest clusters, raw data, progress and log show.
             EXPECT_EQ(layout.prefs[k], k <= 4 || k == 7 ? 1 : 0) << k;
         }
