@@ -350,6 +350,8 @@ public:
     void AppendText(uint32_t attribute, const char* text) override;
     void WakeUpMain();
     void GenerateDefaultValue();
+    // The window layout of a first start on a screen of these bounds (global coordinates).
+    void FirstLayout(int left, int top, int right, int bottom);
     int OpenInitFile();
     int SaveInitFile();
     int OpenLog();
