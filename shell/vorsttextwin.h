@@ -607,6 +607,9 @@ private:
     bool LocalMouse(int window, int* x, int* y);
 
     kvp::EventLoop* loop;
+    // Held while the object lives: the loop outlives it, and the idle call it
+    // was given reaches the object only through this.
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
     EngineDriver* engine;
     std::unique_ptr<kvp::MainWindowView> mainwindow;
     std::unique_ptr<kvp::BoxWindow> aboutboxwindow, algoboxendwindow, initboxwindow, stopboxwindow, threadboxwindow;
