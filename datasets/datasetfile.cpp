@@ -255,6 +255,7 @@ int DatasetInterpreter::FillFromPath(const char* path, int callertag)
 {
     tag = callertag;
     text.reset();
+    headerwarnings.clear();
     loaded = 0;
     nbrheadercells = 0;
     blanklastcolumn = false;
@@ -392,8 +393,9 @@ bool DatasetInterpreter::FitHeader(const char* path)
         end = note.find('\n', at);
         cwritef(loglevel::note, "%s: %.*s\n", path, int(end - at), note.data() + at);
     }
-    if (const std::string warnings = fit.warnings(); !warnings.empty())
-        cwritef(loglevel::warning, "%s", warnings.c_str());
+    headerwarnings = fit.warnings();
+    if (!headerwarnings.empty())
+        cwritef(loglevel::warning, "%s", headerwarnings.c_str());
     // A comma ending every line opens no experiment; nor does the header's
     // over lines that end with one more.
     const size_t last = size_t(nbrheadercells) - 1;

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 // The readers' missing-value mark: a number of this size or more is missing.
@@ -61,6 +62,7 @@ public:
     std::vector<DatasetLine> lines;  // nbrlines + 1 entries, the last one empty
     int tag = 0;
     csvjoins joins;            // quoted cells over line breaks, joined or not
+    std::string headerwarnings;  // a doubtful reading of the header, told with the names it gave (logged)
 
 private:
     // The steps of FillFromPath, each false after telling the user why it failed.

@@ -1077,6 +1077,10 @@ TEST_F(EveryReader, AHeaderOverLinesOneBlankCellLongerIsReadOrToldAlike)
         }
         std::string said;
         EXPECT_EQ(summarynames(path, said), c.names) << said;
+        // The merger's window shows it among the merge's warnings.
+        BHString merged, log;
+        ASSERT_EQ(MergeDatasetFiles({path, writefile("other.csv", "ID,Description,f1\nzz,z,9\n")}, &merged, &log), 0);
+        EXPECT_EQ(WithoutColourMarks(log.getText()).find(untold) != std::string::npos, c.told) << log.getText();
     }
 
     // R's one-experiment table, a header of one cell over lines of two (which
