@@ -125,6 +125,13 @@ csvcellclass csvclasscell(const char* begin, const char* end)
 {
     if (csvblankline(begin, end))
         return csvcellclass::blank;
+    // Text at a look, as most descriptions are: no number nor missing mark begins so.
+    const char* first = begin;
+    while (*first == ' ' || *first == '\t')
+        ++first;
+    const char c = char(*first | 0x20);
+    if (!(c >= '0' && c <= '9') && c != '-' && c != '+' && c != '.' && c != 'n')
+        return csvcellclass::text;
     float v;
     switch (csvvalue(begin, end, v)) {
     case csvkind::value:
@@ -302,11 +309,18 @@ std::string csvheaderfit::warnings(bool descriptions) const
                 "\" over the one before the blank cell). Were the header one cell short (as R's write.table writes a "
                 "table whose last column holds no value), each name would belong to the column after it: add a "
                 "name for the first column at the header's start.\n";
-    if (descriptions && numericdescriptions())
-        text += "*** Warning : the second column, \"" + header[1] +
-                "\", holds numbers; it was read as the genes' descriptions, as a data file's second column is, and is "
-                "no experiment.\n";
+    if (descriptions)
+        text += descriptionswarning();
     return text;
+}
+
+std::string csvheaderfit::descriptionswarning() const
+{
+    if (!numericdescriptions())
+        return {};
+    return "*** Warning : the second column, \"" + header[1] +
+           "\", holds numbers; it was read as the genes' descriptions, as a data file's second column is, and is no "
+           "experiment.\n";
 }
 
 bool csvcellblank(const char* begin, const char* end, size_t k, char sep, char quote)

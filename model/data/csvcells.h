@@ -179,6 +179,8 @@ struct csvheaderfit {
     // they gave (the descriptions' with `descriptions`).
     std::string note(bool descriptions = true) const;
     std::string warnings(bool descriptions = true) const;
+    // The warning of numericdescriptions alone.
+    std::string descriptionswarning() const;
 
 private:
     size_t named() const { return header.size() - headerlastblank(); }

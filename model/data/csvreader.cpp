@@ -368,6 +368,7 @@ struct parsedline {
     uint32_t firstunreadable = 0;  // the experiment of the first of them
     uint32_t pastmark = 0;         // cells of numbers at the missing-value mark or past it
     uint32_t firstpastmark = 0;
+    csvcellclass descriptionclass = csvcellclass::blank;  // what its description holds, when weighed
     bool longrow = false;          // more cells than the header has experiments
     bool shortrow = false;         // fewer
     bool openquote = false;        // a quote on it is never closed: no gene
@@ -379,6 +380,7 @@ struct lineparser {
     bool logvalues, handover;
     const std::unordered_map<std::string_view, uint32_t>& classified;
     bool blanklast = false;  // the header's last column, blank in every line, is no experiment
+    bool weighdescriptions = false;  // class every description (csvheaderfit::numericdescriptions)
 
     // A line without its cell in that column, when it is the line's last cell.
     std::string_view withoutlastcell(std::string_view line) const
@@ -409,7 +411,11 @@ struct lineparser {
             else
                 classrec = int32_t(it->second);
         }
-        if (!reason && !cut.next(description))
+        const bool described = cut.next(description);
+        if (weighdescriptions)
+            out.descriptionclass =
+                described ? csvclasscell(description.data(), description.data() + description.size()) : csvcellclass::blank;
+        if (!reason && !described)
             reason = 5;
         double total = 0.0;
         if (!reason) {
@@ -766,21 +772,22 @@ private:
     }
 
     // Which columns the header names, weighed over the lines after it, which
-    // are read from there once more (past the first lines only their second cells).
+    // are read from there once more, no further than the rule needs (the
+    // descriptions are weighed as the lines are read).
     csvheaderfit weigh() const
     {
         fileptr again(fopen(spath.c_str(), "rb"), fclose);
         if (!again || fseek(again.get(), long(lines.consumed()), SEEK_SET) != 0)
             return csvheaderfit(header);
         linereader after(again.get());
-        return weighheader(after, header, true);
+        return weighheader(after, header);
     }
 
     // The header's cells made the columns of the lines: an empty name over the
     // IDs of a short header, and one over the descriptions the lines lack.
     void fitheader()
     {
-        const csvheaderfit fit = weigh();
+        fit = weigh();
         if (fit.shortheader())
             header.insert(header.begin(), std::string());
         if (fit.nodescriptions()) {
@@ -795,8 +802,11 @@ private:
         }
         if (const std::string note = fit.note(); !note.empty())
             cwritef(loglevel::note, "%s", note.c_str());
-        if (const std::string warnings = fit.warnings(); !warnings.empty())
+        if (const std::string warnings = fit.warnings(false); !warnings.empty())
             cwritef(loglevel::warning, "%s", warnings.c_str());
+        // Under a full header the descriptions are weighed over every line as it is read.
+        weighdescriptions = !fit.shortheader() && header.size() >= 2;
+        fit.second = csvcolumnweight();
     }
 
     // The header names the gene and description columns, then the
@@ -887,7 +897,8 @@ private:
         for (uint32_t i = 0; i < nbrgsp && gspclassif; ++i)
             if (gspclassif[i].genename)
                 classified.emplace(gspclassif[i].genename, i);
-        const lineparser parser{measures, logfirst && !classmarker, handover != nullptr, classified, blanklast};
+        const lineparser parser{measures, logfirst && !classmarker, handover != nullptr, classified, blanklast,
+                                weighdescriptions};
         logvalues = parser.logvalues;
         commentsbefore = lines.comments();
         bool more = true, stop = false;
@@ -995,6 +1006,7 @@ private:
         // What a quote never closed swallowed cannot be told apart: the line is left out (joins tells it).
         if (p.openquote)
             return outcome::goon;
+        fit.second.add(p.descriptionclass);
         cellcounts.addunreadable(p.unreadable, p.name, header[p.firstunreadable + 2]);
         cellcounts.addpastmark(p.pastmark, p.name, header[p.firstpastmark + 2]);
         if (p.shortrow)
@@ -1133,7 +1145,8 @@ private:
         file.reset();
         cellcounts.nonames += uint32_t(lines.comments() - commentsbefore);
         cwritef(LOGTEAL, "%u gene expression data read in.\n", genes);
-        const std::string warnings = csvcountwarnings(cellcounts, measures, "they were rejected as incomplete",
+        const std::string warnings = (weighdescriptions ? fit.descriptionswarning() : std::string()) +
+                                     csvcountwarnings(cellcounts, measures, "they were rejected as incomplete",
                                                       "it was rejected as incomplete") +
                                      csvjoinwarnings(joins);
         if (!warnings.empty())
@@ -1176,6 +1189,8 @@ private:
     char readmode = 0;
     bool blanklast = false;  // the header's last column, blank in every line, was no experiment
     bool nodescription = false;  // the lines hold no description: an empty one is read before their values
+    csvheaderfit fit{{}};        // which columns the header names; its second column weighed as the lines are read
+    bool weighdescriptions = false;
     linereader lines;
 
     brenchipdatatype* handover = nullptr;
