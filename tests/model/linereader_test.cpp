@@ -130,6 +130,8 @@ TEST(LineReader, AHeaderIsWeighedOverItsGeneLines)
          "g,d,1,2,note\nh,d,3,4,see g\ni,d,5,6,\n", 0},
         {"a matrix: the first named column holds numbers", {"e1", "e2"}, "g,1,2\nh,NA,4\ni,3.5,5\n", kShort | kMatrix},
         {"one experiment", {"e1"}, "g,1.5\nh,2\n", kShort | kMatrix},
+        {"a matrix with a separator ending every line", {"e1", "e2", ""}, "g,1,2,\nh,3,4,\n",
+         kShort | kMatrix | kSeparator},
         {"one cell over a name and a description", {"e1"}, "g,desc\nh,more\n", 0},
         {"short, its descriptions named so though numbers", {"Description", "e1"}, "g,7157,1\nh,672,2\n", kShort},
         {"a separator ending every line, the header's too", {"Description", "e1", "e2", ""},
