@@ -234,9 +234,16 @@ bool csvheaderfit::add(const char* begin, const char* end, char sep, char quote)
     return add(cells, classof(secondcell), cells >= 2 ? classof(before) : csvcellclass::blank, classof(lastcell));
 }
 
+bool csvheaderfit::descriptionsfirst() const
+{
+    return header.size() >= 2 && namesdescriptions(header[0]) && !namesdescriptions(header[1]);
+}
+
 bool csvheaderfit::shortbycells() const
 {
-    return !header.empty() && firstcells == header.size() + 1 && onemore * 2 > lines && last.nottext();
+    // A last column of text is notes after a full header, unless the header names the descriptions first.
+    return !header.empty() && firstcells == header.size() + 1 && onemore * 2 > lines &&
+           (last.nottext() || (last.text > 0 && descriptionsfirst()));
 }
 
 bool csvheaderfit::shortbyseparators() const
@@ -256,8 +263,7 @@ bool csvheaderfit::shortheader() const
     if (lines == 0)
         return false;
     // Where the lines' blank last cell may be either, the format's name of the descriptions tells.
-    return shortbycells() || shortbyseparators() ||
-           (blanklastdoubt() && namesdescriptions(header[0]) && !namesdescriptions(header[1]));
+    return shortbycells() || shortbyseparators() || (blanklastdoubt() && descriptionsfirst());
 }
 
 bool csvheaderfit::blanklastuntold() const

@@ -114,7 +114,8 @@ struct csvcolumnweight {
 // no name. It is short where the header holds one cell at least, the first
 // gene line exactly one more, and so do more than half of the gene lines,
 // the last column holding numbers (or missing marks) and no text: a notes
-// column after a full header holds text. A separator ending every line but
+// column after a full header holds text (unless the header's first cell is
+// "Description", the format's name of the second column). A separator ending every line but
 // the header's (R's write.table with a separator after each row) opens no
 // column, in the header's count nor in the lines'. Where every line holds one
 // cell more than the header, blank in every one, the header may be one cell
@@ -184,6 +185,8 @@ struct csvheaderfit {
 
 private:
     size_t named() const { return header.size() - headerlastblank(); }
+    // The header's own words place the descriptions first: "Description" is its first cell, not its second.
+    bool descriptionsfirst() const;
     // Short with the lines one cell longer, the last column of numbers.
     bool shortbycells() const;
     // Short with a separator ending every line: one cell more than the

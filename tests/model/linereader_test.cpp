@@ -128,6 +128,8 @@ TEST(LineReader, AHeaderIsWeighedOverItsGeneLines)
         {"missing marks in the last column", {"a", "b", "c"}, "g,d,1,NA\nh,d,3,NA\n", kShort},
         {"a notes column, text in most lines", {"ID", "Description", "e1", "e2"},
          "g,d,1,2,note\nh,d,3,4,see g\ni,d,5,6,\n", 0},
+        {"a last column of text under a header that names the descriptions first", {"Description", "e1", "symbol"},
+         "g,d,1,sym\nh,d,3,syn\n", kShort},
         {"a matrix: the first named column holds numbers", {"e1", "e2"}, "g,1,2\nh,NA,4\ni,3.5,5\n", kShort | kMatrix},
         {"one experiment", {"e1"}, "g,1.5\nh,2\n", kShort | kMatrix},
         {"a matrix with a separator ending every line", {"e1", "e2", ""}, "g,1,2,\nh,3,4,\n",
