@@ -268,6 +268,11 @@ void BHDataImporterExpTable::DrawOneCellBody(int x1, int y1, int x2, int y2, int
             snprintf(s, sizeof s, x.unreadable == 1 ? "%d cell is no number" : "%d cells are no number",
                      x.unreadable);
             drawtext(x1 + 2, y1 + 3, s, 0x0000C0);
+        } else if (x.pastmark > 0) {
+            // 1e30 marks a missing value: so does any number as large.
+            snprintf(s, sizeof s, x.pastmark == 1 ? "%d cell is 1e30 or more" : "%d cells are 1e30 or more",
+                     x.pastmark);
+            drawtext(x1 + 2, y1 + 3, s, 0x0000C0);
         }
         break;
     }

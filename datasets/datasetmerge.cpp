@@ -548,6 +548,7 @@ int MergeDatasetFiles(const std::vector<std::string>& paths, BHString* out, BHSt
         csvreadcounts counts = CountDatasetCells(r);
         counts.nonames = nonames;
         const std::string told =
+            r.headerwarnings +
             csvcountwarnings(counts, uint32_t(r.nbrheadercells - 2), "they were refused", "it was refused") +
             csvjoinwarnings(r.joins);
         for (size_t at = 0; at < told.size();) {

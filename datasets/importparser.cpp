@@ -553,18 +553,28 @@ bool ImportParser::PrepareExperiments()
     return true;
 }
 
-bool ImportParser::ShortHeaderRow(int line) const
+csvheaderfit ImportParser::WeighHeaderRow(int line, int from) const
 {
+    std::vector<std::string> header;
     if (line < 0 || line >= int(lineinfo.size()) || firstline < 0)
-        return false;
-    csvheaderfit fit(size_t(lineinfo[size_t(line)].cellcount));
-    for (int i = firstline; i <= lastline && i < int(lineinfo.size()); ++i) {
+        return csvheaderfit(header);
+    const LineInfo& h = lineinfo[size_t(line)];
+    for (int k = 0; k < h.cellcount; ++k)
+        CellText(line, h.starts[2 * k], h.ends[2 * k], header.emplace_back());
+    csvheaderfit fit(std::move(header));
+    // The gene lines from the first below the header rows, as every reader weighs them.
+    for (int i = std::max(from, 0); i <= lastline && i < int(lineinfo.size()); ++i) {
         const LineInfo& l = lineinfo[size_t(i)];
-        const int last = l.cellcount - 1;
-        if (!l.openquote && !fit.add(size_t(l.cellcount), csvblankline(l.starts[2 * last], l.ends[2 * last])))
+        if (l.openquote || csvblankline(l.starts[0], l.ends[0]) || *linetable[size_t(i)] == ';')
+            continue;
+        const auto classof = [&l](int k) {
+            return k >= 0 ? csvclasscell(l.starts[2 * k], l.ends[2 * k]) : csvcellclass::blank;
+        };
+        const int n = l.cellcount;
+        if (!fit.add(size_t(n), classof(n > 1 ? 1 : -1), classof(n - 2), classof(n - 1)))
             break;
     }
-    return fit.shortheader();
+    return fit;
 }
 
 bool ImportParser::DecideMark()
@@ -589,14 +599,14 @@ void ImportParser::CountValues()
 {
     countedseparator = decimalseparator;
     for (ExperimentInfo& x : experiments)
-        x.validcount = x.unreadable = x.numbers = 0, x.firstunreadable = -1;
+        x.validcount = x.unreadable = x.pastmark = x.numbers = 0, x.firstunreadable = x.firstpastmark = -1;
     const int columns = nbrexperiments;
     const int last = std::min(lastline, int(lineinfo.size()) - 1);
     if (columns == 0 || firstline < 0 || last < firstline)
         return;
     // Each part counts its own lines; the parts are added in line order.
     struct part {
-        std::vector<int> valid, unreadable, first, numbers;
+        std::vector<int> valid, unreadable, first, pastmark, firstpast, numbers;
     };
     const size_t lines = size_t(last - firstline + 1);
     constexpr size_t grain = 1024;
@@ -604,6 +614,7 @@ void ImportParser::CountValues()
     parallelparts(lines, grain, [&](size_t from, size_t to, size_t p) {
         part& c = parts[p];
         c = part{std::vector<int>(size_t(columns)), std::vector<int>(size_t(columns)),
+                 std::vector<int>(size_t(columns), -1), std::vector<int>(size_t(columns)),
                  std::vector<int>(size_t(columns), -1), std::vector<int>(size_t(columns))};
         for (size_t at = from; at < to; ++at) {
             const int i = firstline + int(at);
@@ -622,6 +633,8 @@ void ImportParser::CountValues()
                 c.valid[size_t(k)] += kind == csvkind::value;
                 if (kind == csvkind::unreadable && c.unreadable[size_t(k)]++ == 0)
                     c.first[size_t(k)] = i;
+                else if (kind == csvkind::pastmark && c.pastmark[size_t(k)]++ == 0)
+                    c.firstpast[size_t(k)] = i;
                 c.numbers[size_t(k)] += *s == '-' || *s == '.' || (*s >= '0' && *s <= '9');
             }
         }
@@ -634,32 +647,40 @@ void ImportParser::CountValues()
             x.numbers += c.numbers[size_t(k)];
             if (c.first[size_t(k)] >= 0 && (x.firstunreadable < 0 || c.first[size_t(k)] < x.firstunreadable))
                 x.firstunreadable = c.first[size_t(k)];
+            x.pastmark += c.pastmark[size_t(k)];
+            if (c.firstpast[size_t(k)] >= 0 && (x.firstpastmark < 0 || c.firstpast[size_t(k)] < x.firstpastmark))
+                x.firstpastmark = c.firstpast[size_t(k)];
         }
 }
 
 std::string ImportParser::ValueWarnings() const
 {
     csvreadcounts counts;
-    int first = -1, firstk = -1, enabled = 0;
-    for (int k = 0; k < nbrexperiments; ++k) {
-        const ExperimentInfo& x = experiments[size_t(k)];
-        if (!x.enabled)
-            continue;
-        ++enabled;
-        counts.unreadable += uint32_t(x.unreadable);
-        if (x.firstunreadable >= 0 && (first < 0 || x.firstunreadable < first))
-            first = x.firstunreadable, firstk = k;
+    int enabled = 0;
+    for (const ExperimentInfo& x : experiments) {
+        enabled += x.enabled != 0;
+        counts.unreadable += x.enabled ? uint32_t(x.unreadable) : 0;
+        counts.pastmark += x.enabled ? uint32_t(x.pastmark) : 0;
     }
-    if (first >= 0) {
-        // Named as the output names them.
-        const std::string gene = GeneName(first);
+    // The first cell of a kind, in line order, named as the output names its gene and experiment.
+    const auto firstof = [this](int ExperimentInfo::*line) {
+        int first = -1, firstk = -1;
+        for (int k = 0; k < nbrexperiments; ++k) {
+            const ExperimentInfo& x = experiments[size_t(k)];
+            if (x.enabled && x.*line >= 0 && (first < 0 || x.*line < first))
+                first = x.*line, firstk = k;
+        }
+        if (first < 0)
+            return std::string();
         int rank = 0;
         for (int k = 0; k <= firstk; ++k)
             rank += experiments[size_t(k)].enabled != 0;
         const std::string& name = experiments[size_t(firstk)].name;
-        counts.firstunreadable = "gene " + gene + ", experiment " +
-                                 (name.empty() ? "Untitled experiment " + std::to_string(rank) : name);
-    }
+        return "gene " + GeneName(first) + ", experiment " +
+               (name.empty() ? "Untitled experiment " + std::to_string(rank) : name);
+    };
+    counts.firstunreadable = firstof(&ExperimentInfo::firstunreadable);
+    counts.firstpastmark = firstof(&ExperimentInfo::firstpastmark);
     // Lines whose quote is never closed are left out, as every reader leaves them out.
     csvjoins open;
     for (int i = std::max(firstline, 0); i <= lastline && i < int(lineinfo.size()); ++i)
@@ -704,11 +725,19 @@ std::vector<int> ImportParser::HeaderRows() const
     return rows;
 }
 
+std::vector<csvheaderfit> ImportParser::HeaderFits(const std::vector<int>& rows) const
+{
+    std::vector<csvheaderfit> fits;
+    for (const int h : rows)
+        fits.push_back(WeighHeaderRow(h, rows.back() + 1));
+    return fits;
+}
+
 std::vector<int> ImportParser::HeaderShifts(const std::vector<int>& rows) const
 {
     std::vector<int> shifts;
-    for (const int h : rows)
-        shifts.push_back(ShortHeaderRow(h));
+    for (const csvheaderfit& fit : HeaderFits(rows))
+        shifts.push_back(fit.shortheader());
     return shifts;
 }
 
@@ -932,6 +961,7 @@ void ImportParser::AppendValue(std::string& out, const char* start, const char* 
         BHOpenFile::Simplify(start, size_t(end - start), decimalseparator, simplified);
         break;
     case csvkind::unreadable:
+    case csvkind::pastmark:
         // As it stands, one cell that no reader reads as a value either; one
         // that held a NUL (a Ctrl-Z here) is written missing, not as a
         // control character, and so is one that as it stands would read as a
@@ -980,7 +1010,12 @@ int ImportParser::GenerateResults(BHString* out, char d, bool pearsonify)
     // The header line; a header row one cell short of the block's lines
     // names the cell after its own's (nothing names the first).
     const std::vector<int> rows = HeaderRows();
-    const std::vector<int> shifts = HeaderShifts(rows);
+    std::vector<int> shifts;
+    std::string headerwarnings;
+    for (const csvheaderfit& fit : HeaderFits(rows)) {
+        shifts.push_back(fit.shortheader());
+        headerwarnings += fit.warnings(false);
+    }
     BHString attributes;
     if (namecol >= 1)
         attributes.append(HeaderName(namecol - 1, rows, shifts).c_str());
@@ -989,6 +1024,8 @@ int ImportParser::GenerateResults(BHString* out, char d, bool pearsonify)
             attributes.appendf(h ? "|Attribute %zu" : "Attribute %zu", h + 1);
     if (std::find(shifts.begin(), shifts.end(), 1) != shifts.end())
         cwritef(loglevel::note, "%s", csvshortheadernote().c_str());
+    if (!headerwarnings.empty())
+        cwritef(loglevel::warning, "%s", headerwarnings.c_str());
     if (rows.empty())
         attributes.append("Attribute 1");
     const char* a = attributes.getText() ? attributes.getText() : "";

@@ -320,9 +320,21 @@ void ChipDB::ExtractInfoFromCSV(const char* path, BHString* out)
         cells.push_back(celltext(c));
         p = c.next;
     }
-    // A header one cell short of its lines (R's write.table) names their last columns.
-    if (!cells.empty() && weighheader(lines, cells.size()).shortheader())
-        cells.insert(cells.begin(), std::string());
+    // A header one cell short of its lines (R's write.table) names their last
+    // columns; a matrix has no descriptions; a separator ending the lines
+    // opens no column. A second column of numbers read as the descriptions is told.
+    if (!cells.empty()) {
+        const csvheaderfit fit = weighheader(lines, cells, true);
+        if (fit.shortheader())
+            cells.insert(cells.begin(), std::string());
+        if (fit.nodescriptions())
+            cells.insert(cells.begin() + 1, std::string());
+        if (fit.separatorends() && fit.headerlastblank())
+            cells.pop_back();
+        if (fit.numericdescriptions())
+            out->appendf("#%d#The second column, %s, holds numbers: it is read as the descriptions, no experiment.\n",
+                         int(kRed), cells[1].c_str());
+    }
     // A file without a header holds nothing a reader reads: said in the readers' words.
     if (cells.empty()) {
         out->appendf("#%d#%s holds no data.\n", int(kRed), path);

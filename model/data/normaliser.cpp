@@ -104,8 +104,11 @@ BHOpenFile::BHOpenFile(const char* input, const char* outputpath)
         failed += CountAllColumns();
     if (!failed)
         failed += AllocateAllColumns();
-    if (!failed)
-        shortheader = ShortHeader();
+    if (!failed) {
+        const csvheaderfit fit = WeighHeader();
+        shortheader = fit.shortheader();
+        headerwarnings = fit.warnings(false);
+    }
     if (!failed)
         failed += IsSecondColumnNumeric();
     // The columns kept first: only they tell the decimal mark.
@@ -698,6 +701,10 @@ void BHOpenFile::valuecell(int32_t i, int32_t k)
         output->append("NA");
         return;
     }
+    case csvkind::pastmark:
+        unreadable.addpastmark(1, CellText(i, 0), HeaderText(k));
+        output->append("NA");
+        return;
     }
     if (quoted)
         output->append("\"");
@@ -752,7 +759,7 @@ int BHOpenFile::GenerateOutput()
     }
     // No line end after the last row.
     output->truncate(output->length() - 1);
-    if (unreadable.unreadable)
+    if (unreadable.unreadable || unreadable.pastmark)
         cwritef(loglevel::warning, "%s", csvcountwarnings(unreadable, uint32_t(ExperimentColumns()), "").c_str());
     if (open.unclosed)
         cwritef(loglevel::warning, "%s", csvjoinwarnings(open).c_str());
@@ -760,6 +767,8 @@ int BHOpenFile::GenerateOutput()
         cwritef(loglevel::warning, "%s", left.c_str());
     if (shortheader)
         cwritef(loglevel::note, "%s", csvshortheadernote().c_str());
+    if (!headerwarnings.empty())
+        cwritef(loglevel::warning, "%s", headerwarnings.c_str());
     return 0;
 }
 
@@ -771,17 +780,26 @@ std::string BHOpenFile::CellText(int32_t line, int32_t column) const
 
 std::string BHOpenFile::HeaderText(int32_t column) const { return CellText(0, column - shortheader); }
 
-bool BHOpenFile::ShortHeader() const
+csvheaderfit BHOpenFile::WeighHeader() const
 {
-    csvheaderfit fit(size_t(lines[0].nbrcolumns));
+    std::vector<std::string> header;
+    for (int32_t k = 0; k < lines[0].nbrcolumns; ++k)
+        header.push_back(CellText(0, k));
+    csvheaderfit fit(std::move(header));
+    const auto classof = [this](int32_t i, int32_t k) {
+        if (k < 0)
+            return csvcellclass::blank;
+        const std::string cell = CellText(i, k);
+        return csvclasscell(cell.data(), cell.data() + cell.size());
+    };
     for (int32_t i = 1; i < nbrlines; ++i) {
         if (openquote(i))
             continue;
-        const std::string last = CellText(i, lines[i].nbrcolumns - 1);
-        if (!fit.add(size_t(lines[i].nbrcolumns), csvblankline(last.data(), last.data() + last.size())))
+        const int32_t n = lines[i].nbrcolumns;
+        if (!fit.add(size_t(n), classof(i, n > 1 ? 1 : -1), classof(i, n - 2), classof(i, n - 1)))
             break;
     }
-    return fit.shortheader();
+    return fit;
 }
 
 std::string BHOpenFile::LeftOutColumns() const

@@ -620,7 +620,11 @@ float floatof(std::string_view v)
 
 // How a table is written: its separator, decimal mark, values x1000 with
 // thousands groups ("-1,457.69"), quoted values, a gene short of its last
-// cell, no name above the IDs (R's write.table).
+// cell, no name above the IDs (R's write.table); and the shapes R and pandas
+// give a matrix: no description column, an empty name above the IDs
+// (pandas' to_csv), a separator ending every line or the gene lines only,
+// the last experiment all missing and written empty (R's na = ""), and a
+// notes column after a full header (on the first gene line or not).
 struct Writing {
     const char* what;
     char sep;
@@ -629,6 +633,12 @@ struct Writing {
     bool quotedvalues = false;
     int shortgene = -1;
     bool noidname = false;
+    bool nodescription = false;
+    bool emptyidname = false;
+    enum { none, everyline, genelines } trailing = none;
+    bool lastmissing = false;
+    enum { nonotes, firstnoted, firstbare } notes = nonotes;
+    bool large = true;  // read at the bladder set's size too
 };
 
 // v as written: "-1.45769" x1000 is "-1457.69", the point moved three
@@ -689,8 +699,12 @@ std::string written(const Spans& lines, const Writing& w, std::vector<float>& va
     for (size_t i = 0; i < lines.size(); ++i) {
         const size_t from = i == 0 && w.noidname ? 1 : 0;
         for (size_t k = from; k < lines[i].size(); ++k) {
-            if (k > from)
+            if (k == 1 && w.nodescription)
+                continue;
+            if (k > from && !(k == 2 && from == 1 && w.nodescription))
                 text += w.sep;
+            if (i == 0 && k == 0 && w.emptyidname)
+                continue;
             if (i == 0 || k < 2) {
                 text.append("\"").append(lines[i][k]).append("\"");
                 continue;
@@ -700,10 +714,18 @@ std::string written(const Spans& lines, const Writing& w, std::vector<float>& va
                 values.push_back(NAN);
                 break;
             }
+            if (w.lastmissing && k + 1 == lines[i].size()) {
+                values.push_back(NAN);
+                continue;
+            }
             float plain = 0;
             text.append(cell, writtenvalue(lines[i][k], w, cell, plain));
             values.push_back(plain);
         }
+        if (w.trailing == Writing::everyline || (w.trailing == Writing::genelines && i > 0))
+            text += w.sep;
+        if (i > 0 && w.notes != Writing::nonotes && (w.notes == Writing::firstnoted ? i % 4 : (i - 1) % 4) != 0)
+            text.append(1, w.sep).append("\"seen twice, gene ").append(std::to_string(i)).append("\"");
         text += '\n';
     }
     return text;
@@ -769,6 +791,17 @@ TEST_F(Import, RealTablesKeepEveryGeneExperimentAndValue)
         {"tabs, gene 2000 short of its last cell", '\t', false, false, false, 1999},
         {"R's write.table, tabs", '\t', false, false, false, -1, true},
         {"R's write.table, commas", ',', false, false, false, -1, true},
+        {.what = "R's write.table of the matrix", .sep = ',', .noidname = true, .nodescription = true, .large = false},
+        {.what = "pandas' to_csv of the matrix", .sep = ',', .nodescription = true, .emptyidname = true,
+         .large = false},
+        {.what = "R's write.table, a separator ending every line", .sep = ',', .noidname = true,
+         .trailing = Writing::everyline, .large = false},
+        {.what = "R's write.table, a separator ending the gene lines", .sep = ',', .noidname = true,
+         .trailing = Writing::genelines},
+        {.what = "R's write.table, the last experiment all missing", .sep = ',', .noidname = true,
+         .lastmissing = true, .large = false},
+        {.what = "a notes column, the first gene noted", .sep = ',', .notes = Writing::firstnoted, .large = false},
+        {.what = "a notes column, the first gene without", .sep = '\t', .notes = Writing::firstbare, .large = false},
     };
     const std::string bladder = std::string(KV_SOURCE_DIR) + "/../shared/data/bladder-batch.csv";
     for (const std::string& source : {std::string(KV_SOURCE_DIR) + "/data/golub-leukemia.csv", bladder}) {
@@ -780,35 +813,65 @@ TEST_F(Import, RealTablesKeepEveryGeneExperimentAndValue)
         const Spans lines = spansof(text);
         const bool large = source == bladder;
         for (const Writing& w : writings) {
+            if (large && !w.large)
+                continue;
             // Both block choices where the block's edges or the header's cells are at stake.
             std::vector<bool> choices{true};
-            if (w.sep == ';' || w.shortgene >= 0 || w.noidname)
+            if (w.sep == ';' || w.shortgene >= 0 || w.noidname || w.nodescription || w.notes)
                 choices.push_back(false);
             SCOPED_TRACE(source + ": " + w.what);
             std::vector<float> values;
             const std::string table = written(lines, w, values);
+            // An experiment without any value is no experiment to the importers, which name it.
+            Spans expected = lines;
+            std::vector<float> kept = values;
+            if (w.lastmissing) {
+                for (auto& l : expected)
+                    l.pop_back();
+                kept.erase(std::remove_if(kept.begin(), kept.end(), [](float v) { return std::isnan(v); }), kept.end());
+            }
+            const bool noname = w.noidname || w.emptyidname;
             for (const bool autoguess : choices) {
                 load(table);
                 p.ExtractCellsInfo(w.sep, '"');
                 if (autoguess) {
                     ASSERT_EQ(p.AutoGuess(), 1);
                 } else {
-                    p.firstcol = 3, p.lastcol = p.widest;
+                    p.firstcol = w.nodescription ? 2 : 3, p.lastcol = p.widest;
                     p.firstline = 1, p.lastline = p.nbrlines - 1;
                 }
-                choose(1, 2, {0});
-                EXPECT_EQ(p.ValueWarnings(), "");
+                choose(1, w.nodescription ? -2 : 2, {0});
+                // Auto guess names the columns it leaves out at the block's edges.
+                std::string told;
+                const std::string edge = "*** Warning : 1 column at the edge of the block was left out, a quarter or "
+                                         "fewer of its cells being numbers: ";
+                if (autoguess && w.lastmissing)
+                    told = edge + std::string(lines[0].back()) + ".\n";
+                // (Auto guess's run starts at the first noted line: a bare first gene is left out, and told.)
+                Spans block = expected;
+                std::vector<float> blockvalues = kept;
+                if (autoguess && w.notes == Writing::firstbare) {
+                    told = "*** Warning : 1 line below the header is not in the block of numbers and was left out "
+                           "(line 2).\n";
+                    block.erase(block.begin() + 1);
+                    blockvalues.erase(blockvalues.begin(), blockvalues.begin() + std::ptrdiff_t(lines[0].size() - 2));
+                }
+                if (autoguess && w.notes)
+                    told += edge + "column " + std::to_string(lines[0].size() + 1) + ".\n";
+                EXPECT_EQ(p.ValueWarnings(), told);
                 host.log.clear();
-                expectwhole(lines, values, output(), autoguess ? "Auto guess" : "the whole block", w.noidname);
+                expectwhole(block, blockvalues, output(), autoguess ? "Auto guess" : "the whole block", noname);
                 EXPECT_EQ(host.log.find(csvshortheadernote()) != std::string::npos, w.noidname) << host.log;
+                EXPECT_EQ(host.log.find("one cell more than it"), std::string::npos) << host.log;
             }
             // The clipboard takes at most 9 MB: not the bladder set.
             if (w.sep != ';' && !large) {
                 host.log.clear();
                 BHOpenFile clipboard(table.c_str(), nullptr);
                 ASSERT_EQ(clipboard.failed, 0);
-                expectwhole(lines, values, clipboard.output->getText(), "the clipboard", w.noidname);
+                expectwhole(expected, kept, clipboard.output->getText(), "the clipboard", noname);
                 EXPECT_EQ(host.log.find(csvshortheadernote()) != std::string::npos, w.noidname) << host.log;
+                EXPECT_EQ(host.log.find("one cell more than it"), std::string::npos) << host.log;
             }
             EXPECT_TRUE(messages().empty()) << messages()[0];
         }
