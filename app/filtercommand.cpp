@@ -6,6 +6,17 @@
 #include "engine/safefile.h"
 
 #include <cstdio>
+#include <string>
+
+namespace {
+
+// "1 gene", "2 genes": a count and its noun, singular for one.
+std::string counted(int n, const char* noun)
+{
+    return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
+}
+
+} // namespace
 
 int runfiltercommand(const std::string& scenario, const std::string& data, const std::string& out,
                      int (*stopped)())
@@ -22,15 +33,15 @@ int runfiltercommand(const std::string& scenario, const std::string& data, const
     if (pipeline.ReadDataset() != 0)
         return 1;
     const ExtDatasetInterpreter& view = *pipeline.view;
-    printf("%s: %d genes, %d experiments, %d without any value\n", pipeline.datasetname.c_str(), view.nbrgenes,
-           view.Experiments(), view.nbremptygenes);
+    printf("%s: %s, %s, %d without any value\n", pipeline.datasetname.c_str(), counted(view.nbrgenes, "gene").c_str(),
+           counted(view.Experiments(), "experiment").c_str(), view.nbremptygenes);
     if (pipeline.Preview() != 0) {
         fprintf(stderr, "kestrivale-engine: %s holds fewer than two genes\n", data.c_str());
         return 1;
     }
     for (int i = 0; i < pipeline.nbrsteps; ++i) {
         const FilterStep& s = *pipeline.steps[i];
-        printf("%s\t%g\t%d rejected genes\n", s.kind->IdText(), double(s.kind->param0), s.rejected);
+        printf("%s\t%g\t%s\n", s.kind->IdText(), double(s.kind->param0), counted(s.rejected, "rejected gene").c_str());
     }
     printf("Genes left %d (-%d)\n", pipeline.Kept(), view.nbrrejected);
     fflush(stdout);

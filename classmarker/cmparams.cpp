@@ -1,6 +1,7 @@
 #include "classmarker/cmparams.h"
 
 #include "classmarker/cmmethod.h"
+#include "classmarker/keptrows.h"
 #include "engine/bhstring.h"
 #include "engine/clocale.h"
 #include "engine/lineio.h"
@@ -8,6 +9,7 @@
 #include "engine/shellhost.h"
 #include "model/data/dataset.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -120,19 +122,33 @@ paramdefstr cmmethodparamdef[] = {
 };
 #undef ROW
 
+float cmthresholdvalue(double v)
+{
+    return v > FLT_MAX ? FLT_MAX : v < -FLT_MAX ? -FLT_MAX : float(v);
+}
+
+std::string cmparamtext(float value, const char* format)
+{
+    char text[64];
+    snprintf(text, sizeof text, format, double(value));
+    // The reader takes a double and rounds it to single precision.
+    return float(c_strtod(text, nullptr)) == value ? text : cmthresholdtext(value);
+}
+
 bool cmsetparamvalue(unsigned number, const char* text)
 {
     if (!text)
         text = "";
-    const float f = float(c_strtod(text, nullptr));
+    const double d = c_strtod(text, nullptr);
+    const float f = float(d), t = cmthresholdvalue(d);
     const uint32_t u = uint32_t(strtoul(text, nullptr, 10));
     switch (number) {
     case 21: cmlogfirst = isyes(text); break;
     case 24: cmallownas = !isyes(text); break;
-    case 25: valceiling = f; break;
-    case 26: valfloor = f; break;
-    case 27: valmindiff = f < 1e-10f ? 1e-10f : f; break;
-    case 28: valminratio = f; break;
+    case 25: valceiling = t; break;
+    case 26: valfloor = t; break;
+    case 27: valmindiff = t < 1e-10f ? 1e-10f : t; break;
+    case 28: valminratio = t; break;
     case 29: pearsonview = isyes(text); break;
     case 30: markersperclass = u; break;
     case 31: minmarkersperclass = u; break;
@@ -175,6 +191,18 @@ const char* cmparamentry(int number, const char* text, char force)
         const double v = c_strtod(text, nullptr);
         if (!(v >= 0 && v <= 100))
             return refuse("Must be between 0 and 100.");
+    } else if (number >= 25 && number <= 28) {
+        const double v = c_strtod(text, nullptr);
+        if (std::isnan(v))
+            return refuse("Must be a number.");
+        // A threshold past what a float holds means no limit: the largest
+        // float filters alike, since no reading reaches it, and every file
+        // that keeps it reads back.
+        if (std::fabs(v) > FLT_MAX)
+            for (const paramdefstr* d = cmfilterparamdef; d->number >= 0; ++d)
+                if (d->number == number)
+                    cwritef(LOGPURPLE, "%s %s is past single precision: taken as %.9g, as far as a threshold goes "
+                            "(no limit).\n", d->key, text, double(cmthresholdvalue(v)));
     }
     cmsetparamvalue(unsigned(number), text);
     return nullptr;
@@ -302,16 +330,16 @@ bool cmsaveparams(BHString& out)
         if (!d->listed)
             continue;
         const char* k = d->key;
+        auto line = [&](const char* comment, float v, const char* format) {
+            ok = ok && out.appendf("%s\n%s %s\n", comment, k, cmparamtext(v, format).c_str());
+        };
         switch (d->number) {
         case 21: ok = ok && out.appendf(";Log CM values\n%s %s\n", k, yesno(f.logfirst)); break;
         case 24: ok = ok && out.appendf(";Forbid N/As\n%s %s\n", k, yesno(!f.allownas)); break;
-        case 25: ok = ok && out.appendf(";Reading ceiling\n%s %.2f\n", k, double(f.ceiling)); break;
-        case 26:
-            ok = ok && out.appendf(fabsf(f.floor) < 0.01f ? ";Reading floor\n%s %.2g\n" : ";Reading floor\n%s %.2f\n",
-                                   k, double(f.floor));
-            break;
-        case 27: ok = ok && out.appendf(";Reading min diff\n%s %.2f\n", k, double(f.mindiff)); break;
-        case 28: ok = ok && out.appendf(";Reading min ratio\n%s %.2f\n", k, double(f.minratio)); break;
+        case 25: line(";Reading ceiling", f.ceiling, "%.2f"); break;
+        case 26: line(";Reading floor", f.floor, fabsf(f.floor) < 0.01f ? "%.2g" : "%.2f"); break;
+        case 27: line(";Reading min diff", f.mindiff, "%.2f"); break;
+        case 28: line(";Reading min ratio", f.minratio, "%.2f"); break;
         case 29: ok = ok && out.appendf(";Normalize for view\n%s %s\n", k, yesno(pearsonview)); break;
         default: break;
         }
@@ -332,7 +360,7 @@ bool cmsaveparams(BHString& out)
         case 38: flag(";Recreate markers", nokeepmarks); break;
         case 39: flag(";Competition choice", imposeokcompete); break;
         case 40: flag(";k-NN classification", dokNN); break;
-        case 37: ok = ok && out.appendf(";Norm cutoff\n%s %.2f\n", k, double(normcut)); break;
+        case 37: ok = ok && out.appendf(";Norm cutoff\n%s %s\n", k, cmparamtext(normcut, "%.2f").c_str()); break;
         default: break;
         }
     }

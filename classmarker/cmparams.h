@@ -27,6 +27,10 @@ struct cmfilter {
     float lowest() const { return log && floor <= 0.0f ? 1e-5f : floor; }
 };
 
+// A sample whose values over the genes the filter keeps vary less than this
+// (a variance) is set aside: standardising it would magnify rounding.
+constexpr double CMLEASTVARIANCE = 1e-10;
+
 // Why a filter with these settings rejects a gene of these readings, 0 when
 // it passes.
 int cmrejection(const float* v, uint32_t nm, const cmfilter& f);
@@ -53,6 +57,13 @@ extern paramdefstr cmfilterparamdef[];
 extern paramdefstr cmmethodparamdef[];
 // Current value texts of the method's rows, by kind - 30.
 extern char* cmparavals[32];
+
+// A threshold as the filter holds it: past single precision, the largest
+// float of its sign, which no reading reaches (no limit).
+float cmthresholdvalue(double v);
+// A threshold's text in the parameter file: `format` where it reads back as
+// the same float, else as a project writes it.
+std::string cmparamtext(float value, const char* format);
 
 // Applies a value text of a class-marker row (21, 24 to 40) without range
 // checks; false for a number that is not one of them.

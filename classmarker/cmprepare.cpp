@@ -12,6 +12,7 @@
 #include "engine/report.h"
 #include "engine/runflags.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -61,13 +62,19 @@ uint64_t filterinputs(uint32_t genes, uint32_t measures)
     return h ? h : 1;
 }
 
-void reportpass(uint32_t accepted, bool unusable)
+// `unusable` of the `nm` samples left without variance.
+void reportpass(uint32_t accepted, uint32_t unusable, uint32_t nm)
 {
     cwritef(LOGEMPHASIS, "%u valid genes found.\n", accepted);
     cwritef(LOGEMPHASIS, "Normalizing columns...");
     cwritef(LOGEMPHASIS, "done.\n");
-    if (unusable)
-        message(0, "One or more samples have null variance\nand will be excluded from analysis.");
+    if (unusable) {
+        const std::string who = unusable == 1   ? "1 sample has"
+                                : unusable == nm ? "All " + std::to_string(nm) + " samples have"
+                                                 : std::to_string(unusable) + " samples have";
+        message(0, "%s null variance\nand will be excluded from analysis.", who.c_str());
+        cwritef(loglevel::warning, "%s null variance and will be excluded from analysis.\n", who.c_str());
+    }
     if (pearsonview)
         cwritef(LOGEMPHASIS, "Normalizing rows for viewing...");
 }
@@ -175,24 +182,23 @@ struct columnsums {
         sumsq[m] += double(x) * x;
         ++count[m];
     }
+    double mean(size_t m) const { return count[m] ? sum[m] / count[m] : 0.0; }
+    double variance(size_t m) const { return count[m] ? sumsq[m] / count[m] - mean(m) * mean(m) : 0.0; }
     // Each column's mean and standard deviation; a column without variance is
-    // not used (usable 0). Whether any was left out.
-    bool scales(std::vector<double>& mean, std::vector<double>& sd, uint8_t* usable) const
+    // not used (usable 0). How many were left out.
+    uint32_t scales(std::vector<double>& means, std::vector<double>& sd, uint8_t* usable) const
     {
         const size_t nm = sum.size();
-        mean.assign(nm, 0.0), sd.assign(nm, 0.0);
-        bool unusable = false;
+        means.assign(nm, 0.0), sd.assign(nm, 0.0);
+        uint32_t unusable = 0;
         for (size_t m = 0; m < nm; ++m) {
-            usable[m] = 1;
-            const double n = count[m];
-            mean[m] = n ? sum[m] / n : 0.0;
-            const double var = n ? sumsq[m] / n - mean[m] * mean[m] : 0.0;
-            if (std::fabs(var) < 1e-10) {
-                usable[m] = 0;
-                unusable = true;
-            } else {
+            means[m] = mean(m);
+            const double var = variance(m);
+            usable[m] = std::fabs(var) >= CMLEASTVARIANCE;
+            if (usable[m])
                 sd[m] = std::sqrt(var);
-            }
+            else
+                ++unusable;
         }
         return unusable;
     }
@@ -220,11 +226,11 @@ void clipcolumns(uint32_t ngenes, uint32_t nm, const cmfilter& f, columnsums& su
 }
 
 // The columns standardised over the kept genes; a column without variance
-// is no longer used (maybeused). Whether any was left out.
-bool standardisecolumns(uint32_t ngenes, uint32_t nm, const columnsums& sums)
+// is no longer used (maybeused). How many were left out.
+uint32_t standardisecolumns(uint32_t ngenes, uint32_t nm, const columnsums& sums)
 {
     std::vector<double> mean, sd;
-    const bool unusable = sums.scales(mean, sd, maybeused);
+    const uint32_t unusable = sums.scales(mean, sd, maybeused);
     for (uint32_t o = 0; o < ngenes; ++o) {
         genexptype* g = objdata[o];
         if (g->filterreason != 0)
@@ -323,6 +329,61 @@ std::vector<float> ks3instance::standardisedrows(const cmfilter& f, const std::v
     return rows;
 }
 
+ks3instance::flatsamples ks3instance::flatcauses(const std::vector<uint32_t>& samples) const
+{
+    const cmfilter f = cmfilter::now();
+    const uint32_t ngenes = objcount(), nm = nbrmeasures;
+    flatsamples out;
+    out.cause.assign(samples.size(), cmflat::novalue);
+    out.lo = FLT_MAX, out.hi = -FLT_MAX;
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const uint32_t m = samples[i];
+        float lo = FLT_MAX, hi = -FLT_MAX, rawlo = FLT_MAX, rawhi = -FLT_MAX;
+        bool kept = false;
+        for (uint32_t o = 0; o < ngenes && m < nm; ++o) {
+            const genexptype* g = objdata[o];
+            if (!g || !g->origdata || g->origdata[m] == MISSINGVALUE)
+                continue;
+            const float x = g->origdata[m];
+            rawlo = std::min(rawlo, x), rawhi = std::max(rawhi, x);
+            if (g->filterreason != 0)
+                continue;
+            const float c = std::min(std::max(x, f.lowest()), f.ceiling);
+            lo = std::min(lo, c), hi = std::max(hi, c);
+            kept = true;
+        }
+        if (!kept)
+            continue;
+        if (lo < hi) {
+            out.cause[i] = cmflat::cutoff;
+            out.lo = std::min(out.lo, lo), out.hi = std::max(out.hi, hi);
+        } else {
+            out.cause[i] = rawlo == rawhi ? cmflat::data : cmflat::filter;
+        }
+    }
+    return out;
+}
+
+double ks3instance::leastvariance(const cmfilter& f, const std::vector<uint32_t>& samples) const
+{
+    const uint32_t ngenes = objcount(), nm = nbrmeasures;
+    columnsums sums(nm);
+    bool any = false;
+    for (uint32_t o = 0; o < ngenes; ++o) {
+        const float* v = objdata[o] ? objdata[o]->origdata : nullptr;
+        if (!v || rejection(v, nm, f) != 0)
+            continue;
+        any = true;
+        for (uint32_t m : samples)
+            if (m < nm && v[m] != MISSINGVALUE)
+                sums.add(m, clipped(v[m], f));
+    }
+    double least = any ? DBL_MAX : -1.0;
+    for (uint32_t m : samples)
+        least = m >= nm || !sums.count[m] ? -1.0 : std::min(least, sums.variance(m));
+    return least;
+}
+
 ks3instance::~ks3instance()
 {
     for (char*& t : cmparavals) {
@@ -352,7 +413,7 @@ int ks3instance::refilter()
     const uint32_t genes = objcount();
     if (lastpass.matrix && lastpass.matrix == instcmdta && !instcmdta->modified && instcmdta->nbrgenes == genes &&
         instcmdta->nbrmeas == nbrmeasures && lastpass.inputs == filterinputs(genes, nbrmeasures)) {
-        reportpass(lastpass.accepted, lastpass.unusable);
+        reportpass(lastpass.accepted, lastpass.unusable, nbrmeasures);
         cwritef(LOGEMPHASIS, "done.\n");
         return 1;
     }
@@ -386,9 +447,9 @@ int ks3instance::applydatafilter()
     }
     columnsums sums(nm);
     clipcolumns(ngenes, nm, f, sums);
-    const bool unusable = standardisecolumns(ngenes, nm, sums);
+    const uint32_t unusable = standardisecolumns(ngenes, nm, sums);
     viewrows(ngenes, nm);
-    reportpass(accepted, unusable);
+    reportpass(accepted, unusable, nm);
     delete instcmdta;
     instcmdta = new (std::nothrow) cmdtatype;
     if (!instcmdta || !instcmdta->getdata(this)) {

@@ -15,8 +15,10 @@
 #include "engine/kvalloc.h"
 #include "engine/report.h"
 #include "engine/runflags.h"
+#include "engine/shellhost.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -272,13 +274,119 @@ std::string filtersettings(bool window)
     return text;
 }
 
-// The samples the filter set aside (without variance, or without a value,
-// over the genes it keeps) would give the run two classes or more, and those
-// it left give it fewer: the run is refused, naming the filter (or the missing
-// values) and its settings, not the classes; true when it was. `paramfile` is
-// the parameter file whose lines hold the filter, empty when a project's own
-// filter is in force.
-bool filterrefused(CMRunPage& page, const runsamples& run, uint32_t ngenes, const std::string& paramfile)
+// "n things", "1 thing", or "all n things" when they are all the samples.
+std::string samplecount(uint32_t n, const char* one, const char* many)
+{
+    return (n == 1 ? std::string("1") : (n == nbrmeasures ? "all " : "") + std::to_string(n)) + (n == 1 ? one : many);
+}
+
+// "a", "a and b", "a, b and c".
+std::string listed(const std::vector<std::string>& parts)
+{
+    std::string out;
+    for (size_t i = 0; i < parts.size(); ++i)
+        out += (i == 0 ? "" : i + 1 == parts.size() ? " and " : ", ") + parts[i];
+    return out;
+}
+
+// Where the user changes the filter, in the words of that place.
+struct filterplace {
+    bool window;        // a Filter view: the window's, or a project's own
+    std::string where;  // where the change named is made
+};
+
+// The way out for samples whose values vary less than the fixed cut-off:
+// the logarithm where it gives them the variance (a floor low enough with
+// it), else, or besides, the data multiplied by a power of ten that does.
+std::string cutoffwayout(const ks3instance& inst, const std::vector<uint32_t>& samples, float lo,
+                         const filterplace& at)
+{
+    const cmfilter f = cmfilter::now();
+    const auto enough = [&](const cmfilter& g) { return inst.leastvariance(g, samples) >= CMLEASTVARIANCE; };
+    cmfilter other = f;
+    other.log = !f.log;
+    const std::string logname = at.window ? (f.log ? "Untick Use Log" : "Tick Use Log")
+                                          : (f.log ? "Set PARcmlogfirst No" : "Set PARcmlogfirst Yes");
+    const std::string floorname = at.window ? "Threshold Min" : "PARvalfloor";
+    std::string log;
+    if (enough(other)) {
+        log = logname + at.where;
+    } else if (!f.log && lo > 0 && lo < other.lowest()) {
+        other.floor = lo;
+        if (enough(other))
+            log = logname + at.where + " with " + floorname + " at " + kv_format("%g", double(lo)) + " or below";
+    }
+    if (!log.empty() && !f.log)
+        log += " (the logarithms vary with the values' ratios)";
+    if (!log.empty() && f.log)
+        return log + ".";
+    // Multiplied by p, the values' variance grows p * p times; the
+    // logarithm's would not grow at all.
+    const double v = inst.leastvariance(f.log ? other : f, samples);
+    const std::string by =
+        v > 0 ? kv_format("%g or more", std::pow(10.0, std::ceil(std::log10(std::sqrt(100 * CMLEASTVARIANCE / v)))))
+              : "a power of ten";
+    const std::string multiply =
+        (at.window ? "open the data multiplied by " + by + " (Multiply value in the Dataset Filtering Window), with "
+                     "Threshold Max, Threshold Min and Min Absolute Change"
+                   : "read the data multiplied by " + by + " (a --filter scenario with Multiply value), with "
+                     "PARvalceiling, PARvalfloor and PARvalmindiff") +
+        " multiplied as much.";
+    if (f.log)
+        return logname + at.where + " and " + multiply;
+    return log.empty() ? char(toupper(multiply[0])) + multiply.substr(1) : log + ", or " + multiply;
+}
+
+// The samples set aside, counted by what set them aside (cmflat), in the
+// words of a refusal: what each count is, and what did it.
+struct asidecauses {
+    std::vector<std::string> why, causes;
+    uint32_t count[4] = {};
+    std::vector<uint32_t> cutoff;  // the samples that vary too little
+    float lo = 0;                  // their least value
+};
+
+asidecauses causesof(const ks3instance& inst, const std::vector<uint32_t>& aside)
+{
+    const ks3instance::flatsamples flat = inst.flatcauses(aside);
+    asidecauses c;
+    c.lo = flat.lo;
+    for (size_t i = 0; i < aside.size(); ++i) {
+        ++c.count[size_t(flat.cause[i])];
+        if (flat.cause[i] == cmflat::cutoff)
+            c.cutoff.push_back(aside[i]);
+    }
+    const auto add = [&](cmflat k, std::string why, const char* cause) {
+        if (c.count[size_t(k)])
+            c.why.push_back(std::move(why)), c.causes.push_back(cause);
+    };
+    const auto n = [&](cmflat k, const char* one, const char* many) { return samplecount(c.count[size_t(k)], one, many); };
+    add(cmflat::filter, n(cmflat::filter, " sample is without variance", " samples are without variance"),
+        "the filter");
+    add(cmflat::cutoff,
+        n(cmflat::cutoff, " sample varies", " samples vary") +
+            kv_format(" too little for the fixed variance cut-off of %g (values from %g to %g%s)", CMLEASTVARIANCE,
+                      double(flat.lo), double(flat.hi), cmlogfirst ? ", before the logarithm" : ""),
+        "the fixed variance cut-off");
+    add(cmflat::data,
+        n(cmflat::data, " sample holds one value for every gene of the data",
+          " samples hold one value each for every gene of the data"),
+        "samples without variance in the data");
+    add(cmflat::novalue,
+        n(cmflat::novalue, " sample has no value (its values are missing)",
+          " samples have no value (their values are missing)"),
+        "missing values");
+    return c;
+}
+
+// The samples the filter pass set aside (without variance, or without a
+// value, over the genes it keeps) would give the run two classes or more,
+// and those it left give it fewer: the run is refused, naming what set them
+// aside (the filter, the fixed variance cut-off, the data themselves or
+// missing values) and the way out that works, not the classes; true when it
+// was. `paramfile` is the parameter file whose lines hold the filter, empty
+// when a project's own filter is in force.
+bool filterrefused(const ks3instance& inst, CMRunPage& page, const runsamples& run, const std::string& paramfile)
 {
     const uint32_t ns = nbrmeasures;
     std::vector<uint8_t> left(MAXMEASURES, 0), all(MAXMEASURES, 0);
@@ -295,48 +403,43 @@ bool filterrefused(CMRunPage& page, const runsamples& run, uint32_t ngenes, cons
     }
     if (nleft >= 2 || nall < 2)
         return false;
-    // A sample set aside without a single value among the kept genes lost it
-    // to missing values; the others have values that do not vary.
-    std::vector<uint8_t> hasvalue(ns, 0);
-    uint32_t kept = 0;
-    for (uint32_t o = 0; o < ngenes; ++o) {
-        const genexptype* g = objdata[o];
-        if (!g || g->filterreason != 0 || !g->origdata)
-            continue;
-        ++kept;
-        for (uint32_t s = 0; s < ns; ++s)
-            hasvalue[s] |= g->origdata[s] != MISSINGVALUE;
-    }
-    uint32_t flat = 0, novalue = 0;
+    std::vector<uint32_t> aside;
     for (uint32_t s = 0; s < ns; ++s)
         if (run.aside[s] != NOCLASS)
-            ++(hasvalue[s] ? flat : novalue);
-    const auto count = [](uint32_t n, const char* one, const char* many) {
-        return std::to_string(n) + (n == 1 ? one : many);
-    };
-    std::string why;
-    if (flat)
-        why = count(flat, " sample is without variance", " samples are without variance");
-    if (novalue)
-        why += (flat ? " and " : "") + count(novalue, " sample has no value (its values are missing)",
-                                             " samples have no value (their values are missing)");
+            aside.push_back(s);
+    const asidecauses c = causesof(inst, aside);
+    const uint32_t* n = c.count;
+    uint32_t kept = 0;
+    for (uint32_t o = 0; o < inst.objcount(); ++o)
+        kept += objdata[o] && objdata[o]->filterreason == 0 && objdata[o]->origdata ? 1 : 0;
     // What leaves the run short, as the command line's last line says it.
-    const std::string refusal = std::string(!novalue ? "the filter leaves" : flat ? "the filter and missing values leave"
-                                                                                  : "missing values leave") +
-                                " the run " + (nleft == 0 ? "no sample it can use" : "the samples of one class only");
+    const bool one = c.causes.size() == 1 && !n[size_t(cmflat::data)] && !n[size_t(cmflat::novalue)];
+    const std::string refusal = listed(c.causes) + (one ? " leaves" : " leave") + " the run " +
+                                (nleft == 0 ? "no sample it can use" : "the samples of one class only");
     const bool window = cmwindow().hasfilterview();
-    const std::string wayout =
-        window ? "Change them in the Filter view (Filter, in the Master's header) so that"
-        : paramfile.empty() ? "They are the project's own filter: change them in its Filter view, in the desktop "
-                              "program, so that"
-                            : "Change these lines of the parameter file\n" + paramfile + "\nso that";
-    const std::string leftclass = nleft ? " (" + page.sampleclassname(first) + ")" : "";
-    std::string text = refusal + leftclass + ": over the " + count(kept, " gene", " genes") + " the filter keeps (" +
-                       filtersettings(window) + "), " + why + ", set aside (\"No variance toward genes\").\n" +
-                       wayout + " it keeps genes whose values vary over these samples" +
-                       (window || paramfile.empty() ? "." : ", and open the data again.");
+    std::string text = refusal + (nleft ? " (" + page.sampleclassname(first) + ")" : "") + ": over the " +
+                       std::to_string(kept) + (kept == 1 ? " gene" : " genes") + " the filter keeps (" +
+                       filtersettings(window) + "), " + listed(c.why) + ", set aside (\"No variance toward genes\").";
+    if (n[size_t(cmflat::filter)] || n[size_t(cmflat::novalue)])
+        text += std::string("\n") +
+                (window ? "Change them in the Filter view (Filter, in the Master's header) so that"
+                 : paramfile.empty() ? "They are the project's own filter: change them in its Filter view, in the "
+                                       "desktop program, so that"
+                                     : "Change these lines of the parameter file\n" + paramfile + "\nso that") +
+                " it keeps genes whose values vary over these samples" +
+                (window || paramfile.empty() ? "." : ", and open the data again.");
+    if (!c.cutoff.empty())
+        text += "\n" + cutoffwayout(inst, c.cutoff, c.lo,
+                                    {window || paramfile.empty(),
+                                     window ? " in the Filter view (Filter, in the Master's header)"
+                                     : paramfile.empty() ? " in the project's Filter view, in the desktop program"
+                                                         : " in the parameter file " + paramfile});
+    if (n[size_t(cmflat::data)])
+        text += "\nNo setting of the filter gives variance to a sample that holds one value for every gene: check "
+                "the data file.";
     text[0] = char(toupper(text[0]));
     message(window ? "Interface/CMFilter.htm" : "HowTo/HowToRunClassMarkers.htm", "%s", text.c_str());
+    cwritef(loglevel::error, "%s\n", text.c_str());
     thcallenddata.refusal = refusal;
     ready();
     return true;
@@ -564,7 +667,7 @@ int ks3instance::threadcall(int code, void* pagev)
     targetinSNcalc = 1;
     runsamples run;
     takerunsamples(*page, run);
-    if (filterrefused(*page, run, objcount(), ksppath.empty() ? paramfilepath() : std::string()))
+    if (filterrefused(*this, *page, run, ksppath.empty() ? paramfilepath() : std::string()))
         return 0;
     if (!(code == 2 ? crossvalidationrun(indi, *page, run) : trainandtestrun(indi, *page, run)))
         return 0;

@@ -13,6 +13,14 @@ class cmdtatype;
 
 struct cmfilter;
 
+// Why a sample the filter pass set aside has no variance to use.
+enum class cmflat : uint8_t {
+    filter,   // its values vary, but not among those the filter keeps, as it clips them
+    cutoff,   // they vary, but less than the fixed cut-off (CMLEASTVARIANCE)
+    data,     // the data hold one value for every gene in it
+    novalue,  // none of the genes the filter keeps has a value in it
+};
+
 class ks3instance : public ks2instance {
 public:
     ks3instance() = default;
@@ -52,6 +60,17 @@ public:
     // `genes`, and the columns it would use; the instance stays as it is.
     std::vector<float> standardisedrows(const cmfilter& f, const std::vector<uint32_t>& genes,
                                        std::vector<uint8_t>& usable) const;
+    // Why each of `samples`, set aside by the last filter pass, has no
+    // variance to use; the least and largest value (clipped) of those that
+    // vary too little.
+    struct flatsamples {
+        std::vector<cmflat> cause;
+        float lo = 0, hi = 0;
+    };
+    flatsamples flatcauses(const std::vector<uint32_t>& samples) const;
+    // The least variance of `samples` over the genes the filter f keeps, as
+    // its pass would find it; -1 when f keeps no gene or a sample has no value.
+    double leastvariance(const cmfilter& f, const std::vector<uint32_t>& samples) const;
     // Names the classes that come back after another class, with their samples.
     void logreturningclasses() const;
 
@@ -71,7 +90,7 @@ private:
         uint64_t inputs = 0;
         const cmdtatype* matrix = nullptr;
         uint32_t accepted = 0;
-        bool unusable = false;
+        uint32_t unusable = 0;
     } lastpass;
 };
 

@@ -125,7 +125,7 @@ void BHDataImporterTable::DrawOneLine(int line, int x1, int y1, int x2, int y2)
         ClipWithin clip(cx + 1, y1, cr, y2);
         if (c == 0) {
             char n[16];
-            snprintf(n, sizeof n, "%d", line + 1);
+            snprintf(n, sizeof n, "%d", owner->FileLine(line));
             doubletext(cx + 2, y1 + 3, n, ink);
         } else if (line >= 0 && line < owner->nbrlines) {
             const char* s = owner->linetable[size_t(line)];
@@ -166,7 +166,7 @@ void BHDataImporterFullTable::UpdateNofCols()
 void BHDataImporterFullTable::DrawOneCellBody(int x1, int y1, int x2, int y2, int line, int column)
 {
     if (column == 0) {
-        linenumbercell(x1, y1, x2, y2, line + 1);
+        linenumbercell(x1, y1, x2, y2, owner->FileLine(line));
         return;
     }
     const DataImport& d = *owner;
@@ -267,6 +267,11 @@ void BHDataImporterExpTable::DrawOneCellBody(int x1, int y1, int x2, int y2, int
             // Written as they stand, they read as missing values.
             snprintf(s, sizeof s, x.unreadable == 1 ? "%d cell is no number" : "%d cells are no number",
                      x.unreadable);
+            drawtext(x1 + 2, y1 + 3, s, 0x0000C0);
+        } else if (x.pastmark > 0) {
+            // 1e30 marks a missing value: so does any number as large.
+            snprintf(s, sizeof s, x.pastmark == 1 ? "%d cell is 1e30 or more" : "%d cells are 1e30 or more",
+                     x.pastmark);
             drawtext(x1 + 2, y1 + 3, s, 0x0000C0);
         }
         break;

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 #include <sys/stat.h>
 
@@ -96,18 +97,26 @@ const char* endofline(const char* p)
     return p;
 }
 
-// Whether the header is one cell short of the gene lines, weighed by the
-// one rule; a gene line as IsGeneLine has it.
-bool shortheader(const DatasetInterpreter& r)
+// Which columns the header names, weighed by the one rule over the gene
+// lines (as IsGeneLine has them), the second column over all of them.
+csvheaderfit weighheader(const DatasetInterpreter& r)
 {
-    csvheaderfit fit(size_t(r.nbrheadercells));
+    std::vector<std::string> header;
+    const char* const le = r.LineEnd(0);
+    for (const char* at = r.lines[0].start < le ? r.lines[0].start : nullptr; at;) {
+        const csvcell c = cellat(at, le);
+        header.push_back(celltext(c));
+        at = c.next;
+    }
+    csvheaderfit fit(std::move(header));
+    fit.weighcolumn = true;
     for (int i = 1; i < r.nbrlines; ++i) {
         const char* s = r.lines[size_t(i)].start;
         const char* le = r.LineEnd(i);
         if (csvnamesgene(s, le) && !r.IsOpenQuoteLine(i) && !fit.add(s, le))
             break;
     }
-    return fit.shortheader();
+    return fit;
 }
 
 // Opens an empty first cell in the header line; the lines move with the
@@ -139,6 +148,8 @@ bool openheadercell(DatasetInterpreter& r)
 struct linereading {
     uint32_t unreadable = 0;
     int firstunreadable = 0;
+    uint32_t pastmark = 0;  // numbers at the missing-value mark or past it
+    int firstpastmark = 0;
     int8_t length = 0;  // -1 short, 1 long
 };
 
@@ -162,9 +173,13 @@ void readvalues(const char* start, const char* le, int exps, float* values, line
         }
         // A comma at the line's end opens an empty last cell, as the merger writes a missing last value.
         const csvcell c = csvcellat(at, le);
-        if (cell >= 2 && csvvalue(c.begin, c.end, values[cell - 2]) == csvkind::unreadable &&
-            how.unreadable++ == 0)
-            how.firstunreadable = cell - 2;
+        if (cell >= 2) {
+            const csvkind kind = csvvalue(c.begin, c.end, values[cell - 2]);
+            if (kind == csvkind::unreadable && how.unreadable++ == 0)
+                how.firstunreadable = cell - 2;
+            else if (kind == csvkind::pastmark && how.pastmark++ == 0)
+                how.firstpastmark = cell - 2;
+        }
         at = c.next;
     }
     // A line of one cell is no gene line to be short; its values are all
@@ -198,15 +213,16 @@ void addreadings(const DatasetInterpreter& r, const std::vector<linereading>& ho
     std::vector<std::string> names;
     for (size_t i = 0; i < how.size(); ++i) {
         const linereading& h = how[i];
-        if (!h.unreadable && !h.length)
+        if (!h.unreadable && !h.pastmark && !h.length)
             continue;
         const DatasetLine& line = r.lines[lineof ? size_t((*lineof)[i]) : i + 1];
         const char* id = line.firstcell ? line.firstcell : "";
-        if (h.unreadable) {
+        if (h.unreadable || h.pastmark) {
             if (names.empty())
                 names = experimentnames(r);
-            const size_t e = size_t(h.firstunreadable);
-            counts.addunreadable(h.unreadable, id, e < names.size() ? names[e] : std::string());
+            const auto name = [&names](int e) { return size_t(e) < names.size() ? names[size_t(e)] : std::string(); };
+            counts.addunreadable(h.unreadable, id, name(h.firstunreadable));
+            counts.addpastmark(h.pastmark, id, name(h.firstpastmark));
         }
         if (h.length < 0)
             counts.addshort(id);
@@ -239,15 +255,28 @@ int DatasetInterpreter::FillFromPath(const char* path, int callertag)
 {
     tag = callertag;
     text.reset();
+    headerwarnings.clear();
     loaded = 0;
     nbrheadercells = 0;
     blanklastcolumn = false;
+    char* body = nullptr;
+    if (!ReadWhole(path) || !TakeText(path, body))
+        return 1;
+    SplitLines(body);
+    if (!FitHeader(path))
+        return 1;
+    CopyGeneIds();
+    loaded = 1;
+    return 0;
+}
 
+bool DatasetInterpreter::ReadWhole(const char* path)
+{
     std::unique_ptr<FILE, int (*)(FILE*)> f(path ? fopen(path, "rb") : nullptr, fclose);
     struct stat st;
     if (!f || fstat(fileno(f.get()), &st) != 0 || S_ISDIR(st.st_mode)) {
         message(-1, "Could not open %s for reading", path ? path : "");
-        return 1;
+        return false;
     }
     // The whole file in one go when its size is known, else in large pieces.
     bool known = S_ISREG(st.st_mode);
@@ -260,7 +289,7 @@ int DatasetInterpreter::FillFromPath(const char* path, int callertag)
             else
                 message(-1, "Out of memory: %s could not be read", path);
             text.reset();
-            return 1;
+            return false;
         }
         const size_t got = fread(text.intptr, 1, piece, f.get());
         text.curlen += int32_t(got);
@@ -273,15 +302,20 @@ int DatasetInterpreter::FillFromPath(const char* path, int callertag)
     if (ferror(f.get())) {
         message(-1, "Could not read %s", path);
         text.reset();
-        return 1;
+        return false;
     }
+    return true;
+}
+
+bool DatasetInterpreter::TakeText(const char* path, char*& body)
+{
     char* const begin = text.getText() ? text.getText() : const_cast<char*>("");
     char* end = begin + text.length();
     // Cut short by a stopped rewrite, or UTF-16: refused as every reader refuses it.
     if (const std::string why = datafilerefusal(path, begin, size_t(end - begin)); !why.empty()) {
         message(-1, "%s", why.c_str());
         text.reset();
-        return 1;
+        return false;
     }
     if (const std::string told = datafilewarning(path); !told.empty())
         cwritef(loglevel::warning, "%s", told.c_str());
@@ -290,7 +324,7 @@ int DatasetInterpreter::FillFromPath(const char* path, int callertag)
         --end;
     // Comment lines before the header are passed over, as the clustering
     // reader passes them over; the text keeps them.
-    char* const body = begin + (csvheaderstart(begin, end) - begin);
+    body = begin + (csvheaderstart(begin, end) - begin);
     // Lines of whole cells, as the clustering reader takes them.
     joins = csvjoins();
     if (text.getText())
@@ -305,15 +339,19 @@ int DatasetInterpreter::FillFromPath(const char* path, int callertag)
         replacenuls(begin, body);
         replacenuls(body, end);
     }
-
     // A table of another separator is the importers' to read, as the clustering reader says.
     if (const std::string why = csvseparatorrefusal(path, body, endofline(body)); !why.empty()) {
         message(-1, "%s", why.c_str());
         text.reset();
-        return 1;
+        return false;
     }
-    nbrheadercells = countcells(body, endofline(body));
+    return true;
+}
 
+void DatasetInterpreter::SplitLines(char* body)
+{
+    char* const end = text.getText() ? text.getText() + text.length() : body;
+    nbrheadercells = countcells(body, endofline(body));
     // Line ends: an LF, or a CR that is not followed by an LF.
     nbrlf = nbrlonecr = 0;
     lines.clear();
@@ -336,26 +374,67 @@ int DatasetInterpreter::FillFromPath(const char* path, int callertag)
     }
     nbrlines = int(lines.size());
     lines.push_back({nullptr, nullptr});
+}
 
+bool DatasetInterpreter::FitHeader(const char* path)
+{
+    const csvheaderfit fit = weighheader(*this);
     // A header one cell short of its lines (R's write.table) names their
-    // last columns: it gets an empty first cell, so that every tool reads it so.
-    if (shortheader(*this)) {
-        if (!openheadercell(*this)) {
-            message(-1, "Out of memory: %s could not be read", path);
-            text.reset();
-            return 1;
-        }
-        ++nbrheadercells;
-        cwritef(loglevel::note, "%s: %s", path, csvshortheadernote().c_str());
+    // last columns: it gets an empty first cell, and an empty description
+    // after it where the lines hold none, so that every tool reads it so.
+    if ((fit.shortheader() && !openheadercell(*this)) || (fit.nodescriptions() && !OpenDescriptions())) {
+        message(-1, "Out of memory: %s could not be read", path);
+        text.reset();
+        return false;
     }
-
-    // A comma ending every line opens no experiment.
+    nbrheadercells = countcells(lines[0].start, LineEnd(0));
+    const std::string note = fit.note();
+    for (size_t at = 0, end; at < note.size(); at = end + 1) {
+        end = note.find('\n', at);
+        cwritef(loglevel::note, "%s: %.*s\n", path, int(end - at), note.data() + at);
+    }
+    headerwarnings = fit.warnings();
+    if (!headerwarnings.empty())
+        cwritef(loglevel::warning, "%s", headerwarnings.c_str());
+    // A comma ending every line opens no experiment; nor does the header's
+    // over lines that end with one more.
     const size_t last = size_t(nbrheadercells) - 1;
     blanklastcolumn = nbrheadercells >= 3 && csvcellblank(lines[0].start, LineEnd(0), last);
     for (int i = 1; i < nbrlines && blanklastcolumn; ++i)
         blanklastcolumn = csvcellblank(lines[size_t(i)].start, LineEnd(i), last);
     nbrheadercells -= blanklastcolumn;
+    blanklastcolumn |= fit.separatorends();
+    return true;
+}
 
+bool DatasetInterpreter::OpenDescriptions()
+{
+    // The text again, an empty cell after each gene's ID and before the header's first.
+    std::string with;
+    const char* const begin = text.getText();
+    const char* const body = lines[0].start;
+    with.reserve(size_t(text.length()) + size_t(nbrlines) + 3);
+    with.append(begin, body).append("\"\",");
+    for (int i = 0; i < nbrlines; ++i) {
+        const char* s = lines[size_t(i)].start;
+        const char* le = LineEnd(i);
+        const char* next = i + 1 < nbrlines ? lines[size_t(i) + 1].start : begin + text.length();
+        const char* cut = i > 0 && csvnamesgene(s, le) ? cellat(s, le).next : nullptr;
+        if (cut)
+            with.append(s, cut).append(1, ',').append(cut, next);
+        else
+            with.append(s, next);
+    }
+    text.reset();
+    if (!text.reserve(with.size()))
+        return false;
+    text.append(with.data(), with.size());
+    SplitLines(text.getText() + (body - begin));
+    return true;
+}
+
+void DatasetInterpreter::CopyGeneIds()
+{
     // The gene IDs, each copied once into one pool.
     struct range {
         const char* b;
@@ -390,8 +469,6 @@ int DatasetInterpreter::FillFromPath(const char* path, int callertag)
         lines[size_t(i)].firstcell = at;
         at += n + 1;
     }
-    loaded = 1;
-    return 0;
 }
 
 // --- ExtDatasetInterpreter ---

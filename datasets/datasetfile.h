@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 // The readers' missing-value mark: a number of this size or more is missing.
@@ -54,15 +55,32 @@ public:
     uint8_t loaded = 0;        // 1 once a file was read completely
     BHString text;             // the whole file
     int nbrheadercells = 0;    // cells of line 1, but a last one without a name and blank in every line
-    bool blanklastcolumn = false;  // that column was there (a comma ending every line)
+    bool blanklastcolumn = false;  // the lines end with a comma: a blank cell after the last column is none
     int nbrlines = 0;          // line ends + 1
     int nbrlf = 0;
     int nbrlonecr = 0;         // CRs not followed by an LF
     std::vector<DatasetLine> lines;  // nbrlines + 1 entries, the last one empty
     int tag = 0;
     csvjoins joins;            // quoted cells over line breaks, joined or not
+    std::string headerwarnings;  // a doubtful reading of the header, told with the names it gave (logged)
 
 private:
+    // The steps of FillFromPath, each false after telling the user why it failed.
+    // The file into the text.
+    bool ReadWhole(const char* path);
+    // Refused as every reader refuses it, or made lines of whole cells;
+    // body: where the header begins, past the comment lines.
+    bool TakeText(const char* path, char*& body);
+    // The lines from the header on, and the header's cells.
+    void SplitLines(char* body);
+    // Which columns the header names (csvheaderfit): an empty first cell for
+    // a short one, empty descriptions for a matrix, no column for a separator
+    // ending the lines; told as every reader tells it.
+    bool FitHeader(const char* path);
+    // An empty cell after each gene's ID and before the header's cells.
+    bool OpenDescriptions();
+    void CopyGeneIds();
+
     std::vector<char> cellpool;  // every first cell, each terminated
 };
 

@@ -548,6 +548,7 @@ int MergeDatasetFiles(const std::vector<std::string>& paths, BHString* out, BHSt
         csvreadcounts counts = CountDatasetCells(r);
         counts.nonames = nonames;
         const std::string told =
+            r.headerwarnings +
             csvcountwarnings(counts, uint32_t(r.nbrheadercells - 2), "they were refused", "it was refused") +
             csvjoinwarnings(r.joins);
         for (size_t at = 0; at < told.size();) {
@@ -578,7 +579,8 @@ int MergeDatasetFiles(const std::vector<std::string>& paths, BHString* out, BHSt
     for (size_t k = 0; k < readers.size(); ++k)
         if (counts.shared[k] * 2 < counts.genes[k])
             warn("*** Warning : " + names[k] + " shares only " + std::to_string(counts.shared[k]) + " of its " +
-                 std::to_string(counts.genes[k]) + " genes with the other datasets; the others get empty cells");
+                 std::to_string(counts.genes[k]) + (counts.genes[k] == 1 ? " gene" : " genes") +
+                 " with the other datasets; the others get empty cells");
     // Told on the log and in the merge's status line: the merged rows that may be wrong.
     std::string cautions;
     if (counts.paired) {

@@ -358,11 +358,70 @@ int FilterPipeline::Preview(const std::function<void(int)>& progress)
     return 0;
 }
 
-int FormatFilterValue(float v, char* out)
+namespace {
+// 10^k for k from 0 to 50, each the double nearest to it.
+constexpr double kPowersOfTen[] = {
+    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16,
+    1e17, 1e18, 1e19, 1e20, 1e21, 1e22, 1e23, 1e24, 1e25, 1e26, 1e27, 1e28, 1e29, 1e30, 1e31, 1e32, 1e33,
+    1e34, 1e35, 1e36, 1e37, 1e38, 1e39, 1e40, 1e41, 1e42, 1e43, 1e44, 1e45, 1e46, 1e47, 1e48, 1e49, 1e50};
+constexpr int kMaxDecimals = 50;
+
+// The decimals that write a value to four significant digits, four at the
+// least: with m its four digits and exponent that of "%.3e", 3 - exponent,
+// less one for each trailing zero of m (rounding at fewer decimals gives
+// those zeros as well).
+int decimalsfor(int exponent, int mantissa)
+{
+    int d = 3 - exponent;
+    for (; mantissa % 10 == 0 && d > 4; mantissa /= 10)
+        --d;
+    return std::clamp(d, 4, kMaxDecimals);
+}
+
+// The decimals as printf rounds the exact value.
+int exactdecimals(double x)
+{
+    if (!(std::fabs(x) < 0.1) || x == 0)
+        return 4;
+    char e[32];
+    snprintf(e, sizeof e, "%.3e", std::fabs(x));
+    const char* exp = strchr(e, 'e');
+    if (!exp || e[1] != '.')
+        return 4;
+    return decimalsfor(atoi(exp + 1), (e[0] - '0') * 1000 + atoi(e + 2));
+}
+
+// The decimals for |x| below 0.1 found by multiplying: false when a rounding
+// lies too near a tie to be decided here.
+bool fastdecimals(double x, int& decimals)
+{
+    const double a = std::fabs(x);
+    int d = std::clamp(3 - int(std::floor(std::log10(a))), 4, kMaxDecimals);
+    // The most decimals whose rounding stays under 10000: four digits.
+    while (d > 4 && a * kPowersOfTen[d] >= 9999.5)
+        --d;
+    while (d < kMaxDecimals && a * kPowersOfTen[d + 1] < 9999.5)
+        ++d;
+    const double scaled = a * kPowersOfTen[d];
+    const double frac = scaled - std::floor(scaled);
+    if (std::fabs(frac - 0.5) < 1e-6 || (d < kMaxDecimals && std::fabs(a * kPowersOfTen[d + 1] - 9999.5) < 1e-6))
+        return false;
+    decimals = decimalsfor(3 - d, int(std::floor(scaled + 0.5)));
+    return true;
+}
+} // namespace
+
+int FormatFilterValue(float v, float largest, char* out)
 {
     const double x = double(v);
-    if (std::fabs(x) < 1e11) {
-        const double scaled = x * 10000.0;
+    // Four decimals have always written a gene of ordinary values; they stay.
+    const bool owndigits = !(largest >= 0.1f);
+    int decimals = 4;
+    bool fast = std::fabs(x) < 1e11;
+    if (fast && owndigits && std::fabs(x) < 0.1 && x != 0)
+        fast = fastdecimals(x, decimals);
+    if (fast) {
+        const double scaled = x * kPowersOfTen[decimals];
         const double whole = std::floor(scaled);
         const double frac = scaled - whole;
         // Near a tie the product's rounding may decide: printf rounds the exact value.
@@ -373,11 +432,11 @@ int FormatFilterValue(float v, char* out)
                 *p++ = '-';
                 r = -r;
             }
-            char digits[24];
+            char digits[kMaxDecimals + 24];
             int k = 0;
-            for (long long q = r; k < 5 || q; q /= 10)
+            for (long long q = r; k <= decimals || q; q /= 10)
                 digits[k++] = char('0' + q % 10);
-            while (k > 4)
+            while (k > decimals)
                 *p++ = digits[--k];
             *p++ = '.';
             while (k > 0)
@@ -387,7 +446,7 @@ int FormatFilterValue(float v, char* out)
             return int(p - out);
         }
     }
-    int len = snprintf(out, 64, "%.4f", x);
+    int len = snprintf(out, 64, "%.*f", owndigits ? exactdecimals(x) : 4, x);
     if (!strcmp(out, "-0.0000")) {
         memmove(out, out + 1, 7);
         --len;
@@ -419,6 +478,10 @@ void FilterPipeline::FilteredText(BHString& out) const
         out.append(line.data(), line.size());
         ExtractColumns(g.line->start, 1, 2, &out, nullptr);
         line.clear();
+        float largest = 0;
+        for (int i = 0; i < exps; ++i)
+            if (holdable(g.workvalues[i]))
+                largest = std::max(largest, std::fabs(g.workvalues[i]));
         for (int i = 0; i < exps; ++i) {
             if (i)
                 line += ',';
@@ -427,7 +490,7 @@ void FilterPipeline::FilteredText(BHString& out) const
             if (!holdable(v))
                 line.append("NA", 2);
             else
-                line.append(number, size_t(FormatFilterValue(v, number)));
+                line.append(number, size_t(FormatFilterValue(v, largest, number)));
         }
         line += '\n';
         out.append(line.data(), line.size());

@@ -283,7 +283,7 @@ void KSFilterView::PaintComponent(int, int, int, int, int, int scrollY, char)
         const int r = p.steps[i]->rejected;
         if (r < 0)
             return "N/A";
-        return r == 0 ? std::string() : std::to_string(r) + " rejected genes";
+        return r == 0 ? std::string() : std::to_string(r) + (r == 1 ? " rejected gene" : " rejected genes");
     };
     const int n = p.nbrsteps;
     bool reachedall = true;
@@ -530,7 +530,9 @@ void FilterDataset::ApplyChanges(int code)
     }
     ExpFilteredSaveDialog choice("Save Filtered Dataset Option", 360, 220, &filtered, organismfolder.c_str(),
                                  "Filtered.csv");
-    saved = saved || choice.ShowDialog() == 1;
+    // Shown every time: a save before this one must not stop it.
+    const bool written = choice.ShowDialog() == 1;
+    saved = saved || written;
 }
 
 FilterDirProjectMember* FilterDataset::SelectedScenario() const

@@ -7,6 +7,7 @@
 #include "model/data/csvcells.h"
 #include "model/data/datafilecheck.h"
 #include "model/data/normaliser.h"
+#include "model/data/tableruns.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,44 +17,6 @@
 #include <new>
 
 namespace {
-
-// The most lines in a row short of trailing cells that Auto guess takes in.
-constexpr int kShortLines = 64;
-
-// The test of Auto guess: digits, '-' and '.' only, not empty; a comma too
-// in a table whose decimal mark is the comma; and a number whose digits are
-// grouped in thousands under that mark ("-1,457.690").
-bool guessnumeric(const char* s, const char* e, char decimal)
-{
-    if (s >= e)
-        return false;
-    bool plain = true;
-    for (const char* p = s; p < e; ++p) {
-        const char c = *p;
-        if ((c >= '0' && c <= '9') || c == '-' || c == '.' || c == decimal)
-            continue;
-        // Only marks that group digits may follow; a letter ends the look.
-        if (c != ',' && c != ' ' && c != '\'' && c != '+')
-            return false;
-        plain = false;
-    }
-    float v;
-    return plain || csvtablevalue(s, e, decimal, v) == csvkind::value;
-}
-
-// Whether a line holds a number in a cell where one of the lines around it
-// holds one too: there it holds numbers in the columns of their block. A
-// comma may be a decimal mark here.
-bool numbersbeside(const LineInfo& l, const LineInfo& before, const LineInfo& after)
-{
-    const auto number = [](const LineInfo& x, int k) {
-        return k < x.cellcount && guessnumeric(x.starts[2 * k], x.ends[2 * k], ',');
-    };
-    for (int k = 0; k < l.cellcount; ++k)
-        if (number(l, k) && (number(before, k) || number(after, k)))
-            return true;
-    return false;
-}
 
 // The test of the experiments' values: a cell that the readers read as a
 // value, by the one rule with the table's decimal mark and its grouping
@@ -97,6 +60,7 @@ void ImportParser::FreeText()
     lineinfo.clear();
     cellpool.reset();
     linetable.clear();
+    filelines.clear();
     nbrlines = 0;
     free(text);
     text = nullptr;
@@ -183,6 +147,7 @@ int ImportParser::ExtractDataFromFile(const char* path)
 int ImportParser::PrepareLines()
 {
     linetable.clear();
+    filelines.clear();
     lineinfo.clear();
     cellpool.reset();
     nbrlines = 0;
@@ -238,11 +203,35 @@ void ImportParser::SplitLines(char sep, char quote)
         char* at = static_cast<char*>(memchr(from, c, size_t(end - from)));
         return at ? at : end;
     };
+    // The file's own line numbers, empty lines counted and so are the line
+    // breaks a quoted cell holds, each a blank now: found where the joined
+    // text differs from the source.
+    std::vector<size_t> quotedbreaks;
+    if (length != source.size() || memcmp(text, source.data(), length) != 0) {
+        for (size_t j = 0, at = 0; j < length && at < source.size(); ++j) {
+            const char c = source[at];
+            if (text[j] != c && (c == '\r' || c == '\n')) {
+                quotedbreaks.push_back(j);
+                at += c == '\r' && at + 1 < source.size() && source[at + 1] == '\n' ? 2 : 1;
+            } else {
+                ++at;
+            }
+        }
+    }
+    filelines.clear();
+    filelines.reserve(ends + 1);
+    int fileline = 1;
+    // Past the line break at p: CR LF, LF or CR.
+    const auto pastbreak = [end, &fileline](char*& p) {
+        p += *p == '\r' && p + 1 < end && p[1] == '\n' ? 2 : 1;
+        ++fileline;
+    };
+    size_t quoted = 0;
     char* cr = nullptr;
     char* lf = nullptr;
     for (char* p = text; p < end;) {
         while (p < end && (*p == '\r' || *p == '\n'))
-            ++p;
+            pastbreak(p);
         if (p == end)
             break;
         char* const start = p;
@@ -252,10 +241,17 @@ void ImportParser::SplitLines(char sep, char quote)
             lf = next(p, '\n');
         p = std::min(cr, lf);
         // A line of blanks (or of a file's NULs) is empty too, as every reader has it.
-        if (!csvblankline(start, p))
+        if (!csvblankline(start, p)) {
             linetable.push_back(start);
-        if (p < end)
-            *p++ = 0;
+            filelines.push_back(fileline);
+        }
+        for (; quoted < quotedbreaks.size() && quotedbreaks[quoted] < size_t(p - text); ++quoted)
+            ++fileline;
+        if (p < end) {
+            char* const lineend = p;
+            pastbreak(p);
+            *lineend = 0;
+        }
     }
     nbrlines = int(linetable.size());
 }
@@ -407,7 +403,7 @@ int ImportParser::CountColValidGenes(int cell, int from, int to) const
     int n = 0;
     for (int i = std::max(from, 0); i < to && i < nbrlines; ++i) {
         const LineInfo& l = lineinfo[size_t(i)];
-        n += cell >= 0 && cell < l.cellcount && guessnumeric(l.starts[2 * cell], l.ends[2 * cell], guessmark);
+        n += cell >= 0 && cell < l.cellcount && guessnumber(l.starts[2 * cell], l.ends[2 * cell], guessmark);
     }
     return n;
 }
@@ -419,7 +415,7 @@ int ImportParser::CountLineValidGenes(int line, int from, int to) const
     const LineInfo& l = lineinfo[size_t(line)];
     int n = 0;
     for (int k = std::max(from, 0); k < to && k < l.cellcount; ++k)
-        n += guessnumeric(l.starts[2 * k], l.ends[2 * k], guessmark);
+        n += guessnumber(l.starts[2 * k], l.ends[2 * k], guessmark);
     return n;
 }
 
@@ -432,49 +428,23 @@ int ImportParser::AutoGuess()
     };
     if (nbrlines == 0 || int(lineinfo.size()) != nbrlines)
         return fail();
-    // Runs of lines with equal cell counts. A line whose quote is never
-    // closed, which holds fewer cells, stays in the run it interrupts; so do
-    // lines short of trailing cells (an export that leaves empty last cells
-    // out) that the run goes on after, where each holds numbers in the run's
-    // columns: a line without (a one-cell title, a note, names) ends the run.
-    std::vector<int> runstart{0}, runcells{lineinfo[0].cellcount};
-    for (int i = 0; i < nbrlines;) {
-        const LineInfo& l = lineinfo[size_t(i)];
-        int through = i + 1;  // the lines that stay in the run
-        bool inside = false;
-        if (i > 0 && !l.openquote && l.cellcount < runcells.back()) {
-            // Looked for over a few lines, so that the guess stays linear.
-            int j = i;
-            while (j < nbrlines && j - i < kShortLines && lineinfo[size_t(j)].cellcount < runcells.back())
-                ++j;
-            inside = j < nbrlines && lineinfo[size_t(j)].cellcount == runcells.back();
-            for (int k = i; k < j && inside; ++k)
-                inside = numbersbeside(lineinfo[size_t(k)], lineinfo[size_t(i) - 1], lineinfo[size_t(j)]);
-            if (inside)
-                through = j;
-        }
-        if (!inside && i > 0 && !l.openquote && l.cellcount != runcells.back()) {
-            runstart.push_back(i);
-            runcells.push_back(l.cellcount);
-        }
-        for (; i < through; ++i)
-            lineinfo[size_t(i)].group = int(runstart.size()) - 1;
-    }
-    const int groups = int(runstart.size());
-    runstart.push_back(nbrlines);
-    int best = -1;
-    long bestweight = 0;
-    for (int g = 0; g < groups; ++g) {
-        const long count = runstart[size_t(g) + 1] - runstart[size_t(g)];
-        const int cells = runcells[size_t(g)];
-        const long weight = groups == 1 ? 1 : cells > 2 ? count * cells : 0;
-        if (weight > bestweight)
-            best = g, bestweight = weight;
-    }
+    // The runs of lines with equal cell counts (tableruns), as the clipboard
+    // import finds them too.
+    struct runlines {
+        const std::vector<LineInfo>& l;
+        int cells(int i) const { return l[size_t(i)].cellcount; }
+        bool open(int i) const { return l[size_t(i)].openquote; }
+        runcell kind(int i, int k) const { return guesscell(l[size_t(i)].starts[2 * k], l[size_t(i)].ends[2 * k]); }
+    };
+    const std::vector<tablerun> runs = tableruns(runlines{lineinfo}, nbrlines);
+    for (size_t g = 0; g < runs.size(); ++g)
+        for (int i = runs[g].first; i <= runs[g].last; ++i)
+            lineinfo[size_t(i)].group = int(g);
+    const int best = heaviestrun(runs);
     if (best < 0)
         return fail();
-    const int groupfirst = runstart[size_t(best)];
-    const int grouplast = runstart[size_t(best) + 1] - 1;
+    const int groupfirst = runs[size_t(best)].first;
+    const int grouplast = runs[size_t(best)].last;
     // Numbers are taken with the decimal mark the group's cells give; a comma
     // where one may be decimal.
     guessmark = GuessOver(groupfirst, grouplast, 0, widest, true).likely();
@@ -583,18 +553,28 @@ bool ImportParser::PrepareExperiments()
     return true;
 }
 
-bool ImportParser::ShortHeaderRow(int line) const
+csvheaderfit ImportParser::WeighHeaderRow(int line, int from) const
 {
+    std::vector<std::string> header;
     if (line < 0 || line >= int(lineinfo.size()) || firstline < 0)
-        return false;
-    csvheaderfit fit(size_t(lineinfo[size_t(line)].cellcount));
-    for (int i = firstline; i <= lastline && i < int(lineinfo.size()); ++i) {
+        return csvheaderfit(header);
+    const LineInfo& h = lineinfo[size_t(line)];
+    for (int k = 0; k < h.cellcount; ++k)
+        CellText(line, h.starts[2 * k], h.ends[2 * k], header.emplace_back());
+    csvheaderfit fit(std::move(header));
+    // The gene lines from the first below the header rows, as every reader weighs them.
+    for (int i = std::max(from, 0); i <= lastline && i < int(lineinfo.size()); ++i) {
         const LineInfo& l = lineinfo[size_t(i)];
-        const int last = l.cellcount - 1;
-        if (!l.openquote && !fit.add(size_t(l.cellcount), csvblankline(l.starts[2 * last], l.ends[2 * last])))
+        if (l.openquote || csvblankline(l.starts[0], l.ends[0]) || *linetable[size_t(i)] == ';')
+            continue;
+        const auto classof = [&l](int k) {
+            return k >= 0 ? csvclasscell(l.starts[2 * k], l.ends[2 * k]) : csvcellclass::blank;
+        };
+        const int n = l.cellcount;
+        if (!fit.add(size_t(n), classof(n > 1 ? 1 : -1), classof(n - 2), classof(n - 1)))
             break;
     }
-    return fit.shortheader();
+    return fit;
 }
 
 bool ImportParser::DecideMark()
@@ -619,14 +599,14 @@ void ImportParser::CountValues()
 {
     countedseparator = decimalseparator;
     for (ExperimentInfo& x : experiments)
-        x.validcount = x.unreadable = x.numbers = 0, x.firstunreadable = -1;
+        x.validcount = x.unreadable = x.pastmark = x.numbers = 0, x.firstunreadable = x.firstpastmark = -1;
     const int columns = nbrexperiments;
     const int last = std::min(lastline, int(lineinfo.size()) - 1);
     if (columns == 0 || firstline < 0 || last < firstline)
         return;
     // Each part counts its own lines; the parts are added in line order.
     struct part {
-        std::vector<int> valid, unreadable, first, numbers;
+        std::vector<int> valid, unreadable, first, pastmark, firstpast, numbers;
     };
     const size_t lines = size_t(last - firstline + 1);
     constexpr size_t grain = 1024;
@@ -634,6 +614,7 @@ void ImportParser::CountValues()
     parallelparts(lines, grain, [&](size_t from, size_t to, size_t p) {
         part& c = parts[p];
         c = part{std::vector<int>(size_t(columns)), std::vector<int>(size_t(columns)),
+                 std::vector<int>(size_t(columns), -1), std::vector<int>(size_t(columns)),
                  std::vector<int>(size_t(columns), -1), std::vector<int>(size_t(columns))};
         for (size_t at = from; at < to; ++at) {
             const int i = firstline + int(at);
@@ -652,6 +633,8 @@ void ImportParser::CountValues()
                 c.valid[size_t(k)] += kind == csvkind::value;
                 if (kind == csvkind::unreadable && c.unreadable[size_t(k)]++ == 0)
                     c.first[size_t(k)] = i;
+                else if (kind == csvkind::pastmark && c.pastmark[size_t(k)]++ == 0)
+                    c.firstpast[size_t(k)] = i;
                 c.numbers[size_t(k)] += *s == '-' || *s == '.' || (*s >= '0' && *s <= '9');
             }
         }
@@ -664,32 +647,40 @@ void ImportParser::CountValues()
             x.numbers += c.numbers[size_t(k)];
             if (c.first[size_t(k)] >= 0 && (x.firstunreadable < 0 || c.first[size_t(k)] < x.firstunreadable))
                 x.firstunreadable = c.first[size_t(k)];
+            x.pastmark += c.pastmark[size_t(k)];
+            if (c.firstpast[size_t(k)] >= 0 && (x.firstpastmark < 0 || c.firstpast[size_t(k)] < x.firstpastmark))
+                x.firstpastmark = c.firstpast[size_t(k)];
         }
 }
 
 std::string ImportParser::ValueWarnings() const
 {
     csvreadcounts counts;
-    int first = -1, firstk = -1, enabled = 0;
-    for (int k = 0; k < nbrexperiments; ++k) {
-        const ExperimentInfo& x = experiments[size_t(k)];
-        if (!x.enabled)
-            continue;
-        ++enabled;
-        counts.unreadable += uint32_t(x.unreadable);
-        if (x.firstunreadable >= 0 && (first < 0 || x.firstunreadable < first))
-            first = x.firstunreadable, firstk = k;
+    int enabled = 0;
+    for (const ExperimentInfo& x : experiments) {
+        enabled += x.enabled != 0;
+        counts.unreadable += x.enabled ? uint32_t(x.unreadable) : 0;
+        counts.pastmark += x.enabled ? uint32_t(x.pastmark) : 0;
     }
-    if (first >= 0) {
-        // Named as the output names them.
-        const std::string gene = GeneName(first);
+    // The first cell of a kind, in line order, named as the output names its gene and experiment.
+    const auto firstof = [this](int ExperimentInfo::*line) {
+        int first = -1, firstk = -1;
+        for (int k = 0; k < nbrexperiments; ++k) {
+            const ExperimentInfo& x = experiments[size_t(k)];
+            if (x.enabled && x.*line >= 0 && (first < 0 || x.*line < first))
+                first = x.*line, firstk = k;
+        }
+        if (first < 0)
+            return std::string();
         int rank = 0;
         for (int k = 0; k <= firstk; ++k)
             rank += experiments[size_t(k)].enabled != 0;
         const std::string& name = experiments[size_t(firstk)].name;
-        counts.firstunreadable = "gene " + gene + ", experiment " +
-                                 (name.empty() ? "Untitled experiment " + std::to_string(rank) : name);
-    }
+        return "gene " + GeneName(first) + ", experiment " +
+               (name.empty() ? "Untitled experiment " + std::to_string(rank) : name);
+    };
+    counts.firstunreadable = firstof(&ExperimentInfo::firstunreadable);
+    counts.firstpastmark = firstof(&ExperimentInfo::firstpastmark);
     // Lines whose quote is never closed are left out, as every reader leaves them out.
     csvjoins open;
     for (int i = std::max(firstline, 0); i <= lastline && i < int(lineinfo.size()); ++i)
@@ -701,15 +692,15 @@ std::string ImportParser::ValueWarnings() const
 
 namespace {
 
-// Lines [from, to) of two ranges as the grid numbers them ("2, 3052-3053"); their count into count.
-std::string linelist(std::pair<int, int> a, std::pair<int, int> b, int& count)
+// Lines [from, to) of two ranges by the file's own line numbers ("2, 3052-3053"); their count into count.
+std::string linelist(const ImportParser& p, std::pair<int, int> a, std::pair<int, int> b, int& count)
 {
     std::string which;
     count = 0;
     for (const auto& [from, to] : {a, b})
         if (from < to) {
-            which += (which.empty() ? "" : ", ") + std::to_string(from + 1) +
-                     (from + 1 < to ? "-" + std::to_string(to) : "");
+            which += (which.empty() ? "" : ", ") + std::to_string(p.FileLine(from)) +
+                     (from + 1 < to ? "-" + std::to_string(p.FileLine(to - 1)) : "");
             count += to - from;
         }
     return which;
@@ -734,11 +725,19 @@ std::vector<int> ImportParser::HeaderRows() const
     return rows;
 }
 
+std::vector<csvheaderfit> ImportParser::HeaderFits(const std::vector<int>& rows) const
+{
+    std::vector<csvheaderfit> fits;
+    for (const int h : rows)
+        fits.push_back(WeighHeaderRow(h, rows.back() + 1));
+    return fits;
+}
+
 std::vector<int> ImportParser::HeaderShifts(const std::vector<int>& rows) const
 {
     std::vector<int> shifts;
-    for (const int h : rows)
-        shifts.push_back(ShortHeaderRow(h));
+    for (const csvheaderfit& fit : HeaderFits(rows))
+        shifts.push_back(fit.shortheader());
     return shifts;
 }
 
@@ -774,7 +773,7 @@ std::string ImportParser::LeftOutLines() const
     // The lines Auto guess trimmed off its run are told with theirs (TrimmedAtTheEdges).
     const auto [first, last] = BlockRun();
     int count = 0;
-    const std::string which = linelist({below, first}, {std::max(below, last + 1), nbrlines}, count);
+    const std::string which = linelist(*this, {below, first}, {std::max(below, last + 1), nbrlines}, count);
     if (count == 0)
         return "";
     return "*** Warning : " + std::to_string(count) +
@@ -818,7 +817,7 @@ std::string ImportParser::TrimmedAtTheEdges() const
     const int below = rows.empty() ? 0 : rows.back() + 1;
     int lines = 0;
     const std::string which =
-        linelist({std::max(below, first), firstline}, {std::max(below, lastline + 1), last + 1}, lines);
+        linelist(*this, {std::max(below, first), firstline}, {std::max(below, lastline + 1), last + 1}, lines);
     if (lines > 0)
         told += trimmedsentence(lines, "line") + (lines == 1 ? " (line " : " (lines ") + which + ").\n";
     return told;
@@ -962,6 +961,7 @@ void ImportParser::AppendValue(std::string& out, const char* start, const char* 
         BHOpenFile::Simplify(start, size_t(end - start), decimalseparator, simplified);
         break;
     case csvkind::unreadable:
+    case csvkind::pastmark:
         // As it stands, one cell that no reader reads as a value either; one
         // that held a NUL (a Ctrl-Z here) is written missing, not as a
         // control character, and so is one that as it stands would read as a
@@ -1010,7 +1010,12 @@ int ImportParser::GenerateResults(BHString* out, char d, bool pearsonify)
     // The header line; a header row one cell short of the block's lines
     // names the cell after its own's (nothing names the first).
     const std::vector<int> rows = HeaderRows();
-    const std::vector<int> shifts = HeaderShifts(rows);
+    std::vector<int> shifts;
+    std::string headerwarnings;
+    for (const csvheaderfit& fit : HeaderFits(rows)) {
+        shifts.push_back(fit.shortheader());
+        headerwarnings += fit.warnings(false);
+    }
     BHString attributes;
     if (namecol >= 1)
         attributes.append(HeaderName(namecol - 1, rows, shifts).c_str());
@@ -1019,6 +1024,8 @@ int ImportParser::GenerateResults(BHString* out, char d, bool pearsonify)
             attributes.appendf(h ? "|Attribute %zu" : "Attribute %zu", h + 1);
     if (std::find(shifts.begin(), shifts.end(), 1) != shifts.end())
         cwritef(loglevel::note, "%s", csvshortheadernote().c_str());
+    if (!headerwarnings.empty())
+        cwritef(loglevel::warning, "%s", headerwarnings.c_str());
     if (rows.empty())
         attributes.append("Attribute 1");
     const char* a = attributes.getText() ? attributes.getText() : "";

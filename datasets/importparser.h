@@ -33,6 +33,8 @@ struct ExperimentInfo {
     int validcount = 0;
     int unreadable = 0;        // cells that are no value nor a missing mark ("1,5" in a table of points)
     int firstunreadable = -1;  // the line of the first of them
+    int pastmark = 0;          // numbers of 1e30 or more in size: missing values
+    int firstpastmark = -1;
     int numbers = 0;           // cells that begin as a number does ('-', '.' or a digit)
     std::string name;    // empty: none
 };
@@ -90,7 +92,7 @@ public:
     // one a line.
     std::string ValueWarnings() const;
     // The lines below the header rows outside the block, which the output
-    // leaves out: how many and which, as the grid numbers them; one line.
+    // leaves out: how many and which, by the file's own line numbers; one line.
     std::string LeftOutLines() const;
     // The experiments of the block left out, each named with why; one line.
     std::string LeftOutExperiments() const;
@@ -100,6 +102,11 @@ public:
     // why; a line each.
     std::string TrimmedAtTheEdges() const;
 
+    // The file's own number (from 1, empty lines counted) of line `line`.
+    int FileLine(int line) const
+    {
+        return line >= 0 && line < int(filelines.size()) ? filelines[size_t(line)] : line + 1;
+    }
     // A block line's gene as the output names it.
     std::string GeneName(int line) const;
     // The cell's text appended; nothing when the line has no such cell.
@@ -119,6 +126,7 @@ public:
 
     char* text = nullptr;                  // owned (malloc), NUL-terminated
     std::vector<char*> linetable;
+    std::vector<int> filelines;            // the file's own number of each line (FileLine)
     int lineendcount = 0;
     int nbrlines = 0;
     std::vector<LineInfo> lineinfo;
@@ -156,7 +164,9 @@ private:
     std::pair<int, int> BlockRun() const;
     // The lines marked as header rows, in order.
     std::vector<int> HeaderRows() const;
-    // Per header row, 1 where it is one cell short of the block's lines.
+    // Per header row, which columns it names (csvheaderfit), and 1 where it
+    // is one cell short of the lines below the header rows.
+    std::vector<csvheaderfit> HeaderFits(const std::vector<int>& rows) const;
     std::vector<int> HeaderShifts(const std::vector<int>& rows) const;
     // A column's name: the texts of its cell in the header rows (a short
     // row's cell before it), joined by "|".
@@ -164,9 +174,10 @@ private:
     // Sets the decimal mark of the block: told by its cells, else asked
     // (once until the next cut); false when the user cancelled.
     bool DecideMark();
-    // Whether header row `line` is one cell short of the block's lines by
-    // the readers' rule (csvheaderfit): its cell k then names cell k + 1.
-    bool ShortHeaderRow(int line) const;
+    // Which columns header row `line` names by the readers' rule
+    // (csvheaderfit), weighed over the gene lines from `from` to the block's
+    // last: where it is short its cell k names cell k + 1.
+    csvheaderfit WeighHeaderRow(int line, int from) const;
     // What the cells from firstcell to endcell - 1 of lines from..to tell of
     // the decimal mark; with `commas`, the cells that hold a comma alone,
     // which are all that DecimalGuess::likely() needs.

@@ -290,8 +290,8 @@ void ChipDB::ExtractInfoFromCSV(const char* path, BHString* out)
         cantopen(out, path);
         return;
     }
-    // A file no reader reads says why instead (cut short, UTF-16).
-    if (const std::string why = datafilerefusal(path); !why.empty()) {
+    // A file no reader reads says why instead (cut short, UTF-16, a table of tabs or semicolons).
+    if (const std::string why = datafileopenrefusal(path, true); !why.empty()) {
         for (size_t at = 0; at < why.size();) {
             const size_t end = std::min(why.find('\n', at), why.size());
             out->appendf("#%d#%s\n", int(kRed), why.substr(at, end - at).c_str());
@@ -320,10 +320,32 @@ void ChipDB::ExtractInfoFromCSV(const char* path, BHString* out)
         cells.push_back(celltext(c));
         p = c.next;
     }
-    // A header one cell short of its lines (R's write.table) names their last columns.
-    if (!cells.empty() && weighheader(lines, cells.size()).shortheader())
-        cells.insert(cells.begin(), std::string());
-    out->appendf("Experiments #!##%d#%d\n", kValue, int(cells.size()) - 2);
+    // A header one cell short of its lines (R's write.table) names their last
+    // columns; a matrix has no descriptions; a separator ending the lines
+    // opens no column. A second column of numbers read as the descriptions is told.
+    if (!cells.empty()) {
+        const csvheaderfit fit = weighheader(lines, cells, true);
+        if (fit.shortheader())
+            cells.insert(cells.begin(), std::string());
+        if (fit.nodescriptions())
+            cells.insert(cells.begin() + 1, std::string());
+        if (fit.separatorends() && fit.headerlastblank())
+            cells.pop_back();
+        if (fit.numericdescriptions())
+            out->appendf("#%d#The second column, %s, holds numbers: it is read as the descriptions, no experiment.\n",
+                         int(kRed), cells[1].c_str());
+    }
+    // A file without a header holds nothing a reader reads: said in the readers' words.
+    if (cells.empty()) {
+        out->appendf("#%d#%s holds no data.\n", int(kRed), path);
+        out->appendf("File Path#!#%s\n", path);
+        return;
+    }
+    if (cells.size() < 2)
+        out->appendf("#%d#The first line must name the gene column, the description column and the experiments.\n",
+                     int(kRed));
+    else
+        out->appendf("Experiments #!##%d#%d\n", kValue, int(cells.size()) - 2);
     for (size_t k = 0; k < cells.size(); ++k) {
         const bool empty = cells[k].empty();
         if (k == 0 && empty)

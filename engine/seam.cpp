@@ -2,13 +2,13 @@
 
 namespace {
 // Made on first use: seams are enrolled during the static start-up of many files.
-std::vector<const SeamEntry*>& registry()
+std::vector<SeamEntry*>& registry()
 {
-    static std::vector<const SeamEntry*> all;
+    static std::vector<SeamEntry*> all;
     return all;
 }
 } // namespace
 
-SeamEnrolment::SeamEnrolment(const SeamEntry& seam) { registry().push_back(&seam); }
+SeamEnrolment::SeamEnrolment(SeamEntry& seam) { registry().push_back(&seam); }
 
-const std::vector<const SeamEntry*>& seams() { return registry(); }
+const std::vector<SeamEntry*>& seams() { return registry(); }

@@ -19,6 +19,8 @@ public:
     SeamEntry& operator=(const SeamEntry&) = delete;
 
     virtual bool atdefault() const = 0;
+    // Puts the defaults back, as installing null does.
+    virtual void reset() = 0;
     const char* const name;
     const bool wired;
 };
@@ -28,11 +30,11 @@ public:
 // to the list afterwards.
 class SeamEnrolment {
 public:
-    explicit SeamEnrolment(const SeamEntry& seam);
+    explicit SeamEnrolment(SeamEntry& seam);
 };
 
 // Every enrolled seam of the linked program, in the order they were made.
-const std::vector<const SeamEntry*>& seams();
+const std::vector<SeamEntry*>& seams();
 
 template <class Interface>
 class Seam final : public SeamEntry {
@@ -43,6 +45,7 @@ public:
     Interface* operator->() const { return installed; }
     void set(Interface* implementation) { installed = implementation ? implementation : &none; }
     bool atdefault() const override { return installed == &none; }
+    void reset() override { set(nullptr); }
 
 private:
     mutable Interface none{};

@@ -112,10 +112,12 @@ void CVorstTextWin::RevealFile(const char* path)
     // Without a file manager the user still learns where to look, however
     // late the opener gives up.
     const std::string where = folder || folderof(p).empty() ? p : folderof(p);
-    auto failed = [this, where] {
-        loop->post([this, where] {
-            ShowMessage(kv_format("No file manager could be opened to show the folder\r%s", where.c_str()).c_str(),
-                        nullptr);
+    // It may come from the opener's thread after the object is gone; the loop outlives it.
+    auto failed = [this, l = loop, where] {
+        l->post([this, where] {
+            if (shellApp() == this)
+                ShowMessage(kv_format("No file manager could be opened to show the folder\r%s", where.c_str()).c_str(),
+                            nullptr);
         });
     };
     if (folder)

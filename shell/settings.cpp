@@ -203,44 +203,87 @@ int CVorstTextWin::SaveLog()
 
 void CVorstTextWin::GenerateDefaultValue()
 {
-    // A first start tiles the screen: the main window at the top left, the
-    // main graph below it, the windows with something to show from the start
-    // (closest clusters, raw data, progress, log) in a grid on the right. The
-    // others open hidden, where the grid is, when asked for (Windows menu).
     int sl, st, sr, sb;
     kvp::GuiApp::screenBounds(&sl, &st, &sr, &sb);
-    constexpr int title = 28, gap = 6;
-    auto place = [this](int k, int left, int top, int width, int height, bool shown) {
-        prefr[k][0] = int16_t(top), prefr[k][1] = int16_t(left);
-        prefr[k][2] = int16_t(top + height), prefr[k][3] = int16_t(left + width);
-        prefs[k] = shown ? 1 : 0;
-    };
-    // The main window's rectangle leaves out its menu bar.
-    const int width = sr - sl, mainh = 180, maintop = st + title + 24;
-    place(0, sl + gap, maintop, std::min(520, width - 2 * gap), mainh, true);
-    const int graphtop = maintop + mainh + title + gap;
-    const int graphw = std::clamp(width / 2, 600, std::max(600, width - 2 * gap));
-    place(1, sl + gap, graphtop, graphw, std::max(450, sb - gap - graphtop), true);
-    // The grid: two columns of two, beside the main graph (over its right part on a narrow screen).
-    const int gridleft = std::min(sl + gap + graphw + gap, std::max(sl, sr - 2 * (350 + gap)));
-    const int cellw = std::max(350, (sr - gridleft) / 2 - gap);
-    const int cellh = std::max(260, (sb - st) / 2 - title - gap);
-    const int rows[2] = {st + title, st + title + cellh + title + gap};
-    const int cols[2] = {gridleft, gridleft + cellw + gap};
-    place(2, cols[0], rows[0], cellw, cellh, true);  // 1 closest clusters
-    place(3, cols[1], rows[0], cellw, cellh, true);  // 2 raw data
-    place(4, cols[0], rows[1], cellw, cellh, true);  // 3 progress
-    place(7, cols[1], rows[1], cellw, cellh, true);  // 6 log
-    // Comparison, tree, notes, information and search: as wide as the grid;
-    // each goes to a free place of the screen when opened.
-    for (int k : {5, 6, 8, 9, 10})
-        place(k, cols[0], rows[0], std::max(350, sr - gap - cols[0]), cellh, false);
+    FirstLayout(sl, st, sr, sb);
     lasttriangleval = 1;
     runonload = 0;
     updatespeed = 120;
     keeplog = 1;
     showwelcome = 1;
     recentmenus.clear();
+}
+
+void CVorstTextWin::FirstLayout(int sl, int st, int sr, int sb)
+{
+    // A first start tiles the screen: the main window at the top left, the
+    // main graph below it, the windows with something to show from the start
+    // (closest clusters, raw data, progress, log) in a grid on the right. The
+    // others open hidden, when asked for (Windows menu). Rectangles leave out
+    // the title bars; the main window's its menu bar too.
+    constexpr int title = 28, gap = 6, menubar = 24;
+    // The main graph's least and largest size once data are open.
+    constexpr int graphminw = 600, graphminh = 450, graphmaxw = 800, graphmaxh = 1200;
+    constexpr int cellminw = 350, cellminh = 260;
+    auto place = [this](int k, int left, int top, int width, int height, bool shown) {
+        prefr[k][0] = int16_t(top), prefr[k][1] = int16_t(left);
+        prefr[k][2] = int16_t(top + height), prefr[k][3] = int16_t(left + width);
+        prefs[k] = shown ? 1 : 0;
+    };
+    const int width = sr - sl, mainh = 180, maintop = st + title + menubar;
+    place(0, sl + gap, maintop, std::min(520, width - 2 * gap), mainh, true);
+    const int mainright = prefr[0][3];
+    // A graph window saved above 40 is moved down to 40 when read back: none starts there.
+    const int top0 = std::max(st + title, 40);
+
+    // The main graph below the main window; on a screen too short for that,
+    // at the bottom right, over the main window's lower part.
+    const int graphw = std::clamp(width / 2, graphminw, std::max(graphminw, std::min(graphmaxw, width - 2 * gap)));
+    const int below = maintop + mainh + title + gap;
+    const bool under = sb - gap - below >= graphminh;
+    const int graphh = under ? std::min(graphmaxh, sb - gap - below) : std::min(graphminh, sb - gap - top0);
+    const int graphleft = under ? sl + gap : std::max(sl, sr - gap - graphw);
+    place(1, graphleft, under ? below : sb - gap - graphh, graphw, graphh, true);
+
+    // The grid: two columns of two right of the main window, the left column
+    // at least half beside the main graph.
+    const int gridleft = std::min(sl + gap + graphw + gap, std::max(sl, sr - 2 * (cellminw + gap)));
+    const int cellw = std::max(cellminw, (sr - gridleft) / 2 - gap);
+    const int cellh = std::max(cellminh, (sb - gap - top0 - title - gap) / 2);
+    const int rows[2] = {top0, top0 + cellh + title + gap};
+    const int cols[2] = {gridleft, gridleft + cellw + gap};
+    // Comparison, tree, notes, information and search open hidden, where the
+    // grid is, as wide as it and never under their least size; each goes to a
+    // free place of the screen when opened.
+    auto placehidden = [&](int left, int w, int h) {
+        const struct {
+            int k, minw, minh;
+        } hidden[] = {{5, 720, 400}, {6, 660, 450}, {8, 300, 300}, {9, 400, 280}, {10, 600, 300}};
+        for (const auto& c : hidden) {
+            const int cw = std::min(std::max(w, c.minw), width - 2 * gap);
+            const int ch = std::min(std::max(h, c.minh), sb - gap - top0);
+            place(c.k, std::max(sl + gap, std::min(left, sr - gap - cw)), top0, cw, ch, false);
+        }
+    };
+    const int grid[4] = {2, 3, 4, 7};  // closest clusters, raw data, progress, log
+    if (under && gridleft >= mainright + gap && gridleft + cellw / 2 >= graphleft + graphw &&
+        cols[1] + cellw <= sr && rows[1] + cellh <= sb) {
+        for (int i = 0; i < 4; ++i)
+            place(grid[i], cols[i % 2], rows[i / 2], cellw, cellh, true);
+        placehidden(cols[0], std::max(cellminw, sr - gap - cols[0]), cellh);
+        return;
+    }
+    // No room for the grid: the four cascade down from the right edge, each
+    // title bar below and left of the one before, the closest clusters (shown
+    // last, in front) lowest; each title bar shows above or beside the main graph.
+    constexpr int step = 20;
+    const int stackw = std::max(cellminw + 3 * step, sr - gap - (mainright + gap));
+    const int stackleft = std::max(sl, sr - gap - stackw);
+    const int stacked[4] = {7, 4, 3, 2};
+    for (int i = 0; i < 4; ++i)
+        place(stacked[i], stackleft + (3 - i) * step, top0 + i * title, stackw - 3 * step,
+              sb - gap - top0 - 3 * title, true);
+    placehidden(stackleft, stackw, cellh);
 }
 
 int CVorstTextWin::OpenInitFile()

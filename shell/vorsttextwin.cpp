@@ -70,6 +70,8 @@ void CVorstTextWin::EndEveryTask()
 CVorstTextWin::~CVorstTextWin()
 {
     EndEveryTask();
+    // From here the idle call the loop still holds does nothing.
+    alive.reset();
     dialoghost = nullptr;
     dialogwindows.reset();
     for (auto& w : secwin)
@@ -171,7 +173,10 @@ void CVorstTextWin::StartUp()
     lasttickevent = TickCount();
     if (mainwindow)
         mainwindow->select();
-    loop->setIdle([this] { SpendTime(); });
+    loop->setIdle([this, self = std::weak_ptr<bool>(alive)] {
+        if (!self.expired())
+            SpendTime();
+    });
     loop->setSleepTicks(mSleepTime);
 
     SetParameters(kDefaultCommandLine);

@@ -350,6 +350,8 @@ public:
     void AppendText(uint32_t attribute, const char* text) override;
     void WakeUpMain();
     void GenerateDefaultValue();
+    // The window layout of a first start on a screen of these bounds (global coordinates).
+    void FirstLayout(int left, int top, int right, int bottom);
     int OpenInitFile();
     int SaveInitFile();
     int OpenLog();
@@ -605,6 +607,9 @@ private:
     bool LocalMouse(int window, int* x, int* y);
 
     kvp::EventLoop* loop;
+    // Held while the object lives: the loop outlives it, and the idle call it
+    // was given reaches the object only through this.
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
     EngineDriver* engine;
     std::unique_ptr<kvp::MainWindowView> mainwindow;
     std::unique_ptr<kvp::BoxWindow> aboutboxwindow, algoboxendwindow, initboxwindow, stopboxwindow, threadboxwindow;

@@ -14,6 +14,7 @@
 #include "graphics/dialoghost.h"
 #include "graphics/stddialogs.h"
 #include "support/nulldialogs.h"
+#include "benchfolder.h"
 
 #include <algorithm>
 #include <chrono>
@@ -92,8 +93,11 @@ int main(int argc, char** argv)
         else
             data = argv[i];
     }
-    const std::filesystem::path scratch = std::filesystem::temp_directory_path() / "kv-attributes-bench";
-    std::filesystem::create_directories(scratch);
+    const std::filesystem::path scratch = benchtempfolder("kv-attributes-bench");
+    if (scratch.empty()) {
+        fprintf(stderr, "attributes_bench: no temporary folder\n");
+        return 1;
+    }
     const std::string path = (scratch / "data.csv").string();
     std::error_code ec;
     if (genes > 0 ? !generate(path, genes) : !std::filesystem::copy_file(data, path,

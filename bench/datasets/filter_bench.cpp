@@ -10,6 +10,7 @@
 #include "engine/parallel.h"
 
 #include "support/anchorpython.h"
+#include "benchfolder.h"
 
 #include <chrono>
 #include <cstdio>
@@ -40,7 +41,13 @@ int main(int argc, char** argv)
     macApp.set(&host);
     setworkthreads(1);
     const std::string data = argc > 1 ? argv[1] : std::string(KV_SOURCE_DIR) + "/../shared/data/bladder-batch.csv";
-    const std::string tmp = (std::filesystem::temp_directory_path() / "kv-filter-bench.fil").string();
+    // The run's own folder: two runs side by side never share a file.
+    const std::string scratch = benchtempfolder("kv-filter-bench");
+    if (scratch.empty()) {
+        fprintf(stderr, "filter_bench: no temporary folder\n");
+        return 1;
+    }
+    const std::string tmp = scratch + "kv-filter-bench.fil";
     std::ofstream(tmp) << scenario;
 
     FilterPipeline p;
@@ -65,7 +72,7 @@ int main(int argc, char** argv)
     const std::string self = argv[0];
     const std::string folder = self.substr(0, self.rfind('/') + 1);
     const std::string engine = folder + "../../app/kestrivale-engine";
-    const std::string out = (std::filesystem::temp_directory_path() / "kv-filter-bench.csv").string();
+    const std::string out = scratch + "kv-filter-bench.csv";
     fflush(stdout);
     t0 = std::chrono::steady_clock::now();
     const int status = system(("'" + engine + "' --filter '" + tmp + "' --data '" + data +
@@ -77,7 +84,7 @@ int main(int argc, char** argv)
 
     const std::string anchor = std::string(KV_SOURCE_DIR) + "/bench/datasets/filter_anchor.py";
     runanchor("filter", "numpy, pandas", "'" + anchor + "' '" + data + "'");
-    std::filesystem::remove(tmp);
-    std::filesystem::remove(out);
+    std::error_code ec;
+    std::filesystem::remove_all(scratch, ec);
     return 0;
 }

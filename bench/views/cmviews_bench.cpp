@@ -109,7 +109,7 @@ int main(int argc, char** argv)
     });
     printf("reorder apply %.1f ms\n", reorder);
 
-    exportpath = (std::filesystem::temp_directory_path() / "cmviews_bench_export.csv").string();
+    exportpath = (env.dir / "cmviews_bench_export.csv").string();
     const auto keptfname2write = fname2write;
     setfname2writefunc(&answerpath);
     const double exported = median([&] { m.GenerateData4Clustering(); });

@@ -104,7 +104,8 @@ int main(int argc, char** argv)
                              valmindiff, valminratio, 0);
     maincontrol->CommitTab(page);
 
-    const std::string file = (std::filesystem::temp_directory_path() / "ksp_bench.ksp").string();
+    // In the run's own folder: two runs side by side never share the file.
+    const std::string file = (env.dir / "ksp_bench.ksp").string();
     double save = 1e300;
     for (int i = 0; i < 5; ++i) {
         const auto t = std::chrono::steady_clock::now();

@@ -97,17 +97,21 @@ const char* csvheaderstart(const char* begin, const char* end, size_t* comments)
 {
     const char* line = end - begin >= 3 && memcmp(begin, "\xEF\xBB\xBF", 3) == 0 ? begin + 3 : begin;
     for (;;) {
-        if (line == end || *line != ';')
+        if (line == end)
             return line;
         const char* b = breakat(line, end);
+        const bool comment = *line == ';';
+        if (!comment && !csvblankline(line, b))
+            return line;
         if (b == end)
             return line;
         const char* next = b + 1;
         if (next < end && (*next == '\r' || *next == '\n') && *next != *b)
             ++next;
+        // An empty line at the end is passed over too: nothing follows it.
         if (next == end)
-            return line;
-        if (comments)
+            return comment ? line : next;
+        if (comments && comment)
             ++*comments;
         line = next;
     }
@@ -121,37 +125,212 @@ bool csvnamesgene(const char* begin, const char* end)
     return !first.closed || !csvblankline(first.begin, first.end);
 }
 
-bool csvheaderfit::add(size_t cells, bool lastblank)
+csvcellclass csvclasscell(const char* begin, const char* end)
 {
-    const bool one = cells == headercells + 1;
+    if (csvblankline(begin, end))
+        return csvcellclass::blank;
+    // Text at a look, as most descriptions are: no number nor missing mark begins so.
+    const char* first = begin;
+    while (*first == ' ' || *first == '\t')
+        ++first;
+    const char c = char(*first | 0x20);
+    if (!(c >= '0' && c <= '9') && c != '-' && c != '+' && c != '.' && c != 'n')
+        return csvcellclass::text;
+    float v;
+    switch (csvvalue(begin, end, v)) {
+    case csvkind::value:
+    case csvkind::pastmark:
+        return csvcellclass::number;
+    case csvkind::missing:
+        return csvcellclass::missing;
+    case csvkind::unreadable:
+        break;
+    }
+    // A number of a table of decimal commas, or grouped, as the importers read it.
+    for (const char decimal : {',', '.'})
+        if (csvtablevalue(begin, end, decimal, v) != csvkind::unreadable)
+            return csvcellclass::number;
+    return csvcellclass::text;
+}
+
+void csvcolumnweight::add(csvcellclass c)
+{
+    numbers += c == csvcellclass::number;
+    missing += c == csvcellclass::missing;
+    text += c == csvcellclass::text;
+}
+
+bool csvcolumnweight::nottext() const
+{
+    const size_t filled = numbers + missing + text;
+    return filled > 0 && text * 4 <= filled;
+}
+
+namespace {
+
+// The format's own name of the description column.
+bool namesdescriptions(const std::string& name)
+{
+    static constexpr char word[] = "description";
+    size_t b = 0, e = name.size();
+    while (b < e && name[b] == ' ')
+        ++b;
+    while (e > b && name[e - 1] == ' ')
+        --e;
+    if (e - b != sizeof word - 1)
+        return false;
+    for (size_t i = 0; i < e - b; ++i)
+        if ((name[b + i] | 0x20) != word[i])
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool csvheaderfit::headerlastblank() const
+{
+    return !header.empty() && csvblankline(header.back().data(), header.back().data() + header.back().size());
+}
+
+bool csvheaderfit::pending() const
+{
+    const size_t h = header.size();
+    return lines == 0 || (h >= 1 && (firstcells == h + 1 || (firstlastblank && firstcells == named() + 2)));
+}
+
+bool csvheaderfit::add(size_t cells, csvcellclass secondcell, csvcellclass beforelastcell, csvcellclass lastcell)
+{
+    const bool blank = lastcell == csvcellclass::blank;
     if (lines++ == 0)
-        firstonemore = one;
-    onemore += one;
-    filled |= one && !lastblank;
-    return firstonemore;
+        firstcells = cells, firstlastblank = blank;
+    everylastblank &= blank;
+    second.add(secondcell);
+    if (cells == header.size() + 1) {
+        ++onemore;
+        last.add(lastcell);
+    }
+    if (blank && cells == named() + 2) {
+        ++onemorenamed;
+        beforelast.add(beforelastcell);
+    }
+    return pending() || weighcolumn;
 }
 
 bool csvheaderfit::add(const char* begin, const char* end, char sep, char quote)
 {
-    size_t cells = 0;
-    bool lastblank = true;
-    for (const char* at = begin; at; ++cells) {
-        const csvcell c = csvcellat(at, end, sep, quote);
-        lastblank = csvblankline(c.begin, c.end);
-        at = c.next;
+    const auto classof = [](const csvcell& c) { return csvclasscell(c.begin, c.end); };
+    if (lines > 0 && !pending()) {
+        // Only the second cell is weighed now.
+        const char* at = csvcellat(begin, end, sep, quote).next;
+        second.add(at ? classof(csvcellat(at, end, sep, quote)) : csvcellclass::blank);
+        ++lines;
+        return weighcolumn;
     }
-    return add(cells, lastblank);
+    size_t cells = 0;
+    csvcell secondcell{end, end}, before{end, end}, lastcell{end, end};
+    for (const char* at = begin; at; ++cells) {
+        before = lastcell;
+        lastcell = csvcellat(at, end, sep, quote);
+        if (cells == 1)
+            secondcell = lastcell;
+        at = lastcell.next;
+    }
+    return add(cells, classof(secondcell), cells >= 2 ? classof(before) : csvcellclass::blank, classof(lastcell));
+}
+
+bool csvheaderfit::descriptionsfirst() const
+{
+    return header.size() >= 2 && namesdescriptions(header[0]) && !namesdescriptions(header[1]);
+}
+
+bool csvheaderfit::shortbycells() const
+{
+    // A last column of text is notes after a full header, unless the header names the descriptions first.
+    return !header.empty() && firstcells == header.size() + 1 && onemore * 2 > lines &&
+           (last.nottext() || (last.text > 0 && descriptionsfirst()));
+}
+
+bool csvheaderfit::shortbyseparators() const
+{
+    return named() >= 1 && everylastblank && firstcells == named() + 2 && onemorenamed * 2 > lines &&
+           beforelast.nottext();
+}
+
+bool csvheaderfit::blanklastdoubt() const
+{
+    const size_t h = header.size();
+    return h >= 2 && !headerlastblank() && everylastblank && firstcells == h + 1 && onemore * 2 > lines;
 }
 
 bool csvheaderfit::shortheader() const
 {
-    return headercells >= 2 && firstonemore && onemore * 2 > lines && filled;
+    if (lines == 0)
+        return false;
+    // Where the lines' blank last cell may be either, the format's name of the descriptions tells.
+    return shortbycells() || shortbyseparators() || (blanklastdoubt() && descriptionsfirst());
+}
+
+bool csvheaderfit::blanklastuntold() const
+{
+    // A header that names the descriptions second tells it is full.
+    return lines > 0 && blanklastdoubt() && !shortheader() &&
+           !(namesdescriptions(header[1]) && !namesdescriptions(header[0]));
+}
+
+bool csvheaderfit::separatorends() const
+{
+    return lines > 0 && (shortbyseparators() || (blanklastdoubt() && !shortheader()));
+}
+
+bool csvheaderfit::nodescriptions() const
+{
+    return shortheader() && second.holdsnumbers() && !namesdescriptions(header[0]);
+}
+
+bool csvheaderfit::numericdescriptions() const
+{
+    return !shortheader() && header.size() >= 2 && second.holdsnumbers() && !namesdescriptions(header[1]);
 }
 
 std::string csvshortheadernote()
 {
     return "The header holds one cell fewer than the lines below it (as R's write.table writes it): its names were "
            "given to the last columns, the first column holding the gene IDs.\n";
+}
+
+std::string csvheaderfit::note(bool descriptions) const
+{
+    std::string text;
+    if (shortheader())
+        text = csvshortheadernote();
+    if (descriptions && nodescriptions())
+        text += "Every column the header names holds numbers, the first too: each is an experiment, and the genes "
+                "have no description.\n";
+    return text;
+}
+
+std::string csvheaderfit::warnings(bool descriptions) const
+{
+    std::string text;
+    if (blanklastuntold())
+        text += "*** Warning : the lines below the header hold one cell more than it, blank in every line; it was "
+                "taken for a separator ending the line, each name of the header staying over its own column (\"" +
+                header.front() + "\" over the first column, \"" + header.back() +
+                "\" over the one before the blank cell). Were the header one cell short (as R's write.table writes a "
+                "table whose last column holds no value), each name would belong to the column after it: add a "
+                "name for the first column at the header's start.\n";
+    if (descriptions)
+        text += descriptionswarning();
+    return text;
+}
+
+std::string csvheaderfit::descriptionswarning() const
+{
+    if (!numericdescriptions())
+        return {};
+    return "*** Warning : the second column, \"" + header[1] +
+           "\", holds numbers; it was read as the genes' descriptions, as a data file's second column is, and is no "
+           "experiment.\n";
 }
 
 bool csvcellblank(const char* begin, const char* end, size_t k, char sep, char quote)
@@ -397,15 +576,18 @@ csvkind csvvalue(const char* begin, const char* end, float& value)
     if (r.ec == std::errc::invalid_argument || r.ptr != end)
         return csvkind::unreadable;
     if (r.ec == std::errc::result_out_of_range) {
-        // Overflow becomes infinite (unreadable below), underflow 0, as strtod reads them.
+        // Overflow becomes infinite (past the mark below), underflow 0, as strtod reads them.
         const std::string text(p, end);
         d = c_strtod(text.c_str(), nullptr);
+    } else if (!std::isfinite(d)) {
+        return csvkind::unreadable;  // "-inf", "-nan": words, no number
     }
+    // A number at the missing-value mark or past it (overflow too) marks a missing value.
     if (!(std::fabs(d) < double(MISSINGVALUE) * 2))
-        return csvkind::unreadable;
+        return csvkind::pastmark;
     const float f = float(d) + 0.0f;  // -0 is 0: written back, it must not read as another number
     if (!(std::fabs(f) < MISSINGVALUE))
-        return csvkind::unreadable;
+        return csvkind::pastmark;
     value = f;
     return csvkind::value;
 }
@@ -479,13 +661,26 @@ csvkind csvtablevalue(const char* begin, const char* end, char decimal, float& v
     return kind;
 }
 
+namespace {
+
+// Counts cells of a kind, naming the first of them.
+void addcells(uint32_t& count, std::string& first, uint32_t cells, std::string_view gene, std::string_view experiment)
+{
+    if (cells > 0 && count == 0)
+        first.assign("gene ").append(gene).append(", experiment ").append(experiment);
+    count += cells;
+}
+
+} // namespace
+
 void csvreadcounts::addunreadable(uint32_t cells, std::string_view gene, std::string_view experiment)
 {
-    if (cells == 0)
-        return;
-    if (unreadable == 0)
-        firstunreadable.assign("gene ").append(gene).append(", experiment ").append(experiment);
-    unreadable += cells;
+    addcells(unreadable, firstunreadable, cells, gene, experiment);
+}
+
+void csvreadcounts::addpastmark(uint32_t cells, std::string_view gene, std::string_view experiment)
+{
+    addcells(pastmark, firstpastmark, cells, gene, experiment);
 }
 
 void csvreadcounts::addshort(std::string_view gene)
@@ -510,6 +705,12 @@ std::string csvcountwarnings(const csvreadcounts& counts, uint32_t experiments, 
         warncount(text, counts.unreadable, "1 cell could not be read as a number and was taken as a missing value",
                   " cells could not be read as numbers and were taken as missing values")
             .append(" (the first: ").append(counts.firstunreadable).append(").\n");
+    if (counts.pastmark > 0)
+        warncount(text, counts.pastmark,
+                  "1 cell holds a number of 1e30 or more in size, which marks a missing value, and was taken as one",
+                  " cells hold numbers of 1e30 or more in size, which mark a missing value, and were taken as missing "
+                  "values")
+            .append(" (the first: ").append(counts.firstpastmark).append(").\n");
     if (counts.shortrows > 0)
         warncount(text, counts.shortrows, "1 row has", " rows have")
             .append(" fewer cells than").append(header).append(counts.shortrows == 1 ? shortfateone : shortfate)

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct csvcell {
     const char* begin = nullptr;  // its text (inside the quotes of a quoted cell), doubled quotes still doubled
@@ -60,8 +61,9 @@ bool csvblankline(const char* begin, const char* end);
 inline bool csvcommentline(std::string_view line) { return !line.empty() && line[0] == ';'; }
 
 // Where the header of a data file's text (from its first byte) begins: past
-// a UTF-8 byte-order mark and the comment lines above the header, whose
-// count goes to `comments`. Every reader and the file summary start there.
+// a UTF-8 byte-order mark, and the comment lines (whose count goes to
+// `comments`) and empty lines above the header. Every reader and the file
+// summary start there.
 // A line ends at a CR, an LF, or both in either order. A text of comments
 // alone keeps its last one, and so does one whose last comment runs on to
 // its end (a reader that has read part of a file reads on).
@@ -85,33 +87,118 @@ bool csvcellblank(const char* begin, const char* end, size_t k, char sep = ',', 
 // that runs on past the line's end is no empty name yet).
 bool csvnamesgene(const char* begin, const char* end);
 
-// A header one cell short of the lines below it names their last columns,
-// as R's read.table and pandas' read_csv read it (R's write.table writes no
-// name above the row names): the lines' first column holds the gene IDs and
-// has no name. Every reader and both importers weigh their gene lines, in
-// file order, by this one rule: the header holds at least two cells, the
-// first gene line exactly one more, and so do more than half of the gene
-// lines, that last cell holding more than blanks in one of them at least (a
-// separator ending every line but the header's opens no column). Any other
-// mismatch is a short or long row, told as such.
-struct csvheaderfit {
-    size_t headercells = 0;
-    size_t lines = 0;        // gene lines weighed
-    size_t onemore = 0;      //   of them holding exactly one cell more than the header
-    bool filled = false;     //   that last cell holding more than blanks in one of those
-    bool firstonemore = false;
+// What a cell holds, as the weighing of a header classes it: nothing but
+// blanks; a missing mark ("NA", "n/a", a lone "." or "-"); a number as any
+// reader takes it (with a decimal point or comma, grouped or not, past the
+// missing-value mark too); or text.
+enum class csvcellclass : uint8_t { blank, missing, number, text };
+csvcellclass csvclasscell(const char* begin, const char* end);
 
-    explicit csvheaderfit(size_t cells) : headercells(cells) {}
-    // Weighs a gene line of `cells` cells, its last one blank or not; false
-    // once the header can no longer be short (the first line does not hold
-    // one cell more), so that a reader may stop there.
-    bool add(size_t cells, bool lastblank);
-    // The same for a line's text, cut by the shared rule.
-    bool add(const char* begin, const char* end, char sep = ',', char quote = '"');
-    bool shortheader() const;
+// The cells of one column, by class.
+struct csvcolumnweight {
+    size_t numbers = 0, missing = 0, text = 0;
+    void add(csvcellclass c);
+    // Numbers and missing marks, text in a quarter at most of the cells that
+    // are not blank, one such cell at least: a column of numbers as R and
+    // pandas write one (a column of notes holds text).
+    bool nottext() const;
+    // The same with a number in one cell at least.
+    bool holdsnumbers() const { return numbers > 0 && nottext(); }
 };
 
-// The log's line for a header read so, ending in '\n'.
+// Which columns a header names, weighed over the gene lines below it in file
+// order, by the one rule of every reader and both importers.
+//
+// A header one cell short of the lines names their last columns, as R's
+// read.table and pandas' read_csv read it (R's write.table writes no name
+// above the row names): the lines' first column holds the gene IDs and has
+// no name. It is short where the header holds one cell at least, the first
+// gene line exactly one more, and so do more than half of the gene lines,
+// the last column holding numbers (or missing marks) and no text: a notes
+// column after a full header holds text (unless the header's first cell is
+// "Description", the format's name of the second column). A separator ending every line but
+// the header's (R's write.table with a separator after each row) opens no
+// column, in the header's count nor in the lines'. Where every line holds one
+// cell more than the header, blank in every one, the header may be one cell
+// short over a last column without any value (R's write.table(na = "")) or
+// be full over lines that end with a separator: the format's own name of the
+// description column tells (first: short; second: full); otherwise the header
+// keeps its names over its columns and says so with the names it gave. Any
+// other mismatch is a short or long row, told as such.
+//
+// Under a short header, the first column it names is an experiment where it
+// holds numbers, and the genes have no description (a matrix, as R writes
+// one), unless the header names it "Description". Under a full header the
+// second column is the descriptions whatever it holds (numeric descriptions
+// exist); one of numbers named otherwise is told.
+struct csvheaderfit {
+    std::vector<std::string> header;  // the header's cells' texts
+    // Weigh the second column over every gene line (for numericdescriptions),
+    // not only while the header may be short.
+    bool weighcolumn = false;
+    size_t lines = 0;             // gene lines weighed
+    size_t firstcells = 0;        // the first gene line's cells
+    bool firstlastblank = false;  //   its last one blank
+    size_t onemore = 0;           // lines of exactly one cell more than the header
+    size_t onemorenamed = 0;      // lines of one more cell than the header names, and one blank ending them
+    bool everylastblank = true;   // every line's last cell blank
+    csvcolumnweight second;       // cell 1 of every line
+    csvcolumnweight last;         // the last cell of the lines of one cell more
+    csvcolumnweight beforelast;   // the cell before the blank one ending the lines of onemorenamed
+
+    explicit csvheaderfit(std::vector<std::string> cells) : header(std::move(cells)) {}
+    // Weighs a gene line of `cells` cells, given the classes of its second,
+    // last-but-one and last cells; false once no further line can change what
+    // the fit tells (its header can no longer be short, and weighcolumn is off).
+    bool add(size_t cells, csvcellclass secondcell, csvcellclass beforelastcell, csvcellclass lastcell);
+    // The same for a line's text, cut by the shared rule: past the first line,
+    // only its second cell while the header can no longer be short.
+    bool add(const char* begin, const char* end, char sep = ',', char quote = '"');
+    // Whether a further line can change whether the header is short.
+    bool pending() const;
+
+    // The header names the lines' columns from the second on.
+    bool shortheader() const;
+    // The gene lines end with a separator more than the header has: a blank
+    // cell after their last column, which is no column (the header's own
+    // blank last cell is none either).
+    bool separatorends() const;
+    // Every column the short header names is an experiment: the genes have no description.
+    bool nodescriptions() const;
+    // The second column is read as the descriptions, holds numbers and is not
+    // named "Description" (weighed over every line only with weighcolumn).
+    bool numericdescriptions() const;
+    // The lines hold one cell more than the header, blank in every one, and
+    // the header was taken as full though it does not name the descriptions
+    // second: told with the names it gave.
+    bool blanklastuntold() const;
+    // The header's blank last cell (a separator ending it) is no name.
+    bool headerlastblank() const;
+
+    // What a reader says of the header, each a line ending in '\n': the note
+    // of a short header (and of a matrix, with `descriptions`: a data file's
+    // reader), and the warnings of the two doubtful readings with the names
+    // they gave (the descriptions' with `descriptions`).
+    std::string note(bool descriptions = true) const;
+    std::string warnings(bool descriptions = true) const;
+    // The warning of numericdescriptions alone.
+    std::string descriptionswarning() const;
+
+private:
+    size_t named() const { return header.size() - headerlastblank(); }
+    // The header's own words place the descriptions first: "Description" is its first cell, not its second.
+    bool descriptionsfirst() const;
+    // Short with the lines one cell longer, the last column of numbers.
+    bool shortbycells() const;
+    // Short with a separator ending every line: one cell more than the
+    // header names, and the blank one ending them.
+    bool shortbyseparators() const;
+    // One blank cell more in every line than the header holds: short over a
+    // last column without values, or full over lines ending in a separator.
+    bool blanklastdoubt() const;
+};
+
+// The log's line for a short header, ending in '\n'.
 std::string csvshortheadernote();
 
 // What joining lines did, for the readers to tell: the lines whose quoted
@@ -178,16 +265,18 @@ inline const char* csvplaindecimal(const char* p, const char* end, double& d)
     return p;
 }
 
-// What a value cell holds, by the one rule of every reader.
-enum class csvkind { value, missing, unreadable };
+// What a value cell holds, by the one rule of every reader: a value, a
+// missing mark, a number at the missing-value mark or past it (a missing
+// value, told apart from text), or a text that cannot be read.
+enum class csvkind { value, missing, pastmark, unreadable };
 
 // The value of a value cell (its text: the quotes of a quoted cell gone, so
 // that a quoted number is its number). Blanks and tabs around it do not
 // count. Empty, "NA", "n/a", a lone "." or "-" are missing. One whole decimal
 // number (a sign, digits with a decimal point, an exponent) is its value,
-// every spelling of zero 0 ("-0", "+0", " 0", "-0.000"). Anything else cannot
-// be read: "12abc", "1.2.3", "0x10", "2024-01-05", "NaN", "Inf", and a number
-// not finite in single precision or as large as the missing-value mark.
+// every spelling of zero 0 ("-0", "+0", " 0", "-0.000"), unless it is 1e30 or
+// more in size (infinite in single precision too): past the mark. Anything
+// else cannot be read: "12abc", "1.2.3", "0x10", "2024-01-05", "NaN", "Inf".
 // value is set only for a value.
 csvkind csvvalue(const char* begin, const char* end, float& value);
 
@@ -208,12 +297,14 @@ csvkind csvtablevalue(const char* begin, const char* end, char decimal, float& v
 // same words by every reader.
 struct csvreadcounts {
     uint32_t unreadable = 0;   // cells
+    uint32_t pastmark = 0;     // cells of numbers at the missing-value mark or past it
     uint32_t shortrows = 0;    // rows with fewer value cells than the header has experiments
     uint32_t longrows = 0;     // rows with more
     uint32_t nonames = 0;      // lines without a gene name (';' or an empty first cell), skipped
-    std::string firstunreadable, firstshort, firstlong;  // "gene G, experiment E"; the genes
+    std::string firstunreadable, firstpastmark, firstshort, firstlong;  // "gene G, experiment E"; the genes
 
     void addunreadable(uint32_t cells, std::string_view gene, std::string_view experiment);
+    void addpastmark(uint32_t cells, std::string_view gene, std::string_view experiment);
     void addshort(std::string_view gene);
     void addlong(std::string_view gene);
 };

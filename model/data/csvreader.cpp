@@ -366,6 +366,9 @@ struct parsedline {
     int32_t classrec = -1;
     uint32_t unreadable = 0;       // cells that could not be read
     uint32_t firstunreadable = 0;  // the experiment of the first of them
+    uint32_t pastmark = 0;         // cells of numbers at the missing-value mark or past it
+    uint32_t firstpastmark = 0;
+    csvcellclass descriptionclass = csvcellclass::blank;  // what its description holds, when weighed
     bool longrow = false;          // more cells than the header has experiments
     bool shortrow = false;         // fewer
     bool openquote = false;        // a quote on it is never closed: no gene
@@ -377,6 +380,7 @@ struct lineparser {
     bool logvalues, handover;
     const std::unordered_map<std::string_view, uint32_t>& classified;
     bool blanklast = false;  // the header's last column, blank in every line, is no experiment
+    bool weighdescriptions = false;  // class every description (csvheaderfit::numericdescriptions)
 
     // A line without its cell in that column, when it is the line's last cell.
     std::string_view withoutlastcell(std::string_view line) const
@@ -407,7 +411,11 @@ struct lineparser {
             else
                 classrec = int32_t(it->second);
         }
-        if (!reason && !cut.next(description))
+        const bool described = cut.next(description);
+        if (weighdescriptions)
+            out.descriptionclass =
+                described ? csvclasscell(description.data(), description.data() + description.size()) : csvcellclass::blank;
+        if (!reason && !described)
             reason = 5;
         double total = 0.0;
         if (!reason) {
@@ -426,6 +434,8 @@ struct lineparser {
                 if (kind != csvkind::value) {
                     if (kind == csvkind::unreadable && out.unreadable++ == 0)
                         out.firstunreadable = j;
+                    else if (kind == csvkind::pastmark && out.pastmark++ == 0)
+                        out.firstpastmark = j;
                     values[j] = MISSINGVALUE;
                     ++missing;
                     continue;
@@ -761,15 +771,42 @@ private:
         return !all.toolong();
     }
 
-    // Whether the header is one cell short of the lines after it, which are
-    // read from there once more, no further than the rule needs.
-    bool shortheader() const
+    // Which columns the header names, weighed over the lines after it, which
+    // are read from there once more, no further than the rule needs (the
+    // descriptions are weighed as the lines are read).
+    csvheaderfit weigh() const
     {
         fileptr again(fopen(spath.c_str(), "rb"), fclose);
         if (!again || fseek(again.get(), long(lines.consumed()), SEEK_SET) != 0)
-            return false;
+            return csvheaderfit(header);
         linereader after(again.get());
-        return weighheader(after, header.size()).shortheader();
+        return weighheader(after, header);
+    }
+
+    // The header's cells made the columns of the lines: an empty name over the
+    // IDs of a short header, and one over the descriptions the lines lack.
+    void fitheader()
+    {
+        fit = weigh();
+        if (fit.shortheader())
+            header.insert(header.begin(), std::string());
+        if (fit.nodescriptions()) {
+            header.insert(header.begin() + 1, std::string());
+            nodescription = true;
+        }
+        // A separator ending the lines opens no column, nor does the header's.
+        if (fit.separatorends()) {
+            if (fit.headerlastblank())
+                header.pop_back();
+            blanklast = true;
+        }
+        if (const std::string note = fit.note(); !note.empty())
+            cwritef(loglevel::note, "%s", note.c_str());
+        if (const std::string warnings = fit.warnings(false); !warnings.empty())
+            cwritef(loglevel::warning, "%s", warnings.c_str());
+        // Under a full header the descriptions are weighed over every line as it is read.
+        weighdescriptions = !fit.shortheader() && header.size() >= 2;
+        fit.second = csvcolumnweight();
     }
 
     // The header names the gene and description columns, then the
@@ -803,14 +840,12 @@ private:
             return false;
         }
         // A header one cell short of its lines (R's write.table) names their last columns.
-        if (readmode == 0 && shortheader()) {
-            header.insert(header.begin(), std::string());
-            cwritef(loglevel::note, "%s", csvshortheadernote().c_str());
-        }
+        if (readmode == 0)
+            fitheader();
         // A comma ending every line of a data file opens no experiment.
         const std::string& last = header.back();
-        if (readmode == 0 && header.size() >= 3 && csvblankline(last.data(), last.data() + last.size()) &&
-            lastcolumnblank(header.size() - 1)) {
+        if (readmode == 0 && !blanklast && header.size() >= 3 && csvblankline(last.data(), last.data() + last.size()) &&
+            lastcolumnblank(header.size() - 1 - nodescription)) {
             header.pop_back();
             blanklast = true;
         }
@@ -821,8 +856,9 @@ private:
             return false;
         }
         atypestr = header[0].substr(0, 255);
-        const uint32_t columns = uint32_t(header.size());
-        measures = columns - 2;
+        // The file's columns: those of its lines, which hold no description column in a matrix.
+        const uint32_t columns = uint32_t(header.size()) - nodescription;
+        measures = uint32_t(header.size()) - 2;
         cwritef(LOGTEAL, "%u columns in file, assuming %u expression data per item.\n", columns, measures);
         if (measures > MAXMEASURES) {
             cwritef(loglevel::error, "There are more measures than the maximum of %u.\n", MAXMEASURES);
@@ -861,7 +897,8 @@ private:
         for (uint32_t i = 0; i < nbrgsp && gspclassif; ++i)
             if (gspclassif[i].genename)
                 classified.emplace(gspclassif[i].genename, i);
-        const lineparser parser{measures, logfirst && !classmarker, handover != nullptr, classified, blanklast};
+        const lineparser parser{measures, logfirst && !classmarker, handover != nullptr, classified, blanklast,
+                                weighdescriptions};
         logvalues = parser.logvalues;
         commentsbefore = lines.comments();
         bool more = true, stop = false;
@@ -916,14 +953,28 @@ private:
             if (endsinquotes(line)) {
                 if (!wholeline(line, joined))
                     opened.push_back(batch);
-                text.append(joined);
+                appendline(joined);
             } else {
-                text.append(line);
+                appendline(line);
             }
             starts.push_back(text.size());
             ++batch;
         }
         return batch;
+    }
+
+    // A data line into the batch's text; without descriptions in the file,
+    // an empty one after the gene's name.
+    void appendline(std::string_view line)
+    {
+        if (!nodescription) {
+            text.append(line);
+            return;
+        }
+        const char* const end = line.data() + line.size();
+        const char* next = csvcellat(line.data(), end).next;
+        const size_t name = next ? size_t(next - 1 - line.data()) : line.size();
+        text.append(line.substr(0, name)).append(",,", next ? 2 : 1).append(line.substr(std::min(name + 1, line.size())));
     }
 
     void parsebatch(const lineparser& parser, uint32_t batch)
@@ -955,7 +1006,9 @@ private:
         // What a quote never closed swallowed cannot be told apart: the line is left out (joins tells it).
         if (p.openquote)
             return outcome::goon;
+        fit.second.add(p.descriptionclass);
         cellcounts.addunreadable(p.unreadable, p.name, header[p.firstunreadable + 2]);
+        cellcounts.addpastmark(p.pastmark, p.name, header[p.firstpastmark + 2]);
         if (p.shortrow)
             cellcounts.addshort(p.name);
         if (p.longrow)
@@ -1092,7 +1145,8 @@ private:
         file.reset();
         cellcounts.nonames += uint32_t(lines.comments() - commentsbefore);
         cwritef(LOGTEAL, "%u gene expression data read in.\n", genes);
-        const std::string warnings = csvcountwarnings(cellcounts, measures, "they were rejected as incomplete",
+        const std::string warnings = (weighdescriptions ? fit.descriptionswarning() : std::string()) +
+                                     csvcountwarnings(cellcounts, measures, "they were rejected as incomplete",
                                                       "it was rejected as incomplete") +
                                      csvjoinwarnings(joins);
         if (!warnings.empty())
@@ -1134,6 +1188,9 @@ private:
     fileptr file;
     char readmode = 0;
     bool blanklast = false;  // the header's last column, blank in every line, was no experiment
+    bool nodescription = false;  // the lines hold no description: an empty one is read before their values
+    csvheaderfit fit{{}};        // which columns the header names; its second column weighed as the lines are read
+    bool weighdescriptions = false;
     linereader lines;
 
     brenchipdatatype* handover = nullptr;

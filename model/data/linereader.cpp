@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <sys/stat.h>
 
 namespace {
@@ -136,9 +137,10 @@ bool joinquotedrun(linereader& lines, std::string_view line, std::string& joined
     return !open();
 }
 
-csvheaderfit weighheader(linereader& lines, size_t headercells)
+csvheaderfit weighheader(linereader& lines, std::vector<std::string> header, bool wholecolumn)
 {
-    csvheaderfit fit(headercells);
+    csvheaderfit fit(std::move(header));
+    fit.weighcolumn = wholecolumn;
     std::string joined;
     std::string_view line;
     while (lines.next(line)) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class linereader {
 public:
@@ -51,8 +52,9 @@ private:
 // CSVQUOTEDLINES lines.
 bool joinquotedrun(linereader& lines, std::string_view line, std::string& joined);
 
-// The gene lines read on from `lines` weighed against a header of
-// `headercells` cells by the one rule (csvheaderfit), no further than it
-// needs: blank lines and lines without a gene name are passed over, and a
-// quoted cell that runs on over line breaks is joined as the readers join it.
-csvheaderfit weighheader(linereader& lines, size_t headercells);
+// The gene lines read on from `lines` weighed against a header of these
+// cells by the one rule (csvheaderfit), no further than it needs (to the end
+// with `wholecolumn`, for the second column): blank lines and lines without
+// a gene name are passed over, and a quoted cell that runs on over line
+// breaks is joined as the readers join it.
+csvheaderfit weighheader(linereader& lines, std::vector<std::string> header, bool wholecolumn = false);

@@ -3,6 +3,7 @@
 #include "engine/report.h"
 #include "engine/safefile.h"
 #include "model/data/csvcells.h"
+#include "model/data/tableruns.h"
 
 #include <algorithm>
 #include <cctype>
@@ -103,8 +104,11 @@ BHOpenFile::BHOpenFile(const char* input, const char* outputpath)
         failed += CountAllColumns();
     if (!failed)
         failed += AllocateAllColumns();
-    if (!failed)
-        shortheader = ShortHeader();
+    if (!failed) {
+        const csvheaderfit fit = WeighHeader();
+        shortheader = fit.shortheader();
+        headerwarnings = fit.warnings(false);
+    }
     if (!failed)
         failed += IsSecondColumnNumeric();
     // The columns kept first: only they tell the decimal mark.
@@ -200,7 +204,82 @@ int BHOpenFile::AllocateAllColumns()
 {
     for (int32_t i = 0; i < nbrlines; ++i)
         lines[i].AllocateCells(this);
+    // The table begins at its header: the lines above it are passed over.
+    PassAboveHeader();
     return 0;
+}
+
+int32_t BHOpenFile::HeaderLine() const
+{
+    int32_t comments = 0;
+    while (comments < nbrlines && csvcommentline(lines[comments].text))
+        ++comments;
+    // A cell's text, inside the quotes of a quoted cell, to the runs.
+    const auto cellkind = [this](int i, int k) {
+        const char* cell = lines[i].cells[k];
+        const char* const end = cell + strlen(cell);
+        if (*cell != '"')
+            return guesscell(cell, end);
+        const csvcell c = csvcellat(cell, end, columnseparator);
+        return guesscell(c.begin, c.end);
+    };
+    struct runlines {
+        const BHOpenFile& f;
+        const decltype(cellkind)& of;
+        int cells(int i) const { return f.lines[i].nbrcolumns; }
+        bool open(int i) const
+        {
+            const char* last = f.lines[i].cells[f.lines[i].nbrcolumns - 1];
+            return *last == '"' && !csvcellat(last, last + strlen(last), f.columnseparator).closed;
+        }
+        runcell kind(int i, int k) const { return of(i, k); }
+    };
+    const std::vector<tablerun> runs = tableruns(runlines{*this, cellkind}, nbrlines);
+    const int best = heaviestrun(runs);
+    if (best < 0)
+        return comments;
+    // The header is the run's first line, or the line above it where that
+    // line is a gene's (R's header one cell short, say): more than a quarter
+    // of its cells after the first hold numbers.
+    const int first = runs[size_t(best)].first;
+    int numbers = 0;
+    for (int k = 1; k < lines[first].nbrcolumns; ++k)
+        numbers += cellkind(first, k) == runcell::number;
+    const int header = numbers > (lines[first].nbrcolumns - 1) / 4 && first > 0 ? first - 1 : first;
+    // Only a line that is no line of a table (a comment, a note of fewer than
+    // three cells) parts the table from what is above it.
+    const OneLine& above = lines[std::max(header - 1, 0)];
+    if (header > 0 && (above.nbrcolumns < 3 || csvcommentline(above.text)))
+        return std::max(header, comments);
+    return comments;
+}
+
+void BHOpenFile::PassAboveHeader()
+{
+    const int32_t header = std::min(HeaderLine(), nbrlines - 1);
+    if (header <= 0)
+        return;
+    // Told but for the comment lines, which every reader passes over.
+    int32_t told = 0;
+    std::string first;
+    for (int32_t i = 0; i < header; ++i)
+        if (!csvcommentline(lines[i].text) && told++ == 0)
+            first = CellText(i, 0);
+    if (told > 0)
+        cwritef(loglevel::warning,
+                "*** Warning : %s above the header of the table %s left out (the first begins \"%s\").\n",
+                (told == 1 ? std::string("1 line") : std::to_string(told) + " lines").c_str(),
+                told == 1 ? "was" : "were", first.c_str());
+    // The lines from the header on move up; the others keep their cells until the end.
+    for (int32_t i = 0; i + header < nbrlines; ++i) {
+        OneLine& to = lines[i];
+        OneLine& from = lines[i + header];
+        std::swap(to.text, from.text);
+        std::swap(to.nbrtabs, from.nbrtabs);
+        std::swap(to.nbrcolumns, from.nbrcolumns);
+        std::swap(to.cells, from.cells);
+    }
+    nbrlines -= header;
 }
 
 char* BHOpenFile::GetNextCell(char* cell)
@@ -622,6 +701,10 @@ void BHOpenFile::valuecell(int32_t i, int32_t k)
         output->append("NA");
         return;
     }
+    case csvkind::pastmark:
+        unreadable.addpastmark(1, CellText(i, 0), HeaderText(k));
+        output->append("NA");
+        return;
     }
     if (quoted)
         output->append("\"");
@@ -676,7 +759,7 @@ int BHOpenFile::GenerateOutput()
     }
     // No line end after the last row.
     output->truncate(output->length() - 1);
-    if (unreadable.unreadable)
+    if (unreadable.unreadable || unreadable.pastmark)
         cwritef(loglevel::warning, "%s", csvcountwarnings(unreadable, uint32_t(ExperimentColumns()), "").c_str());
     if (open.unclosed)
         cwritef(loglevel::warning, "%s", csvjoinwarnings(open).c_str());
@@ -684,6 +767,8 @@ int BHOpenFile::GenerateOutput()
         cwritef(loglevel::warning, "%s", left.c_str());
     if (shortheader)
         cwritef(loglevel::note, "%s", csvshortheadernote().c_str());
+    if (!headerwarnings.empty())
+        cwritef(loglevel::warning, "%s", headerwarnings.c_str());
     return 0;
 }
 
@@ -695,17 +780,26 @@ std::string BHOpenFile::CellText(int32_t line, int32_t column) const
 
 std::string BHOpenFile::HeaderText(int32_t column) const { return CellText(0, column - shortheader); }
 
-bool BHOpenFile::ShortHeader() const
+csvheaderfit BHOpenFile::WeighHeader() const
 {
-    csvheaderfit fit(size_t(lines[0].nbrcolumns));
+    std::vector<std::string> header;
+    for (int32_t k = 0; k < lines[0].nbrcolumns; ++k)
+        header.push_back(CellText(0, k));
+    csvheaderfit fit(std::move(header));
+    const auto classof = [this](int32_t i, int32_t k) {
+        if (k < 0)
+            return csvcellclass::blank;
+        const std::string cell = CellText(i, k);
+        return csvclasscell(cell.data(), cell.data() + cell.size());
+    };
     for (int32_t i = 1; i < nbrlines; ++i) {
         if (openquote(i))
             continue;
-        const std::string last = CellText(i, lines[i].nbrcolumns - 1);
-        if (!fit.add(size_t(lines[i].nbrcolumns), csvblankline(last.data(), last.data() + last.size())))
+        const int32_t n = lines[i].nbrcolumns;
+        if (!fit.add(size_t(n), classof(i, n > 1 ? 1 : -1), classof(i, n - 2), classof(i, n - 1)))
             break;
     }
-    return fit.shortheader();
+    return fit;
 }
 
 std::string BHOpenFile::LeftOutColumns() const

@@ -43,6 +43,13 @@ public:
     bool AnyLineEndsInQuotes() const;
     int CountAllColumns();
     int AllocateAllColumns();
+    // The line at which the table begins, as the data importer's Auto guess
+    // finds it (tableruns): past the comment lines, and past the lines above
+    // the run of lines that holds the most cells where a note or a comment
+    // parts them from it (a GEO series matrix's lines above ID_REF).
+    int32_t HeaderLine() const;
+    // Passes over the lines above the header, told in the log (but comments).
+    void PassAboveHeader();
     int IsSecondColumnNumeric();
     int GuessDecimalSeparator();
     int ComputeColumnOk();
@@ -95,8 +102,8 @@ private:
     bool openquote(int32_t i) const;
     // Cell `column` of line i in quotes (the header's as it names that column), then a comma.
     void quotedcell(int32_t i, int32_t column);
-    // Whether the header is one cell short of the gene lines, by the readers' rule.
-    bool ShortHeader() const;
+    // Which columns the header names, weighed over the gene lines by the readers' rule.
+    csvheaderfit WeighHeader() const;
     // A cell's text, its quotes gone; empty when the line has no such cell.
     std::string CellText(int32_t line, int32_t column) const;
     // The text of the header's cell that names a column.
@@ -107,6 +114,7 @@ private:
     void valuecell(int32_t i, int32_t k);
     std::string simplified;
     csvreadcounts unreadable;
+    std::string headerwarnings;  // a doubtful reading of the header, with the names it gave
 };
 
 // The decimal mark of a table, weighed over every value cell it keeps, never

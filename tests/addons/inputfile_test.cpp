@@ -258,12 +258,14 @@ TEST_F(InputFile, UnwritableFileIsReportedAndLeavesNothing)
 // file is the same on one thread as on all of them.
 class InputFileBladder : public ClusterTest {
 protected:
+    // The run's own best individual is back for its cleanup to free.
     void TearDown() override
     {
-        currentbestindi = saved;
+        if (own)
+            currentbestindi = own;
         setworkthreads(0);
     }
-    individual* saved = currentbestindi;
+    individual* own = nullptr;
 };
 
 TEST_F(InputFileBladder, ValuesAndFileAgreeOnEveryThreadCount)
@@ -285,6 +287,7 @@ TEST_F(InputFileBladder, ValuesAndFileAgreeOnEveryThreadCount)
             }
     EXPECT_EQ(differ, 0);
 
+    own = currentbestindi;
     currentbestindi = &initialised(0);
     const char* keywords = "CLORGDATA+CLNORMDATA+CLCSVFILE+CLALLGENESINFO+CLALLCLUSTERAVERAGES+";
     std::string first;

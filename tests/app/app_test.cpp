@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <csignal>
 #include <filesystem>
@@ -160,15 +159,11 @@ TEST_F(AppTest, QtsOwnSwitchesReachQt)
 TEST_F(AppTest, ALaterStartHandsItsDocumentToTheRunningProgram)
 {
     testapp();
-    using clock = std::chrono::steady_clock;
-    // What any start of the program costs here (loading it, the sanitizers),
-    // measured now so that a loaded machine slows both alike.
-    auto t0 = clock::now();
-    ASSERT_EQ(runapp((dir / "kestrivale").string(), {"--help"}, kLimit), 0);
-    const auto baseline = clock::now() - t0;
     const fs::path runtime = dir / "run";
     fs::create_directory(runtime);
     fs::permissions(runtime, fs::perms::owner_all);
+    const char* kept = getenv("XDG_RUNTIME_DIR");
+    const std::string before = kept ? kept : "";
     setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     std::string received;
     kvp::InstanceLink link;
@@ -183,25 +178,27 @@ TEST_F(AppTest, ALaterStartHandsItsDocumentToTheRunningProgram)
         execl((dir / "kestrivale").c_str(), "kestrivale", "a.csv", static_cast<char*>(nullptr));
         _exit(127);
     }
-    t0 = clock::now();
     ASSERT_GT(pid, 0);
     int status = -1;
     pid_t done = 0;
-    auto handedover = clock::duration::zero();
-    turntestappuntil([&] {
-        if (done == 0 && (done = waitpid(pid, &status, WNOHANG)) == pid)
-            handedover = clock::now() - t0;
+    EXPECT_TRUE(turntestappuntil([&] {
+        if (done == 0)
+            done = waitpid(pid, &status, WNOHANG);
         return done != 0 && !received.empty();
-    });
-    unsetenv("XDG_RUNTIME_DIR");
+    }));
+    if (kept)
+        setenv("XDG_RUNTIME_DIR", before.c_str(), 1);
+    else
+        unsetenv("XDG_RUNTIME_DIR");
     ASSERT_EQ(done, pid);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    // Within a second of its own start-up; a loaded machine slows that
-    // start-up unevenly, hence the slack.
-    EXPECT_LT(handedover, 2 * baseline + std::chrono::seconds(1))
-        << std::chrono::duration<double>(handedover).count() << " s, a plain start "
-        << std::chrono::duration<double>(baseline).count() << " s";
+    // It ended there, before any start-up of its own: no socket, settings or log of it.
+    int sockets = 0;
+    for (const auto& e : fs::directory_iterator(runtime))
+        sockets += e.is_socket();
+    EXPECT_EQ(sockets, 1);
+    EXPECT_FALSE(fs::exists(fs::path(getenv("XDG_CONFIG_HOME")) / "kestrivale"));
     InstanceRequest request;
     ASSERT_TRUE(decoderequest(received, request, &error)) << error;
     EXPECT_EQ(request.documents, std::vector<std::string>{(fs::canonical(dir) / "a.csv").string()});

@@ -526,11 +526,16 @@ struct WayOut {
     friend std::ostream& operator<<(std::ostream& o, const WayOut& w) { return o << w.name; }
 };
 
-// The test application's loop, the quits the shell asks of it counted.
+// The test application's loop, the quits the shell asks of it counted and the
+// idle call it was last given kept.
 struct CountedQuits : kvp::EventLoop {
     void post(std::function<void()> fn) override { testapp().post(std::move(fn)); }
     bool pumpOnce() override { return testapp().pumpOnce(); }
-    void setIdle(std::function<void()> fn) override { testapp().setIdle(std::move(fn)); }
+    void setIdle(std::function<void()> fn) override
+    {
+        idle = fn;
+        testapp().setIdle(std::move(fn));
+    }
     void setSleepTicks(unsigned ticks) override { testapp().setSleepTicks(ticks); }
     int run() override { return testapp().run(); }
     void quit() override
@@ -538,41 +543,67 @@ struct CountedQuits : kvp::EventLoop {
         ++quits;
         testapp().quit();
     }
+    // Runs the loop until it is quit; false when only the test's bound ended it.
+    bool rununtilquit()
+    {
+        auto bounded = std::make_shared<bool>(false);
+        testapp().after(kvtest::kEventWaitMs, [bounded = std::weak_ptr<bool>(bounded)] {
+            if (auto b = bounded.lock()) {
+                *b = true;
+                testapp().quit();
+            }
+        });
+        run();
+        return !*bounded;
+    }
     std::atomic<int> quits{0};
+    std::function<void()> idle;
 };
 
 class WaysOut : public KeepsTheWork, public ::testing::WithParamInterface<WayOut> {
 protected:
     WaysOut() { shellloop = &loop; }
-    // True when the way out says the program ends.
+    // True when the way out ends the program: taken inside the program's loop,
+    // as the press or the signal comes there, it ends that loop (not the
+    // test's bound) and the shell says so to the start-up.
     bool leave(const WayOut& w)
     {
-        if (w.way == WayOut::quit) {
-            const bool out = shell->Quit();
-            shell.reset();
-            return out;
-        }
         DialogHost& popups = shell->DialogWindows();
-        bool termed = false;
+        bool termed = false, says = false;
         int waitsafter = 0;
-        dialogplatform.holding = [&] {
-            if (popups.Depth() == 0)
-                return false;
-            if (!termed) {
-                termed = true;
-                shell->Terminate();
-                return true;
+        if (w.way == WayOut::terminate)
+            dialogplatform.holding = [&] {
+                if (popups.Depth() == 0)
+                    return false;
+                if (!termed) {
+                    termed = true;
+                    shell->Terminate();
+                    return true;
+                }
+                // Never for ever: a popup still open after this many waits outlived the TERM.
+                return ++waitsafter < 400;
+            };
+        loop.post([&] {
+            if (w.way == WayOut::quit) {
+                says = shell->Quit();
+                return;
             }
-            // Never for ever: a popup still open after this many waits outlived the TERM.
-            return ++waitsafter < 400;
-        };
-        click(0, 220, winsizeh - 12);
+            window(0).ReceiveClick(220, winsizeh - 12);
+            shell->mouseUp();
+            says = shell->Terminated();
+        });
+        const bool ended = loop.rununtilquit();
         dialogplatform.holding = nullptr;
-        EXPECT_TRUE(termed) << "the popup was shown";
-        EXPECT_EQ(waitsafter, 0) << "the popup outlived the TERM";
-        EXPECT_EQ(popups.Depth(), 0);
-        // The fixture's Quit then frees what the end of the process would.
-        return shell->Terminated();
+        if (w.way == WayOut::quit) {
+            shell.reset();
+        } else {
+            EXPECT_TRUE(termed) << "the popup was shown";
+            EXPECT_EQ(waitsafter, 0) << "the popup outlived the TERM";
+            EXPECT_EQ(popups.Depth(), 0);
+            // The fixture's Quit then frees what the end of the process would.
+        }
+        EXPECT_TRUE(ended) << "the program's loop went on";
+        return says && ended;
     }
     CountedQuits loop;
 };
@@ -612,6 +643,26 @@ TEST_P(WaysOut, LeaveNothingInTheTemporaryFolderAndKeepTheSettingsAndTheLog)
 INSTANTIATE_TEST_SUITE_P(Desktop, WaysOut,
                          ::testing::Values(WayOut{"Quit", WayOut::quit}, WayOut{"Terminate", WayOut::terminate}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The loop outlives the program's object, as the test application outlives
+// each test: the idle call the object left there reaches nothing once it is gone.
+class ProgramGone : public KeepsTheWork {
+protected:
+    ProgramGone() { shellloop = &loop; }
+    CountedQuits loop;
+};
+
+TEST_F(ProgramGone, ItsIdleCallReachesNothing)
+{
+    ASSERT_TRUE(loop.idle);
+    dialogs.yes = true;
+    bool quit = false;
+    loop.post([&] { quit = shell->Quit(); });
+    ASSERT_TRUE(loop.rununtilquit());
+    ASSERT_TRUE(quit);
+    shell.reset();
+    loop.idle();
+}
 
 // File > Open..., a file chosen, Cancel in "Choose the analysis": the open
 // data, its windows and the main window's caption are as they were.

@@ -98,6 +98,9 @@ protected:
         CVorstTextWin::SetDialogPlatform(nullptr);
         setconfigfolder("");
         std::filesystem::remove_all(dir);
+        // The quit asked of the test application's loop while it did not run
+        // would end the next test's first wait at once: a turn of it spends that.
+        turntestapp(0);
     }
 
     // Runs the program's loop until the condition holds.

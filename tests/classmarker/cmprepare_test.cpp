@@ -10,6 +10,7 @@
 #include "engine/ks3main.h"
 #include "support/textfile.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -94,6 +95,70 @@ TEST_F(CMPrepare, ParameterFileReadsBackAndKeepsItsOrder)
     BHString out;
     ASSERT_TRUE(cmsaveparams(out));
     EXPECT_NE(std::string(out.getText()).find("PARvalfloor 0.005\n"), std::string::npos);
+}
+
+// The thresholds the desktop writes back (after the editor, after a run)
+// read back as the values given: two decimals (or, for a small floor, two
+// digits) where those lose nothing, else as many digits as it takes; past
+// single precision, the largest float.
+TEST_F(CMPrepare, ThresholdsReadBackAsGiven)
+{
+    const std::string fmax = "340282346638528859811704183484516925440.00";
+    const struct {
+        int number;
+        const char* typed;
+        float value;
+        std::string written;
+    } cases[] = {
+        {25, "13.456", 13.456f, "13.456000"},
+        {26, "3.14159", 3.14159f, "3.141590"},
+        {27, "1.2345", 1.2345f, "1.234500"},
+        {28, "1.1234", 1.1234f, "1.123400"},
+        {25, "4.5e-5", 4.5e-5f, "0.000045"},
+        {25, "4.5e-7", 4.5e-7f, "4.49999987e-07"},
+        {26, "4.5e-7", 4.5e-7f, "4.5e-07"},
+        {27, "0.001", 0.001f, "0.001000"},
+        {26, "0.001", 0.001f, "0.001"},
+        // Ordinary values keep the bytes they had.
+        {25, "16000", 16000.0f, "16000.00"},
+        {28, "0.5", 0.5f, "0.50"},
+        {26, "0.005", 0.005f, "0.005"},
+        {26, "-20", -20.0f, "-20.00"},
+        {25, "1e39", FLT_MAX, fmax},
+        {26, "-1e39", -FLT_MAX, "-" + fmax},
+    };
+    const auto key = [](int number) {
+        for (const paramdefstr* d = cmfilterparamdef; d->number >= 0; ++d)
+            if (d->number == number)
+                return std::string(d->key);
+        return std::string();
+    };
+    float* const global[] = {&valceiling, &valfloor, &valmindiff, &valminratio};
+    for (const bool editor : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.typed) + (editor ? " typed in the editor" : " read from the file"));
+            std::ofstream(path) << "PARcmlogfirst No\n" << (editor ? "" : key(c.number) + " " + c.typed + "\n");
+            cmloadparams(path);
+            if (editor) {
+                ASSERT_EQ(cmparamentry(c.number, c.typed, 0), nullptr);
+            }
+            ASSERT_EQ(*global[c.number - 25], c.value);
+            // After a run, as after the editor, the desktop writes the file again.
+            inst.updatecmparams();
+            const std::string text = kvtest::readtext(path);
+            EXPECT_NE(text.find("\n" + key(c.number) + " " + c.written + "\n"), std::string::npos) << text;
+            *global[c.number - 25] = 7;
+            cmloadparams(path);
+            EXPECT_EQ(*global[c.number - 25], c.value);
+        }
+    }
+    EXPECT_NE(host.log.find("PARvalceiling 1e39 is past single precision: taken as 3.40282347e+38"),
+              std::string::npos);
+    // Not a number: refused, the default kept.
+    std::ofstream(path) << "PARvalceiling nan\n";
+    cmloadparams(path);
+    EXPECT_EQ(valceiling, 16000.0f);
+    EXPECT_NE(host.log.find("PARvalceiling nan: Must be a number. The default 16000 is used."), std::string::npos);
 }
 
 // The choice window answers Cancel with 255: the open is cancelled, nothing else is asked.
@@ -231,8 +296,9 @@ TEST_F(CMPrepare, ColumnsAreStandardisedAndNullVarianceExcluded)
     ASSERT_EQ(inst.applydatafilter(), 1);
     EXPECT_EQ(maybeused[2], 0);
     EXPECT_EQ(std::count(host.messages.begin(), host.messages.end(),
-                         "One or more samples have null variance\nand will be excluded from analysis."),
+                         "1 sample has null variance\nand will be excluded from analysis."),
               1);
+    EXPECT_NE(host.log.find("1 sample has null variance and will be excluded from analysis.\n"), std::string::npos);
     for (uint32_t m : {0u, 1u, 3u}) {
         double s = 0, s2 = 0;
         for (uint32_t g = 0; g < 12; ++g) {
@@ -436,9 +502,10 @@ struct FilterViewWindow : ClassMarkingWindow {
     bool hasfilterview() override { return true; }
 };
 
-// A run left with fewer than two classes by what the filter set aside names
-// the filter (or the missing values) and its settings; samples that hold one
-// class are told so.
+// A run left with fewer than two classes by what the filter pass set aside
+// names what did (the filter, the fixed variance cut-off, the data, missing
+// values), the filter's settings and the way out that works, in the box and
+// the log; samples that hold one class are told so.
 TEST_F(CMPrepare, ARunWithoutTwoClassesSaysWhatLeftItSo)
 {
     enum Where { commandline, window, project };
@@ -449,6 +516,8 @@ TEST_F(CMPrepare, ARunWithoutTwoClassesSaysWhatLeftItSo)
         Where where;
         std::vector<std::string> says;
         std::string refusal;  // empty: the classes are blamed
+        std::string box;      // the filter pass's, when it shows one
+        bool pastceiling = true;  // a 13th gene, all past the ceiling, that the filter rejects
     };
     const std::vector<std::string> three = [] {
         std::vector<std::string> c(7, "A");
@@ -456,39 +525,79 @@ TEST_F(CMPrepare, ARunWithoutTwoClassesSaysWhatLeftItSo)
         c.insert(c.end(), 6, "C");
         return c;
     }();
-    // Genes that vary by some 1e-5: no column has variance (below 1e-10).
-    const auto flat = +[](uint32_t g, uint32_t s) { return 0.5f + 1e-6f * float((g * 7 + s * 3) % 11); };
+    // The thresholds (0 and 1) clip every value of a sample to one: raw
+    // values of 1 or 2 in even samples, 0 or -1 in odd ones, half of each
+    // gene's values cut.
+    const auto clippedflat = +[](uint32_t g, uint32_t s) {
+        return s % 2 ? -float((g + s) % 2) : 1.0f + float((g + s) % 2);
+    };
+    // Values that differ by some 1e-5: a variance under 1e-10, which the
+    // logarithm does not raise.
+    const auto near = +[](uint32_t g, uint32_t s) { return 0.5f + 1e-6f * float((g * 7 + s * 3) % 11); };
+    // Concentrations from 1e-7 to 1e-5: they vary a hundredfold.
+    const auto tiny = +[](uint32_t g, uint32_t s) {
+        return 1e-7f * std::pow(10.0f, float((g * 7 + s * 3) % 11) / 5.0f);
+    };
     const auto varied = +[](uint32_t g, uint32_t s) { return float((g * 7 + s * 3) % 11) / 10.0f; };
     const std::string settings = "PARcmlogfirst No, PARvalceiling 1, PARvalfloor 0, PARvalmindiff 0, PARvalminratio 0";
+    const std::string nochange = "No setting of the filter gives variance to a sample that holds one value for every "
+                                 "gene: check the data file.";
     const Case cases[] = {
-        {"the filter leaves none", three, flat, commandline,
+        {"the filter leaves none", three, clippedflat, commandline,
          {"The filter leaves the run no sample it can use: over the 12 genes the filter keeps (" + settings +
-              "), 20 samples are without variance, set aside (\"No variance toward genes\").\nChange these lines "
-              "of the parameter file\n" + path + "\nso that it keeps genes whose values vary over these samples, "
-              "and open the data again."},
-         "the filter leaves the run no sample it can use"},
-        {"in the window", three, flat, window,
+          "), all 20 samples are without variance, set aside (\"No variance toward genes\").\nChange these lines "
+          "of the parameter file\n" + path + "\nso that it keeps genes whose values vary over these samples, "
+          "and open the data again."},
+         "the filter leaves the run no sample it can use", "All 20 samples have null variance"},
+        {"in the window", three, clippedflat, window,
          {"over the 12 genes the filter keeps (Use Log not ticked, Threshold Max 1, Threshold Min 0, Min Fold Change "
-          "0, Min Absolute Change 0), 20 samples",
+          "0, Min Absolute Change 0), all 20 samples",
           "\nChange them in the Filter view (Filter, in the Master's header) so that it keeps genes whose values vary "
           "over these samples."},
-         "the filter leaves the run no sample it can use"},
-        {"a project's own filter", three, flat, project,
+         "the filter leaves the run no sample it can use", ""},
+        {"a project's own filter", three, clippedflat, project,
          {"\nThey are the project's own filter: change them in its Filter view, in the desktop program, so that it "
           "keeps genes whose values vary over these samples."},
-         "the filter leaves the run no sample it can use"},
+         "the filter leaves the run no sample it can use", ""},
+        {"values too small for the cut-off", three, tiny, commandline,
+         {"The fixed variance cut-off leaves the run no sample it can use: over the 12 genes the filter keeps (" +
+              settings + "), all 20 samples vary too little for the fixed variance cut-off of 1e-10 (values from "
+              "1e-07 to 1e-05), set aside (\"No variance toward genes\").\nSet PARcmlogfirst Yes in the parameter "
+              "file " + path + " with PARvalfloor at 1e-07 or below (the logarithms vary with the values' ratios), "
+              "or read the data multiplied by 100 or more (a --filter scenario with Multiply value), with "
+              "PARvalceiling, PARvalfloor and PARvalmindiff multiplied as much.\n"},
+         "the fixed variance cut-off leaves the run no sample it can use", ""},
+        {"too small, in the window", three, tiny, window,
+         {"\nTick Use Log in the Filter view (Filter, in the Master's header) with Threshold Min at 1e-07 or below "
+          "(the logarithms vary with the values' ratios), or open the data multiplied by 100 or more (Multiply value "
+          "in the Dataset Filtering Window), with Threshold Max, Threshold Min and Min Absolute Change multiplied as "
+          "much.\n"},
+         "the fixed variance cut-off leaves the run no sample it can use", ""},
+        {"values that differ too little even in logarithms", three, near, project,
+         {"all 20 samples vary too little for the fixed variance cut-off of 1e-10 (values from 0.5 to 0.50001)",
+          "\nOpen the data multiplied by 100 or more (Multiply value in the Dataset Filtering Window), with "
+          "Threshold Max, Threshold Min and Min Absolute Change multiplied as much.\n"},
+         "the fixed variance cut-off leaves the run no sample it can use", ""},
+        {"no variance in the data", {"A", "A", "A", "B", "B", "B"},
+         +[](uint32_t, uint32_t s) { return float(s % 3) / 4.0f; }, window,
+         {"Samples without variance in the data leave the run no sample it can use: over the 12 genes the filter "
+          "keeps (Use Log not ticked, Threshold Max 1, Threshold Min 0, Min Fold Change 0, Min Absolute Change 0), "
+          "all 6 samples hold one value each for every gene of the data, set aside (\"No variance toward genes\").\n" +
+          nochange + "\n"},
+         "samples without variance in the data leave the run no sample it can use",
+         "All 6 samples have null variance", false},
         {"missing values leave one class", {"A", "A", "A", "B", "B", "B"},
          +[](uint32_t g, uint32_t s) { return s < 3 ? float((g + s) % 4) / 4.0f : NA; }, commandline,
          {"Missing values leave the run the samples of one class only (A): over the 12 genes the filter keeps (" +
           settings + "), 3 samples have no value (their values are missing), set aside"},
-         "missing values leave the run the samples of one class only"},
-        {"both leave none", {"A", "A", "B", "B"},
-         +[](uint32_t g, uint32_t s) { return s < 2 ? 0.5f + 1e-6f * float(g + s) : NA; }, commandline,
+         "missing values leave the run the samples of one class only", "3 samples have null variance"},
+        {"the filter and missing values leave none", {"A", "A", "B", "B"},
+         +[](uint32_t g, uint32_t s) { return s < 2 ? 1.0f + float((g + s) % 2) : NA; }, commandline,
          {"The filter and missing values leave the run no sample it can use",
           "), 2 samples are without variance and 2 samples have no value (their values are missing), set aside"},
-         "the filter and missing values leave the run no sample it can use"},
+         "the filter and missing values leave the run no sample it can use", ""},
         {"one class, truly", std::vector<std::string>(6, "A"), varied, commandline,
-         {"Can't compute on a single class.\n" + singleclassadvice("A")}, ""},
+         {"Can't compute on a single class.\n" + singleclassadvice("A")}, "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -499,12 +608,17 @@ TEST_F(CMPrepare, ARunWithoutTwoClassesSaysWhatLeftItSo)
         for (uint32_t g = 0; g < 12; ++g)
             for (uint32_t s = 0; s < names.size(); ++s)
                 rows[g].push_back(c.value(g, s));
-        // Raw values far past the ceiling: the filter rejects the gene.
-        rows.push_back(std::vector<float>(names.size(), 500.0f));
+        if (c.pastceiling)
+            rows.push_back(std::vector<float>(names.size(), 500.0f));
         readings(rows, names);
         cmlogfirst = 0, cmallownas = 1;
         valceiling = 1, valfloor = 0, valmindiff = 0, valminratio = 0;
+        host.messages.clear(), host.log.clear();
         ASSERT_EQ(inst.applydatafilter(), 1);
+        if (!c.box.empty()) {
+            EXPECT_EQ(shown(), c.box + "\nand will be excluded from analysis.\n");
+            EXPECT_NE(host.log.find(c.box + " and will be excluded from analysis.\n"), std::string::npos);
+        }
         ASSERT_TRUE(inst.makeclasstables());
         EveryClassRun page;
         for (uint32_t s = 0; s < nbrmeasures; ++s) {
@@ -517,13 +631,16 @@ TEST_F(CMPrepare, ARunWithoutTwoClassesSaysWhatLeftItSo)
             shownwindow.emplace();
         inst.ksppath = c.where == project ? "p.ksp" : "";
         classmarker = 1;
-        host.messages.clear();
+        host.messages.clear(), host.log.clear();
         EXPECT_EQ(inst.threadcall(2, static_cast<CMRunPage*>(&page)), 0);
         classmarker = 0;
         for (const std::string& part : c.says)
             EXPECT_NE(shown().find(part), std::string::npos) << part << "\nin\n" << shown();
         EXPECT_EQ(thcallenddata.refusal, c.refusal);
         EXPECT_EQ(thcallenddata.failed, 1);
+        if (!c.refusal.empty()) {
+            EXPECT_NE(host.log.find(shown()), std::string::npos) << "the box's text is in the log\n" << host.log;
+        }
         // The class sentence where, and only where, the samples hold one class.
         EXPECT_EQ(shown().find("Every sample of the run") == std::string::npos, !c.refusal.empty()) << shown();
     }

@@ -4,6 +4,7 @@
 #include "classmarker/cmparams.h"
 #include "engine/runflags.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -469,11 +470,13 @@ TEST_F(CMCommand, AFilterThatLeavesNoSampleIsNamed)
         for (int s = 0; s < 20; ++s)
             f << ",\"" << (s < 7 ? "A" : s < 14 ? "B" : "C") << "|s" << s << "\"";
         f << "\n";
-        // Genes that vary by some 1e-5, and genes far past the ceiling.
+        // Genes whose values the thresholds (0 and 2) clip to one a sample
+        // (2 or 3 in even samples, 0 or -1 in odd ones), and genes far past
+        // the ceiling.
         for (int g = 0; g < 30; ++g) {
             f << "G" << g << ",d";
             for (int s = 0; s < 20; ++s)
-                f << "," << (g < 15 ? 1.0 + 1e-6 * ((g * 7 + s * 3) % 11) : 100.0 + g * s);
+                f << "," << (g >= 15 ? 100.0 + g * s : s % 2 ? -((g + s) % 2) : 2 + (g + s) % 2);
             f << "\n";
         }
         std::ofstream(dir + "/narrow.txt")
@@ -486,7 +489,7 @@ TEST_F(CMCommand, AFilterThatLeavesNoSampleIsNamed)
         const std::string said = slurp("flat.err");
         EXPECT_NE(said.find("The filter leaves the run no sample it can use: over the 15 genes the filter keeps "
                             "(PARcmlogfirst No, PARvalceiling 2, PARvalfloor 0, PARvalmindiff 1e-10, PARvalminratio 0), "
-                            "20 samples are without variance"),
+                            "all 20 samples are without variance"),
                   std::string::npos)
             << said;
         EXPECT_NE(said.find("narrow.txt\nso that it keeps genes whose values vary over these samples, and open the "
@@ -499,6 +502,70 @@ TEST_F(CMCommand, AFilterThatLeavesNoSampleIsNamed)
         EXPECT_EQ(said.size() >= last.size() ? said.substr(said.size() - last.size()) : said, last);
         EXPECT_FALSE(exists("m.txt"));
     }
+}
+
+// Concentrations (1e-7 to 1e-5) and samples that hold one value for every
+// gene: the last line names the variance cut-off and the data, not the filter.
+TEST_F(CMCommand, SamplesWithoutVarianceNameTheirCause)
+{
+    const struct {
+        const char* data;
+        double (*value)(int gene, int sample);
+        const char* last;
+    } cases[] = {
+        {"tiny.csv", [](int g, int s) { return 1e-7 * std::pow(10.0, double((g * 7 + s * 3) % 11) / 5.0); },
+         "the fixed variance cut-off leaves the run no sample it can use"},
+        {"constant.csv", [](int, int s) { return double(s + 1); },
+         "samples without variance in the data leave the run no sample it can use"},
+    };
+    std::ofstream(dir + "/wide.txt") << "PARcmlogfirst No\nPARvalceiling 1000\nPARvalfloor 0\nPARvalmindiff 0\n"
+                                        "PARvalminratio 0\n";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.data);
+        {
+            std::ofstream f(dir + "/" + c.data);
+            f << "\"Class|Sample\",\"Description\"";
+            for (int s = 0; s < 6; ++s)
+                f << ",\"" << (s < 3 ? "A" : "B") << "|s" << s << "\"";
+            f << "\n";
+            for (int g = 0; g < 40; ++g) {
+                f << "G" << g << ",d";
+                for (int s = 0; s < 6; ++s)
+                    f << "," << c.value(g, s);
+                f << "\n";
+            }
+        }
+        EXPECT_EQ(run("-fwide.txt --analysis classmarker --data " + std::string(c.data) + " --cv", "cause"), 1);
+        const std::string said = slurp("cause.err");
+        EXPECT_NE(said.find("All 6 samples have null variance\nand will be excluded from analysis.\n"),
+                  std::string::npos) << said;
+        EXPECT_NE(said.find("over the 40 genes the filter keeps"), std::string::npos) << said;
+        EXPECT_NE(said.find(std::string("kestrivale-engine: the data were read, but ") + c.last + " (see above)\n"),
+                  std::string::npos) << said;
+        EXPECT_NE(slurp("cause.log").find("All 6 samples have null variance and will be excluded from analysis."),
+                  std::string::npos);
+    }
+}
+
+// A threshold past single precision is the limit it means: the run keeps
+// every gene, and its project opens again.
+TEST_F(CMCommand, AThresholdPastSinglePrecisionIsNoLimit)
+{
+    writeclasses("two.csv", {"A|1", "A|2", "A|3", "B|4", "B|5", "B|6"}, {0, 0, 0, 1, 1, 1}, 20, 6, 5);
+    std::ofstream(dir + "/nolimit.txt") << "PARcmlogfirst No\nPARvalceiling 1e39\nPARvalfloor -1e39\nPARvalmindiff 0\n"
+                                           "PARvalminratio 0\n";
+    ASSERT_EQ(run("-fnolimit.txt --analysis classmarker --data two.csv --cv --save-markers a.txt --save-ksp p.ksp",
+                  "nolimit"),
+              0)
+        << slurp("nolimit.err");
+    EXPECT_NE(slurp("nolimit.log").find("20 valid genes found."), std::string::npos);
+    EXPECT_NE(slurp("nolimit.log").find("PARvalceiling 1e39 is past single precision: taken as 3.40282347e+38"),
+              std::string::npos);
+    const std::string ksp = slurp("p.ksp");
+    EXPECT_NE(ksp.find("uppervalthres=340282346638528859811704183484516925440.000000\n"), std::string::npos);
+    EXPECT_NE(ksp.find("lowervalthres=-340282346638528859811704183484516925440.000000\n"), std::string::npos);
+    ASSERT_EQ(run("--analysis classmarker --data p.ksp --save-markers b.txt", "reopen"), 0) << slurp("reopen.err");
+    EXPECT_EQ(slurp("b.txt"), slurp("a.txt"));
 }
 
 // Classes an analysis cannot take are no unreadable data: the last line says

@@ -214,6 +214,7 @@ struct ValueCase {
     std::vector<float> values;    // as every reader takes them; a short row's lacking cells missing
     const char* unreadable;       // the experiment of the one cell that cannot be read, or null
     Length row = Length::whole;
+    const char* pastmark = nullptr;  // the experiment of the one cell of 1e30 or more, or null
 };
 
 const ValueCase kValueCases[] = {
@@ -222,7 +223,9 @@ const ValueCase kValueCases[] = {
     {"hexadecimal", "g,d,1,2,0x10", {1, 2, M}, "e3"},
     {"a date", "g,d,1,2024-01-05,3", {1, M, 3}, "e2"},
     {"words", "g,d,NaN,2,3", {M, 2, 3}, "e1"},
-    {"the missing mark and beyond", "g,d,1,2,1e30", {1, 2, M}, "e3"},
+    {"the missing mark", "g,d,1,2,1e30", {1, 2, M}, nullptr, Length::whole, "e3"},
+    {"a number past the missing mark", "g,d,1,3e37,3", {1, M, 3}, nullptr, Length::whole, "e2"},
+    {"a number past single precision", "g,d,-1e39,2,3", {M, 2, 3}, nullptr, Length::whole, "e1"},
     {"quoted numbers are numbers", "g,d,\"1.5\",\"2.5\",\"3.5\"", {1.5f, 2.5f, 3.5f}, nullptr},
     {"blanks, a plus sign, zeros", "g,d, 2 ,+7,-0.000", {2, 7, 0}, nullptr},
     {"NA", "g,d,NA,2,5", {M, 2, 5}, nullptr},
@@ -250,6 +253,12 @@ std::string unreadableline(const char* experiment)
                        "gene g, experiment ") + experiment + ").\n";
 }
 
+std::string pastmarkline(const char* experiment)
+{
+    return std::string("*** Warning : 1 cell holds a number of 1e30 or more in size, which marks a missing value, and "
+                       "was taken as one (the first: gene g, experiment ") + experiment + ").\n";
+}
+
 const char kShort[] = "*** Warning : 1 row has fewer cells than the 3 experiments of the header; ";
 const char kLong[] = "*** Warning : 1 row has more cells than the 3 experiments of the header; the extra cells were "
                      "ignored (the first: gene g).\n";
@@ -268,6 +277,9 @@ protected:
         if (c.unreadable) {
             EXPECT_NE(log.find(unreadableline(c.unreadable)), std::string::npos) << c.what << log;
         }
+        // A number is named as one, past the mark that makes it missing.
+        EXPECT_EQ(log.find(pastmarkline(c.pastmark ? c.pastmark : "")) != std::string::npos, c.pastmark != nullptr)
+            << c.what << log;
         EXPECT_EQ(log.find(std::string(kShort) + shortfate + " (the first: gene g).\n") != std::string::npos,
                   c.row == Length::shortrow)
             << c.what << log;
@@ -312,7 +324,7 @@ TEST_F(ValueRule, TheFilterReadsAndWrites)
         p.FilteredText(out);
         const std::string g = secondline(out.getText());
         EXPECT_EQ(valuesof(g), c.values) << c.what << ": " << g;
-        if (c.unreadable) {
+        if (c.unreadable || c.pastmark) {
             EXPECT_NE(g.find(",NA"), std::string::npos) << c.what << ": " << g;
         }
     }
@@ -343,15 +355,30 @@ TEST_F(ValueRule, TheMerger)
     }
 }
 
-// The wizard counts an experiment's values to decide which experiments hold data.
+// The wizard counts an experiment's values to decide which experiments hold
+// data; it and the clipboard import tell the cells they cannot read, and the
+// numbers past the missing mark, in the readers' words.
 TEST_F(ValueRule, TheImportWizardsValueTest)
 {
     for (const ValueCase& c : kValueCases) {
         ImportParser p;
-        ASSERT_TRUE(preparewizard(p, file(c.line + "\nz,z,1,2,3\n"), ',', 5));
+        const std::string table = "ID,Description,e1,e2,e3\n" + c.line + "\nz,z,1,2,3\n";
+        ASSERT_TRUE(preparewizard(p, writefile("data.csv", table), ',', 5));
         ASSERT_EQ(p.experiments.size(), 3u) << c.what;
         for (size_t j = 0; j < 3; ++j)
             EXPECT_EQ(p.experiments[j].validcount, 1 + (c.values[j] != M)) << c.what << " e" << j + 1;
+        if (c.row != Length::whole)
+            continue;
+        host.log.clear();
+        BHOpenFile clipboard(table.c_str(), nullptr);
+        ASSERT_EQ(clipboard.failed, 0) << c.what;
+        for (const std::string& said : {p.ValueWarnings(), host.log}) {
+            EXPECT_EQ(said.find(pastmarkline(c.pastmark ? c.pastmark : "")) != std::string::npos, c.pastmark != nullptr)
+                << c.what << said;
+            EXPECT_EQ(said.find(unreadableline(c.unreadable ? c.unreadable : "")) != std::string::npos,
+                      c.unreadable != nullptr)
+                << c.what << said;
+        }
     }
 }
 
@@ -995,46 +1022,283 @@ TEST_F(EveryReader, AHeaderOneCellShortNamesTheLastColumns)
                                     "the gene IDs.\n");
 }
 
-// The sample as R's write.table writes it (no name above the row names,
-// every text quoted) reads as the sample in every reader and the summary.
-TEST_F(EveryReader, TheSampleAsRWritesItReadsAsTheSample)
+// Lines one blank cell longer than the header: the format's name of the
+// description column tells whether the header is short (R's na = "", a last
+// experiment without values) or full (a separator ending the lines); where
+// it does not, every reader keeps the header's names over their own columns
+// and says so with the names it gave. R's one-experiment table keeps its
+// experiment's name. Every reader, both importers and the summary alike.
+TEST_F(EveryReader, AHeaderOverLinesOneBlankCellLongerIsReadOrToldAlike)
+{
+    const std::string untold = "*** Warning : the lines below the header hold one cell more than it, blank in every "
+                               "line; it was taken for a separator ending the line, each name of the header staying "
+                               "over its own column (\"ID\" over the first column, \"e2\" over the one before the "
+                               "blank cell). Were the header one cell short (as R's write.table writes a table whose "
+                               "last column holds no value), each name would belong to the column after it: add a "
+                               "name for the first column at the header's start.\n";
+    const struct {
+        const char* what;
+        std::string text;
+        std::vector<std::string> names;
+        std::vector<float> first;  // gene g1's values
+        bool shortheader;
+        bool told;
+    } cases[] = {
+        {"R's na = \"\": the descriptions named first", "\"Description\",\"e1\",\"e2\",\"e3\"\n\"g1\",\"d\",1,2,\n"
+                                                        "\"g2\",\"d\",3,4,\n\"g3\",\"d\",5,6,\n",
+         {"e1", "e2", "e3"}, {1, 2, M}, true, false},
+        {"a separator ending the lines: the descriptions named second", "ID,Description,e1,e2\ng1,d,1,2,\ng2,d,3,4,\n"
+                                                                        "g3,d,5,6,\n",
+         {"e1", "e2"}, {1, 2}, false, false},
+        {"neither told by the names", "ID,Desc,e1,e2\ng1,d,1,2,\ng2,d,3,4,\ng3,d,5,6,\n", {"e1", "e2"}, {1, 2}, false,
+         true},
+    };
+    // (Without centring, so that a gene of one value is no flat profile.)
+    params("PARdisttype Euclidean distance\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = writefile("blank.csv", c.text);
+        for (const auto& [who, r] :
+             {std::pair<const char*, Reading>{"clustering", clustering(path)}, {"filter", filter(path)},
+              {"merger", merger(path)}, {"wizard", wizard(path)}, {"clipboard", clipboard(tabbed(c.text))}}) {
+            SCOPED_TRACE(who);
+            ASSERT_TRUE(r.read) << r.said;
+            const bool imported = !strcmp(who, "wizard") || !strcmp(who, "clipboard");
+            // The importers leave out an experiment without any value, and name it.
+            std::vector<std::string> names = c.names;
+            if (imported && c.first.back() == M)
+                names.pop_back();
+            EXPECT_EQ(r.names, names) << r.said;
+            ASSERT_EQ(r.ids.size(), 3u);
+            EXPECT_EQ(r.values[0], std::vector<float>(c.first.begin(), c.first.begin() + std::ptrdiff_t(names.size())));
+            EXPECT_EQ(r.said.find(csvshortheadernote()) != std::string::npos, c.shortheader) << r.said;
+            EXPECT_EQ(r.said.find(untold) != std::string::npos, c.told) << r.said;
+            EXPECT_EQ(r.said.find("more cells than"), std::string::npos) << r.said;
+        }
+        std::string said;
+        EXPECT_EQ(summarynames(path, said), c.names) << said;
+        // The merger's window shows it among the merge's warnings.
+        BHString merged, log;
+        ASSERT_EQ(MergeDatasetFiles({path, writefile("other.csv", "ID,Description,f1\nzz,z,9\n")}, &merged, &log), 0);
+        EXPECT_EQ(WithoutColourMarks(log.getText()).find(untold) != std::string::npos, c.told) << log.getText();
+    }
+
+    // R's one-experiment table, a header of one cell over lines of two (which
+    // the clipboard cuts at tabs only where a line holds three).
+    const std::string one = "\"e1\"\n\"g1\",1.5\n\"g2\",2.5\n\"g3\",-1\n";
+    const std::string path = writefile("one.csv", one);
+    start();
+    ImportParser p;
+    ASSERT_EQ(p.ExtractDataFromFile(path.c_str()), 0);
+    p.ExtractCellsInfo(',', '"');
+    p.namecol = 1, p.desccol = -2, p.firstcol = p.lastcol = 2, p.firstline = 1, p.lastline = 3;
+    p.lineinfo[0].header = 1;
+    p.PrepareExperiments();
+    BHString out;
+    p.GenerateResults(&out, ',', false);
+    const std::string told = said();
+    Reading wizard = clustering(writefile("wizard.csv", out.getText() ? out.getText() : ""), false);
+    wizard.said = told + wizard.said;
+    for (const auto& [who, r] : {std::pair<const char*, Reading>{"clustering", clustering(path)}, {"filter", filter(path)},
+                                 {"merger", merger(path)}, {"wizard", wizard}, {"clipboard", clipboard(one)}}) {
+        SCOPED_TRACE(who);
+        ASSERT_TRUE(r.read) << r.said;
+        EXPECT_EQ(r.names, std::vector<std::string>{"e1"}) << r.said;
+        EXPECT_EQ(r.ids, (std::vector<std::string>{"g1", "g2", "g3"})) << r.said;
+        ASSERT_EQ(r.values.size(), 3u);
+        EXPECT_EQ(r.values[2], std::vector<float>{-1}) << r.said;
+        EXPECT_NE(r.said.find(csvshortheadernote()), std::string::npos) << r.said;
+    }
+    std::string said;
+    EXPECT_EQ(summarynames(path, said), std::vector<std::string>{"e1"}) << said;
+}
+
+// The sample as R and pandas write a table and a matrix: R's write.table
+// (no name above the row names, every text quoted), with a separator ending
+// every line or the gene lines only, or the last experiment all missing and
+// written empty (na = ""); the matrix without descriptions as R's
+// write.table and pandas' to_csv (an empty name above the IDs) write it; a
+// notes column after a full header.
+struct SampleShape {
+    const char* what;
+    bool noidname = false;
+    bool nodescription = false;
+    bool emptyidname = false;
+    enum { none, everyline, genelines } trailing = none;
+    bool lastmissing = false;
+    bool notes = false;
+};
+
+const SampleShape kSampleShapes[] = {
+    {.what = "R's write.table", .noidname = true},
+    {.what = "R's write.table of the matrix", .noidname = true, .nodescription = true},
+    {.what = "pandas' to_csv of the matrix", .nodescription = true, .emptyidname = true},
+    {.what = "R's write.table, a separator ending every line", .noidname = true, .trailing = SampleShape::everyline},
+    {.what = "R's write.table, a separator ending the gene lines", .noidname = true,
+     .trailing = SampleShape::genelines},
+    {.what = "R's write.table, the last experiment all missing", .noidname = true, .lastmissing = true},
+    {.what = "a notes column", .notes = true},
+};
+
+std::string reshaped(const std::string& sample, const SampleShape& shape)
+{
+    std::string out;
+    size_t i = 0;
+    for (size_t at = 0; at < sample.size(); ++i) {
+        const size_t end = sample.find('\n', at);
+        const std::vector<std::string> cells = cutline(sample.substr(at, end - at));
+        at = end + 1;
+        std::string line;
+        bool first = true;
+        for (size_t k = i == 0 && shape.noidname ? 1 : 0; k < cells.size(); ++k) {
+            if (k == 1 && shape.nodescription)
+                continue;
+            if (!first)
+                line += ',';
+            first = false;
+            if (i == 0 && k == 0 && shape.emptyidname)
+                continue;
+            if (i == 0 || k < 2)
+                appendquotedcell(line, cells[k]);
+            else if (!(k + 1 == cells.size() && shape.lastmissing))
+                line += cells[k];
+        }
+        if (shape.trailing == SampleShape::everyline || (shape.trailing == SampleShape::genelines && i > 0))
+            line += ',';
+        if (shape.notes && i % 4 != 0)
+            line += ",\"seen twice\"";
+        out += line + '\n';
+    }
+    return out;
+}
+
+// Each shape of the sample reads as the sample in every reader and the
+// summary: every experiment's values under its own name, the genes without
+// descriptions of a matrix told; but the second column of pandas' matrix
+// under its full header, which is the descriptions as the format has it,
+// told with its name.
+TEST_F(EveryReader, TheSampleAsRAndPandasWriteItReadsAsTheSample)
 {
     const std::string sample = std::string(KV_SOURCE_DIR) + "/data/golub-leukemia.csv";
     const std::string text = slurp(sample);
     ASSERT_FALSE(text.empty());
-    std::string r = text.substr(text.find(',') + 1);
-    for (size_t at = r.find('\n'); at != std::string::npos && at + 1 < r.size(); at = r.find('\n', at + 1)) {
-        r.insert(at + 1, "\"");
-        r.insert(r.find(',', at + 1), "\"");
+    const Reading expected[] = {clustering(sample), filter(sample), merger(sample)};
+    std::string said;
+    const std::vector<std::string> names = summarynames(sample, said);
+    ASSERT_EQ(names.size(), 38u);
+    const std::string numericdescriptions = "*** Warning : the second column, \"ALL|S01\", holds numbers; it was read as "
+                                            "the genes' descriptions, as a data file's second column is, and is no "
+                                            "experiment.\n";
+    const std::string matrix = "Every column the header names holds numbers, the first too: each is an experiment, and "
+                               "the genes have no description.\n";
+    for (const SampleShape& shape : kSampleShapes) {
+        SCOPED_TRACE(shape.what);
+        const bool pandas = shape.emptyidname;
+        const std::string written = writefile("golub-shaped.csv", reshaped(text, shape));
+        const Reading readings[] = {clustering(written), filter(written), merger(written)};
+        for (size_t r = 0; r < 3; ++r) {
+            const Reading& a = expected[r];
+            const Reading& b = readings[r];
+            SCOPED_TRACE(r == 0 ? "clustering" : r == 1 ? "filter" : "merger");
+            if (shape.notes && r == 2) {
+                // The merger takes no row of another length, and names the first.
+                EXPECT_FALSE(b.read);
+                EXPECT_NE(b.said.find("golub-shaped.csv: line 2 has 41 cells where its header has 40"),
+                          std::string::npos)
+                    << b.said;
+                continue;
+            }
+            ASSERT_TRUE(a.read && b.read) << a.said << b.said;
+            EXPECT_EQ(a.ids, b.ids);
+            // pandas' ALL|S01 is the descriptions: every other experiment under its own name.
+            std::vector<std::string> wantnames(a.names.begin() + pandas, a.names.end());
+            EXPECT_EQ(b.names, wantnames);
+            int differ = 0;
+            for (size_t g = 0; g < a.values.size() && g < b.values.size(); ++g) {
+                std::vector<float> want(a.values[g].begin() + pandas, a.values[g].end());
+                if (shape.lastmissing)
+                    want.back() = M;
+                differ += want != b.values[g];
+            }
+            EXPECT_EQ(differ, 0);
+            EXPECT_EQ(b.said.find(csvshortheadernote()) != std::string::npos, shape.noidname) << b.said;
+            EXPECT_EQ(b.said.find(matrix) != std::string::npos, shape.nodescription && !pandas) << b.said;
+            EXPECT_EQ(b.said.find(numericdescriptions) != std::string::npos, pandas) << b.said;
+            EXPECT_EQ(b.said.find("fewer cells than"), std::string::npos) << b.said;
+            EXPECT_EQ(b.said.find("more cells than") != std::string::npos, shape.notes) << b.said;
+        }
+        std::string shapesaid;
+        std::vector<std::string> wantnames(names.begin() + pandas, names.end());
+        EXPECT_EQ(summarynames(written, shapesaid), wantnames) << shapesaid;
+        EXPECT_EQ(shapesaid.find("#255#The second column, ALL|S01, holds numbers") != std::string::npos, pandas)
+            << shapesaid;
     }
-    const std::string written = writefile("golub-r.csv", r);
-    const auto same = [](const Reading& a, const Reading& b, const char* who) {
-        SCOPED_TRACE(who);
-        ASSERT_TRUE(a.read && b.read) << a.said << b.said;
-        EXPECT_EQ(b.ids.size(), 3051u);
-        EXPECT_EQ(b.names.size(), 38u);
-        EXPECT_EQ(a.ids, b.ids);
-        EXPECT_EQ(a.names, b.names);
-        EXPECT_TRUE(a.values == b.values);
-        EXPECT_NE(b.said.find(csvshortheadernote()), std::string::npos) << b.said;
-    };
-    same(clustering(sample), clustering(written), "clustering");
-    same(filter(sample), filter(written), "filter");
-    same(merger(sample), merger(written), "merger");
-    std::string said, rsaid;
-    EXPECT_EQ(summarynames(sample, said), summarynames(written, rsaid));
-    EXPECT_NE(rsaid.find("Experiments #!##127#38\nAttributes #!##255#N/A\nDescription #!#Description\n"),
-              std::string::npos)
-        << rsaid;
+}
+
+// The command line reads the matrices as the readers do: R's with every
+// experiment, pandas' with its second column named as the descriptions.
+TEST_F(EveryReader, TheCommandLineTellsWhatBecameOfAMatrixsFirstColumn)
+{
+    const std::string text = slurp(std::string(KV_SOURCE_DIR) + "/data/golub-leukemia.csv");
+    ASSERT_FALSE(text.empty());
+    const std::string out = (dir / "out.csv").string();
+    for (const SampleShape& shape : {kSampleShapes[1], kSampleShapes[2]}) {
+        SCOPED_TRACE(shape.what);
+        const std::string path = writefile("matrix.csv", reshaped(text, shape));
+        const auto [status, printed] = commandline(toolcommands(path, path, out)[0]);
+        EXPECT_EQ(status, 0) << printed;
+        EXPECT_NE(printed.find(shape.emptyidname ? "matrix.csv: 3051 genes, 37 experiments"
+                                                 : "matrix.csv: 3051 genes, 38 experiments"),
+                  std::string::npos)
+            << printed;
+        EXPECT_EQ(printed.find("the second column, \"ALL|S01\", holds numbers") != std::string::npos,
+                  shape.emptyidname)
+            << printed;
+        std::filesystem::remove(out);
+    }
+}
+
+// The sample with gene 1,500 written as its ID and description alone, no
+// separator after them: the clustering reader (the command line's) rejects
+// that gene and names it, the filter's reader keeps it without values; every
+// other gene whole.
+TEST_F(EveryReader, AGeneLineWithoutValuesIsKeptOrNamed)
+{
+    const std::string sample = std::string(KV_SOURCE_DIR) + "/data/golub-leukemia.csv";
+    std::string text = slurp(sample);
+    ASSERT_FALSE(text.empty());
+    size_t at = 0;
+    for (int i = 0; i < 1500; ++i)
+        at = text.find('\n', at) + 1;
+    const size_t description = text.find(',', text.find(',', at) + 1);
+    text.erase(description, text.find('\n', at) - description);
+    const std::string path = writefile("g1500.csv", text);
+    const Reading whole = clustering(sample);
+    const size_t gene = 1499;
+    ASSERT_EQ(whole.ids.at(gene), "U58048_at");
+    const Reading c = clustering(path);
+    EXPECT_NE(c.said.find("Rejected: U58048_at"), std::string::npos) << c.said;
+    std::vector<std::string> ids = whole.ids;
+    std::vector<std::vector<float>> values = whole.values;
+    ids.erase(ids.begin() + gene);
+    values.erase(values.begin() + gene);
+    EXPECT_EQ(c.ids, ids);
+    EXPECT_TRUE(c.values == values);
+    const Reading f = filter(path);
+    values = whole.values;
+    values[gene].assign(values[gene].size(), M);
+    EXPECT_EQ(f.ids, whole.ids);
+    EXPECT_TRUE(f.values == values);
 }
 
 // Comment lines above a comma-separated table, after a byte-order mark or
-// not: the command line's filter and merger read the table, and the file
-// summary names its header.
+// not, empty lines beside them: the command line's filter and merger read
+// the table, and the file summary names its header.
 TEST_F(EveryReader, ACommentFirstLineIsPassedOverByTheCommandLineAndTheSummary)
 {
     for (const char* head : {"; exported from the lab sheet\n", "\xEF\xBB\xBF; exported from the lab sheet\n",
-                             "\xEF\xBB\xBF; exported\r\n;, from the lab sheet\r\n", "\xEF\xBB\xBF"}) {
+                             "\xEF\xBB\xBF; exported\r\n;, from the lab sheet\r\n", "\xEF\xBB\xBF",
+                             "; exported from the lab sheet\n\n", "\r\n; exported\r\n  \r\n; from the lab sheet\r\n"}) {
         SCOPED_TRACE(head);
         const std::string path =
             writefile("com.csv", head + std::string(kThreeExperiments) + "g1,d,1,2,3\ng2,d,4,5,6\n");
@@ -1054,6 +1318,42 @@ TEST_F(EveryReader, ACommentFirstLineIsPassedOverByTheCommandLineAndTheSummary)
         EXPECT_NE(said.find("Experiments #!##127#3\nAttributes #!#ID\nDescription #!#Description\n"),
                   std::string::npos)
             << said;
+    }
+}
+
+// A file the readers refuse or find no header in: its summary says why, in
+// red and in the readers' words, and counts no experiments.
+TEST_F(EveryReader, TheSummaryOfAFileWithoutAHeaderSaysWhy)
+{
+    const char kFirstLine[] = "The first line must name the gene column, the description column and the experiments.";
+    const struct {
+        const char* what;
+        const char* text;
+        bool separator;       // refused as a table of tabs or semicolons
+        const char* red;      // else the red line
+    } cases[] = {
+        {"tabs", "ID\tD\te1\te2\ng1\td\t1\t2\n", true, nullptr},
+        {"a GEO series matrix", "!Series_title\t\"Leukaemia\"\n\n!Sample_title\t\"a\"\t\"b\"\n"
+                                "!series_matrix_table_begin\n\"ID_REF\"\t\"a\"\t\"b\"\n\"g1\"\t1\t2\n", true, nullptr},
+        {"spaces", "ID D e1 e2\ng1 d 1 2\n", false, kFirstLine},
+        {"comments alone", "; exported\n; nothing more\n", false, "holds no data."},
+        {"nothing", "", false, "holds no data."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = writefile("head.csv", c.text);
+        std::string said;
+        EXPECT_TRUE(summarynames(path, said).empty());
+        EXPECT_EQ(said.find("Experiments"), std::string::npos) << said;
+        EXPECT_EQ(said.find("#-"), std::string::npos) << said;
+        std::string red;
+        if (c.separator) {
+            const std::string why = notcommaseparated(path);
+            red = "#255#" + why.substr(0, why.find('\n')) + "\n#255#" + why.substr(why.find('\n') + 1) + "\n";
+        } else {
+            red = "#255#" + (c.red == kFirstLine ? std::string() : path + " ") + c.red + "\n";
+        }
+        EXPECT_NE(said.find(red), std::string::npos) << said;
     }
 }
 

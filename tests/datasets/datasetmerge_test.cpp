@@ -84,6 +84,10 @@ TEST_F(Merge, FewSharedGenesAreWarnedOf)
     EXPECT_NE(lastlog.find("*** Warning : C.csv shares only 1 of its 3 genes with the other datasets"),
               std::string::npos)
         << lastlog;
+    merge({a, put("D.csv", "ID,D,d\nX4,,11\n")});
+    EXPECT_NE(lastlog.find("*** Warning : D.csv shares only 0 of its 1 gene with the other datasets"),
+              std::string::npos)
+        << lastlog;
 }
 
 TEST_F(Merge, RepeatedIdsPairInFileOrderAndCaseMatters)

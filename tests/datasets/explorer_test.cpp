@@ -231,7 +231,10 @@ TEST_F(Explorer, DatasetSummaryFromTheFirstLine)
     EXPECT_EQ(s, "#16512#Input File\nExperiments #!##127#3\nAttributes #!#Class|Sex\nDescription #!#Description\n"
                  "Exp Name (1)#!#E1\nExp Name (2)#!##255#N/A\nExp Name (3)#!#E3\nFile Path#!#" +
                      mouse() + "d.csv\n");
-    EXPECT_TRUE(has(summary("one.csv", "alone\n"), "Experiments #!##127#-1"));
+    // A first line of one cell is no header: said so, no experiment counted.
+    EXPECT_EQ(summary("one.csv", "alone\n").find("Experiments"), std::string::npos);
+    EXPECT_TRUE(has(summary("one.csv", "alone\n"), "#255#The first line must name the gene column, the description "
+                                                     "column and the experiments.\nAttributes #!#alone"));
     EXPECT_TRUE(has(summary("q.csv", "\"A,B\",D,E\n"), "Attributes #!#A,B"));
     EXPECT_TRUE(has(summary("q2.csv", "\"A,B\",D,E\n"), "Experiments #!##127#1"));
     // A comma at the line's end opens an experiment without a name, as the readers count it.

@@ -1,7 +1,9 @@
 // The filter on the real data by the command line, against a plain
 // reference of its own: its own comma split, its own loops, each operation
 // rounded to float, "%.4f" for every cell.
+#include "datasets/datasetfile.h"
 #include "dbfixture.h"
+#include "engine/clocale.h"
 
 #include <cmath>
 #include <cstdio>
@@ -9,6 +11,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <random>
 
 namespace {
 
@@ -149,6 +153,91 @@ TEST_F(FilterRealData, TheBladderSetByTheCommandLineMatchesAPlainReference)
     EXPECT_GT(negativezeros, 0);  // the mended case occurs in these data
 }
 
+// The sample through a scenario of no step: its values byte for byte as four
+// decimals write them. Times 1e-23, and a table of concentrations from 1e-7
+// to 7e-5: every value read back is its four-digit rounding.
+TEST_F(FilterRealData, TheSampleAtAnyScaleByTheCommandLine)
+{
+    const std::string sample = std::string(KV_SOURCE_DIR) + "/data/golub-leukemia.csv";
+    ExtDatasetInterpreter golub;
+    ASSERT_EQ(golub.FillFromPath(sample.c_str(), 0), 0);
+    ASSERT_EQ(golub.PrepareAndFillValues(), 0);
+    ASSERT_EQ(golub.nbrgenes * golub.Experiments(), 115938);
+    const auto table = [](int genes, int exps, const std::function<double(int, int)>& value) {
+        std::string text = "ID,Description";
+        for (int e = 0; e < exps; ++e)
+            text += ",e" + std::to_string(e);
+        char cell[64];
+        for (int g = 0; g < genes; ++g) {
+            text += "\nG" + std::to_string(g) + ",d";
+            for (int e = 0; e < exps; ++e) {
+                snprintf(cell, sizeof cell, ",%.9e", value(g, e));
+                text += cell;
+            }
+        }
+        return text + "\n";
+    };
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> exponent(-7, std::log10(7e-5));
+    const std::string empty = put("empty.fil", "<FilterParameter>\nName=E\nDescription=d\nColor=127\nSteps=0\n"
+                                               "</FilterParameter>\n");
+    struct Case {
+        std::string name, path;
+        bool fourdecimals;
+    } const cases[] = {
+        {"the sample", sample, true},
+        {"the sample times 1e-23",
+         put("tiny.csv", table(golub.nbrgenes, golub.Experiments(),
+                               [&](int g, int e) {
+                                   return double(golub.genes[size_t(g)].readvalues[e]) * 1e-23;
+                               })),
+         false},
+        {"concentrations", put("conc.csv", table(500, 12, [&](int, int) { return std::pow(10.0, exponent(random)); })),
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string out = dir + "out.csv";
+        std::filesystem::remove(out);
+        const int status =
+            system((std::string(KV_ENGINE_BIN) + " --filter '" + empty + "' --data '" + c.path +
+                    "' --save-filtered '" + out + "' >/dev/null")
+                       .c_str());
+        ASSERT_EQ(WEXITSTATUS(status), 0);
+        ExtDatasetInterpreter in, back;
+        ASSERT_EQ(in.FillFromPath(c.path.c_str(), 0), 0);
+        ASSERT_EQ(in.PrepareAndFillValues(), 0);
+        ASSERT_EQ(back.FillFromPath(out.c_str(), 0), 0);
+        ASSERT_EQ(back.PrepareAndFillValues(), 0);
+        ASSERT_EQ(back.nbrgenes, in.nbrgenes);
+        ASSERT_EQ(back.Experiments(), in.Experiments());
+        const std::vector<std::string> written = lines(slurp(out));
+        ASSERT_EQ(written.size(), size_t(in.nbrgenes) + 1);
+        const int exps = in.Experiments();
+        size_t cells = 0;
+        for (int g = 0; g < in.nbrgenes; ++g) {
+            const std::string& line = written[size_t(g) + 1];
+            size_t at = line.size();
+            for (int e = 0; e < exps; ++e)
+                at = line.rfind(',', at - 1);
+            const std::vector<std::string> text = split(line.substr(at + 1));
+            for (int e = 0; e < exps; ++e, ++cells) {
+                const float v = in.genes[size_t(g)].readvalues[e];
+                char expect[64];
+                if (c.fourdecimals) {
+                    snprintf(expect, sizeof expect, "%.4f", double(v));
+                    ASSERT_EQ(text[size_t(e)], strcmp(expect, "-0.0000") ? expect : "0.0000") << g << " " << e;
+                } else {
+                    snprintf(expect, sizeof expect, "%.3e", double(v));
+                    ASSERT_EQ(back.genes[size_t(g)].readvalues[e], float(c_strtod(expect, nullptr)))
+                        << g << " " << e << ": " << text[size_t(e)];
+                }
+            }
+        }
+        EXPECT_EQ(cells, size_t(in.nbrgenes) * size_t(exps));
+    }
+}
+
 TEST_F(FilterRealData, TheCommandLineRefusesAndFails)
 {
     const std::string engine = KV_ENGINE_BIN;
@@ -175,6 +264,27 @@ TEST_F(FilterRealData, TheCommandLineRefusesAndFails)
         EXPECT_EQ(WEXITSTATUS(status), c.status);
     }
     EXPECT_FALSE(std::filesystem::exists(dir + "o.csv"));
+}
+
+// What the command line prints counts one gene, experiment or rejected gene in the singular.
+TEST_F(FilterRealData, TheCommandLineCountsOneInTheSingular)
+{
+    const std::string scenario = put("low.fil", "<FilterParameter>\nName=Low\nDescription=d\nColor=127\nSteps=1\n"
+                                                "</FilterParameter>\n<FilterStep0>\nfilterID=1380732759\n"
+                                                "Param0=4.000\nParam1=0.000\n</FilterStep0>\n");
+    const struct {
+        const char* file;
+        const char* text;
+        const char* printed;
+    } cases[] = {
+        {"two.csv", "ID,Description,a\nG1,x,5\nG2,y,1\n",
+         "two.csv: 2 genes, 1 experiment, 0 without any value\nRLOW\t4\t1 rejected gene\nGenes left 1 (-1)\n"},
+        {"one.csv", "ID,Description,a,b\nG1,x,5,6\n", "one.csv: 1 gene, 2 experiments, 0 without any value\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(run(std::string(KV_ENGINE_BIN) + " --filter '" + scenario + "' --data '" + put(c.file, c.text) +
+                      "' 2>/dev/null"),
+                  c.printed);
 }
 
 } // namespace

@@ -6,12 +6,14 @@
 
 #include "engine/appendwatch.h"
 #include "engine/callbacks.h"
+#include "engine/clocale.h"
 #include "support/marks.h"
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <cstring>
+#include <limits>
 #include <random>
 
 namespace {
@@ -405,7 +407,7 @@ TEST_F(Filter, AFilteredFileReadsBackCellForCell)
             for (int e = 0; e < 8; ++e) {
                 const float v = kept[g]->workvalues[e];
                 char written[72];
-                FormatFilterValue(v, written);
+                FormatFilterValue(v, 1, written);
                 const float expect = std::fabs(v) < M ? strtof(written, nullptr) : M;
                 EXPECT_EQ(again.view->genes[g].readvalues[e], expect) << g << " " << e;
             }
@@ -421,11 +423,72 @@ TEST_F(Filter, ValuesAreWrittenAsPrintfWritesThemWithoutANegativeZero)
     for (int i = 0; i < 20000; ++i)
         values.push_back(i % 2 ? any(random) : any(random) / 70000.0f);
     for (float v : values) {
-        FormatFilterValue(v, mine);
+        FormatFilterValue(v, 70000, mine);
         snprintf(theirs, sizeof theirs, "%.4f", double(v));
         if (!strcmp(theirs, "-0.0000"))
             strcpy(theirs, "0.0000");
         ASSERT_STREQ(mine, theirs) << v;
+    }
+}
+
+// A gene whose values all lie below 0.1 in size keeps four significant
+// digits of each, with the fewest decimals that do, four at the least; in a
+// gene of larger values four decimals hold.
+TEST_F(Filter, SmallValuesKeepFourSignificantDigits)
+{
+    struct Case {
+        float v, largest;
+        const char* text;
+    } const cases[] = {
+        {1.2e-7f, 7e-5f, "0.00000012"},
+        {1.234e-7f, 7e-5f, "0.0000001234"},
+        {-7e-5f, 7e-5f, "-0.00007"},
+        {0.0523f, 0.0523f, "0.0523"},
+        {0.05234f, 0.05234f, "0.05234"},
+        {0.0099996f, 0.05f, "0.0100"},
+        {0.09996f, 0.09996f, "0.09996"},
+        {0.099996f, 0.099996f, "0.1000"},
+        {0.015625f, 0.05f, "0.01562"},  // a tie, rounded to even as printf does
+        {-3.456e-20f, 1e-19f, "-0.00000000000000000003456"},
+        {1e-30f, 1e-30f, "0.000000000000000000000000000001"},
+        {std::numeric_limits<float>::denorm_min(), 1e-45f,
+         "0.000000000000000000000000000000000000000000001401"},
+        {-0.0f, 0.01f, "0.0000"},
+        {1.2e-7f, 0.1f, "0.0000"},
+        {0.05234f, 0.5f, "0.0523"},
+    };
+    char mine[72];
+    for (const Case& c : cases) {
+        const int length = FormatFilterValue(c.v, c.largest, mine);
+        EXPECT_STREQ(mine, c.text);
+        EXPECT_EQ(length, int(strlen(c.text))) << c.text;
+    }
+    // Every size from the smallest float up to 0.1, and binary fractions
+    // whose fifth digit is a tie: read back, the four-digit rounding.
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> exponent(-45.8, -1);
+    std::vector<float> values;
+    for (int i = 0; i < 20000; ++i)
+        values.push_back(float((i % 2 ? -1 : 1) * std::pow(10.0, exponent(random))));
+    for (int k = 4; k < 40; ++k)
+        for (int odd = 1; odd < 64; odd += 2)
+            values.push_back(std::ldexp(float(odd), -k));
+    for (float v : values) {
+        if (v == 0 || std::fabs(v) >= 0.1f)
+            continue;
+        char four[32], printed[72];
+        const int length = FormatFilterValue(v, std::fabs(v), mine);
+        ASSERT_EQ(length, int(strlen(mine)));
+        snprintf(four, sizeof four, "%.3e", double(v));
+        ASSERT_EQ(c_strtod(mine, nullptr), c_strtod(four, nullptr)) << mine << " " << four;
+        const int decimals = int(strlen(strchr(mine, '.') + 1));
+        ASSERT_GE(decimals, 4) << mine;
+        snprintf(printed, sizeof printed, "%.*f", decimals, double(v));
+        ASSERT_STREQ(mine, printed);
+        if (decimals > 4) {
+            snprintf(printed, sizeof printed, "%.*f", decimals - 1, double(v));
+            ASSERT_NE(c_strtod(printed, nullptr), c_strtod(four, nullptr)) << mine << " could be " << printed;
+        }
     }
 }
 

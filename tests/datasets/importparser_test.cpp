@@ -187,6 +187,34 @@ TEST_F(Import, LineEndsAndTheDelimiterGuess)
     EXPECT_EQ(p.nextenabled, 0);
 }
 
+// Lines are named by their number in the file: empty lines, lines of
+// blanks and the line breaks inside a quoted cell counted, a CR LF once.
+TEST_F(Import, LinesKeepTheirNumbersInTheFile)
+{
+    const struct {
+        const char* text;
+        std::vector<int> lines;
+    } cases[] = {
+        {"a,b\r\n\r\nc,d\r\n  \r\ne,f", {1, 3, 5}},
+        {"\n\na,b\rc,d\r\re,f\n", {3, 4, 6}},
+        {"ID,D\n\"g1\",\"two\r\nlines\"\n\ng2,\"three\nmore\nlines\"\ng3,x\n", {1, 2, 5, 8}},
+    };
+    for (const auto& c : cases) {
+        load(c.text);
+        cut();
+        std::vector<int> lines;
+        for (int i = 0; i < p.nbrlines; ++i)
+            lines.push_back(p.FileLine(i));
+        EXPECT_EQ(lines, c.lines) << c.text;
+    }
+    // Cut again without a text delimiter, a quoted break ends its line.
+    p.SelectTextBox(0);
+    std::vector<int> lines;
+    for (int i = 0; i < p.nbrlines; ++i)
+        lines.push_back(p.FileLine(i));
+    EXPECT_EQ(lines, (std::vector<int>{1, 2, 3, 5, 6, 7, 8}));
+}
+
 TEST_F(Import, AutoGuessFailures)
 {
     for (const char* t : {"a,b,c\n1,2,3\nd,e,f\n", "a,b,c\nd,\"1-5\",\"2 5\"\ne,\"3-5x\",\"4 5\"\n", "x,y,z\n1,2,3\n"}) {
@@ -592,7 +620,11 @@ float floatof(std::string_view v)
 
 // How a table is written: its separator, decimal mark, values x1000 with
 // thousands groups ("-1,457.69"), quoted values, a gene short of its last
-// cell, no name above the IDs (R's write.table).
+// cell, no name above the IDs (R's write.table); and the shapes R and pandas
+// give a matrix: no description column, an empty name above the IDs
+// (pandas' to_csv), a separator ending every line or the gene lines only,
+// the last experiment all missing and written empty (R's na = ""), and a
+// notes column after a full header (on the first gene line or not).
 struct Writing {
     const char* what;
     char sep;
@@ -601,6 +633,12 @@ struct Writing {
     bool quotedvalues = false;
     int shortgene = -1;
     bool noidname = false;
+    bool nodescription = false;
+    bool emptyidname = false;
+    enum { none, everyline, genelines } trailing = none;
+    bool lastmissing = false;
+    enum { nonotes, firstnoted, firstbare } notes = nonotes;
+    bool large = true;  // read at the bladder set's size too
 };
 
 // v as written: "-1.45769" x1000 is "-1457.69", the point moved three
@@ -661,8 +699,12 @@ std::string written(const Spans& lines, const Writing& w, std::vector<float>& va
     for (size_t i = 0; i < lines.size(); ++i) {
         const size_t from = i == 0 && w.noidname ? 1 : 0;
         for (size_t k = from; k < lines[i].size(); ++k) {
-            if (k > from)
+            if (k == 1 && w.nodescription)
+                continue;
+            if (k > from && !(k == 2 && from == 1 && w.nodescription))
                 text += w.sep;
+            if (i == 0 && k == 0 && w.emptyidname)
+                continue;
             if (i == 0 || k < 2) {
                 text.append("\"").append(lines[i][k]).append("\"");
                 continue;
@@ -672,10 +714,18 @@ std::string written(const Spans& lines, const Writing& w, std::vector<float>& va
                 values.push_back(NAN);
                 break;
             }
+            if (w.lastmissing && k + 1 == lines[i].size()) {
+                values.push_back(NAN);
+                continue;
+            }
             float plain = 0;
             text.append(cell, writtenvalue(lines[i][k], w, cell, plain));
             values.push_back(plain);
         }
+        if (w.trailing == Writing::everyline || (w.trailing == Writing::genelines && i > 0))
+            text += w.sep;
+        if (i > 0 && w.notes != Writing::nonotes && (w.notes == Writing::firstnoted ? i % 4 : (i - 1) % 4) != 0)
+            text.append(1, w.sep).append("\"seen twice, gene ").append(std::to_string(i)).append("\"");
         text += '\n';
     }
     return text;
@@ -741,6 +791,17 @@ TEST_F(Import, RealTablesKeepEveryGeneExperimentAndValue)
         {"tabs, gene 2000 short of its last cell", '\t', false, false, false, 1999},
         {"R's write.table, tabs", '\t', false, false, false, -1, true},
         {"R's write.table, commas", ',', false, false, false, -1, true},
+        {.what = "R's write.table of the matrix", .sep = ',', .noidname = true, .nodescription = true, .large = false},
+        {.what = "pandas' to_csv of the matrix", .sep = ',', .nodescription = true, .emptyidname = true,
+         .large = false},
+        {.what = "R's write.table, a separator ending every line", .sep = ',', .noidname = true,
+         .trailing = Writing::everyline, .large = false},
+        {.what = "R's write.table, a separator ending the gene lines", .sep = ',', .noidname = true,
+         .trailing = Writing::genelines},
+        {.what = "R's write.table, the last experiment all missing", .sep = ',', .noidname = true,
+         .lastmissing = true, .large = false},
+        {.what = "a notes column, the first gene noted", .sep = ',', .notes = Writing::firstnoted, .large = false},
+        {.what = "a notes column, the first gene without", .sep = '\t', .notes = Writing::firstbare, .large = false},
     };
     const std::string bladder = std::string(KV_SOURCE_DIR) + "/../shared/data/bladder-batch.csv";
     for (const std::string& source : {std::string(KV_SOURCE_DIR) + "/data/golub-leukemia.csv", bladder}) {
@@ -752,39 +813,186 @@ TEST_F(Import, RealTablesKeepEveryGeneExperimentAndValue)
         const Spans lines = spansof(text);
         const bool large = source == bladder;
         for (const Writing& w : writings) {
+            if (large && !w.large)
+                continue;
             // Both block choices where the block's edges or the header's cells are at stake.
             std::vector<bool> choices{true};
-            if (w.sep == ';' || w.shortgene >= 0 || w.noidname)
+            if (w.sep == ';' || w.shortgene >= 0 || w.noidname || w.nodescription || w.notes)
                 choices.push_back(false);
             SCOPED_TRACE(source + ": " + w.what);
             std::vector<float> values;
             const std::string table = written(lines, w, values);
+            // An experiment without any value is no experiment to the importers, which name it.
+            Spans expected = lines;
+            std::vector<float> kept = values;
+            if (w.lastmissing) {
+                for (auto& l : expected)
+                    l.pop_back();
+                kept.erase(std::remove_if(kept.begin(), kept.end(), [](float v) { return std::isnan(v); }), kept.end());
+            }
+            const bool noname = w.noidname || w.emptyidname;
             for (const bool autoguess : choices) {
                 load(table);
                 p.ExtractCellsInfo(w.sep, '"');
                 if (autoguess) {
                     ASSERT_EQ(p.AutoGuess(), 1);
                 } else {
-                    p.firstcol = 3, p.lastcol = p.widest;
+                    p.firstcol = w.nodescription ? 2 : 3, p.lastcol = p.widest;
                     p.firstline = 1, p.lastline = p.nbrlines - 1;
                 }
-                choose(1, 2, {0});
-                EXPECT_EQ(p.ValueWarnings(), "");
+                choose(1, w.nodescription ? -2 : 2, {0});
+                // Auto guess names the columns it leaves out at the block's edges.
+                std::string told;
+                const std::string edge = "*** Warning : 1 column at the edge of the block was left out, a quarter or "
+                                         "fewer of its cells being numbers: ";
+                if (autoguess && w.lastmissing)
+                    told = edge + std::string(lines[0].back()) + ".\n";
+                // (Auto guess's run starts at the first noted line: a bare first gene is left out, and told.)
+                Spans block = expected;
+                std::vector<float> blockvalues = kept;
+                if (autoguess && w.notes == Writing::firstbare) {
+                    told = "*** Warning : 1 line below the header is not in the block of numbers and was left out "
+                           "(line 2).\n";
+                    block.erase(block.begin() + 1);
+                    blockvalues.erase(blockvalues.begin(), blockvalues.begin() + std::ptrdiff_t(lines[0].size() - 2));
+                }
+                if (autoguess && w.notes)
+                    told += edge + "column " + std::to_string(lines[0].size() + 1) + ".\n";
+                EXPECT_EQ(p.ValueWarnings(), told);
                 host.log.clear();
-                expectwhole(lines, values, output(), autoguess ? "Auto guess" : "the whole block", w.noidname);
+                expectwhole(block, blockvalues, output(), autoguess ? "Auto guess" : "the whole block", noname);
                 EXPECT_EQ(host.log.find(csvshortheadernote()) != std::string::npos, w.noidname) << host.log;
+                EXPECT_EQ(host.log.find("one cell more than it"), std::string::npos) << host.log;
             }
             // The clipboard takes at most 9 MB: not the bladder set.
             if (w.sep != ';' && !large) {
                 host.log.clear();
                 BHOpenFile clipboard(table.c_str(), nullptr);
                 ASSERT_EQ(clipboard.failed, 0);
-                expectwhole(lines, values, clipboard.output->getText(), "the clipboard", w.noidname);
+                expectwhole(expected, kept, clipboard.output->getText(), "the clipboard", noname);
                 EXPECT_EQ(host.log.find(csvshortheadernote()) != std::string::npos, w.noidname) << host.log;
+                EXPECT_EQ(host.log.find("one cell more than it"), std::string::npos) << host.log;
             }
             EXPECT_TRUE(messages().empty()) << messages()[0];
         }
     }
+}
+
+// The sample, tab-separated, with gene 1,500 written as its ID and
+// description alone (no values, no trailing separators): a gene without
+// values inside the block, kept with its values missing by Auto guess, the
+// whole block and the clipboard; the other genes and values whole.
+TEST_F(Import, AGeneLineWithoutValuesStaysInTheBlock)
+{
+    const std::string text = filetext(std::string(KV_SOURCE_DIR) + "/data/golub-leukemia.csv");
+    ASSERT_FALSE(text.empty());
+    const Spans lines = spansof(text);
+    constexpr size_t kEmpty = 1500;
+    std::string table;
+    std::vector<float> values;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const size_t cells = i == kEmpty ? 2 : lines[i].size();
+        for (size_t k = 0; k < cells; ++k)
+            table.append(k ? "\t" : "").append(lines[i][k]);
+        for (size_t k = 2; i > 0 && k < lines[i].size(); ++k)
+            values.push_back(i == kEmpty ? NAN : floatof(lines[i][k]));
+        table += '\n';
+    }
+    for (const bool autoguess : {true, false}) {
+        load(table);
+        cut();
+        if (autoguess) {
+            ASSERT_EQ(p.AutoGuess(), 1);
+            EXPECT_EQ(bounds(), (std::vector<int>{3, 40, 1, 3051}));
+        } else {
+            p.firstcol = 3, p.lastcol = p.widest, p.firstline = 1, p.lastline = p.nbrlines - 1;
+        }
+        choose(1, 2, {0});
+        EXPECT_EQ(p.ValueWarnings(), "");
+        expectwhole(lines, values, output(), autoguess ? "Auto guess" : "the whole block");
+    }
+    BHOpenFile clipboard(table.c_str(), nullptr);
+    ASSERT_EQ(clipboard.failed, 0);
+    expectwhole(lines, values, clipboard.output->getText(), "the clipboard");
+}
+
+// Lines short of the run's cells that are no gene end the block: a note of
+// one cell, a line of texts where the block holds numbers, a line of texts
+// over a second table's header; a gene's ID and a missing value do not.
+TEST_F(Import, AShortLineOfTextsEndsTheBlock)
+{
+    const struct {
+        const char* text;
+        std::vector<int> block;
+    } cases[] = {
+        {"ID\tD\tA\tB\tC\ng1\tx\t1\t2\t3\ng2\ty\t4\t5\t6\ng3\nnote\ng4\tz\t7\t8\t9\n", {3, 5, 1, 2}},
+        {"ID\tD\tA\tB\tC\ng1\tx\t1\t2\t3\ng2\ty\t4\t5\t6\ng3\tz\t7\t8\t9\nsee\tbelow\tthe\n"
+         "h1\tz\t7\t8\t9\n",
+         {3, 5, 1, 3}},
+        {"ID\tD\tA\tB\tC\ng1\tx\t1\t2\t3\ng2\tNA\ng3\tz\t7\t8\t9\ng4\tw\t1\t2\t3\n", {3, 5, 1, 4}},
+        {"ID\tD\tA\tB\tC\ng1\tx\t1\t2\t3\ng2\ty\t4\t5\t6\ng3\tz\t7\t8\t9\nTable 2\tcontrols\nID\tD\tA\tB\tC\n"
+         "h1\tp\t1\t2\t3\n",
+         {3, 5, 1, 3}},
+    };
+    for (const auto& c : cases) {
+        load(c.text);
+        cut();
+        ASSERT_EQ(p.AutoGuess(), 1) << c.text;
+        EXPECT_EQ(bounds(), c.block) << c.text;
+    }
+}
+
+// The clipboard passes over the lines above a table's header as Auto guess
+// does: comment lines, notes, a GEO series matrix's lines; and tells them,
+// but comments. Where no note or comment parts the table from the lines
+// above, nothing is passed over.
+TEST_F(Import, TheClipboardPassesOverTheLinesAboveTheHeader)
+{
+    const char kTable[] = "ID,D,A,B\ng1,x,1,2\ng2,y,3,4\ng3,z,5,6\n";
+    const std::string kOut = "\"ID\",\"D\",\"A\",\"B\"\n\"g1\",\"x\",1,2\n\"g2\",\"y\",3,4\n\"g3\",\"z\",5,6";
+    const struct {
+        const char* what;
+        std::string text;
+        std::string output;
+        std::string told;
+    } cases[] = {
+        {"comment lines", std::string("; exported\n;, from, the lab, sheet\n") + kTable, kOut, ""},
+        {"notes", std::string("Leukaemia data\nlog2 values, RMA\n\n") + kTable, kOut,
+         "*** Warning : 2 lines above the header of the table were left out (the first begins \"Leukaemia "
+         "data\").\n"},
+        {"a note over R's short header", "values\nA,B\ng1,1,2\ng2,3,4\ng3,5,6\n",
+         "\"\",Description,\"A\",\"B\"\n\"g1\",Description1,1,2\n\"g2\",Description2,3,4\n\"g3\",Description3,5,6",
+         "*** Warning : 1 line above the header of the table was left out (the first begins \"values\").\n"},
+        {"a long gene line splits the table", "ID,D,A,B\ng1,x,1,2\ng2,y,3,4,5\ng3,z,5,6\ng4,w,7,8\ng5,v,9,9\n",
+         "\"ID\",\"D\",\"A\",\"B\"\n\"g1\",\"x\",1,2\n\"g2\",\"y\",3,4\n\"g3\",\"z\",5,6\n\"g4\",\"w\",7,8\n"
+         "\"g5\",\"v\",9,9",
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.log.clear();
+        BHOpenFile clipboard(c.text.c_str(), nullptr);
+        ASSERT_EQ(clipboard.failed, 0);
+        EXPECT_EQ(clipboard.output->getText(), c.output);
+        EXPECT_NE(host.log.find(c.told.empty() ? "" : c.told), std::string::npos) << host.log;
+        EXPECT_EQ(host.log.find(" above the header") == std::string::npos, c.told.empty()) << host.log;
+    }
+    // The sample, tab-separated as a spreadsheet copies it, under a comment and two notes.
+    const std::string text = filetext(std::string(KV_SOURCE_DIR) + "/data/golub-leukemia.csv");
+    ASSERT_FALSE(text.empty());
+    const Spans lines = spansof(text);
+    const Writing tabs{"tabs", '\t'};
+    std::vector<float> values;
+    const std::string table = "; from the lab sheet\nGolub et al. 1999\tleukaemia\n\nlog2 values\n" +
+                              written(lines, tabs, values);
+    host.log.clear();
+    BHOpenFile clipboard(table.c_str(), nullptr);
+    ASSERT_EQ(clipboard.failed, 0);
+    expectwhole(lines, values, clipboard.output->getText(), "the clipboard");
+    EXPECT_NE(host.log.find("*** Warning : 2 lines above the header of the table were left out (the first begins "
+                            "\"Golub et al. 1999\").\n"),
+              std::string::npos)
+        << host.log;
 }
 
 // The sample with two failed arrays at its edges, ALL|S01 and AML|S38 80 %
@@ -881,8 +1089,14 @@ TEST_F(Import, AGeoSeriesMatrixGivesItsDataLinesAndItsHeader)
     EXPECT_TRUE(messages().empty()) << messages()[0];
     choose(1, -2, {header});
     EXPECT_EQ(p.CountValidExperiments(), int(samples));
+    // Every line named by its number in the file, the empty line after the
+    // !Series_ lines counted.
+    const auto fileline = [&matrix](const char* begins) {
+        const size_t at = matrix.find(std::string("\n") + begins);
+        return std::to_string(std::count(matrix.begin(), matrix.begin() + std::ptrdiff_t(at) + 1, '\n') + 1);
+    };
     EXPECT_EQ(p.ValueWarnings(), "*** Warning : 1 line below the header is not in the block of numbers and was left "
-                                 "out (line " + std::to_string(lastgene + 2) + ").\n");
+                                 "out (line " + fileline("!series_matrix_table_end") + ").\n");
     // Every value under its sample's accession, the IDs the sample's.
     std::vector<std::string_view> head{"ID_REF", "Description"};
     head.insert(head.end(), accessions.begin(), accessions.end());
@@ -890,6 +1104,35 @@ TEST_F(Import, AGeoSeriesMatrixGivesItsDataLinesAndItsHeader)
     expected[0] = head;
     expectwhole(expected, values, output(), "a GEO series matrix");
     EXPECT_EQ(values.size(), size_t(3051 * 38));
+    // The clipboard takes the same header and lines; the line that ends the
+    // table is a gene without values, which the readers name as they reject it.
+    host.log.clear();
+    BHOpenFile clipboard(matrix.c_str(), nullptr);
+    ASSERT_EQ(clipboard.failed, 0);
+    std::string pasted = clipboard.output->getText();
+    const size_t last = pasted.rfind('\n');
+    EXPECT_EQ(pasted.substr(last + 1, pasted.find(',', last) - last - 1), "\"!series_matrix_table_end\"");
+    pasted.erase(last + 1);
+    expectwhole(expected, values, pasted, "the clipboard");
+    EXPECT_NE(host.log.find("*** Warning : 12 lines above the header of the table were left out (the first begins "
+                            "\"!Series_title\").\n"),
+              std::string::npos)
+        << host.log;
+
+    // A header row higher up: the lines below it and the ID_REF line that
+    // Auto guess trimmed, each by its line in the file, at step 8 and in the log.
+    p.ResetHeaders();
+    choose(1, -2, {header - 3});
+    const std::string told = "*** Warning : 3 lines below the header are not in the block of numbers and were left "
+                             "out (lines " + fileline("!Sample_data_row_count") + "-" +
+                             fileline("!series_matrix_table_begin") + ", " + fileline("!series_matrix_table_end") +
+                             ").\n*** Warning : 1 line at the edge of the block was left out, a quarter or fewer of "
+                             "its cells being numbers (line " + fileline("\"ID_REF\"") + ").\n";
+    EXPECT_EQ(p.ValueWarnings(), told);
+    host.log.clear();
+    output();
+    EXPECT_NE(host.log.find(told), std::string::npos) << host.log;
+    EXPECT_EQ(p.FileLine(header), std::stoi(fileline("\"ID_REF\"")));
 }
 
 } // namespace

@@ -165,6 +165,7 @@ individual* countedindi()
 
 TEST_F(Bootstrap, PrototypesComeFromTheInstalledCreators)
 {
+    madeindividuals = 0;
     engineprototypes p;
     p.newindividual = countedindi;
     setengineprototypes(p);

@@ -1,6 +1,7 @@
 // The command line: runs end to end through the bootstrap and the C
 // interface, refuses what it cannot honour before any work, and writes
 // nothing but a clustering of every gene, also when interrupted.
+#include "support/eventwait.h"
 #include "support/scratchhome.h"
 
 #include <gtest/gtest.h>
@@ -107,23 +108,23 @@ protected:
         ASSERT_EQ(rc, 0);
     }
 
-    // Waits until the log holds the text; false after the time limit or when the process ended.
-    bool waitfor(const std::string& text, int seconds = 600)
+    // Waits until the log holds the text; false when the process ended without it, or it never came.
+    bool waitfor(const std::string& text)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (std::chrono::steady_clock::now() < end) {
-            if (slurp(dir / "out.log").find(text) != std::string::npos)
-                return true;
-            int status;
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                pid = -1;
-                finalstatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-                return slurp(dir / "out.log").find(text) != std::string::npos;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
+        const auto said = [&] { return slurp(dir / "out.log").find(text) != std::string::npos; };
+        return kvtest::waitforevent([&] { return said() || ended(); }, pause) && said();
     }
+    // Whether the process has ended (its status then kept).
+    bool ended()
+    {
+        int status;
+        if (pid <= 0 || waitpid(pid, &status, WNOHANG) != pid)
+            return pid <= 0;
+        pid = -1;
+        finalstatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return true;
+    }
+    static void pause() { std::this_thread::sleep_for(std::chrono::milliseconds(10)); }
 
     void interrupt() { kill(pid, SIGINT); }
     // Only to the process while it runs: pid -1 would name every process.
@@ -135,11 +136,13 @@ protected:
 
     int finish()
     {
-        if (pid > 0) {
-            int status;
-            waitpid(pid, &status, 0);
+        // One that never ends is stopped once the test has waited for it as for any event.
+        if (!kvtest::waitforevent([&] { return ended(); }, pause)) {
+            ADD_FAILURE() << "the program did not end";
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
             pid = -1;
-            finalstatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            finalstatus = -1;
         }
         log = slurp(dir / "out.log");
         err = slurp(dir / "err.log");
@@ -631,7 +634,7 @@ TEST_F(CommandLine, AResumedFinishedRunEndsWithinTheMaximumAge)
 {
     ASSERT_EQ(run("-p4 -a3 -r2 --clusters 5 --random --save-ksg p.ksg"), 0) << err;
     start("-p4 -a3 --data p.ksg --save-solution sol.txt -sstats.csv");
-    ASSERT_TRUE(waitfor("Maximum age attained.", 120)) << slurp(dir / "out.log");
+    ASSERT_TRUE(waitfor("Maximum age attained.")) << slurp(dir / "out.log");
     EXPECT_EQ(finish(), 0) << err;
     EXPECT_NE(log.find("ev "), std::string::npos) << "generations ran\n" << log;
     EXPECT_NE(slurp(dir / "stats.csv").find("\nMAXAGE,2,"), std::string::npos);

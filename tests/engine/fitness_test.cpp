@@ -1,5 +1,6 @@
 #include "engine/fitness.h"
 #include "engine/headless.h"
+#include "freshdeath.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,7 @@ void abstractuse(int what)
 
 TEST(FitnessDeathTest, AbstractOperationsEndTheProgram)
 {
+    FreshProcessDeaths fresh;
     EXPECT_EXIT(abstractuse(0), ::testing::ExitedWithCode(255), "\\*\\*\\* FITTYPE assign\\. \\*\\*\\*\\.");
     EXPECT_EXIT(abstractuse(1), ::testing::ExitedWithCode(255), "\\*\\*\\* FITTYPE compare\\. \\*\\*\\*\\.");
     EXPECT_EXIT(abstractuse(2), ::testing::ExitedWithCode(255), "\\*\\*\\* FITTYPE setaverage\\. \\*\\*\\*\\.");

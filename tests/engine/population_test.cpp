@@ -1,3 +1,4 @@
+#include "freshdeath.h"
 #include "gasupport.h"
 
 #include "engine/kvalloc.h"
@@ -177,6 +178,7 @@ void lowmemorybuild()
 
 TEST(PopulationDeathTest, OutOfMemoryWhileBuildingEndsTheProgram)
 {
+    FreshProcessDeaths fresh;
     EXPECT_EXIT(lowmemorybuild(), ::testing::ExitedWithCode(255), "Low memory 0\\.");
 }
 

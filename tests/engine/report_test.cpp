@@ -131,12 +131,15 @@ TEST(Reporting, WorkLinesNeedTheMonitor)
 {
     ScopedTestHost host;
     static std::string got;
+    got.clear();
     auto previous = wrkwrites;
+    const char monitor = monitoravailable;
     setworkwritefunc([](const char* t) { got += t; });
+    setmonitoravailable(0);
     wrkwritef("a%d", 1);
     setmonitoravailable(1);
     wrkwritef("b%d", 2);
-    setmonitoravailable(0);
+    setmonitoravailable(monitor);
     wrkwrites = previous;
     EXPECT_EQ(got, "b2");
 }

@@ -6,6 +6,7 @@
 #include "engine/callbacks.h"
 #include "graphics/graphwindows.h"
 #include "graphics/grservices.h"
+#include "linkclock.h"
 #include "support/testhost.h"
 
 #include <array>
@@ -24,7 +25,8 @@ struct RecordingLink : GrAppLink {
     bool running = false;
     std::vector<int> commands;
     int menuchanges = 0, cleanpopups = 0;
-    uint32_t ticks = 1000;
+    kvtest::LinkClock clock{1000};
+    uint32_t& ticks = clock.ticks;
 };
 
 struct GraphTestHost : ScopedTestHost {

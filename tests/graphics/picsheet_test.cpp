@@ -1,12 +1,10 @@
 #include "graphics/picsheet.h"
 #include "graphics/primitives.h"
 #include "grtesthost.h"
-#include "support/eventwait.h"
 #include "support/marks.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <climits>
 #include <set>
 #include <string>
@@ -158,17 +156,15 @@ TEST(PictureSheet, DrawsOnlyInsideTheClipAndTheImage)
     Image16 dest(40, 40);
     sheet.Draw(dest, GrRect{10, 0, 20, 40}, 2, 0, 0, 40, 16);
     EXPECT_EQ(runs(dest, true, 8, 0, 40), "0-9:-1 10-19:4 20-39:-1 ");
-    // Far outside, inverted or enormous rectangles draw what falls inside, and return quickly.
+    // Far outside, inverted or enormous rectangles draw what falls inside. Drawing all that such a
+    // rectangle spans would not end within the test's time-out, which names it.
     Image16 small(32, 32);
-    const auto start = std::chrono::steady_clock::now();
     for (int p = 0; p <= kLastPicture; ++p) {
         sheet.Draw(small, small.bounds(), p, INT_MIN, INT_MIN, INT_MAX, INT_MAX);
         sheet.Draw(small, small.bounds(), p, 30, 30, -30, -30);
         sheet.Draw(small, small.bounds(), p, -100000, -100000, -99000, -99000);
         sheet.Draw(small, GrRect{-5, -5, 100, 100}, p, -20, -20, 50, 50);
     }
-    // Drawing all that such a rectangle spans would take far longer; the bound lies past any load.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kvtest::kEventWaitMs / 10));
 }
 
 TEST(PictureSheet, GraphWindowsQueuePicturesAndComposeThemOnReplay)

@@ -3,8 +3,10 @@
 #pragma once
 
 #include "dialogtesthost.h"
+#include "linkclock.h"
 
 struct TickLink : DialogLink {
     uint32_t TickCount() override { return ticks; }
-    uint32_t ticks = 100000;
+    kvtest::LinkClock clock{100000};
+    uint32_t& ticks = clock.ticks;
 };

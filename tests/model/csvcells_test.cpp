@@ -122,11 +122,11 @@ TEST(CsvCells, QuotedLineBreaksJoinTheirLines)
 }
 
 // One rule for every reader: a whole number, every zero 0; the usual marks
-// of no value missing; anything else unreadable, never a number read from
-// its beginning.
+// of no value missing; a number at the missing-value mark or past it told
+// apart; anything else unreadable, never a number read from its beginning.
 TEST(CsvCells, ACellIsAWholeNumberMissingOrUnreadable)
 {
-    constexpr csvkind V = csvkind::value, N = csvkind::missing, U = csvkind::unreadable;
+    constexpr csvkind V = csvkind::value, N = csvkind::missing, U = csvkind::unreadable, P = csvkind::pastmark;
     const struct {
         const char* cell;
         csvkind kind;
@@ -138,8 +138,9 @@ TEST(CsvCells, ACellIsAWholeNumberMissingOrUnreadable)
         {"NA", N, 0},       {"na", N, 0},       {"n/a", N, 0},     {" ", N, 0},          {"-", N, 0},
         {".", N, 0},        {"+", U, 0},        {"12abc", U, 0},   {"1.2.3", U, 0},      {"0x10", U, 0},
         {"2024-01-05", U, 0}, {"+-1", U, 0},    {"++1", U, 0},     {"1 2", U, 0},        {"abc", U, 0},
-        {"NaN", U, 0},      {"Inf", U, 0},      {"-inf", U, 0},    {"1e30", U, 0},       {"1e999", U, 0},
-        {"-1e39", U, 0},    {"#N/A", U, 0},     {"\"1\"", U, 0},
+        {"NaN", U, 0},      {"Inf", U, 0},      {"-inf", U, 0},    {"1e30", P, 0},       {"1e999", P, 0},
+        {"-1e39", P, 0},    {"3e37", P, 0},     {"9.99999999e29", P, 0}, {"9.9e29", V, 9.9e29f},
+        {"#N/A", U, 0},     {"\"1\"", U, 0},
     };
     for (const auto& c : cases) {
         const std::string s = c.cell;

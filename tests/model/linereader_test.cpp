@@ -74,8 +74,8 @@ TEST(LineReader, ShortFilesAndPipesAroundItsFirstRead)
     EXPECT_TRUE(readall("").empty());
 }
 
-// The header begins past a byte-order mark and the comment lines above it,
-// by one rule, in a text and in the line reader alike.
+// The header begins past a byte-order mark and the comment and empty lines
+// above it, by one rule, in a text and in the line reader alike.
 TEST(LineReader, TheHeaderBeginsPastTheMarkAndTheCommentsByOneRule)
 {
     const struct {
@@ -89,8 +89,11 @@ TEST(LineReader, TheHeaderBeginsPastTheMarkAndTheCommentsByOneRule)
         {"a byte-order mark alone", "\xEF\xBB\xBFID,x\n", "ID,x", 0},
         {"LF CR line ends", "; a\n\r;b\n\rID,x", "ID,x", 2},
         {"a lone CR", "; a\rID,x", "ID,x", 1},
-        {"a blank line first is no comment", "\n; a\nID,x", "", 0},
+        {"an empty line first", "\n; a\nID,x", "ID,x", 1},
+        {"empty lines and blanks beside the comments", "; a\n\n \t\r\n; b\r\n\r\nID,x\n\ng\n", "ID,x", 2},
+        {"empty lines alone above", "\n\r\n\nID,x", "ID,x", 0},
         {"comments alone keep the last", "; a\n; b", "; b", 1},
+        {"comments and an empty line are no header", "; a\n\n", "", 1},
     };
     for (const auto& c : cases) {
         size_t comments = 0;
@@ -106,33 +109,85 @@ TEST(LineReader, TheHeaderBeginsPastTheMarkAndTheCommentsByOneRule)
     }
 }
 
-// Whether a header is one cell short of its lines, by the one rule.
-TEST(LineReader, AHeaderOneCellShortIsWeighedOverItsGeneLines)
+// Which columns a header names, by the one rule: short (R's write.table),
+// a matrix without descriptions, a separator ending the lines, and the
+// readings told.
+TEST(LineReader, AHeaderIsWeighedOverItsGeneLines)
 {
+    enum : unsigned { kShort = 1, kMatrix = 2, kSeparator = 4, kUntold = 8, kNumericDescriptions = 16 };
     const struct {
         const char* what;
-        std::string lines;  // after a header of three cells
-        bool shortheader;
+        std::vector<std::string> header;
+        std::string lines;
+        unsigned fit;
     } cases[] = {
-        {"every line one cell more", "g,d,1,2\nh,d,3,4\n", true},
-        {"a line short among them, blank lines, nameless lines", "g,d,1,2\n\n,x,y,z\nh,d,3\ni,d,5,6\n", true},
-        {"a quoted cell over a line break", "g,\"d\nd\",1,2\nh,d,3,4\n", true},
-        {"the first line not one more", "g,d,1\nh,d,3,4\ni,d,5,6\n", false},
-        {"half the lines one more", "g,d,1,2\nh,d,3\n", false},
-        {"one more but blank in every line", "g,d,1, \nh,d,3,\n", false},
-        {"two more", "g,d,1,2,3\nh,d,3,4,5\n", false},
+        {"every line one cell more", {"a", "b", "c"}, "g,d,1,2\nh,d,3,4\n", kShort},
+        {"a line short among them, blank lines, nameless lines", {"a", "b", "c"},
+         "g,d,1,2\n\n,x,y,z\nh,d,3\ni,d,5,6\n", kShort},
+        {"a quoted cell over a line break", {"a", "b", "c"}, "g,\"d\nd\",1,2\nh,d,3,4\n", kShort},
+        {"the first line not one more", {"a", "b", "c"}, "g,d,1\nh,d,3,4\ni,d,5,6\n", 0},
+        {"half the lines one more", {"a", "b", "c"}, "g,d,1,2\nh,d,3\n", 0},
+        {"two more", {"a", "b", "c"}, "g,d,1,2,3\nh,d,3,4,5\n", 0},
+        {"missing marks in the last column", {"a", "b", "c"}, "g,d,1,NA\nh,d,3,NA\n", kShort},
+        {"a notes column, text in most lines", {"ID", "Description", "e1", "e2"},
+         "g,d,1,2,note\nh,d,3,4,see g\ni,d,5,6,\n", 0},
+        {"a last column of text under a header that names the descriptions first", {"Description", "e1", "symbol"},
+         "g,d,1,sym\nh,d,3,syn\n", kShort},
+        {"a matrix: the first named column holds numbers", {"e1", "e2"}, "g,1,2\nh,NA,4\ni,3.5,5\n", kShort | kMatrix},
+        {"one experiment", {"e1"}, "g,1.5\nh,2\n", kShort | kMatrix},
+        {"a matrix with a separator ending every line", {"e1", "e2", ""}, "g,1,2,\nh,3,4,\n",
+         kShort | kMatrix | kSeparator},
+        {"one cell over a name and a description", {"e1"}, "g,desc\nh,more\n", 0},
+        {"short, its descriptions named so though numbers", {"Description", "e1"}, "g,7157,1\nh,672,2\n", kShort},
+        {"a separator ending every line, the header's too", {"Description", "e1", "e2", ""},
+         "g,d,1,2,\nh,d,3,4,\n", kShort | kSeparator},
+        {"a separator ending the gene lines only", {"Description", "e1", "e2"}, "g,d,1,2,\nh,d,3,4,\n",
+         kShort | kSeparator},
+        {"one more but blank in every line, the descriptions named first", {"Description", "e1", "e2"},
+         "g,d,1,\nh,d,3,\n", kShort},
+        {"one more but blank in every line, the descriptions named second", {"ID", "Description", "e1"},
+         "g,d,1,\nh,d,3, \n", kSeparator},
+        {"one more but blank in every line, named otherwise", {"ID", "Desc", "e1"}, "g,d,1,\nh,d,3,\n",
+         kSeparator | kUntold},
+        {"a comma ending every line, the header's too", {"ID", "Description", "e1", ""}, "g,d,1,\nh,d,3,\n", 0},
+        {"a second column of numbers under a full header", {"", "e1", "e2"}, "g,1,2\nh,3,4\n", kNumericDescriptions},
+        {"numeric descriptions named so", {"ID", "Description", "e1"}, "g,12,2\nh,13,4\n", 0},
+        {"a second column of text in a quarter of the lines", {"", "e1", "e2"}, "g,1,2\nh,x,4\ni,3,1\nj,4,1\n",
+         kNumericDescriptions},
+        {"a second column of text in half the lines", {"", "e1", "e2"}, "g,1,2\nh,x,4\ni,y,1\nj,4,1\n", 0},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         std::unique_ptr<FILE, int (*)(FILE*)> f(tmpfile(), fclose);
         fwrite(c.lines.data(), 1, c.lines.size(), f.get());
         rewind(f.get());
         linereader lines(f.get());
-        EXPECT_EQ(weighheader(lines, 3).shortheader(), c.shortheader) << c.what;
+        const csvheaderfit fit = weighheader(lines, c.header, true);
+        EXPECT_EQ(fit.shortheader(), (c.fit & kShort) != 0);
+        EXPECT_EQ(fit.nodescriptions(), (c.fit & kMatrix) != 0);
+        EXPECT_EQ(fit.separatorends(), (c.fit & kSeparator) != 0);
+        EXPECT_EQ(fit.blanklastuntold(), (c.fit & kUntold) != 0);
+        EXPECT_EQ(fit.numericdescriptions(), (c.fit & kNumericDescriptions) != 0);
+        EXPECT_EQ(fit.warnings().empty(), (c.fit & (kUntold | kNumericDescriptions)) == 0) << fit.warnings();
     }
-    // A header of one cell names no column of two.
-    csvheaderfit one(1);
-    one.add(2, false);
-    EXPECT_FALSE(one.shortheader());
+}
+
+// A file that can no longer have a short header is weighed no further than
+// its first line; the second column is weighed to the end when asked.
+TEST(LineReader, TheWeighingStopsWhereNothingIsLeftToTell)
+{
+    std::string text = "g,d,1,2\n";
+    for (int i = 0; i < 100; ++i)
+        text += "h,7,3,4\n";
+    for (const bool wholecolumn : {false, true}) {
+        std::unique_ptr<FILE, int (*)(FILE*)> f(tmpfile(), fclose);
+        fwrite(text.data(), 1, text.size(), f.get());
+        rewind(f.get());
+        linereader lines(f.get());
+        const csvheaderfit fit = weighheader(lines, {"ID", "Description", "e1", "e2"}, wholecolumn);
+        EXPECT_EQ(fit.lines, wholecolumn ? 101u : 1u);
+        EXPECT_FALSE(fit.shortheader());
+    }
 }
 
 } // namespace

@@ -36,11 +36,11 @@ struct QtDialogHost : ScopedTestHost {
         selectgrdevice(0);
         // A test whose script went wrong fails instead of waiting for ever.
         QObject::connect(&watchdog, &QTimer::timeout, [this] {
-            ADD_FAILURE() << "a dialog was still open after 30 s";
+            ADD_FAILURE() << "a dialog was still open after " << kvtest::kEventWaitSeconds << " s";
             dialogs.CloseDialogWindow(0);
             watchdog.setInterval(500);
         });
-        watchdog.start(30000);
+        watchdog.start(kvtest::kEventWaitMs);
     }
     ~QtDialogHost() override { selectgrdevice(0); }
     DialogHost dialogs{kv_qt_dialog_platform()};
@@ -460,8 +460,9 @@ TEST(DialogWindow, TheWaitEndsWithAnEventOrAfterATenthOfASecond)
     t.start();
     EXPECT_FALSE(platform.WaitEvent(100));
     EXPECT_GE(t.elapsed(), 90);
+    // Given as long as a test waits for any event, the wait ends with the event.
     QTimer::singleShot(10, qApp, [] { static_cast<QtDialogPlatform&>(kv_qt_dialog_platform()).EventArrived(); });
     t.restart();
-    EXPECT_TRUE(platform.WaitEvent(1000));
-    EXPECT_LT(t.elapsed(), 900);
+    EXPECT_TRUE(platform.WaitEvent(kvtest::kEventWaitMs));
+    EXPECT_LT(t.elapsed(), kvtest::kEventWaitMs) << "the event was lost";
 }

@@ -69,6 +69,27 @@ protected:
         s << in.rdbuf();
         return s.str();
     }
+    // Presses the wait window's Stop once the program has written `ready` in
+    // its folder (its traps set), from inside the wait; the moment it did.
+    void stopwhenready(QTimer& poll, std::chrono::steady_clock::time_point& pressed)
+    {
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [this, &poll, &pressed] {
+            if (!fs::exists(folder + "ready"))
+                return;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == "externalprogramwait" && w->isVisible())
+                    if (auto* stop = w->findChild<QPushButton*>("stopButton")) {
+                        EXPECT_EQ(stop->text(), "Stop");
+                        poll.stop();
+                        pressed = std::chrono::steady_clock::now();
+                        stop->click();
+                    }
+        });
+        poll.start();
+    }
+    // A sleep as long as a test waits for anything: a program still in it was never stopped.
+    static std::string sleepforever() { return "sleep " + std::to_string(kvtest::kEventWaitSeconds); }
     std::string folder;
 };
 
@@ -122,29 +143,25 @@ TEST_F(ExternalProgram, StatusErrorsAndMissingPrograms)
     EXPECT_EQ(o.how, kvp::ProgramOutcome::How::crashed);
 }
 
-// The wait window's button ends the program and all it started, at once.
+// The wait window's button ends the program and all it started, at once:
+// each of them is sent SIGTERM.
 TEST_F(ExternalProgram, TheStopButtonEndsTheWholeGroup)
 {
     kvp::ProgramLaunch l;
-    l.program = script("slow", "sleep 30 &\nsleep 30\necho done\n");
+    l.program = script("slow", "trap 'echo > term.main; exit 0' TERM\n"
+                               "sh -c 'trap \"echo > term.child; exit 0\" TERM; echo > ready; " + sleepforever() +
+                                   " & wait' &\n" +
+                               sleepforever() + " & wait $!\necho done\n");
     l.folder = folder;
     l.output = folder + "out.txt";
-    bool clicked = false;
-    QTimer::singleShot(300, [&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == "externalprogramwait" && w->isVisible())
-                if (auto* stop = w->findChild<QPushButton*>("stopButton")) {
-                    EXPECT_EQ(stop->text(), "Stop");
-                    stop->click();
-                    clicked = true;
-                }
-    });
-    const auto start = std::chrono::steady_clock::now();
+    QTimer poll;
+    std::chrono::steady_clock::time_point pressed{};
+    stopwhenready(poll, pressed);
     const kvp::ProgramOutcome o = kvp::runProgramAndWait(l, "Waiting");
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_TRUE(clicked);
+    EXPECT_NE(pressed, std::chrono::steady_clock::time_point{}) << "Stop was pressed";
     EXPECT_EQ(o.how, kvp::ProgramOutcome::How::stopped);
-    EXPECT_LT(seconds, 2.0);
+    EXPECT_TRUE(fs::exists(folder + "term.main"));
+    EXPECT_TRUE(fs::exists(folder + "term.child")) << "what it started";
     ASSERT_GT(o.processgroup, 0);
     EXPECT_FALSE(groupalive(o.processgroup));
     EXPECT_EQ(slurp(folder + "out.txt"), "");
@@ -159,21 +176,18 @@ TEST_F(ExternalProgram, TheStopButtonEndsTheWholeGroup)
 TEST_F(ExternalProgram, AStubbornProgramIsKilled)
 {
     kvp::ProgramLaunch l;
-    l.program = script("stubborn", "trap '' TERM\nsleep 30\n");
+    l.program = script("stubborn", "trap '' TERM\necho > ready\n" + sleepforever() + "\necho > survived\n");
     l.folder = folder;
     l.output = folder + "out.txt";
-    QTimer::singleShot(200, [] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == "externalprogramwait" && w->isVisible())
-                if (auto* stop = w->findChild<QPushButton*>("stopButton"))
-                    stop->click();
-    });
-    const auto start = std::chrono::steady_clock::now();
+    QTimer poll;
+    std::chrono::steady_clock::time_point pressed{};
+    stopwhenready(poll, pressed);
     const kvp::ProgramOutcome o = kvp::runProgramAndWait(l, "Waiting");
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const auto ended = std::chrono::steady_clock::now();
+    ASSERT_NE(pressed, std::chrono::steady_clock::time_point{}) << "Stop was pressed";
     EXPECT_EQ(o.how, kvp::ProgramOutcome::How::stopped);
-    EXPECT_GE(seconds, 2.0);
-    EXPECT_LT(seconds, 5.0);
+    EXPECT_GE(ended - pressed, std::chrono::seconds(2)) << "killed before its grace";
+    EXPECT_FALSE(fs::exists(folder + "survived"));
     EXPECT_FALSE(groupalive(o.processgroup));
 }
 

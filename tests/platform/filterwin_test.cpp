@@ -2,6 +2,7 @@
 // steps over a small data set, previewed by its button, shows its counts
 // in a green last box; KV_SCREENSHOT=FILE.png saves the window's picture.
 #include "datasets/filterwindow.h"
+#include "engine/callbacks.h"
 #include "graphics/dialogtesthost.h"
 #include "graphics/graphwindows.h"
 #include "graphics/dialoghost.h"
@@ -23,6 +24,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -195,4 +197,86 @@ TEST(FilterWindow, TheBladderScenarioInTheWindow)
     if (!std::filesystem::exists(data))
         GTEST_SKIP() << data << " is not here";
     runwindow(data.c_str());
+}
+
+namespace {
+std::string answer;  // the name the save choice is given
+char givename(const char*, char* buffer, size_t size)
+{
+    snprintf(buffer, size, "%s", answer.c_str());
+    return 1;
+}
+} // namespace
+
+// Save writes after every preview, by a click or by Return; a table of small
+// values keeps four significant digits of each.
+TEST(FilterWindow, SaveWritesAfterEveryPreview)
+{
+    FilterHost host;
+    ButtonUp up;
+    kv_install_qt_graphics();
+    const PictureSheet sheet;
+    setstockpictures(&sheet);
+    const auto previous = gettextcb;
+    setgettextfunc(givename);
+    const std::string dir = std::filesystem::temp_directory_path() / ("kv-filtersave-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string data = dir + "/small.csv";
+    std::ofstream(data) << "ID,Description,a,b,c\nG1,x,1.234e-7,3.4567e-5,7e-5\nG2,y,2.5e-6,NA,6.02e-5\n";
+    FilterDataset w("Dataset Filtering Window", 750, 580, data.c_str(), "small.csv", nullptr, dir + "/");
+    QTimer::singleShot(0, qApp, [&] {
+        DialogWindowFrame* f = frameof(0);
+        ASSERT_NE(f, nullptr);
+        settle();
+        const auto preview = [&] {
+            QTest::mouseClick(f, Qt::LeftButton, Qt::NoModifier, QPoint(130, 580 - 12));
+            settle();
+        };
+        // The save choice's "Organism" writes the file under the name given.
+        const auto save = [&](const char* name, bool byreturn) {
+            answer = name;
+            QTimer choice;
+            QObject::connect(&choice, &QTimer::timeout, [&] {
+                if (DialogWindowFrame* d = frameof(1)) {
+                    choice.stop();
+                    settle();
+                    QTest::mouseClick(d, Qt::LeftButton, Qt::NoModifier, QPoint(360 - 80 + 35, 98 + 8));
+                }
+            });
+            choice.start(10);
+            if (byreturn)
+                QTest::keyClick(f, Qt::Key_Return);
+            else
+                QTest::mouseClick(f, Qt::LeftButton, Qt::NoModifier, QPoint(750 - 90 + 35, 580 - 12));
+            choice.stop();
+            settle();
+        };
+        preview();
+        save("first.csv", false);
+        w.kindtable->selected = kind(w.pipeline, "MULT");
+        w.AddOneFilterStep();  // times 2
+        preview();
+        save("second.csv", false);
+        w.AddOneFilterStep();
+        preview();
+        save("third.csv", true);
+        QTest::mouseClick(f, Qt::LeftButton, Qt::NoModifier, QPoint(750 - 135, 580 - 12));  // Close
+    });
+    EXPECT_EQ(w.ShowDialog(), 0);
+    EXPECT_TRUE(w.saved);
+    setgettextfunc(previous);
+    const auto slurp = [&](const char* name) {
+        std::ifstream in(dir + "/" + name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_EQ(slurp("first.csv"),
+              "ID,Description,a,b,c\nG1,x,0.0000001234,0.00003457,0.00007\nG2,y,0.0000025,NA,0.0000602\n");
+    EXPECT_EQ(slurp("second.csv"),
+              "ID,Description,a,b,c\nG1,x,0.0000002468,0.00006913,0.00014\nG2,y,0.000005,NA,0.0001204\n");
+    EXPECT_EQ(slurp("third.csv"),
+              "ID,Description,a,b,c\nG1,x,0.0000004936,0.0001383,0.00028\nG2,y,0.00001,NA,0.0002408\n");
+    setstockpictures(nullptr);
+    setgrservices(nullptr);
+    setgrframemaker(nullptr);
+    std::filesystem::remove_all(dir);
 }

@@ -16,14 +16,18 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointingDevice>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -71,8 +75,17 @@ TEST(GuiApp, PostedCallsRunOnTheGuiThread)
         });
     });
     worker.join();
-    testapp().after(5000, [] { testapp().quit(); });
+    // The posted call ends the loop; the bound would end only a lost one, and
+    // reaches nothing once the test is over.
+    auto bounded = std::make_shared<bool>(false);
+    testapp().after(kvtest::kEventWaitMs, [bounded = std::weak_ptr<bool>(bounded)] {
+        if (auto b = bounded.lock()) {
+            *b = true;
+            testapp().quit();
+        }
+    });
     testapp().run();
+    EXPECT_FALSE(*bounded);
     EXPECT_EQ(ranon, gui);
 }
 
@@ -86,16 +99,40 @@ TEST(GuiApp, PumpHandlesPendingCallsWithoutWaiting)
     EXPECT_EQ(ran, 1);
 }
 
+// Repeated, the k-th call never sooner than k sleep periods from the start
+// (a coarse timer may come 5 % early; one call late does not move the next).
 TEST(GuiApp, IdleCallRepeatsEverySleepPeriod)
 {
-    int calls = 0;
-    testapp().setIdle([&] { ++calls; });
+    using clock = std::chrono::steady_clock;
+    std::vector<clock::time_point> calls;
+    testapp().setIdle([&] { calls.push_back(clock::now()); });
+    const clock::time_point start = clock::now();
     testapp().setSleepTicks(2);  // about 33 ms
-    runfor(400);
+    EXPECT_TRUE(turntestappuntil([&] { return calls.size() >= 6; }));
     testapp().setIdle(nullptr);
     testapp().setSleepTicks(20);
-    EXPECT_GE(calls, 4);
-    EXPECT_LE(calls, 14);
+    for (size_t i = 0; i < calls.size(); ++i)
+        EXPECT_GE(calls[i] - start, std::chrono::milliseconds(30) * int(i + 1)) << "call " << i + 1;
+}
+
+// A wait for an event that never comes ends at its bound and says so; the
+// bound leaves the process time to name that failure before CTest ends it.
+TEST(EventWait, ALostEventFailsItsTestWithinTheTimeOut)
+{
+    static_assert(2 * kvtest::kEventWaitSeconds <= KV_TEST_TIMEOUT);
+    static_assert(kvtest::kEventWaitSeconds >= 60, "far past what load costs an event");
+    int steps = 0;
+    const auto begun = std::chrono::steady_clock::now();
+    EXPECT_FALSE(kvtest::waitforevent([] { return false; }, [&] {
+        ++steps;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }, 50));
+    EXPECT_GE(std::chrono::steady_clock::now() - begun, std::chrono::milliseconds(50));
+    EXPECT_GT(steps, 0);
+    // An event that comes ends the wait, with no step more than it took.
+    int n = 0;
+    EXPECT_TRUE(kvtest::waitforevent([&] { return n == 3; }, [&] { ++n; }));
+    EXPECT_EQ(n, 3);
 }
 
 TEST(GuiApp, NumbersStayInTheCLocale)
@@ -273,15 +310,20 @@ TEST(Dialogs, ChooserShowsItsMessageAndStartsInTheFolder)
     const std::string folder = std::filesystem::temp_directory_path().string();
     std::string seenfolder;
     bool messageshown = false;
-    testapp().after(200, [&] {
+    // Once the chooser shows, however late.
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
+        if (!dialog || !dialog->isVisible())
             return;
+        poll.stop();
         seenfolder = dialog->directory().absolutePath().toStdString();
         for (QLabel* label : dialog->findChildren<QLabel*>())
             messageshown = messageshown || label->text() == QStringLiteral("Pick two\nfiles");
         dialog->reject();
     });
+    poll.start();
     kvp::FileChoice choice;
     choice.title = "Merge";
     choice.message = "Pick two\rfiles";

@@ -44,6 +44,8 @@ struct BoxesTest : ::testing::Test {
     void TearDown() override
     {
         shell.reset();
+        // The idle call the started application object left on the loop outlives it.
+        testapp().setIdle(nullptr);
         CVorstTextWin::SetGraphWindowFactory(nullptr);
         setconfigfolder("");
         std::filesystem::remove_all(dir);

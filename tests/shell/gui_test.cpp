@@ -48,6 +48,8 @@ struct GuiShellTest : ::testing::Test {
     }
     void TearDown() override
     {
+        // The idle call a started application object left on the loop outlives it.
+        testapp().setIdle(nullptr);
         setconfigfolder("");
         std::filesystem::remove_all(dir);
     }

@@ -55,6 +55,9 @@ protected:
     {
         savegrwinarea = shellsave;
         shell.reset();
+        // The idle call the started application object left on the loop outlives it.
+        if (kvtest::testappslot())
+            testapp().setIdle(nullptr);
         theshell = nullptr;
         drawn = nullptr;
         macApp.set(&host);

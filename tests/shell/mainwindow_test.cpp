@@ -40,6 +40,8 @@ struct MainWindowTest : ::testing::Test {
     void TearDown() override
     {
         shell.reset();
+        // The idle call the started application object left on the loop outlives it.
+        testapp().setIdle(nullptr);
         CVorstTextWin::SetGraphWindowFactory(nullptr);
         setconfigfolder("");
         std::filesystem::remove_all(dir);

@@ -103,8 +103,10 @@ TEST_F(SaveFromTheMenus, TheThreeSaveCommandsOpenTheDialogAndTheProjectIsKept)
     shell->StartAndOpenGGA((dir + "kept.ksg").c_str(), 0);
     ASSERT_EQ(gastatus(), 0);
     EXPECT_FALSE(asked("Results not saved. Lose them?"));
-    // The project is read by the worker task: wait for its population.
-    ASSERT_TRUE(loop.runUntil([&] { return shell->ggaloaded && shell->runstate == RunState::Stopped; }))
+    // The project is read by the worker task: wait for its population, and
+    // for the jobs that follow it to end (leaving amid them would ask).
+    ASSERT_TRUE(loop.runUntil(
+        [&] { return shell->ggaloaded && shell->runstate == RunState::Stopped && !shell->IsRunning(); }))
         << int(shell->runstate.load());
     EXPECT_EQ(partition(), clusters);
     dialogs.asked.clear();
@@ -113,6 +115,7 @@ TEST_F(SaveFromTheMenus, TheThreeSaveCommandsOpenTheDialogAndTheProjectIsKept)
     for (const auto& a : dialogs.asked)
         askedtexts += a.text + "|";
     EXPECT_TRUE(quit) << askedtexts << " running " << shell->IsRunning();
+    EXPECT_EQ(askedtexts, "");
 }
 
 } // namespace

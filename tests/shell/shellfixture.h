@@ -3,8 +3,10 @@
 
 #include "engine/configfolder.h"
 #include "engine/runflags.h"
+#include "model/data/dataset.h"
 #include "shellfakes.h"
 #include "support/guiapp.h"
+#include "support/keptglobals.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,11 @@
 #include <sstream>
 
 struct ShellTest : ::testing::Test {
+    // What a test installs, and the engine's stop flags a quit amid a run of
+    // the real engine sets, end with the test.
+    kvtest::KeptSeams seams;
+    kvtest::KeptGlobals runflags{Fastabortrequested, abortrequested, faststoprequested, GUIenabled};
+
     void SetUp() override
     {
         // Left by a test that quit amid an open of the real engine, it would silence every log line after.
@@ -34,6 +41,8 @@ struct ShellTest : ::testing::Test {
     void TearDown() override
     {
         shell.reset();
+        // The data a test opened with the real engine.
+        freedataset();
         setconfigfolder("");
         std::filesystem::remove_all(dir);
     }

@@ -2,6 +2,8 @@
 // the interface settings, the log file and the recent files.
 #include "shellfixture.h"
 
+#include <cstring>
+
 namespace {
 
 const char kSettings[] = "KestrivaleInterface.ini";
@@ -147,60 +149,99 @@ TEST_F(ShellTest, SettingsSurviveAQuitAndAStart)
 TEST_F(ShellTest, InvalidSettingsFallBackToTheDefaults)
 {
     start();
+    shell->GenerateDefaultValue();
+    const int16_t left = shell->prefr[2][1], top = shell->prefr[2][0], bottom = shell->prefr[2][2];
     EXPECT_EQ(shell->SaveInitFile(), 0);
     std::string file = readfile(kSettings);
     const std::string speed = ";[Update Speed (ms)]\n120\n";
     ASSERT_NE(file.find(speed), std::string::npos);
     file.replace(file.find(speed), speed.size(), ";[Update Speed (ms)]\n200000\n");
     // A graph window saved with its top above 40 comes back at 40 with its height.
-    const std::string closest = ";[Sec Window 1]\n568\n28\n";
+    const std::string closest = ";[Sec Window 1]\n" + std::to_string(left) + "\n" + std::to_string(top) + "\n";
     ASSERT_NE(file.find(closest), std::string::npos) << file;
-    file.replace(file.find(closest), closest.size(), ";[Sec Window 1]\n568\n10\n");
+    file.replace(file.find(closest), closest.size(), ";[Sec Window 1]\n" + std::to_string(left) + "\n10\n");
     writefile(kSettings, file);
+    shell->prefr[2][1] = 0;
     EXPECT_EQ(shell->OpenInitFile(), 1);
     shell->GenerateDefaultValue();
-    EXPECT_EQ(shell->prefr[2][1], 568);  // the first cell of the grid
-    EXPECT_EQ(shell->prefr[2][3] - shell->prefr[2][1], 350);
+    EXPECT_EQ(shell->prefr[2][1], left);
+    EXPECT_EQ(shell->prefr[2][2], bottom);
 
     file.replace(file.find(";[Update Speed (ms)]\n200000\n"), speed.size() + 3, speed);
     writefile(kSettings, file);
     EXPECT_EQ(shell->OpenInitFile(), 0);
     EXPECT_EQ(shell->prefr[2][0], 40);
-    EXPECT_EQ(shell->prefr[2][2], 40 + 506 - 10);
+    EXPECT_EQ(shell->prefr[2][2], 40 + bottom - 10);
 }
 
-// A first start tiles the screen (1280 x 1024 without one): every window on
-// it, none inside another, the windows with nothing to show yet hidden.
-TEST_F(ShellTest, AFirstStartTilesTheScreen)
+// A first start fits every window on the screen it finds, none inside
+// another, the windows with nothing to show yet hidden; the settings it
+// leaves bring the same layout back.
+TEST_F(ShellTest, AFirstStartFitsEveryWindowOnTheScreen)
 {
-    start();
-    shell->GenerateDefaultValue();
+    constexpr int title = 28, menubar = 24;
     struct Rect {
         int top, left, bottom, right;
+        bool inside(const Rect& o) const
+        {
+            return o.left <= left && right <= o.right && o.top <= top && bottom <= o.bottom;
+        }
     };
-    std::vector<Rect> shown;
-    for (int k = 0; k < 11; ++k) {
-        const Rect r{shell->prefr[k][0], shell->prefr[k][1], shell->prefr[k][2], shell->prefr[k][3]};
-        EXPECT_GE(r.left, 0) << k;
-        EXPECT_GE(r.top, 28) << k;  // room for the title bar
-        EXPECT_LE(r.right, 1280) << k;
-        EXPECT_LE(r.bottom, 1024) << k;
-        // The main window, the main graph, closest clusters, raw data, progress and log show.
-        const bool show = k <= 4 || k == 7;
-        EXPECT_EQ(shell->prefs[k], show ? 1 : 0) << k;
-        if (show)
-            shown.push_back(r);
-    }
-    for (size_t a = 0; a < shown.size(); ++a)
-        for (size_t b = 0; b < shown.size(); ++b)
-            if (a != b) {
-                EXPECT_FALSE(shown[a].left <= shown[b].left && shown[b].right <= shown[a].right &&
-                             shown[a].top <= shown[b].top && shown[b].bottom <= shown[a].bottom)
-                    << a << " hides " << b;
+    const struct {
+        const char* what;
+        Rect screen;
+    } screens[] = {
+        {"800 x 600", {0, 0, 600, 800}},     {"1024 x 768", {0, 0, 768, 1024}},
+        {"1280 x 1024", {0, 0, 1024, 1280}}, {"1920 x 1080", {0, 0, 1080, 1920}},
+        {"tall and narrow", {0, 0, 1280, 800}}, {"a panel above, a screen on the right", {32, 1920, 1080, 3286}},
+    };
+    for (const auto& c : screens) {
+        SCOPED_TRACE(c.what);
+        TestShell layout(&loop, &engine);
+        layout.FirstLayout(c.screen.left, c.screen.top, c.screen.right, c.screen.bottom);
+        std::vector<Rect> frames(11);  // with the title bar (the main window's menu bar too)
+        for (int k = 0; k < 11; ++k) {
+            const auto& r = layout.prefr[k];
+            frames[size_t(k)] = Rect{r[0] - title - (k == 0 ? menubar : 0), r[1], r[2], r[3]};
+            EXPECT_TRUE(frames[size_t(k)].inside(c.screen))
+                << k << ": " << r[0] << " " << r[1] << " " << r[2] << " " << r[3];
+            // The main window, the main graph, closest clusters, raw data, progress and log show.
+            EXPECT_EQ(layout.prefs[k], k <= 4 || k == 7 ? 1 : 0) << k;
+        }
+        const std::vector<int> shown = {0, 1, 2, 3, 4, 7};
+        for (int a : shown)
+            for (int b : shown)
+                EXPECT_TRUE(a == b || !frames[size_t(a)].inside(frames[size_t(b)])) << a << " inside " << b;
+        // The main graph comes to the front once data are open: every other
+        // window keeps some of its title bar beside it, the main window its menu bar.
+        const Rect& graph = frames[1];
+        for (int k : shown)
+            if (k != 1) {
+                const Rect bar{frames[size_t(k)].top, frames[size_t(k)].left, frames[size_t(k)].top + title,
+                               frames[size_t(k)].right};
+                EXPECT_FALSE(bar.inside(graph)) << k;
             }
-    // The main graph is the largest, under the main window.
-    EXPECT_GE(shell->prefr[1][0], shell->prefr[0][2]);
-    EXPECT_GE(shell->prefr[1][3] - shell->prefr[1][1], 600);
+        EXPECT_GE(graph.top, layout.prefr[0][0]) << "under the main window's menu bar";
+        // No window under the least size it takes once data are open (else it
+        // would grow past the screen); the main graph the largest.
+        const int least[11][2] = {{0, 0},     {600, 450}, {350, 172}, {200, 300}, {160, 250}, {720, 400},
+                                  {660, 450}, {200, 200}, {300, 300}, {400, 280}, {600, 300}};
+        const auto w = [&](int k) { return layout.prefr[k][3] - layout.prefr[k][1]; };
+        const auto h = [&](int k) { return layout.prefr[k][2] - layout.prefr[k][0]; };
+        for (int k = 1; k < 11; ++k) {
+            EXPECT_GE(w(k), least[k][0]) << k;
+            EXPECT_GE(h(k), least[k][1]) << k;
+        }
+        for (int k : shown)
+            EXPECT_LE(w(k) * h(k), w(1) * h(1)) << k;
+        // Saved and read back, the layout stays as it is.
+        int16_t first[11][4];
+        std::memcpy(first, layout.prefr, sizeof first);
+        ASSERT_EQ(layout.SaveInitFile(), 0);
+        std::memset(layout.prefr, 0, sizeof layout.prefr);
+        ASSERT_EQ(layout.OpenInitFile(), 0);
+        EXPECT_EQ(std::memcmp(first, layout.prefr, sizeof first), 0);
+    }
 }
 
 TEST_F(ShellTest, RecentFilesMoveToTheTopAndKeepEight)

@@ -273,8 +273,8 @@ TEST_F(UpdateTest, RepliesWithoutAVersionInASecondBlockOrFromASilentServer)
         const auto begun = std::chrono::steady_clock::now();
         verbose();
         EXPECT_EQ(shell->cgiversionok, 2);
-        // Ended by its own time, not the one an exchange that must succeed is given.
-        EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::milliseconds(kvtest::kEventWaitMs / 10));
+        // The server never answers nor closes: the check ended by its own time, and not before it.
+        EXPECT_GE(std::chrono::steady_clock::now() - begun, std::chrono::milliseconds(shortwait));
     }
 }
 

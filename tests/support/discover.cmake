@@ -3,10 +3,16 @@
 # Starting a sanitizer-built process with Qt costs more than most tests take, so the tests of a
 # suite run together in one process (each with a fresh home of its own, support/scratchhome.h).
 # A test named in ALONE gets a process of its own; one named in SLOW too, labelled "slow" and
-# started first so that it overlaps the rest.
+# started first so that it overlaps the rest. CTest ends a process after TIMEOUT seconds, one
+# labelled slow after SLOW_TIMEOUT.
 #
-#   cmake -D EXE=binary -D OUT=file.cmake -D SLOW=A.x:B.y -D ALONE=C.z -P discover.cmake
+#   cmake -D EXE=binary -D OUT=file.cmake -D SLOW=A.x:B.y -D ALONE=C.z -D TIMEOUT=s -D SLOW_TIMEOUT=s
+#         -P discover.cmake
 cmake_minimum_required(VERSION 3.22)
+
+if(NOT TIMEOUT OR NOT SLOW_TIMEOUT)
+  message(FATAL_ERROR "discover.cmake needs TIMEOUT and SLOW_TIMEOUT")
+endif()
 
 # Every test: offscreen Qt, numbers in the "C" locale.
 set(ENV "QT_QPA_PLATFORM=offscreen;LC_ALL=C")
@@ -40,9 +46,13 @@ endforeach()
 
 set(script "")
 function(register name filter cost more)
+  set(timeout ${TIMEOUT})
+  if(more MATCHES "LABELS slow")
+    set(timeout ${SLOW_TIMEOUT})
+  endif()
   string(APPEND script
     "add_test([==[${name}]==] [==[${EXE}]==] [==[--gtest_filter=${filter}]==])\n"
-    "set_tests_properties([==[${name}]==] PROPERTIES ENVIRONMENT [==[${ENV}]==] COST ${cost}${more})\n")
+    "set_tests_properties([==[${name}]==] PROPERTIES ENVIRONMENT [==[${ENV}]==] COST ${cost} TIMEOUT ${timeout}${more})\n")
   set(script "${script}" PARENT_SCOPE)
 endfunction()
 # A skipped test alone is reported as skipped; in a group, the others still count.

@@ -1,7 +1,10 @@
 // Waiting for an event a test needs: for the event itself, never for a time
-// it is thought to take. The deadline only ends a wait for an event that
-// never comes; it lies far past what any load can cost, so that a test that
-// passes on an idle machine passes on a starved one.
+// it is thought to take. The bound only ends a wait for an event that never
+// comes, so that the test fails with its own name: it lies far past what any
+// load costs an event here (seconds on an idle machine, a few times that
+// beside a busy one) and well inside the time CTest gives a test process
+// (KV_TEST_TIMEOUT, tests/CMakeLists.txt), which still has the rest of the
+// process's tests to run.
 #pragma once
 
 #include <chrono>
@@ -9,7 +12,7 @@
 
 namespace kvtest {
 
-constexpr int kEventWaitMs = 30 * 60 * 1000;
+constexpr int kEventWaitMs = 3 * 60 * 1000;
 // The same for a program a test starts: it is stopped only after this.
 constexpr unsigned kEventWaitSeconds = kEventWaitMs / 1000;
 

@@ -5,6 +5,7 @@
 #include "graphics/grpixels.h"
 #include "grtesthost.h"
 #include "projectfixture.h"
+#include "support/keptglobals.h"
 #include "treecompare/colorscheme.h"
 #include "treecompare/comparator.h"
 #include "treecompare/exptree.h"
@@ -175,6 +176,7 @@ protected:
     {
         g.SetMainTask();
         g.win(4).AllocateWH(800, 800);
+        winsizewclcmp = winsizehclcmp = 800;
         selectgrdevice(4);
     }
     ~CompareTable() override { selectgrdevice(0); }
@@ -184,6 +186,7 @@ protected:
         auto lock = g.win(4).LockImage();
         return lock.image().pixel(x, y);
     }
+    kvtest::KeptGlobals panesize{winsizewclcmp, winsizehclcmp};
     GraphTestHost g;
 };
 

@@ -11,6 +11,7 @@
 #include "engine/cinterface.h"
 #include "graphics/grservices.h"
 #include "grtesthost.h"
+#include "support/keptglobals.h"
 #include "model/instance/chipinstance.h"
 #include "views/clusterframe.h"
 #include "views/clusterlist.h"
@@ -244,6 +245,9 @@ protected:
     individual* savedbest = nullptr;
     decltype(graphdisplayrequest) savedrequest;
     decltype(ggastate) savedstate;
+    // Opening a solution takes the windows' sizes into these.
+    kvtest::KeptGlobals windowsizes{winsizew, winsizeh, winsizewclo, winsizehclo, winsizewclcmp, winsizehclcmp,
+                                    horzframepos, vertframepos};
     WindowHost g;
     ScriptedHooks hooks;
 };

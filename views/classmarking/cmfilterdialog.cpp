@@ -1,5 +1,6 @@
 #include "views/classmarking/cmfilterdialog.h"
 
+#include "classmarker/cmparams.h"
 #include "engine/callbacks.h"
 #include "engine/clocale.h"
 #include "engine/keys.h"
@@ -21,6 +22,20 @@ const char* const kLabels[ChooseFilterParam::kFields] = {"Threshold maximum", "T
 
 constexpr unsigned kRed = 0x0000FF;
 
+// A value as its field shows it: two decimals where they read back as the
+// same float, else as many as it takes, so that a field left alone applies
+// the value it opened with. No exponent: the fields take none.
+std::string fieldtext(float v)
+{
+    char text[96] = "";
+    for (int d = 2; d <= 60; ++d) {
+        snprintf(text, sizeof text, "%.*f", d, double(v));
+        if (float(c_strtod(text, nullptr)) == v)
+            break;
+    }
+    return text;
+}
+
 } // namespace
 
 ChooseFilterParam::ChooseFilterParam(const char* title, int w, int h, Display3* page, float maximum, float minimum,
@@ -31,13 +46,11 @@ ChooseFilterParam::ChooseFilterParam(const char* title, int w, int h, Display3* 
     applybutton = new BHButton(w - 80, h - 24, 70, 16, ButtonStyle::disabled, "Apply changes (Return)", "Apply");
     cancelbutton = new BHButton(w - 160, h - 24, 70, 16, ButtonStyle::normal, "Close and discard (ESC)", "Cancel");
     helpbutton = new BHButton(10, h - 24, 40, 16, ButtonStyle::normal, "Show help", "Help");
-    char text[64];
     for (int i = 0; i < kFields; ++i) {
         BHEditFieldJust* f = new BHEditFieldJust(150, 3 + 22 * i, 100, 20, "Type a value");
         f->focusable = 1;
         f->enabled = 1;
-        snprintf(text, sizeof text, "%.2f", double(initialvalues[i]));
-        f->SetText(text);
+        f->SetText(fieldtext(initialvalues[i]).c_str());
         valuefields[i] = f;
     }
     SetFocus(focus < 0 || focus >= kFields ? 0 : focus);
@@ -71,9 +84,10 @@ bool ChooseFilterParam::ReadValue(const char* text, float* value)
         return false;
     char* end = nullptr;
     const double v = c_strtod(t.c_str(), &end);
-    if (end != t.c_str() + t.size() || !std::isfinite(v) || std::fabs(v) > 3.0e38)
+    if (end != t.c_str() + t.size() || std::isnan(v))
         return false;
-    *value = float(v);
+    // Past single precision, as the parameter file takes it: no limit.
+    *value = cmthresholdvalue(v);
     return true;
 }
 

@@ -197,7 +197,7 @@ void BHMainControl::SetColorScheme(Display3* page)
         slot = c;
     }
     if (twice > 0)
-        message(0, "Found %d genes in at least two classes", twice);
+        message(0, "Found %d gene%s in at least two classes", twice, twice == 1 ? "" : "s");
 }
 
 void BHMainControl::ResetAllHulls()

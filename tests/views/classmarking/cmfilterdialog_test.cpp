@@ -9,6 +9,7 @@
 #include "views/classmarking/cmfilterdialog.h"
 #include "engine/keys.h"
 
+#include <cfloat>
 #include <string>
 
 namespace {
@@ -91,13 +92,36 @@ TEST_F(FilterDialog, ReturnAppliesOnlyWhenEnabled)
         EXPECT_EQ(d.valuefields[1]->textcolour, 0xFFu);
     }
     {
-        // 2.345 opens as "2.35": any key a field takes makes it a change.
-        ChooseFilterParam d("Filtering parameters", 260, 140, nullptr, 16000, 20, 2.345f, 100, 2);
-        EXPECT_STREQ(d.valuefields[2]->text, "2.35");
-        host.key(KEYRIGHT).key(KEYRETURN);  // an arrow, then Return
+        // Values that two decimals would round open with the decimals they
+        // need: an arrow changes nothing, so Return does nothing.
+        ChooseFilterParam d("Filtering parameters", 260, 140, nullptr, 13.456f, 4.5e-7f, 2.345f, 100, 2);
+        const char* shown[] = {"13.456", "0.00000045", "2.345", "100.00"};
+        for (int i = 0; i < 4; ++i)
+            EXPECT_STREQ(d.valuefields[i]->text, shown[i]);
+        host.key(KEYRIGHT).key(KEYRETURN).idle().key(KEYESCAPE);
+        EXPECT_EQ(d.ShowDialog(), 0);
+    }
+    {
+        // A new fold: the fields left alone apply the values they opened with.
+        ChooseFilterParam d("Filtering parameters", 260, 140, nullptr, 13.456f, 4.5e-7f, 2.345f, 1e-30f, 2);
+        host.key('3').key(KEYRETURN);
         EXPECT_EQ(d.ShowDialog(), 1);
-        EXPECT_FLOAT_EQ(d.values[2], 2.35f);
-        EXPECT_FLOAT_EQ(d.values[0], 16000.0f);
+        EXPECT_EQ(d.values[0], 13.456f);
+        EXPECT_EQ(d.values[1], 4.5e-7f);
+        EXPECT_EQ(d.values[2], 3.0f);
+        EXPECT_EQ(d.values[3], 1e-30f);
+    }
+    {
+        // Past single precision: the largest float, as the parameter file takes it, and it opens so.
+        float v = 0;
+        EXPECT_TRUE(ChooseFilterParam::ReadValue(("1" + std::string(40, '0')).c_str(), &v));
+        EXPECT_EQ(v, FLT_MAX);
+        ChooseFilterParam d("Filtering parameters", 260, 140, nullptr, FLT_MAX, -FLT_MAX, 2, 100, 2);
+        EXPECT_STREQ(d.valuefields[0]->text, "340282346638528859811704183484516925440.00");
+        host.key('3').key(KEYRETURN);
+        EXPECT_EQ(d.ShowDialog(), 1);
+        EXPECT_EQ(d.values[0], FLT_MAX);
+        EXPECT_EQ(d.values[1], -FLT_MAX);
     }
 }
 

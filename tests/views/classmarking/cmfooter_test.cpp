@@ -132,7 +132,8 @@ TEST_F(CMFooter, PublishIsRefusedWhileTheWorkerRuns)
 {
     running(true);
     CMGraphFooter& f = painted();
-    static int shown = 0;
+    static int shown;
+    shown = 0;
     PublishHooks& installed = publishhooks();
     struct Menu : PublishHooks {
         void cmpublish(Display3&) override { ++shown; }
@@ -153,7 +154,8 @@ TEST_F(CMFooter, PreferencesRepaintOnlyWhenAccepted)
     running(false);
     CMGraphFooter& f = painted();
     maincontrol->curdisplay = &master();
-    static int answer = 0, shown = 0;
+    static int answer, shown;
+    answer = 0, shown = 0;
     struct Dialog : PreferencesDialog {
         int show(int, chipinstance*) override { return ++shown, answer; }
     } dialog;

@@ -351,7 +351,7 @@ TEST_F(Page, ClosingTabsAndTheColouringScheme)
     setmarkers({{4, {0, -1, -1, -1}, false}, {4, {1, -1, -1, -1}, false}});
     result(1);
     maincontrol->SetColorScheme(&page(1));
-    EXPECT_EQ(g.messages.back(), "Found 1 genes in at least two classes");
+    EXPECT_EQ(g.messages.back(), "Found 1 gene in at least two classes");
 }
 
 TEST_F(Page, PressesOnTheBandAndBody)

@@ -481,7 +481,8 @@ TEST_F(View3D, Pictures)
     // The dialog: 1 the flat picture, any other code nothing.
     script.ok = 1;
     script.answerw = 800;
-    static int shown = 0, answer = 1;
+    static int shown, answer;
+    shown = 0, answer = 1;
     PublishHooks& installed = publishhooks();
     struct Dialog : PublishHooks {
         int cmpage3d(Display3&) override { return ++shown, answer; }

@@ -136,7 +136,7 @@ TEST_F(Page, ColouringByTheMarkersOfAResult)
         std::vector<std::pair<uint32_t, int8_t>> expect;
         const char* message;
     } cases[] = {
-        {{{4, 1, 0}, {4, 2, 0}}, {{4, 2}}, "Found 1 genes in at least two classes"},
+        {{{4, 1, 0}, {4, 2, 0}}, {{4, 2}}, "Found 1 gene in at least two classes"},
         {{{4, 1, 0}, {4, 3, 1}}, {{4, 1}}, nullptr},
         {{{5, 17, 0}}, {{5, 2}, {4, -1}}, nullptr},
         {{{6, 0, 0}, {6, 1, 0}, {6, 2, 0}}, {{6, 2}}, "Found 2 genes in at least two classes"},
