@@ -599,7 +599,9 @@ void CMPage::CorrectMayBeUsedSample()
             if (ispersonvisible[s])
                 novarianceaside[s] = 1;
             ispersonvisible[s] = 0;
-            cwritef(loglevel::warning, "Rejecting %s -> No variance toward genes\n", attribname[s] ? attribname[s] : "");
+            if (!cminstance || !cminstance->passheld)
+                cwritef(loglevel::warning, "Rejecting %s -> No variance toward genes\n",
+                        attribname[s] ? attribname[s] : "");
         } else if (novarianceaside[s]) {
             novarianceaside[s] = 0;
             ispersonvisible[s] = 1;

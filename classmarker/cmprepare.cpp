@@ -63,8 +63,10 @@ uint64_t filterinputs(uint32_t genes, uint32_t measures)
 }
 
 // `unusable` of the `nm` samples left without variance.
-void reportpass(uint32_t accepted, uint32_t unusable, uint32_t nm)
+void reportpass(uint32_t accepted, uint32_t unusable, uint32_t nm, bool held)
 {
+    if (held)
+        return;
     cwritef(LOGEMPHASIS, "%u valid genes found.\n", accepted);
     cwritef(LOGEMPHASIS, "Normalizing columns...");
     cwritef(LOGEMPHASIS, "done.\n");
@@ -413,7 +415,7 @@ int ks3instance::refilter()
     const uint32_t genes = objcount();
     if (lastpass.matrix && lastpass.matrix == instcmdta && !instcmdta->modified && instcmdta->nbrgenes == genes &&
         instcmdta->nbrmeas == nbrmeasures && lastpass.inputs == filterinputs(genes, nbrmeasures)) {
-        reportpass(lastpass.accepted, lastpass.unusable, nbrmeasures);
+        reportpass(lastpass.accepted, lastpass.unusable, nbrmeasures, passheld);
         cwritef(LOGEMPHASIS, "done.\n");
         return 1;
     }
@@ -440,7 +442,8 @@ int ks3instance::applydatafilter()
         // No gene left: no sample has any variance.
         for (uint32_t m = 0; m < nm; ++m)
             maybeused[m] = 0;
-        warnnogenepassed(*this);
+        if (!passheld)
+            warnnogenepassed(*this);
         delete instcmdta;
         instcmdta = nullptr;
         return 1;
@@ -449,7 +452,7 @@ int ks3instance::applydatafilter()
     clipcolumns(ngenes, nm, f, sums);
     const uint32_t unusable = standardisecolumns(ngenes, nm, sums);
     viewrows(ngenes, nm);
-    reportpass(accepted, unusable, nm);
+    reportpass(accepted, unusable, nm, passheld);
     delete instcmdta;
     instcmdta = new (std::nothrow) cmdtatype;
     if (!instcmdta || !instcmdta->getdata(this)) {
@@ -606,7 +609,9 @@ void ks3instance::prepareinstance(population* pop, char reloading)
         cwritef(loglevel::warning, "*** Warning : %u of the %u samples have no class in their names (no '|'): they fall into "
                         "the class NoClass.\n",
                 classless, nbrmeasures);
+    passheld = !ksppath.empty();
     if (!applydatafilter() || !makeclasstables()) {
+        passheld = false;
         preparationrefused = true;
         return;
     }

@@ -83,6 +83,10 @@ public:
     uint8_t preparationfailed = 0;
     // Why the classes of the samples were refused; empty when they were not.
     std::string classrefusal;
+    // While a project opens, its data's first filter pass tells nothing: the
+    // project's own filter is known only once its pages are read, and that
+    // pass is told.
+    bool passheld = false;
 
 private:
     // What the last full filter pass read and found; no matrix, nothing to reuse.

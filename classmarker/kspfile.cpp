@@ -720,7 +720,7 @@ int CMPages::LoadKSP(const char* path)
             cwritef(loglevel::error, "*** Error : %s\n", why);
         message(0, "Unable to open Project");
         if (cminstance)
-            cminstance->ksppath.clear();
+            cminstance->ksppath.clear(), cminstance->passheld = false;
         return 1;
     };
     kspfiletext whole;
@@ -757,7 +757,7 @@ int CMPages::LoadKSP(const char* path)
     // Opened over its data, a project most often holds the filter they were
     // just filtered with.
     if (cminstance)
-        cminstance->refilter();
+        cminstance->passheld = false, cminstance->refilter();
     master.CorrectMayBeUsedSample();
     master.CountValidGenes();
     master.UpdateCanTrainCanCompute(0);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -840,6 +841,63 @@ TEST_F(CMCommand, AProjectOfRawIntensitiesReopensWithoutAFalseWarning)
         EXPECT_EQ(told.find(word), std::string::npos) << word << "\n" << told;
     EXPECT_NE(slurp("open.log").find("120 valid genes found."), std::string::npos) << slurp("open.log");
     EXPECT_EQ(slurp("m2"), slurp("m1"));
+}
+
+// A project an earlier version wrote, its floor kept to six decimals
+// (4.3e-6 as 0.000004): the data's first filter pass, made before the
+// project's pages tell its run's filter, says nothing (under 4e-6 it keeps
+// other genes); the pass the project keeps is told once, with the run's
+// count of genes and samples set aside.
+TEST_F(CMCommand, AnEarlierFormProjectTellsOnlyItsRunsFilterPass)
+{
+    {
+        std::ofstream f(dir + "/small.csv");
+        f << "\"Class|Sample\",\"Description\"";
+        for (int s = 0; s < 12; ++s)
+            f << ",\"" << (s < 6 ? "A" : "B") << "|s" << s << "\"";
+        f << "\n";
+        uint32_t seed = 5;
+        for (int g = 0; g < 300; ++g) {
+            f << "G" << g << ",d";
+            for (int s = 0; s < 12; ++s) {
+                seed = seed * 1103515245u + 12345u;
+                const double up = g < 30 && (s < 6) == (g % 2 == 0) ? 1.0 : 0.0;
+                f << "," << 3e-6 * std::pow(10.0, double((seed >> 9) % 1000) / 3300.0 + up);
+            }
+            f << "\n";
+        }
+        std::ofstream(dir + "/small.txt") << "PARcmlogfirst Yes\nPARvalceiling 1\nPARvalfloor 4.3e-06\nPARvalmindiff 0\n"
+                                             "PARvalminratio 0\n";
+    }
+    ASSERT_EQ(run("-fsmall.txt --analysis classmarker --data small.csv --cv --save-ksp now.ksp --save-markers m1", "save"),
+              0)
+        << slurp("save.err");
+    std::string text = slurp("now.ksp");
+    int rewritten = 0;
+    for (size_t at = 0; (at = text.find("\nlowervalthres=", at)) != std::string::npos; ++rewritten) {
+        at += 15;
+        const size_t end = text.find('\n', at);
+        ASSERT_EQ(strtof(text.substr(at, end - at).c_str(), nullptr), 4.3e-6f);
+        text.replace(at, end - at, "0.000004");
+    }
+    ASSERT_EQ(rewritten, 2);
+    std::ofstream(dir + "/old.ksp") << text;
+    ASSERT_EQ(run("--data old.ksp --no-run --save-markers m2", "open"), 0) << slurp("open.err");
+    EXPECT_EQ(slurp("m2"), slurp("m1"));
+    const auto lines = [](const std::string& log, const char* word) {
+        std::string kept;
+        for (size_t at = 0; (at = log.find(word, at)) != std::string::npos; at += strlen(word)) {
+            const size_t from = log.rfind('\n', at) + 1;
+            kept += log.substr(from, log.find('\n', at) - from) + "\n";
+        }
+        return kept;
+    };
+    const std::string saved = slurp("save.log"), opened = slurp("open.log");
+    for (const char* word : {"valid genes found.", "Rejecting ", "null variance and"}) {
+        SCOPED_TRACE(word);
+        EXPECT_EQ(lines(opened, word), lines(saved, word)) << opened;
+    }
+    EXPECT_NE(lines(opened, "valid genes found."), "");
 }
 
 TEST_F(CMCommand, ARefusedProjectWritesNothing)
