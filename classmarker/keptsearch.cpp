@@ -7,7 +7,7 @@
 //   the rows' slopes find the floor and the ceiling that make the kept rows
 //   (keptrefine, keptscore.cpp).
 // - Over a box of many powers of ten, the values between the markers'
-//   readings and the genes' points of change are pieces (keptpieces.cpp);
+//   readings and the genes' points of change are pieces (keptsplit.cpp);
 //   the closest pieces, those of the run's count of genes among them, are
 //   stepped in (`glide`), the floor and the ceiling in turn.
 // - A threshold's values split into stretches of one set of genes; the run's

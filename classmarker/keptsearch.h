@@ -1,8 +1,8 @@
-// The parts a search for a page's run filter is made of (keptsearch.cpp):
-// the kept rows scored against the model's, the steps that move floor and
-// ceiling to where the rows put them, and a threshold's values cut into
+// The parts a search for a page's run filter is made of: the kept rows
+// scored against the model's, and the steps that move floor and ceiling to
+// where the rows put them (keptscore.cpp); a threshold's values cut into
 // pieces over which the genes that pass, or the markers' values, do not
-// jump.
+// jump (keptsplit.cpp).
 #pragma once
 
 #include "classmarker/keptmodel.h"
