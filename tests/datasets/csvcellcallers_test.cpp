@@ -500,6 +500,8 @@ TEST_F(ValueRule, TheGenesAJoinTookInAreNamed)
 
 // --- every reader and both importers, on whole tables ---
 
+std::string tabbed(const std::string& csv);
+
 // What one reader made of a table: the genes it kept, their values and what it said.
 struct Reading {
     bool read = false;
@@ -621,6 +623,13 @@ protected:
         Reading r = clustering(path, false);
         r.said = told + r.said;
         return r;
+    }
+    // Every reader of the table `text` written at `path`, the clipboard
+    // given it as a spreadsheet copies it.
+    std::vector<std::pair<const char*, Reading>> everyreader(const std::string& path, const std::string& text)
+    {
+        return {{"clustering", clustering(path)}, {"filter", filter(path)}, {"merger", merger(path)},
+                {"wizard", wizard(path)}, {"clipboard", clipboard(tabbed(text))}};
     }
     // The command line's filter of `path` (a scenario that keeps every
     // gene) and its merge with `other`, each writing to `out`.
@@ -995,9 +1004,7 @@ TEST_F(EveryReader, AHeaderOneCellShortNamesTheLastColumns)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string path = writefile("short.csv", c.text);
-        for (const auto& [who, r] :
-             {std::pair<const char*, Reading>{"clustering", clustering(path)}, {"filter", filter(path)},
-              {"merger", merger(path)}, {"wizard", wizard(path)}, {"clipboard", clipboard(tabbed(c.text))}}) {
+        for (const auto& [who, r] : everyreader(path, c.text)) {
             if (!strcmp(who, "merger") && c.mergerrefusal) {
                 EXPECT_FALSE(r.read);
                 EXPECT_NE(r.said.find(c.mergerrefusal), std::string::npos) << r.said;
@@ -1058,9 +1065,7 @@ TEST_F(EveryReader, AHeaderOverLinesOneBlankCellLongerIsReadOrToldAlike)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string path = writefile("blank.csv", c.text);
-        for (const auto& [who, r] :
-             {std::pair<const char*, Reading>{"clustering", clustering(path)}, {"filter", filter(path)},
-              {"merger", merger(path)}, {"wizard", wizard(path)}, {"clipboard", clipboard(tabbed(c.text))}}) {
+        for (const auto& [who, r] : everyreader(path, c.text)) {
             SCOPED_TRACE(who);
             ASSERT_TRUE(r.read) << r.said;
             const bool imported = !strcmp(who, "wizard") || !strcmp(who, "clipboard");

@@ -192,20 +192,8 @@ protected:
     // prepared for a run as the analysis prepares them.
     void loadreadings(const std::vector<std::string>& names, const std::vector<std::vector<float>>& rows)
     {
-        ASSERT_TRUE(allocdataset());
-        freedataset();
         freeclasstables();
-        nbrmeasures = uint32_t(names.size());
-        for (uint32_t s = 0; s < nbrmeasures; ++s)
-            attribname[s] = kv_strdup(names[s].c_str());
-        for (uint32_t gi = 0; gi < rows.size(); ++gi) {
-            genexptype* x = newgenexp();
-            x->name = kv_strdup(("G" + std::to_string(gi)).c_str());
-            x->description = kv_strdup("");
-            x->origdata = static_cast<float*>(malloc(sizeof(float) * nbrmeasures));
-            memcpy(x->origdata, rows[gi].data(), sizeof(float) * nbrmeasures);
-            putgenexp(gi, x);
-        }
+        ASSERT_TRUE(putreadings(rows, names));
         genes = uint32_t(rows.size());
         inst.setobjcount(genes);
         ASSERT_EQ(inst.applydatafilter(), 1);
