@@ -1,7 +1,6 @@
 #include "classmarker/cmparams.h"
 
 #include "classmarker/cmmethod.h"
-#include "classmarker/keptrows.h"
 #include "engine/bhstring.h"
 #include "engine/clocale.h"
 #include "engine/lineio.h"
@@ -125,6 +124,16 @@ paramdefstr cmmethodparamdef[] = {
 float cmthresholdvalue(double v)
 {
     return v > FLT_MAX ? FLT_MAX : v < -FLT_MAX ? -FLT_MAX : float(v);
+}
+
+std::string cmthresholdtext(float value)
+{
+    char text[64];
+    snprintf(text, sizeof text, "%f", double(value));
+    // The reader takes a double and rounds it to single precision.
+    if (float(c_strtod(text, nullptr)) != value)
+        snprintf(text, sizeof text, "%.9g", double(value));
+    return text;
 }
 
 std::string cmparamtext(float value, const char* format)

@@ -4,6 +4,8 @@
 
 #include "model/instance/params.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -34,6 +36,25 @@ constexpr double CMLEASTVARIANCE = 1e-10;
 // Why a filter with these settings rejects a gene of these readings, 0 when
 // it passes.
 int cmrejection(const float* v, uint32_t nm, const cmfilter& f);
+// The same from what the filter's tests look at: the least and the largest
+// of the gene's present readings clipped, and how many of its `nm` readings
+// were clipped.
+inline int cmrejectionof(float lo, float hi, uint32_t replaced, uint32_t nm, const cmfilter& f)
+{
+    if (f.log && lo <= 0.0f)
+        return 5;
+    if (!(hi - lo >= f.mindiff))
+        return 4;
+    if (replaced > nm / 2)
+        return 1;
+    if ((lo > 0 && hi > 0 && hi < f.minratio * lo) || (lo < 0 && hi < 0 && lo / hi < f.minratio))
+        return 2;
+    return 0;
+}
+// A present reading raised to the floor and lowered to the ceiling.
+inline float cmclamped(float x, const cmfilter& f) { return std::min(std::max(x, f.lowest()), f.ceiling); }
+// A present reading as the columns take it: clamped, and logged when asked.
+inline float cmclipped(float x, const cmfilter& f) { return f.log ? logf(cmclamped(x, f)) : cmclamped(x, f); }
 
 // A gene's row as the views draw it from its standardised row `w`: missing
 // where a column is not used, standardised again over its own values with
@@ -64,6 +85,9 @@ float cmthresholdvalue(double v);
 // A threshold's text in the parameter file: `format` where it reads back as
 // the same float, else as a project writes it.
 std::string cmparamtext(float value, const char* format);
+// A threshold as a project writes it: six decimals when they read back as the
+// same value, else as many digits as it takes.
+std::string cmthresholdtext(float value);
 
 // Applies a value text of a class-marker row (21, 24 to 40) without range
 // checks; false for a number that is not one of them.

@@ -104,15 +104,7 @@ int rejection(const float* v, uint32_t nm, const cmfilter& f)
         lo = std::min(lo, x);
         hi = std::max(hi, x);
     }
-    if (f.log && lo <= 0.0f)
-        return 5;
-    if (!(hi - lo >= f.mindiff))
-        return 4;
-    if (replaced > nm / 2)
-        return 1;
-    if ((lo > 0 && hi > 0 && hi < f.minratio * lo) || (lo < 0 && hi < 0 && lo / hi < f.minratio))
-        return 2;
-    return 0;
+    return cmrejectionof(lo, hi, replaced, nm, f);
 }
 
 // Why the filter rejects the gene (filterreason, 0 kept); false when a
@@ -166,13 +158,6 @@ void warnnogenepassed(const ks3instance& inst)
                 inst.paramfilepath().c_str());
 }
 
-// A present reading as the columns take it: clipped, and logged when asked.
-float clipped(float x, const cmfilter& f)
-{
-    x = std::min(std::max(x, f.lowest()), f.ceiling);
-    return f.log ? logf(x) : x;
-}
-
 // The sums of a column's values, and from them its scale.
 struct columnsums {
     std::vector<double> sum, sumsq;
@@ -206,6 +191,24 @@ struct columnsums {
     }
 };
 
+// The column sums over the genes filter f keeps, as its pass makes them;
+// how many genes it keeps, each marked in `kept`.
+uint32_t keptsums(const cmfilter& f, uint32_t ngenes, uint32_t nm, columnsums& sums, std::vector<uint8_t>& kept)
+{
+    uint32_t n = 0;
+    kept.assign(ngenes, 0);
+    for (uint32_t o = 0; o < ngenes; ++o) {
+        const float* v = objdata[o] ? objdata[o]->origdata : nullptr;
+        if (!v || rejection(v, nm, f) != 0)
+            continue;
+        kept[o] = 1, ++n;
+        for (uint32_t m = 0; m < nm; ++m)
+            if (v[m] != MISSINGVALUE)
+                sums.add(m, cmclipped(v[m], f));
+    }
+    return n;
+}
+
 // Each reading of the kept genes once: clipped (and logged) into the
 // working values, the column sums beside.
 void clipcolumns(uint32_t ngenes, uint32_t nm, const cmfilter& f, columnsums& sums)
@@ -221,7 +224,7 @@ void clipcolumns(uint32_t ngenes, uint32_t nm, const cmfilter& f, columnsums& su
                 w[m] = MISSINGVALUE;
                 continue;
             }
-            w[m] = clipped(v[m], f);
+            w[m] = cmclipped(v[m], f);
             sums.add(m, w[m]);
         }
     }
@@ -305,17 +308,9 @@ std::vector<float> ks3instance::standardisedrows(const cmfilter& f, const std::v
 {
     const uint32_t ngenes = objcount();
     const uint32_t nm = nbrmeasures;
-    std::vector<uint8_t> kept(ngenes, 0);
+    std::vector<uint8_t> kept;
     columnsums sums(nm);
-    for (uint32_t o = 0; o < ngenes; ++o) {
-        const float* v = objdata[o]->origdata;
-        if (!v || rejection(v, nm, f) != 0)
-            continue;
-        kept[o] = 1;
-        for (uint32_t m = 0; m < nm; ++m)
-            if (v[m] != MISSINGVALUE)
-                sums.add(m, clipped(v[m], f));
-    }
+    keptsums(f, ngenes, nm, sums, kept);
     std::vector<double> mean, sd;
     usable.assign(nm, 0);
     sums.scales(mean, sd, usable.data());
@@ -326,7 +321,7 @@ std::vector<float> ks3instance::standardisedrows(const cmfilter& f, const std::v
         const float* v = objdata[genes[i]]->origdata;
         for (uint32_t m = 0; m < nm; ++m)
             if (usable[m] && v[m] != MISSINGVALUE)
-                rows[i * nm + m] = float((clipped(v[m], f) - mean[m]) / sd[m]);
+                rows[i * nm + m] = float((cmclipped(v[m], f) - mean[m]) / sd[m]);
     }
     return rows;
 }
@@ -350,7 +345,7 @@ ks3instance::flatsamples ks3instance::flatcauses(const std::vector<uint32_t>& sa
             rawlo = std::min(rawlo, x), rawhi = std::max(rawhi, x);
             if (g->filterreason != 0)
                 continue;
-            const float c = std::min(std::max(x, f.lowest()), f.ceiling);
+            const float c = cmclamped(x, f);
             lo = std::min(lo, c), hi = std::max(hi, c);
             kept = true;
         }
@@ -370,17 +365,8 @@ double ks3instance::leastvariance(const cmfilter& f, const std::vector<uint32_t>
 {
     const uint32_t ngenes = objcount(), nm = nbrmeasures;
     columnsums sums(nm);
-    bool any = false;
-    for (uint32_t o = 0; o < ngenes; ++o) {
-        const float* v = objdata[o] ? objdata[o]->origdata : nullptr;
-        if (!v || rejection(v, nm, f) != 0)
-            continue;
-        any = true;
-        for (uint32_t m : samples)
-            if (m < nm && v[m] != MISSINGVALUE)
-                sums.add(m, clipped(v[m], f));
-    }
-    double least = any ? DBL_MAX : -1.0;
+    std::vector<uint8_t> kept;
+    double least = keptsums(f, ngenes, nm, sums, kept) ? DBL_MAX : -1.0;
     for (uint32_t m : samples)
         least = m >= nm || !sums.count[m] ? -1.0 : std::min(least, sums.variance(m));
     return least;

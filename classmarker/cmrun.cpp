@@ -302,18 +302,18 @@ std::string cutoffwayout(const ks3instance& inst, const std::vector<uint32_t>& s
                          const filterplace& at)
 {
     const cmfilter f = cmfilter::now();
-    const auto enough = [&](const cmfilter& g) { return inst.leastvariance(g, samples) >= CMLEASTVARIANCE; };
     cmfilter other = f;
     other.log = !f.log;
     const std::string logname = at.window ? (f.log ? "Untick Use Log" : "Tick Use Log")
                                           : (f.log ? "Set PARcmlogfirst No" : "Set PARcmlogfirst Yes");
     const std::string floorname = at.window ? "Threshold Min" : "PARvalfloor";
     std::string log;
-    if (enough(other)) {
+    const double swapped = inst.leastvariance(other, samples);
+    if (swapped >= CMLEASTVARIANCE) {
         log = logname + at.where;
     } else if (!f.log && lo > 0 && lo < other.lowest()) {
         other.floor = lo;
-        if (enough(other))
+        if (inst.leastvariance(other, samples) >= CMLEASTVARIANCE)
             log = logname + at.where + " with " + floorname + " at " + kv_format("%g", double(lo)) + " or below";
     }
     if (!log.empty() && !f.log)
@@ -322,7 +322,7 @@ std::string cutoffwayout(const ks3instance& inst, const std::vector<uint32_t>& s
         return log + ".";
     // Multiplied by p, the values' variance grows p * p times; the
     // logarithm's would not grow at all.
-    const double v = inst.leastvariance(f.log ? other : f, samples);
+    const double v = f.log ? swapped : inst.leastvariance(f, samples);
     const std::string by =
         v > 0 ? kv_format("%g or more", std::pow(10.0, std::ceil(std::log10(std::sqrt(100 * CMLEASTVARIANCE / v)))))
               : "a power of ten";

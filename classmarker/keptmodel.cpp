@@ -41,19 +41,8 @@ double keptmisfit(float kept, float made)
 {
     if (kept == MISSINGVALUE || made == MISSINGVALUE)
         return kept == made ? 0.0 : std::numeric_limits<double>::quiet_NaN();
-    return (double(made) - double(kept)) / (1e-5 + 1e-5 * std::fabs(double(made)));
+    return (double(made) - double(kept)) / keptunit(made);
 }
-
-namespace {
-
-// A present reading as the columns take it, as the filter pass does.
-float clippedas(float x, float floor, float ceiling, bool log)
-{
-    x = std::min(std::max(x, floor), ceiling);
-    return log ? logf(x) : x;
-}
-
-} // namespace
 
 keptcolumns::keptcolumns(const ks3instance& inst, const cmkeptrun& run, const keptbox& box, cmkeptwork& work)
     : M(nbrmeasures), log(run.log), allownas(run.allownas), range(box), markers(run.genes), columns(M), work(work)
@@ -158,13 +147,7 @@ bool keptcolumns::passes(uint32_t gene, const cmfilter& f) const
     const float lo = x.empty() ? 3.4e38f : clip(x.front()), hi = x.empty() ? -3.4e38f : clip(x.back());
     const size_t replaced = size_t(std::lower_bound(x.begin(), x.end(), F) - x.begin()) +
                             size_t(x.end() - std::upper_bound(x.begin(), x.end(), C));
-    if (f.log && lo <= 0.0f)
-        return false;
-    if (!(hi - lo >= f.mindiff))
-        return false;
-    if (replaced > M / 2)
-        return false;
-    return !((lo > 0 && hi > 0 && hi < f.minratio * lo) || (lo < 0 && hi < 0 && lo / hi < f.minratio));
+    return cmrejectionof(lo, hi, uint32_t(replaced), M, f) == 0;
 }
 
 int64_t keptcolumns::passing(const cmfilter& f) const
@@ -208,7 +191,7 @@ bool keptcolumns::scales(const cmfilter& f, const cmfilter& genesof, std::vector
         const float* v = objdata[g]->origdata;
         for (uint32_t j = 0; j < M; ++j)
             if (v[j] != MISSINGVALUE) {
-                const double x = clippedas(v[j], F, C, log);
+                const double x = cmclipped(v[j], f);
                 sum[j] += x, sumsq[j] += x * x, ++count[j];
                 clipped[0][j] += v[j] < F, clipped[1][j] += v[j] > C;
             }
@@ -219,7 +202,7 @@ bool keptcolumns::scales(const cmfilter& f, const cmfilter& genesof, std::vector
         const double n = count[j];
         k.mean = n ? sum[j] / n : 0.0;
         const double var = n ? sumsq[j] / n - k.mean * k.mean : 0.0;
-        k.used = std::fabs(var) >= 1e-10;
+        k.used = std::fabs(var) >= CMLEASTVARIANCE;
         if (!k.used)
             continue;
         k.sd = std::sqrt(var);
@@ -284,7 +267,7 @@ bool keptcolumns::rows(const cmfilter& f, bool pearson, std::vector<float>& out,
         for (uint32_t j = 0; j < M; ++j) {
             const scale& k = col[j];
             const bool present = k.used && v[j] != MISSINGVALUE;
-            const double z = present ? (clippedas(v[j], F, C, log) - k.mean) / k.sd : 0.0;
+            const double z = present ? (cmclipped(v[j], f) - k.mean) / k.sd : 0.0;
             w[j] = present ? float(z) : MISSINGVALUE;
             for (int e = 0; e < 2; ++e) {
                 const double own = present && (e == 0 ? v[j] < F : v[j] > C) ? 1.0 : 0.0;

@@ -7,6 +7,7 @@
 
 #include "classmarker/keptrows.h"
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -31,6 +32,8 @@ struct keptbox {
 // signed: positive where the made value is the larger; not a number where
 // one of them is missing and the other not.
 double keptmisfit(float kept, float made);
+// The unit of that misfit at a made value.
+inline double keptunit(float made) { return 1e-5 + 1e-5 * std::fabs(double(made)); }
 
 class keptcolumns {
 public:

@@ -21,13 +21,12 @@
 
 namespace {
 
-// How far from `at`, in the direction `up` and at most `most` steps, a
-// property of the floats holds that holds at `at` and, once it stops, holds
-// no more.
+// How far from `at`, in the direction `up`, a property of the floats holds
+// that holds at `at` and, once it stops, holds no more.
 template <class Holds>
-uint32_t reach(uint32_t at, bool up, uint32_t most, const Holds& holds)
+uint32_t reach(uint32_t at, bool up, const Holds& holds)
 {
-    const uint32_t room = std::min(most, up ? UINT32_MAX - at : at);
+    const uint32_t room = up ? UINT32_MAX - at : at;
     const auto holdsat = [&](uint32_t n) { return holds(up ? at + n : at - n); };
     uint32_t good = 0, n = 1;
     while (n <= room - good && holdsat(good + n)) {
@@ -279,25 +278,15 @@ cmkeptthreshold cmthresholdspan(const char* text, float value)
     const uint32_t at = floatrank(value);
     if (!same(at))
         return t;
-    t.lo = rankfloat(at - reach(at, false, UINT32_MAX, same));
-    t.hi = rankfloat(at + reach(at, true, UINT32_MAX, same));
+    t.lo = rankfloat(at - reach(at, false, same));
+    t.hi = rankfloat(at + reach(at, true, same));
     return t;
-}
-
-std::string cmthresholdtext(float value)
-{
-    char text[64];
-    snprintf(text, sizeof text, "%f", double(value));
-    // The reader takes a double and rounds it to single precision.
-    if (float(strtod(text, nullptr)) != value)
-        snprintf(text, sizeof text, "%.9g", double(value));
-    return text;
 }
 
 cmkeptfit cmfitkeptrun(const ks3instance& inst, const cmkeptrun& run)
 {
     cmkeptfit out;
-    out.filter = {run.floor.value, run.ceiling.value, run.mindiff.value, run.minratio.value, run.log, run.allownas};
+    out.filter = cmreadfilter(run);
     const bool rounded = !exact(run.floor) || !exact(run.ceiling) || !exact(run.mindiff) || !exact(run.minratio);
     if (run.genes.empty() || !run.rows) {
         if (rounded)

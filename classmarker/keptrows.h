@@ -20,9 +20,6 @@ struct cmkeptthreshold {
 
 // The values a threshold's text, read as `value`, may have been written from.
 cmkeptthreshold cmthresholdspan(const char* text, float value);
-// A threshold as a project writes it: six decimals when they read back as the
-// same value, else as many digits as it takes.
-std::string cmthresholdtext(float value);
 
 // A result page's run as its project keeps it.
 struct cmkeptrun {
@@ -33,6 +30,12 @@ struct cmkeptrun {
     std::vector<std::string> names;  // the page's sample names in its order; empty: the data's order
     int32_t validgenes = -1;         // genes that passed the run's filter, -1 when not known
 };
+
+// The run's filter as the file wrote it: each threshold the value read.
+inline cmfilter cmreadfilter(const cmkeptrun& run)
+{
+    return {run.floor.value, run.ceiling.value, run.mindiff.value, run.minratio.value, run.log, run.allownas};
+}
 
 // The work a check did: filter passes over the whole data set; rows of the
 // markers made from the columns' sums, and the values they looked at (the

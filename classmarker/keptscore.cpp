@@ -92,7 +92,7 @@ bool equations(const keptscore& score, const cmfilter& f, const std::vector<int>
             }
             out.squares += r * r, out.worst = std::max(out.worst, std::fabs(r));
             // The misfit's unit moves with the value too, too little to count.
-            const double unit = 1e-5 + 1e-5 * std::fabs(double(made[at]));
+            const double unit = keptunit(made[at]);
             double d[2];
             for (size_t i = 0; i < n; ++i)
                 d[i] = slopes[size_t(dims[i] == keptceiling) * count + at] / unit;

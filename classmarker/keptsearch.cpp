@@ -25,8 +25,6 @@
 
 namespace {
 
-uint32_t nearest(uint32_t at, uint32_t from, uint32_t to) { return std::clamp(at, from, to); }
-
 cmfilter inbox(cmfilter f, const keptbox& box)
 {
     for (int t = 0; t < keptthresholds; ++t)
@@ -187,9 +185,9 @@ void search::settle(cmfilter& f, int t)
     const uint32_t a = floatrank(box.lo[t]), b = floatrank(box.hi[t]);
     if (a >= b)
         return;
-    const uint32_t now = nearest(floatrank(thresholdof(f, t)), a, b);
+    const uint32_t now = std::clamp(floatrank(thresholdof(f, t)), a, b);
     f = closest(f, stretches(f, t), 1.0, [&](const keptstretch& s) {
-        return stepped(keptat(f, t, nearest(now, s.from, s.to)), t, s, {keptfloor, keptceiling});
+        return stepped(keptat(f, t, std::clamp(now, s.from, s.to)), t, s, {keptfloor, keptceiling});
     });
 }
 
@@ -204,7 +202,7 @@ std::vector<keptstretch> search::stretches(const cmfilter& f, int t) const
     const keptbox& box = model.box();
     const uint32_t a = floatrank(box.lo[t]), b = floatrank(box.hi[t]);
     const std::vector<keptstretch> all = keptsplit(model, f, t, a, b);
-    const uint32_t now = nearest(floatrank(thresholdof(f, t)), a, b);
+    const uint32_t now = std::clamp(floatrank(thresholdof(f, t)), a, b);
     const auto away = [&](const keptstretch& s) { return now < s.from ? s.from - now : now > s.to ? now - s.to : 0u; };
     const auto off = [&](const keptstretch& s) { return counted() ? std::llabs(s.passing - validgenes) : 0; };
     std::vector<keptstretch> bycount = all, bynearness = all;

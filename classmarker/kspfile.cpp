@@ -636,8 +636,7 @@ bool markersfitdata(const ks3instance& inst, kspproject& p)
             return bymarkers[size_t(&r - p.sections.data())] && samefilter(r, k);
         });
         if (t == 0 && run.genes.empty() && alike != p.sections.end())
-            fit.filter = {alike->floor.value, alike->ceiling.value, alike->mindiff.value, alike->minratio.value,
-                          run.log, run.allownas};
+            fit.filter = cmreadfilter(keptrunof(*alike));
         else
             fit = cmfitkeptrun(inst, run);
         if (fit.misfit >= 0) {
@@ -707,8 +706,7 @@ bool kspmasterfilter(const char* path, cmfilter& filter)
     ksptab k;
     if (!f || OpenSectionTag(f.get(), "Tab0", section, 0, 0) != 0 || !peekrunfilter(section, 0, k))
         return false;
-    filter = {k.floor.value, k.ceiling.value, k.mindiff.value, k.minratio.value, k.loghasbeenused > 0,
-              k.rejectNAData == 0};
+    filter = cmreadfilter(keptrunof(k));
     return true;
 }
 

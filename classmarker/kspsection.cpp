@@ -4,6 +4,7 @@
 
 #include "engine/bhstring.h"
 #include "engine/report.h"
+#include "engine/shellhost.h"
 
 #include <algorithm>
 #include <cmath>
@@ -182,12 +183,11 @@ bool kspsection::bad(const char* format, ...)
 {
     if (!report)
         return false;
-    char text[256];
     va_list ap;
     va_start(ap, format);
-    vsnprintf(text, sizeof text, format, ap);
+    const std::string text = kv_vformat(format, ap);
     va_end(ap);
-    cwritef(loglevel::error, "*** Error : Tab %d: %s\n", tab, text);
+    cwritef(loglevel::error, "*** Error : Tab %d: %s\n", tab, text.c_str());
     return false;
 }
 
@@ -195,10 +195,9 @@ void kspsection::warn(const char* format, ...)
 {
     if (!report)
         return;
-    char text[256];
     va_list ap;
     va_start(ap, format);
-    vsnprintf(text, sizeof text, format, ap);
+    const std::string text = kv_vformat(format, ap);
     va_end(ap);
-    cwritef(loglevel::warning, "%s", text);
+    cwritef(loglevel::warning, "%s", text.c_str());
 }

@@ -152,7 +152,6 @@ int single(ks3instance& inst, double scale, int rounds, int only)
     printf("%u genes x %u samples, values x %g; floor %.9g (%f), ceiling %.9g (%f)\n", inst.objcount(), nbrmeasures,
            scale, double(f.floor), double(f.floor), double(f.ceiling), double(f.ceiling));
     const project p = makeproject(inst, f, 200, pearsonview != 0, 7);
-    const uint32_t M = nbrmeasures;
     struct kind {
         const char* what;
         std::function<void(cmkeptrun&, std::vector<float>&)> damage;
@@ -183,7 +182,6 @@ int single(ks3instance& inst, double scale, int rounds, int only)
             printf("; floor %.9g, ceiling %.9g", double(fit.filter.floor), double(fit.filter.ceiling));
         printf("\n");
     }
-    (void)M;
     return 0;
 }
 

@@ -201,11 +201,6 @@ protected:
         run.validgenes = int32_t(pass.size());
         return run;
     }
-    static cmfilter readfilter(const cmkeptrun& r)
-    {
-        return {r.floor.value, r.ceiling.value, r.mindiff.value, r.minratio.value, r.log, r.allownas};
-    }
-
     ks3instance inst;
     std::vector<float> rows;
 };
@@ -339,7 +334,7 @@ TEST_F(KeptRows, EarlierFormRunsFitWithTheFilterTheirMarkersWereFoundWith)
         }
         ASSERT_LT(run.floor.lo, run.floor.hi) << "the floor's text stands for several values";
         // A filter pass with the filter read does not make the kept rows.
-        ASSERT_NE(viewed(readfilter(run), run.genes, c.pearson), rows);
+        ASSERT_NE(viewed(cmreadfilter(run), run.genes, c.pearson), rows);
 
         const cmkeptfit fit = cmfitkeptrun(inst, run);
         EXPECT_EQ(fit.misfit, -1);
@@ -380,7 +375,7 @@ TEST_F(KeptRows, APageWithoutMarkersTakesTheFilterOfItsCount)
     cmkeptrun run = earlier(truth, 0, true);
     run.genes.clear(), run.rows = nullptr;
     ASSERT_EQ(passing(truth).count(5), 1u);
-    ASSERT_EQ(passing(readfilter(run)).count(5), 0u) << "the filter read sets the gene aside";
+    ASSERT_EQ(passing(cmreadfilter(run)).count(5), 0u) << "the filter read sets the gene aside";
     const cmkeptfit fit = cmfitkeptrun(inst, run);
     EXPECT_EQ(passing(fit.filter), passing(truth));
     EXPECT_LE(fit.filter.floor, 1.8e-6f);
