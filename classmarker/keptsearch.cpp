@@ -248,8 +248,13 @@ cmfilter keptsearch(const keptcolumns& model, const keptcells& cells, const cmfi
         if (from.lowest() > from.ceiling || s.score.spent())
             continue;
         cmfilter f = from;
-        if (s.seek(f))
-            break;
+        if (!s.seek(f))
+            continue;
+        // Without markers every filter scores alike: the count alone tells,
+        // and the filter the search reached passes it.
+        if (!cells.K)
+            return f;
+        break;
     }
     cmfilter f = s.score.best(read);
     s.refine(f);

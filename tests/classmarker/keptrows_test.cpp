@@ -384,6 +384,24 @@ TEST_F(KeptRows, APageWithoutMarkersTakesTheFilterOfItsCount)
     EXPECT_EQ(cmfitkeptrun(inst, run).filter.floor, run.floor.value);
 }
 
+// The same where the ceiling, not the floor, decides the count: each
+// threshold the search settles is kept, not only the first.
+TEST_F(KeptRows, APageWithoutMarkersMovesEveryThresholdToItsCount)
+{
+    std::vector<std::vector<float>> data = levels(200, 12, 1e-6);
+    // Seven of twelve readings between the ceiling's text (0.000004) and the
+    // ceiling (4.3e-6); no reading near the floor (2e-6).
+    for (uint32_t s = 0; s < 12; ++s)
+        data[5][s] = s < 7 ? 4.1e-6f : 3e-6f;
+    readings(data);
+    const cmfilter truth{2e-6f, 4.3e-6f, 0.0f, 0.0f, false, true};
+    cmkeptrun run = earlier(truth, 0, true);
+    run.genes.clear(), run.rows = nullptr;
+    ASSERT_EQ(passing(truth).count(5), 1u);
+    ASSERT_EQ(passing(cmreadfilter(run)).count(5), 0u) << "the ceiling read sets the gene aside";
+    EXPECT_EQ(passing(cmfitkeptrun(inst, run).filter), passing(truth));
+}
+
 // A project of a data set the size of the bladder set (22,283 genes, 57
 // samples, values of 1e-5, floor and ceiling both rounded): the genuine
 // one opens, each kind of damage is refused, each within a bounded number
