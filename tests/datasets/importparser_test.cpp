@@ -806,6 +806,9 @@ TEST_F(Import, RealTablesKeepEveryGeneExperimentAndValue)
     const std::string bladder = std::string(KV_SOURCE_DIR) + "/../shared/data/bladder-batch.csv";
     for (const std::string& source : {std::string(KV_SOURCE_DIR) + "/data/golub-leukemia.csv", bladder}) {
         const std::string text = filetext(source);
+        // The bladder set lies outside the source tree; the sample is ours.
+        if (text.empty() && source == bladder)
+            GTEST_SKIP() << source << " is not here";
         if (text.empty()) {
             ADD_FAILURE() << "no " << source;
             continue;
