@@ -164,6 +164,7 @@ int64_t keptcolumns::passing(const cmfilter& f) const
 bool keptcolumns::scales(const cmfilter& f, const cmfilter& genesof, std::vector<scale>& out) const
 {
     const float F = f.lowest(), C = f.ceiling;
+    const cmfilter clip = f;  // a copy the loops' stores cannot alias
     if (!ordered || F > C)
         return false;
     const double y[2] = {log ? double(logf(F)) : double(F), log ? double(logf(C)) : double(C)};
@@ -191,7 +192,7 @@ bool keptcolumns::scales(const cmfilter& f, const cmfilter& genesof, std::vector
         const float* v = objdata[g]->origdata;
         for (uint32_t j = 0; j < M; ++j)
             if (v[j] != MISSINGVALUE) {
-                const double x = cmclipped(v[j], f);
+                const double x = cmclipped(v[j], clip);
                 sum[j] += x, sumsq[j] += x * x, ++count[j];
                 clipped[0][j] += v[j] < F, clipped[1][j] += v[j] > C;
             }
@@ -254,6 +255,7 @@ bool keptcolumns::rows(const cmfilter& f, bool pearson, std::vector<float>& out,
     if (!scales(f, judge, col))
         return false;
     const float F = f.lowest(), C = f.ceiling;
+    const cmfilter clip = f;  // a copy the loops' stores cannot alias
     std::vector<uint8_t> use(M);
     for (uint32_t j = 0; j < M; ++j)
         use[j] = col[j].used;
@@ -267,7 +269,7 @@ bool keptcolumns::rows(const cmfilter& f, bool pearson, std::vector<float>& out,
         for (uint32_t j = 0; j < M; ++j) {
             const scale& k = col[j];
             const bool present = k.used && v[j] != MISSINGVALUE;
-            const double z = present ? (cmclipped(v[j], f) - k.mean) / k.sd : 0.0;
+            const double z = present ? (cmclipped(v[j], clip) - k.mean) / k.sd : 0.0;
             w[j] = present ? float(z) : MISSINGVALUE;
             for (int e = 0; e < 2; ++e) {
                 const double own = present && (e == 0 ? v[j] < F : v[j] > C) ? 1.0 : 0.0;
