@@ -97,18 +97,24 @@ const char* endofline(const char* p)
     return p;
 }
 
+// The texts of the header's cells.
+std::vector<std::string> headertexts(const DatasetInterpreter& r)
+{
+    std::vector<std::string> cells;
+    const char* const le = r.LineEnd(0);
+    for (const char* at = r.nbrlines > 0 && r.lines[0].start < le ? r.lines[0].start : nullptr; at;) {
+        const csvcell c = cellat(at, le);
+        cells.push_back(celltext(c));
+        at = c.next;
+    }
+    return cells;
+}
+
 // Which columns the header names, weighed by the one rule over the gene
 // lines (as IsGeneLine has them), the second column over all of them.
 csvheaderfit weighheader(const DatasetInterpreter& r)
 {
-    std::vector<std::string> header;
-    const char* const le = r.LineEnd(0);
-    for (const char* at = r.lines[0].start < le ? r.lines[0].start : nullptr; at;) {
-        const csvcell c = cellat(at, le);
-        header.push_back(celltext(c));
-        at = c.next;
-    }
-    csvheaderfit fit(std::move(header));
+    csvheaderfit fit(headertexts(r));
     fit.weighcolumn = true;
     for (int i = 1; i < r.nbrlines; ++i) {
         const char* s = r.lines[size_t(i)].start;
@@ -193,15 +199,10 @@ void readvalues(const char* start, const char* le, int exps, float* values, line
 // The experiments' names: the header's cells from the third on.
 std::vector<std::string> experimentnames(const DatasetInterpreter& r)
 {
-    std::vector<std::string> names;
-    const char* le = r.LineEnd(0);
-    int k = 0;
-    for (const char* at = r.nbrlines > 0 && r.lines[0].start < le ? r.lines[0].start : nullptr; at; ++k) {
-        const csvcell c = csvcellat(at, le);
-        if (k >= 2)
-            names.push_back(celltext(c));
-        at = c.next;
-    }
+    std::vector<std::string> names = headertexts(r);
+    if (names.size() <= 2)
+        return {};
+    names.erase(names.begin(), names.begin() + 2);
     return names;
 }
 
@@ -351,7 +352,6 @@ bool DatasetInterpreter::TakeText(const char* path, char*& body)
 void DatasetInterpreter::SplitLines(char* body)
 {
     char* const end = text.getText() ? text.getText() + text.length() : body;
-    nbrheadercells = countcells(body, endofline(body));
     // Line ends: an LF, or a CR that is not followed by an LF.
     nbrlf = nbrlonecr = 0;
     lines.clear();
@@ -382,7 +382,9 @@ bool DatasetInterpreter::FitHeader(const char* path)
     // A header one cell short of its lines (R's write.table) names their
     // last columns: it gets an empty first cell, and an empty description
     // after it where the lines hold none, so that every tool reads it so.
-    if ((fit.shortheader() && !openheadercell(*this)) || (fit.nodescriptions() && !OpenDescriptions())) {
+    const bool nodescriptions = fit.nodescriptions();
+    if ((fit.shortheader() && !nodescriptions && !openheadercell(*this)) ||
+        (nodescriptions && !OpenDescriptions())) {
         message(-1, "Out of memory: %s could not be read", path);
         text.reset();
         return false;
@@ -409,12 +411,13 @@ bool DatasetInterpreter::FitHeader(const char* path)
 
 bool DatasetInterpreter::OpenDescriptions()
 {
-    // The text again, an empty cell after each gene's ID and before the header's first.
+    // The text again, an empty cell after each gene's ID and two before the
+    // header's first: the IDs' name and the descriptions'.
     std::string with;
     const char* const begin = text.getText();
     const char* const body = lines[0].start;
-    with.reserve(size_t(text.length()) + size_t(nbrlines) + 3);
-    with.append(begin, body).append("\"\",");
+    with.reserve(size_t(text.length()) + size_t(nbrlines) + 6);
+    with.append(begin, body).append("\"\",\"\",");
     for (int i = 0; i < nbrlines; ++i) {
         const char* s = lines[size_t(i)].start;
         const char* le = LineEnd(i);

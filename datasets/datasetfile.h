@@ -71,13 +71,14 @@ private:
     // Refused as every reader refuses it, or made lines of whole cells;
     // body: where the header begins, past the comment lines.
     bool TakeText(const char* path, char*& body);
-    // The lines from the header on, and the header's cells.
+    // The lines from the header on.
     void SplitLines(char* body);
     // Which columns the header names (csvheaderfit): an empty first cell for
     // a short one, empty descriptions for a matrix, no column for a separator
     // ending the lines; told as every reader tells it.
     bool FitHeader(const char* path);
-    // An empty cell after each gene's ID and before the header's cells.
+    // The columns of a matrix: an empty cell after each gene's ID, and two
+    // before the header's cells (over the IDs and the descriptions).
     bool OpenDescriptions();
     void CopyGeneIds();
 

@@ -187,8 +187,11 @@ void ImportParser::SplitLines(char sep, char quote)
     linetable.clear();
     linesep = sep, linequote = quote;
     size_t length = source.size();
-    // Lines of whole cells: a line break inside a quoted cell is a blank.
-    char* const joined = quote ? joinquotedlines(text, text + length, sep, quote) : text + length;
+    // Lines of whole cells: a line break inside a quoted cell is a blank,
+    // which the file's own line numbers below still count.
+    std::vector<size_t> quotedbreaks;
+    char* const joined =
+        quote ? joinquotedlines(text, text + length, sep, quote, nullptr, &quotedbreaks) : text + length;
     *joined = 0;
     length = textlength = size_t(joined - text);
     const unsigned char* u = reinterpret_cast<const unsigned char*>(text);
@@ -204,20 +207,7 @@ void ImportParser::SplitLines(char sep, char quote)
         return at ? at : end;
     };
     // The file's own line numbers, empty lines counted and so are the line
-    // breaks a quoted cell holds, each a blank now: found where the joined
-    // text differs from the source.
-    std::vector<size_t> quotedbreaks;
-    if (length != source.size() || memcmp(text, source.data(), length) != 0) {
-        for (size_t j = 0, at = 0; j < length && at < source.size(); ++j) {
-            const char c = source[at];
-            if (text[j] != c && (c == '\r' || c == '\n')) {
-                quotedbreaks.push_back(j);
-                at += c == '\r' && at + 1 < source.size() && source[at + 1] == '\n' ? 2 : 1;
-            } else {
-                ++at;
-            }
-        }
-    }
+    // breaks a quoted cell holds.
     filelines.clear();
     filelines.reserve(ends + 1);
     int fileline = 1;
@@ -567,11 +557,8 @@ csvheaderfit ImportParser::WeighHeaderRow(int line, int from) const
         const LineInfo& l = lineinfo[size_t(i)];
         if (l.openquote || csvblankline(l.starts[0], l.ends[0]) || *linetable[size_t(i)] == ';')
             continue;
-        const auto classof = [&l](int k) {
-            return k >= 0 ? csvclasscell(l.starts[2 * k], l.ends[2 * k]) : csvcellclass::blank;
-        };
-        const int n = l.cellcount;
-        if (!fit.add(size_t(n), classof(n > 1 ? 1 : -1), classof(n - 2), classof(n - 1)))
+        const auto classof = [&l](size_t k) { return csvclasscell(l.starts[2 * k], l.ends[2 * k]); };
+        if (!fit.add(size_t(l.cellcount), classof))
             break;
     }
     return fit;

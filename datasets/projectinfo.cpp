@@ -20,6 +20,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -324,13 +325,8 @@ void ChipDB::ExtractInfoFromCSV(const char* path, BHString* out)
     // columns; a matrix has no descriptions; a separator ending the lines
     // opens no column. A second column of numbers read as the descriptions is told.
     if (!cells.empty()) {
-        const csvheaderfit fit = weighheader(lines, cells, true);
-        if (fit.shortheader())
-            cells.insert(cells.begin(), std::string());
-        if (fit.nodescriptions())
-            cells.insert(cells.begin() + 1, std::string());
-        if (fit.separatorends() && fit.headerlastblank())
-            cells.pop_back();
+        const csvheaderfit fit = weighheader(lines, std::move(cells), true);
+        cells = fit.columns();
         if (fit.numericdescriptions())
             out->appendf("#%d#The second column, %s, holds numbers: it is read as the descriptions, no experiment.\n",
                          int(kRed), cells[1].c_str());

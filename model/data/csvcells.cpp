@@ -235,7 +235,8 @@ bool csvheaderfit::add(const char* begin, const char* end, char sep, char quote)
             secondcell = lastcell;
         at = lastcell.next;
     }
-    return add(cells, classof(secondcell), cells >= 2 ? classof(before) : csvcellclass::blank, classof(lastcell));
+    // Only cells 1, cells - 2 and cells - 1 are asked for.
+    return add(cells, [&](size_t k) { return classof(k == 1 ? secondcell : k + 1 == cells ? lastcell : before); });
 }
 
 bool csvheaderfit::descriptionsfirst() const
@@ -298,12 +299,24 @@ std::string csvshortheadernote()
            "given to the last columns, the first column holding the gene IDs.\n";
 }
 
-std::string csvheaderfit::note(bool descriptions) const
+std::vector<std::string> csvheaderfit::columns() const
+{
+    std::vector<std::string> cells = header;
+    if (shortheader())
+        cells.insert(cells.begin(), std::string());
+    if (nodescriptions())
+        cells.insert(cells.begin() + 1, std::string());
+    if (separatorends() && headerlastblank())
+        cells.pop_back();
+    return cells;
+}
+
+std::string csvheaderfit::note() const
 {
     std::string text;
     if (shortheader())
         text = csvshortheadernote();
-    if (descriptions && nodescriptions())
+    if (nodescriptions())
         text += "Every column the header names holds numbers, the first too: each is an experiment, and the genes "
                 "have no description.\n";
     return text;
@@ -373,7 +386,7 @@ std::string linename(const char* text, const char* begin, const char* end, char 
 
 } // namespace
 
-char* joinquotedlines(char* begin, char* end, char sep, char quote, csvjoins* told)
+char* joinquotedlines(char* begin, char* end, char sep, char quote, csvjoins* told, std::vector<size_t>* blanks)
 {
     if (!find(begin, end, quote))
         return end;
@@ -430,6 +443,8 @@ char* joinquotedlines(char* begin, char* end, char sep, char quote, csvjoins* to
             put(p, b);
             if (b < e) {
                 p = pastbreak(b, e);  // before the blank goes over the break
+                if (blanks)
+                    blanks->push_back(size_t(w - begin));
                 *w++ = ' ';
             } else {
                 p = b;

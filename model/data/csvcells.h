@@ -151,11 +151,17 @@ struct csvheaderfit {
     // last-but-one and last cells; false once no further line can change what
     // the fit tells (its header can no longer be short, and weighcolumn is off).
     bool add(size_t cells, csvcellclass secondcell, csvcellclass beforelastcell, csvcellclass lastcell);
+    // The same with classof(k) the class of the line's cell k (k < cells):
+    // asked only for the cells weighed, a missing one blank.
+    template <class F>
+    bool add(size_t cells, F classof)
+    {
+        const auto cell = [&](bool has, size_t k) { return has ? classof(k) : csvcellclass::blank; };
+        return add(cells, cell(cells > 1, 1), cell(cells > 1, cells - 2), cell(cells > 0, cells - 1));
+    }
     // The same for a line's text, cut by the shared rule: past the first line,
     // only its second cell while the header can no longer be short.
     bool add(const char* begin, const char* end, char sep = ',', char quote = '"');
-    // Whether a further line can change whether the header is short.
-    bool pending() const;
 
     // The header names the lines' columns from the second on.
     bool shortheader() const;
@@ -174,17 +180,24 @@ struct csvheaderfit {
     bool blanklastuntold() const;
     // The header's blank last cell (a separator ending it) is no name.
     bool headerlastblank() const;
+    // The header's cells made the columns of the lines: an empty name over
+    // the IDs of a short header, and one over the descriptions a matrix
+    // lacks; the header's blank last cell gone where the lines end with a
+    // separator.
+    std::vector<std::string> columns() const;
 
-    // What a reader says of the header, each a line ending in '\n': the note
-    // of a short header (and of a matrix, with `descriptions`: a data file's
-    // reader), and the warnings of the two doubtful readings with the names
-    // they gave (the descriptions' with `descriptions`).
-    std::string note(bool descriptions = true) const;
+    // What a reader of data files says of the header, each a line ending in
+    // '\n': the note of a short header and of a matrix, and the warnings of
+    // the two doubtful readings with the names they gave (the descriptions'
+    // with `descriptions`).
+    std::string note() const;
     std::string warnings(bool descriptions = true) const;
     // The warning of numericdescriptions alone.
     std::string descriptionswarning() const;
 
 private:
+    // Whether a further line can change whether the header is short.
+    bool pending() const;
     size_t named() const { return header.size() - headerlastblank(); }
     // The header's own words place the descriptions first: "Description" is its first cell, not its second.
     bool descriptionsfirst() const;
@@ -216,9 +229,11 @@ struct csvjoins {
 // them: a line break inside a quoted cell that closes within CSVQUOTEDLINES
 // lines becomes one blank; a quote not closed by then stays a cell that runs
 // to the end of its line. With `told`, the tail of such a quote (the line
-// that closes it later) is left out, and what was done is counted there. In
-// place; answers the text's new end.
-char* joinquotedlines(char* begin, char* end, char sep = ',', char quote = '"', csvjoins* told = nullptr);
+// that closes it later) is left out, and what was done is counted there.
+// With `blanks`, the offsets (from begin) of the blanks put for line breaks
+// are appended there, in order. In place; answers the text's new end.
+char* joinquotedlines(char* begin, char* end, char sep = ',', char quote = '"', csvjoins* told = nullptr,
+                      std::vector<size_t>* blanks = nullptr);
 
 // The warnings for what joining lines did, each a line ending in '\n'.
 std::string csvjoinwarnings(const csvjoins& joins);

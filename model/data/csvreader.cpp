@@ -788,18 +788,10 @@ private:
     void fitheader()
     {
         fit = weigh();
-        if (fit.shortheader())
-            header.insert(header.begin(), std::string());
-        if (fit.nodescriptions()) {
-            header.insert(header.begin() + 1, std::string());
-            nodescription = true;
-        }
+        header = fit.columns();
+        nodescription = fit.nodescriptions();
         // A separator ending the lines opens no column, nor does the header's.
-        if (fit.separatorends()) {
-            if (fit.headerlastblank())
-                header.pop_back();
-            blanklast = true;
-        }
+        blanklast = fit.separatorends();
         if (const std::string note = fit.note(); !note.empty())
             cwritef(loglevel::note, "%s", note.c_str());
         if (const std::string warnings = fit.warnings(false); !warnings.empty())
@@ -1145,7 +1137,7 @@ private:
         file.reset();
         cellcounts.nonames += uint32_t(lines.comments() - commentsbefore);
         cwritef(LOGTEAL, "%u gene expression data read in.\n", genes);
-        const std::string warnings = (weighdescriptions ? fit.descriptionswarning() : std::string()) +
+        const std::string warnings = fit.descriptionswarning() +
                                      csvcountwarnings(cellcounts, measures, "they were rejected as incomplete",
                                                       "it was rejected as incomplete") +
                                      csvjoinwarnings(joins);

@@ -786,17 +786,14 @@ csvheaderfit BHOpenFile::WeighHeader() const
     for (int32_t k = 0; k < lines[0].nbrcolumns; ++k)
         header.push_back(CellText(0, k));
     csvheaderfit fit(std::move(header));
-    const auto classof = [this](int32_t i, int32_t k) {
-        if (k < 0)
-            return csvcellclass::blank;
-        const std::string cell = CellText(i, k);
-        return csvclasscell(cell.data(), cell.data() + cell.size());
-    };
     for (int32_t i = 1; i < nbrlines; ++i) {
         if (openquote(i))
             continue;
-        const int32_t n = lines[i].nbrcolumns;
-        if (!fit.add(size_t(n), classof(i, n > 1 ? 1 : -1), classof(i, n - 2), classof(i, n - 1)))
+        const auto classof = [this, i](size_t k) {
+            const std::string cell = CellText(i, int32_t(k));
+            return csvclasscell(cell.data(), cell.data() + cell.size());
+        };
+        if (!fit.add(size_t(lines[i].nbrcolumns), classof))
             break;
     }
     return fit;

@@ -92,7 +92,7 @@ TEST(CsvCells, WrittenCellsReadBackWhole)
 }
 
 // A text cut into lines of whole cells: a line break inside a quoted cell
-// is a blank; everything else stays as it stands.
+// is a blank (told by its offset); everything else stays as it stands.
 TEST(CsvCells, QuotedLineBreaksJoinTheirLines)
 {
     std::string seventeen = "a,\"open";
@@ -102,22 +102,27 @@ TEST(CsvCells, QuotedLineBreaksJoinTheirLines)
     const struct {
         const char* what;
         std::string text, joined;
+        std::vector<size_t> blanks;
     } cases[] = {
-        {"no quotes", "a,b\nc,d\n", "a,b\nc,d\n"},
-        {"a quoted LF", "h\ng,\"two\nlines\",1\nz,2\n", "h\ng,\"two lines\",1\nz,2\n"},
-        {"a quoted CR LF is one blank", "\"g\r\n2\",d,1\r\nz,2\r\n", "\"g 2\",d,1\r\nz,2\r\n"},
-        {"a quoted lone CR", "g,\"a\rb\",1\r", "g,\"a b\",1\r"},
-        {"a cell over three lines, then another", "g,\"a\nb\nc\",\"p\nq\",1\n", "g,\"a b c\",\"p q\",1\n"},
-        {"a doubled quote before the break", "g,\"say \"\"hi\"\"\nok\",1\n", "g,\"say \"\"hi\"\" ok\",1\n"},
-        {"a quote inside an unquoted cell opens nothing", "q\"uote,1\nnext,2\n", "q\"uote,1\nnext,2\n"},
-        {"a quote never closed stays on its line", "a,\"open\nb,1\n", "a,\"open\nb,1\n"},
-        {"a quote closed too far on stays on its line", seventeen, seventeen},
-        {"no line end at the end", "g,\"a\nb\"", "g,\"a b\""},
+        {"no quotes", "a,b\nc,d\n", "a,b\nc,d\n", {}},
+        {"a quoted LF", "h\ng,\"two\nlines\",1\nz,2\n", "h\ng,\"two lines\",1\nz,2\n", {8}},
+        {"a quoted CR LF is one blank", "\"g\r\n2\",d,1\r\nz,2\r\n", "\"g 2\",d,1\r\nz,2\r\n", {2}},
+        {"a quoted lone CR", "g,\"a\rb\",1\r", "g,\"a b\",1\r", {4}},
+        {"a cell over three lines, then another", "g,\"a\nb\nc\",\"p\nq\",1\n", "g,\"a b c\",\"p q\",1\n", {4, 6, 12}},
+        {"a doubled quote before the break", "g,\"say \"\"hi\"\"\nok\",1\n", "g,\"say \"\"hi\"\" ok\",1\n", {13}},
+        {"a quote inside an unquoted cell opens nothing", "q\"uote,1\nnext,2\n", "q\"uote,1\nnext,2\n", {}},
+        {"a quote never closed stays on its line", "a,\"open\nb,1\n", "a,\"open\nb,1\n", {}},
+        {"a quote closed too far on stays on its line", seventeen, seventeen, {}},
+        {"no line end at the end", "g,\"a\nb\"", "g,\"a b\"", {4}},
     };
     for (const auto& c : cases) {
         std::string t = c.text;
         t.resize(size_t(joinquotedlines(t.data(), t.data() + t.size()) - t.data()));
         EXPECT_EQ(t, c.joined) << c.what;
+        std::string again = c.text;
+        std::vector<size_t> blanks;
+        joinquotedlines(again.data(), again.data() + again.size(), ',', '"', nullptr, &blanks);
+        EXPECT_EQ(blanks, c.blanks) << c.what;
     }
 }
 
