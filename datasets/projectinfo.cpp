@@ -327,6 +327,11 @@ void ChipDB::ExtractInfoFromCSV(const char* path, BHString* out)
     if (!cells.empty()) {
         const csvheaderfit fit = weighheader(lines, std::move(cells), true);
         cells = fit.columns();
+        // A separator ending every line opens no experiment, as the readers have it.
+        const std::string& last = cells.back();
+        if (fit.lines > 0 && !fit.separatorends() && cells.size() >= 3 && csvblankline(last.data(), last.data() + last.size()) &&
+            csvcolumnblank(path, cells.size() - 1 - fit.nodescriptions()))
+            cells.pop_back();
         if (fit.numericdescriptions())
             out->appendf("#%d#The second column, %s, holds numbers: it is read as the descriptions, no experiment.\n",
                          int(kRed), cells[1].c_str());

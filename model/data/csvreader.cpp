@@ -754,23 +754,6 @@ private:
         return true;
     }
 
-    // Whether cell `last` is blank in every line after the header, read once
-    // more from the start of the file.
-    bool lastcolumnblank(size_t last) const
-    {
-        fileptr again(fopen(spath.c_str(), "rb"), fclose);
-        if (!again)
-            return false;
-        linereader all(again.get());
-        std::string_view line;
-        if (!all.next(line))
-            return false;
-        while (all.next(line))
-            if (!csvcellblank(line.data(), line.data() + line.size(), last))
-                return false;
-        return !all.toolong();
-    }
-
     // Which columns the header names, weighed over the lines after it, which
     // are read from there once more, no further than the rule needs (the
     // descriptions are weighed as the lines are read).
@@ -837,7 +820,7 @@ private:
         // A comma ending every line of a data file opens no experiment.
         const std::string& last = header.back();
         if (readmode == 0 && !blanklast && header.size() >= 3 && csvblankline(last.data(), last.data() + last.size()) &&
-            lastcolumnblank(header.size() - 1 - nodescription)) {
+            csvcolumnblank(spath, header.size() - 1 - nodescription)) {
             header.pop_back();
             blanklast = true;
         }

@@ -157,3 +157,18 @@ csvheaderfit weighheader(linereader& lines, std::vector<std::string> header, boo
     }
     return fit;
 }
+
+bool csvcolumnblank(const std::string& path, size_t cell)
+{
+    std::unique_ptr<FILE, int (*)(FILE*)> f(fopen(path.c_str(), "rb"), fclose);
+    if (!f)
+        return false;
+    linereader all(f.get());
+    std::string_view line;
+    if (!all.next(line))
+        return false;
+    while (all.next(line))
+        if (!csvcellblank(line.data(), line.data() + line.size(), cell))
+            return false;
+    return !all.toolong();
+}

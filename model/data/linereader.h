@@ -58,3 +58,7 @@ bool joinquotedrun(linereader& lines, std::string_view line, std::string& joined
 // a gene name are passed over, and a quoted cell that runs on over line
 // breaks is joined as the readers join it.
 csvheaderfit weighheader(linereader& lines, std::vector<std::string> header, bool wholecolumn = false);
+
+// Whether cell `cell` is blank in every line of the file at `path` after its
+// first: a separator ending every line of a data file opens no column.
+bool csvcolumnblank(const std::string& path, size_t cell);

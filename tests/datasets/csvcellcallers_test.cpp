@@ -925,6 +925,8 @@ const EdgeCase kEdgeCases[] = {
     {"a Ctrl-Z after the last value", std::string(kThreeExperiments) + "g1,d,1,2,3\ng2,d,4,5,6\x1a", 3, 3, nullptr},
 };
 
+std::vector<std::string> summarynames(const std::string& path, std::string& said);
+
 TEST_F(EveryReader, TheEdgesOfATableReadTheSameEverywhere)
 {
     for (const EdgeCase& c : kEdgeCases) {
@@ -960,6 +962,9 @@ TEST_F(EveryReader, TheEdgesOfATableReadTheSameEverywhere)
             EXPECT_EQ(r.said.find("rows have"), std::string::npos) << who << r.said;
             EXPECT_EQ(r.said.find("Rejected"), std::string::npos) << who << r.said;
         }
+        // The file summary counts the experiments the data readers take.
+        std::string said;
+        EXPECT_EQ(summarynames(path, said).size(), c.experiments) << said;
     }
 }
 
