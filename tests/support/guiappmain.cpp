@@ -7,9 +7,11 @@
 
 int main(int argc, char** argv)
 {
-    kvtest::ScratchHome home;
+    const bool deathchild = kvtest::deathtestchild(argc, argv);
+    kvtest::ScratchHome home(!deathchild);
     testing::InitGoogleTest(&argc, argv);
-    kvtest::ScratchHomeEachTest::install();
+    if (!deathchild)
+        kvtest::ScratchHomeEachTest::install();
     const int status = RUN_ALL_TESTS();
     delete kvtest::testappslot();
     kvtest::testappslot() = nullptr;

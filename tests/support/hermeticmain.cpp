@@ -5,8 +5,10 @@
 
 int main(int argc, char** argv)
 {
-    kvtest::ScratchHome home;
+    const bool deathchild = kvtest::deathtestchild(argc, argv);
+    kvtest::ScratchHome home(!deathchild);
     testing::InitGoogleTest(&argc, argv);
-    kvtest::ScratchHomeEachTest::install();
+    if (!deathchild)
+        kvtest::ScratchHomeEachTest::install();
     return RUN_ALL_TESTS();
 }

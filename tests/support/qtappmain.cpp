@@ -8,12 +8,14 @@
 
 int main(int argc, char** argv)
 {
-    kvtest::ScratchHome home;
+    const bool deathchild = kvtest::deathtestchild(argc, argv);
+    kvtest::ScratchHome home(!deathchild);
     // Headless unless a platform is asked for (test discovery runs without one).
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    kvtest::ScratchHomeEachTest::install();
+    if (!deathchild)
+        kvtest::ScratchHomeEachTest::install();
     return RUN_ALL_TESTS();
 }

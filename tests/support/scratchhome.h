@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 namespace kvtest {
@@ -24,10 +25,24 @@ inline std::filesystem::path scratchfolder(const std::string& prefix)
     return tmpl;
 }
 
+// Whether this process is one gtest started again to run a death test in: it
+// keeps the home of the test that started it, which removes that home (a
+// home of its own would outlive its death).
+inline bool deathtestchild(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]).starts_with("--gtest_internal_run_death_test"))
+            return true;
+    return false;
+}
+
 struct ScratchHome {
     std::string path;
-    ScratchHome()
+    // None when `make` is false.
+    explicit ScratchHome(bool make = true)
     {
+        if (!make)
+            return;
         std::string tmpl = (std::filesystem::temp_directory_path() / "kvtest-home-XXXXXX").string();
         if (mkdtemp(tmpl.data()) == nullptr) return;
         path = tmpl;
