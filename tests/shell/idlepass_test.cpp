@@ -10,7 +10,11 @@ struct IdleTest : GraphShellTest {
     {
         GraphShellTest::SetUp();
         loop.useidle = false;
-        // What start-up posted (the log's flush) runs first, so the tests count their own passes.
+        // The update check start-up asks for ends first: what its task posts
+        // (the log's flush, the commands' state) would be counted, whenever
+        // it comes.
+        ASSERT_TRUE(loop.runUntil([&] { return shell->checkupdateok == 1 && shell->cgistatus == 0; }));
+        // What start-up posted runs first, so the tests count their own passes.
         while (loop.pumpOnce()) {
         }
     }
