@@ -384,7 +384,7 @@ bool DatasetInterpreter::FitHeader(const char* path)
     // after it where the lines hold none, so that every tool reads it so.
     const bool nodescriptions = fit.nodescriptions();
     if ((fit.shortheader() && !nodescriptions && !openheadercell(*this)) ||
-        (nodescriptions && !OpenDescriptions())) {
+        (nodescriptions && !OpenDescriptions(fit.shortheader()))) {
         message(-1, "Out of memory: %s could not be read", path);
         text.reset();
         return false;
@@ -409,15 +409,16 @@ bool DatasetInterpreter::FitHeader(const char* path)
     return true;
 }
 
-bool DatasetInterpreter::OpenDescriptions()
+bool DatasetInterpreter::OpenDescriptions(bool shortheader)
 {
-    // The text again, an empty cell after each gene's ID and two before the
-    // header's first: the IDs' name and the descriptions'.
+    // The text again, an empty cell after each gene's ID and, before the
+    // header's first, the descriptions' name and the IDs' (which a full
+    // header holds).
     std::string with;
     const char* const begin = text.getText();
     const char* const body = lines[0].start;
     with.reserve(size_t(text.length()) + size_t(nbrlines) + 6);
-    with.append(begin, body).append("\"\",\"\",");
+    with.append(begin, body).append(shortheader ? "\"\",\"\"," : "\"\",");
     for (int i = 0; i < nbrlines; ++i) {
         const char* s = lines[size_t(i)].start;
         const char* le = LineEnd(i);

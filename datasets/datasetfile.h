@@ -77,9 +77,10 @@ private:
     // a short one, empty descriptions for a matrix, no column for a separator
     // ending the lines; told as every reader tells it.
     bool FitHeader(const char* path);
-    // The columns of a matrix: an empty cell after each gene's ID, and two
-    // before the header's cells (over the IDs and the descriptions).
-    bool OpenDescriptions();
+    // The columns of a matrix: an empty cell after each gene's ID, and
+    // before the header's cells one over the descriptions, and one over the
+    // IDs where the header is short.
+    bool OpenDescriptions(bool shortheader);
     void CopyGeneIds();
 
     std::vector<char> cellpool;  // every first cell, each terminated

@@ -195,7 +195,14 @@ bool csvheaderfit::headerlastblank() const
 bool csvheaderfit::pending() const
 {
     const size_t h = header.size();
-    return lines == 0 || (h >= 1 && (firstcells == h + 1 || (firstlastblank && firstcells == named() + 2)));
+    return lines == 0 || (h >= 1 && (firstcells == h + 1 || (firstlastblank && firstcells == named() + 2))) ||
+           (indexfirst() && second.numbers + second.text == 0);
+}
+
+bool csvheaderfit::indexfirst() const
+{
+    return header.size() >= 2 && csvblankline(header[0].data(), header[0].data() + header[0].size()) &&
+           !namesdescriptions(header[1]);
 }
 
 bool csvheaderfit::add(size_t cells, csvcellclass secondcell, csvcellclass beforelastcell, csvcellclass lastcell)
@@ -263,19 +270,36 @@ bool csvheaderfit::blanklastdoubt() const
     return h >= 2 && !headerlastblank() && everylastblank && firstcells == h + 1 && onemore * 2 > lines;
 }
 
+bool csvheaderfit::descriptionssecond() const
+{
+    return header.size() >= 2 && namesdescriptions(header[1]) && !namesdescriptions(header[0]);
+}
+
+bool csvheaderfit::blanklastshort() const
+{
+    // R and pandas read the header as short; the format's name of the
+    // descriptions second says full; a second column of numbers would
+    // otherwise be descriptions named as a sample (R's matrix, na = "").
+    return blanklastdoubt() && !descriptionssecond() && (descriptionsfirst() || second.holdsnumbers());
+}
+
 bool csvheaderfit::shortheader() const
 {
     if (lines == 0)
         return false;
-    // Where the lines' blank last cell may be either, the format's name of the descriptions tells.
-    return shortbycells() || shortbyseparators() || (blanklastdoubt() && descriptionsfirst());
+    return shortbycells() || shortbyseparators() || blanklastshort();
 }
 
 bool csvheaderfit::blanklastuntold() const
 {
     // A header that names the descriptions second tells it is full.
-    return lines > 0 && blanklastdoubt() && !shortheader() &&
-           !(namesdescriptions(header[1]) && !namesdescriptions(header[0]));
+    return lines > 0 && blanklastdoubt() && !shortheader() && !descriptionssecond();
+}
+
+bool csvheaderfit::blanklasttold() const
+{
+    // Where the header names the descriptions first, its own words tell.
+    return lines > 0 && blanklastshort() && !descriptionsfirst();
 }
 
 bool csvheaderfit::separatorends() const
@@ -283,9 +307,18 @@ bool csvheaderfit::separatorends() const
     return lines > 0 && (shortbyseparators() || (blanklastdoubt() && !shortheader()));
 }
 
+bool csvheaderfit::secondempty() const
+{
+    return lines > 0 && second.numbers + second.text == 0;
+}
+
 bool csvheaderfit::nodescriptions() const
 {
-    return shortheader() && second.holdsnumbers() && !namesdescriptions(header[0]);
+    // A first sample without any value is a sample all the same, never the
+    // descriptions: under a short header, or under pandas' unnamed index.
+    if (shortheader())
+        return (second.holdsnumbers() || secondempty()) && !namesdescriptions(header[0]);
+    return indexfirst() && secondempty();
 }
 
 bool csvheaderfit::numericdescriptions() const
@@ -316,9 +349,18 @@ std::string csvheaderfit::note() const
     std::string text;
     if (shortheader())
         text = csvshortheadernote();
-    if (nodescriptions())
+    if (nodescriptions() && second.holdsnumbers())
         text += "Every column the header names holds numbers, the first too: each is an experiment, and the genes "
                 "have no description.\n";
+    else if (nodescriptions())
+        text += "The first column the header names after the gene IDs, \"" + header[!shortheader()] +
+                "\", holds no value: it is an experiment without values, no description, and the genes have no "
+                "description.\n";
+    if (blanklasttold())
+        text += "The lines below the header end with a cell blank in every line, one cell more than the header: as "
+                "R and pandas read such a table, the header was taken as one cell short, and its last name, \"" +
+                header.back() + "\", was given to that blank column, which holds no value. Were the blank cell a "
+                "separator ending each line, end the header with a separator too.\n";
     return text;
 }
 

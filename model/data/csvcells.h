@@ -122,15 +122,20 @@ struct csvcolumnweight {
 // cell more than the header, blank in every one, the header may be one cell
 // short over a last column without any value (R's write.table(na = "")) or
 // be full over lines that end with a separator: the format's own name of the
-// description column tells (first: short; second: full); otherwise the header
-// keeps its names over its columns and says so with the names it gave. Any
-// other mismatch is a short or long row, told as such.
+// description column tells (first: short; second: full); otherwise a second
+// column of numbers makes it short, as R and pandas read it (a matrix whose
+// last sample holds no value; the full reading would take a sample for the
+// descriptions), told; else the header keeps its names over its columns and
+// says so with the names it gave. Any other mismatch is a short or long row,
+// told as such.
 //
 // Under a short header, the first column it names is an experiment where it
-// holds numbers, and the genes have no description (a matrix, as R writes
-// one), unless the header names it "Description". Under a full header the
-// second column is the descriptions whatever it holds (numeric descriptions
-// exist); one of numbers named otherwise is told.
+// holds numbers or nothing at all, and the genes have no description (a
+// matrix, as R writes one), unless the header names it "Description". Under
+// a full header the second column is the descriptions whatever it holds
+// (numeric descriptions exist); one of numbers named otherwise is told; but
+// under pandas' blank name over the IDs, a second column without any value
+// is a sample that holds none, and the genes have no description.
 struct csvheaderfit {
     std::vector<std::string> header;  // the header's cells' texts
     // Weigh the second column over every gene line (for numericdescriptions),
@@ -178,6 +183,9 @@ struct csvheaderfit {
     // the header was taken as full though it does not name the descriptions
     // second: told with the names it gave.
     bool blanklastuntold() const;
+    // The same taken for a short header over a last column without values,
+    // where the header's own words did not tell it: told in the note.
+    bool blanklasttold() const;
     // The header's blank last cell (a separator ending it) is no name.
     bool headerlastblank() const;
     // The header's cells made the columns of the lines: an empty name over
@@ -203,6 +211,15 @@ private:
     bool descriptionsfirst() const;
     // Short with the lines one cell longer, the last column of numbers.
     bool shortbycells() const;
+    // The header's first cell is blank over the IDs (pandas' unnamed index)
+    // and its second does not name the descriptions.
+    bool indexfirst() const;
+    // The second column holds no number nor text in any gene line.
+    bool secondempty() const;
+    // The header names the descriptions second.
+    bool descriptionssecond() const;
+    // The blank cell ending every line is the last column of a short header.
+    bool blanklastshort() const;
     // Short with a separator ending every line: one cell more than the
     // header names, and the blank one ending them.
     bool shortbyseparators() const;

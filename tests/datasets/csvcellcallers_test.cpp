@@ -1137,6 +1137,7 @@ struct SampleShape {
     enum { none, everyline, genelines } trailing = none;
     bool lastmissing = false;
     bool notes = false;
+    bool firstmissing = false;
 };
 
 const SampleShape kSampleShapes[] = {
@@ -1148,6 +1149,12 @@ const SampleShape kSampleShapes[] = {
      .trailing = SampleShape::genelines},
     {.what = "R's write.table, the last experiment all missing", .noidname = true, .lastmissing = true},
     {.what = "a notes column", .notes = true},
+    {.what = "R's write.table of the matrix, na = \"\", the last experiment all missing", .noidname = true,
+     .nodescription = true, .lastmissing = true},
+    {.what = "R's write.table of the matrix, na = \"\", the first experiment all missing", .noidname = true,
+     .nodescription = true, .firstmissing = true},
+    {.what = "pandas' to_csv of the matrix, the first experiment all missing", .nodescription = true,
+     .emptyidname = true, .firstmissing = true},
 };
 
 std::string reshaped(const std::string& sample, const SampleShape& shape)
@@ -1170,7 +1177,7 @@ std::string reshaped(const std::string& sample, const SampleShape& shape)
                 continue;
             if (i == 0 || k < 2)
                 appendquotedcell(line, cells[k]);
-            else if (!(k + 1 == cells.size() && shape.lastmissing))
+            else if (!(k + 1 == cells.size() && shape.lastmissing) && !(k == 2 && shape.firstmissing))
                 line += cells[k];
         }
         if (shape.trailing == SampleShape::everyline || (shape.trailing == SampleShape::genelines && i > 0))
@@ -1201,9 +1208,18 @@ TEST_F(EveryReader, TheSampleAsRAndPandasWriteItReadsAsTheSample)
                                             "experiment.\n";
     const std::string matrix = "Every column the header names holds numbers, the first too: each is an experiment, and "
                                "the genes have no description.\n";
+    const std::string blanklast = "The lines below the header end with a cell blank in every line, one cell more "
+                                  "than the header: as R and pandas read such a table, the header was taken as one "
+                                  "cell short, and its last name, \"AML|S38\", was given to that blank column, which "
+                                  "holds no value. Were the blank cell a separator ending each line, end the header "
+                                  "with a separator too.\n";
+    const std::string firstempty = "The first column the header names after the gene IDs, \"ALL|S01\", holds no "
+                                   "value: it is an experiment without values, no description, and the genes have no "
+                                   "description.\n";
     for (const SampleShape& shape : kSampleShapes) {
         SCOPED_TRACE(shape.what);
-        const bool pandas = shape.emptyidname;
+        // pandas' first sample is the descriptions, as the format has it, but one without any value.
+        const bool pandas = shape.emptyidname && !shape.firstmissing;
         const std::string written = writefile("golub-shaped.csv", reshaped(text, shape));
         const Reading readings[] = {clustering(written), filter(written), merger(written)};
         for (size_t r = 0; r < 3; ++r) {
@@ -1228,11 +1244,19 @@ TEST_F(EveryReader, TheSampleAsRAndPandasWriteItReadsAsTheSample)
                 std::vector<float> want(a.values[g].begin() + pandas, a.values[g].end());
                 if (shape.lastmissing)
                     want.back() = M;
+                if (shape.firstmissing)
+                    want.front() = M;
                 differ += want != b.values[g];
             }
             EXPECT_EQ(differ, 0);
             EXPECT_EQ(b.said.find(csvshortheadernote()) != std::string::npos, shape.noidname) << b.said;
-            EXPECT_EQ(b.said.find(matrix) != std::string::npos, shape.nodescription && !pandas) << b.said;
+            EXPECT_EQ(b.said.find(matrix) != std::string::npos,
+                      shape.nodescription && !shape.emptyidname && !shape.firstmissing)
+                << b.said;
+            EXPECT_EQ(b.said.find(firstempty) != std::string::npos, shape.firstmissing) << b.said;
+            EXPECT_EQ(b.said.find(blanklast) != std::string::npos, shape.nodescription && shape.lastmissing)
+                << b.said;
+            EXPECT_EQ(b.said.find("one cell more than it"), std::string::npos) << b.said;
             EXPECT_EQ(b.said.find(numericdescriptions) != std::string::npos, pandas) << b.said;
             EXPECT_EQ(b.said.find("fewer cells than"), std::string::npos) << b.said;
             EXPECT_EQ(b.said.find("more cells than") != std::string::npos, shape.notes) << b.said;
@@ -1252,17 +1276,23 @@ TEST_F(EveryReader, TheCommandLineTellsWhatBecameOfAMatrixsFirstColumn)
     const std::string text = slurp(std::string(KV_SOURCE_DIR) + "/data/golub-leukemia.csv");
     ASSERT_FALSE(text.empty());
     const std::string out = (dir / "out.csv").string();
-    for (const SampleShape& shape : {kSampleShapes[1], kSampleShapes[2]}) {
+    for (const SampleShape& shape : {kSampleShapes[1], kSampleShapes[2], kSampleShapes[7], kSampleShapes[8],
+                                     kSampleShapes[9]}) {
         SCOPED_TRACE(shape.what);
         const std::string path = writefile("matrix.csv", reshaped(text, shape));
         const auto [status, printed] = commandline(toolcommands(path, path, out)[0]);
         EXPECT_EQ(status, 0) << printed;
-        EXPECT_NE(printed.find(shape.emptyidname ? "matrix.csv: 3051 genes, 37 experiments"
-                                                 : "matrix.csv: 3051 genes, 38 experiments"),
+        // pandas' first sample is the descriptions where it holds values.
+        const bool described = shape.emptyidname && !shape.firstmissing;
+        EXPECT_NE(printed.find(described ? "matrix.csv: 3051 genes, 37 experiments"
+                                         : "matrix.csv: 3051 genes, 38 experiments"),
                   std::string::npos)
             << printed;
-        EXPECT_EQ(printed.find("the second column, \"ALL|S01\", holds numbers") != std::string::npos,
-                  shape.emptyidname)
+        EXPECT_EQ(printed.find("the second column, \"ALL|S01\", holds numbers") != std::string::npos, described)
+            << printed;
+        EXPECT_EQ(printed.find("\"ALL|S01\", holds no value") != std::string::npos, shape.firstmissing) << printed;
+        EXPECT_EQ(printed.find("\"AML|S38\", was given to that blank column") != std::string::npos,
+                  shape.lastmissing)
             << printed;
         std::filesystem::remove(out);
     }

@@ -637,6 +637,7 @@ struct Writing {
     bool emptyidname = false;
     enum { none, everyline, genelines } trailing = none;
     bool lastmissing = false;
+    bool firstmissing = false;  // the first experiment all missing (R's na = "", pandas' NaN)
     enum { nonotes, firstnoted, firstbare } notes = nonotes;
     bool large = true;  // read at the bladder set's size too
 };
@@ -714,7 +715,7 @@ std::string written(const Spans& lines, const Writing& w, std::vector<float>& va
                 values.push_back(NAN);
                 break;
             }
-            if (w.lastmissing && k + 1 == lines[i].size()) {
+            if ((w.lastmissing && k + 1 == lines[i].size()) || (w.firstmissing && k == 2)) {
                 values.push_back(NAN);
                 continue;
             }
@@ -800,6 +801,12 @@ TEST_F(Import, RealTablesKeepEveryGeneExperimentAndValue)
          .trailing = Writing::genelines},
         {.what = "R's write.table, the last experiment all missing", .sep = ',', .noidname = true,
          .lastmissing = true, .large = false},
+        {.what = "R's write.table of the matrix, na = \"\", the last experiment all missing", .sep = ',',
+         .noidname = true, .nodescription = true, .lastmissing = true, .large = false},
+        {.what = "R's write.table of the matrix, na = \"\", the first experiment all missing", .sep = ',',
+         .noidname = true, .nodescription = true, .firstmissing = true, .large = false},
+        {.what = "pandas' to_csv of the matrix, the first experiment all missing", .sep = ',', .nodescription = true,
+         .emptyidname = true, .firstmissing = true, .large = false},
         {.what = "a notes column, the first gene noted", .sep = ',', .notes = Writing::firstnoted, .large = false},
         {.what = "a notes column, the first gene without", .sep = '\t', .notes = Writing::firstbare, .large = false},
     };
@@ -828,9 +835,9 @@ TEST_F(Import, RealTablesKeepEveryGeneExperimentAndValue)
             // An experiment without any value is no experiment to the importers, which name it.
             Spans expected = lines;
             std::vector<float> kept = values;
-            if (w.lastmissing) {
+            if (w.lastmissing || w.firstmissing) {
                 for (auto& l : expected)
-                    l.pop_back();
+                    l.erase(w.firstmissing ? l.begin() + 2 : l.end() - 1);
                 kept.erase(std::remove_if(kept.begin(), kept.end(), [](float v) { return std::isnan(v); }), kept.end());
             }
             const bool noname = w.noidname || w.emptyidname;
@@ -848,8 +855,8 @@ TEST_F(Import, RealTablesKeepEveryGeneExperimentAndValue)
                 std::string told;
                 const std::string edge = "*** Warning : 1 column at the edge of the block was left out, a quarter or "
                                          "fewer of its cells being numbers: ";
-                if (autoguess && w.lastmissing)
-                    told = edge + std::string(lines[0].back()) + ".\n";
+                if (autoguess && (w.lastmissing || w.firstmissing))
+                    told = edge + std::string(w.firstmissing ? lines[0][2] : lines[0].back()) + ".\n";
                 // (Auto guess's run starts at the first noted line: a bare first gene is left out, and told.)
                 Spans block = expected;
                 std::vector<float> blockvalues = kept;
