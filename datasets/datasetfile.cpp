@@ -162,7 +162,7 @@ struct linereading {
 // The values of a gene line that ends at le into values (exps of them, each
 // missing unless its cell gives one), by the one value rule, counting what
 // could not be read. The usual cell, a plain number up to its comma, in one pass.
-void readvalues(const char* start, const char* le, int exps, float* values, linereading& how, bool blanklast)
+void readvalues(const char* start, const char* le, int exps, float* values, linereading& how, int tailcells)
 {
     std::fill(values, values + exps, kMissing);
     const char* at = start < le ? start : nullptr;
@@ -189,10 +189,12 @@ void readvalues(const char* start, const char* le, int exps, float* values, line
         at = c.next;
     }
     // A line of one cell is no gene line to be short; its values are all
-    // missing. The blank last column that is no experiment makes no row long.
+    // missing. The columns ending the lines that are no experiment make no row long.
+    for (int k = 0; at && k < tailcells; ++k)
+        at = csvcellat(at, le).next;
     if (cell >= 2 && cell < exps + 2)
         how.length = -1;
-    else if (at && (!blanklast || csvcellat(at, le).next))
+    else if (at)
         how.length = 1;
 }
 
@@ -259,7 +261,7 @@ int DatasetInterpreter::FillFromPath(const char* path, int callertag)
     headerwarnings.clear();
     loaded = 0;
     nbrheadercells = 0;
-    blanklastcolumn = false;
+    tailcells = 0;
     char* body = nullptr;
     if (!ReadWhole(path) || !TakeText(path, body))
         return 1;
@@ -398,14 +400,23 @@ bool DatasetInterpreter::FitHeader(const char* path)
     headerwarnings = fit.warnings();
     if (!headerwarnings.empty())
         cwritef(loglevel::warning, "%s", headerwarnings.c_str());
-    // A comma ending every line opens no experiment; nor does the header's
-    // over lines that end with one more.
-    const size_t last = size_t(nbrheadercells) - 1;
-    blanklastcolumn = nbrheadercells >= 3 && csvcellblank(lines[0].start, LineEnd(0), last);
-    for (int i = 1; i < nbrlines && blanklastcolumn; ++i)
-        blanklastcolumn = csvcellblank(lines[size_t(i)].start, LineEnd(i), last);
-    nbrheadercells -= blanklastcolumn;
-    blanklastcolumn |= fit.separatorends();
+    // A comma ending every line opens no experiment, nor do the blank cells
+    // of a spreadsheet's used range or a notes column; nor does the header's
+    // blank cell over lines that end with one more.
+    csvtailcolumns tail(headertexts(*this), false);
+    for (int i = 1; i < nbrlines; ++i) {
+        const char* s = lines[size_t(i)].start;
+        const char* le = LineEnd(i);
+        if (csvnamesgene(s, le) && !IsOpenQuoteLine(i))
+            tail.add(s, le);
+    }
+    tailcells = int(tail.leftout());
+    nbrheadercells -= tailcells;
+    tailcells += fit.separatorends();
+    if (const std::string told = tail.warning(); !told.empty()) {
+        cwritef(loglevel::warning, "%s", told.c_str());
+        headerwarnings += told;
+    }
     return true;
 }
 
@@ -532,7 +543,7 @@ int ExtDatasetInterpreter::PrepareAndFillValues()
             gene.workvalues = values.get() + block + g * size_t(exps);
             // A line without a comma has no gene ID and no values.
             if (gene.line->firstcell)
-                readvalues(gene.line->start, LineEnd(genelines[g]), exps, gene.readvalues, how[g], blanklastcolumn);
+                readvalues(gene.line->start, LineEnd(genelines[g]), exps, gene.readvalues, how[g], tailcells);
             else
                 std::fill(gene.readvalues, gene.readvalues + exps, kMissing);
             std::copy(gene.readvalues, gene.readvalues + exps, gene.workvalues);
@@ -567,7 +578,7 @@ bool AnyDatasetValue(const DatasetInterpreter& r)
     for (int i = 1; i < r.nbrlines; ++i) {
         linereading how;
         if (r.lines[size_t(i)].firstcell && r.IsGeneLine(i)) {
-            readvalues(r.lines[size_t(i)].start, r.LineEnd(i), exps, values.data(), how, r.blanklastcolumn);
+            readvalues(r.lines[size_t(i)].start, r.LineEnd(i), exps, values.data(), how, r.tailcells);
             if (ComputeIsValid(values.data(), exps))
                 return true;
         }
@@ -587,7 +598,7 @@ csvreadcounts CountDatasetCells(const DatasetInterpreter& r)
         for (size_t i = from; i < to; ++i) {
             const DatasetLine& line = r.lines[i + 1];
             if (line.firstcell)
-                readvalues(line.start, r.LineEnd(int(i) + 1), exps, values.data(), how[i], r.blanklastcolumn);
+                readvalues(line.start, r.LineEnd(int(i) + 1), exps, values.data(), how[i], r.tailcells);
         }
     });
     addreadings(r, how, counts);

@@ -55,7 +55,7 @@ public:
     uint8_t loaded = 0;        // 1 once a file was read completely
     BHString text;             // the whole file
     int nbrheadercells = 0;    // cells of line 1, but a last one without a name and blank in every line
-    bool blanklastcolumn = false;  // the lines end with a comma: a blank cell after the last column is none
+    int tailcells = 0;  // the cells ending the lines that are no column (a comma ending them, a notes column)
     int nbrlines = 0;          // line ends + 1
     int nbrlf = 0;
     int nbrlonecr = 0;         // CRs not followed by an LF

@@ -161,6 +161,9 @@ std::string notadataset(const DatasetInterpreter& r)
         // Empty cells past the header's count are only trailing commas.
         while (n > size_t(r.nbrheadercells) && cells[n - 1].begin == cells[n - 1].end)
             --n;
+        // So are the columns that are no experiment (a notes column).
+        if (n > size_t(r.nbrheadercells) && n <= size_t(r.nbrheadercells + r.tailcells))
+            n = size_t(r.nbrheadercells);
         if (n != size_t(r.nbrheadercells))
             return "line " + std::to_string(i + 1) + " has " + std::to_string(n) + (n == 1 ? " cell" : " cells") +
                    " where its header has " + std::to_string(r.nbrheadercells);

@@ -327,11 +327,13 @@ void ChipDB::ExtractInfoFromCSV(const char* path, BHString* out)
     if (!cells.empty()) {
         const csvheaderfit fit = weighheader(lines, std::move(cells), true);
         cells = fit.columns();
-        // A separator ending every line opens no experiment, as the readers have it.
-        const std::string& last = cells.back();
-        if (fit.lines > 0 && !fit.separatorends() && cells.size() >= 3 && csvblankline(last.data(), last.data() + last.size()) &&
-            csvcolumnblank(path, cells.size() - 1 - fit.nodescriptions()))
-            cells.pop_back();
+        // A separator ending every line, a notes column open no experiment, as the readers have it.
+        if (fit.lines > 0) {
+            const csvtailcolumns tail = weightail(path, cells, fit.nodescriptions());
+            cells.resize(cells.size() - tail.leftout());
+            if (const std::string told = tail.warning(); !told.empty())
+                out->appendf("#%d#%s\n", int(kRed), told.substr(14, told.size() - 15).c_str());
+        }
         if (fit.numericdescriptions())
             out->appendf("#%d#The second column, %s, holds numbers: it is read as the descriptions, no experiment.\n",
                          int(kRed), cells[1].c_str());

@@ -166,10 +166,7 @@ bool csvcolumnweight::nottext() const
     return filled > 0 && text * 4 <= filled;
 }
 
-namespace {
-
-// The format's own name of the description column.
-bool namesdescriptions(const std::string& name)
+bool csvnamesdescriptions(std::string_view name)
 {
     static constexpr char word[] = "description";
     size_t b = 0, e = name.size();
@@ -184,8 +181,6 @@ bool namesdescriptions(const std::string& name)
             return false;
     return true;
 }
-
-} // namespace
 
 bool csvheaderfit::headerlastblank() const
 {
@@ -202,7 +197,7 @@ bool csvheaderfit::pending() const
 bool csvheaderfit::indexfirst() const
 {
     return header.size() >= 2 && csvblankline(header[0].data(), header[0].data() + header[0].size()) &&
-           !namesdescriptions(header[1]);
+           !csvnamesdescriptions(header[1]);
 }
 
 bool csvheaderfit::add(size_t cells, csvcellclass secondcell, csvcellclass beforelastcell, csvcellclass lastcell)
@@ -248,7 +243,7 @@ bool csvheaderfit::add(const char* begin, const char* end, char sep, char quote)
 
 bool csvheaderfit::descriptionsfirst() const
 {
-    return header.size() >= 2 && namesdescriptions(header[0]) && !namesdescriptions(header[1]);
+    return header.size() >= 2 && csvnamesdescriptions(header[0]) && !csvnamesdescriptions(header[1]);
 }
 
 bool csvheaderfit::shortbycells() const
@@ -272,7 +267,7 @@ bool csvheaderfit::blanklastdoubt() const
 
 bool csvheaderfit::descriptionssecond() const
 {
-    return header.size() >= 2 && namesdescriptions(header[1]) && !namesdescriptions(header[0]);
+    return header.size() >= 2 && csvnamesdescriptions(header[1]) && !csvnamesdescriptions(header[0]);
 }
 
 bool csvheaderfit::blanklastshort() const
@@ -317,13 +312,80 @@ bool csvheaderfit::nodescriptions() const
     // A first sample without any value is a sample all the same, never the
     // descriptions: under a short header, or under pandas' unnamed index.
     if (shortheader())
-        return (second.holdsnumbers() || secondempty()) && !namesdescriptions(header[0]);
+        return (second.holdsnumbers() || secondempty()) && !csvnamesdescriptions(header[0]);
     return indexfirst() && secondempty();
 }
 
 bool csvheaderfit::numericdescriptions() const
 {
-    return !shortheader() && header.size() >= 2 && second.holdsnumbers() && !namesdescriptions(header[1]);
+    return !shortheader() && header.size() >= 2 && second.holdsnumbers() && !csvnamesdescriptions(header[1]);
+}
+
+namespace {
+
+bool blanktext(const std::string& t) { return csvblankline(t.data(), t.data() + t.size()); }
+
+} // namespace
+
+csvtailcolumns::csvtailcolumns(std::vector<std::string> columns, bool nodescriptions)
+    : names(std::move(columns)), shifted(nodescriptions)
+{
+    // The columns without a name at the end, and the last named one; never the first experiment.
+    first = names.size();
+    while (first > 3 && blanktext(names[first - 1]))
+        --first;
+    first = std::max<size_t>(first - (first > 3), 3);
+    weights.resize(names.size() > first ? names.size() - first : 0);
+}
+
+void csvtailcolumns::add(const char* begin, const char* end, char sep, char quote)
+{
+    if (weights.empty())
+        return;
+    // Line cell k is column k + shifted (past the first).
+    size_t column = 0;
+    for (const char* at = begin; at && column < names.size(); column += column == 0 ? 1 + shifted : 1) {
+        const csvcell c = csvcellat(at, end, sep, quote);
+        if (column >= first)
+            weights[column - first].add(csvclasscell(c.begin, c.end));
+        at = c.next;
+    }
+}
+
+bool csvtailcolumns::dropped(size_t c) const
+{
+    const csvcolumnweight& w = weights[c - first];
+    const size_t filled = w.numbers + w.missing + w.text;
+    return filled > 0 && w.text * 4 > filled ? true : blanktext(names[c]) && w.numbers == 0;
+}
+
+size_t csvtailcolumns::leftout() const
+{
+    size_t n = 0;
+    while (n < weights.size() && dropped(names.size() - 1 - n))
+        ++n;
+    return n;
+}
+
+std::string csvtailcolumns::warning() const
+{
+    std::string named;
+    size_t count = 0;
+    for (size_t c = names.size() - leftout(); c < names.size(); ++c) {
+        const csvcolumnweight& w = weights[c - first];
+        if (blanktext(names[c]) && w.text == 0)
+            continue;
+        ++count;
+        named += (named.empty() ? "" : ", ") +
+                 (blanktext(names[c]) ? "column " + std::to_string(c + 1 - shifted) : names[c]);
+    }
+    if (count == 0)
+        return {};
+    return "*** Warning : " +
+           (count == 1 ? std::string("1 column was left out, fewer than a quarter of its cells being numbers: ")
+                       : std::to_string(count) + " columns were left out, fewer than a quarter of their cells being "
+                                                 "numbers: ") +
+           named + ".\n";
 }
 
 std::string csvshortheadernote()

@@ -87,6 +87,11 @@ bool csvcellblank(const char* begin, const char* end, size_t k, char sep = ',', 
 // that runs on past the line's end is no empty name yet).
 bool csvnamesgene(const char* begin, const char* end);
 
+// Whether a header cell is the format's own name of the description column
+// ("Description", any case, blanks around it): that column is the
+// descriptions to every reader, whatever it holds.
+bool csvnamesdescriptions(std::string_view name);
+
 // What a cell holds, as the weighing of a header classes it: nothing but
 // blanks; a missing mark ("NA", "n/a", a lone "." or "-"); a number as any
 // reader takes it (with a decimal point or comma, grouped or not, past the
@@ -226,6 +231,35 @@ private:
     // One blank cell more in every line than the header holds: short over a
     // last column without values, or full over lines ending in a separator.
     bool blanklastdoubt() const;
+};
+
+// The columns at the end of a data file's lines that are no experiment to
+// any reader, by the one rule of every reader, as the importers leave them
+// out: from the last column back, one without a name that holds no number
+// (the blank cells a separator ending every line or a spreadsheet's used
+// range leaves), or any column that holds text in more than a quarter of its
+// filled cells (a notes column); a named column of blank or missing cells
+// (a sample without values) stays, and so does the first experiment.
+// Weighed over every gene line; `columns` are the fit's columns(), and the
+// lines hold no description where `nodescriptions` (column c is their cell
+// c - 1).
+struct csvtailcolumns {
+    csvtailcolumns(std::vector<std::string> columns, bool nodescriptions);
+    // A gene line of the file, cut by the shared rule.
+    void add(const char* begin, const char* end, char sep = ',', char quote = '"');
+    // How many of the columns' last are no experiment.
+    size_t leftout() const;
+    // The warning that names those left out (but a blank one without a
+    // name, which is no column to any reader), a line ending in '\n'.
+    std::string warning() const;
+
+    std::vector<std::string> names;
+    bool shifted = false;               // nodescriptions
+    size_t first = 0;                   // the first column weighed
+    std::vector<csvcolumnweight> weights;  // of columns first..
+
+private:
+    bool dropped(size_t c) const;
 };
 
 // The log's line for a short header, ending in '\n'.

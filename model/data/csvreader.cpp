@@ -379,24 +379,27 @@ struct lineparser {
     uint32_t measures;
     bool logvalues, handover;
     const std::unordered_map<std::string_view, uint32_t>& classified;
-    bool blanklast = false;  // the header's last column, blank in every line, is no experiment
+    uint32_t tailcells = 0;  // the cells after the last experiment that are no column (csvtailcolumns)
     bool weighdescriptions = false;  // class every description (csvheaderfit::numericdescriptions)
 
-    // A line without its cell in that column, when it is the line's last cell.
-    std::string_view withoutlastcell(std::string_view line) const
+    // A line without its cells after the experiments, when they are no more than tailcells.
+    std::string_view withouttailcells(std::string_view line) const
     {
         const char* const end = line.data() + line.size();
         const char* at = line.data();
         for (uint32_t k = 0; at && k < measures + 2; ++k)
             at = csvcellat(at, end).next;
-        return at && !csvcellat(at, end).next ? line.substr(0, size_t(at - 1 - line.data())) : line;
+        const char* cut = at;
+        for (uint32_t k = 0; at && k < tailcells; ++k)
+            at = csvcellat(at, end).next;
+        return cut && !at ? line.substr(0, size_t(cut - 1 - line.data())) : line;
     }
 
     // values, data and counts: measures entries each; x: scratch.
     void parse(std::string_view line, parsedline& out, float* values, float* data, uint32_t* counts, double* x) const
     {
-        if (blanklast)
-            line = withoutlastcell(line);
+        if (tailcells > 0)
+            line = withouttailcells(line);
         int reason = 0;
         if (!allowNAs && hasemptyvaluecell(line))
             reason = 1;
@@ -774,7 +777,7 @@ private:
         header = fit.columns();
         nodescription = fit.nodescriptions();
         // A separator ending the lines opens no column, nor does the header's.
-        blanklast = fit.separatorends();
+        tailcells = fit.separatorends();
         if (const std::string note = fit.note(); !note.empty())
             cwritef(loglevel::note, "%s", note.c_str());
         if (const std::string warnings = fit.warnings(false); !warnings.empty())
@@ -817,12 +820,13 @@ private:
         // A header one cell short of its lines (R's write.table) names their last columns.
         if (readmode == 0)
             fitheader();
-        // A comma ending every line of a data file opens no experiment.
-        const std::string& last = header.back();
-        if (readmode == 0 && !blanklast && header.size() >= 3 && csvblankline(last.data(), last.data() + last.size()) &&
-            csvcolumnblank(spath, header.size() - 1 - nodescription)) {
-            header.pop_back();
-            blanklast = true;
+        // Nor do a comma ending every line, the blank cells of a spreadsheet's used range, a notes column.
+        if (readmode == 0 && header.size() >= 3) {
+            const csvtailcolumns tail = weightail(spath, header, nodescription);
+            header.resize(header.size() - tail.leftout());
+            tailcells += uint32_t(tail.leftout());
+            if (const std::string told = tail.warning(); !told.empty())
+                cwritef(loglevel::warning, "%s", told.c_str());
         }
         if (header.size() < 3) {
             cwritef(loglevel::error, "*** Error : the first line must name the gene column, the description column and "
@@ -872,7 +876,7 @@ private:
         for (uint32_t i = 0; i < nbrgsp && gspclassif; ++i)
             if (gspclassif[i].genename)
                 classified.emplace(gspclassif[i].genename, i);
-        const lineparser parser{measures, logfirst && !classmarker, handover != nullptr, classified, blanklast,
+        const lineparser parser{measures, logfirst && !classmarker, handover != nullptr, classified, tailcells,
                                 weighdescriptions};
         logvalues = parser.logvalues;
         commentsbefore = lines.comments();
@@ -1162,7 +1166,7 @@ private:
     brenchipdatatype** ext;
     fileptr file;
     char readmode = 0;
-    bool blanklast = false;  // the header's last column, blank in every line, was no experiment
+    uint32_t tailcells = 0;  // the cells ending the lines that are no experiment
     bool nodescription = false;  // the lines hold no description: an empty one is read before their values
     csvheaderfit fit{{}};        // which columns the header names; its second column weighed as the lines are read
     bool weighdescriptions = false;

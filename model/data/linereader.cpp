@@ -137,12 +137,12 @@ bool joinquotedrun(linereader& lines, std::string_view line, std::string& joined
     return !open();
 }
 
-csvheaderfit weighheader(linereader& lines, std::vector<std::string> header, bool wholecolumn)
+namespace {
+
+// The next gene line read on from `lines`, a quoted cell that runs on over
+// line breaks joined into `joined`; false at the end.
+bool nextgeneline(linereader& lines, std::string& joined, std::string_view& line)
 {
-    csvheaderfit fit(std::move(header));
-    fit.weighcolumn = wholecolumn;
-    std::string joined;
-    std::string_view line;
     while (lines.next(line)) {
         if (!csvnamesgene(line.data(), line.data() + line.size()))
             continue;
@@ -152,23 +152,37 @@ csvheaderfit weighheader(linereader& lines, std::vector<std::string> header, boo
                 continue;
             line = joined;
         }
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+csvheaderfit weighheader(linereader& lines, std::vector<std::string> header, bool wholecolumn)
+{
+    csvheaderfit fit(std::move(header));
+    fit.weighcolumn = wholecolumn;
+    std::string joined;
+    std::string_view line;
+    while (nextgeneline(lines, joined, line))
         if (!fit.add(line.data(), line.data() + line.size()))
             break;
-    }
     return fit;
 }
 
-bool csvcolumnblank(const std::string& path, size_t cell)
+csvtailcolumns weightail(const std::string& path, std::vector<std::string> columns, bool nodescriptions)
 {
-    std::unique_ptr<FILE, int (*)(FILE*)> f(fopen(path.c_str(), "rb"), fclose);
+    csvtailcolumns tail(std::move(columns), nodescriptions);
+    std::unique_ptr<FILE, int (*)(FILE*)> f(tail.weights.empty() ? nullptr : fopen(path.c_str(), "rb"), fclose);
     if (!f)
-        return false;
+        return tail;
     linereader all(f.get());
+    std::string joined;
     std::string_view line;
-    if (!all.next(line))
-        return false;
-    while (all.next(line))
-        if (!csvcellblank(line.data(), line.data() + line.size(), cell))
-            return false;
-    return !all.toolong();
+    if (all.next(line) && csvendsinquotes(line.data(), line.data() + line.size()))
+        joinquotedrun(all, line, joined);
+    while (nextgeneline(all, joined, line))
+        tail.add(line.data(), line.data() + line.size());
+    return tail;
 }

@@ -59,6 +59,7 @@ bool joinquotedrun(linereader& lines, std::string_view line, std::string& joined
 // breaks is joined as the readers join it.
 csvheaderfit weighheader(linereader& lines, std::vector<std::string> header, bool wholecolumn = false);
 
-// Whether cell `cell` is blank in every line of the file at `path` after its
-// first: a separator ending every line of a data file opens no column.
-bool csvcolumnblank(const std::string& path, size_t cell);
+// The columns at the end of the lines of the file at `path` that are no
+// experiment (csvtailcolumns), weighed over its gene lines after the header
+// (its first line past the comments), joined as the readers join them.
+csvtailcolumns weightail(const std::string& path, std::vector<std::string> columns, bool nodescriptions);

@@ -308,7 +308,8 @@ int BHOpenFile::IsSecondColumnNumeric()
     int32_t numeric = 0;
     for (int32_t i = 1; i < nbrlines; ++i)
         numeric += lines[i].nbrcolumns > 1 && IsCellNumeric(lines[i].cells[1]);
-    secondcolumnnumeric = numeric * 100 / (nbrlines - 1) >= 75 ? 1 : 0;
+    // A column the header calls "Description" is the descriptions, whatever it holds, as every reader has it.
+    secondcolumnnumeric = numeric * 100 / (nbrlines - 1) >= 75 && !csvnamesdescriptions(HeaderText(1)) ? 1 : 0;
     return 0;
 }
 

@@ -1298,6 +1298,106 @@ TEST_F(EveryReader, TheCommandLineTellsWhatBecameOfAMatrixsFirstColumn)
     }
 }
 
+// The sample with a column every reader must take alike, written as R's
+// write.csv and pandas' to_csv write it: numbers under "Description" are the
+// descriptions; a notes column of text and the blank cells of a
+// spreadsheet's used range are no experiment, the notes named. Every reader,
+// both importers and the summary: the sample's 38 experiments, every value.
+TEST_F(EveryReader, TheSameColumnsAreExperimentsInEveryReader)
+{
+    const std::string sample = std::string(KV_SOURCE_DIR) + "/data/golub-leukemia.csv";
+    const std::string text = slurp(sample);
+    ASSERT_FALSE(text.empty());
+    const Reading whole = clustering(sample), merged = merger(sample);
+    ASSERT_EQ(whole.names.size(), 38u);
+    const std::string notes = "1 column was left out, fewer than a quarter of its cells being numbers: Notes.";
+    const struct {
+        const char* what;
+        // Line i's cells (the sample's: ID, description, values) as written.
+        std::string (*line)(size_t i, const std::vector<std::string>& cells);
+        const char* told;  // by the data readers and the summary
+    } cases[] = {
+        {"pandas' to_csv, Entrez IDs under \"Description\"",
+         [](size_t i, const std::vector<std::string>& c) {
+             std::string l;
+             appendcsvcell(l, c[0]);
+             l += "," + (i ? std::to_string(7000 + i) : c[1]);
+             for (size_t k = 2; k < c.size(); ++k)
+                 l += "," + c[k];
+             return l;
+         },
+         nullptr},
+        {"R's write.csv, values like 12.5 under \"Description\"",
+         [](size_t i, const std::vector<std::string>& c) {
+             std::string l;
+             appendquotedcell(l, i ? c[0] : "");
+             l += ",";
+             if (i)
+                 l += std::to_string(i % 40) + ".5";
+             else
+                 appendquotedcell(l, c[1]);
+             for (size_t k = 2; k < c.size(); ++k) {
+                 l += ",";
+                 if (i)
+                     l += c[k];
+                 else
+                     appendquotedcell(l, c[k]);
+             }
+             return l;
+         },
+         nullptr},
+        {"a notes column of text, named",
+         [](size_t i, const std::vector<std::string>& c) {
+             std::string l;
+             appendcsvcell(l, c[0]);
+             for (size_t k = 1; k < c.size(); ++k)
+                 appendcsvcell(l += ",", c[k]);
+             return l + (i == 0 ? ",Notes" : i % 3 ? ",seen twice" : ",");
+         },
+         "notes"},
+        {"two blank cells ending every line, the header's too",
+         [](size_t, const std::vector<std::string>& c) {
+             std::string l;
+             appendcsvcell(l, c[0]);
+             for (size_t k = 1; k < c.size(); ++k)
+                 appendcsvcell(l += ",", c[k]);
+             return l + ",,";
+         },
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string table;
+        size_t i = 0;
+        for (size_t at = 0; at < text.size(); ++i) {
+            const size_t end = text.find('\n', at);
+            table += c.line(i, cutline(text.substr(at, end - at))) + "\n";
+            at = end + 1;
+        }
+        const std::string path = writefile("columns.csv", table);
+        for (const auto& [who, r] : everyreader(path, table)) {
+            SCOPED_TRACE(who);
+            ASSERT_TRUE(r.read) << r.said;
+            const bool imported = !strcmp(who, "wizard") || !strcmp(who, "clipboard");
+            // The merger's genes in its own order, and its names cut at their '|'.
+            const Reading& want = strcmp(who, "merger") ? whole : merged;
+            EXPECT_EQ(r.names, want.names) << r.said;
+            EXPECT_EQ(r.ids, want.ids);
+            EXPECT_TRUE(r.values == want.values);
+            EXPECT_EQ(r.said.find("more cells than"), std::string::npos) << r.said;
+            EXPECT_EQ(r.said.find("Description1"), std::string::npos) << r.said;
+            if (!imported) {
+                EXPECT_EQ(r.said.find(notes) != std::string::npos, c.told != nullptr) << r.said;
+            } else if (c.told) {
+                EXPECT_NE(r.said.find("Notes"), std::string::npos) << r.said;
+            }
+        }
+        std::string said;
+        EXPECT_EQ(summarynames(path, said), whole.names) << said;
+        EXPECT_EQ(said.find("#255#" + notes) != std::string::npos, c.told != nullptr) << said;
+    }
+}
+
 // The sample with gene 1,500 written as its ID and description alone, no
 // separator after them: the clustering reader (the command line's) rejects
 // that gene and names it, the filter's reader keeps it without values; every
