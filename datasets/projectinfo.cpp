@@ -344,7 +344,8 @@ void ChipDB::ExtractInfoFromCSV(const char* path, BHString* out)
         out->appendf("File Path#!#%s\n", path);
         return;
     }
-    if (cells.size() < 2)
+    // As the readers refuse it: fewer than three cells name no experiment (a note line above the header, say).
+    if (cells.size() < 3)
         out->appendf("#%d#The first line must name the gene column, the description column and the experiments.\n",
                      int(kRed));
     else

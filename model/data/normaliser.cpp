@@ -82,7 +82,10 @@ BHOpenFile::BHOpenFile(const char* input, const char* outputpath)
 {
     if (!input || !*input)
         return;
-    // A Ctrl-Z at the very end is an old DOS end mark, no text.
+    // A byte-order mark is no text of the table; a Ctrl-Z at the very end
+    // is an old DOS end mark, no text either.
+    if (strncmp(input, "\xEF\xBB\xBF", 3) == 0 && !*(input += 3))
+        return;
     size_t length = strlen(input);
     length -= input[length - 1] == '\x1a';
     text = strndup(input, length);
@@ -254,23 +257,39 @@ int32_t BHOpenFile::HeaderLine() const
     return comments;
 }
 
+void BHOpenFile::EndAtTableEnd(int32_t header)
+{
+    // GEO's series matrix ends its table with a line of its own, no gene.
+    for (int32_t i = header + 1; i < nbrlines; ++i)
+        if (strncmp(lines[i].text, "!series_matrix_table_end", 24) == 0) {
+            nbrlines = i;
+            return;
+        }
+}
+
 void BHOpenFile::PassAboveHeader()
 {
     const int32_t header = std::min(HeaderLine(), nbrlines - 1);
-    if (header <= 0)
+    if (header <= 0) {
+        EndAtTableEnd(0);
         return;
+    }
     // Told but for the comment lines, which every reader passes over.
     int32_t told = 0;
     std::string first;
     for (int32_t i = 0; i < header; ++i)
         if (!csvcommentline(lines[i].text) && told++ == 0)
             first = CellText(i, 0);
+    // A byte-order mark within the text is invisible: never quoted.
+    if (first.rfind("\xEF\xBB\xBF", 0) == 0)
+        first.erase(0, 3);
     if (told > 0)
         cwritef(loglevel::warning,
                 "*** Warning : %s above the header of the table %s left out (the first begins \"%s\").\n",
                 (told == 1 ? std::string("1 line") : std::to_string(told) + " lines").c_str(),
                 told == 1 ? "was" : "were", first.c_str());
     // The lines from the header on move up; the others keep their cells until the end.
+    EndAtTableEnd(header);
     for (int32_t i = 0; i + header < nbrlines; ++i) {
         OneLine& to = lines[i];
         OneLine& from = lines[i + header];

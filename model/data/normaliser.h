@@ -48,8 +48,11 @@ public:
     // the run of lines that holds the most cells where a note or a comment
     // parts them from it (a GEO series matrix's lines above ID_REF).
     int32_t HeaderLine() const;
-    // Passes over the lines above the header, told in the log (but comments).
+    // Passes over the lines above the header, told in the log (but comments),
+    // and those from the end of a GEO series matrix's table on.
     void PassAboveHeader();
+    // Ends the lines before the line that ends a GEO series matrix's table, below the header.
+    void EndAtTableEnd(int32_t header);
     int IsSecondColumnNumeric();
     int GuessDecimalSeparator();
     int ComputeColumnOk();

@@ -1476,6 +1476,8 @@ TEST_F(EveryReader, TheSummaryOfAFileWithoutAHeaderSaysWhy)
         {"a GEO series matrix", "!Series_title\t\"Leukaemia\"\n\n!Sample_title\t\"a\"\t\"b\"\n"
                                 "!series_matrix_table_begin\n\"ID_REF\"\t\"a\"\t\"b\"\n\"g1\"\t1\t2\n", true, nullptr},
         {"spaces", "ID D e1 e2\ng1 d 1 2\n", false, kFirstLine},
+        {"a note line holding a comma above a ',' table", "Exported by the lab, 2024\nID,Description,e1,e2\n"
+                                                          "g1,d,1,2\n", false, kFirstLine},
         {"comments alone", "; exported\n; nothing more\n", false, "holds no data."},
         {"nothing", "", false, "holds no data."},
     };

@@ -973,6 +973,10 @@ TEST_F(Import, TheClipboardPassesOverTheLinesAboveTheHeader)
         {"a note over R's short header", "values\nA,B\ng1,1,2\ng2,3,4\ng3,5,6\n",
          "\"\",Description,\"A\",\"B\"\n\"g1\",Description1,1,2\n\"g2\",Description2,3,4\n\"g3\",Description3,5,6",
          "*** Warning : 1 line above the header of the table was left out (the first begins \"values\").\n"},
+        {"a byte-order mark before a comment and a note", "\xEF\xBB\xBF; c\nvalues\n" + std::string(kTable), kOut,
+         "*** Warning : 1 line above the header of the table was left out (the first begins \"values\").\n"},
+        {"a byte-order mark before a note", "\xEF\xBB\xBFvalues\n" + std::string(kTable), kOut,
+         "*** Warning : 1 line above the header of the table was left out (the first begins \"values\").\n"},
         {"a long gene line splits the table", "ID,D,A,B\ng1,x,1,2\ng2,y,3,4,5\ng3,z,5,6\ng4,w,7,8\ng5,v,9,9\n",
          "\"ID\",\"D\",\"A\",\"B\"\n\"g1\",\"x\",1,2\n\"g2\",\"y\",3,4\n\"g3\",\"z\",5,6\n\"g4\",\"w\",7,8\n"
          "\"g5\",\"v\",9,9",
@@ -1115,14 +1119,12 @@ TEST_F(Import, AGeoSeriesMatrixGivesItsDataLinesAndItsHeader)
     expectwhole(expected, values, output(), "a GEO series matrix");
     EXPECT_EQ(values.size(), size_t(3051 * 38));
     // The clipboard takes the same header and lines; the line that ends the
-    // table is a gene without values, which the readers name as they reject it.
+    // table ends it, no gene.
     host.log.clear();
     BHOpenFile clipboard(matrix.c_str(), nullptr);
     ASSERT_EQ(clipboard.failed, 0);
-    std::string pasted = clipboard.output->getText();
-    const size_t last = pasted.rfind('\n');
-    EXPECT_EQ(pasted.substr(last + 1, pasted.find(',', last) - last - 1), "\"!series_matrix_table_end\"");
-    pasted.erase(last + 1);
+    const std::string pasted = clipboard.output->getText();
+    EXPECT_EQ(pasted.find("!series_matrix_table_end"), std::string::npos);
     expectwhole(expected, values, pasted, "the clipboard");
     EXPECT_NE(host.log.find("*** Warning : 12 lines above the header of the table were left out (the first begins "
                             "\"!Series_title\").\n"),
