@@ -952,6 +952,7 @@ TEST_F(EveryReader, TheEdgesOfATableReadTheSameEverywhere)
             if (r.values[1].size() == 4) {
                 EXPECT_EQ(r.values[1][3], M) << who;
             }
+            EXPECT_EQ(r.said.find("more cells than"), std::string::npos) << who << r.said;
             EXPECT_EQ(r.said.find("*** Warning : 1 line") == std::string::npos &&
                           r.said.find("*** Warning : 3 lines") == std::string::npos,
                       c.told == nullptr)
@@ -1395,6 +1396,71 @@ TEST_F(EveryReader, TheSameColumnsAreExperimentsInEveryReader)
         std::string said;
         EXPECT_EQ(summarynames(path, said), whole.names) << said;
         EXPECT_EQ(said.find("#255#" + notes) != std::string::npos, c.told != nullptr) << said;
+    }
+}
+
+// The header rule at its edges, through every reader and the summary: a
+// header is short where the first gene line holds exactly one cell more and
+// so do more than half of the lines, the last column a quarter text at
+// most, or where a separator ends more than half of them; one cell short
+// names e1 to e3, a full one only e2 and e3 (over lines that may be long).
+TEST_F(EveryReader, TheHeaderRuleAtItsEdgesReadsAlikeEverywhere)
+{
+    const std::vector<std::string> shortnames{"e1", "e2", "e3"}, fullnames{"e2", "e3"};
+    const struct {
+        const char* what;
+        std::string text;
+        bool shortheader;
+        std::vector<std::string> names{};  // where not e1 to e3, or e2 and e3
+        // A reader left out: the clipboard takes a second column of numbers for an experiment, and
+        // the wizard here reads a block after a description column.
+        const char* skip = "";
+    } cases[] = {
+        {"every line one cell more", "Desc,e1,e2,e3\ng1,d,0,1,2\ng2,d,0,3,4\ng3,d,0,5,6\ng4,d,0,7,8\n", true},
+        {"half the lines one cell more", "Desc,e1,e2,e3\ng1,d,0,1,2\ng2,d,0,3\ng3,d,0,5,6\ng4,d,0,7\n", false},
+        {"three lines of four one cell more", "Desc,e1,e2,e3\ng1,d,0,1,2\ng2,d,0,3\ng3,d,0,5,6\ng4,d,0,7,8\n", true},
+        {"the others two cells more", "Desc,e1,e2,e3\ng1,d,0,1,2\ng2,d,0,3,4,5\ng3,d,0,6,7,8\n", false},
+        {"the first line two cells more", "Desc,e1,e2,e3\ng1,d,0,1,2,9\ng2,d,0,3,4\ng3,d,0,5,6\ng4,d,0,7,8\n", false},
+        {"a quarter of the last column text", "Desc,e1,e2,e3\ng1,d,0,1,2\ng2,d,0,3,4\ng3,d,0,5,6\ng4,d,0,7,x\n", true},
+        {"half the last column text", "Desc,e1,e2,e3\ng1,d,0,1,2\ng2,d,0,3,x\ng3,d,0,5,6\ng4,d,0,7,y\n", false},
+        {"a separator ending half the lines, one cell more", "Desc,e1,e2,e3\ng1,d,0,1,2,\ng2,d,0,3,\ng3,d,0,5,6,\ng4,d,0,7,\n",
+         false},
+        {"a separator ending three of four lines, one cell more",
+         "Desc,e1,e2,e3\ng1,d,0,1,2,\ng2,d,0,3,\ng3,d,0,5,6,\ng4,d,0,7,8,\n", true},
+        {"a separator ending every line, the others two cells more",
+         "Desc,e1,e2,e3\ng1,d,0,1,2,\ng2,d,0,3,4,5,\ng3,d,0,6,7,8,\n", false},
+        // A second column of numbers would make a blank cell ending every line a last sample's.
+        {"a blank cell ending every line, half of them one cell more", "ID,e1,e2,e3\ng1,1,2,3,\ng2,4,5,\ng3,7,8,9,\n"
+                                                                       "g4,1,2,\n",
+         false, {"e2", "e3"}, "clipboard"},
+        // R's matrix whose last column has no name: a sample all the same, holding values.
+        {"a short matrix whose last name is empty", "\"e1\",\"e2\",\"e3\",\"\"\n\"g1\",1,2,3,4\n\"g2\",5,6,7,8\n"
+                                                    "\"g3\",9,1,2,3\n",
+         true, {"e1", "e2", "e3", ""}, "wizard"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = writefile("edge.csv", c.text);
+        for (const auto& [who, r] : everyreader(path, c.text)) {
+            SCOPED_TRACE(who);
+            // The merger takes no row of another length.
+            if ((!strcmp(who, "merger") && !r.read) || !strcmp(who, c.skip))
+                continue;
+            ASSERT_TRUE(r.read) << r.said;
+            // The importers keep the long rows' extra cells as experiments of their own, after these.
+            const std::vector<std::string>& names = !c.names.empty() ? c.names : c.shortheader ? shortnames : fullnames;
+            const bool imported = !strcmp(who, "wizard") || !strcmp(who, "clipboard");
+            ASSERT_GE(r.names.size(), names.size()) << r.said;
+            EXPECT_EQ(std::vector<std::string>(r.names.begin(), r.names.begin() + std::ptrdiff_t(names.size())), names)
+                << r.said;
+            EXPECT_TRUE(imported || r.names.size() == names.size()) << r.said;
+            EXPECT_EQ(r.said.find(csvshortheadernote()) != std::string::npos, c.shortheader) << r.said;
+        }
+        std::string said;
+        // The summary marks a column without a name in red.
+        std::vector<std::string> names = !c.names.empty() ? c.names : c.shortheader ? shortnames : fullnames;
+        std::replace(names.begin(), names.end(), std::string(), std::string("#255#N/A"));
+        EXPECT_EQ(summarynames(path, said), names) << said;
     }
 }
 
