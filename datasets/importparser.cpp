@@ -673,7 +673,11 @@ std::string ImportParser::ValueWarnings() const
     for (int i = std::max(firstline, 0); i <= lastline && i < int(lineinfo.size()); ++i)
         if (lineinfo[size_t(i)].openquote && open.unclosed++ == 0)
             open.firstunclosed = "gene " + GeneName(i);
-    return csvcountwarnings(counts, uint32_t(enabled), "") + csvjoinwarnings(open) + LeftOutLines() +
+    // Which reading of the header was taken where it was in doubt, shown before anything is written.
+    std::string readings;
+    for (const csvheaderfit& fit : HeaderFits(HeaderRows()))
+        readings += fit.blanklastnote() + fit.warnings(false);
+    return readings + csvcountwarnings(counts, uint32_t(enabled), "") + csvjoinwarnings(open) + LeftOutLines() +
            TrimmedAtTheEdges() + csvwidewarning(uint32_t(enabled));
 }
 
@@ -997,12 +1001,7 @@ int ImportParser::GenerateResults(BHString* out, char d, bool pearsonify)
     // The header line; a header row one cell short of the block's lines
     // names the cell after its own's (nothing names the first).
     const std::vector<int> rows = HeaderRows();
-    std::vector<int> shifts;
-    std::string headerwarnings;
-    for (const csvheaderfit& fit : HeaderFits(rows)) {
-        shifts.push_back(fit.shortheader());
-        headerwarnings += fit.warnings(false);
-    }
+    const std::vector<int> shifts = HeaderShifts(rows);
     BHString attributes;
     if (namecol >= 1)
         attributes.append(HeaderName(namecol - 1, rows, shifts).c_str());
@@ -1011,8 +1010,6 @@ int ImportParser::GenerateResults(BHString* out, char d, bool pearsonify)
             attributes.appendf(h ? "|Attribute %zu" : "Attribute %zu", h + 1);
     if (std::find(shifts.begin(), shifts.end(), 1) != shifts.end())
         cwritef(loglevel::note, "%s", csvshortheadernote().c_str());
-    if (!headerwarnings.empty())
-        cwritef(loglevel::warning, "%s", headerwarnings.c_str());
     if (rows.empty())
         attributes.append("Attribute 1");
     const char* a = attributes.getText() ? attributes.getText() : "";

@@ -418,12 +418,17 @@ std::string csvheaderfit::note() const
         text += "The first column the header names after the gene IDs, \"" + header[!shortheader()] +
                 "\", holds no value: it is an experiment without values, no description, and the genes have no "
                 "description.\n";
-    if (blanklasttold())
-        text += "The lines below the header end with a cell blank in every line, one cell more than the header: as "
-                "R and pandas read such a table, the header was taken as one cell short, and its last name, \"" +
-                header.back() + "\", was given to that blank column, which holds no value. Were the blank cell a "
-                "separator ending each line, end the header with a separator too.\n";
-    return text;
+    return text + blanklastnote();
+}
+
+std::string csvheaderfit::blanklastnote() const
+{
+    if (!blanklasttold())
+        return {};
+    return "The lines below the header end with a cell blank in every line, one cell more than the header: as R and "
+           "pandas read such a table, the header was taken as one cell short, and its last name, \"" +
+           header.back() + "\", was given to that blank column, which holds no value. Were the blank cell a "
+           "separator ending each line, end the header with a separator too.\n";
 }
 
 std::string csvheaderfit::warnings(bool descriptions) const

@@ -205,6 +205,8 @@ struct csvheaderfit {
     // with `descriptions`).
     std::string note() const;
     std::string warnings(bool descriptions = true) const;
+    // The note's line of blanklasttold alone (empty without it).
+    std::string blanklastnote() const;
     // The warning of numericdescriptions alone.
     std::string descriptionswarning() const;
 

@@ -1771,11 +1771,13 @@ TEST_F(EveryReader, ALineWhoseQuoteNeverClosesIsLeftOutByEveryReader)
     p.ExtractCellsInfo(',', '"');
     ASSERT_EQ(p.AutoGuess(), 1);
     EXPECT_EQ((std::vector<int>{p.firstcol, p.lastcol, p.firstline, p.lastline}), (std::vector<int>{3, 5, 1, 5}));
-    // The file summary: a header of two cells.
+    // The file summary: a header of two cells, which the readers refuse as it says.
     ChipDB db;
     BHString summary;
     db.ExtractInfoFromCSV(writefile("head.csv", "ID,\"Desc,e1,e2\n").c_str(), &summary);
-    EXPECT_NE(std::string(summary.getText()).find("Experiments #!##127#0\nAttributes #!#ID\nDescription #!#Desc,e1,e2\n"),
+    EXPECT_NE(std::string(summary.getText()).find("#255#The first line must name the gene column, the description "
+                                                  "column and the experiments.\nAttributes #!#ID\nDescription #!#"
+                                                  "Desc,e1,e2\n"),
               std::string::npos)
         << summary.getText();
 }

@@ -855,8 +855,15 @@ TEST_F(Import, RealTablesKeepEveryGeneExperimentAndValue)
                 std::string told;
                 const std::string edge = "*** Warning : 1 column at the edge of the block was left out, a quarter or "
                                          "fewer of its cells being numbers: ";
+                // R's matrix with na = "": which reading of the header was taken, before anything is written.
+                if (w.lastmissing && w.nodescription)
+                    told = "The lines below the header end with a cell blank in every line, one cell more than the "
+                           "header: as R and pandas read such a table, the header was taken as one cell short, and "
+                           "its last name, \"" + std::string(lines[0].back()) + "\", was given to that blank column, "
+                           "which holds no value. Were the blank cell a separator ending each line, end the header "
+                           "with a separator too.\n";
                 if (autoguess && (w.lastmissing || w.firstmissing))
-                    told = edge + std::string(w.firstmissing ? lines[0][2] : lines[0].back()) + ".\n";
+                    told += edge + std::string(w.firstmissing ? lines[0][2] : lines[0].back()) + ".\n";
                 // (Auto guess's run starts at the first noted line: a bare first gene is left out, and told.)
                 Spans block = expected;
                 std::vector<float> blockvalues = kept;
