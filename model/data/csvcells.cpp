@@ -342,6 +342,7 @@ void csvtailcolumns::add(const char* begin, const char* end, char sep, char quot
 {
     if (weights.empty())
         return;
+    ++lines;
     // Line cell k is column k + shifted (past the first).
     size_t column = 0;
     for (const char* at = begin; at && column < names.size(); column += column == 0 ? 1 + shifted : 1) {
@@ -355,8 +356,10 @@ void csvtailcolumns::add(const char* begin, const char* end, char sep, char quot
 bool csvtailcolumns::dropped(size_t c) const
 {
     const csvcolumnweight& w = weights[c - first];
+    // Notes: text in more than a quarter of the filled cells, numbers in fewer than a quarter of the lines.
     const size_t filled = w.numbers + w.missing + w.text;
-    return filled > 0 && w.text * 4 > filled ? true : blanktext(names[c]) && w.numbers == 0;
+    const bool notes = w.text * 4 > filled && w.numbers * 4 < lines;
+    return notes || (blanktext(names[c]) && w.numbers == 0);
 }
 
 size_t csvtailcolumns::leftout() const

@@ -240,7 +240,8 @@ private:
 // out: from the last column back, one without a name that holds no number
 // (the blank cells a separator ending every line or a spreadsheet's used
 // range leaves), or any column that holds text in more than a quarter of its
-// filled cells (a notes column); a named column of blank or missing cells
+// filled cells and numbers in fewer than a quarter of the lines (a notes
+// column); a named column of blank or missing cells
 // (a sample without values) stays, and so does the first experiment.
 // Weighed over every gene line; `columns` are the fit's columns(), and the
 // lines hold no description where `nodescriptions` (column c is their cell
@@ -259,6 +260,7 @@ struct csvtailcolumns {
     bool shifted = false;               // nodescriptions
     size_t first = 0;                   // the first column weighed
     std::vector<csvcolumnweight> weights;  // of columns first..
+    size_t lines = 0;                   // gene lines weighed
 
 private:
     bool dropped(size_t c) const;
