@@ -1,6 +1,7 @@
 #include "datasets/importparser.h"
 
 #include "engine/callbacks.h"
+#include "engine/numbertext.h"
 #include "engine/parallel.h"
 #include "engine/report.h"
 #include "model/data/clipboardtext.h"
@@ -1036,7 +1037,6 @@ int ImportParser::GenerateResults(BHString* out, char d, bool pearsonify)
 
     std::vector<float> values(cells.size());
     std::vector<char> present(cells.size());
-    char number[32];
     for (int i = firstline; i <= lastline; ++i) {
         if (lineinfo[size_t(i)].openquote)
             continue;
@@ -1082,14 +1082,11 @@ int ImportParser::GenerateResults(BHString* out, char d, bool pearsonify)
                         norm += (values[k] - mean) * (values[k] - mean);
                 norm = std::sqrt(norm);
             }
-            for (size_t k = 0; k < cells.size(); ++k) {
-                out->append(&d, 1);
-                if (!present[k] || norm == 0)
-                    continue;
-                snprintf(number, sizeof number, "%.3f", double((values[k] - mean) / norm));
-                // A tiny negative value rounds to "-0.000": written as a zero without a sign.
-                out->append(strcmp(number, "-0.000") == 0 ? number + 1 : number);
-            }
+            for (size_t k = 0; k < cells.size(); ++k)
+                values[k] = present[k] && norm != 0 ? (values[k] - mean) / norm : 1e30f;
+            linebuf.clear();
+            appenddatarow(linebuf, values.data(), nullptr, values.size(), 3, d, true, "");
+            out->append(linebuf.data(), linebuf.size());
         }
         out->append("\n");
     }

@@ -1,6 +1,7 @@
 #include "views/pcawindow.h"
 
 #include "engine/callbacks.h"
+#include "engine/numbertext.h"
 #include "engine/report.h"
 #include "graphics/painting.h"
 #include "graphics/primitives.h"
@@ -179,15 +180,7 @@ std::string ShowPCAWindow::CopyText() const
     for (int k = 0; eigres && k < n; ++k) {
         snprintf(cell, sizeof cell, "PCA %d\t%.2f", k, 100.0 * share(k));
         s += cell;
-        for (int j = 0; j < n; ++j) {
-            const float v = eigres[k].axis[j];
-            if (v >= MISSINGVALUE)
-                s += "\tNA";
-            else {
-                snprintf(cell, sizeof cell, "\t%f", double(v));
-                s += cell;
-            }
-        }
+        appenddatarow(s, eigres[k].axis, nullptr, size_t(n), 6, '\t', true, "NA");
         s += "\n";
     }
     return s;

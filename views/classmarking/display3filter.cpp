@@ -18,6 +18,7 @@
 #include "model/data/csvtext.h"
 #include "views/classmarking/cmtables.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -356,10 +357,14 @@ uint32_t Display3::Data4ClusteringText(std::string& out) const
         out += ',';
         appendcsvtext(out, g.description);
         const float* row = g.cmcolumndata;
+        float largest = 0;
+        for (int32_t p : columns)
+            if (row && row[p] != MISSINGVALUE)
+                largest = std::max(largest, std::fabs(row[p]));
         for (int32_t p : columns) {
             out += ',';
             if (row && row[p] != MISSINGVALUE)
-                appendrawdata(out, row[p]);
+                appendrawdata(out, row[p], largest);
         }
         out += '\n';
         ++written;
