@@ -4,6 +4,7 @@
 #include "engine/bhstring.h"
 #include "engine/clocale.h"
 #include "engine/lineio.h"
+#include "engine/numbertext.h"
 #include "engine/report.h"
 #include "engine/shellhost.h"
 #include "model/data/dataset.h"
@@ -215,6 +216,16 @@ const char* cmparamentry(int number, const char* text, char force)
     }
     cmsetparamvalue(unsigned(number), text);
     return nullptr;
+}
+
+void cmlogfilter(uint32_t colour)
+{
+    cwritef(colour, "Valceiling...........%s\n", shownumber(valceiling).c_str());
+    cwritef(colour, "Valfloor.............%s\n", shownumber(valfloor).c_str());
+    cwritef(colour, "Min abs var..........%s\n", shownumber(valmindiff).c_str());
+    cwritef(colour, "Min rel var..........%s\n", shownumber(valminratio).c_str());
+    cwritef(colour, "Log..................%d\n", int(cmlogfirst));
+    cwritef(colour, "Allow NAs............%d\n", int(cmallownas));
 }
 
 void cmresetparams()

@@ -107,6 +107,11 @@ bool cmsaveparams(BHString& out);
 void cmupdateparamtexts();
 // Every class-marker parameter at its default.
 void cmresetparams();
+// Logs the data filter's settings in `colour`, one line each ("Valceiling",
+// "Valfloor", "Min abs var", "Min rel var", "Log", "Allow NAs"), each
+// threshold as the user is shown a number (shownumber): its value, never a
+// rounding of it.
+void cmlogfilter(uint32_t colour);
 // A class-marking project holds data filtered already: its filter is opened
 // wide for it alone. Until the parameter file is read again, the file keeps
 // the filter it held (cmsaveparams writes that one), so that no data set

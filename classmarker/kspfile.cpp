@@ -681,12 +681,7 @@ void takemethodsettings(const CMPage& master)
     ::allowmultis = uint8_t(master.allowmultis);
     markersperclass = master.maxmarks;
     minmarkersperclass = master.minmarks;
-    cwritef(0x1FF0000, "Valceiling...........%.3f\n", double(valceiling));
-    cwritef(0x1FF0000, "Valfloor.............%.3f\n", double(valfloor));
-    cwritef(0x1FF0000, "Min abs var..........%.3f\n", double(valmindiff));
-    cwritef(0x1FF0000, "Min rel var..........%.3f\n", double(valminratio));
-    cwritef(0x1FF0000, "Log..................%d\n", int(cmlogfirst));
-    cwritef(0x1FF0000, "Allow NAs............%d\n", int(cmallownas));
+    cmlogfilter(0x1FF0000);
     cwritef(0x1FF0000, "MultiClass...........%d\n", int(::allowmultis));
     cwritef(0x1FF0000, "Max marks............%d\n", int(markersperclass));
     cwritef(0x1FF0000, "Min marks............%d\n", int(minmarkersperclass));

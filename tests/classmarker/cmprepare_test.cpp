@@ -165,6 +165,34 @@ TEST_F(CMPrepare, ThresholdsReadBackAsGiven)
     EXPECT_NE(host.log.find("PARvalceiling nan: Must be a number. The default 16000 is used."), std::string::npos);
 }
 
+// The log's lines of the filter say each threshold's value: ordinary ones
+// as they always read, a concentration's floor and the float limit with
+// their digits and exponent, never a rounding to 0 or 39 digits.
+TEST_F(CMPrepare, TheLogSaysEveryThreshold)
+{
+    const struct {
+        float ceiling, floor, mindiff, minratio;
+        const char* lines;
+    } cases[] = {
+        {1e6f, 0, 0, 13.456f,
+         "Valceiling...........1000000.000\nValfloor.............0.000\nMin abs var..........0.000\n"
+         "Min rel var..........13.456\n"},
+        {FLT_MAX, 1.7e-6f, 2.5e-7f, 1.5f,
+         "Valceiling...........3.4028235e+38\nValfloor.............1.7e-06\nMin abs var..........2.5e-07\n"
+         "Min rel var..........1.500\n"},
+        {3e38f, -3e38f, 1e-10f, 0.1f,
+         "Valceiling...........3e+38\nValfloor.............-3e+38\nMin abs var..........1e-10\n"
+         "Min rel var..........0.100\n"},
+    };
+    for (const auto& c : cases) {
+        valceiling = c.ceiling, valfloor = c.floor, valmindiff = c.mindiff, valminratio = c.minratio;
+        cmlogfirst = 1, cmallownas = 0;
+        host.log.clear();
+        cmlogfilter(0);
+        EXPECT_EQ(host.log, std::string(c.lines) + "Log..................1\nAllow NAs............0\n");
+    }
+}
+
 // The choice window answers Cancel with 255: the open is cancelled, nothing else is asked.
 TEST_F(CMPrepare, CancelledAnalysisChoiceCancelsTheOpen)
 {
