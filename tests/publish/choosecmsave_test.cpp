@@ -363,6 +363,30 @@ TEST_F(CMSaveDialog, NormalizedAndRawRows)
     }
 }
 
+// Values as read at the scale of concentrations keep six significant digits.
+TEST_F(CMSaveDialog, TinyValuesKeepTheirDigits)
+{
+    for (uint32_t o = 0; o < genes; ++o)
+        for (uint32_t s = 0; s < nbrmeasures; ++s)
+            objdata[o]->origdata[s] = raw(o, s) * 1e-7f;
+    const std::vector<int32_t> all = masterexperiments(master(), false);
+    std::string text;
+    ASSERT_EQ(masterdatasettext(master(), all, masterdatasetoptions{false, false, true}, text), genes);
+    const std::vector<std::string> got = lines(text);
+    ASSERT_EQ(got.size(), genes + 1);
+    EXPECT_EQ(got[1], "\"G0\",\"\",0.000000025,0.000000125,0.000000225,0.000000325,0.000000425,0.000000525");
+    for (uint32_t o = 0; o < genes; ++o) {
+        std::stringstream line(got[o + 1]);
+        std::string cell;
+        std::getline(line, cell, ','), std::getline(line, cell, ',');
+        for (const int32_t s : all) {
+            ASSERT_TRUE(std::getline(line, cell, ','));
+            const float v = objdata[o]->origdata[s];
+            EXPECT_NEAR(strtof(cell.c_str(), nullptr), v, 5.0001e-6f * v) << cell;
+        }
+    }
+}
+
 // A data set of no gene touches no file and saves nothing, whatever the reason.
 TEST_F(CMSaveDialog, NoRowsTouchNoFile)
 {
