@@ -8,7 +8,6 @@
 #include "model/data/dataset.h"
 #include "model/distance/chipindi.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
