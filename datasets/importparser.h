@@ -178,6 +178,14 @@ private:
     // (csvheaderfit), weighed over the gene lines from `from` to the block's
     // last: where it is short its cell k names cell k + 1.
     csvheaderfit WeighHeaderRow(int line, int from) const;
+    // Auto guess: whether the block's first column, of numbers, holds the
+    // genes' IDs: distinct whole numbers (or texts), under a header that
+    // names none or an ID, or beside values mostly not whole; asked where
+    // the values are whole numbers too.
+    bool IdColumnFirst();
+    // The name the line above the block gives cell `cell` (a short line's
+    // cell before it; empty when it names none); false without such a line.
+    bool NameAbove(int cell, std::string& name) const;
     // What the cells from firstcell to endcell - 1 of lines from..to tell of
     // the decimal mark; with `commas`, the cells that hold a comma alone,
     // which are all that DecimalGuess::likely() needs.
