@@ -193,6 +193,7 @@ int ImportParser::PrepareLines()
     widest = 0;
     firstcol = lastcol = firstline = lastline = -1;
     guessedblock.fill(-1);
+    guessedidcol = guesseddesccol = -1;
     namecol = desccol = -1;
     if (!text) {
         nextenabled = 0;
@@ -506,12 +507,15 @@ int ImportParser::AutoGuess()
     // A first column of numbers may be the genes' IDs (Entrez IDs, GEO's
     // numeric ID_REF): then it is the gene column, and a second column of
     // numbers the header calls "Description" the descriptions.
+    guessedidcol = guesseddesccol = -1;
     if (firstcol == 1 && lastcol > 1 && lastline > firstline && IdColumnFirst()) {
+        guessedidcol = 1;
         trimcolumns(2);
         trimlines();
     }
     std::string name;
     if (firstcol == 2 && lastcol > 2 && lastline > firstline && NameAbove(1, name) && calleddescription(name)) {
+        guesseddesccol = 2;
         trimcolumns(3);
         trimlines();
     }
@@ -906,8 +910,8 @@ std::string ImportParser::TrimmedAtTheEdges() const
     const std::vector<int> shifts = HeaderShifts(rows);
     std::string told;
     // Columns: named as the header rows name them, as the grid numbers them without a name.
-    std::string named;
-    int columns = 0;
+    std::string named, taken;
+    int columns = 0, takencolumns = 0;
     // A run's first line holds its every cell: the columns beyond are empty on its lines.
     const int runwidth = lineinfo[size_t(first)].cellcount;
     for (int c = 1; c <= widest; ++c) {
@@ -922,13 +926,22 @@ std::string ImportParser::TrimmedAtTheEdges() const
         }
         if (blank)
             continue;
-        ++columns;
         if (name.find_first_not_of(" |") == std::string::npos)
             name = "column " + std::to_string(c);
-        named += (named.empty() ? "" : ", ") + name;
+        // A column of numbers taken for the IDs or the descriptions, then chosen as neither.
+        const bool idsordescriptions = c == guessedidcol || c == guesseddesccol;
+        ++(idsordescriptions ? takencolumns : columns);
+        std::string& list = idsordescriptions ? taken : named;
+        list += (list.empty() ? "" : ", ") + name;
     }
     if (columns > 0)
         told += trimmedsentence(columns, "column") + ": " + named + ".\n";
+    if (takencolumns > 0)
+        told += "*** Warning : " + std::to_string(takencolumns) +
+                (takencolumns == 1 ? " column that Auto guess took for the gene IDs or the descriptions was left out: "
+                                   : " columns that Auto guess took for the gene IDs and the descriptions were left "
+                                     "out: ") +
+                taken + ".\n";
     const int below = rows.empty() ? 0 : rows.back() + 1;
     int lines = 0;
     const std::string which =

@@ -137,6 +137,8 @@ public:
     // The block Auto guess set and the run of lines it cut it from; -1 when none since the last cut.
     std::array<int, 4> guessedblock{-1, -1, -1, -1};
     int guessedfirst = -1, guessedlast = -1;
+    // The columns of numbers Auto guess kept out of its block as the gene IDs and the descriptions; -1 none.
+    int guessedidcol = -1, guesseddesccol = -1;
     int namecol = -1, desccol = -1;        // -1 not chosen, -2 none
     char columndelimiter = ',';
     char othercolumn = '|';

@@ -1009,6 +1009,13 @@ TEST_F(Import, AutoGuessTellsNumericIDsFromValues)
         const auto menu = [](const auto& a) { return a.kind == "menu"; };
         EXPECT_EQ(std::any_of(host.asked.begin(), host.asked.end(), menu), c.answer >= 0);
     }
+    // IDs and descriptions chosen as neither are named as what Auto guess took them for.
+    load("ID,Description,A,B\n7157,12.5,3,4\n672,1.5,5,6\n1956,2.5,7,8\n");
+    cut();
+    ASSERT_EQ(p.AutoGuess(), 1);
+    choose(-2, -2, {0});
+    EXPECT_EQ(p.ValueWarnings(), "*** Warning : 2 columns that Auto guess took for the gene IDs and the descriptions "
+                                 "were left out: ID, Description.\n");
 }
 
 // Lines short of the run's cells that are no gene end the block: a note of
