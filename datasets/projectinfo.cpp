@@ -22,6 +22,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include <sys/stat.h>
 
 namespace {
 
@@ -285,6 +286,33 @@ void ChipDB::ExtractInfoFromKSP(const char* path, BHString* out, const DirProjec
 
 void ChipDB::ExtractInfoFromCSV(const char* path, BHString* out)
 {
+    struct stat st;
+    std::vector<long long> stamp;
+    if (stat(path, &st) == 0 && S_ISREG(st.st_mode))
+        stamp = {(long long)st.st_dev,       (long long)st.st_ino,        (long long)st.st_size,
+                 (long long)st.st_mtim.tv_sec, (long long)st.st_mtim.tv_nsec, (long long)st.st_ctim.tv_sec,
+                 (long long)st.st_ctim.tv_nsec};
+    for (const KeptSummary& k : keptsummaries)
+        if (!stamp.empty() && k.path == path && k.stamp == stamp) {
+            out->append(k.text.data(), k.text.size());
+            return;
+        }
+    BHString made;
+    SummariseCSV(path, &made);
+    const std::string text(made.getText() ? made.getText() : "", size_t(made.length()));
+    out->append(text.data(), text.size());
+    if (stamp.empty())
+        return;
+    // A few files are kept, the latest first.
+    constexpr size_t kKept = 16;
+    std::erase_if(keptsummaries, [path](const KeptSummary& k) { return k.path == path; });
+    if (keptsummaries.size() >= kKept)
+        keptsummaries.pop_back();
+    keptsummaries.insert(keptsummaries.begin(), KeptSummary{path, std::move(stamp), text});
+}
+
+void ChipDB::SummariseCSV(const char* path, BHString* out)
+{
     out->appendf("#%d#Input File\n", 0x4080);
     fileptr f = openforreading(path);
     if (!f) {
@@ -306,10 +334,13 @@ void ChipDB::ExtractInfoFromCSV(const char* path, BHString* out)
     linereader lines(f.get());
     std::string first;
     std::string_view line;
+    bool headerrun = false;  // the header's quote ran on over line breaks
     if (lines.next(line)) {
         const size_t firstlength = line.size();
+        const bool closed = joinquotedrun(lines, line, first);
+        headerrun = first.size() > firstlength;
         // A quote never closed: the first line alone.
-        if (!joinquotedrun(lines, line, first))
+        if (!closed)
             first.resize(firstlength);
     }
     std::replace(first.begin(), first.end(), '\0', ' ');
@@ -325,12 +356,21 @@ void ChipDB::ExtractInfoFromCSV(const char* path, BHString* out)
     // columns; a matrix has no descriptions; a separator ending the lines
     // opens no column. A second column of numbers read as the descriptions is told.
     if (!cells.empty()) {
-        const csvheaderfit fit = weighheader(lines, std::move(cells), true);
+        // Whether the last column is blank in every line after the first,
+        // told in the pass that weighs the header: the header's last column
+        // or the one after it (a short header). (Where the header ran on over
+        // lines, the file is read again for it.)
+        csvblankcells blanks(headerrun ? std::vector<size_t>{} : std::vector<size_t>{cells.size() - 1, cells.size()});
+        const csvheaderfit fit = weighheader(lines, std::move(cells), true, &blanks);
         cells = fit.columns();
         // A separator ending every line opens no experiment, as the readers have it.
         const std::string& last = cells.back();
+        const auto columnblank = [&](size_t cell) {
+            bool blank = false;
+            return blanks.known(cell, blank) ? blank && !lines.toolong() : csvcolumnblank(path, cell);
+        };
         if (fit.lines > 0 && !fit.separatorends() && cells.size() >= 3 && csvblankline(last.data(), last.data() + last.size()) &&
-            csvcolumnblank(path, cells.size() - 1 - fit.nodescriptions()))
+            columnblank(cells.size() - 1 - fit.nodescriptions()))
             cells.pop_back();
         if (fit.numericdescriptions())
             out->appendf("#%d#The second column, %s, holds numbers: it is read as the descriptions, no experiment.\n",

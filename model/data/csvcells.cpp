@@ -226,17 +226,72 @@ bool csvheaderfit::add(const char* begin, const char* end, char sep, char quote)
         ++lines;
         return weighcolumn;
     }
-    size_t cells = 0;
-    csvcell secondcell{end, end}, before{end, end}, lastcell{end, end};
-    for (const char* at = begin; at; ++cells) {
-        before = lastcell;
-        lastcell = csvcellat(at, end, sep, quote);
-        if (cells == 1)
-            secondcell = lastcell;
-        at = lastcell.next;
-    }
+    const csvlinecut cut(begin, end, sep, quote);
     // Only cells 1, cells - 2 and cells - 1 are asked for.
-    return add(cells, [&](size_t k) { return classof(k == 1 ? secondcell : k + 1 == cells ? lastcell : before); });
+    return add(cut.cells,
+               [&](size_t k) { return classof(k == 1 ? cut.second : k + 1 == cut.cells ? cut.last : cut.beforelast); });
+}
+
+namespace {
+
+// The separators in [p, end), eight bytes at a time: a byte of the word
+// XOR the separator's pattern is zero where it is one.
+size_t countseparators(const char* p, const char* end, char sep)
+{
+    constexpr uint64_t ones = 0x0101010101010101ull, lows = 0x7F7F7F7F7F7F7F7Full;
+    const uint64_t pattern = ones * static_cast<unsigned char>(sep);
+    size_t n = 0;
+    for (; end - p >= 8; p += 8) {
+        uint64_t w;
+        memcpy(&w, p, 8);
+        w ^= pattern;
+        // The high bit of each byte set where the byte is not zero; the
+        // multiplication sums those bits in the top byte.
+        const uint64_t nonzero = ((((w & lows) + lows) | w) & ~lows) >> 7;
+        n += 8 - size_t((nonzero * ones) >> 56);
+    }
+    for (; p < end; ++p)
+        n += *p == sep;
+    return n;
+}
+
+const char* lastof(const char* from, const char* end, char c)
+{
+    return from < end ? static_cast<const char*>(memrchr(from, c, size_t(end - from))) : nullptr;
+}
+
+} // namespace
+
+csvlinecut::csvlinecut(const char* begin, const char* end, char sep, char quote)
+    : second{end, end}, beforelast{end, end}, last{end, end}
+{
+    const csvcell first = csvcellat(begin, end, sep, quote);
+    if (first.next)
+        second = csvcellat(first.next, end, sep, quote);
+    // Cell by cell up to the line's last quote; past it no cell is quoted.
+    const char* lastquote = lastof(begin, end, quote);
+    const char* at = begin;
+    while (at && lastquote && at <= lastquote) {
+        beforelast = last;
+        last = csvcellat(at, end, sep, quote);
+        ++cells;
+        at = last.next;
+    }
+    if (!at)
+        return;
+    // The rest: a cell at `at` and one after each separator.
+    const size_t seps = countseparators(at, end, sep);
+    cells += seps + 1;
+    const char* lastsep = seps ? lastof(at, end, sep) : nullptr;
+    const auto plain = [](const char* b, const char* e) { return csvcell{b, e, e}; };
+    if (!lastsep) {
+        beforelast = last;
+        last = plain(at, end);
+        return;
+    }
+    last = plain(lastsep + 1, end);
+    const char* before = seps >= 2 ? lastof(at, lastsep, sep) : nullptr;
+    beforelast = plain(before ? before + 1 : at, lastsep);
 }
 
 bool csvheaderfit::descriptionsfirst() const

@@ -106,6 +106,15 @@ struct csvcolumnweight {
     bool holdsnumbers() const { return numbers > 0 && nottext(); }
 };
 
+// A line cut for its cell count, its second cell and its last two (each
+// {end, end} where the line has no such cell), as csvcellat cuts it: cell by
+// cell up to its last quote, and the rest by counting its separators.
+struct csvlinecut {
+    size_t cells = 0;
+    csvcell second, beforelast, last;
+    csvlinecut(const char* begin, const char* end, char sep = ',', char quote = '"');
+};
+
 // Which columns a header names, weighed over the gene lines below it in file
 // order, by the one rule of every reader and both importers.
 //

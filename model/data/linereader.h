@@ -46,18 +46,32 @@ private:
     size_t skipped = 0;
 };
 
+// Whether some cells are blank in every line given (csvcellblank), so that
+// the pass that weighs a header tells what csvcolumnblank would by reading
+// the file again.
+struct csvblankcells {
+    std::vector<size_t> cells;
+    std::vector<bool> blank;  // per cell: blank in every line so far
+    explicit csvblankcells(std::vector<size_t> which) : cells(std::move(which)), blank(cells.size(), true) {}
+    void add(std::string_view line);
+    // False when `cell` is not one of those weighed; else its answer into `isblank`.
+    bool known(size_t cell, bool& isblank) const;
+};
+
 // `line` (read from `lines`) with the lines after it joined to it, each
 // break a blank, as the readers join a quoted cell that runs on over line
 // breaks, into `joined`; false when the quote does not close within
-// CSVQUOTEDLINES lines.
-bool joinquotedrun(linereader& lines, std::string_view line, std::string& joined);
+// CSVQUOTEDLINES lines. Each line read on goes to `blanks` too.
+bool joinquotedrun(linereader& lines, std::string_view line, std::string& joined, csvblankcells* blanks = nullptr);
 
 // The gene lines read on from `lines` weighed against a header of these
 // cells by the one rule (csvheaderfit), no further than it needs (to the end
-// with `wholecolumn`, for the second column): blank lines and lines without
-// a gene name are passed over, and a quoted cell that runs on over line
-// breaks is joined as the readers join it.
-csvheaderfit weighheader(linereader& lines, std::vector<std::string> header, bool wholecolumn = false);
+// with `wholecolumn`, for the second column, or with `blanks`, which weighs
+// every line read as it stands): blank lines and lines without a gene name
+// are passed over, and a quoted cell that runs on over line breaks is joined
+// as the readers join it.
+csvheaderfit weighheader(linereader& lines, std::vector<std::string> header, bool wholecolumn = false,
+                         csvblankcells* blanks = nullptr);
 
 // Whether cell `cell` is blank in every line of the file at `path` after its
 // first: a separator ending every line of a data file opens no column.

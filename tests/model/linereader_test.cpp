@@ -211,3 +211,35 @@ TEST(LineReader, ALineWithoutAnEndStopsTheReading)
     EXPECT_EQ(lines.comments(), 1u);
     linereader::longestline = saved;
 }
+
+// The fast cut of a line (cell by cell to its last quote, the rest by its
+// separators counted eight bytes at a time) gives the cells the cell-by-cell
+// cut gives: lines of separators, quotes (doubled, never closed, inside a
+// cell), blanks and bytes past 127, of every length around a word's.
+TEST(LineCut, GivesTheCellsOfTheCellByCellCut)
+{
+    const char alphabet[] = {',', ',', ',', '"', 'a', '1', ' ', '\xC3', '\xAC', ';'};
+    unsigned state = 2024;
+    for (int n = 0; n < 20000; ++n) {
+        std::string line;
+        state = state * 1103515245u + 12345u;
+        const size_t length = (state >> 16) % 41;
+        for (size_t i = 0; i < length; ++i) {
+            state = state * 1103515245u + 12345u;
+            line += alphabet[(state >> 16) % sizeof alphabet];
+        }
+        const char* const b = line.data();
+        const char* const e = b + line.size();
+        std::vector<csvcell> cells;
+        for (const char* at = b; at;) {
+            cells.push_back(csvcellat(at, e));
+            at = cells.back().next;
+        }
+        const csvlinecut cut(b, e);
+        const auto text = [](const csvcell& c) { return std::string(c.begin, c.end); };
+        ASSERT_EQ(cut.cells, cells.size()) << line;
+        EXPECT_EQ(text(cut.second), cells.size() >= 2 ? text(cells[1]) : std::string()) << line;
+        EXPECT_EQ(text(cut.last), text(cells.back())) << line;
+        EXPECT_EQ(text(cut.beforelast), cells.size() >= 2 ? text(cells[cells.size() - 2]) : std::string()) << line;
+    }
+}
