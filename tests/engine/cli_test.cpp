@@ -338,6 +338,13 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"ParameterFileIsAnOutput", "-fGOOD --data DATA --save-solution GOOD",
                 "-f and --save-solution both name"},
         Refusal{"ParameterFileIsAnAppendedOutput", "-fGOOD -sGOOD --data DATA", "-f and -s both name"},
+        // A mistyped name would run on the defaults.
+        Refusal{"ParameterFileMissing", "-fno/such.prm --analysis classmarker --data DATA --cv",
+                "-f 'no/such.prm': no such file (name an existing parameter file, or leave out -f for the default "
+                "one)"},
+        // The project's population is named before it is read, never "the data could not be read".
+        Refusal{"ProjectOfAnotherPopulation", "-p8 --data PROJECT --save-ksg PROJECT2",
+                "was saved with a population of 16, not 8: give -p16 to open it"},
         // A link to a file not yet there names that file.
         Refusal{"OutputAndALinkToItNotYetThere", "--data DATA --save-solution new.txt -wdangling.txt",
                 "both name 'dangling.txt'"},
@@ -432,7 +439,8 @@ TEST_P(TakenAtTheEdge, RunsAndWritesItsOutput)
 INSTANTIATE_TEST_SUITE_P(
     Table, TakenAtTheEdge,
     ::testing::Values(Accepted{"The64ThreadsTheDocumentsAllow", "-t640 -p4 -a2 -r1 --random"},
-                      Accepted{"ProjectWithItsOwnClusters", "-a1 --data PROJECT --clusters 5"}),
+                      Accepted{"ProjectWithItsOwnClusters", "-a1 --data PROJECT --clusters 5"},
+                      Accepted{"ProjectWithItsPopulationAsZeroGivesIt", "-p0 -a1 --data PROJECT"}),
     [](const ::testing::TestParamInfo<Accepted>& info) { return std::string(info.param.name); });
 
 TEST_F(CommandLine, FewerGenesThanClustersIsRefused)
