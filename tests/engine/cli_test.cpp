@@ -888,6 +888,8 @@ TEST_F(CommandLine, ASignalAtStartUpEndsEveryModeWith130)
 // work that failed keeps its status, whatever stops it.
 TEST_F(CommandLine, TermBetweenTwoOutputsSaysWhichAreNew)
 {
+    // The default parameter file, which a finished run makes where it is missing.
+    const std::string made = (dir / "config" / "kestrivale" / "bchipprm.txt").string();
     const struct {
         const char* what;
         const char* args;
@@ -902,10 +904,10 @@ TEST_F(CommandLine, TermBetweenTwoOutputsSaysWhichAreNew)
         {"after the last", "-fparams.txt -p4 -a2 -r1 --clusters 5 --random --save-ksg p.ksg --save-solution sol.txt "
          "--log run.log", 3, 0, {"p.ksg", "sol.txt", "run.log"}, 3},
         // The parameter file a finished run makes is one of its files.
-        {"before the parameter file", "-fmade.txt -p4 -a2 -r1 --clusters 5 --random --save-ksg p.ksg "
-         "--save-solution sol.txt", 2, 3, {"p.ksg", "sol.txt", "made.txt"}, 2},
-        {"after the parameter file", "-fmade.txt -p4 -a2 -r1 --clusters 5 --random --save-ksg p.ksg "
-         "--save-solution sol.txt", 3, 0, {"p.ksg", "sol.txt", "made.txt"}, 3},
+        {"before the parameter file", "-p4 -a2 -r1 --clusters 5 --random --save-ksg p.ksg --save-solution sol.txt",
+         2, 3, {"p.ksg", "sol.txt", made}, 2},
+        {"after the parameter file", "-p4 -a2 -r1 --clusters 5 --random --save-ksg p.ksg --save-solution sol.txt",
+         3, 0, {"p.ksg", "sol.txt", made}, 3},
         // The data could not be read: the log put in place changes nothing of the failure.
         {"after a failed run's log", "-p4 -a2 --data bad.csv --log run.log", 1, 1, {"run.log"}, 1},
         // With its own parameter file the log is the only file: every file is in place, the failure stays.
@@ -916,9 +918,9 @@ TEST_F(CommandLine, TermBetweenTwoOutputsSaysWhichAreNew)
     writefile(dir / "bad.csv", "Name\n");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove(dir / "made.txt");
+        fs::remove(made);
         for (const std::string& o : c.outputs)
-            if (o != "made.txt")
+            if (o != made)
                 writefile(dir / o, "good\n");
         extraenv = {knob("placed" + std::to_string(c.placed) + ":TERM")};
         ASSERT_EQ(run(c.args), c.status) << err;
