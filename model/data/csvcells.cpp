@@ -560,12 +560,12 @@ char otherseparator(const char* begin, const char* end)
     for (const char sep : kOtherSeparators) {
         if (!find(begin, end, sep))
             continue;
-        const char* at = csvcellat(begin, end, sep).next;
-        for (; at; at = csvcellat(at, end, sep).next) {
+        for (const char* at = csvcellat(begin, end, sep).next; at;) {
             const csvcell c = csvcellat(at, end, sep);
             float v;
             if (csvvalue(c.begin, c.end, v) == csvkind::value)
                 return sep;
+            at = c.next;
         }
     }
     return 0;

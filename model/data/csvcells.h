@@ -87,10 +87,10 @@ public:
 
 private:
     size_t lines = 0, genes = 0;
-    char header = 0;       // the header's separator, when it is one cell holding one
+    char header = 0;         // the header's separator, when it is one cell holding one
     bool headercut = false;  // the header is cut by commas
-    size_t commas = 0;     // gene lines cut by commas
-    size_t other[3] = {};  // gene lines of one cell that tabs, semicolons, blanks cut
+    size_t commas = 0;       // gene lines cut by commas
+    size_t other[3] = {};    // gene lines of one cell that tabs, semicolons, blanks cut
 };
 
 // The message by which every reader refuses the text begin..end (from its
