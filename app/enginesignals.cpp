@@ -62,7 +62,7 @@ const char* quitreason()
 }
 
 // The files a finished run writes: the outputs asked for and the parameter
-// file the run makes (-f, or the default one, when it does not exist yet).
+// file the run makes (the default one, when it does not exist yet).
 std::vector<namedfile> fileswritten(const Options& o)
 {
     std::vector<namedfile> files = o.outputs;

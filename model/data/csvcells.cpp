@@ -604,12 +604,70 @@ void appendcsvcell(std::string& out, std::string_view text, char sep)
         out.append(text);
 }
 
+namespace {
+
+constexpr char kOtherSeparators[] = {'\t', ';', ' '};
+
+// The separator other than the comma that cuts a line of one comma cell
+// into cells, one of them past the first a number; 0 for none.
+char otherseparator(const char* begin, const char* end)
+{
+    for (const char sep : kOtherSeparators) {
+        if (!find(begin, end, sep))
+            continue;
+        for (const char* at = csvcellat(begin, end, sep).next; at;) {
+            const csvcell c = csvcellat(at, end, sep);
+            float v;
+            if (csvvalue(c.begin, c.end, v) == csvkind::value)
+                return sep;
+            at = c.next;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+bool csvseparatorweight::add(const char* begin, const char* end)
+{
+    const bool cut = csvcellat(begin, end).next != nullptr;
+    if (lines++ == 0) {
+        headercut = cut;
+        const size_t tabs = size_t(std::count(begin, end, '\t')), semicolons = size_t(std::count(begin, end, ';'));
+        if (!cut && tabs + semicolons > 0)
+            header = tabs >= semicolons ? '\t' : ';';
+        return !header;
+    }
+    if (!csvnamesgene(begin, end))
+        return true;
+    const bool first = genes++ == 0;
+    if (cut) {
+        ++commas;
+        return !(headercut && first);
+    }
+    if (const char sep = otherseparator(begin, end))
+        ++other[std::find(kOtherSeparators, kOtherSeparators + 3, sep) - kOtherSeparators];
+    return true;
+}
+
+std::string csvseparatorweight::refusal(const std::string& path) const
+{
+    const size_t most = size_t(std::max_element(other, other + 3) - other);
+    if (header || other[0] + other[1] + other[2] > commas)
+        return notcommaseparated(path, header ? header : kOtherSeparators[most]);
+    return {};
+}
+
 std::string csvseparatorrefusal(const std::string& path, const char* begin, const char* end)
 {
-    if (std::find_if(begin, end, [](char c) { return c == '\t' || c == ';'; }) == end ||
-        csvcellat(begin, end).next)
-        return {};
-    return notcommaseparated(path);
+    csvseparatorweight w;
+    for (const char* line = begin; line < end;) {
+        const char* le = breakat(line, end);
+        if (!w.add(line, le))
+            break;
+        line = pastbreak(le, end);
+    }
+    return w.refusal(path);
 }
 
 csvkind csvvalue(const char* begin, const char* end, float& value)

@@ -1,6 +1,7 @@
 #include "model/data/linereader.h"
 
 #include "model/data/csvcells.h"
+#include "model/data/datafilecheck.h"
 
 #include <algorithm>
 #include <cstring>
@@ -194,6 +195,14 @@ csvheaderfit weighheader(linereader& lines, std::vector<std::string> header, boo
         }
     }
     return fit;
+}
+
+std::string csvseparatorrefusal(const std::string& path, linereader& lines, csvseparatorweight w)
+{
+    std::string_view line;
+    while (lines.next(line) && w.add(line.data(), line.data() + line.size())) {
+    }
+    return w.refusal(path);
 }
 
 bool csvcolumnblank(const std::string& path, size_t cell)

@@ -73,6 +73,11 @@ bool joinquotedrun(linereader& lines, std::string_view line, std::string& joined
 csvheaderfit weighheader(linereader& lines, std::vector<std::string> header, bool wholecolumn = false,
                          csvblankcells* blanks = nullptr);
 
+// The lines read on from `lines` (the header first, unless `w` has weighed
+// it) weighed for their separator: the refusal of a file whose cells are set
+// apart by another than the comma, or empty.
+std::string csvseparatorrefusal(const std::string& path, linereader& lines, csvseparatorweight w = {});
+
 // Whether cell `cell` is blank in every line of the file at `path` after its
 // first: a separator ending every line of a data file opens no column.
 bool csvcolumnblank(const std::string& path, size_t cell);

@@ -513,11 +513,13 @@ TEST_F(CMCommand, SamplesWithoutVarianceNameTheirCause)
         const char* data;
         double (*value)(int gene, int sample);
         const char* last;
+        const char* first;  // the filter pass's word, which heads the refusal
     } cases[] = {
         {"tiny.csv", [](int g, int s) { return 1e-7 * std::pow(10.0, double((g * 7 + s * 3) % 11) / 5.0); },
-         "the fixed variance cut-off leaves the run no sample it can use"},
+         "the fixed variance cut-off leaves the run no sample it can use",
+         "All 6 samples vary too little for the fixed variance cut-off of 1e-10"},
         {"constant.csv", [](int, int s) { return double(s + 1); },
-         "samples without variance in the data leave the run no sample it can use"},
+         "samples without variance in the data leave the run no sample it can use", "All 6 samples have null variance"},
     };
     std::ofstream(dir + "/wide.txt") << "PARcmlogfirst No\nPARvalceiling 1000\nPARvalfloor 0\nPARvalmindiff 0\n"
                                         "PARvalminratio 0\n";
@@ -538,12 +540,12 @@ TEST_F(CMCommand, SamplesWithoutVarianceNameTheirCause)
         }
         EXPECT_EQ(run("-fwide.txt --analysis classmarker --data " + std::string(c.data) + " --cv", "cause"), 1);
         const std::string said = slurp("cause.err");
-        EXPECT_NE(said.find("All 6 samples have null variance\nand will be excluded from analysis.\n"),
-                  std::string::npos) << said;
+        EXPECT_NE(said.find(c.first + std::string("\nand will be excluded from analysis.\n")), std::string::npos)
+            << said;
         EXPECT_NE(said.find("over the 40 genes the filter keeps"), std::string::npos) << said;
         EXPECT_NE(said.find(std::string("kestrivale-engine: the data were read, but ") + c.last + " (see above)\n"),
                   std::string::npos) << said;
-        EXPECT_NE(slurp("cause.log").find("All 6 samples have null variance and will be excluded from analysis."),
+        EXPECT_NE(slurp("cause.log").find(c.first + std::string(" and will be excluded from analysis.")),
                   std::string::npos);
     }
 }

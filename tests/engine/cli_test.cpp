@@ -338,6 +338,13 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"ParameterFileIsAnOutput", "-fGOOD --data DATA --save-solution GOOD",
                 "-f and --save-solution both name"},
         Refusal{"ParameterFileIsAnAppendedOutput", "-fGOOD -sGOOD --data DATA", "-f and -s both name"},
+        // A mistyped name would run on the defaults.
+        Refusal{"ParameterFileMissing", "-fno/such.prm --analysis classmarker --data DATA --cv",
+                "-f 'no/such.prm': no such file (name an existing parameter file, or leave out -f for the default "
+                "one)"},
+        // The project's population is named before it is read, never "the data could not be read".
+        Refusal{"ProjectOfAnotherPopulation", "-p8 --data PROJECT --save-ksg PROJECT2",
+                "was saved with a population of 16, not 8: give -p16 to open it"},
         // A link to a file not yet there names that file.
         Refusal{"OutputAndALinkToItNotYetThere", "--data DATA --save-solution new.txt -wdangling.txt",
                 "both name 'dangling.txt'"},
@@ -432,7 +439,8 @@ TEST_P(TakenAtTheEdge, RunsAndWritesItsOutput)
 INSTANTIATE_TEST_SUITE_P(
     Table, TakenAtTheEdge,
     ::testing::Values(Accepted{"The64ThreadsTheDocumentsAllow", "-t640 -p4 -a2 -r1 --random"},
-                      Accepted{"ProjectWithItsOwnClusters", "-a1 --data PROJECT --clusters 5"}),
+                      Accepted{"ProjectWithItsOwnClusters", "-a1 --data PROJECT --clusters 5"},
+                      Accepted{"ProjectWithItsPopulationAsZeroGivesIt", "-p0 -a1 --data PROJECT"}),
     [](const ::testing::TestParamInfo<Accepted>& info) { return std::string(info.param.name); });
 
 TEST_F(CommandLine, FewerGenesThanClustersIsRefused)
@@ -880,6 +888,8 @@ TEST_F(CommandLine, ASignalAtStartUpEndsEveryModeWith130)
 // work that failed keeps its status, whatever stops it.
 TEST_F(CommandLine, TermBetweenTwoOutputsSaysWhichAreNew)
 {
+    // The default parameter file, which a finished run makes where it is missing.
+    const std::string made = (dir / "config" / "kestrivale" / "bchipprm.txt").string();
     const struct {
         const char* what;
         const char* args;
@@ -894,10 +904,10 @@ TEST_F(CommandLine, TermBetweenTwoOutputsSaysWhichAreNew)
         {"after the last", "-fparams.txt -p4 -a2 -r1 --clusters 5 --random --save-ksg p.ksg --save-solution sol.txt "
          "--log run.log", 3, 0, {"p.ksg", "sol.txt", "run.log"}, 3},
         // The parameter file a finished run makes is one of its files.
-        {"before the parameter file", "-fmade.txt -p4 -a2 -r1 --clusters 5 --random --save-ksg p.ksg "
-         "--save-solution sol.txt", 2, 3, {"p.ksg", "sol.txt", "made.txt"}, 2},
-        {"after the parameter file", "-fmade.txt -p4 -a2 -r1 --clusters 5 --random --save-ksg p.ksg "
-         "--save-solution sol.txt", 3, 0, {"p.ksg", "sol.txt", "made.txt"}, 3},
+        {"before the parameter file", "-p4 -a2 -r1 --clusters 5 --random --save-ksg p.ksg --save-solution sol.txt",
+         2, 3, {"p.ksg", "sol.txt", made}, 2},
+        {"after the parameter file", "-p4 -a2 -r1 --clusters 5 --random --save-ksg p.ksg --save-solution sol.txt",
+         3, 0, {"p.ksg", "sol.txt", made}, 3},
         // The data could not be read: the log put in place changes nothing of the failure.
         {"after a failed run's log", "-p4 -a2 --data bad.csv --log run.log", 1, 1, {"run.log"}, 1},
         // With its own parameter file the log is the only file: every file is in place, the failure stays.
@@ -908,9 +918,9 @@ TEST_F(CommandLine, TermBetweenTwoOutputsSaysWhichAreNew)
     writefile(dir / "bad.csv", "Name\n");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove(dir / "made.txt");
+        fs::remove(made);
         for (const std::string& o : c.outputs)
-            if (o != "made.txt")
+            if (o != made)
                 writefile(dir / o, "good\n");
         extraenv = {knob("placed" + std::to_string(c.placed) + ":TERM")};
         ASSERT_EQ(run(c.args), c.status) << err;
