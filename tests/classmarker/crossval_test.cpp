@@ -563,10 +563,31 @@ TEST_F(CMCommand, AThresholdPastSinglePrecisionIsNoLimit)
     EXPECT_NE(slurp("nolimit.log").find("PARvalceiling 1e39 is past single precision: taken as 3.40282347e+38"),
               std::string::npos);
     const std::string ksp = slurp("p.ksp");
-    EXPECT_NE(ksp.find("uppervalthres=340282346638528859811704183484516925440.000000\n"), std::string::npos);
-    EXPECT_NE(ksp.find("lowervalthres=-340282346638528859811704183484516925440.000000\n"), std::string::npos);
+    EXPECT_NE(ksp.find("uppervalthres=3.40282347e+38\n"), std::string::npos);
+    EXPECT_NE(ksp.find("lowervalthres=-3.40282347e+38\n"), std::string::npos);
     ASSERT_EQ(run("--analysis classmarker --data p.ksp --save-markers b.txt", "reopen"), 0) << slurp("reopen.err");
     EXPECT_EQ(slurp("b.txt"), slurp("a.txt"));
+    // An earlier version wrote these thresholds as "inf" and "-inf": the same
+    // limit. A threshold that is no number stays refused.
+    const struct {
+        const char *ceiling, *floor;
+        int exit;
+    } earlier[] = {{"inf", "-inf", 0}, {"INF", "-1e39", 0}, {"nan", "-inf", 1}};
+    for (const auto& e : earlier) {
+        SCOPED_TRACE(e.ceiling);
+        std::string text = ksp;
+        for (const auto& [key, value] : {std::pair{"uppervalthres=", e.ceiling}, std::pair{"lowervalthres=", e.floor}})
+            for (size_t at = 0; (at = text.find(std::string("\n") + key, at)) != std::string::npos;) {
+                at += strlen(key) + 1;
+                text.replace(at, text.find('\n', at) - at, value);
+            }
+        std::ofstream(dir + "/inf.ksp") << text;
+        EXPECT_EQ(run("--analysis classmarker --data inf.ksp --save-markers c.txt", "inf"), e.exit) << slurp("inf.err");
+        if (e.exit == 0)
+            EXPECT_EQ(slurp("c.txt"), slurp("a.txt"));
+        else
+            EXPECT_NE(slurp("inf.log").find("uppervalthres is not a number"), std::string::npos) << slurp("inf.log");
+    }
 }
 
 // Classes an analysis cannot take are no unreadable data: the last line says

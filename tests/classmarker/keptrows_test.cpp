@@ -39,9 +39,12 @@ TEST(ThresholdText, SixDecimalsWhereTheyReadBackElseEnoughDigits)
     } cases[] = {
         {1000000.0f, "1000000.000000"}, {-1000000.0f, "-1000000.000000"}, {16000.0f, "16000.000000"},
         {20.0f, "20.000000"},           {0.0f, "0.000000"},               {2.5f, "2.500000"},
-        {0.1f, "0.100000"},             {1e-5f, "0.000010"},              {1e30f, "1000000015047466219876688855040.000000"},
+        {0.1f, "0.100000"},             {1e-5f, "0.000010"},              {1e30f, "1.00000002e+30"},
         {1.5e-6f, "1.50000005e-06"},    {1e-10f, "1.00000001e-10"},       {0.1234567f, "0.123456702"},
         {-4.5e-7f, "-4.49999987e-07"},
+        // From 1e9 on in significant digits, not as dozens of digits nobody typed.
+        {999999936.0f, "999999936.000000"}, {1e9f, "1e+09"}, {3.40282347e38f, "3.40282347e+38"},
+        {-3.40282347e38f, "-3.40282347e+38"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -58,7 +61,7 @@ TEST(ThresholdText, SixDecimalsWhereTheyReadBackElseEnoughDigits)
             continue;
         const std::string text = cmthresholdtext(v);
         ASSERT_EQ(readback(text), v) << text;
-        if (readback(sixdecimals(v)) == v) {
+        if (readback(sixdecimals(v)) == v && std::fabs(v) < 1e9f) {
             ASSERT_EQ(text, sixdecimals(v));
         }
     }
