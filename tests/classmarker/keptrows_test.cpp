@@ -304,7 +304,9 @@ TEST_F(KeptRows, EarlierFormRunsFitWithTheFilterTheirMarkersWereFoundWith)
         const char* what;
         double scale;
         uint32_t missing;
-        double floorq, ceilingq;  // where the readings put floor and ceiling (-1: 1e6 off the scale)
+        // Where the readings put floor and ceiling (-1: the ceiling 1e6 off
+        // the scale, the floor 1.7e-6, or 2.3e-6 over a witness above 2e-6).
+        double floorq, ceilingq;
         bool log, pearson;
         size_t K;
         float witness;  // the data's one reading below the floor (0: none), of a marker's gene or not
@@ -317,12 +319,16 @@ TEST_F(KeptRows, EarlierFormRunsFitWithTheFilterTheirMarkersWereFoundWith)
          1.69e-6f, true},
         {"the same, one marker", 1e-6, 0, -1, -1, true, true, 1, 1.69e-6f, true},
         {"the same, another gene's reading below", 1e-6, 0, -1, -1, true, false, 20, 1.69e-6f, false},
+        // The floor's box holds one piece below the marker's reading and
+        // many above it, where the genes' count is the run's.
+        {"logarithm, a floor of 2.3e-6 written 0.000002, a marker's reading of 2.29e-6", 1e-6, 0, -1, -1, true, true,
+         20, 2.29e-6f, true},
         {"floor and ceiling both written 0.000000, logarithm", 1e-8, 0, 0.05, 0.9, true, true, 20, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         readings(levels(600, 12, c.scale, c.missing));
-        const float floor = c.floorq < 0 ? 1.7e-6f : quantile(c.floorq);
+        const float floor = c.floorq >= 0 ? quantile(c.floorq) : c.witness > 2e-6f ? 2.3e-6f : 1.7e-6f;
         const float ceiling = c.ceilingq < 0 ? 1e6f : quantile(c.ceilingq);
         const cmfilter truth{floor, ceiling, 0.0f, 0.0f, c.log, true};
         cmkeptrun run = earlier(truth, c.K, c.pearson);
