@@ -411,6 +411,27 @@ TEST_F(KeptRows, APageWithoutMarkersMovesEveryThresholdToItsCount)
     EXPECT_EQ(passing(cmfitkeptrun(inst, run).filter), passing(truth));
 }
 
+// A damaged project's search stops at the values it may look at: each
+// search (a view, a box of thresholds) at its budget, past it by the step it
+// was taking; without a budget that binds it looks at far more.
+TEST_F(KeptRows, EachSearchStopsAtItsBudget)
+{
+    readings(levels(3000, 24, 1e-5));
+    const cmfilter truth{quantile(0.2), quantile(0.97), 0.0f, 0.0f, false, true};
+    cmkeptrun run = earlier(truth, 40, true);
+    for (uint32_t& g : run.genes)
+        g = g + 1 < 3000 ? g + 1 : 0;
+    const cmkeptfit free = cmfitkeptrun(inst, run);
+    EXPECT_GE(free.misfit, 0);
+    constexpr uint64_t kBudget = 100000;
+    ASSERT_GT(free.work.cells, 5 * kBudget) << "the budget binds";
+    run.budget = kBudget;
+    const cmkeptfit bound = cmfitkeptrun(inst, run);
+    EXPECT_GE(bound.misfit, 0);
+    // Two views of one box, each past its budget by the last step it took.
+    EXPECT_LE(bound.work.cells, 3 * kBudget);
+}
+
 // A project of a data set the size of the bladder set (22,283 genes, 57
 // samples, values of 1e-5, floor and ceiling both rounded): the genuine
 // one opens, each kind of damage is refused, each within a bounded number
