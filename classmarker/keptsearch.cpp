@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -139,7 +140,10 @@ void search::paired(cmfilter& f)
                   keptmarkercuts(model, keptceiling));
     // Each pair: its largest misfit, and where it lies.
     std::vector<std::pair<double, cmfilter>> pairs;
+    std::vector<uint8_t> tried(pieces.size());
     const auto pair = [&](size_t i) {
+        if (std::exchange(tried[i], 1))
+            return std::numeric_limits<double>::infinity();
         const keptstretch& p = pieces[i];
         cmfilter g = keptat(f, keptceiling, p.from + (p.to - p.from) / 2);
         keptstretch s;
@@ -149,18 +153,20 @@ void search::paired(cmfilter& f)
         pairs.push_back({score.note(g, score.worst(g)), g});
         return pairs.back().first;
     };
-    // Every so many pieces, then each piece about the closest of those.
+    // Every so many pieces, then as many about the closest of those, closer
+    // together each time, down to each piece.
     constexpr size_t kTried = 32, kStepped = 3;
     constexpr double kNear = 256.0;
-    const size_t step = std::max<size_t>(1, pieces.size() / kTried);
-    size_t nearest = 0;
+    size_t from = 0, to = pieces.size(), nearest = 0;
     double least = std::numeric_limits<double>::infinity();
-    for (size_t i = 0; i < pieces.size() && !score.spent(); i += step)
-        if (const double d = pair(i); d < least)
-            least = d, nearest = i;
-    for (size_t i = nearest > step ? nearest - step + 1 : 0; i < nearest + step && i < pieces.size(); ++i)
-        if (i != nearest && !score.spent())
-            pair(i);
+    for (size_t step = std::max<size_t>(1, pieces.size() / kTried);; step = std::max<size_t>(1, step / kTried)) {
+        for (size_t i = from; i < to && !score.spent(); i += step)
+            if (const double d = pair(i); d < least)
+                least = d, nearest = i;
+        if (step == 1 || score.spent())
+            break;
+        from = nearest > step ? nearest - step + 1 : 0, to = std::min(pieces.size(), nearest + step);
+    }
     std::stable_sort(pairs.begin(), pairs.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
     pairs.resize(std::min(pairs.size(), kStepped));
     // No pair near the kept rows: what is off is no filter's.
@@ -218,6 +224,7 @@ bool search::ofcount(const cmfilter& g, int t, keptstretch& out) const
         uint32_t lo = a, hi = b + 1;
         while (lo < hi) {
             const uint32_t mid = lo + (hi - lo) / 2;
+            score.work.cells += model.border().size();
             const int64_t passing = model.passing(keptat(g, t, mid));
             if (rising ? passing >= n : passing < n)
                 hi = mid;
