@@ -10,13 +10,18 @@
 //   readings and the genes' points of change are pieces (keptsplit.cpp);
 //   the closest pieces, those of the run's count of genes among them, are
 //   stepped in (`glide`), the floor and the ceiling in turn.
+// - Where both floor and ceiling stand for many values and the genes that
+//   pass move the rows more than the markers' readings do, the run's count
+//   of genes ties the floor to the ceiling: the pairs along that tie are
+//   scanned, and the closest stepped in, each threshold within its stretch
+//   of that count (`paired`).
 // - A threshold's values split into stretches of one set of genes; the run's
 //   count of genes chooses among them, the rows among the few nearest
 //   (`settle`). A threshold that only decides the genes moves only there,
 //   once the floor and the ceiling are found.
 //
 // What fits is taken only after a filter pass with it makes the kept rows
-// (keptrows.cpp); a search stops after looking at CMKEPTSEARCHCELLS values.
+// (keptrows.cpp); a search stops after looking at its budget of values.
 #include "classmarker/keptsearch.h"
 
 #include <algorithm>
