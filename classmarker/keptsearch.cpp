@@ -137,8 +137,11 @@ bool search::seek(cmfilter& f)
 // within its stretch; f moves to the closest found when it comes closer.
 void search::paired(cmfilter& f)
 {
+    // A ceiling over many powers of ten glides (its pieces are the
+    // markers' readings): pairs are for one of a few significant digits.
     const keptbox& box = model.box();
-    if (!counted() || box.lo[keptfloor] >= box.hi[keptfloor] || box.lo[keptceiling] >= box.hi[keptceiling])
+    if (!counted() || box.lo[keptfloor] >= box.hi[keptfloor] || box.lo[keptceiling] >= box.hi[keptceiling] ||
+        wide(keptceiling))
         return;
     const std::vector<keptstretch> pieces =
         keptsplit(model, f, keptceiling, floatrank(box.lo[keptceiling]), floatrank(box.hi[keptceiling]),
