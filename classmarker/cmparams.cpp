@@ -131,8 +131,9 @@ std::string cmthresholdtext(float value)
 {
     char text[64];
     snprintf(text, sizeof text, "%f", double(value));
-    // The reader takes a double and rounds it to single precision.
-    if (float(c_strtod(text, nullptr)) != value)
+    // The reader takes a double and rounds it to single precision. From 1e9
+    // on six decimals show digits nobody typed (3e38 as 39 of them).
+    if (float(c_strtod(text, nullptr)) != value || std::fabs(value) >= 1e9f)
         snprintf(text, sizeof text, "%.9g", double(value));
     return text;
 }

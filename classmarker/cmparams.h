@@ -86,7 +86,7 @@ float cmthresholdvalue(double v);
 // the same float, else as a project writes it.
 std::string cmparamtext(float value, const char* format);
 // A threshold as a project writes it: six decimals when they read back as the
-// same value, else as many digits as it takes.
+// same value and it is under 1e9 in size, else nine significant digits.
 std::string cmthresholdtext(float value);
 
 // Applies a value text of a class-marker row (21, 24 to 40) without range

@@ -565,10 +565,31 @@ TEST_F(CMCommand, AThresholdPastSinglePrecisionIsNoLimit)
     EXPECT_NE(slurp("nolimit.log").find("PARvalceiling 1e39 is past single precision: taken as 3.40282347e+38"),
               std::string::npos);
     const std::string ksp = slurp("p.ksp");
-    EXPECT_NE(ksp.find("uppervalthres=340282346638528859811704183484516925440.000000\n"), std::string::npos);
-    EXPECT_NE(ksp.find("lowervalthres=-340282346638528859811704183484516925440.000000\n"), std::string::npos);
+    EXPECT_NE(ksp.find("uppervalthres=3.40282347e+38\n"), std::string::npos);
+    EXPECT_NE(ksp.find("lowervalthres=-3.40282347e+38\n"), std::string::npos);
     ASSERT_EQ(run("--analysis classmarker --data p.ksp --save-markers b.txt", "reopen"), 0) << slurp("reopen.err");
     EXPECT_EQ(slurp("b.txt"), slurp("a.txt"));
+    // An earlier version wrote these thresholds as "inf" and "-inf": the same
+    // limit. A threshold that is no number stays refused.
+    const struct {
+        const char *ceiling, *floor;
+        int exit;
+    } earlier[] = {{"inf", "-inf", 0}, {"INF", "-1e39", 0}, {"nan", "-inf", 1}};
+    for (const auto& e : earlier) {
+        SCOPED_TRACE(e.ceiling);
+        std::string text = ksp;
+        for (const auto& [key, value] : {std::pair{"uppervalthres=", e.ceiling}, std::pair{"lowervalthres=", e.floor}})
+            for (size_t at = 0; (at = text.find(std::string("\n") + key, at)) != std::string::npos;) {
+                at += strlen(key) + 1;
+                text.replace(at, text.find('\n', at) - at, value);
+            }
+        std::ofstream(dir + "/inf.ksp") << text;
+        EXPECT_EQ(run("--analysis classmarker --data inf.ksp --save-markers c.txt", "inf"), e.exit) << slurp("inf.err");
+        if (e.exit == 0)
+            EXPECT_EQ(slurp("c.txt"), slurp("a.txt"));
+        else
+            EXPECT_NE(slurp("inf.log").find("uppervalthres is not a number"), std::string::npos) << slurp("inf.log");
+    }
 }
 
 // Classes an analysis cannot take are no unreadable data: the last line says
@@ -900,6 +921,69 @@ TEST_F(CMCommand, AnEarlierFormProjectTellsOnlyItsRunsFilterPass)
         EXPECT_EQ(lines(opened, word), lines(saved, word)) << opened;
     }
     EXPECT_NE(lines(opened, "valid genes found."), "");
+}
+
+// Projects an earlier version wrote of the bladder set at a millionth of its
+// scale, logarithm first, floor and ceiling both in six decimals (ceiling
+// 1.23456794e-05 as 0.000012, floor 4.56789121e-06 as 0.000005): each opens
+// with the markers its run found.
+TEST_F(CMCommand, AnEarlierFormProjectOfTheBladderSetAtAMillionthOpens)
+{
+    const std::string bladder = std::string(KV_SOURCE_DIR) + "/../shared/data/bladder-batch.csv";
+    std::ifstream in(bladder);
+    if (!in)
+        GTEST_SKIP() << "no bladder set beside the sources";
+    {
+        std::ofstream out(dir + "/micro.csv");
+        std::string line;
+        std::getline(in, line);
+        out << line << "\n";
+        size_t genes = 0;
+        while (std::getline(in, line)) {
+            std::stringstream cells(line);
+            std::string cell;
+            for (int c = 0; std::getline(cells, cell, ','); ++c) {
+                char scaled[32];
+                if (c >= 2)
+                    snprintf(scaled, sizeof scaled, "%.9g", strtod(cell.c_str(), nullptr) * 1e-6);
+                out << (c ? "," : "") << (c >= 2 ? std::string(scaled) : cell);
+            }
+            out << "\n";
+            ++genes;
+        }
+        ASSERT_EQ(genes, 22283u);
+    }
+    const struct {
+        const char *floor, *ceiling, *view, *markers;
+    } cases[] = {
+        {"4.56789121e-06", "1.23456794e-05", "Yes", "5"},
+        {"4.56789121e-06", "1.23456794e-05", "No", "5"},
+        {"3.5e-06", "1.4e-05", "Yes", "20"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.floor) + " " + c.view + " " + c.markers);
+        std::ofstream(dir + "/micro.txt") << "PARcmlogfirst Yes\nPARvalceiling " << c.ceiling << "\nPARvalfloor "
+                                          << c.floor << "\nPARvalmindiff 0\nPARvalminratio 0\nPARnorm4view " << c.view
+                                          << "\nPARcmmarksperclass " << c.markers << "\n";
+        ASSERT_EQ(run("-fmicro.txt --analysis classmarker --data micro.csv --cv --save-ksp now.ksp --save-markers m1",
+                      "save"),
+                  0)
+            << slurp("save.err");
+        std::string text = slurp("now.ksp");
+        int rewritten = 0;
+        for (const char* key : {"\nuppervalthres=", "\nlowervalthres="})
+            for (size_t at = 0; (at = text.find(key, at)) != std::string::npos; ++rewritten) {
+                at += strlen(key);
+                const size_t end = text.find('\n', at);
+                char six[32];
+                snprintf(six, sizeof six, "%f", strtod(text.substr(at, end - at).c_str(), nullptr));
+                text.replace(at, end - at, six);
+            }
+        ASSERT_EQ(rewritten, 4);
+        std::ofstream(dir + "/old.ksp") << text;
+        EXPECT_EQ(run("--data old.ksp --no-run --save-markers m2", "open"), 0) << slurp("open.err");
+        EXPECT_EQ(slurp("m2"), slurp("m1"));
+    }
 }
 
 TEST_F(CMCommand, ARefusedProjectWritesNothing)
