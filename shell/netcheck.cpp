@@ -305,13 +305,16 @@ int CVorstTextWin::PostCGI(const char* proxyhost, int port, char quiet)
     int total = 0;
     int build = cgibuild;
     std::string block(kBlock, '\0');
+    // A silent server is given the whole time from the request sent, never a
+    // fraction less: the wait ends by time only once the clock has passed it
+    // (a socket's wait may end a little early; what is left is asked again).
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout);
     while (total < kReplyLimit && !quitting) {
-        // Short waits, so that a silent server neither outlasts the time nor holds up quitting.
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-        if (left <= 0)
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline)
             break;
+        // Short waits, so that a silent server neither outlasts the time nor holds up quitting.
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
         const int n = socket->receive(block.data(), std::min(kBlock, kReplyLimit - total), int(std::min<long>(left, 100)));
         if (n == 0)
             break;  // the server closed the connection
