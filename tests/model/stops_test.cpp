@@ -18,7 +18,7 @@ namespace {
 // Each case's moments are shared among processes of their own, so that
 // none runs long on a loaded machine: part p (from 1) of kParts takes the
 // moments p, p + kParts, p + 2 kParts and so on.
-constexpr int kParts = 3;
+constexpr int kParts = 4;
 
 template <class Case>
 std::vector<Case> inparts(const std::vector<Case>& cases)
