@@ -4,6 +4,7 @@
 #include "classmarker/cmparams.h"
 #include "engine/runflags.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -308,11 +309,12 @@ protected:
         std::ofstream f(dir + "/open.txt");
         f << "PARcmlogfirst No\nPARvalceiling 1000000\nPARvalfloor -1000000\nPARvalmindiff 0\nPARvalminratio 0\n";
     }
-    int run(const std::string& args, const std::string& tag)
+    // `env`: more VARIABLE=value words for the engine's environment.
+    int run(const std::string& args, const std::string& tag, const std::string& env = "")
     {
         // A run that never ends fails here instead of holding up the suite.
-        const std::string cmd = "cd '" + dir + "' && XDG_CONFIG_HOME='" + dir + "' timeout 300 '" + KV_ENGINE_BINARY + "' " +
-                                args + " --log " + tag + ".log >/dev/null 2>" + tag + ".err";
+        const std::string cmd = "cd '" + dir + "' && XDG_CONFIG_HOME='" + dir + "' " + env + " timeout 300 '" + KV_ENGINE_BINARY + "' " +
+                                args + " --log " + tag + ".log >" + tag + ".out 2>" + tag + ".err";
         const int raw = std::system(cmd.c_str());
         return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     }
@@ -657,27 +659,35 @@ TEST_F(CMCommand, NoRunStillSaves)
 }
 
 // Ctrl-C during a cross-validation: a validation has no best so far, so
-// nothing is written and the status tells the interrupt.
+// nothing is written and the status tells the interrupt. The interrupt comes
+// through the engine's test seam once the first fold is logged, as a first
+// run's log places it: no race with the work it stops.
 TEST_F(CMCommand, AnInterruptedValidationWritesNothing)
 {
-    // Enough genes and samples that the validation outlasts the interrupt's way in.
     std::vector<std::string> names;
     std::vector<const char*> samples;
     std::vector<int> side;
-    for (int s = 0; s < 80; ++s)
-        names.push_back((s < 40 ? "A|" : "B|") + std::to_string(s));
-    for (int s = 0; s < 80; ++s)
-        samples.push_back(names[size_t(s)].c_str()), side.push_back(s < 40 ? 0 : 1);
-    writeclasses("big.csv", samples, side, 20000, 40, 5);
-    // The engine is started straight from the shell, which hands the interrupt to it alone.
-    const std::string cmd = "cd '" + dir + "' || exit 1; XDG_CONFIG_HOME='" + dir + "' '" + KV_ENGINE_BINARY +
-                            "' -fopen.txt --analysis classmarker --data big.csv --cv --save-samples s.txt --save-ksp p.ksp >int.out 2>int.err & pid=$!; "
-                            "for i in $(seq 1 6000); do grep -q '^Xval ' int.out && break; sleep 0.02; done; "
-                            "kill -INT $pid; wait $pid; echo $? >int.status";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-    EXPECT_EQ(slurp("int.status"), "130\n") << slurp("int.err");
+    for (int s = 0; s < 12; ++s)
+        names.push_back((s < 6 ? "A|" : "B|") + std::to_string(s));
+    for (int s = 0; s < 12; ++s)
+        samples.push_back(names[size_t(s)].c_str()), side.push_back(s < 6 ? 0 : 1);
+    writeclasses("small.csv", samples, side, 300, 20, 5);
+    const std::string args = "-fopen.txt --analysis classmarker --data small.csv --cv --save-samples s.txt --save-ksp p.ksp";
+    ASSERT_EQ(run(args, "whole"), 0) << slurp("whole.err");
+    const std::string whole = slurp("whole.log");
+    const size_t fold = whole.find("\nXval ");
+    ASSERT_NE(fold, std::string::npos) << whole;
+    const size_t line = size_t(std::count(whole.begin(), whole.begin() + long(fold) + 1, '\n')) + 1;
+    ASSERT_TRUE(exists("s.txt") && exists("p.ksp"));
+    std::filesystem::remove(dir + "/s.txt");
+    std::filesystem::remove(dir + "/p.ksp");
+
+    EXPECT_EQ(run(args, "int", "KESTRIVALE_ENGINE_TEST_SIGNAL=line" + std::to_string(line) + ":INT"), 130)
+        << slurp("int.err");
+    // The log file, an output, keeps its old text: the standard output tells.
+    EXPECT_FALSE(exists("int.log"));
     const std::string out = slurp("int.out");
-    EXPECT_NE(out.find("Validation interrupted after "), std::string::npos) << out;
+    EXPECT_NE(out.find("Validation interrupted after 1 of 12 samples."), std::string::npos) << out;
     EXPECT_EQ(out.find("Cross-validation precision"), std::string::npos) << out;
     EXPECT_FALSE(exists("s.txt"));
     EXPECT_FALSE(exists("p.ksp"));

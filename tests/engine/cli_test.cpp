@@ -944,7 +944,12 @@ TEST_F(CommandLine, TermBetweenTwoOutputsSaysWhichAreNew)
 // A reader of the standard output that goes away (| head, a pager quit), at
 // each line of the log in turn: the program goes on to its end with the
 // status and the files of a run without the pipe, the whole log in --log.
-TEST_F(CommandLine, AReaderOfTheLogThatGoesAwayChangesNothing)
+// The lines are shared among processes of their own (part p of
+// kReaderParts takes lines p, p + kReaderParts, ...), none long under load.
+constexpr long kReaderParts = 3;
+class ReaderGoesAway : public CommandLine, public testing::WithParamInterface<long> {};
+
+TEST_P(ReaderGoesAway, AtAnyLineOfTheLogChangesNothing)
 {
     generated(60, 5);
     fs::copy_file(dir / "generated.csv", dir / "b.csv");
@@ -969,7 +974,7 @@ TEST_F(CommandLine, AReaderOfTheLogThatGoesAwayChangesNothing)
         const std::map<std::string, std::string> expected = now();
         const long lines = long(std::count(log.begin(), log.end(), '\n'));
         ASSERT_GT(lines, 3) << log;
-        for (long n = 1; n <= lines && !HasFailure(); ++n) {
+        for (long n = GetParam(); n <= lines && !HasFailure(); n += kReaderParts) {
             SCOPED_TRACE(n);
             for (const std::string& o : outputs)
                 fs::remove(dir / o);
@@ -982,6 +987,9 @@ TEST_F(CommandLine, AReaderOfTheLogThatGoesAwayChangesNothing)
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Lines, ReaderGoesAway, testing::Range(1L, kReaderParts + 1),
+                         [](const auto& info) { return std::to_string(info.param) + "of" + std::to_string(kReaderParts); });
 
 // An output grown past the file-size limit (ulimit -f) fails its write: the
 // run ends with status 1 and its reason, the old file kept, no temporary left.

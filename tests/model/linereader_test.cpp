@@ -1,6 +1,7 @@
 // The line reader hands out every line whole, whatever its length and line
 // end, across the reads that fill its buffer.
 #include "model/data/linereader.h"
+#include "support/textfile.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@ namespace {
 
 std::vector<std::string> readall(const std::string& text)
 {
-    std::unique_ptr<FILE, int (*)(FILE*)> f(tmpfile(), fclose);
+    std::unique_ptr<FILE, int (*)(FILE*)> f(kvtest::scratchstream(), fclose);
     fwrite(text.data(), 1, text.size(), f.get());
     rewind(f.get());
     linereader lines(f.get());
@@ -158,7 +159,7 @@ TEST(LineReader, AHeaderIsWeighedOverItsGeneLines)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        std::unique_ptr<FILE, int (*)(FILE*)> f(tmpfile(), fclose);
+        std::unique_ptr<FILE, int (*)(FILE*)> f(kvtest::scratchstream(), fclose);
         fwrite(c.lines.data(), 1, c.lines.size(), f.get());
         rewind(f.get());
         linereader lines(f.get());
@@ -180,7 +181,7 @@ TEST(LineReader, TheWeighingStopsWhereNothingIsLeftToTell)
     for (int i = 0; i < 100; ++i)
         text += "h,7,3,4\n";
     for (const bool wholecolumn : {false, true}) {
-        std::unique_ptr<FILE, int (*)(FILE*)> f(tmpfile(), fclose);
+        std::unique_ptr<FILE, int (*)(FILE*)> f(kvtest::scratchstream(), fclose);
         fwrite(text.data(), 1, text.size(), f.get());
         rewind(f.get());
         linereader lines(f.get());
@@ -198,7 +199,7 @@ TEST(LineReader, ALineWithoutAnEndStopsTheReading)
 {
     const size_t saved = linereader::longestline;
     linereader::longestline = 4096;
-    std::unique_ptr<FILE, int (*)(FILE*)> f(tmpfile(), fclose);
+    std::unique_ptr<FILE, int (*)(FILE*)> f(kvtest::scratchstream(), fclose);
     const std::string text = "a\n;skipped\n" + std::string(100000, 'x') + "\nb\n";
     fwrite(text.data(), 1, text.size(), f.get());
     rewind(f.get());
