@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 
 namespace {
@@ -460,8 +461,41 @@ TEST_F(UpdateTest, TheSettingsTypedAreKeptWhenTheWindowCloses)
     EXPECT_EQ(shell->proxyip, "cache.lan");
 }
 
+// The Qt network whose look-ups wait until the test opens the gate: a check
+// that cannot reach its server stays running while the test looks at it.
+struct GatedNetwork : kvp::Network {
+    GatedNetwork() { kvp::setSystemNetwork(this); }
+    ~GatedNetwork() override
+    {
+        open();
+        kvp::setSystemNetwork(&kvp::qtNetwork());
+    }
+    void open()
+    {
+        std::lock_guard<std::mutex> lock(m);
+        opened = true;
+        cv.notify_all();
+    }
+    bool lookup(const std::string& name, std::string& address, int t) override
+    {
+        {
+            std::unique_lock<std::mutex> lock(m);
+            cv.wait(lock, [&] { return opened; });
+        }
+        return kvp::qtNetwork().lookup(name, address, t);
+    }
+    std::unique_ptr<kvp::NetSocket> newSocket(bool s, const std::string& n, const std::string& h, int p) override
+    {
+        return kvp::qtNetwork().newSocket(s, n, h, p);
+    }
+    std::mutex m;
+    std::condition_variable cv;
+    bool opened = false;
+};
+
 TEST_F(UpdateTest, ThePreferencesWindowStoresTheSettingsChecksAndReports)
 {
+    GatedNetwork net;
     TestServer server({"VERSION=5.4\nBUILD=160\n"});
     writefile("Interconn.ini", "DIRECTCONNECTION=1\nPROXYIP=x\nPROXYPORT=1\nUPDATESERVER=" + server.url() + "\n");
     std::vector<std::string> results;
@@ -477,6 +511,7 @@ TEST_F(UpdateTest, ThePreferencesWindowStoresTheSettingsChecksAndReports)
         h.check(typed);
         EXPECT_EQ(readfile("Interconn.ini").rfind("DIRECTCONNECTION=0\nPROXYIP=h\nPROXYPORT=8080\n", 0), 0u);
         EXPECT_EQ(shell->findCommandStatus(5763).enabled, false);
+        net.open();
         std::string text;
         // Through proxy "h", which cannot be found: a bad connection.
         EXPECT_TRUE(until(loop, [&] { return h.finished(text); }));
