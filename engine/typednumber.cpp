@@ -72,6 +72,12 @@ bool readtypedwhole(const char* text, long long* value)
     return true;
 }
 
+long long typedwhole(const char* text, long long otherwise)
+{
+    long long v = 0;
+    return readtypedwhole(text, &v) ? v : otherwise;
+}
+
 std::string shownfloat(float v, int decimals, int digits)
 {
     if (decimals >= 0 && std::fabs(v) < 1e7f) {

@@ -20,6 +20,8 @@ bool readtypednumber(const char* text, double* value);
 // As readtypednumber, for a whole number ("2e4" is 20000): false for a
 // fraction ("2,5") or a value past the range of long long.
 bool readtypedwhole(const char* text, long long* value);
+// The whole number typed, or `otherwise` for a text that is not one.
+long long typedwhole(const char* text, long long otherwise);
 
 // A float as a field or a box shows it. With `decimals` >= 0 that many
 // decimals where they read back as the same float and the number is below

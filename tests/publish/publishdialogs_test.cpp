@@ -96,13 +96,17 @@ TEST_F(PublishDialogs, OptionsSizesNotesAndCancel)
         ButtonStyle style;
     } cases[] = {{"150", true, ButtonStyle::disabled}, {"1200", true, ButtonStyle::normal},
                  {"1201", true, ButtonStyle::disabled}, {"1201", false, ButtonStyle::disabled},
-                 {"200", false, ButtonStyle::normal}};
+                 {"200", false, ButtonStyle::normal},   {"8e2", true, ButtonStyle::normal},
+                 {"800x", true, ButtonStyle::disabled}, {"1.2.3", true, ButtonStyle::disabled},
+                 {"800,5", true, ButtonStyle::disabled}};
     for (const Case& c : cases) {
         dialog.widthfield.SetText(c.width);
         dialog.pictures.state = c.pictures;
         dialog.CheckValidity();
         EXPECT_EQ(dialog.savebutton.style, c.style) << c.width;
         EXPECT_EQ(dialog.previewbutton.style, c.style) << c.width;
+        // The size that keeps Save disabled shows red.
+        EXPECT_EQ(dialog.widthfield.textcolour, c.style == ButtonStyle::disabled ? 0x0000FFu : 0u) << c.width;
     }
     // Return does nothing; nothing is stored before Save or Preview.
     dialog.KeyDown(KEYRETURN, 0, 0, 0);
