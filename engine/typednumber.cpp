@@ -94,5 +94,12 @@ std::string shownfloat(float v, int decimals, int digits)
         if (float(c_strtod(s.c_str(), nullptr)) == v)
             return s;
     }
-    return form(v, digits);
+    std::string s = form(v, digits);
+    // Rounded to fewer digits than the float holds: no zeros that claim more.
+    if (s.find('.') != std::string::npos && s.find('e') == std::string::npos) {
+        s.erase(s.find_last_not_of('0') + 1);
+        if (s.back() == '.')
+            s.pop_back();
+    }
+    return s;
 }

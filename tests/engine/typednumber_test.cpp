@@ -72,6 +72,7 @@ TEST(TypedNumber, AShownFloatSaysItsValue)
         {1e-10f, 2, 9, "1e-10"},        {16000.0f, 2, 9, "16000.00"},  {16000.0f, -1, 9, "16000"},
         {0.0001f, -1, 9, "0.0001"},     {2e7f, 1, 9, "2e7"},           {1234567.0f, -1, 9, "1234567"},
         {0.1f, 2, 9, "0.10"},           {1.0f / 3, -1, 9, "0.33333334"}, {FLT_MAX, -1, 5, "3.4028e38"},
+        {2.9999998f, -1, 4, "3"},       {-1234.5678f, 2, 6, "-1234.57"},
     };
     for (const auto& c : cases) {
         const std::string s = shownfloat(c.value, c.decimals, c.digits);
