@@ -217,7 +217,8 @@ TEST_F(ContrastTest, TypedValuesWithinTheRangeAreTakenOthersRefused)
         bool refused;
     };
     const Case cases[] = {{"0.1", 0.1f, false}, {"32", 32.0f, false}, {"32.01", 32.0f, true},
-                          {"abc", 32.0f, true}, {"12.5", 12.5f, false}};
+                          {"abc", 32.0f, true}, {"12.5", 12.5f, false}, {"2,5", 2.5f, false},
+                          {"1.25e1", 12.5f, false}, {"3x", 12.5f, true}, {"1.2.3", 12.5f, true}};
     for (const Case& c : cases) {
         host.textanswers = {c.typed};
         host.lastmessage.clear();
