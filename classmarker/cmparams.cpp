@@ -7,6 +7,7 @@
 #include "engine/numbertext.h"
 #include "engine/report.h"
 #include "engine/shellhost.h"
+#include "engine/typednumber.h"
 #include "model/data/dataset.h"
 
 #include <cfloat>
@@ -122,10 +123,9 @@ paramdefstr cmmethodparamdef[] = {
 };
 #undef ROW
 
-float cmthresholdvalue(double v)
-{
-    return v > FLT_MAX ? FLT_MAX : v < -FLT_MAX ? -FLT_MAX : float(v);
-}
+float cmthresholdvalue(double v) { return floatlimit(v); }
+
+float cmmindiffvalue(float v) { return v < 1e-10f ? 1e-10f : v; }
 
 std::string cmthresholdtext(float value)
 {
@@ -158,7 +158,7 @@ bool cmsetparamvalue(unsigned number, const char* text)
     case 24: cmallownas = !isyes(text); break;
     case 25: valceiling = t; break;
     case 26: valfloor = t; break;
-    case 27: valmindiff = t < 1e-10f ? 1e-10f : t; break;
+    case 27: valmindiff = cmmindiffvalue(t); break;
     case 28: valminratio = t; break;
     case 29: pearsonview = isyes(text); break;
     case 30: markersperclass = u; break;

@@ -82,6 +82,9 @@ extern char* cmparavals[32];
 // A threshold as the filter holds it: past single precision, the largest
 // float of its sign, which no reading reaches (no limit).
 float cmthresholdvalue(double v);
+// The minimum absolute change as the filter holds it, wherever it was given:
+// at least 1e-10.
+float cmmindiffvalue(float v);
 // A threshold's text in the parameter file: `format` where it reads back as
 // the same float, else as a project writes it.
 std::string cmparamtext(float value, const char* format);

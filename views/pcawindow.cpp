@@ -3,6 +3,7 @@
 #include "engine/callbacks.h"
 #include "engine/numbertext.h"
 #include "engine/report.h"
+#include "engine/typednumber.h"
 #include "graphics/painting.h"
 #include "graphics/primitives.h"
 #include "model/data/dataset.h"
@@ -204,11 +205,11 @@ void ShowPCAWindow::AskThreshold()
     const int lo = int(slider.minimum), hi = int(slider.maximum);
     char prompt[96], answer[64];
     snprintf(prompt, sizeof prompt, "Choose a value between %d and %d %%.", lo, hi);
-    snprintf(answer, sizeof answer, "%.2f", double(slider.value));
+    snprintf(answer, sizeof answer, "%s", shownfloat(slider.value, 2).c_str());
     if (!gettextcb || !gettextcb(prompt, answer, sizeof answer))
         return;
-    const int v = atoi(answer);
-    if (v >= lo && v <= hi) {
+    double v = 0;
+    if (readtypednumber(answer, &v) && v >= lo && v <= hi) {
         slider.value = float(v);
         BeginDraw();
         slider.PaintBody();

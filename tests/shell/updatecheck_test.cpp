@@ -459,6 +459,19 @@ TEST_F(UpdateTest, TheSettingsTypedAreKeptWhenTheWindowCloses)
     EXPECT_EQ(readfile("Interconn.ini").rfind("DIRECTCONNECTION=0\nPROXYIP=cache.lan\nPROXYPORT=3128\n", 0), 0u);
     EXPECT_EQ(shell->directconnection, 0);
     EXPECT_EQ(shell->proxyip, "cache.lan");
+    // A port that is no whole number in range is refused with a message, the port there was kept.
+    for (const char* port : {"3128x", "70000", "31,28"}) {
+        dialogs.asked.clear();
+        dialogs.internetscript = [&](kvp::InternetPrefsHandler& h) {
+            kvp::InternetPrefsForm typed = h.form;
+            typed.proxyport = port;
+            h.store(typed);
+        };
+        shell->ShowPreferencesBoxII();
+        EXPECT_EQ(shell->proxyport, 3128) << port;
+        ASSERT_FALSE(dialogs.asked.empty()) << port;
+        EXPECT_EQ(dialogs.asked.back().text, "The proxy port must be a whole number from 0 to 65535: 3128 is kept.");
+    }
 }
 
 // The Qt network whose look-ups wait until the test opens the gate: a check
