@@ -16,4 +16,12 @@ export QT_QPA_PLATFORM=offscreen
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 export HOME="$scratch" XDG_CONFIG_HOME="$scratch/.config" XDG_DATA_HOME="$scratch/.local/share"
+# A temporary folder of the tests' own, which they are to leave empty.
+mkdir "$scratch/tmp"
+export TMPDIR="$scratch/tmp"
 ctest --test-dir build-asan --output-on-failure -j "${CTEST_PARALLEL_LEVEL:-$(nproc)}"
+left=$(find "$TMPDIR" -mindepth 1 -maxdepth 2)
+if [ -n "$left" ]; then
+  printf 'The tests left in the temporary folder:\n%s\n' "$left" >&2
+  exit 1
+fi

@@ -22,6 +22,10 @@ std::atomic<bool> working{false};
 
 namespace {
 
+// Whether the watcher thread runs, and the interrupts it has acted on.
+std::atomic<bool> watching{false};
+std::atomic<int> watchedinterrupts{0};
+
 // TERM, HUP (the terminal closed) or a second interrupt: the program ends at
 // once. Written in a handler, read by the watcher thread.
 std::atomic<int> quitsignal{0};
@@ -62,7 +66,7 @@ const char* quitreason()
 }
 
 // The files a finished run writes: the outputs asked for and the parameter
-// file the run makes (-f, or the default one, when it does not exist yet).
+// file the run makes (the default one, when it does not exist yet).
 std::vector<namedfile> fileswritten(const Options& o)
 {
     std::vector<namedfile> files = o.outputs;
@@ -177,8 +181,10 @@ void watchinterrupts()
             fputs("\nkestrivale-engine: stopping (interrupt again to quit)\n", stderr);
             if (working)
                 abortrequest();
+            watchedinterrupts.store(count);
         }
     });
+    watching.store(true);
     watcher.detach();
 }
 
@@ -248,6 +254,12 @@ void dotestevents(TestEvent::At at, size_t count)
                 kv_memoryranout = true;
             else
                 raise(e.signal);
+            // The test's first interrupt has asked the work to stop before the
+            // work goes on: the watcher's pace is no race against what the test
+            // interrupts. A quit ends the program without the watcher's help.
+            if (e.signal == SIGINT)
+                while (watching.load() && !quitsignal.load() && watchedinterrupts.load() < ctrlCcount.load())
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
 }
 

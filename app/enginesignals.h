@@ -42,7 +42,7 @@ void quitifasked();
 // TERM or HUP (raised), PIPE (the reader of the standard output goes away)
 // or NOMEM (memory ran short: noted as a failed table the work could do
 // without is noted). A stop is so tried at an exact moment rather than after
-// a guessed time.
+// a guessed time: a first INT returns once the work has been asked to stop.
 void armtestsignal();
 // The log holds that many lines, as the --log file has them.
 void loglines(size_t lines);

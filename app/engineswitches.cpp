@@ -109,7 +109,11 @@ namespace {
 
 const Switch switches[] = {
     {.name = "-p", .value = Value::number, .placeholder = "N", .lo = 0, .hi = MAXPOPSIZE, .modes = RUNS,
-     .help = "population size", .what = "the population size", .example = "-p16"},
+     .help = "population size", .what = "the population size", .example = "-p16",
+     .take = [](Options& o, const char*, long long n) {
+         o.population = n ? uint32_t(n) : 16;
+         return std::string();
+     }},
     {.name = "-a", .value = Value::number, .placeholder = "N", .lo = 0, .hi = 0xFFFFFFFFll, .modes = RUNS,
      .help = "maximum age", .what = "the maximum age", .example = "-a100"},
     // The last digit is the mode digit: -tN0 runs on N threads; N is at most 64.
@@ -359,6 +363,12 @@ std::string checkoutputs(const Options& o)
             if (fileidentity(out.path) == id)
                 return "-f and " + std::string(out.option) + " both name '" + o.paramfile +
                        "'; give each its own file";
+        // A mistyped name would run on the defaults, and no line of a file
+        // that is not there says what the run used.
+        struct stat st;
+        if (stat(o.paramfile.c_str(), &st) != 0)
+            return "-f '" + o.paramfile +
+                   "': no such file (name an existing parameter file, or leave out -f for the default one)";
         const std::string problem = paramfileproblem(o.paramfile);
         if (!problem.empty())
             return "-f '" + o.paramfile + "' " + problem;
@@ -415,6 +425,20 @@ std::string discardedclusters(const Options& o)
     return "--clusters " + asked + ": '" + o.data + "' holds a clustering of " + holds + " clusters, which a run of " +
            asked + " discards; add --yes to run anew with " + asked + " (or leave out --clusters to go on with " +
            holds + ")";
+}
+
+// A project opens with the population size it was saved with only: a run
+// with another is refused before anything is read, naming the -p it needs.
+std::string projectpopulation(const Options& o)
+{
+    if (!isksgname(o.data.c_str()))
+        return {};
+    const uint32_t saved = ksgpopulationsize(o.data);
+    if (saved == 0 || saved == o.population)
+        return {};
+    const std::string p = "-p" + std::to_string(saved);
+    return "'" + o.data + "' was saved with a population of " + std::to_string(saved) + ", not " +
+           std::to_string(o.population) + ": give " + p + " to open it";
 }
 
 // ---- What each mode takes ------------------------------------------------------------------
@@ -581,6 +605,8 @@ int takecommandline(int argc, char** argv, Options& o, Mode& mode)
         why = unusedswitch(o, mode);
     if (why.empty() && mode != Mode::filter)
         why = checkoutputs(o);
+    if (why.empty() && mode == Mode::clustering)
+        why = projectpopulation(o);
     if (why.empty() && mode == Mode::clustering)
         why = discardedclusters(o);
     if (!why.empty())

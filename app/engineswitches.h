@@ -5,6 +5,7 @@
 
 #include "app/cmcommand.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@ struct Options {
     std::string paramfile, statsfile, weightedfile;
     bool random = false, norun = false;
     int clusters = 0;
+    uint32_t population = 16;  // the population size -p gives (0: 16)
     int yes = -1;   // --yes 1, --no 0, neither -1
     int menu = -1;  // --menu given
     CMOptions cm;

@@ -88,12 +88,7 @@ char ks3instance::loadsaveparams(char ask)
             cmlogfirst = uint8_t(own.log), cmallownas = uint8_t(own.allownas);
         }
         cwritef(0x0100007F, master ? "KSP loading with its Master's filter\n" : "KSP loading with default\n");
-        cwritef(0x0100007F, "Valceiling...........%.3f\n", double(valceiling));
-        cwritef(0x0100007F, "Valfloor.............%.3f\n", double(valfloor));
-        cwritef(0x0100007F, "Min abs var..........%.3f\n", double(valmindiff));
-        cwritef(0x0100007F, "Min rel var..........%.3f\n", double(valminratio));
-        cwritef(0x0100007F, "Log..................%d\n", int(cmlogfirst));
-        cwritef(0x0100007F, "Allow NAs............%d\n", int(cmallownas));
+        cmlogfilter(0x0100007F);
         cwritef(0x0100007F, "This filter is the project's own: a data set opened later takes the filter of the "
                             "run parameters.\n");
     } else {

@@ -4,8 +4,10 @@
 #include "engine/bhstring.h"
 #include "engine/clocale.h"
 #include "engine/lineio.h"
+#include "engine/numbertext.h"
 #include "engine/report.h"
 #include "engine/shellhost.h"
+#include "engine/typednumber.h"
 #include "model/data/dataset.h"
 
 #include <cfloat>
@@ -121,17 +123,17 @@ paramdefstr cmmethodparamdef[] = {
 };
 #undef ROW
 
-float cmthresholdvalue(double v)
-{
-    return v > FLT_MAX ? FLT_MAX : v < -FLT_MAX ? -FLT_MAX : float(v);
-}
+float cmthresholdvalue(double v) { return floatlimit(v); }
+
+float cmmindiffvalue(float v) { return v < 1e-10f ? 1e-10f : v; }
 
 std::string cmthresholdtext(float value)
 {
     char text[64];
     snprintf(text, sizeof text, "%f", double(value));
-    // The reader takes a double and rounds it to single precision.
-    if (float(c_strtod(text, nullptr)) != value)
+    // The reader takes a double and rounds it to single precision. From 1e9
+    // on six decimals show digits nobody typed (3e38 as 39 of them).
+    if (float(c_strtod(text, nullptr)) != value || std::fabs(value) >= 1e9f)
         snprintf(text, sizeof text, "%.9g", double(value));
     return text;
 }
@@ -156,7 +158,7 @@ bool cmsetparamvalue(unsigned number, const char* text)
     case 24: cmallownas = !isyes(text); break;
     case 25: valceiling = t; break;
     case 26: valfloor = t; break;
-    case 27: valmindiff = t < 1e-10f ? 1e-10f : t; break;
+    case 27: valmindiff = cmmindiffvalue(t); break;
     case 28: valminratio = t; break;
     case 29: pearsonview = isyes(text); break;
     case 30: markersperclass = u; break;
@@ -215,6 +217,16 @@ const char* cmparamentry(int number, const char* text, char force)
     }
     cmsetparamvalue(unsigned(number), text);
     return nullptr;
+}
+
+void cmlogfilter(uint32_t colour)
+{
+    cwritef(colour, "Valceiling...........%s\n", shownumber(valceiling).c_str());
+    cwritef(colour, "Valfloor.............%s\n", shownumber(valfloor).c_str());
+    cwritef(colour, "Min abs var..........%s\n", shownumber(valmindiff).c_str());
+    cwritef(colour, "Min rel var..........%s\n", shownumber(valminratio).c_str());
+    cwritef(colour, "Log..................%d\n", int(cmlogfirst));
+    cwritef(colour, "Allow NAs............%d\n", int(cmallownas));
 }
 
 void cmresetparams()

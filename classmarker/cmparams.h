@@ -82,11 +82,14 @@ extern char* cmparavals[32];
 // A threshold as the filter holds it: past single precision, the largest
 // float of its sign, which no reading reaches (no limit).
 float cmthresholdvalue(double v);
+// The minimum absolute change as the filter holds it, wherever it was given:
+// at least 1e-10.
+float cmmindiffvalue(float v);
 // A threshold's text in the parameter file: `format` where it reads back as
 // the same float, else as a project writes it.
 std::string cmparamtext(float value, const char* format);
 // A threshold as a project writes it: six decimals when they read back as the
-// same value, else as many digits as it takes.
+// same value and it is under 1e9 in size, else nine significant digits.
 std::string cmthresholdtext(float value);
 
 // Applies a value text of a class-marker row (21, 24 to 40) without range
@@ -107,6 +110,11 @@ bool cmsaveparams(BHString& out);
 void cmupdateparamtexts();
 // Every class-marker parameter at its default.
 void cmresetparams();
+// Logs the data filter's settings in `colour`, one line each ("Valceiling",
+// "Valfloor", "Min abs var", "Min rel var", "Log", "Allow NAs"), each
+// threshold as the user is shown a number (shownumber): its value, never a
+// rounding of it.
+void cmlogfilter(uint32_t colour);
 // A class-marking project holds data filtered already: its filter is opened
 // wide for it alone. Until the parameter file is read again, the file keeps
 // the filter it held (cmsaveparams writes that one), so that no data set

@@ -11,6 +11,7 @@
 #include "engine/kvalloc.h"
 #include "engine/report.h"
 #include "engine/runflags.h"
+#include "engine/shellhost.h"
 
 #include <cfloat>
 #include <cmath>
@@ -62,8 +63,38 @@ uint64_t filterinputs(uint32_t genes, uint32_t measures)
     return h ? h : 1;
 }
 
+// The samples a pass left unusable (maybeused 0), in the words of what left
+// them so: no variance, too little for the fixed cut-off, or no value; the
+// message's two lines.
+std::string unusabletext(const ks3instance& inst, uint32_t nm)
+{
+    std::vector<uint32_t> samples;
+    for (uint32_t m = 0; m < nm; ++m)
+        if (!maybeused[m])
+            samples.push_back(m);
+    const ks3instance::flatsamples flat = inst.flatcauses(samples);
+    uint32_t count[3] = {};  // null variance, the cut-off, no value
+    for (const cmflat c : flat.cause)
+        ++count[c == cmflat::cutoff ? 1 : c == cmflat::novalue ? 2 : 0];
+    const auto who = [nm](uint32_t n, const char* one, const char* many) {
+        return n == 1 ? std::string("1 sample ") + one : (n == nm ? "All " : "") + std::to_string(n) + " samples " + many;
+    };
+    std::vector<std::string> parts;
+    if (count[0])
+        parts.push_back(who(count[0], "has null variance", "have null variance"));
+    if (count[1])
+        parts.push_back(who(count[1], "varies", "vary") +
+                        kv_format(" too little for the fixed variance cut-off of %g", CMLEASTVARIANCE));
+    if (count[2])
+        parts.push_back(who(count[2], "has no value", "have no value"));
+    std::string text;
+    for (size_t i = 0; i < parts.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == parts.size() ? " and " : ", ") + parts[i];
+    return text + "\nand will be excluded from analysis.";
+}
+
 // `unusable` of the `nm` samples left without variance.
-void reportpass(uint32_t accepted, uint32_t unusable, uint32_t nm, bool held)
+void reportpass(const ks3instance& inst, uint32_t accepted, uint32_t unusable, uint32_t nm, bool held)
 {
     if (held)
         return;
@@ -71,11 +102,11 @@ void reportpass(uint32_t accepted, uint32_t unusable, uint32_t nm, bool held)
     cwritef(LOGEMPHASIS, "Normalizing columns...");
     cwritef(LOGEMPHASIS, "done.\n");
     if (unusable) {
-        const std::string who = unusable == 1   ? "1 sample has"
-                                : unusable == nm ? "All " + std::to_string(nm) + " samples have"
-                                                 : std::to_string(unusable) + " samples have";
-        message(0, "%s null variance\nand will be excluded from analysis.", who.c_str());
-        cwritef(loglevel::warning, "%s null variance and will be excluded from analysis.\n", who.c_str());
+        const std::string text = unusabletext(inst, nm);
+        message(0, "%s", text.c_str());
+        std::string line = text;
+        line[line.find('\n')] = ' ';
+        cwritef(loglevel::warning, "%s\n", line.c_str());
     }
     if (pearsonview)
         cwritef(LOGEMPHASIS, "Normalizing rows for viewing...");
@@ -401,7 +432,7 @@ int ks3instance::refilter()
     const uint32_t genes = objcount();
     if (lastpass.matrix && lastpass.matrix == instcmdta && !instcmdta->modified && instcmdta->nbrgenes == genes &&
         instcmdta->nbrmeas == nbrmeasures && lastpass.inputs == filterinputs(genes, nbrmeasures)) {
-        reportpass(lastpass.accepted, lastpass.unusable, nbrmeasures, passheld);
+        reportpass(*this, lastpass.accepted, lastpass.unusable, nbrmeasures, passheld);
         cwritef(LOGEMPHASIS, "done.\n");
         return 1;
     }
@@ -438,7 +469,7 @@ int ks3instance::applydatafilter()
     clipcolumns(ngenes, nm, f, sums);
     const uint32_t unusable = standardisecolumns(ngenes, nm, sums);
     viewrows(ngenes, nm);
-    reportpass(accepted, unusable, nm, passheld);
+    reportpass(*this, accepted, unusable, nm, passheld);
     delete instcmdta;
     instcmdta = new (std::nothrow) cmdtatype;
     if (!instcmdta || !instcmdta->getdata(this)) {

@@ -2,6 +2,7 @@
 #include "classmarker/cmresults.h"
 
 #include "engine/bhstring.h"
+#include "engine/numbertext.h"
 #include "engine/report.h"
 #include "engine/safefile.h"
 #include "engine/shellhost.h"
@@ -220,10 +221,7 @@ std::string CMResults::InfoValue(int line, uint32_t genes) const
     auto yesno = [](int v) { return std::string(v ? "Yes" : "No"); };
     auto maybe = [&](int v) { return v == -1 ? std::string("N/A") : yesno(v); };
     auto threshold = [&](float v) {
-        if (v == 1e30f)
-            return std::string("N/A");
-        snprintf(t, sizeof t, "%.3f", double(v));
-        return std::string(t);
+        return v == 1e30f ? std::string("N/A") : shownumber(v);
     };
     switch (line) {
     case 0:

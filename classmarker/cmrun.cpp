@@ -13,6 +13,7 @@
 #include "engine/individual.h"
 #include "engine/ks3main.h"
 #include "engine/kvalloc.h"
+#include "engine/numbertext.h"
 #include "engine/report.h"
 #include "engine/runflags.h"
 #include "engine/shellhost.h"
@@ -262,16 +263,13 @@ void takerunsamples(CMRunPage& page, runsamples& run)
 std::string filtersettings(bool window)
 {
     const cmfilter f = cmfilter::now();
-    char text[320];
+    const auto n = [](float v) { return shownumber(v, 0); };
     if (window)
-        snprintf(text, sizeof text, "Use Log %s, Threshold Max %g, Threshold Min %g, Min Fold Change %g, Min Absolute "
-                 "Change %g", f.log ? "ticked" : "not ticked", double(f.ceiling), double(f.floor), double(f.minratio),
-                 double(f.mindiff));
-    else
-        snprintf(text, sizeof text, "PARcmlogfirst %s, PARvalceiling %g, PARvalfloor %g, PARvalmindiff %g, "
-                 "PARvalminratio %g", f.log ? "Yes" : "No", double(f.ceiling), double(f.floor), double(f.mindiff),
-                 double(f.minratio));
-    return text;
+        return std::string("Use Log ") + (f.log ? "ticked" : "not ticked") + ", Threshold Max " + n(f.ceiling) +
+               ", Threshold Min " + n(f.floor) + ", Min Fold Change " + n(f.minratio) + ", Min Absolute Change " +
+               n(f.mindiff);
+    return std::string("PARcmlogfirst ") + (f.log ? "Yes" : "No") + ", PARvalceiling " + n(f.ceiling) +
+           ", PARvalfloor " + n(f.floor) + ", PARvalmindiff " + n(f.mindiff) + ", PARvalminratio " + n(f.minratio);
 }
 
 // "n things", "1 thing", or "all n things" when they are all the samples.
@@ -314,7 +312,7 @@ std::string cutoffwayout(const ks3instance& inst, const std::vector<uint32_t>& s
     } else if (!f.log && lo > 0 && lo < other.lowest()) {
         other.floor = lo;
         if (inst.leastvariance(other, samples) >= CMLEASTVARIANCE)
-            log = logname + at.where + " with " + floorname + " at " + kv_format("%g", double(lo)) + " or below";
+            log = logname + at.where + " with " + floorname + " at " + shownumber(lo, 0) + " or below";
     }
     if (!log.empty() && !f.log)
         log += " (the logarithms vary with the values' ratios)";

@@ -286,6 +286,7 @@ cmkeptthreshold cmthresholdspan(const char* text, float value)
 cmkeptfit cmfitkeptrun(const ks3instance& inst, const cmkeptrun& run)
 {
     cmkeptfit out;
+    out.work.budget = run.budget;
     out.filter = cmreadfilter(run);
     const bool rounded = !exact(run.floor) || !exact(run.ceiling) || !exact(run.mindiff) || !exact(run.minratio);
     if (run.genes.empty() || !run.rows) {

@@ -21,6 +21,9 @@ struct cmkeptthreshold {
 // The values a threshold's text, read as `value`, may have been written from.
 cmkeptthreshold cmthresholdspan(const char* text, float value);
 
+// The values one search for a page's filter looks at, at most.
+constexpr uint64_t CMKEPTSEARCHCELLS = 120000000;
+
 // A result page's run as its project keeps it.
 struct cmkeptrun {
     cmkeptthreshold floor, ceiling, mindiff, minratio;
@@ -29,6 +32,7 @@ struct cmkeptrun {
     const float* rows = nullptr;     // one row of nbrmeasures values a marker, in the page's sample order
     std::vector<std::string> names;  // the page's sample names in its order; empty: the data's order
     int32_t validgenes = -1;         // genes that passed the run's filter, -1 when not known
+    uint64_t budget = CMKEPTSEARCHCELLS;  // the values each search for its filter may look at
 };
 
 // The run's filter as the file wrote it: each threshold the value read.
@@ -45,8 +49,8 @@ inline cmfilter cmreadfilter(const cmkeptrun& run)
 struct cmkeptwork {
     uint32_t passes = 0, sums = 0;
     uint64_t cells = 0;
+    uint64_t budget = CMKEPTSEARCHCELLS;  // the values each search may look at
 };
-constexpr uint64_t CMKEPTSEARCHCELLS = 120000000;
 
 // A page's run against the loaded data.
 struct cmkeptfit {

@@ -7,7 +7,7 @@
 #include <limits>
 
 keptscore::keptscore(const keptcolumns& model, const keptcells& cells, bool pearson, cmkeptwork& work)
-    : model(model), cells(cells), pearson(pearson), work(work), budget(work.cells + CMKEPTSEARCHCELLS),
+    : model(model), cells(cells), pearson(pearson), work(work), budget(work.cells + work.budget),
       closest(std::numeric_limits<double>::infinity())
 {
 }

@@ -10,18 +10,24 @@
 //   readings and the genes' points of change are pieces (keptsplit.cpp);
 //   the closest pieces, those of the run's count of genes among them, are
 //   stepped in (`glide`), the floor and the ceiling in turn.
+// - Where both floor and ceiling stand for many values and the genes that
+//   pass move the rows more than the markers' readings do, the run's count
+//   of genes ties the floor to the ceiling: the pairs along that tie are
+//   scanned, and the closest stepped in, each threshold within its stretch
+//   of that count (`paired`).
 // - A threshold's values split into stretches of one set of genes; the run's
 //   count of genes chooses among them, the rows among the few nearest
 //   (`settle`). A threshold that only decides the genes moves only there,
 //   once the floor and the ceiling are found.
 //
 // What fits is taken only after a filter pass with it makes the kept rows
-// (keptrows.cpp); a search stops after looking at CMKEPTSEARCHCELLS values.
+// (keptrows.cpp); a search stops after looking at its budget of values.
 #include "classmarker/keptsearch.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -46,6 +52,8 @@ public:
     keptscore score;
 
 private:
+    void paired(cmfilter& f);
+    bool ofcount(const cmfilter& g, int t, keptstretch& out) const;
     bool wide(int t) const;
     bool glide(cmfilter& f, int t);
     void settle(cmfilter& f, int t);
@@ -99,6 +107,8 @@ bool search::seek(cmfilter& f)
         return model.passing(f) == validgenes;
     }
     refine(f);
+    if (!score.fits(f))
+        paired(f);
     for (int round = 0; round < 3 && !score.fits(f) && !score.spent(); ++round) {
         const bool floor = glide(f, keptfloor), ceiling = glide(f, keptceiling);
         if (!floor && !ceiling)
@@ -117,6 +127,124 @@ bool search::seek(cmfilter& f)
             break;
     }
     return score.fits(f);
+}
+
+// Floor and ceiling both rounded, where the genes that pass move the rows
+// more than either threshold's own readings: the genes that pass fall as
+// the floor rises and grow as the ceiling rises, so for each piece of the
+// ceiling's values the run's count of genes holds over one stretch of the
+// floor's. The closest few pairs are stepped in, each threshold in turn
+// within its stretch; f moves to the closest found when it comes closer.
+void search::paired(cmfilter& f)
+{
+    // A ceiling over many powers of ten glides (its pieces are the
+    // markers' readings): pairs are for one of a few significant digits.
+    const keptbox& box = model.box();
+    if (!counted() || box.lo[keptfloor] >= box.hi[keptfloor] || box.lo[keptceiling] >= box.hi[keptceiling] ||
+        wide(keptceiling))
+        return;
+    const std::vector<keptstretch> pieces =
+        keptsplit(model, f, keptceiling, floatrank(box.lo[keptceiling]), floatrank(box.hi[keptceiling]),
+                  keptmarkercuts(model, keptceiling));
+    // Each pair: its largest misfit, and where it lies.
+    std::vector<std::pair<double, cmfilter>> pairs;
+    std::vector<uint8_t> tried(pieces.size());
+    const auto pair = [&](size_t i) {
+        if (std::exchange(tried[i], 1))
+            return std::numeric_limits<double>::infinity();
+        const keptstretch& p = pieces[i];
+        cmfilter g = keptat(f, keptceiling, p.from + (p.to - p.from) / 2);
+        keptstretch s;
+        if (!ofcount(g, keptfloor, s))
+            return std::numeric_limits<double>::infinity();
+        g = keptat(g, keptfloor, s.from + (s.to - s.from) / 2);
+        pairs.push_back({score.note(g, score.worst(g)), g});
+        return pairs.back().first;
+    };
+    // Every so many pieces, then as many about the closest of those, closer
+    // together each time, down to each piece.
+    constexpr size_t kTried = 32, kStepped = 3;
+    constexpr double kNear = 256.0;
+    size_t from = 0, to = pieces.size(), nearest = 0;
+    double least = std::numeric_limits<double>::infinity();
+    for (size_t step = std::max<size_t>(1, pieces.size() / kTried);; step = std::max<size_t>(1, step / kTried)) {
+        for (size_t i = from; i < to && !score.spent(); i += step)
+            if (const double d = pair(i); d < least)
+                least = d, nearest = i;
+        if (step == 1 || score.spent())
+            break;
+        from = nearest > step ? nearest - step + 1 : 0, to = std::min(pieces.size(), nearest + step);
+    }
+    std::stable_sort(pairs.begin(), pairs.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    pairs.resize(std::min(pairs.size(), kStepped));
+    // No pair near the kept rows: what is off is no filter's.
+    if (pairs.empty() || !(pairs[0].first < kNear))
+        return;
+    double best = score.worst(f);
+    for (auto [worst, g] : pairs) {
+        // Each threshold in turn within its stretch of the run's count, the
+        // other held: there the genes hold and the rows move smoothly.
+        for (int turn = 0; turn < 3 && !score.spent() && worst > 0.25; ++turn) {
+            const double was = worst;
+            for (const int t : {keptceiling, keptfloor}) {
+                keptstretch s;
+                if (!ofcount(g, t, s))
+                    continue;
+                g = keptat(g, t, std::clamp(floatrank(thresholdof(g, t)), s.from, s.to));
+                g = stepped(g, t, s, {t});
+                worst = score.note(g, score.worst(g));
+                // A marker's reading within the stretch turns the rows: each
+                // piece between those readings in turn, once the rows are
+                // near (far off, the other threshold is off its place).
+                if (worst > 1.0 && worst < kNear && !score.spent()) {
+                    const std::vector<keptstretch> cut = keptsplit(model, g, t, s.from, s.to, keptmarkercuts(model, t));
+                    g = closest(g, likeliest(g, t, cut), 0.25, [&](const keptstretch& p) {
+                        const cmfilter mid = stepped(keptat(g, t, p.from + (p.to - p.from) / 2), t, p, {t});
+                        if (score.worst(mid) <= 1.0)
+                            return mid;
+                        // Past every reading the rows stand still: from the end that clips most.
+                        const cmfilter end = stepped(keptat(g, t, t == keptceiling ? p.from : p.to), t, p, {t});
+                        return score.worst(end) < score.worst(mid) ? end : mid;
+                    });
+                    worst = std::min(worst, score.worst(g));
+                }
+            }
+            if (!(worst < was))
+                break;
+        }
+        if (worst < best)
+            best = worst, f = g;
+        if (best <= 0.25 || score.spent())
+            break;
+    }
+}
+
+// The stretch of t's values (the others as in g) over which the run's count
+// of genes passes: the genes that pass fall as the floor, the least
+// difference or the least ratio rises, and grow as the ceiling rises.
+bool search::ofcount(const cmfilter& g, int t, keptstretch& out) const
+{
+    const keptbox& box = model.box();
+    const uint32_t a = floatrank(box.lo[t]), b = floatrank(box.hi[t]);
+    const bool rising = t == keptceiling;
+    // The first value of t from which at least (rising) or fewer than n genes pass; b + 1 for none.
+    const auto first = [&](int64_t n) {
+        uint32_t lo = a, hi = b + 1;
+        while (lo < hi) {
+            const uint32_t mid = lo + (hi - lo) / 2;
+            score.work.cells += model.border().size();
+            const int64_t passing = model.passing(keptat(g, t, mid));
+            if (rising ? passing >= n : passing < n)
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        return lo;
+    };
+    const uint32_t from = rising ? first(validgenes) : first(validgenes + 1);
+    const uint32_t to = rising ? first(validgenes + 1) : first(validgenes);
+    out = {from, to - 1, validgenes};
+    return from < to;
 }
 
 // A box of a tenth of its values or more: over a narrower one the rows move

@@ -33,7 +33,7 @@ public:
     double note(const cmfilter& f, double d);
     // The closest filter seen, or f when none was.
     cmfilter best(const cmfilter& f) const;
-    // A search looks at no more than CMKEPTSEARCHCELLS values.
+    // A search looks at no more than its work's budget of values.
     bool spent() const { return work.cells >= budget; }
 
     const keptcolumns& model;

@@ -55,6 +55,18 @@ bool finitefloat(const char* text, float& out)
     return true;
 }
 
+// A marker's score as the file writes it: six decimals where they read back
+// as the run's value, else every digit, so that a reopened page shows what
+// the run's markers file says.
+std::string scoretext(double v)
+{
+    char text[64];
+    snprintf(text, sizeof text, "%f", v);
+    if (strtod(text, nullptr) != v)
+        snprintf(text, sizeof text, "%.17g", v);
+    return text;
+}
+
 // One value of a marker's row as the file writes it.
 std::string markercell(float v)
 {
@@ -120,7 +132,7 @@ char LoadOneMarker(markertype* marker, const char* text, long* gene)
     const double score = strtod(p, &end);
     if (end == p)
         return 1;
-    marker->signoise = double(float(score));
+    marker->signoise = score;
     p = end;
     marker->separator = 0;
     long f = strtol(p, &end, 10);
@@ -280,8 +292,9 @@ void CMPage::savemarkers(FILE* f, const std::string& sec) const
     BHOpenArray(f, name("marks").c_str(), K);
     for (int m = 0; m < K; ++m) {
         const markertype& x = marks[m];
-        PutOneArrayValue(f, m, "%d %d %d %d %d %f %d %d", int(x.thegene), x.classes[0], x.classes[1],
-                         x.classes[2], x.classes[3], x.signoise, int(x.separator), int(x.negative));
+        PutOneArrayValue(f, m, "%d %d %d %d %d %s %d %d", int(x.thegene), x.classes[0], x.classes[1],
+                         x.classes[2], x.classes[3], scoretext(x.signoise).c_str(), int(x.separator),
+                         int(x.negative));
     }
     CloseArray(f, name("marks").c_str());
     BHOpenArray(f, name("marksdata").c_str(), K);
@@ -681,12 +694,7 @@ void takemethodsettings(const CMPage& master)
     ::allowmultis = uint8_t(master.allowmultis);
     markersperclass = master.maxmarks;
     minmarkersperclass = master.minmarks;
-    cwritef(0x1FF0000, "Valceiling...........%.3f\n", double(valceiling));
-    cwritef(0x1FF0000, "Valfloor.............%.3f\n", double(valfloor));
-    cwritef(0x1FF0000, "Min abs var..........%.3f\n", double(valmindiff));
-    cwritef(0x1FF0000, "Min rel var..........%.3f\n", double(valminratio));
-    cwritef(0x1FF0000, "Log..................%d\n", int(cmlogfirst));
-    cwritef(0x1FF0000, "Allow NAs............%d\n", int(cmallownas));
+    cmlogfilter(0x1FF0000);
     cwritef(0x1FF0000, "MultiClass...........%d\n", int(::allowmultis));
     cwritef(0x1FF0000, "Max marks............%d\n", int(markersperclass));
     cwritef(0x1FF0000, "Min marks............%d\n", int(minmarkersperclass));

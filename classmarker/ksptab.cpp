@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -68,10 +69,17 @@ private:
     // A threshold of the run's filter: earlier files kept six decimals of it.
     bool threshold(const char* key, cmkeptthreshold& span)
     {
-        float read = 0;
-        if (!s.real(key, read))
-            return false;
-        span = cmthresholdspan(s.value(key), read);
+        const char* v = s.value(key);
+        if (!v)
+            return s.bad("missing %s", key);
+        char* end = nullptr;
+        const double d = strtod(v, &end);
+        if (end == v || std::isnan(d))
+            return s.bad("%s is not a number", key);
+        // Past single precision (an earlier version's "inf" from a ceiling of
+        // 1e39 among them) is no limit, as the parameter file takes it.
+        const float read = cmthresholdvalue(d);
+        span = cmthresholdspan(v, read);
         return true;
     }
     bool markerrows(ksptab& k);

@@ -20,6 +20,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class ChipDB {
 public:
@@ -136,5 +137,15 @@ private:
     void ToolMissing(const char* tool);
     // The selected data set as path and name; false when none is selected.
     bool SelectedDataset(std::string& path, std::string& name);
+    // The summary of a data file as ExtractInfoFromCSV gives it, the file read once.
+    void SummariseCSV(const char* path, BHString* out);
+    // The data file summaries made, each with its file's device, inode, size
+    // and times: a click on a file unchanged since reads nothing again.
+    struct KeptSummary {
+        std::string path;
+        std::vector<long long> stamp;
+        std::string text;
+    };
+    std::vector<KeptSummary> keptsummaries;
     char dragtable = 0;                             // 1 project, 2 information, 3 organism table
 };

@@ -343,7 +343,7 @@ bool DatasetInterpreter::TakeText(const char* path, char*& body)
         replacenuls(body, end);
     }
     // A table of another separator is the importers' to read, as the clustering reader says.
-    if (const std::string why = csvseparatorrefusal(path, body, endofline(body)); !why.empty()) {
+    if (const std::string why = csvseparatorrefusal(path, body, end); !why.empty()) {
         message(-1, "%s", why.c_str());
         text.reset();
         return false;

@@ -2,6 +2,7 @@
 
 #include "engine/clocale.h"
 #include "engine/configfolder.h"
+#include "engine/numbertext.h"
 #include "engine/report.h"
 #include "engine/safefile.h"
 #include "model/data/csvcells.h"
@@ -358,101 +359,7 @@ int FilterPipeline::Preview(const std::function<void(int)>& progress)
     return 0;
 }
 
-namespace {
-// 10^k for k from 0 to 50, each the double nearest to it.
-constexpr double kPowersOfTen[] = {
-    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16,
-    1e17, 1e18, 1e19, 1e20, 1e21, 1e22, 1e23, 1e24, 1e25, 1e26, 1e27, 1e28, 1e29, 1e30, 1e31, 1e32, 1e33,
-    1e34, 1e35, 1e36, 1e37, 1e38, 1e39, 1e40, 1e41, 1e42, 1e43, 1e44, 1e45, 1e46, 1e47, 1e48, 1e49, 1e50};
-constexpr int kMaxDecimals = 50;
-
-// The decimals that write a value to four significant digits, four at the
-// least: with m its four digits and exponent that of "%.3e", 3 - exponent,
-// less one for each trailing zero of m (rounding at fewer decimals gives
-// those zeros as well).
-int decimalsfor(int exponent, int mantissa)
-{
-    int d = 3 - exponent;
-    for (; mantissa % 10 == 0 && d > 4; mantissa /= 10)
-        --d;
-    return std::clamp(d, 4, kMaxDecimals);
-}
-
-// The decimals as printf rounds the exact value.
-int exactdecimals(double x)
-{
-    if (!(std::fabs(x) < 0.1) || x == 0)
-        return 4;
-    char e[32];
-    snprintf(e, sizeof e, "%.3e", std::fabs(x));
-    const char* exp = strchr(e, 'e');
-    if (!exp || e[1] != '.')
-        return 4;
-    return decimalsfor(atoi(exp + 1), (e[0] - '0') * 1000 + atoi(e + 2));
-}
-
-// The decimals for |x| below 0.1 found by multiplying: false when a rounding
-// lies too near a tie to be decided here.
-bool fastdecimals(double x, int& decimals)
-{
-    const double a = std::fabs(x);
-    int d = std::clamp(3 - int(std::floor(std::log10(a))), 4, kMaxDecimals);
-    // The most decimals whose rounding stays under 10000: four digits.
-    while (d > 4 && a * kPowersOfTen[d] >= 9999.5)
-        --d;
-    while (d < kMaxDecimals && a * kPowersOfTen[d + 1] < 9999.5)
-        ++d;
-    const double scaled = a * kPowersOfTen[d];
-    const double frac = scaled - std::floor(scaled);
-    if (std::fabs(frac - 0.5) < 1e-6 || (d < kMaxDecimals && std::fabs(a * kPowersOfTen[d + 1] - 9999.5) < 1e-6))
-        return false;
-    decimals = decimalsfor(3 - d, int(std::floor(scaled + 0.5)));
-    return true;
-}
-} // namespace
-
-int FormatFilterValue(float v, float largest, char* out)
-{
-    const double x = double(v);
-    // Four decimals have always written a gene of ordinary values; they stay.
-    const bool owndigits = !(largest >= 0.1f);
-    int decimals = 4;
-    bool fast = std::fabs(x) < 1e11;
-    if (fast && owndigits && std::fabs(x) < 0.1 && x != 0)
-        fast = fastdecimals(x, decimals);
-    if (fast) {
-        const double scaled = x * kPowersOfTen[decimals];
-        const double whole = std::floor(scaled);
-        const double frac = scaled - whole;
-        // Near a tie the product's rounding may decide: printf rounds the exact value.
-        if (std::fabs(frac - 0.5) > 1e-6) {
-            long long r = (long long)(frac > 0.5 ? whole + 1 : whole);
-            char* p = out;
-            if (r < 0) {
-                *p++ = '-';
-                r = -r;
-            }
-            char digits[kMaxDecimals + 24];
-            int k = 0;
-            for (long long q = r; k <= decimals || q; q /= 10)
-                digits[k++] = char('0' + q % 10);
-            while (k > decimals)
-                *p++ = digits[--k];
-            *p++ = '.';
-            while (k > 0)
-                *p++ = digits[--k];
-            *p = 0;
-            // A value that rounds to zero has no sign: r is 0, not negative.
-            return int(p - out);
-        }
-    }
-    int len = snprintf(out, 64, "%.*f", owndigits ? exactdecimals(x) : 4, x);
-    if (!strcmp(out, "-0.0000")) {
-        memmove(out, out + 1, 7);
-        --len;
-    }
-    return len;
-}
+int FormatFilterValue(float v, float largest, char* out) { return datavaluetext(v, largest, 4, out); }
 
 void FilterPipeline::FilteredText(BHString& out) const
 {
@@ -467,7 +374,7 @@ void FilterPipeline::FilteredText(BHString& out) const
         out.truncate(out.length() - 1);
     out.append("\n", 1);
     std::string line;
-    char number[72];
+    char number[DATAVALUECHARS];
     for (const DatasetGene& g : view->genes) {
         if (!g.stillvalid)
             continue;

@@ -12,6 +12,7 @@
 #include "datasets/datasetfile.h"
 #include "datasets/direxplorer.h"
 #include "datasets/filtersteps.h"
+#include "engine/numbertext.h"
 
 #include <functional>
 #include <memory>
@@ -110,10 +111,10 @@ public:
     bool readfailed = false;                      // the dataset could not be read
 };
 
-// A value of a gene (largest: the largest magnitude of its values) as "%.4f"
-// writes it where the gene's largest is 0.1 or more (four decimals keep four
-// significant digits of it), else with the decimals that keep the value's own
-// four significant digits, four at the least ("0.0000001234" for 1.234e-7,
-// "0.0523" for 0.0523); a negative zero written "0.0000". out holds 64
-// bytes; the characters written.
+// A value of a gene (largest: the largest magnitude of its values) as the
+// data files write values (datavaluetext), to four digits: "%.4f" where the
+// gene's largest is 0.1 or more, else the value's own four significant
+// digits ("0.0000001234" for 1.234e-7, "0.0523" for 0.0523); a negative
+// zero written "0.0000". out holds DATAVALUECHARS bytes; the characters
+// written.
 int FormatFilterValue(float v, float largest, char* out);

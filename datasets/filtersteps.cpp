@@ -3,8 +3,8 @@
 #include "datasets/datasetfile.h"
 #include "engine/seam.h"
 #include "engine/callbacks.h"
-#include "engine/clocale.h"
 #include "engine/report.h"
+#include "engine/typednumber.h"
 
 #include <algorithm>
 #include <cmath>
@@ -220,15 +220,11 @@ bool FilterParameterInRange(uint32_t id, float value)
 
 bool ReadFilterAnswer(const char* text, double& value)
 {
-    if (!text)
+    // As every number field reads: past single precision the largest float of its sign.
+    if (!readtypednumber(text, &value))
         return false;
-    char* end = nullptr;
-    value = c_strtod(text, &end);
-    if (end == text)
-        return false;
-    while (*end == ' ' || *end == '\t')
-        ++end;
-    return *end == 0 && std::isfinite(value);
+    value = floatlimit(value);
+    return true;
 }
 
 int FilterClass::EditFilter()
@@ -268,16 +264,20 @@ int FilterClass::EditFilter()
     if (id == FilterId("REJE"))
         snprintf(buffer, sizeof buffer, "%d", countparameter(param0));
     else
-        snprintf(buffer, sizeof buffer, "%.2f", double(param0));
+        snprintf(buffer, sizeof buffer, "%s", shownfloat(param0, 2).c_str());
     if (!gettextcb || !gettextcb(prompt, buffer, sizeof buffer) || !buffer[0])
         return 0;
     double v;
-    if (!ReadFilterAnswer(buffer, v) || !std::isfinite(float(v))) {
+    if (!ReadFilterAnswer(buffer, v)) {
         message(-1, "Value must be a number");
         return 0;
     }
     if (id == FilterId("SIGN") || id == FilterId("REJE")) {
         const double whole = std::trunc(v);
+        if (whole != v) {
+            message(-1, "Value must be a whole number");
+            return 0;
+        }
         if (id == FilterId("SIGN") && whole < 1) {
             message(-1, "Value must be greater than 0");
             return 0;

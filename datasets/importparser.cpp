@@ -1,6 +1,7 @@
 #include "datasets/importparser.h"
 
 #include "engine/callbacks.h"
+#include "engine/numbertext.h"
 #include "engine/parallel.h"
 #include "engine/report.h"
 #include "model/data/clipboardtext.h"
@@ -15,6 +16,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string_view>
+#include <unordered_set>
 
 namespace {
 
@@ -39,6 +42,42 @@ bool signedzero(const std::string& v)
             return false;
     }
     return digit;
+}
+
+// The format's name of the description column, blanks around it and case aside.
+bool calleddescription(const std::string& name)
+{
+    const size_t b = name.find_first_not_of(' ');
+    const size_t e = name.find_last_not_of(' ');
+    return b != std::string::npos && e - b + 1 == 11 && strncasecmp(name.c_str() + b, "description", 11) == 0;
+}
+
+// A cell written as a gene ID that is a number is: digits alone.
+bool wholenumber(const char* s, const char* e)
+{
+    while (s < e && *s == ' ')
+        ++s;
+    while (e > s && e[-1] == ' ')
+        --e;
+    return s < e && std::all_of(s, e, [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A header's name of a column of gene IDs: none, or one such as "ID",
+// "ID_REF", "EntrezID", "Gene", "Probe" (case, blanks and marks aside).
+bool namesids(const std::string& name)
+{
+    std::string n;
+    for (const char c : name)
+        if (isalnum(static_cast<unsigned char>(c)))
+            n += char(tolower(static_cast<unsigned char>(c)));
+    static const char* const names[] = {"",       "id",         "ids",      "idref",  "entrez",     "entrezgene",
+                                        "gene",   "genes",      "genename", "symbol", "genesymbol", "probe",
+                                        "probes", "probeset",   "orf",      "locus",  "accession",  "name",
+                                        "names",  "identifier", "rownames", "unnamed0"};
+    if (std::find_if(std::begin(names), std::end(names), [&n](const char* x) { return n == x; }) != std::end(names))
+        return true;
+    // "EntrezID", "GeneID", "ProbeID", "Gene_ID", "ID_REF".
+    return n.size() > 2 && (n.ends_with("id") || n.starts_with("idref"));
 }
 
 } // namespace
@@ -155,6 +194,7 @@ int ImportParser::PrepareLines()
     widest = 0;
     firstcol = lastcol = firstline = lastline = -1;
     guessedblock.fill(-1);
+    guessedidcol = guesseddesccol = -1;
     namecol = desccol = -1;
     if (!text) {
         nextenabled = 0;
@@ -439,36 +479,129 @@ int ImportParser::AutoGuess()
     // where one may be decimal.
     guessmark = GuessOver(groupfirst, grouplast, 0, widest, true).likely();
     firstline = groupfirst, lastline = grouplast;
-    firstcol = 1, lastcol = widest;
-    while (firstcol <= lastcol) {
-        if (CountColValidGenes(firstcol - 1, firstline, lastline) > (lastline - firstline) / 4)
-            break;
-        ++firstcol;
-    }
-    lastcol = widest;
-    while (lastcol >= firstcol) {
-        if (CountColValidGenes(lastcol - 1, firstline, lastline) > (lastline - firstline) / 4)
-            break;
-        --lastcol;
-    }
-    if (lastcol - firstcol > 0) {
-        while (firstline <= lastline) {
-            if (CountLineValidGenes(firstline, firstcol - 1, lastcol) > (lastcol - firstcol) / 4)
-                break;
+    // Columns at the edges in which a quarter or fewer of the cells are numbers are left out.
+    const auto numeric = [&](int col) {
+        return CountColValidGenes(col - 1, groupfirst, grouplast) > (grouplast - groupfirst) / 4;
+    };
+    const auto trimcolumns = [&](int from) {
+        firstcol = from, lastcol = widest;
+        while (firstcol <= lastcol && !numeric(firstcol))
+            ++firstcol;
+        while (lastcol >= firstcol && !numeric(lastcol))
+            --lastcol;
+    };
+    // So are the lines at the edges with a quarter or fewer numbers in the block's columns.
+    const auto trimlines = [&] {
+        firstline = groupfirst, lastline = grouplast;
+        if (lastcol - firstcol <= 0)
+            return;
+        const auto few = [&](int line) {
+            return CountLineValidGenes(line, firstcol - 1, lastcol) <= (lastcol - firstcol) / 4;
+        };
+        while (firstline <= lastline && few(firstline))
             ++firstline;
-        }
-        lastline = grouplast;
-        while (lastline >= firstline) {
-            if (CountLineValidGenes(lastline, firstcol - 1, lastcol) > (lastcol - firstcol) / 4)
-                break;
+        while (lastline >= firstline && few(lastline))
             --lastline;
-        }
+    };
+    trimcolumns(1);
+    trimlines();
+    // A first column of numbers may be the genes' IDs (Entrez IDs, GEO's
+    // numeric ID_REF): then it is the gene column, and a second column of
+    // numbers the header calls "Description" the descriptions.
+    guessedidcol = guesseddesccol = -1;
+    if (firstcol == 1 && lastcol > 1 && lastline > firstline && IdColumnFirst()) {
+        guessedidcol = 1;
+        trimcolumns(2);
+        trimlines();
+    }
+    std::string name;
+    if (firstcol == 2 && lastcol > 2 && lastline > firstline && NameAbove(1, name) && calleddescription(name)) {
+        guesseddesccol = 2;
+        trimcolumns(3);
+        trimlines();
     }
     if (lastcol - firstcol <= 0 || lastline - firstline <= 0)
         return fail();
     guessedblock = {firstcol, lastcol, firstline, lastline};
     guessedfirst = groupfirst, guessedlast = grouplast;
     return 1;
+}
+
+bool ImportParser::NameAbove(int cell, std::string& name) const
+{
+    if (firstline < 1)
+        return false;
+    const csvheaderfit fit = WeighHeaderRow(firstline - 1, firstline);
+    const int k = cell - int(fit.shortheader());
+    name.clear();
+    if (k >= 0 && k < int(fit.header.size()))
+        name = fit.header[size_t(k)];
+    return true;
+}
+
+bool ImportParser::IdColumnFirst()
+{
+    // The column's cells: distinct, each a whole number or a text (no
+    // decimal, sign or missing mark), one number at least.
+    std::unordered_set<std::string_view> seen;
+    int empty = 0, whole = 0;
+    for (int i = firstline; i <= lastline; ++i) {
+        const LineInfo& l = lineinfo[size_t(i)];
+        const char* s = l.starts[0];
+        const char* e = l.ends[0];
+        switch (guesscell(s, e)) {
+        case runcell::empty:
+            if (s < e && !csvblankline(s, e))
+                return false;  // a missing mark: a value missing
+            ++empty;
+            continue;
+        case runcell::number:
+            if (!wholenumber(s, e))
+                return false;
+            ++whole;
+            break;
+        case runcell::text:
+            break;
+        }
+        if (!seen.insert(std::string_view(s, size_t(e - s))).second)
+            return false;
+    }
+    if (whole == 0)
+        return false;
+    // The header's word: no name (R's row names, pandas' unnamed index) or an ID's name.
+    std::string name;
+    const bool header = NameAbove(0, name);
+    if (header && namesids(name))
+        return true;
+    // Else the values beside it: most of their numbers not whole, and it has one in every line.
+    int numbers = 0, wholes = 0;
+    for (int i = firstline; i <= lastline; ++i) {
+        const LineInfo& l = lineinfo[size_t(i)];
+        for (int k = 1; k < lastcol && k < l.cellcount; ++k) {
+            const char* s = l.starts[2 * k];
+            const char* e = l.ends[2 * k];
+            if (guessnumber(s, e, guessmark)) {
+                ++numbers;
+                wholes += wholenumber(s, e);
+            }
+        }
+    }
+    if (empty == 0 && wholes * 2 < numbers)
+        return true;
+    // Whole numbers as the values are: the user tells.
+    std::string shown;
+    for (int i = firstline; i <= lastline && i < firstline + 3; ++i) {
+        const LineInfo& l = lineinfo[size_t(i)];
+        shown.append(l.starts[0], l.ends[0]).append(", ");
+    }
+    const std::string question = "Column 1" + (header && !name.empty() ? " (\"" + name + "\")" : std::string()) +
+                                 " holds a different whole number in every line (" + shown +
+                                 "...), as gene IDs do; so may an experiment's values. Which is it?";
+    menulist list = newmenu("Auto guess", question.c_str());
+    pushmenus(list, "The gene IDs (the gene name column)", "An experiment", static_cast<const char*>(nullptr));
+    const int chosen = menu(list);
+    freemenu(list);
+    return chosen != 1;
 }
 
 void ImportParser::ResetHeaders()
@@ -782,8 +915,8 @@ std::string ImportParser::TrimmedAtTheEdges() const
     const std::vector<int> shifts = HeaderShifts(rows);
     std::string told;
     // Columns: named as the header rows name them, as the grid numbers them without a name.
-    std::string named;
-    int columns = 0;
+    std::string named, taken;
+    int columns = 0, takencolumns = 0;
     // A run's first line holds its every cell: the columns beyond are empty on its lines.
     const int runwidth = lineinfo[size_t(first)].cellcount;
     for (int c = 1; c <= widest; ++c) {
@@ -798,13 +931,22 @@ std::string ImportParser::TrimmedAtTheEdges() const
         }
         if (blank)
             continue;
-        ++columns;
         if (name.find_first_not_of(" |") == std::string::npos)
             name = "column " + std::to_string(c);
-        named += (named.empty() ? "" : ", ") + name;
+        // A column of numbers taken for the IDs or the descriptions, then chosen as neither.
+        const bool idsordescriptions = c == guessedidcol || c == guesseddesccol;
+        ++(idsordescriptions ? takencolumns : columns);
+        std::string& list = idsordescriptions ? taken : named;
+        list += (list.empty() ? "" : ", ") + name;
     }
     if (columns > 0)
         told += trimmedsentence(columns, "column") + ": " + named + ".\n";
+    if (takencolumns > 0)
+        told += "*** Warning : " + std::to_string(takencolumns) +
+                (takencolumns == 1 ? " column that Auto guess took for the gene IDs or the descriptions was left out: "
+                                   : " columns that Auto guess took for the gene IDs and the descriptions were left "
+                                     "out: ") +
+                taken + ".\n";
     const int below = rows.empty() ? 0 : rows.back() + 1;
     int lines = 0;
     const std::string which =
@@ -1033,7 +1175,6 @@ int ImportParser::GenerateResults(BHString* out, char d, bool pearsonify)
 
     std::vector<float> values(cells.size());
     std::vector<char> present(cells.size());
-    char number[32];
     for (int i = firstline; i <= lastline; ++i) {
         if (lineinfo[size_t(i)].openquote)
             continue;
@@ -1079,14 +1220,11 @@ int ImportParser::GenerateResults(BHString* out, char d, bool pearsonify)
                         norm += (values[k] - mean) * (values[k] - mean);
                 norm = std::sqrt(norm);
             }
-            for (size_t k = 0; k < cells.size(); ++k) {
-                out->append(&d, 1);
-                if (!present[k] || norm == 0)
-                    continue;
-                snprintf(number, sizeof number, "%.3f", double((values[k] - mean) / norm));
-                // A tiny negative value rounds to "-0.000": written as a zero without a sign.
-                out->append(strcmp(number, "-0.000") == 0 ? number + 1 : number);
-            }
+            for (size_t k = 0; k < cells.size(); ++k)
+                values[k] = present[k] && norm != 0 ? (values[k] - mean) / norm : 1e30f;
+            linebuf.clear();
+            appenddatarow(linebuf, values.data(), nullptr, values.size(), 3, d, true, "");
+            out->append(linebuf.data(), linebuf.size());
         }
         out->append("\n");
     }

@@ -137,6 +137,8 @@ public:
     // The block Auto guess set and the run of lines it cut it from; -1 when none since the last cut.
     std::array<int, 4> guessedblock{-1, -1, -1, -1};
     int guessedfirst = -1, guessedlast = -1;
+    // The columns of numbers Auto guess kept out of its block as the gene IDs and the descriptions; -1 none.
+    int guessedidcol = -1, guesseddesccol = -1;
     int namecol = -1, desccol = -1;        // -1 not chosen, -2 none
     char columndelimiter = ',';
     char othercolumn = '|';
@@ -178,6 +180,14 @@ private:
     // (csvheaderfit), weighed over the gene lines from `from` to the block's
     // last: where it is short its cell k names cell k + 1.
     csvheaderfit WeighHeaderRow(int line, int from) const;
+    // Auto guess: whether the block's first column, of numbers, holds the
+    // genes' IDs: distinct whole numbers (or texts), under a header that
+    // names none or an ID, or beside values mostly not whole; asked where
+    // the values are whole numbers too.
+    bool IdColumnFirst();
+    // The name the line above the block gives cell `cell` (a short line's
+    // cell before it; empty when it names none); false without such a line.
+    bool NameAbove(int cell, std::string& name) const;
     // What the cells from firstcell to endcell - 1 of lines from..to tell of
     // the decimal mark; with `commas`, the cells that hold a comma alone,
     // which are all that DecimalGuess::likely() needs.

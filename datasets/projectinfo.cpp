@@ -22,6 +22,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include <sys/stat.h>
 
 namespace {
 
@@ -285,6 +286,33 @@ void ChipDB::ExtractInfoFromKSP(const char* path, BHString* out, const DirProjec
 
 void ChipDB::ExtractInfoFromCSV(const char* path, BHString* out)
 {
+    struct stat st;
+    std::vector<long long> stamp;
+    if (stat(path, &st) == 0 && S_ISREG(st.st_mode))
+        stamp = {(long long)st.st_dev,       (long long)st.st_ino,        (long long)st.st_size,
+                 (long long)st.st_mtim.tv_sec, (long long)st.st_mtim.tv_nsec, (long long)st.st_ctim.tv_sec,
+                 (long long)st.st_ctim.tv_nsec};
+    for (const KeptSummary& k : keptsummaries)
+        if (!stamp.empty() && k.path == path && k.stamp == stamp) {
+            out->append(k.text.data(), k.text.size());
+            return;
+        }
+    BHString made;
+    SummariseCSV(path, &made);
+    const std::string text(made.getText() ? made.getText() : "", size_t(made.length()));
+    out->append(text.data(), text.size());
+    if (stamp.empty())
+        return;
+    // A few files are kept, the latest first.
+    constexpr size_t kKept = 16;
+    std::erase_if(keptsummaries, [path](const KeptSummary& k) { return k.path == path; });
+    if (keptsummaries.size() >= kKept)
+        keptsummaries.pop_back();
+    keptsummaries.insert(keptsummaries.begin(), KeptSummary{path, std::move(stamp), text});
+}
+
+void ChipDB::SummariseCSV(const char* path, BHString* out)
+{
     out->appendf("#%d#Input File\n", 0x4080);
     fileptr f = openforreading(path);
     if (!f) {
@@ -325,11 +353,14 @@ void ChipDB::ExtractInfoFromCSV(const char* path, BHString* out)
     // columns; a matrix has no descriptions; a separator ending the lines
     // opens no column. A second column of numbers read as the descriptions is told.
     if (!cells.empty()) {
-        const csvheaderfit fit = weighheader(lines, std::move(cells), true);
+        // The columns at the lines' end that are no experiment (a separator
+        // ending every line, a notes column), as the readers have them: weighed
+        // in the pass that weighs the header.
+        csvtailcells tailcells(cells);
+        const csvheaderfit fit = weighheader(lines, std::move(cells), true, &tailcells);
         cells = fit.columns();
-        // A separator ending every line, a notes column open no experiment, as the readers have it.
         if (fit.lines > 0) {
-            const csvtailcolumns tail = weightail(path, cells, fit.nodescriptions());
+            const csvtailcolumns tail(cells, fit.nodescriptions(), tailcells);
             cells.resize(cells.size() - tail.leftout());
             if (const std::string told = tail.warning(); !told.empty())
                 out->appendf("#%d#%s\n", int(kRed), told.substr(14, told.size() - 15).c_str());

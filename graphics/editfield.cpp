@@ -4,6 +4,7 @@
 #include "engine/keys.h"
 #include "engine/report.h"
 #include "engine/shellhost.h"
+#include "engine/typednumber.h"
 #include "graphics/painting.h"
 #include "graphics/primitives.h"
 
@@ -54,6 +55,15 @@ void BHEditField::TellFull()
         return;
     toldfull = 1;
     message(-1, "This field holds at most %d characters.", capacity());
+}
+
+void BHEditField::TellNumber()
+{
+    if (toldnumber)
+        return;
+    toldnumber = 1;
+    message(-1, "This field takes a number: digits, a point or a comma, a sign and an exponent, as in 2,5 or "
+                "4.5e-7.");
 }
 
 std::string BHEditField::Fit(const std::string& t)
@@ -260,10 +270,15 @@ char BHEditField::HandleKeyDown(char key, char modifiers, int px, int py)
         ValidatePosition();
         return 1;
     default: {
+        const unsigned char c = (unsigned char)key;
+        // A refused key leaves the text as it was.
+        if (numeric && c >= 32 && c <= 126 && !numberkey(char(c))) {
+            TellNumber();
+            return 0;
+        }
         // An unhandled key (Return, Tab) still deletes the selection, and
         // the owner must then show the shorter text.
         const char killed = KillSelection();
-        const unsigned char c = (unsigned char)key;
         if (c < 32 || c > 126)
             return killed;
         if (caret >= limit || length() >= capacity()) {
@@ -273,6 +288,7 @@ char BHEditField::HandleKeyDown(char key, char modifiers, int px, int py)
         const int len = length();
         memmove(text + caret + 1, text + caret, size_t(len - caret + 1));
         text[caret++] = char(c);
+        toldnumber = 0;
         ValidatePosition();
         return 1;
     }

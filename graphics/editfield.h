@@ -50,6 +50,10 @@ public:
     char blink = 0;
     char dragging = 0;
     char toldfull = 0;      // the user was told the field is full
+    // A number field takes only the keys of a number (numberkey) and says
+    // so when it refuses one, once until it takes a key again.
+    char numeric = 0;
+    char toldnumber = 0;
 
 protected:
     bool inside(int px, int py) const { return x < px && px < x + w && y < py && py < y + h; }
@@ -58,6 +62,8 @@ protected:
     int capacity() const;
     // Says that the field is full (a key refused, a paste cut).
     void TellFull();
+    // Says which keys a number field takes.
+    void TellNumber();
     // The text cut to the field's capacity, telling when it is cut.
     std::string Fit(const std::string& t);
     // The caret position for a press at px.

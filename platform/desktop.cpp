@@ -27,6 +27,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace kvp {
 
@@ -53,19 +54,39 @@ bool filemanager(const char* method, const std::string& path)
 #endif
 }
 
+// The desktop's opener (empty when there is none) and the environment it
+// starts with, taken on the caller's thread: the thread that starts it then
+// reads no variable another thread may be changing meanwhile.
+struct Opener {
+    std::string path;
+    std::vector<std::string> environment;
+};
+
+Opener findopener()
+{
+    Opener opener{QStandardPaths::findExecutable(QStringLiteral("xdg-open")).toStdString(), {}};
+    if (!opener.path.empty())
+        for (char** e = environ; *e; ++e)
+            opener.environment.emplace_back(*e);
+    return opener;
+}
+
 // Opens the folder with the desktop's opener and waits for its verdict, however
 // long it takes (one that falls back to the browsers gives up after seconds).
 // False when there is no opener or it reports failure. The opener and what it
 // starts outlive the program.
-bool openfolder(const std::string& folder)
+bool openfolder(const Opener& opener, const std::string& folder)
 {
-    std::string opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open")).toStdString();
-    if (opener.empty())
+    if (opener.path.empty())
         return false;
-    std::string target = folder;
-    char* argv[] = {opener.data(), target.data(), nullptr};
+    std::string program = opener.path, target = folder;
+    char* argv[] = {program.data(), target.data(), nullptr};
+    std::vector<char*> envp;
+    for (const std::string& e : opener.environment)
+        envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
     pid_t child = 0;
-    if (posix_spawn(&child, argv[0], nullptr, nullptr, argv, environ) != 0)
+    if (posix_spawn(&child, argv[0], nullptr, nullptr, argv, envp.data()) != 0)
         return false;
     int status = 0;
     while (waitpid(child, &status, 0) < 0)
@@ -78,8 +99,8 @@ bool openfolder(const std::string& folder)
 // on while they work, and failed runs there once neither showed the folder.
 void showapart(const char* method, const std::string& path, const std::string& folder, std::function<void()> failed)
 {
-    std::thread([=, failed = std::move(failed)] {
-        if (!filemanager(method, path) && !openfolder(folder) && failed)
+    std::thread([=, opener = findopener(), failed = std::move(failed)] {
+        if (!filemanager(method, path) && !openfolder(opener, folder) && failed)
             failed();
     }).detach();
 }

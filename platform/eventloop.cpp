@@ -54,6 +54,8 @@ void GuiApp::setSleepTicks(unsigned ticks)
         d->idle.start(ms);
 }
 
+int GuiApp::sleepPeriodMs() const { return d->idle.interval(); }
+
 int GuiApp::run() { return QApplication::exec(); }
 
 // Leaves the loop without closing the windows: the quit command has decided.

@@ -36,6 +36,8 @@ public:
     bool pumpOnce() override;
     void setIdle(std::function<void()> fn) override;
     void setSleepTicks(unsigned ticks) override;
+    // The period the idle call is asked for, in milliseconds.
+    int sleepPeriodMs() const;
     int run() override;
     void quit() override;
     // Runs fn on the GUI thread after ms milliseconds.

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QStringList>
+#include <QThread>
 #include <QVBoxLayout>
 
 #include <cerrno>
@@ -23,7 +24,8 @@ namespace kvp {
 namespace {
 
 constexpr int kPollMs = 50;        // the window's events are handled at least this often
-constexpr qint64 kGraceMs = 2000;  // from SIGTERM to SIGKILL
+constexpr qint64 kGraceMs = 2000;  // from SIGTERM to SIGKILL, and the most Stop waits after it
+constexpr unsigned long kIdleMs = 10;  // between looks at a group whose program has ended
 constexpr size_t kTailBytes = 2048;
 
 QString qs(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
@@ -42,16 +44,20 @@ void prepare(QProcess& p, const ProgramLaunch& l)
         p.setStandardOutputFile(qs(l.output));
 }
 
-// Whether a process of the group still lives. Its dead members stay as
-// zombies until reaped (orphans by init, at its own pace): they do not count.
-bool groupalive(pid_t group)
+// Whether nothing of the group is left, not even a zombie: one call, atomic
+// over the group, so that a member forked meanwhile cannot slip past it.
+bool groupgone(pid_t group) { return group <= 0 || (kill(-group, 0) != 0 && errno == ESRCH); }
+
+// Whether a member of the group still runs; zombies do not count (orphans
+// wait for a reaper, and where nothing reaps they stay). A walk of /proc:
+// it can miss a child forked while it reads, so it is trusted only once the
+// group was sent SIGKILL, after which none of it can fork.
+bool memberruns(pid_t group)
 {
-    if (group <= 0 || (kill(-group, 0) != 0 && errno != EPERM))
-        return false;
     DIR* proc = opendir("/proc");
     if (!proc)
         return true;
-    bool alive = false;
+    bool runs = false;
     while (dirent* e = readdir(proc)) {
         if (e->d_name[0] < '0' || e->d_name[0] > '9')
             continue;
@@ -69,12 +75,12 @@ bool groupalive(pid_t group)
         int parent = 0, pgrp = 0;
         if (close && sscanf(close + 1, " %c %d %d", &state, &parent, &pgrp) == 3 && pgrp == group && state != 'Z' &&
             state != 'X') {
-            alive = true;
+            runs = true;
             break;
         }
     }
     closedir(proc);
-    return alive;
+    return runs;
 }
 
 // The wait window: a line of text and one button.
@@ -134,7 +140,7 @@ ProgramOutcome runProgramAndWait(const ProgramLaunch& launch, const std::string&
             errors.erase(0, errors.size() - kTailBytes);
     };
     bool stopping = false, killed = false;
-    QElapsedTimer sincestop;
+    QElapsedTimer sincestop, sincekill;
     for (;;) {
         const bool finished = p.state() == QProcess::NotRunning || p.waitForFinished(kPollMs);
         keeptail();
@@ -145,13 +151,29 @@ ProgramOutcome runProgramAndWait(const ProgramLaunch& launch, const std::string&
             sincestop.start();
             kill(-group, SIGTERM);
         }
-        if (stopping && !killed && sincestop.elapsed() >= kGraceMs && groupalive(group)) {
-            killed = true;
-            kill(-group, SIGKILL);
+        if (!stopping) {
+            if (finished)
+                break;
+            continue;
         }
         // A stopped program is waited for until its whole group is gone.
-        if (finished && (!stopping || !groupalive(group) || killed))
+        if (finished && (groupgone(group) || (killed && !memberruns(group))))
             break;
+        // SIGKILL after the grace, or once the program has ended and nothing
+        // of the group seems to run (zombies no reaper takes): then it only
+        // ends what the walk might have missed, and makes the next walk sure.
+        if (!killed && (sincestop.elapsed() >= kGraceMs || (finished && !memberruns(group)))) {
+            killed = true;
+            sincekill.start();
+        }
+        if (killed) {
+            // A member held in the kernel dies as it leaves it: Stop does not wait longer for it.
+            if (sincekill.elapsed() >= kGraceMs)
+                break;
+            kill(-group, SIGKILL);
+        }
+        if (finished)
+            QThread::msleep(kIdleMs);
     }
     if (window)
         window->hide();

@@ -29,7 +29,9 @@ struct ProgramOutcome {
 // Runs the program and waits for it, handling the window's events at least
 // every 0.1 s. With a GUI the wait window shows `text` and a "Stop" button:
 // Stop (or closing the window) sends SIGTERM to the program's process group
-// and SIGKILL two seconds later to what is left of it.
+// and SIGKILL two seconds later to what is left of it, and returns once the
+// whole group is gone (at most two seconds after the SIGKILL: a process held
+// in the kernel dies as it leaves it).
 ProgramOutcome runProgramAndWait(const ProgramLaunch& launch, const std::string& text);
 
 // Starts the program and returns at once; false with the reason when it cannot be started.

@@ -8,6 +8,7 @@
 #include "model/hooks/windowhooks.h"
 #include "publish/choosesave.h"
 #include "publish/clusterexports.h"
+#include "engine/numbertext.h"
 #include "publish/publishprefs.h"
 #include "views/classmarking/maincontrol.h"
 
@@ -94,11 +95,8 @@ uint32_t masterdatasettext(const Display3& master, const std::vector<int32_t>& p
         appendcsvtext(out, g.name);
         out += ',';
         appendcsvtext(out, g.description);
-        const float* values = o.normalized ? g.cmcolumndata : g.origdata;
-        for (int32_t p : positions) {
-            out += ',';
-            appenddatavalue(out, values ? values[p] : MISSINGVALUE);
-        }
+        appenddatarow(out, o.normalized ? g.cmcolumndata : g.origdata, positions.data(), positions.size(), 6, ',',
+                      true, "NA");
         out += '\n';
     });
 }

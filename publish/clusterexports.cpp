@@ -1,5 +1,6 @@
 #include "publish/clusterexports.h"
 
+#include "engine/numbertext.h"
 #include "engine/parallel.h"
 #include "engine/runflags.h"
 #include "model/data/csvcells.h"
@@ -45,36 +46,6 @@ void eachgene(const chipindi& x, F f)
 const genexptype& gene(uint32_t o) { return *objdata[o]; }
 
 }  // namespace
-
-void appenddatavalue(std::string& out, float v)
-{
-    if (v == MISSINGVALUE) {
-        out += "NA";
-        return;
-    }
-    // A float times 10^6 is exact in double precision (24 + 14 significant
-    // bits), so rounding it to an integer is the rounding printf does.
-    const double scaled = double(v) * 1e6;
-    if (std::fabs(scaled) < 9e15) {
-        uint64_t n = uint64_t(std::fabs(std::nearbyint(scaled)));
-        char buffer[24];
-        char* const end = buffer + sizeof buffer;
-        char* p = end;
-        for (int i = 0; i < 6; ++i, n /= 10)
-            *--p = char('0' + n % 10);
-        *--p = '.';
-        do
-            *--p = char('0' + n % 10);
-        while (n /= 10);
-        if (std::signbit(v))
-            *--p = '-';
-        out.append(p, end);
-        return;
-    }
-    char buffer[64];
-    const auto r = std::to_chars(buffer, buffer + sizeof buffer, double(v), std::chars_format::fixed, 6);
-    out.append(buffer, r.ptr);
-}
 
 bool exportable(const chipindi& x) { return !Fastabortrequested && !faststoprequested && x.nbrobj > 0; }
 
@@ -197,10 +168,7 @@ std::string resulttable(chipindi& x, const tableoptions& o)
             }
             for (const auto& [on, values] : {std::pair{o.used, g.data}, std::pair{o.raw, g.origdata}})
                 if (on)
-                    for (uint32_t j = 0; j < m; ++j) {
-                        appenddatavalue(text, values ? values[j] : MISSINGVALUE);
-                        text += sep;
-                    }
+                    appenddatarow(text, values, nullptr, m, 6, sep, false, "NA");
             endline(text);
         }
     });
@@ -230,10 +198,7 @@ std::string datasettext(const chipindi& x, bool unclassified, uint32_t* rows)
         appendcsvtext(out, e.name);
         out += ',';
         appendcsvtext(out, e.description);
-        for (uint32_t j = 0; j < nbrmeasures; ++j) {
-            out += ',';
-            appenddatavalue(out, e.origdata ? e.origdata[j] : MISSINGVALUE);
-        }
+        appenddatarow(out, e.origdata, nullptr, nbrmeasures, 6, ',', true, "NA");
         out += '\n';
         ++n;
     });

@@ -10,10 +10,6 @@
 
 class chipindi;
 
-// "%f" of a value (printf's exact rounding, without its cost), or "NA" for
-// the missing value.
-void appenddatavalue(std::string& out, float v);
-
 // No fast abort or fast stop is pending and the solution holds genes.
 bool exportable(const chipindi& x);
 

@@ -5,6 +5,7 @@
 #include "engine/keys.h"
 #include "engine/report.h"
 #include "engine/shellhost.h"
+#include "engine/typednumber.h"
 #include "graphics/clipscope.h"
 #include "graphics/painting.h"
 #include "graphics/primitives.h"
@@ -24,6 +25,7 @@
 #include "views/viewhooks.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -389,12 +391,11 @@ void KSSaveHeatMap::TypeContrast()
     char prompt[160], answer[64];
     snprintf(prompt, sizeof prompt, "Contrast Old value = %.2f  Norm Value = %.2f New value ?", double(Contrast()),
              double(norm));
-    snprintf(answer, sizeof answer, "%.2f", double(Contrast()));
+    snprintf(answer, sizeof answer, "%s", shownfloat(Contrast(), 2).c_str());
     if (!gettextcb || !gettextcb(prompt, answer, sizeof answer) || !answer[0])
         return;
-    char* end = nullptr;
-    const double v = c_strtod(answer, &end);
-    if (end == answer || !(v > 0.0) || !std::isfinite(v)) {
+    double v = 0;
+    if (!readtypednumber(answer, &v) || !(v > 0.0) || !(v <= FLT_MAX)) {
         cwritef(loglevel::error, "Invalid value for color.\n");
         return;
     }
@@ -513,9 +514,8 @@ void KSSaveHeatMap::typeslider(BHSlider& s)
     snprintf(answer, sizeof answer, "%d", int(s.value));
     if (!gettextcb || !gettextcb(prompt, answer, sizeof answer))
         return;
-    char* end = nullptr;
-    const long v = strtol(answer, &end, 10);
-    if (end == answer || v < lo || v > hi) {
+    long long v = 0;
+    if (!readtypedwhole(answer, &v) || v < lo || v > hi) {
         message(-1, "Value must be between %d and %d pixels.", lo, hi);
         return;
     }

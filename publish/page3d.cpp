@@ -4,6 +4,7 @@
 #include "engine/makefolder.h"
 #include "engine/report.h"
 #include "engine/safefile.h"
+#include "engine/typednumber.h"
 #include "publish/website.h"
 #include "publish/websitetext.h"
 
@@ -43,7 +44,7 @@ bool page3dvalid(const Page3DFields& f)
         return false;
     if (f.datafile.find('/') != std::string::npos || f.datafile == "." || f.datafile == "..")
         return false;
-    const int size = std::atoi(f.size.c_str());
+    const long long size = typedwhole(f.size.c_str(), 0);
     return size >= 350 && size <= 2000;
 }
 
@@ -60,7 +61,7 @@ std::string page3dmodel(const Page3DFields& f, const std::string& scene, bool cl
 
 std::string page3dhtml(const Page3DFields& f, const Page3DView& view, const std::string& model, bool website)
 {
-    const int size = std::atoi(f.size.c_str());
+    const long long size = typedwhole(f.size.c_str(), 0);
     const std::string wide = std::to_string(size + 10);
     std::string page = "<HTML>\n<HEAD>\n<META HTTP-EQUIV = \"Content-Type\" CONTENT = \"text/html; "
                        "charset=iso-8859-1\">\n<TITLE>";

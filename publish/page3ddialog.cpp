@@ -3,6 +3,7 @@
 #include "engine/callbacks.h"
 #include "engine/keys.h"
 #include "engine/shellhost.h"
+#include "engine/typednumber.h"
 #include "graphics/painting.h"
 #include "graphics/primitives.h"
 #include "publish/websiteprefs.h"
@@ -68,6 +69,7 @@ PublishHTML3D::PublishHTML3D(const char* title, int w, int h, bool site, SaveFn 
     annotations.enabled = geneids.state;
     for (BHEditFieldJust& f : fields)
         f.focusable = 1;
+    fields[3].numeric = 1;
     SetFocus(0);
     CheckValidity();
 }
@@ -97,6 +99,9 @@ Page3DFields PublishHTML3D::Fields() const
 bool PublishHTML3D::CheckValidity()
 {
     const bool valid = page3dvalid(Fields());
+    // A size out of range or no whole number shows red.
+    const long long size = typedwhole(fields[3].text, 0);
+    fields[3].textcolour = size >= 350 && size <= 2000 ? 0 : 0x0000FF;
     htmlsave.style = previewbutton.style = enabledstyle(valid);
     return valid;
 }
@@ -108,7 +113,7 @@ void PublishHTML3D::SavePrefs()
     prefs.sh3dpagetitle = fields[0].text;
     prefs.sh3dapplettitle = fields[1].text;
     prefs.sh3ddatafilename = fields[2].text;
-    prefs.sh3dappletsize = std::atoi(fields[3].text);
+    prefs.sh3dappletsize = int(typedwhole(fields[3].text, 0));
     prefs.sh3dincludegeneID = geneids.state;
     prefs.sh3dincludeannot = annotations.state;
     prefs.sh3dautorotate = animate.state;

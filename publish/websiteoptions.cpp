@@ -3,6 +3,7 @@
 #include "engine/callbacks.h"
 #include "engine/keys.h"
 #include "engine/shellhost.h"
+#include "engine/typednumber.h"
 #include "graphics/painting.h"
 #include "graphics/primitives.h"
 #include "publish/websiteprefs.h"
@@ -47,6 +48,7 @@ PublishHTMLFull::PublishHTMLFull(const char* title, int W, int H, bool hasnotes)
     if (stored)
         pictures.state = prefs.sfhtmlincludepict ? 1 : 0;
     widthfield.focusable = heightfield.focusable = 1;
+    widthfield.numeric = heightfield.numeric = 1;
     widthfield.SetText(std::to_string(stored ? prefs.sfhtmlsizex : 800).c_str());
     heightfield.SetText(std::to_string(stored ? prefs.sfhtmlsizey : 400).c_str());
     if (stored) {
@@ -74,8 +76,12 @@ void PublishHTMLFull::EnablePictureWidgets()
 bool PublishHTMLFull::CheckValidity()
 {
     // Whatever the pictures box says, as the sizes are remembered.
-    const int w = std::atoi(widthfield.text), h = std::atoi(heightfield.text);
-    const bool valid = *widthfield.text && *heightfield.text && w >= 200 && w <= 1200 && h >= 200 && h <= 1200;
+    const long long w = typedwhole(widthfield.text, 0), h = typedwhole(heightfield.text, 0);
+    const bool wideok = w >= 200 && w <= 1200, highok = h >= 200 && h <= 1200;
+    // A size out of range or no whole number shows red.
+    widthfield.textcolour = wideok ? 0 : 0x0000FF;
+    heightfield.textcolour = highok ? 0 : 0x0000FF;
+    const bool valid = wideok && highok;
     savebutton.style = previewbutton.style = enabledstyle(valid);
     return valid;
 }
@@ -87,8 +93,8 @@ SiteOptions PublishHTMLFull::Options() const
     o.indexpictures = indexpictures.state != 0;
     o.view3d = view3d.state != 0;
     o.notes = notes.state != 0 && notes.enabled;
-    o.width = std::atoi(widthfield.text);
-    o.height = std::atoi(heightfield.text);
+    o.width = int(typedwhole(widthfield.text, 0));
+    o.height = int(typedwhole(heightfield.text, 0));
     o.quality = quality[0].state ? 0 : quality[1].state ? 1 : quality[2].state ? 2 : 0;
     return o;
 }

@@ -1,12 +1,14 @@
 // The magnifier, the image-size prompt and the main window's close box.
 #include "shell/attachments.h"
 
+#include "engine/typednumber.h"
 #include "platform/dialogs.h"
 #include "platform/inputstate.h"
 #include "platform/magnifier.h"
 #include "shell/vorsttextwin.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 MagnifierPlace magnifierplace(int mousex, int mousey, int width, int sl, int st, int sr, int sb)
@@ -25,8 +27,10 @@ MagnifierPlace magnifierplace(int mousex, int mousey, int width, int sl, int st,
 
 std::string asksizeerror(const char* what, int minimum, int maximum, const std::string& text, int* value)
 {
-    *value = int(std::strtol(text.c_str(), nullptr, 10));
-    if (minimum != maximum && (text.empty() || *value < minimum || *value > maximum))
+    // A text that is not a whole number is out of every range.
+    const long long v = typedwhole(text.c_str(), LLONG_MIN);
+    *value = v < INT_MIN || v > INT_MAX ? 0 : int(v);
+    if (minimum != maximum && (v < minimum || v > maximum))
         return kv_format("The %s should be between %d and %d.", what, minimum, maximum);
     return std::string();
 }

@@ -4,6 +4,7 @@
 #include "engine/keys.h"
 #include "engine/report.h"
 #include "engine/shellhost.h"
+#include "engine/typednumber.h"
 #include "graphics/painting.h"
 #include "graphics/primitives.h"
 #include "model/instance/chipcore.h"
@@ -304,8 +305,8 @@ void KSClPreferenceWindow::MouseDown(int x, int y, int, int)
             const std::string prompt = kv_format("Choose a value between %d and %d pixels.", lo, hi);
             if (!gettextcb(prompt.c_str(), answer, sizeof answer))
                 return;
-            const int v = atoi(answer);
-            if (v < lo || v > hi) {
+            long long v = 0;
+            if (!readtypedwhole(answer, &v) || v < lo || v > hi) {
                 message(-1, "Value must be between %d and %d pixels.", lo, hi);
                 return;
             }

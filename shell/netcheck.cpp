@@ -3,7 +3,9 @@
 
 #include "engine/application.h"
 #include "engine/configfolder.h"
+#include "engine/report.h"
 #include "engine/safefile.h"
+#include "engine/typednumber.h"
 #include "platform/dialogs.h"
 #include "platform/network.h"
 #include "shell/engineapps.h"
@@ -305,13 +307,16 @@ int CVorstTextWin::PostCGI(const char* proxyhost, int port, char quiet)
     int total = 0;
     int build = cgibuild;
     std::string block(kBlock, '\0');
+    // A silent server is given the whole time from the request sent, never a
+    // fraction less: the wait ends by time only once the clock has passed it
+    // (a socket's wait may end a little early; what is left is asked again).
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout);
     while (total < kReplyLimit && !quitting) {
-        // Short waits, so that a silent server neither outlasts the time nor holds up quitting.
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-        if (left <= 0)
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline)
             break;
+        // Short waits, so that a silent server neither outlasts the time nor holds up quitting.
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
         const int n = socket->receive(block.data(), std::min(kBlock, kReplyLimit - total), int(std::min<long>(left, 100)));
         if (n == 0)
             break;  // the server closed the connection
@@ -377,14 +382,26 @@ public:
 private:
     void keep(const kvp::InternetPrefsForm& typed)
     {
+        // A port read as every number field reads it. Through a proxy, one that is none keeps the
+        // port there was; a direct connection uses none.
+        const bool blank = typed.proxyport.find_first_not_of(' ') == std::string::npos;
+        long long port = blank ? 0 : typedwhole(typed.proxyport.c_str(), typed.direct ? 0 : -1);
+        const bool refused = !typed.direct && (port < 0 || port > 65535);
+        if (typed.direct && (port < 0 || port > 65535))
+            port = 0;
+        if (refused) {
+            message(0, "The proxy port must be a whole number from 0 to 65535: %s is kept.",
+                    std::to_string(app.proxyport).c_str());
+            port = app.proxyport;
+        }
         {
             std::lock_guard<std::mutex> lock(app.proxylock);
             app.proxyip = proxyaddress(typed.proxyip);
-            app.proxyport = int(strtol(typed.proxyport.c_str(), nullptr, 10));
+            app.proxyport = int(port);
             app.directconnection = typed.direct ? 1 : 0;
         }
         app.SaveProxyConf();
-        form.direct = typed.direct, form.proxyip = typed.proxyip, form.proxyport = typed.proxyport;
+        form.direct = typed.direct, form.proxyip = typed.proxyip, form.proxyport = refused ? std::to_string(port) : typed.proxyport;
     }
     CVorstTextWin& app;
 };

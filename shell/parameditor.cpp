@@ -1,6 +1,7 @@
 // The run-parameter editor, the value list and the interface preferences.
 #include "shell/parameditor.h"
 
+#include "engine/typednumber.h"
 #include "graphics/grservices.h"
 #include "platform/dialogs.h"
 #include "platform/inputstate.h"
@@ -29,8 +30,8 @@ int countnames(char** names)
     return n;
 }
 
-// An integer as typed: its leading digits, 0 when there are none.
-long typednumber(const std::string& s) { return strtol(s.c_str(), nullptr, 10); }
+// An integer as typed (2e3 is 2000); 0, which no range here takes, for a text that is not one.
+long typednumber(const std::string& s) { return long(typedwhole(s.c_str(), 0)); }
 
 } // namespace
 

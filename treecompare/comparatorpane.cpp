@@ -6,6 +6,7 @@
 #include "engine/keys.h"
 #include "engine/population.h"
 #include "engine/report.h"
+#include "engine/typednumber.h"
 #include "graphics/clipscope.h"
 #include "graphics/painting.h"
 #include "graphics/primitives.h"
@@ -1161,11 +1162,11 @@ void GraphComperator::addcurrent(chipindi* current, int slot)
 void GraphComperator::asklowestfit()
 {
     char buffer[64];
-    snprintf(buffer, sizeof buffer, "%.2f", double(slider.value));
+    snprintf(buffer, sizeof buffer, "%s", shownfloat(slider.value, 2).c_str());
     if (!gettextcb || !gettextcb("Minimum fit (0..100%) to show items:", buffer, sizeof buffer))
         return;
-    const double v = atof(buffer);
-    if (v < 0.0 || v > 100.0) {
+    double v = 0;
+    if (!readtypednumber(buffer, &v) || v < 0.0 || v > 100.0) {
         message(0, "Not a valid value");
         return;
     }

@@ -4,10 +4,12 @@
 
 #include "engine/callbacks.h"
 #include "engine/shellhost.h"
+#include "engine/typednumber.h"
 #include "graphics/primitives.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 
@@ -36,15 +38,13 @@ inline void treeboldtext(int x, int y, const char* text, uint32_t colour = 0x000
     setfontstyle(0);
 }
 
-// A whole number typed by the user, blanks after it allowed: false for anything else.
+// A whole number typed by the user, read as every number field reads it:
+// false for anything else.
 inline bool treewholenumber(const char* text, long& value)
 {
-    errno = 0;
-    char* end = nullptr;
-    value = strtol(text, &end, 10);
-    if (end == text || errno == ERANGE)
+    long long v = 0;
+    if (!readtypedwhole(text, &v) || v < LONG_MIN || v > LONG_MAX)
         return false;
-    while (*end == ' ' || *end == '\t')
-        ++end;
-    return *end == 0;
+    value = long(v);
+    return true;
 }

@@ -2,6 +2,7 @@
 // columns the "Specify format" dialog chooses.
 #include "engine/bhstring.h"
 #include "engine/callbacks.h"
+#include "engine/numbertext.h"
 #include "engine/report.h"
 #include "model/data/dataset.h"
 #include "model/distance/chipindi.h"
@@ -59,6 +60,7 @@ void views::copy2clipboard(chipinfo& info)
         endline();
     }
     const chipindi* shown = dynamic_cast<const chipindi*>(grindishown);
+    std::string row;
     for (int32_t r = 0; r < genetable->lines; ++r) {
         const genetableline& line = genetable->records[size_t(r)];
         if (on(Copy2Clipboard::CLUSTERID)) {
@@ -102,12 +104,9 @@ void views::copy2clipboard(chipinfo& info)
             if (!on(kind))
                 continue;
             const float* v = kind == Copy2Clipboard::USEDDATA ? gene->data : gene->origdata;
-            for (uint32_t j = 0; j < nbrmeasures; ++j) {
-                if (!v || v[j] == MISSINGVALUE)
-                    text.append("NA\t");
-                else
-                    text.appendf("%f\t", double(v[j]));
-            }
+            row.clear();
+            appenddatarow(row, v, nullptr, nbrmeasures, 6, '\t', false, "NA");
+            text.append(row.data(), row.size());
         }
         endline();
     }

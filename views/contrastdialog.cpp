@@ -7,6 +7,7 @@
 #include "engine/keys.h"
 #include "engine/report.h"
 #include "engine/shellhost.h"
+#include "engine/typednumber.h"
 #include "graphics/painting.h"
 #include "graphics/primitives.h"
 #include "model/distance/chipindi.h"
@@ -96,15 +97,15 @@ void ChooseContrast::AskValue()
     char prompt[128], answer[64];
     snprintf(prompt, sizeof prompt, "Choose a contrast value between %.2f and %.2f.", slider.minimum,
              slider.maximum);
-    snprintf(answer, sizeof answer, "%.2f", slider.value);
+    snprintf(answer, sizeof answer, "%s", shownfloat(slider.value, 2).c_str());
     if (!gettextcb || !gettextcb(prompt, answer, sizeof answer))
         return;
-    char* end = nullptr;
-    const double v = c_strtod(answer, &end);
+    double v = 0;
+    const bool typed = readtypednumber(answer, &v);
     // Both ends are accepted as they are shown, to two decimals.
     const double lo = std::round(double(slider.minimum) * 100.0) / 100.0;
     const double hi = std::round(double(slider.maximum) * 100.0) / 100.0;
-    if (end != answer && v >= lo - 1e-9 && v <= hi + 1e-9) {
+    if (typed && v >= lo - 1e-9 && v <= hi + 1e-9) {
         slider.value = std::fmin(std::fmax(float(v), slider.minimum), slider.maximum);
         BeginDraw();
         slider.PaintBody();

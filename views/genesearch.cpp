@@ -6,6 +6,7 @@
 #include "engine/report.h"
 #include "engine/runflags.h"
 #include "engine/shellhost.h"
+#include "engine/typednumber.h"
 #include "graphics/clipscope.h"
 #include "graphics/grlink.h"
 #include "graphics/painting.h"
@@ -1023,9 +1024,8 @@ bool BHKSTabControlSearch::asknumberofsimilar()
     if (!gettextcb("Number of genes to search : ", answer, sizeof answer))
         return false;
     const int genes = int(genecount());
-    char* end = nullptr;
-    const long v = strtol(answer, &end, 10);
-    if (end == answer || v < 10 || v > genes) {
+    long long v = 0;
+    if (!readtypedwhole(answer, &v) || v < 10 || v > genes) {
         message(0, "Not a valid value\nMust be between 10 and %d", genes);
         return false;
     }

@@ -4,6 +4,7 @@
 
 #include "engine/callbacks.h"
 #include "engine/report.h"
+#include "engine/typednumber.h"
 #include "graphics/painting.h"
 #include "graphics/primitives.h"
 #include "model/data/dataset.h"
@@ -378,7 +379,7 @@ void GraphHeader::heatclick(chipindi* indi, int x, int y)
         if (!indi->nbrobj)
             return;
         char answer[256];
-        snprintf(answer, sizeof answer, "%.2f", double(1.0f / ci->chomaxvalue));
+        snprintf(answer, sizeof answer, "%s", shownfloat(1.0f / ci->chomaxvalue, 2).c_str());
         if (!gettextcb("Vertical Max value:", answer, sizeof answer)) {
             scaling[2].Paint();
             repaint();
@@ -391,8 +392,9 @@ void GraphHeader::heatclick(chipindi* indi, int x, int y)
             profileredisplay(indi);
             return;
         }
-        const float v = float(atof(answer));
-        if (v <= 0.0f) {
+        double typed = 0;
+        const float v = readtypednumber(answer, &typed) ? floatlimit(typed) : 0.0f;
+        if (!(v > 0.0f)) {
             message(0, "Sorry, must be above 0.");
             ci->biggraphmode = SCALENORM;
         } else {

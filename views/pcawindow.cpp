@@ -1,7 +1,9 @@
 #include "views/pcawindow.h"
 
 #include "engine/callbacks.h"
+#include "engine/numbertext.h"
 #include "engine/report.h"
+#include "engine/typednumber.h"
 #include "graphics/painting.h"
 #include "graphics/primitives.h"
 #include "model/data/dataset.h"
@@ -179,15 +181,7 @@ std::string ShowPCAWindow::CopyText() const
     for (int k = 0; eigres && k < n; ++k) {
         snprintf(cell, sizeof cell, "PCA %d\t%.2f", k, 100.0 * share(k));
         s += cell;
-        for (int j = 0; j < n; ++j) {
-            const float v = eigres[k].axis[j];
-            if (v >= MISSINGVALUE)
-                s += "\tNA";
-            else {
-                snprintf(cell, sizeof cell, "\t%f", double(v));
-                s += cell;
-            }
-        }
+        appenddatarow(s, eigres[k].axis, nullptr, size_t(n), 6, '\t', true, "NA");
         s += "\n";
     }
     return s;
@@ -211,11 +205,11 @@ void ShowPCAWindow::AskThreshold()
     const int lo = int(slider.minimum), hi = int(slider.maximum);
     char prompt[96], answer[64];
     snprintf(prompt, sizeof prompt, "Choose a value between %d and %d %%.", lo, hi);
-    snprintf(answer, sizeof answer, "%.2f", double(slider.value));
+    snprintf(answer, sizeof answer, "%s", shownfloat(slider.value, 2).c_str());
     if (!gettextcb || !gettextcb(prompt, answer, sizeof answer))
         return;
-    const int v = atoi(answer);
-    if (v >= lo && v <= hi) {
+    double v = 0;
+    if (readtypednumber(answer, &v) && v >= lo && v <= hi) {
         slider.value = float(v);
         BeginDraw();
         slider.PaintBody();

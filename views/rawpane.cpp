@@ -4,6 +4,7 @@
 #include "classmarker/cmrun.h"
 #include "engine/callbacks.h"
 #include "engine/keys.h"
+#include "engine/numbertext.h"
 #include "engine/report.h"
 #include "engine/shellhost.h"
 #include "graphics/clipscope.h"
@@ -24,6 +25,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 using views::drawbold;
 using views::drawtext;
@@ -744,22 +746,17 @@ std::string rawdatatext(uint32_t gene)
     std::string text = "Name\t" + clean(g->name) + "\nDescription\t" + clean(g->description) + "\nAttributes\t";
     for (int j = 0; j < n; ++j)
         text += clean(attribname[j]) + (j + 1 < n ? "\t" : "\n");
-    char cell[48];
+    std::vector<float> values(size_t(n > 0 ? n : 0));
     auto row = [&](const char* title, auto value) {
         text += title;
-        for (int j = 0; j < n; ++j) {
-            const float v = value(j);
-            if (v == MISSINGVALUE)
-                snprintf(cell, sizeof cell, "NA");
-            else
-                snprintf(cell, sizeof cell, "%.4f", double(v));
-            text += cell;
-            text += j + 1 < n ? "\t" : "\n";
-        }
+        for (int j = 0; j < n; ++j)
+            values[size_t(j)] = value(j);
+        appenddatarow(text, values.data(), nullptr, values.size(), 4, '\t', true, "NA");
+        text += '\n';
     };
-    row("Used\t", [&](int j) { return usedvalue(g, j); });
-    row("Normalized\t", [&](int j) { return normalizedvalue(g, j); });
+    row("Used", [&](int j) { return usedvalue(g, j); });
+    row("Normalized", [&](int j) { return normalizedvalue(g, j); });
     if (!classmarker)
-        row("Control\t", [&](int j) { return g->control ? g->control[j] : 1.0f; });
+        row("Control", [&](int j) { return g->control ? g->control[j] : 1.0f; });
     return text;
 }

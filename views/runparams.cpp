@@ -4,6 +4,7 @@
 #include "engine/keys.h"
 #include "engine/report.h"
 #include "engine/shellhost.h"
+#include "engine/typednumber.h"
 #include "graphics/dialoghost.h"
 #include "graphics/painting.h"
 #include "model/data/dataset.h"
@@ -20,13 +21,11 @@ namespace {
 const char* const kCurrent = "The current number of clusters is %d";
 const char* const kUseButtons = "Use the buttons to edit number of clusters.";
 
-int leadingnumber(const char* s)
+// The typed count; 0, which no run takes, for a text that is not a whole number.
+int typedcount(const char* s)
 {
-    long n = 0;
-    for (; *s >= '0' && *s <= '9'; ++s)
-        if (n < 100000)
-            n = n * 10 + (*s - '0');
-    return int(n);
+    long long n = 0;
+    return readtypedwhole(s, &n) && n > 0 && n <= 100000 ? int(n) : 0;
 }
 
 } // namespace
@@ -44,6 +43,7 @@ ChooseParameters::ChooseParameters(const char* title, int w, int h, chipinstance
       noisebox(15, 84, 16, 16, char(usenoise ? 1 : 0),
                "When checked enable the noise detector of Kestrivale gaussian algorithm", "Use Noise Detection")
 {
+    numberfield.numeric = 1;
     noisebox.visible = noiseallowed ? 1 : 0;
     noisebox.enabled = gaussian ? 1 : 0;
     char text[32];
@@ -80,7 +80,7 @@ void ChooseParameters::fitwidth()
     cancelbutton.SetPositionAndSize(width - 120, height - 24, 50, 16);
 }
 
-int ChooseParameters::Number() const { return leadingnumber(numberfield.text); }
+int ChooseParameters::Number() const { return typedcount(numberfield.text); }
 
 int ChooseParameters::ShowDialog()
 {
@@ -90,7 +90,7 @@ int ChooseParameters::ShowDialog()
     std::string text = numberfield.text;
     if (!askclustercount(text))
         return 0;
-    setnumber(atoi(text.c_str()));
+    setnumber(typedcount(text.c_str()));
     return 1;
 }
 

@@ -228,17 +228,72 @@ bool csvheaderfit::add(const char* begin, const char* end, char sep, char quote)
         ++lines;
         return weighcolumn;
     }
-    size_t cells = 0;
-    csvcell secondcell{end, end}, before{end, end}, lastcell{end, end};
-    for (const char* at = begin; at; ++cells) {
-        before = lastcell;
-        lastcell = csvcellat(at, end, sep, quote);
-        if (cells == 1)
-            secondcell = lastcell;
-        at = lastcell.next;
-    }
+    const csvlinecut cut(begin, end, sep, quote);
     // Only cells 1, cells - 2 and cells - 1 are asked for.
-    return add(cells, [&](size_t k) { return classof(k == 1 ? secondcell : k + 1 == cells ? lastcell : before); });
+    return add(cut.cells,
+               [&](size_t k) { return classof(k == 1 ? cut.second : k + 1 == cut.cells ? cut.last : cut.beforelast); });
+}
+
+namespace {
+
+// The separators in [p, end), eight bytes at a time: a byte of the word
+// XOR the separator's pattern is zero where it is one.
+size_t countseparators(const char* p, const char* end, char sep)
+{
+    constexpr uint64_t ones = 0x0101010101010101ull, lows = 0x7F7F7F7F7F7F7F7Full;
+    const uint64_t pattern = ones * static_cast<unsigned char>(sep);
+    size_t n = 0;
+    for (; end - p >= 8; p += 8) {
+        uint64_t w;
+        memcpy(&w, p, 8);
+        w ^= pattern;
+        // The high bit of each byte set where the byte is not zero; the
+        // multiplication sums those bits in the top byte.
+        const uint64_t nonzero = ((((w & lows) + lows) | w) & ~lows) >> 7;
+        n += 8 - size_t((nonzero * ones) >> 56);
+    }
+    for (; p < end; ++p)
+        n += *p == sep;
+    return n;
+}
+
+const char* lastof(const char* from, const char* end, char c)
+{
+    return from < end ? static_cast<const char*>(memrchr(from, c, size_t(end - from))) : nullptr;
+}
+
+} // namespace
+
+csvlinecut::csvlinecut(const char* begin, const char* end, char sep, char quote)
+    : second{end, end}, beforelast{end, end}, last{end, end}
+{
+    const csvcell first = csvcellat(begin, end, sep, quote);
+    if (first.next)
+        second = csvcellat(first.next, end, sep, quote);
+    // Cell by cell up to the line's last quote; past it no cell is quoted.
+    const char* lastquote = lastof(begin, end, quote);
+    const char* at = begin;
+    while (at && lastquote && at <= lastquote) {
+        beforelast = last;
+        last = csvcellat(at, end, sep, quote);
+        ++cells;
+        at = last.next;
+    }
+    if (!at)
+        return;
+    // The rest: a cell at `at` and one after each separator.
+    const size_t seps = countseparators(at, end, sep);
+    cells += seps + 1;
+    const char* lastsep = seps ? lastof(at, end, sep) : nullptr;
+    const auto plain = [](const char* b, const char* e) { return csvcell{b, e, e}; };
+    if (!lastsep) {
+        beforelast = last;
+        last = plain(at, end);
+        return;
+    }
+    last = plain(lastsep + 1, end);
+    const char* before = seps >= 2 ? lastof(at, lastsep, sep) : nullptr;
+    beforelast = plain(before ? before + 1 : at, lastsep);
 }
 
 bool csvheaderfit::descriptionsfirst() const
@@ -336,6 +391,93 @@ csvtailcolumns::csvtailcolumns(std::vector<std::string> columns, bool nodescript
         --first;
     first = std::max<size_t>(first - (first > 3), 3);
     weights.resize(names.size() > first ? names.size() - first : 0);
+}
+
+csvtailcolumns::csvtailcolumns(std::vector<std::string> columns, bool nodescriptions, const csvtailcells& cells)
+    : csvtailcolumns(std::move(columns), nodescriptions)
+{
+    if (weights.empty())
+        return;
+    lines = cells.lines;
+    // Column c is line cell c - shifted.
+    for (size_t c = first; c < names.size(); ++c)
+        if (const size_t k = c - shifted; k >= cells.from && k - cells.from < cells.weights.size())
+            weights[c - first] = cells.weights[k - cells.from];
+}
+
+csvtailcells::csvtailcells(const std::vector<std::string>& header)
+{
+    // Every reading the fit may take: a short header, a matrix, a blank last name gone.
+    size_t to = 0;
+    from = size_t(-1);
+    for (const bool isshort : {false, true})
+        for (const bool matrix : {false, true})
+            for (const bool popped : {false, true}) {
+                if (popped && (header.empty() || !blanktext(header.back())))
+                    continue;
+                std::vector<std::string> names = header;
+                if (popped)
+                    names.pop_back();
+                if (isshort)
+                    names.insert(names.begin(), std::string());
+                if (matrix)
+                    names.insert(names.begin() + std::min<size_t>(1, names.size()), std::string());
+                const csvtailcolumns tail(std::move(names), matrix);
+                if (tail.weights.empty())
+                    continue;
+                from = std::min(from, tail.first - matrix);
+                to = std::max(to, tail.names.size() - matrix);
+            }
+    if (from < to)
+        weights.resize(to - from);
+}
+
+void csvtailcells::add(const char* begin, const char* end, char sep, char quote)
+{
+    if (weights.empty())
+        return;
+    ++lines;
+    const size_t to = from + weights.size();
+    const auto weigh = [&](size_t k, const char* b, const char* e) { weights[k - from].add(csvclasscell(b, e)); };
+    // Cell by cell up to the line's last quote; past it no cell is quoted.
+    const char* lastquote = lastof(begin, end, quote);
+    const char* at = begin;
+    size_t k = 0;
+    for (; at && lastquote && at <= lastquote && k < to; ++k) {
+        const csvcell c = csvcellat(at, end, sep, quote);
+        if (k >= from)
+            weigh(k, c.begin, c.end);
+        at = c.next;
+    }
+    if (!at || k >= to)
+        return;
+    // The rest: cell k at `at` and one after each separator; those weighed
+    // found from the nearer end of the line.
+    const size_t cells = k + countseparators(at, end, sep) + 1;
+    const size_t lo = std::max(from, k), hi = std::min(to, cells);
+    if (lo >= hi)
+        return;
+    const auto nextsep = [&](const char* p) {
+        const void* s = memchr(p, sep, size_t(end - p));
+        return s ? static_cast<const char*>(s) : end;
+    };
+    if (lo - k <= cells - hi) {
+        for (; k < lo; ++k)
+            at = nextsep(at) + 1;
+        for (; k < hi; ++k) {
+            const char* e = nextsep(at);
+            weigh(k, at, e);
+            at = e + 1;
+        }
+        return;
+    }
+    const char* e = end;
+    for (size_t j = cells; j-- > lo;) {
+        const char* b = j > k ? lastof(at, e, sep) + 1 : at;
+        if (j < hi)
+            weigh(j, b, e);
+        e = b - 1;
+    }
 }
 
 void csvtailcolumns::add(const char* begin, const char* end, char sep, char quote)
@@ -661,12 +803,70 @@ void appendcsvcell(std::string& out, std::string_view text, char sep)
         out.append(text);
 }
 
+namespace {
+
+constexpr char kOtherSeparators[] = {'\t', ';', ' '};
+
+// The separator other than the comma that cuts a line of one comma cell
+// into cells, one of them past the first a number; 0 for none.
+char otherseparator(const char* begin, const char* end)
+{
+    for (const char sep : kOtherSeparators) {
+        if (!find(begin, end, sep))
+            continue;
+        for (const char* at = csvcellat(begin, end, sep).next; at;) {
+            const csvcell c = csvcellat(at, end, sep);
+            float v;
+            if (csvvalue(c.begin, c.end, v) == csvkind::value)
+                return sep;
+            at = c.next;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+bool csvseparatorweight::add(const char* begin, const char* end)
+{
+    const bool cut = csvcellat(begin, end).next != nullptr;
+    if (lines++ == 0) {
+        headercut = cut;
+        const size_t tabs = size_t(std::count(begin, end, '\t')), semicolons = size_t(std::count(begin, end, ';'));
+        if (!cut && tabs + semicolons > 0)
+            header = tabs >= semicolons ? '\t' : ';';
+        return !header;
+    }
+    if (!csvnamesgene(begin, end))
+        return true;
+    const bool first = genes++ == 0;
+    if (cut) {
+        ++commas;
+        return !(headercut && first);
+    }
+    if (const char sep = otherseparator(begin, end))
+        ++other[std::find(kOtherSeparators, kOtherSeparators + 3, sep) - kOtherSeparators];
+    return true;
+}
+
+std::string csvseparatorweight::refusal(const std::string& path) const
+{
+    const size_t most = size_t(std::max_element(other, other + 3) - other);
+    if (header || other[0] + other[1] + other[2] > commas)
+        return notcommaseparated(path, header ? header : kOtherSeparators[most]);
+    return {};
+}
+
 std::string csvseparatorrefusal(const std::string& path, const char* begin, const char* end)
 {
-    if (std::find_if(begin, end, [](char c) { return c == '\t' || c == ';'; }) == end ||
-        csvcellat(begin, end).next)
-        return {};
-    return notcommaseparated(path);
+    csvseparatorweight w;
+    for (const char* line = begin; line < end;) {
+        const char* le = breakat(line, end);
+        if (!w.add(line, le))
+            break;
+        line = pastbreak(le, end);
+    }
+    return w.refusal(path);
 }
 
 csvkind csvvalue(const char* begin, const char* end, float& value)

@@ -69,10 +69,33 @@ inline bool csvcommentline(std::string_view line) { return !line.empty() && line
 // its end (a reader that has read part of a file reads on).
 const char* csvheaderstart(const char* begin, const char* end, size_t* comments = nullptr);
 
-// The message by which every reader of data files refuses a file whose
-// first line (begin..end) is one cell that holds tabs or semicolons: a table
-// of another separator (the ';' and decimal commas of some countries), which
-// only the importers read. Empty for any other first line.
+// Whether a data file's cells are set apart by another separator than the
+// comma (a table that only the importers read), weighed over its lines: the
+// header, then each gene line. A first line that is one cell holding tabs or
+// semicolons tells it alone (the ';' and decimal commas of some countries);
+// else the gene lines tell, by the most of them: one cell each, that tabs,
+// semicolons or blanks cut into cells holding numbers (R's write.table
+// writes blanks), against those that commas cut. A header and a first gene
+// line cut by commas settle it at once.
+class csvseparatorweight {
+public:
+    // Weighs the next line (the header first); false once no further line
+    // can change the verdict.
+    bool add(const char* begin, const char* end);
+    // The refusal of the file at `path` for its separator, or empty.
+    std::string refusal(const std::string& path) const;
+
+private:
+    size_t lines = 0, genes = 0;
+    char header = 0;         // the header's separator, when it is one cell holding one
+    bool headercut = false;  // the header is cut by commas
+    size_t commas = 0;       // gene lines cut by commas
+    size_t other[3] = {};    // gene lines of one cell that tabs, semicolons, blanks cut
+};
+
+// The message by which every reader refuses the text begin..end (from its
+// header on) for its separator (notcommaseparated); empty when it is
+// comma-separated.
 std::string csvseparatorrefusal(const std::string& path, const char* begin, const char* end);
 
 // Whether a line's cell k (from 0) holds nothing but blanks, or the line
@@ -109,6 +132,15 @@ struct csvcolumnweight {
     bool nottext() const;
     // The same with a number in one cell at least.
     bool holdsnumbers() const { return numbers > 0 && nottext(); }
+};
+
+// A line cut for its cell count, its second cell and its last two (each
+// {end, end} where the line has no such cell), as csvcellat cuts it: cell by
+// cell up to its last quote, and the rest by counting its separators.
+struct csvlinecut {
+    size_t cells = 0;
+    csvcell second, beforelast, last;
+    csvlinecut(const char* begin, const char* end, char sep = ',', char quote = '"');
 };
 
 // Which columns a header names, weighed over the gene lines below it in file
@@ -246,8 +278,11 @@ private:
 // Weighed over every gene line; `columns` are the fit's columns(), and the
 // lines hold no description where `nodescriptions` (column c is their cell
 // c - 1).
+struct csvtailcells;
 struct csvtailcolumns {
     csvtailcolumns(std::vector<std::string> columns, bool nodescriptions);
+    // The same, its lines weighed already in `cells`.
+    csvtailcolumns(std::vector<std::string> columns, bool nodescriptions, const csvtailcells& cells);
     // A gene line of the file, cut by the shared rule.
     void add(const char* begin, const char* end, char sep = ',', char quote = '"');
     // How many of the columns' last are no experiment.
@@ -264,6 +299,20 @@ struct csvtailcolumns {
 
 private:
     bool dropped(size_t c) const;
+};
+
+// The cells of the gene lines that csvtailcolumns weighs, weighed before the
+// header's reading (csvheaderfit) is known, so that one pass over a file
+// weighs both: the cells at the end of the lines that any reading of
+// `header` may weigh (a short header's, a matrix's, a separator ending the lines).
+struct csvtailcells {
+    explicit csvtailcells(const std::vector<std::string>& header);
+    // A gene line of the file, cut by the shared rule.
+    void add(const char* begin, const char* end, char sep = ',', char quote = '"');
+
+    size_t from = 0;                       // the first line cell weighed
+    std::vector<csvcolumnweight> weights;  // of line cells from..
+    size_t lines = 0;                      // gene lines weighed
 };
 
 // The log's line for a short header, ending in '\n'.

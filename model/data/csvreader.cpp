@@ -760,13 +760,27 @@ private:
     // Which columns the header names, weighed over the lines after it, which
     // are read from there once more, no further than the rule needs (the
     // descriptions are weighed as the lines are read).
-    csvheaderfit weigh() const
+    csvheaderfit weigh(bool wholecolumn = false) const
     {
         fileptr again(fopen(spath.c_str(), "rb"), fclose);
         if (!again || fseek(again.get(), long(lines.consumed()), SEEK_SET) != 0)
             return csvheaderfit(header);
         linereader after(again.get());
-        return weighheader(after, header);
+        return weighheader(after, header, wholecolumn);
+    }
+
+    // The refusal of a file whose cells another separator than the comma
+    // sets apart, weighed over its lines (those after the header read again).
+    std::string separatorrefusal(const std::string& headerline) const
+    {
+        csvseparatorweight w;
+        if (!w.add(headerline.data(), headerline.data() + headerline.size()))
+            return w.refusal(spath);
+        fileptr again(fopen(spath.c_str(), "rb"), fclose);
+        if (!again || fseek(again.get(), long(lines.consumed()), SEEK_SET) != 0)
+            return w.refusal(spath);
+        linereader after(again.get());
+        return csvseparatorrefusal(spath, after, w);
     }
 
     // The header's cells made the columns of the lines: an empty name over the
@@ -809,9 +823,7 @@ private:
         if (joins.joined > 0)
             joins.firstjoined = "the header line";
         header = allcells(headerline);
-        if (const std::string why =
-                csvseparatorrefusal(spath, headerline.data(), headerline.data() + headerline.size());
-            !why.empty()) {
+        if (const std::string why = separatorrefusal(headerline); !why.empty()) {
             message(0, "%s", why.c_str());
             core.readfailureshown = true;
             fail();
@@ -829,6 +841,10 @@ private:
                 cwritef(loglevel::warning, "%s", told.c_str());
         }
         if (header.size() < 3) {
+            // A matrix of one sample: the rule that took its sample for the descriptions is told.
+            if (readmode == 0 && header.size() == 2)
+                if (const std::string told = weigh(true).descriptionswarning(); !told.empty())
+                    cwritef(loglevel::warning, "%s", told.c_str());
             cwritef(loglevel::error, "*** Error : the first line must name the gene column, the description column and "
                             "the experiments.\n");
             fail();

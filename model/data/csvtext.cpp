@@ -2,6 +2,7 @@
 #include "model/data/csvcells.h"
 
 #include "model/data/dataset.h"
+#include "engine/numbertext.h"
 
 #include <charconv>
 #include <cstdio>
@@ -45,33 +46,22 @@ void appendcsvnumber(std::string& out, float v)
     out.append(buf, r.ptr);
 }
 
-void appendrawdata(std::string& out, float value)
+void appendrawdata(std::string& out, float value, float largest)
 {
-    char buf[64];
-    // Exactly what "%.5f" gives, without the cost of printf.
-    const auto r = std::to_chars(buf, buf + sizeof buf, double(value), std::chars_format::fixed, 5);
-    if (r.ec != std::errc()) {
-        const int n = snprintf(buf, sizeof buf, "%.5f", double(value));
-        out.append(buf, size_t(n > 0 ? n : 0));
-        return;
-    }
-    const char* end = r.ptr;
+    char buf[DATAVALUECHARS];
+    const char* end = buf + datavaluetext(value, largest, 5, buf);
     if (memchr(buf, '.', size_t(end - buf))) {
         while (end[-1] == '0')
             --end;
         if (end[-1] == '.')
             --end;
     }
-    if (end - buf == 2 && buf[0] == '-' && buf[1] == '0') {
-        out += '0';
-        return;
-    }
     out.append(buf, size_t(end - buf));
 }
 
-std::string TransformRawData2String(float value)
+std::string TransformRawData2String(float value, float largest)
 {
     std::string out;
-    appendrawdata(out, value);
+    appendrawdata(out, value, largest);
     return out;
 }

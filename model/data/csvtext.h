@@ -16,9 +16,12 @@ void appendheadernames(std::string& out);
 // Appends a finite value: 1.5 as "1.5", 2 as "2", 0.000001 as "1e-06".
 void appendcsvnumber(std::string& out, float v);
 
-// A value of an expression export: five decimals, then trailing zeros and a
+// A value of an expression export (largest: the largest magnitude of the
+// values of its row) as the data files write values to five digits
+// (datavaluetext: five decimals in a row whose largest is 0.1 or more, else
+// the value's own five significant digits), then trailing zeros and a
 // trailing point dropped (2.5 as "2.5", 3 as "3"). A value that rounds to
-// zero is "0", never "-0", which the dataset reader would take as missing.
-std::string TransformRawData2String(float value);
+// zero is "0", never "-0".
+std::string TransformRawData2String(float value, float largest = 0.1f);
 // The same appended to out.
-void appendrawdata(std::string& out, float value);
+void appendrawdata(std::string& out, float value, float largest = 0.1f);

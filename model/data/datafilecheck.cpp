@@ -81,9 +81,11 @@ std::string datafilerefusal(const std::string& path)
     return datafilerefusal(path, head, n);
 }
 
-std::string notcommaseparated(const std::string& path)
+std::string notcommaseparated(const std::string& path, char separator)
 {
-    return "The data file must be comma-separated.\n" + path + " holds tabs or semicolons but no comma in its first line.";
+    const char* by = separator == '\t' ? "tabs" : separator == ';' ? "semicolons" : "blanks";
+    return "The data file must be comma-separated.\n" + path + " sets its cells apart with " + by + ", not commas" +
+           (separator == ' ' ? " (R's write.table does so unless given sep = \",\")." : ".");
 }
 
 std::string datafileopenrefusal(const std::string& path, bool asdata)
@@ -102,8 +104,5 @@ std::string datafileopenrefusal(const std::string& path, bool asdata)
         return why;
     rewind(f.get());
     linereader lines(f.get());
-    std::string_view header;
-    if (lines.next(header))
-        return csvseparatorrefusal(path, header.data(), header.data() + header.size());
-    return {};
+    return csvseparatorrefusal(path, lines);
 }

@@ -24,14 +24,15 @@ std::string datafilerefusal(const std::string& path);
 // an earlier version's copy of its former text, which no name tells from a
 // backup of the user's (olderrewritecopy); empty when there is none.
 std::string datafilewarning(const std::string& path);
-// The sentence by which every reader refuses a data file whose first line is
-// one cell holding tabs or semicolons (csvseparatorrefusal tells which).
-std::string notcommaseparated(const std::string& path);
+// The sentence by which every reader refuses a data file whose cells are set
+// apart by `separator` ('\t', ';' or ' ') instead of commas
+// (csvseparatorweight tells which).
+std::string notcommaseparated(const std::string& path, char separator);
 
 // Everything the data reader refuses in a file before it reads a gene: a
 // folder, a pipe or a device, a file that cannot be opened, the refusals
-// above and, for a data file (`asdata`, not a project), a first line that is
-// one cell holding tabs or semicolons. Empty when the reading may
+// above and, for a data file (`asdata`, not a project), cells set apart by
+// another separator than the comma. Empty when the reading may
 // start; asked before an open lets the open data go, so that a refused file
 // leaves them as they were.
 std::string datafileopenrefusal(const std::string& path, bool asdata);

@@ -1,6 +1,7 @@
 #include "model/data/linereader.h"
 
 #include "model/data/csvcells.h"
+#include "model/data/datafilecheck.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,8 +11,10 @@
 
 namespace {
 // The buffer grows from a first read no larger than the file (at most 64
-// KiB), so that a short file costs little, to whole reads of a mebibyte.
-constexpr size_t SMALLEST = 256, FIRSTCHUNK = 1 << 16, CHUNK = 1 << 20;
+// KiB), so that a short file costs little, to whole reads of 128 KiB: a
+// buffer that stays in the processor's cache reads a large file two to three
+// times faster than reads of a mebibyte.
+constexpr size_t SMALLEST = 256, FIRSTCHUNK = 1 << 16, CHUNK = 1 << 17;
 
 size_t bytesleft(FILE* f)
 {
@@ -159,16 +162,29 @@ bool nextgeneline(linereader& lines, std::string& joined, std::string_view& line
 
 } // namespace
 
-csvheaderfit weighheader(linereader& lines, std::vector<std::string> header, bool wholecolumn)
+csvheaderfit weighheader(linereader& lines, std::vector<std::string> header, bool wholecolumn, csvtailcells* tail)
 {
     csvheaderfit fit(std::move(header));
     fit.weighcolumn = wholecolumn;
     std::string joined;
     std::string_view line;
-    while (nextgeneline(lines, joined, line))
-        if (!fit.add(line.data(), line.data() + line.size()))
-            break;
+    bool weighing = true;
+    // With a tail the lines are read on to the end, once the fit is told.
+    while ((weighing || tail) && nextgeneline(lines, joined, line)) {
+        if (tail)
+            tail->add(line.data(), line.data() + line.size());
+        if (weighing)
+            weighing = fit.add(line.data(), line.data() + line.size());
+    }
     return fit;
+}
+
+std::string csvseparatorrefusal(const std::string& path, linereader& lines, csvseparatorweight w)
+{
+    std::string_view line;
+    while (lines.next(line) && w.add(line.data(), line.data() + line.size())) {
+    }
+    return w.refusal(path);
 }
 
 csvtailcolumns weightail(const std::string& path, std::vector<std::string> columns, bool nodescriptions)

@@ -54,10 +54,17 @@ bool joinquotedrun(linereader& lines, std::string_view line, std::string& joined
 
 // The gene lines read on from `lines` weighed against a header of these
 // cells by the one rule (csvheaderfit), no further than it needs (to the end
-// with `wholecolumn`, for the second column): blank lines and lines without
-// a gene name are passed over, and a quoted cell that runs on over line
-// breaks is joined as the readers join it.
-csvheaderfit weighheader(linereader& lines, std::vector<std::string> header, bool wholecolumn = false);
+// with `wholecolumn`, for the second column, or with `tail`, which weighs
+// every gene line for csvtailcolumns in the same pass): blank lines and lines
+// without a gene name are passed over, and a quoted cell that runs on over
+// line breaks is joined as the readers join it.
+csvheaderfit weighheader(linereader& lines, std::vector<std::string> header, bool wholecolumn = false,
+                         csvtailcells* tail = nullptr);
+
+// The lines read on from `lines` (the header first, unless `w` has weighed
+// it) weighed for their separator: the refusal of a file whose cells are set
+// apart by another than the comma, or empty.
+std::string csvseparatorrefusal(const std::string& path, linereader& lines, csvseparatorweight w = {});
 
 // The columns at the end of the lines of the file at `path` that are no
 // experiment (csvtailcolumns), weighed over its gene lines after the header

@@ -7,6 +7,7 @@
 #include "engine/callbacks.h"
 #include "engine/ks3main.h"
 #include "engine/lineio.h"
+#include "engine/numbertext.h"
 #include "engine/population.h"
 #include "engine/report.h"
 #include "engine/runflags.h"
@@ -248,8 +249,7 @@ void chipindi::printoptstatus(unsigned char code, char flag)
             const uint32_t size = groupat(p).grpsize;
             text += kv_format("\"%ld %u(%u)\",%u", seed, p, size, size);
             const float* mean = infoat(p).mean.mean;
-            for (uint32_t j = 0; j < nbrmeasures; ++j)
-                text += kv_format(",%f", double(mean[j]));
+            appenddatarow(text, mean, nullptr, nbrmeasures, 6, ',', true, "NA");
             text += "\n";
         }
         addrunrecord({outputfilename, header, text});

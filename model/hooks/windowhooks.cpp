@@ -3,6 +3,7 @@
 #include "engine/callbacks.h"
 #include "engine/report.h"
 #include "engine/seam.h"
+#include "engine/typednumber.h"
 #include "model/data/dataset.h"
 #include "model/instance/chipinstance.h"
 #include "model/instance/criterion.h"
@@ -40,11 +41,8 @@ bool askclustercount(std::string& text)
         snprintf(answer, sizeof answer, "%.63s", text.c_str());
         if (!gettextcb("Number of clusters (2 to 128):", answer, sizeof answer))
             return false;
-        char* end = nullptr;
-        const long n = strtol(answer, &end, 10);
-        while (end && (*end == ' ' || *end == '\t'))
-            ++end;
-        if (end != answer && end && !*end && n >= 2 && n <= 128) {
+        long long n = 0;
+        if (readtypedwhole(answer, &n) && n >= 2 && n <= 128) {
             text = std::to_string(n);
             if (clusterprefs* p = clusterpreferences())
                 p->prclnbrofkmeans = int32_t(n);

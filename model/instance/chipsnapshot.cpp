@@ -2,6 +2,7 @@
 // data set as raw numbers behind the grouping instance's record) and the
 // "Save Data Menu" exports of the data set or the clusters' mean profiles.
 #include "engine/kvalloc.h"
+#include "engine/numbertext.h"
 #include "engine/population.h"
 #include "engine/rawio.h"
 #include "engine/report.h"
@@ -194,12 +195,8 @@ bool chipinstance::saveinstance(const char* path, population* pop)
             } else {
                 out += kv_format("%s\t%s", name, description);
             }
-            for (uint32_t j = 0; j < d; ++j) {
-                if (!v || v[j] == MISSINGVALUE)
-                    out += csv ? "," : "\t";
-                else
-                    out += kv_format(csv ? ",%.9f" : "\t%.4f", double(v[j]));
-            }
+            // "%.9f" and "%.4f" at ordinary scale; the values' own digits below.
+            appenddatarow(out, v, nullptr, d, csv ? 9 : 4, csv ? ',' : '\t', true, "");
             out += "\n";
         }
     }

@@ -7,11 +7,11 @@
 
 #include "engine/callbacks.h"
 #include "engine/cinterface.h"
-#include "engine/clocale.h"
 #include "engine/population.h"
 #include "engine/report.h"
 #include "engine/safefile.h"
 #include "engine/shellhost.h"
+#include "engine/typednumber.h"
 #include "model/data/dataset.h"
 #include "model/distance/distance.h"
 #include "model/hooks/windowhooks.h"
@@ -111,8 +111,10 @@ int ks2indi::userfunc()
         case 1: {
             char answer[64] = {};
             if (gettextcb("Multiplication factor:", answer, sizeof answer) && answer[0]) {
-                const double factor = c_strtod(answer, nullptr);
-                if (factor != 0.0)
+                double factor = 0;
+                if (!readtypednumber(answer, &factor))
+                    message(0, "Not a valid value");
+                else if (factor != 0.0)
                     noisepmultiple = factor;
             }
             break;

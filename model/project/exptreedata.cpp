@@ -6,10 +6,12 @@
 #include "engine/bhstring.h"
 #include "engine/callbacks.h"
 #include "engine/clocale.h"
+#include "engine/numbertext.h"
 #include "engine/report.h"
 #include "engine/tagtext.h"
 #include "model/instance/pca.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -287,17 +289,15 @@ void writeexptree(FILE* f, const ExpTree& tree, uint8_t measure, int32_t selecte
         PutOneArrayValueString(f, k, node(k).cls.empty() ? "\t" : node(k).cls.c_str());
     CloseArray(f, "TreeNodeArrayClass");
     BHOpenArray(f, "TreeNodeRaw", tree.G);
-    BHString line;
+    std::string line;
+    std::vector<float> row(size_t(std::max(tree.L, 0)));
     for (int32_t g = 0; g < tree.G; ++g) {
-        line.reset();
-        for (int32_t k = 0; k < tree.L; ++k) {
-            const float v = node(k).profile[size_t(g)];
-            if (v == TREEMISSING)
-                line.append("N\t", 2);
-            else
-                line.appendf("%.3f\t", double(v));
-        }
-        PutOneArrayValueString(f, g, line.length() ? line.getText() : "");
+        for (int32_t k = 0; k < tree.L; ++k)
+            row[size_t(k)] = node(k).profile[size_t(g)];
+        // "%.3f" at ordinary scale; data of concentrations keep their digits.
+        line.clear();
+        appenddatarow(line, row.data(), nullptr, row.size(), 3, '\t', false, "N");
+        PutOneArrayValueString(f, g, line.c_str());
     }
     CloseArray(f, "TreeNodeRaw");
     CloseTag(f, "ExperimentTree");

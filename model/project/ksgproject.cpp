@@ -1077,21 +1077,39 @@ int chipcore::loadKSGParam(const char* path)
 
 // ---- The population and the panes -------------------------------------------------------
 
-uint32_t ksgsolutionclusters(const std::string& path)
+namespace {
+
+// Hands each line of the project at `path` to `take` until it returns false
+// or the file ends; false when the file cannot be opened.
+template <class F>
+bool eachksgline(const std::string& path, F take)
 {
     FILE* f = fopen(path.c_str(), "rb");
     if (!f)
-        return 0;
-    // The run parameters come before the solutions: the first solution's
-    // section ends the look.
-    long long clusters = 0;
-    bool inparams = false, solution = false;
+        return false;
     std::string line;
-    for (int c; !solution && (c = fgetc(f)) != EOF;) {
+    for (int c; (c = fgetc(f)) != EOF;) {
         if (c != '\n' && c != '\r') {
             line += char(c);
             continue;
         }
+        if (!take(line))
+            break;
+        line.clear();
+    }
+    fclose(f);
+    return true;
+}
+
+} // namespace
+
+uint32_t ksgsolutionclusters(const std::string& path)
+{
+    // The run parameters come before the solutions: the first solution's
+    // section ends the look.
+    long long clusters = 0;
+    bool inparams = false, solution = false;
+    eachksgline(path, [&](const std::string& line) {
         if (line == "<BHGGAParam>" || line == "</BHGGAParam>")
             inparams = line[1] != '/';
         else if (inparams && line.rfind("nbrofkmeans=", 0) == 0 &&
@@ -1100,10 +1118,24 @@ uint32_t ksgsolutionclusters(const std::string& path)
             clusters = 0;
         else
             solution = line.rfind("<IndiCluster", 0) == 0;
-        line.clear();
-    }
-    fclose(f);
+        return !solution;
+    });
     return solution ? uint32_t(clusters) : 0;
+}
+
+uint32_t ksgpopulationsize(const std::string& path)
+{
+    long long size = 0;
+    bool inparams = false;
+    eachksgline(path, [&](const std::string& line) {
+        if (line == "<FileParam>" || line == "</FileParam>")
+            inparams = line[1] != '/';
+        else if (inparams && line.rfind("POPSIZE=", 0) == 0 &&
+                 !(wholeinteger(std::string_view(line).substr(8), size) && size >= 1 && size <= MAXPOPSIZE))
+            size = 0;
+        return line != "</FileParam>";
+    });
+    return uint32_t(size);
 }
 
 // Every member's stored solution, checked against the population; the

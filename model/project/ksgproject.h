@@ -76,6 +76,9 @@ extern ksgkeptsections ksgkept;
 // parameters' nbrofkmeans), read without opening the project; 0 when it
 // holds no solution or the file cannot tell.
 uint32_t ksgsolutionclusters(const std::string& path);
+// The population size a project was saved with (its POPSIZE), which it opens
+// with only; 0 when the file cannot tell.
+uint32_t ksgpopulationsize(const std::string& path);
 
 // The data set as the comma-separated reader reads it ("RawData"); the first
 // cell names the attribute rows, so that they come back with the experiments.

@@ -165,6 +165,34 @@ TEST_F(CMPrepare, ThresholdsReadBackAsGiven)
     EXPECT_NE(host.log.find("PARvalceiling nan: Must be a number. The default 16000 is used."), std::string::npos);
 }
 
+// The log's lines of the filter say each threshold's value: ordinary ones
+// as they always read, a concentration's floor and the float limit with
+// their digits and exponent, never a rounding to 0 or 39 digits.
+TEST_F(CMPrepare, TheLogSaysEveryThreshold)
+{
+    const struct {
+        float ceiling, floor, mindiff, minratio;
+        const char* lines;
+    } cases[] = {
+        {1e6f, 0, 0, 13.456f,
+         "Valceiling...........1000000.000\nValfloor.............0.000\nMin abs var..........0.000\n"
+         "Min rel var..........13.456\n"},
+        {FLT_MAX, 1.7e-6f, 2.5e-7f, 1.5f,
+         "Valceiling...........3.4028235e+38\nValfloor.............1.7e-06\nMin abs var..........2.5e-07\n"
+         "Min rel var..........1.500\n"},
+        {3e38f, -3e38f, 1e-10f, 0.1f,
+         "Valceiling...........3e+38\nValfloor.............-3e+38\nMin abs var..........1e-10\n"
+         "Min rel var..........0.100\n"},
+    };
+    for (const auto& c : cases) {
+        valceiling = c.ceiling, valfloor = c.floor, valmindiff = c.mindiff, valminratio = c.minratio;
+        cmlogfirst = 1, cmallownas = 0;
+        host.log.clear();
+        cmlogfilter(0);
+        EXPECT_EQ(host.log, std::string(c.lines) + "Log..................1\nAllow NAs............0\n");
+    }
+}
+
 // The choice window answers Cancel with 255: the open is cancelled, nothing else is asked.
 TEST_F(CMPrepare, CancelledAnalysisChoiceCancelsTheOpen)
 {
@@ -570,7 +598,8 @@ TEST_F(CMPrepare, ARunWithoutTwoClassesSaysWhatLeftItSo)
               "file " + path + " with PARvalfloor at 1e-07 or below (the logarithms vary with the values' ratios), "
               "or read the data multiplied by 100 or more (a --filter scenario with Multiply value), with "
               "PARvalceiling, PARvalfloor and PARvalmindiff multiplied as much.\n"},
-         "the fixed variance cut-off leaves the run no sample it can use", ""},
+         "the fixed variance cut-off leaves the run no sample it can use",
+         "All 20 samples vary too little for the fixed variance cut-off of 1e-10"},
         {"too small, in the window", three, tiny, window,
          {"\nTick Use Log in the Filter view (Filter, in the Master's header) with Threshold Min at 1e-07 or below "
           "(the logarithms vary with the values' ratios), or open the data multiplied by 100 or more (Multiply value "
@@ -581,7 +610,8 @@ TEST_F(CMPrepare, ARunWithoutTwoClassesSaysWhatLeftItSo)
          {"all 20 samples vary too little for the fixed variance cut-off of 1e-10 (values from 0.5 to 0.50001)",
           "\nOpen the data multiplied by 100 or more (Multiply value in the Dataset Filtering Window), with "
           "Threshold Max, Threshold Min and Min Absolute Change multiplied as much.\n"},
-         "the fixed variance cut-off leaves the run no sample it can use", ""},
+         "the fixed variance cut-off leaves the run no sample it can use",
+         "All 20 samples vary too little for the fixed variance cut-off of 1e-10"},
         {"no variance in the data", {"A", "A", "A", "B", "B", "B"},
          +[](uint32_t, uint32_t s) { return float(s % 3) / 4.0f; }, window,
          {"Samples without variance in the data leave the run no sample it can use: over the 12 genes the filter "
@@ -594,12 +624,13 @@ TEST_F(CMPrepare, ARunWithoutTwoClassesSaysWhatLeftItSo)
          +[](uint32_t g, uint32_t s) { return s < 3 ? float((g + s) % 4) / 4.0f : NA; }, commandline,
          {"Missing values leave the run the samples of one class only (A): over the 12 genes the filter keeps (" +
           settings + "), 3 samples have no value (their values are missing), set aside"},
-         "missing values leave the run the samples of one class only", "3 samples have null variance"},
+         "missing values leave the run the samples of one class only", "3 samples have no value"},
         {"the filter and missing values leave none", {"A", "A", "B", "B"},
          +[](uint32_t g, uint32_t s) { return s < 2 ? 1.0f + float((g + s) % 2) : NA; }, commandline,
          {"The filter and missing values leave the run no sample it can use",
           "), 2 samples are without variance and 2 samples have no value (their values are missing), set aside"},
-         "the filter and missing values leave the run no sample it can use", ""},
+         "the filter and missing values leave the run no sample it can use",
+         "2 samples have null variance and 2 samples have no value"},
         {"one class, truly", std::vector<std::string>(6, "A"), varied, commandline,
          {"Can't compute on a single class.\n" + singleclassadvice("A")}, "", ""},
     };

@@ -4,6 +4,7 @@
 #include "classmarker/cmparams.h"
 #include "engine/runflags.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -308,11 +309,12 @@ protected:
         std::ofstream f(dir + "/open.txt");
         f << "PARcmlogfirst No\nPARvalceiling 1000000\nPARvalfloor -1000000\nPARvalmindiff 0\nPARvalminratio 0\n";
     }
-    int run(const std::string& args, const std::string& tag)
+    // `env`: more VARIABLE=value words for the engine's environment.
+    int run(const std::string& args, const std::string& tag, const std::string& env = "")
     {
         // A run that never ends fails here instead of holding up the suite.
-        const std::string cmd = "cd '" + dir + "' && XDG_CONFIG_HOME='" + dir + "' timeout 300 '" + KV_ENGINE_BINARY + "' " +
-                                args + " --log " + tag + ".log >/dev/null 2>" + tag + ".err";
+        const std::string cmd = "cd '" + dir + "' && XDG_CONFIG_HOME='" + dir + "' " + env + " timeout 300 '" + KV_ENGINE_BINARY + "' " +
+                                args + " --log " + tag + ".log >" + tag + ".out 2>" + tag + ".err";
         const int raw = std::system(cmd.c_str());
         return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     }
@@ -513,11 +515,13 @@ TEST_F(CMCommand, SamplesWithoutVarianceNameTheirCause)
         const char* data;
         double (*value)(int gene, int sample);
         const char* last;
+        const char* first;  // the filter pass's word, which heads the refusal
     } cases[] = {
         {"tiny.csv", [](int g, int s) { return 1e-7 * std::pow(10.0, double((g * 7 + s * 3) % 11) / 5.0); },
-         "the fixed variance cut-off leaves the run no sample it can use"},
+         "the fixed variance cut-off leaves the run no sample it can use",
+         "All 6 samples vary too little for the fixed variance cut-off of 1e-10"},
         {"constant.csv", [](int, int s) { return double(s + 1); },
-         "samples without variance in the data leave the run no sample it can use"},
+         "samples without variance in the data leave the run no sample it can use", "All 6 samples have null variance"},
     };
     std::ofstream(dir + "/wide.txt") << "PARcmlogfirst No\nPARvalceiling 1000\nPARvalfloor 0\nPARvalmindiff 0\n"
                                         "PARvalminratio 0\n";
@@ -538,12 +542,12 @@ TEST_F(CMCommand, SamplesWithoutVarianceNameTheirCause)
         }
         EXPECT_EQ(run("-fwide.txt --analysis classmarker --data " + std::string(c.data) + " --cv", "cause"), 1);
         const std::string said = slurp("cause.err");
-        EXPECT_NE(said.find("All 6 samples have null variance\nand will be excluded from analysis.\n"),
-                  std::string::npos) << said;
+        EXPECT_NE(said.find(c.first + std::string("\nand will be excluded from analysis.\n")), std::string::npos)
+            << said;
         EXPECT_NE(said.find("over the 40 genes the filter keeps"), std::string::npos) << said;
         EXPECT_NE(said.find(std::string("kestrivale-engine: the data were read, but ") + c.last + " (see above)\n"),
                   std::string::npos) << said;
-        EXPECT_NE(slurp("cause.log").find("All 6 samples have null variance and will be excluded from analysis."),
+        EXPECT_NE(slurp("cause.log").find(c.first + std::string(" and will be excluded from analysis.")),
                   std::string::npos);
     }
 }
@@ -563,10 +567,31 @@ TEST_F(CMCommand, AThresholdPastSinglePrecisionIsNoLimit)
     EXPECT_NE(slurp("nolimit.log").find("PARvalceiling 1e39 is past single precision: taken as 3.40282347e+38"),
               std::string::npos);
     const std::string ksp = slurp("p.ksp");
-    EXPECT_NE(ksp.find("uppervalthres=340282346638528859811704183484516925440.000000\n"), std::string::npos);
-    EXPECT_NE(ksp.find("lowervalthres=-340282346638528859811704183484516925440.000000\n"), std::string::npos);
+    EXPECT_NE(ksp.find("uppervalthres=3.40282347e+38\n"), std::string::npos);
+    EXPECT_NE(ksp.find("lowervalthres=-3.40282347e+38\n"), std::string::npos);
     ASSERT_EQ(run("--analysis classmarker --data p.ksp --save-markers b.txt", "reopen"), 0) << slurp("reopen.err");
     EXPECT_EQ(slurp("b.txt"), slurp("a.txt"));
+    // An earlier version wrote these thresholds as "inf" and "-inf": the same
+    // limit. A threshold that is no number stays refused.
+    const struct {
+        const char *ceiling, *floor;
+        int exit;
+    } earlier[] = {{"inf", "-inf", 0}, {"INF", "-1e39", 0}, {"nan", "-inf", 1}};
+    for (const auto& e : earlier) {
+        SCOPED_TRACE(e.ceiling);
+        std::string text = ksp;
+        for (const auto& [key, value] : {std::pair{"uppervalthres=", e.ceiling}, std::pair{"lowervalthres=", e.floor}})
+            for (size_t at = 0; (at = text.find(std::string("\n") + key, at)) != std::string::npos;) {
+                at += strlen(key) + 1;
+                text.replace(at, text.find('\n', at) - at, value);
+            }
+        std::ofstream(dir + "/inf.ksp") << text;
+        EXPECT_EQ(run("--analysis classmarker --data inf.ksp --save-markers c.txt", "inf"), e.exit) << slurp("inf.err");
+        if (e.exit == 0)
+            EXPECT_EQ(slurp("c.txt"), slurp("a.txt"));
+        else
+            EXPECT_NE(slurp("inf.log").find("uppervalthres is not a number"), std::string::npos) << slurp("inf.log");
+    }
 }
 
 // Classes an analysis cannot take are no unreadable data: the last line says
@@ -634,27 +659,35 @@ TEST_F(CMCommand, NoRunStillSaves)
 }
 
 // Ctrl-C during a cross-validation: a validation has no best so far, so
-// nothing is written and the status tells the interrupt.
+// nothing is written and the status tells the interrupt. The interrupt comes
+// through the engine's test seam once the first fold is logged, as a first
+// run's log places it: no race with the work it stops.
 TEST_F(CMCommand, AnInterruptedValidationWritesNothing)
 {
-    // Enough genes and samples that the validation outlasts the interrupt's way in.
     std::vector<std::string> names;
     std::vector<const char*> samples;
     std::vector<int> side;
-    for (int s = 0; s < 80; ++s)
-        names.push_back((s < 40 ? "A|" : "B|") + std::to_string(s));
-    for (int s = 0; s < 80; ++s)
-        samples.push_back(names[size_t(s)].c_str()), side.push_back(s < 40 ? 0 : 1);
-    writeclasses("big.csv", samples, side, 20000, 40, 5);
-    // The engine is started straight from the shell, which hands the interrupt to it alone.
-    const std::string cmd = "cd '" + dir + "' || exit 1; XDG_CONFIG_HOME='" + dir + "' '" + KV_ENGINE_BINARY +
-                            "' -fopen.txt --analysis classmarker --data big.csv --cv --save-samples s.txt --save-ksp p.ksp >int.out 2>int.err & pid=$!; "
-                            "for i in $(seq 1 6000); do grep -q '^Xval ' int.out && break; sleep 0.02; done; "
-                            "kill -INT $pid; wait $pid; echo $? >int.status";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-    EXPECT_EQ(slurp("int.status"), "130\n") << slurp("int.err");
+    for (int s = 0; s < 12; ++s)
+        names.push_back((s < 6 ? "A|" : "B|") + std::to_string(s));
+    for (int s = 0; s < 12; ++s)
+        samples.push_back(names[size_t(s)].c_str()), side.push_back(s < 6 ? 0 : 1);
+    writeclasses("small.csv", samples, side, 300, 20, 5);
+    const std::string args = "-fopen.txt --analysis classmarker --data small.csv --cv --save-samples s.txt --save-ksp p.ksp";
+    ASSERT_EQ(run(args, "whole"), 0) << slurp("whole.err");
+    const std::string whole = slurp("whole.log");
+    const size_t fold = whole.find("\nXval ");
+    ASSERT_NE(fold, std::string::npos) << whole;
+    const size_t line = size_t(std::count(whole.begin(), whole.begin() + long(fold) + 1, '\n')) + 1;
+    ASSERT_TRUE(exists("s.txt") && exists("p.ksp"));
+    std::filesystem::remove(dir + "/s.txt");
+    std::filesystem::remove(dir + "/p.ksp");
+
+    EXPECT_EQ(run(args, "int", "KESTRIVALE_ENGINE_TEST_SIGNAL=line" + std::to_string(line) + ":INT"), 130)
+        << slurp("int.err");
+    // The log file, an output, keeps its old text: the standard output tells.
+    EXPECT_FALSE(exists("int.log"));
     const std::string out = slurp("int.out");
-    EXPECT_NE(out.find("Validation interrupted after "), std::string::npos) << out;
+    EXPECT_NE(out.find("Validation interrupted after 1 of 12 samples."), std::string::npos) << out;
     EXPECT_EQ(out.find("Cross-validation precision"), std::string::npos) << out;
     EXPECT_FALSE(exists("s.txt"));
     EXPECT_FALSE(exists("p.ksp"));
@@ -898,6 +931,69 @@ TEST_F(CMCommand, AnEarlierFormProjectTellsOnlyItsRunsFilterPass)
         EXPECT_EQ(lines(opened, word), lines(saved, word)) << opened;
     }
     EXPECT_NE(lines(opened, "valid genes found."), "");
+}
+
+// Projects an earlier version wrote of the bladder set at a millionth of its
+// scale, logarithm first, floor and ceiling both in six decimals (ceiling
+// 1.23456794e-05 as 0.000012, floor 4.56789121e-06 as 0.000005): each opens
+// with the markers its run found.
+TEST_F(CMCommand, AnEarlierFormProjectOfTheBladderSetAtAMillionthOpens)
+{
+    const std::string bladder = std::string(KV_SOURCE_DIR) + "/../shared/data/bladder-batch.csv";
+    std::ifstream in(bladder);
+    if (!in)
+        GTEST_SKIP() << "no bladder set beside the sources";
+    {
+        std::ofstream out(dir + "/micro.csv");
+        std::string line;
+        std::getline(in, line);
+        out << line << "\n";
+        size_t genes = 0;
+        while (std::getline(in, line)) {
+            std::stringstream cells(line);
+            std::string cell;
+            for (int c = 0; std::getline(cells, cell, ','); ++c) {
+                char scaled[32];
+                if (c >= 2)
+                    snprintf(scaled, sizeof scaled, "%.9g", strtod(cell.c_str(), nullptr) * 1e-6);
+                out << (c ? "," : "") << (c >= 2 ? std::string(scaled) : cell);
+            }
+            out << "\n";
+            ++genes;
+        }
+        ASSERT_EQ(genes, 22283u);
+    }
+    const struct {
+        const char *floor, *ceiling, *view, *markers;
+    } cases[] = {
+        {"4.56789121e-06", "1.23456794e-05", "Yes", "5"},
+        {"4.56789121e-06", "1.23456794e-05", "No", "5"},
+        {"3.5e-06", "1.4e-05", "Yes", "20"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.floor) + " " + c.view + " " + c.markers);
+        std::ofstream(dir + "/micro.txt") << "PARcmlogfirst Yes\nPARvalceiling " << c.ceiling << "\nPARvalfloor "
+                                          << c.floor << "\nPARvalmindiff 0\nPARvalminratio 0\nPARnorm4view " << c.view
+                                          << "\nPARcmmarksperclass " << c.markers << "\n";
+        ASSERT_EQ(run("-fmicro.txt --analysis classmarker --data micro.csv --cv --save-ksp now.ksp --save-markers m1",
+                      "save"),
+                  0)
+            << slurp("save.err");
+        std::string text = slurp("now.ksp");
+        int rewritten = 0;
+        for (const char* key : {"\nuppervalthres=", "\nlowervalthres="})
+            for (size_t at = 0; (at = text.find(key, at)) != std::string::npos; ++rewritten) {
+                at += strlen(key);
+                const size_t end = text.find('\n', at);
+                char six[32];
+                snprintf(six, sizeof six, "%f", strtod(text.substr(at, end - at).c_str(), nullptr));
+                text.replace(at, end - at, six);
+            }
+        ASSERT_EQ(rewritten, 4);
+        std::ofstream(dir + "/old.ksp") << text;
+        EXPECT_EQ(run("--data old.ksp --no-run --save-markers m2", "open"), 0) << slurp("open.err");
+        EXPECT_EQ(slurp("m2"), slurp("m1"));
+    }
 }
 
 TEST_F(CMCommand, ARefusedProjectWritesNothing)

@@ -39,9 +39,12 @@ TEST(ThresholdText, SixDecimalsWhereTheyReadBackElseEnoughDigits)
     } cases[] = {
         {1000000.0f, "1000000.000000"}, {-1000000.0f, "-1000000.000000"}, {16000.0f, "16000.000000"},
         {20.0f, "20.000000"},           {0.0f, "0.000000"},               {2.5f, "2.500000"},
-        {0.1f, "0.100000"},             {1e-5f, "0.000010"},              {1e30f, "1000000015047466219876688855040.000000"},
+        {0.1f, "0.100000"},             {1e-5f, "0.000010"},              {1e30f, "1.00000002e+30"},
         {1.5e-6f, "1.50000005e-06"},    {1e-10f, "1.00000001e-10"},       {0.1234567f, "0.123456702"},
         {-4.5e-7f, "-4.49999987e-07"},
+        // From 1e9 on in significant digits, not as dozens of digits nobody typed.
+        {999999936.0f, "999999936.000000"}, {1e9f, "1e+09"}, {3.40282347e38f, "3.40282347e+38"},
+        {-3.40282347e38f, "-3.40282347e+38"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -58,7 +61,7 @@ TEST(ThresholdText, SixDecimalsWhereTheyReadBackElseEnoughDigits)
             continue;
         const std::string text = cmthresholdtext(v);
         ASSERT_EQ(readback(text), v) << text;
-        if (readback(sixdecimals(v)) == v) {
+        if (readback(sixdecimals(v)) == v && std::fabs(v) < 1e9f) {
             ASSERT_EQ(text, sixdecimals(v));
         }
     }
@@ -301,7 +304,9 @@ TEST_F(KeptRows, EarlierFormRunsFitWithTheFilterTheirMarkersWereFoundWith)
         const char* what;
         double scale;
         uint32_t missing;
-        double floorq, ceilingq;  // where the readings put floor and ceiling (-1: 1e6 off the scale)
+        // Where the readings put floor and ceiling (-1: the ceiling 1e6 off
+        // the scale, the floor 1.7e-6, or 2.3e-6 over a witness above 2e-6).
+        double floorq, ceilingq;
         bool log, pearson;
         size_t K;
         float witness;  // the data's one reading below the floor (0: none), of a marker's gene or not
@@ -314,12 +319,16 @@ TEST_F(KeptRows, EarlierFormRunsFitWithTheFilterTheirMarkersWereFoundWith)
          1.69e-6f, true},
         {"the same, one marker", 1e-6, 0, -1, -1, true, true, 1, 1.69e-6f, true},
         {"the same, another gene's reading below", 1e-6, 0, -1, -1, true, false, 20, 1.69e-6f, false},
+        // The floor's box holds one piece below the marker's reading and
+        // many above it, where the genes' count is the run's.
+        {"logarithm, a floor of 2.3e-6 written 0.000002, a marker's reading of 2.29e-6", 1e-6, 0, -1, -1, true, true,
+         20, 2.29e-6f, true},
         {"floor and ceiling both written 0.000000, logarithm", 1e-8, 0, 0.05, 0.9, true, true, 20, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         readings(levels(600, 12, c.scale, c.missing));
-        const float floor = c.floorq < 0 ? 1.7e-6f : quantile(c.floorq);
+        const float floor = c.floorq >= 0 ? quantile(c.floorq) : c.witness > 2e-6f ? 2.3e-6f : 1.7e-6f;
         const float ceiling = c.ceilingq < 0 ? 1e6f : quantile(c.ceilingq);
         const cmfilter truth{floor, ceiling, 0.0f, 0.0f, c.log, true};
         cmkeptrun run = earlier(truth, c.K, c.pearson);
@@ -400,6 +409,27 @@ TEST_F(KeptRows, APageWithoutMarkersMovesEveryThresholdToItsCount)
     ASSERT_EQ(passing(truth).count(5), 1u);
     ASSERT_EQ(passing(cmreadfilter(run)).count(5), 0u) << "the ceiling read sets the gene aside";
     EXPECT_EQ(passing(cmfitkeptrun(inst, run).filter), passing(truth));
+}
+
+// A damaged project's search stops at the values it may look at: each
+// search (a view, a box of thresholds) at its budget, past it by the step it
+// was taking; without a budget that binds it looks at far more.
+TEST_F(KeptRows, EachSearchStopsAtItsBudget)
+{
+    readings(levels(3000, 24, 1e-5));
+    const cmfilter truth{quantile(0.2), quantile(0.97), 0.0f, 0.0f, false, true};
+    cmkeptrun run = earlier(truth, 40, true);
+    for (uint32_t& g : run.genes)
+        g = g + 1 < 3000 ? g + 1 : 0;
+    const cmkeptfit free = cmfitkeptrun(inst, run);
+    EXPECT_GE(free.misfit, 0);
+    constexpr uint64_t kBudget = 100000;
+    ASSERT_GT(free.work.cells, 5 * kBudget) << "the budget binds";
+    run.budget = kBudget;
+    const cmkeptfit bound = cmfitkeptrun(inst, run);
+    EXPECT_GE(bound.misfit, 0);
+    // Two views of one box, each past its budget by the last step it took.
+    EXPECT_LE(bound.work.cells, 3 * kBudget);
 }
 
 // A project of a data set the size of the bladder set (22,283 genes, 57

@@ -1535,17 +1535,18 @@ TEST_F(EveryReader, TheSummaryOfAFileWithoutAHeaderSaysWhy)
     const struct {
         const char* what;
         const char* text;
-        bool separator;       // refused as a table of tabs or semicolons
+        char separator;       // refused as a table of this separator
         const char* red;      // else the red line
     } cases[] = {
-        {"tabs", "ID\tD\te1\te2\ng1\td\t1\t2\n", true, nullptr},
+        {"tabs", "ID\tD\te1\te2\ng1\td\t1\t2\n", '\t', nullptr},
         {"a GEO series matrix", "!Series_title\t\"Leukaemia\"\n\n!Sample_title\t\"a\"\t\"b\"\n"
-                                "!series_matrix_table_begin\n\"ID_REF\"\t\"a\"\t\"b\"\n\"g1\"\t1\t2\n", true, nullptr},
-        {"spaces", "ID D e1 e2\ng1 d 1 2\n", false, kFirstLine},
+                                "!series_matrix_table_begin\n\"ID_REF\"\t\"a\"\t\"b\"\n\"g1\"\t1\t2\n", '\t', nullptr},
+        {"spaces", "ID D e1 e2\ng1 d 1 2\n", ' ', nullptr},
+        {"a first line of one cell", "ID\ng1\n", 0, kFirstLine},
         {"a note line holding a comma above a ',' table", "Exported by the lab, 2024\nID,Description,e1,e2\n"
-                                                          "g1,d,1,2\n", false, kFirstLine},
-        {"comments alone", "; exported\n; nothing more\n", false, "holds no data."},
-        {"nothing", "", false, "holds no data."},
+                                                          "g1,d,1,2\n", 0, kFirstLine},
+        {"comments alone", "; exported\n; nothing more\n", 0, "holds no data."},
+        {"nothing", "", 0, "holds no data."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1556,7 +1557,7 @@ TEST_F(EveryReader, TheSummaryOfAFileWithoutAHeaderSaysWhy)
         EXPECT_EQ(said.find("#-"), std::string::npos) << said;
         std::string red;
         if (c.separator) {
-            const std::string why = notcommaseparated(path);
+            const std::string why = notcommaseparated(path, c.separator);
             red = "#255#" + why.substr(0, why.find('\n')) + "\n#255#" + why.substr(why.find('\n') + 1) + "\n";
         } else {
             red = "#255#" + (c.red == kFirstLine ? std::string() : path + " ") + c.red + "\n";
@@ -1622,7 +1623,7 @@ TEST_F(EveryReader, ATableOfSemicolonsIsRefusedByEveryReaderInOneSentence)
 {
     const std::string path = writefile("semi.csv", "ID;Description;e1;e2\ng1;d;1,5;2\ng2;d;3;4,25\n");
     const std::string said = "The data file must be comma-separated.\n" + path +
-                             " holds tabs or semicolons but no comma in its first line.\n";
+                             " sets its cells apart with semicolons, not commas.\n";
     for (const auto& [who, r] : {std::pair<const char*, Reading>{"clustering", clustering(path)},
                                  {"filter", filter(path)}, {"merger", merger(path)}}) {
         EXPECT_FALSE(r.read) << who;
@@ -1633,6 +1634,78 @@ TEST_F(EveryReader, ATableOfSemicolonsIsRefusedByEveryReaderInOneSentence)
     ASSERT_TRUE(preparewizard(p, path, ';'));
     EXPECT_EQ(p.decimalseparator, ',');
     EXPECT_EQ(p.experiments.at(0).validcount, 2);
+}
+
+// The sample as R writes its matrix with write.table: the header one cell
+// short, names and row names quoted, the first `samples` experiments, cells
+// set apart by `sep`.
+std::string rmatrix(const std::string& sample, char sep, size_t samples)
+{
+    std::string out;
+    for (size_t at = 0, i = 0; at < sample.size(); ++i) {
+        const size_t end = sample.find('\n', at);
+        const std::vector<std::string> cells = cutline(sample.substr(at, end - at));
+        at = end + 1;
+        std::string line;
+        for (size_t k = i == 0 ? 2 : 0; k < cells.size() && k < 2 + samples; ++k) {
+            if (k == 1)
+                continue;
+            if (!line.empty())
+                line += sep;
+            line += i == 0 || k == 0 ? '"' + cells[k] + '"' : cells[k];
+        }
+        out += line + '\n';
+    }
+    return out;
+}
+
+// A refusal names its cause from the whole file, in every reader and on the
+// command line: the separator of R's default write.table (blanks) and of a
+// tab table of one experiment, whose first lines hold neither; a matrix of
+// one sample under a full header, the rule that took its sample for the
+// descriptions. R's comma matrix of one sample, its first line one cell too,
+// is no table of another separator.
+TEST_F(EveryReader, ARefusalNamesItsCauseFromTheWholeFile)
+{
+    const std::string sample = slurp(std::string(KV_SOURCE_DIR) + "/data/golub-leukemia.csv");
+    ASSERT_FALSE(sample.empty());
+    const std::string tookthesample = "*** Warning : the second column, \"ALL|S01\", holds numbers; it was read as the "
+                                      "genes' descriptions, as a data file's second column is, and is no experiment.\n";
+    // pandas' to_csv of it: an empty name above the IDs.
+    const std::string onesample = "\"\"," + rmatrix(sample, ',', 1);
+    const struct {
+        const char* what;
+        std::string text;
+        char separator;   // refused for it; 0: read, or refused for `said`
+        std::string said;
+    } cases[] = {
+        {"R's write.table", rmatrix(sample, ' ', 38), ' ', ""},
+        {"one experiment, tabs", rmatrix(sample, '\t', 1), '\t', ""},
+        {"a matrix of one sample", onesample, 0, tookthesample},
+        {"R's comma matrix of one sample", rmatrix(sample, ',', 1), 0, ""},
+    };
+    const std::string other = writefile("b.csv", "ID,D,f\ng1,d,1\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = writefile("refused.txt", c.text);
+        const std::string said = c.separator ? notcommaseparated(path, c.separator) + "\n" : c.said;
+        const auto [status, printed] = commandline("-p4 -a2 --data '" + path + "' --no-run");
+        const Reading readers[] = {clustering(path), filter(path), merger(path)};
+        if (said.empty()) {
+            // Read whole: the sample's first experiment under its own name.
+            EXPECT_EQ(readers[1].ids.size(), 3051u) << readers[1].said;
+            EXPECT_EQ(readers[1].names, std::vector<std::string>{"ALL|S01"}) << readers[1].said;
+            EXPECT_EQ(printed.find("comma-separated"), std::string::npos) << printed;
+            continue;
+        }
+        EXPECT_EQ(status, 1) << printed;
+        EXPECT_NE(printed.find(said), std::string::npos) << printed;
+        EXPECT_FALSE(readers[0].read);
+        for (size_t r = 0; r < (c.separator ? 3u : 2u); ++r)
+            EXPECT_NE(readers[r].said.find(said), std::string::npos) << r << readers[r].said;
+        if (c.separator)
+            commandlinerefuses(path, other, said);
+    }
 }
 
 // A data file that a stopped rewrite in place left cut, its former text

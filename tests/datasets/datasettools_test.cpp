@@ -397,6 +397,8 @@ TEST_F(ToolTest, MergerShowsItsWarnings)
     put("Mouse/B.csv", "ID,Description,heart\nH1,c,3\nH2,d,4\nH3,e,5\n");
     MergerOver over(folder("Mouse/"));
     ASSERT_EQ(over.merger->nbrdatasets, 2);
+    // The files merge in the listing's order, which the file system decides.
+    const bool afirst = over.merger->datasets[0]->name == std::string("A.csv");
     over.merger->SelectLine(0, false);
     over.merger->SelectLine(1, true);
     over.ToClipboard(host);
@@ -408,8 +410,7 @@ TEST_F(ToolTest, MergerShowsItsWarnings)
     EXPECT_NE(shown[0].find("*** Warning : B.csv shares only 0 of its 3 genes with the other datasets"),
               std::string::npos)
         << shown[0];
-    // The files merge in the listing's order, which the file system decides.
-    EXPECT_NE(clipboard.find("G1,a,1,\n"), std::string::npos) << clipboard;
+    EXPECT_NE(clipboard.find(afirst ? "G1,a,1,\n" : "G1,a,,1\n"), std::string::npos) << clipboard;
 }
 
 } // namespace

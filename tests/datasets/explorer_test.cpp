@@ -307,6 +307,32 @@ TEST_F(Explorer, ClassMarkingSummaries)
     EXPECT_EQ(s.find("RESULT TAB 10"), std::string::npos);
 }
 
+// A data file's summary is made once while the file stays as it is: a
+// file rewritten (another size) or replaced (another file under its name)
+// is read again; one that is gone says so.
+TEST_F(Explorer, ADataFileIsSummarisedAgainOnlyOnceItChanged)
+{
+    const std::string path = put("R/Mouse/kept.csv", "ID,Description,a,b\ng1,d,1,2\n");
+    ChipDB db;
+    db.SetBasePath(root.c_str());
+    const auto summary = [&db, &path] {
+        BHString out;
+        db.ExtractInfoFromCSV(path.c_str(), &out);
+        return std::string(out.getText() ? out.getText() : "");
+    };
+    const std::string first = summary();
+    EXPECT_TRUE(has(first, "Experiments #!##127#2")) << first;
+    EXPECT_EQ(summary(), first);
+    put("R/Mouse/kept.csv", "ID,Description,a,b,c\ng1,d,1,2,3\n");
+    EXPECT_TRUE(has(summary(), "Experiments #!##127#3"));
+    // The same size under the same name, written beside it and moved over it.
+    const std::string beside = put("R/Mouse/beside.txt", "ID,Description,x,y,z\ng1,d,1,2,3\n");
+    std::filesystem::rename(beside, path);
+    EXPECT_TRUE(has(summary(), "Exp Name (1)#!#x"));
+    std::filesystem::remove(path);
+    EXPECT_NE(summary().find("Can't open"), std::string::npos);
+}
+
 TEST_F(Explorer, ClusteringAndTreeSummaries)
 {
     std::string s = summary("nobhgga.ksg", "<FileParam>\nNBROBJ=5\n</FileParam>\n");

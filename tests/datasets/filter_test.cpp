@@ -10,6 +10,7 @@
 #include "support/marks.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <filesystem>
 #include <cstring>
@@ -339,7 +340,11 @@ TEST_F(Filter, ParameterAnswers)
         const char* said;  // null: nothing said
     } cases[] = {
         {"MULT", "2.5", 2.5f, nullptr},   {"MULT", "abc", 2, "Value must be a number"},
-        {"MULT", "2,5", 2, "Value must be a number"}, {"MULT", "", 2, nullptr},
+        {"MULT", "2,5", 2.5f, nullptr},   {"MULT", "1.2.3", 2, "Value must be a number"},
+        {"MULT", "", 2, nullptr},         {"FLOW", "4.5e-7", 4.5e-7f, nullptr},
+        {"FHIG", "1e39", FLT_MAX, nullptr}, {"FLOW", "-1e39", -FLT_MAX, nullptr},
+        {"FHIG", "2e4", 2e4f, nullptr},   {"SIGN", "2.5", 2, "Value must be a whole number"},
+        {"SIGN", "2e1", 20, nullptr},
         {"SIGN", "0", 2, "Value must be greater than 0"}, {"SIGN", "3", 3, nullptr},
         {"REJE", "-1", 2, "Value can not be negative"},   {"REJE", "0", 0, nullptr},
         {"RLOW", " 4 ", 4, nullptr},

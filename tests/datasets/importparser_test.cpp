@@ -640,7 +640,34 @@ struct Writing {
     bool firstmissing = false;  // the first experiment all missing (R's na = "", pandas' NaN)
     enum { nonotes, firstnoted, firstbare } notes = nonotes;
     bool large = true;  // read at the bladder set's size too
+    // Entrez-like gene IDs (distinct whole numbers), written bare but where
+    // R quotes its row names; the header's name above them; descriptions of
+    // numbers (Entrez IDs or decimals) under "Description".
+    bool entrez = false;
+    const char* idname = nullptr;
+    enum { textdescriptions, entrezdescriptions, decimaldescriptions } descriptions = textdescriptions;
 };
+
+// The source's lines as w has them: its IDs, their header name and its
+// descriptions; the new texts kept in `texts`.
+Spans renamed(Spans lines, const Writing& w, std::deque<std::string>& texts)
+{
+    if (w.idname)
+        lines[0][0] = w.idname;
+    if (w.descriptions != Writing::textdescriptions)
+        lines[0][1] = "Description";
+    for (size_t i = 1; i < lines.size(); ++i) {
+        // Distinct, in no order, as Entrez IDs are: 7919 and 1000003 are prime.
+        const std::string entrez = std::to_string((i * 7919) % 1000003 + 1);
+        if (w.entrez)
+            lines[i][0] = texts.emplace_back(entrez);
+        if (w.descriptions == Writing::entrezdescriptions)
+            lines[i][1] = texts.emplace_back(entrez);
+        else if (w.descriptions == Writing::decimaldescriptions)
+            lines[i][1] = texts.emplace_back(std::to_string(i % 40) + ".5");
+    }
+    return lines;
+}
 
 // v as written: "-1.45769" x1000 is "-1457.69", the point moved three
 // places, then "-1,457.69" with groups; the plain number into plain.
@@ -707,6 +734,10 @@ std::string written(const Spans& lines, const Writing& w, std::vector<float>& va
             if (i == 0 && k == 0 && w.emptyidname)
                 continue;
             if (i == 0 || k < 2) {
+                if (k == 0 && w.entrez && !w.noidname) {
+                    text.append(lines[i][k]);
+                    continue;
+                }
                 text.append("\"").append(lines[i][k]).append("\"");
                 continue;
             }
@@ -809,6 +840,19 @@ TEST_F(Import, RealTablesKeepEveryGeneExperimentAndValue)
          .emptyidname = true, .firstmissing = true, .large = false},
         {.what = "a notes column, the first gene noted", .sep = ',', .notes = Writing::firstnoted, .large = false},
         {.what = "a notes column, the first gene without", .sep = '\t', .notes = Writing::firstbare, .large = false},
+        {.what = "Entrez IDs under the header's own name", .sep = ',', .entrez = true},
+        {.what = "pandas' to_csv of the matrix, an integer index named EntrezID", .sep = ',', .nodescription = true,
+         .large = false, .entrez = true, .idname = "EntrezID"},
+        {.what = "pandas' to_csv of the matrix, an unnamed integer index", .sep = ',', .nodescription = true,
+         .emptyidname = true, .large = false, .entrez = true},
+        {.what = "R's write.table of the matrix, Entrez IDs as row names", .sep = '\t', .noidname = true,
+         .nodescription = true, .large = false, .entrez = true},
+        {.what = "R's write.table, Entrez IDs as row names", .sep = ',', .noidname = true, .large = false,
+         .entrez = true},
+        {.what = "Entrez IDs under \"Description\"", .sep = ',', .large = false,
+         .descriptions = Writing::entrezdescriptions},
+        {.what = "numbers under \"Description\", Entrez IDs as R's row names", .sep = '\t', .noidname = true,
+         .large = false, .entrez = true, .descriptions = Writing::decimaldescriptions},
     };
     const std::string bladder = std::string(KV_SOURCE_DIR) + "/../shared/data/bladder-batch.csv";
     for (const std::string& source : {std::string(KV_SOURCE_DIR) + "/data/golub-leukemia.csv", bladder}) {
@@ -820,11 +864,13 @@ TEST_F(Import, RealTablesKeepEveryGeneExperimentAndValue)
             ADD_FAILURE() << "no " << source;
             continue;
         }
-        const Spans lines = spansof(text);
+        const Spans sourcelines = spansof(text);
         const bool large = source == bladder;
         for (const Writing& w : writings) {
             if (large && !w.large)
                 continue;
+            std::deque<std::string> texts;
+            const Spans lines = renamed(sourcelines, w, texts);
             // Both block choices where the block's edges or the header's cells are at stake.
             std::vector<bool> choices{true};
             if (w.sep == ';' || w.shortgene >= 0 || w.noidname || w.nodescription || w.notes)
@@ -881,8 +927,9 @@ TEST_F(Import, RealTablesKeepEveryGeneExperimentAndValue)
                 EXPECT_EQ(host.log.find(csvshortheadernote()) != std::string::npos, w.noidname) << host.log;
                 EXPECT_EQ(host.log.find("one cell more than it"), std::string::npos) << host.log;
             }
-            // The clipboard takes at most 9 MB: not the bladder set.
-            if (w.sep != ';' && !large) {
+            // The clipboard takes at most 9 MB: not the bladder set. (Its
+            // reading of a column of numbers named "Description" is its own.)
+            if (w.sep != ';' && !large && w.descriptions == Writing::textdescriptions) {
                 host.log.clear();
                 BHOpenFile clipboard(table.c_str(), nullptr);
                 ASSERT_EQ(clipboard.failed, 0);
@@ -931,6 +978,58 @@ TEST_F(Import, AGeneLineWithoutValuesStaysInTheBlock)
     BHOpenFile clipboard(table.c_str(), nullptr);
     ASSERT_EQ(clipboard.failed, 0);
     expectwhole(lines, values, clipboard.output->getText(), "the clipboard");
+}
+
+// A first column of numbers is the gene column where it holds distinct whole
+// numbers (or texts) named as IDs are, or none, or beside values that are
+// not whole; an experiment where a cell is a decimal, a missing mark or a
+// number seen twice; asked where the values are whole numbers too. A second
+// column of numbers the header calls "Description" is the descriptions.
+TEST_F(Import, AutoGuessTellsNumericIDsFromValues)
+{
+    const struct {
+        const char* what;
+        const char* text;
+        int firstcol;
+        int answer = -1;  // to the question, -1: none asked
+    } cases[] = {
+        {"Entrez IDs under ID", "ID,A,B\n7157,3,4\n672,5,6\n1956,7,8\n", 2},
+        {"IDs under an empty cell", ",A,B\n7157,3,4\n672,5,6\n1956,7,8\n", 2},
+        {"IDs under a short header", "A,B\n7157,3,4\n672,5,6\n1956,7,8\n", 2},
+        {"IDs and texts under ID_REF", "ID_REF\tA\tB\n7157\t3\t4\nAFFX-1\t5\t6\n1956\t7\t8\n", 2},
+        {"IDs without a header beside decimals", "7157,3.5,4.1\n672,5.2,6.7\n1956,7.0,8.3\n", 2},
+        {"IDs under a sample's name beside decimals", "S0,A,B\n7157,3.5,4.1\n672,5.2,6.7\n1956,7.0,8.3\n", 2},
+        {"counts: the user says IDs", "S0,A,B\n7157,3,4\n672,5,6\n1956,7,8\n", 2, 0},
+        {"counts: the user says an experiment", "S0,A,B\n7157,3,4\n672,5,6\n1956,7,8\n", 1, 1},
+        {"a number seen twice", "ID,A,B\n7157,3.5,4.1\n672,5.2,6.7\n7157,7.0,8.3\n", 1},
+        {"a decimal", "ID,A,B\n7157,3.5,4.1\n672.5,5.2,6.7\n1956,7.0,8.3\n", 1},
+        {"a missing mark", "ID,A,B\n7157,3.5,4.1\nNA,5.2,6.7\n1956,7.0,8.3\n", 1},
+        {"Entrez IDs under description", "ID,description,A,B\ng1,7157,3,4\ng2,672,5,6\ng3,1956,7,8\n", 3},
+        {"decimals under Description, short", "Description,A,B\n7157,12.5,3,4\n672,1.5,5,6\n1956,2.5,7,8\n",
+         3},
+        {"a second column of numbers named otherwise", "ID,Count,A,B\ng1,7157,3,4\ng2,672,5,6\ng3,1956,7,8\n", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        load(c.text);
+        cut();
+        host.asked.clear();
+        host.menuanswers.clear();
+        if (c.answer >= 0)
+            host.menuanswers.push_back(c.answer);
+        ASSERT_EQ(p.AutoGuess(), 1);
+        EXPECT_EQ(p.firstcol, c.firstcol);
+        EXPECT_EQ(p.lastcol, p.widest);
+        const auto menu = [](const auto& a) { return a.kind == "menu"; };
+        EXPECT_EQ(std::any_of(host.asked.begin(), host.asked.end(), menu), c.answer >= 0);
+    }
+    // IDs and descriptions chosen as neither are named as what Auto guess took them for.
+    load("ID,Description,A,B\n7157,12.5,3,4\n672,1.5,5,6\n1956,2.5,7,8\n");
+    cut();
+    ASSERT_EQ(p.AutoGuess(), 1);
+    choose(-2, -2, {0});
+    EXPECT_EQ(p.ValueWarnings(), "*** Warning : 2 columns that Auto guess took for the gene IDs and the descriptions "
+                                 "were left out: ID, Description.\n");
 }
 
 // Lines short of the run's cells that are no gene end the block: a note of
@@ -1058,100 +1157,110 @@ TEST_F(Import, TheSampleWithFailedEdgeArraysNamesWhatAutoGuessLeavesOut)
 // A GEO series matrix made from the sample: metadata lines with a cell per
 // sample, the one-cell line that opens the table, its ID_REF header, the
 // data lines and the line that ends it. Auto guess takes the data lines
-// alone, and ID_REF can be the header.
+// alone, and ID_REF can be the header; numeric IDs (a platform of Entrez
+// IDs) stay the gene column.
 TEST_F(Import, AGeoSeriesMatrixGivesItsDataLinesAndItsHeader)
 {
     const std::string text = filetext(std::string(KV_SOURCE_DIR) + "/data/golub-leukemia.csv");
     ASSERT_FALSE(text.empty());
-    const Spans lines = spansof(text);
-    const size_t samples = lines[0].size() - 2;
-    std::vector<std::string> accessions;
-    for (size_t k = 0; k < samples; ++k)
-        accessions.push_back("GSM" + std::to_string(100001 + k));
-    std::string matrix = "!Series_title\t\"Leukaemia: ALL and AML\"\n!Series_geo_accession\t\"GSE99999\"\n"
-                         "!Series_status\t\"Public on Jan 01 2000\"\n\n";
-    const auto sampleline = [&](const char* key, const auto& cell) {
-        matrix += key;
+    const Spans sourcelines = spansof(text);
+    for (const bool entrez : {false, true}) {
+        SCOPED_TRACE(entrez ? "numeric ID_REF" : "probe set IDs");
+        std::deque<std::string> texts;
+        const Spans lines = renamed(sourcelines, Writing{.what = "GEO", .sep = '\t', .entrez = entrez}, texts);
+        const size_t samples = lines[0].size() - 2;
+        std::vector<std::string> accessions;
         for (size_t k = 0; k < samples; ++k)
-            matrix.append("\t\"").append(cell(k)).append("\"");
-        matrix += '\n';
-    };
-    sampleline("!Sample_title", [&](size_t k) { return std::string(lines[0][k + 2]); });
-    sampleline("!Sample_geo_accession", [&](size_t k) { return accessions[k]; });
-    sampleline("!Sample_status", [](size_t) { return std::string("Public on Jan 01 2000"); });
-    sampleline("!Sample_channel_count", [](size_t) { return std::string("1"); });
-    sampleline("!Sample_source_name_ch1", [](size_t) { return std::string("bone marrow"); });
-    sampleline("!Sample_taxid_ch1", [](size_t) { return std::string("9606"); });
-    sampleline("!Sample_characteristics_ch1", [&](size_t k) {
-        return "class: " + std::string(lines[0][k + 2].substr(0, 3));
-    });
-    sampleline("!Sample_data_row_count", [&](size_t) { return std::to_string(lines.size() - 1); });
-    matrix += "!series_matrix_table_begin\n";
-    sampleline("\"ID_REF\"", [&](size_t k) { return accessions[k]; });
-    std::vector<float> values;
-    for (size_t i = 1; i < lines.size(); ++i) {
-        matrix.append("\"").append(lines[i][0]).append("\"");
-        for (size_t k = 2; k < lines[i].size(); ++k) {
-            matrix.append("\t").append(lines[i][k]);
-            values.push_back(floatof(lines[i][k]));
+            accessions.push_back("GSM" + std::to_string(100001 + k));
+        std::string matrix = "!Series_title\t\"Leukaemia: ALL and AML\"\n!Series_geo_accession\t\"GSE99999\"\n"
+                             "!Series_status\t\"Public on Jan 01 2000\"\n\n";
+        const auto sampleline = [&](const char* key, const auto& cell) {
+            matrix += key;
+            for (size_t k = 0; k < samples; ++k)
+                matrix.append("\t\"").append(cell(k)).append("\"");
+            matrix += '\n';
+        };
+        sampleline("!Sample_title", [&](size_t k) { return std::string(lines[0][k + 2]); });
+        sampleline("!Sample_geo_accession", [&](size_t k) { return accessions[k]; });
+        sampleline("!Sample_status", [](size_t) { return std::string("Public on Jan 01 2000"); });
+        sampleline("!Sample_channel_count", [](size_t) { return std::string("1"); });
+        sampleline("!Sample_source_name_ch1", [](size_t) { return std::string("bone marrow"); });
+        sampleline("!Sample_taxid_ch1", [](size_t) { return std::string("9606"); });
+        sampleline("!Sample_characteristics_ch1", [&](size_t k) {
+            return "class: " + std::string(lines[0][k + 2].substr(0, 3));
+        });
+        sampleline("!Sample_data_row_count", [&](size_t) { return std::to_string(lines.size() - 1); });
+        matrix += "!series_matrix_table_begin\n";
+        sampleline("\"ID_REF\"", [&](size_t k) { return accessions[k]; });
+        std::vector<float> values;
+        for (size_t i = 1; i < lines.size(); ++i) {
+            // A platform of numeric IDs writes them bare.
+            if (entrez)
+                matrix.append(lines[i][0]);
+            else
+                matrix.append("\"").append(lines[i][0]).append("\"");
+            for (size_t k = 2; k < lines[i].size(); ++k) {
+                matrix.append("\t").append(lines[i][k]);
+                values.push_back(floatof(lines[i][k]));
+            }
+            matrix += '\n';
         }
-        matrix += '\n';
+        matrix += "!series_matrix_table_end\n";
+
+        load(matrix);
+        ASSERT_EQ(p.columndelimiter, '\t');
+        cut();
+        ASSERT_EQ(p.AutoGuess(), 1);
+        const int header = 12, lastgene = header + int(lines.size()) - 1;
+        EXPECT_EQ(bounds(), (std::vector<int>{2, int(samples) + 1, header + 1, lastgene}));
+        p.lineinfo[size_t(header)].header = 1;
+        p.CheckHeaders(1);
+        EXPECT_TRUE(messages().empty()) << messages()[0];
+        choose(1, -2, {header});
+        EXPECT_EQ(p.CountValidExperiments(), int(samples));
+        // Every line named by its number in the file, the empty line after the
+        // !Series_ lines counted.
+        const auto fileline = [&matrix](const char* begins) {
+            const size_t at = matrix.find(std::string("\n") + begins);
+            return std::to_string(std::count(matrix.begin(), matrix.begin() + std::ptrdiff_t(at) + 1, '\n') + 1);
+        };
+        EXPECT_EQ(p.ValueWarnings(), "*** Warning : 1 line below the header is not in the block of numbers and was "
+                                     "left out (line " + fileline("!series_matrix_table_end") + ").\n");
+        // Every value under its sample's accession, the IDs the sample's.
+        std::vector<std::string_view> head{"ID_REF", "Description"};
+        head.insert(head.end(), accessions.begin(), accessions.end());
+        Spans expected = lines;
+        expected[0] = head;
+        expectwhole(expected, values, output(), "a GEO series matrix");
+        EXPECT_EQ(values.size(), size_t(3051 * 38));
+        // The clipboard takes the same header and lines; the line that ends the
+        // table ends it, no gene.
+        host.log.clear();
+        BHOpenFile clipboard(matrix.c_str(), nullptr);
+        ASSERT_EQ(clipboard.failed, 0);
+        const std::string pasted = clipboard.output->getText();
+        EXPECT_EQ(pasted.find("!series_matrix_table_end"), std::string::npos);
+        expectwhole(expected, values, pasted, "the clipboard");
+        EXPECT_NE(host.log.find("*** Warning : 12 lines above the header of the table were left out (the first begins "
+                                "\"!Series_title\").\n"),
+                  std::string::npos)
+            << host.log;
+
+        // A header row higher up: the lines below it and the ID_REF line that
+        // Auto guess trimmed, each by its line in the file, at step 8 and in the log.
+        p.ResetHeaders();
+        choose(1, -2, {header - 3});
+        const std::string told = "*** Warning : 3 lines below the header are not in the block of numbers and were "
+                                 "left out (lines " + fileline("!Sample_data_row_count") + "-" +
+                                 fileline("!series_matrix_table_begin") + ", " + fileline("!series_matrix_table_end") +
+                                 ").\n*** Warning : 1 line at the edge of the block was left out, a quarter or fewer "
+                                 "of its cells being numbers (line " + fileline("\"ID_REF\"") + ").\n";
+        EXPECT_EQ(p.ValueWarnings(), told);
+        host.log.clear();
+        output();
+        EXPECT_NE(host.log.find(told), std::string::npos) << host.log;
+        EXPECT_EQ(p.FileLine(header), std::stoi(fileline("\"ID_REF\"")));
     }
-    matrix += "!series_matrix_table_end\n";
-
-    load(matrix);
-    ASSERT_EQ(p.columndelimiter, '\t');
-    cut();
-    ASSERT_EQ(p.AutoGuess(), 1);
-    const int header = 12, lastgene = header + int(lines.size()) - 1;
-    EXPECT_EQ(bounds(), (std::vector<int>{2, int(samples) + 1, header + 1, lastgene}));
-    p.lineinfo[size_t(header)].header = 1;
-    p.CheckHeaders(1);
-    EXPECT_TRUE(messages().empty()) << messages()[0];
-    choose(1, -2, {header});
-    EXPECT_EQ(p.CountValidExperiments(), int(samples));
-    // Every line named by its number in the file, the empty line after the
-    // !Series_ lines counted.
-    const auto fileline = [&matrix](const char* begins) {
-        const size_t at = matrix.find(std::string("\n") + begins);
-        return std::to_string(std::count(matrix.begin(), matrix.begin() + std::ptrdiff_t(at) + 1, '\n') + 1);
-    };
-    EXPECT_EQ(p.ValueWarnings(), "*** Warning : 1 line below the header is not in the block of numbers and was left "
-                                 "out (line " + fileline("!series_matrix_table_end") + ").\n");
-    // Every value under its sample's accession, the IDs the sample's.
-    std::vector<std::string_view> head{"ID_REF", "Description"};
-    head.insert(head.end(), accessions.begin(), accessions.end());
-    Spans expected = lines;
-    expected[0] = head;
-    expectwhole(expected, values, output(), "a GEO series matrix");
-    EXPECT_EQ(values.size(), size_t(3051 * 38));
-    // The clipboard takes the same header and lines; the line that ends the
-    // table ends it, no gene.
-    host.log.clear();
-    BHOpenFile clipboard(matrix.c_str(), nullptr);
-    ASSERT_EQ(clipboard.failed, 0);
-    const std::string pasted = clipboard.output->getText();
-    EXPECT_EQ(pasted.find("!series_matrix_table_end"), std::string::npos);
-    expectwhole(expected, values, pasted, "the clipboard");
-    EXPECT_NE(host.log.find("*** Warning : 12 lines above the header of the table were left out (the first begins "
-                            "\"!Series_title\").\n"),
-              std::string::npos)
-        << host.log;
-
-    // A header row higher up: the lines below it and the ID_REF line that
-    // Auto guess trimmed, each by its line in the file, at step 8 and in the log.
-    p.ResetHeaders();
-    choose(1, -2, {header - 3});
-    const std::string told = "*** Warning : 3 lines below the header are not in the block of numbers and were left "
-                             "out (lines " + fileline("!Sample_data_row_count") + "-" +
-                             fileline("!series_matrix_table_begin") + ", " + fileline("!series_matrix_table_end") +
-                             ").\n*** Warning : 1 line at the edge of the block was left out, a quarter or fewer of "
-                             "its cells being numbers (line " + fileline("\"ID_REF\"") + ").\n";
-    EXPECT_EQ(p.ValueWarnings(), told);
-    host.log.clear();
-    output();
-    EXPECT_NE(host.log.find(told), std::string::npos) << host.log;
-    EXPECT_EQ(p.FileLine(header), std::stoi(fileline("\"ID_REF\"")));
 }
 
 } // namespace

@@ -54,7 +54,7 @@ TEST_F(MergeCommand, RefusalsAndFailuresLeaveNoFile)
         {"--merge A.csv --merge binary.csv --save-merged M.csv", 1, "Error while decoding binary.csv: "},
         // A table of semicolons and decimal commas, in the clustering reader's words.
         {"--merge A.csv --merge semi.csv --save-merged M.csv", 1,
-         "The data file must be comma-separated.\nsemi.csv holds tabs or semicolons but no comma in its first line."},
+         "The data file must be comma-separated.\nsemi.csv sets its cells apart with semicolons, not commas."},
     };
     put("semi.csv", "ID;Description;s1\nG1;one;1,5\nG2;two;2,25\n");
     put("empty.csv", "");

@@ -338,6 +338,13 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"ParameterFileIsAnOutput", "-fGOOD --data DATA --save-solution GOOD",
                 "-f and --save-solution both name"},
         Refusal{"ParameterFileIsAnAppendedOutput", "-fGOOD -sGOOD --data DATA", "-f and -s both name"},
+        // A mistyped name would run on the defaults.
+        Refusal{"ParameterFileMissing", "-fno/such.prm --analysis classmarker --data DATA --cv",
+                "-f 'no/such.prm': no such file (name an existing parameter file, or leave out -f for the default "
+                "one)"},
+        // The project's population is named before it is read, never "the data could not be read".
+        Refusal{"ProjectOfAnotherPopulation", "-p8 --data PROJECT --save-ksg PROJECT2",
+                "was saved with a population of 16, not 8: give -p16 to open it"},
         // A link to a file not yet there names that file.
         Refusal{"OutputAndALinkToItNotYetThere", "--data DATA --save-solution new.txt -wdangling.txt",
                 "both name 'dangling.txt'"},
@@ -432,7 +439,8 @@ TEST_P(TakenAtTheEdge, RunsAndWritesItsOutput)
 INSTANTIATE_TEST_SUITE_P(
     Table, TakenAtTheEdge,
     ::testing::Values(Accepted{"The64ThreadsTheDocumentsAllow", "-t640 -p4 -a2 -r1 --random"},
-                      Accepted{"ProjectWithItsOwnClusters", "-a1 --data PROJECT --clusters 5"}),
+                      Accepted{"ProjectWithItsOwnClusters", "-a1 --data PROJECT --clusters 5"},
+                      Accepted{"ProjectWithItsPopulationAsZeroGivesIt", "-p0 -a1 --data PROJECT"}),
     [](const ::testing::TestParamInfo<Accepted>& info) { return std::string(info.param.name); });
 
 TEST_F(CommandLine, FewerGenesThanClustersIsRefused)
@@ -880,6 +888,8 @@ TEST_F(CommandLine, ASignalAtStartUpEndsEveryModeWith130)
 // work that failed keeps its status, whatever stops it.
 TEST_F(CommandLine, TermBetweenTwoOutputsSaysWhichAreNew)
 {
+    // The default parameter file, which a finished run makes where it is missing.
+    const std::string made = (dir / "config" / "kestrivale" / "bchipprm.txt").string();
     const struct {
         const char* what;
         const char* args;
@@ -894,10 +904,10 @@ TEST_F(CommandLine, TermBetweenTwoOutputsSaysWhichAreNew)
         {"after the last", "-fparams.txt -p4 -a2 -r1 --clusters 5 --random --save-ksg p.ksg --save-solution sol.txt "
          "--log run.log", 3, 0, {"p.ksg", "sol.txt", "run.log"}, 3},
         // The parameter file a finished run makes is one of its files.
-        {"before the parameter file", "-fmade.txt -p4 -a2 -r1 --clusters 5 --random --save-ksg p.ksg "
-         "--save-solution sol.txt", 2, 3, {"p.ksg", "sol.txt", "made.txt"}, 2},
-        {"after the parameter file", "-fmade.txt -p4 -a2 -r1 --clusters 5 --random --save-ksg p.ksg "
-         "--save-solution sol.txt", 3, 0, {"p.ksg", "sol.txt", "made.txt"}, 3},
+        {"before the parameter file", "-p4 -a2 -r1 --clusters 5 --random --save-ksg p.ksg --save-solution sol.txt",
+         2, 3, {"p.ksg", "sol.txt", made}, 2},
+        {"after the parameter file", "-p4 -a2 -r1 --clusters 5 --random --save-ksg p.ksg --save-solution sol.txt",
+         3, 0, {"p.ksg", "sol.txt", made}, 3},
         // The data could not be read: the log put in place changes nothing of the failure.
         {"after a failed run's log", "-p4 -a2 --data bad.csv --log run.log", 1, 1, {"run.log"}, 1},
         // With its own parameter file the log is the only file: every file is in place, the failure stays.
@@ -908,9 +918,9 @@ TEST_F(CommandLine, TermBetweenTwoOutputsSaysWhichAreNew)
     writefile(dir / "bad.csv", "Name\n");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove(dir / "made.txt");
+        fs::remove(made);
         for (const std::string& o : c.outputs)
-            if (o != "made.txt")
+            if (o != made)
                 writefile(dir / o, "good\n");
         extraenv = {knob("placed" + std::to_string(c.placed) + ":TERM")};
         ASSERT_EQ(run(c.args), c.status) << err;
@@ -934,7 +944,12 @@ TEST_F(CommandLine, TermBetweenTwoOutputsSaysWhichAreNew)
 // A reader of the standard output that goes away (| head, a pager quit), at
 // each line of the log in turn: the program goes on to its end with the
 // status and the files of a run without the pipe, the whole log in --log.
-TEST_F(CommandLine, AReaderOfTheLogThatGoesAwayChangesNothing)
+// The lines are shared among processes of their own (part p of
+// kReaderParts takes lines p, p + kReaderParts, ...), none long under load.
+constexpr long kReaderParts = 3;
+class ReaderGoesAway : public CommandLine, public testing::WithParamInterface<long> {};
+
+TEST_P(ReaderGoesAway, AtAnyLineOfTheLogChangesNothing)
 {
     generated(60, 5);
     fs::copy_file(dir / "generated.csv", dir / "b.csv");
@@ -959,7 +974,7 @@ TEST_F(CommandLine, AReaderOfTheLogThatGoesAwayChangesNothing)
         const std::map<std::string, std::string> expected = now();
         const long lines = long(std::count(log.begin(), log.end(), '\n'));
         ASSERT_GT(lines, 3) << log;
-        for (long n = 1; n <= lines && !HasFailure(); ++n) {
+        for (long n = GetParam(); n <= lines && !HasFailure(); n += kReaderParts) {
             SCOPED_TRACE(n);
             for (const std::string& o : outputs)
                 fs::remove(dir / o);
@@ -972,6 +987,9 @@ TEST_F(CommandLine, AReaderOfTheLogThatGoesAwayChangesNothing)
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Lines, ReaderGoesAway, testing::Range(1L, kReaderParts + 1),
+                         [](const auto& info) { return std::to_string(info.param) + "of" + std::to_string(kReaderParts); });
 
 // An output grown past the file-size limit (ulimit -f) fails its write: the
 // run ends with status 1 and its reason, the old file kept, no temporary left.

@@ -1,6 +1,7 @@
 // The grouping crossover: injection of a donor's group segment into a copy
 // of the receiver, and a property test of random operator sequences.
 #include "groupsupport.h"
+#include "support/textfile.h"
 
 #include "engine/rvrandom.h"
 
@@ -209,7 +210,7 @@ TEST_P(GroupProperty, RandomOperatorsKeepEveryInvariant)
             a.greset();
             break;
         case 14: {  // a snapshot round trip
-            FILE* f = tmpfile();
+            FILE* f = kvtest::scratchstream();
             ASSERT_TRUE(a.savetodisk(fileno(f)));
             lseek(fileno(f), 0, SEEK_SET);
             ASSERT_TRUE(s1->loadfmdisk(fileno(f)));

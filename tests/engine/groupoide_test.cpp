@@ -2,6 +2,7 @@
 // sorting of groups, copy, equality up to renumbering, hash, stamp and
 // snapshot records.
 #include "groupsupport.h"
+#include "support/textfile.h"
 
 #include "engine/rawio.h"
 
@@ -290,7 +291,7 @@ TEST_F(Groupings, PuttingManyObjectsIsPuttingThemOneByOne)
 
 std::vector<unsigned char> saved(groupoide& x)
 {
-    FILE* f = tmpfile();
+    FILE* f = kvtest::scratchstream();
     EXPECT_TRUE(x.savetodisk(fileno(f)));
     const off_t size = lseek(fileno(f), 0, SEEK_END);
     std::vector<unsigned char> bytes(static_cast<size_t>(size));
@@ -302,7 +303,7 @@ std::vector<unsigned char> saved(groupoide& x)
 
 bool loaded(groupoide& x, const std::vector<unsigned char>& bytes)
 {
-    FILE* f = tmpfile();
+    FILE* f = kvtest::scratchstream();
     EXPECT_TRUE(writearray(fileno(f), bytes.data(), bytes.size()));
     lseek(fileno(f), 0, SEEK_SET);
     const bool ok = x.loadfmdisk(fileno(f));
@@ -372,7 +373,7 @@ TEST_F(Groupings, TheObjectCountOfASnapshotIsBounded)
 {
     for (uint32_t n : {200000u, 200001u}) {
         inst->NBROBJ = 7;
-        FILE* f = tmpfile();
+        FILE* f = kvtest::scratchstream();
         ASSERT_TRUE(writeraw(fileno(f), n));
         lseek(fileno(f), 0, SEEK_SET);
         const bool ok = inst->loadfmdisk(fileno(f), nullptr);
@@ -382,7 +383,7 @@ TEST_F(Groupings, TheObjectCountOfASnapshotIsBounded)
     }
     EXPECT_NE(host.log.find("NBROBJ 200001 would exceed MAXNBROBJ of 200000.\n"), std::string::npos);
     // And it is written as one word.
-    FILE* f = tmpfile();
+    FILE* f = kvtest::scratchstream();
     EXPECT_TRUE(inst->savetodisk(fileno(f)));
     EXPECT_EQ(lseek(fileno(f), 0, SEEK_END), 4);
     fclose(f);

@@ -1,4 +1,5 @@
 #include "gasupport.h"
+#include "support/textfile.h"
 
 namespace {
 
@@ -103,7 +104,7 @@ TEST_F(Individual, SnapshotRecordRoundTrips)
     build(4);
     load();
     testindi* m = member(1);
-    FILE* f = tmpfile();
+    FILE* f = kvtest::scratchstream();
     ASSERT_NE(f, nullptr);
     ASSERT_TRUE(m->savetodisk(fileno(f)));
     rewind(f);

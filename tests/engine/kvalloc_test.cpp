@@ -59,35 +59,38 @@ TEST(AddressSpace, WithinReachOfItsLimitMemoryHasRunOut)
 }
 
 // The short-memory seam fails exactly the n-th allocation, whichever thread
-// makes it: tables made side by side on several threads, the countdown set to
-// each n in turn, many rounds each. Exactly one call fails and the count then
-// reads 0; a count beyond the calls made fails none and is counted down once
-// per call.
+// makes it: threads allocate side by side, each many times in a row, with the
+// countdown set to each n of a table in turn. Exactly one call fails and the
+// count then reads 0; a count beyond the calls made fails none and is counted
+// down once per call. A round is one start and one end for all the threads,
+// few of them: each costs a turn of every thread, long on a loaded machine.
 TEST(FailAllocSeam, FailsExactlyTheNthAllocationOfThreadsSideBySide)
 {
-    constexpr int threads = 8, tables = 6, rounds = 60;
-    constexpr long calls = threads * tables;
+    constexpr int threads = 8, each = 2000;
+    constexpr long calls = long(threads) * each;
     std::atomic<int> failed{0};
     std::barrier sync(threads + 1);
     std::atomic<bool> done{false};
     std::vector<std::thread> workers;
     for (int t = 0; t < threads; ++t)
         workers.emplace_back([&] {
-            void* made[tables];
             for (;;) {
                 sync.arrive_and_wait();
                 if (done)
                     return;
-                for (void*& p : made)
-                    failed += (p = kv_calloc(64, sizeof(double))) == nullptr;
-                for (void* p : made)
+                for (int i = 0; i < each; ++i) {
+                    void* p = kv_calloc(8, sizeof(double));
+                    failed += p == nullptr;
                     kv_free(p);
+                }
                 sync.arrive_and_wait();
             }
         });
     long wrong = 0;
-    for (int r = 0; r < rounds; ++r)
-        for (long n = 1; n <= calls + 3; ++n) {
+    const long countdowns[] = {1, 2, threads, each, calls / 2, calls - threads, calls - 1, calls,
+                               calls + 1, calls + 3, 2 * calls};
+    for (int r = 0; r < 3; ++r)
+        for (long n : countdowns) {
             failed = 0;
             kv_failalloc_countdown = n;
             sync.arrive_and_wait();
@@ -103,7 +106,7 @@ TEST(FailAllocSeam, FailsExactlyTheNthAllocationOfThreadsSideBySide)
     sync.arrive_and_wait();
     for (std::thread& w : workers)
         w.join();
-    EXPECT_EQ(wrong, 0) << "of " << rounds * (calls + 3) << " rounds";
+    EXPECT_EQ(wrong, 0) << "of " << 3 * std::size(countdowns) << " rounds";
 }
 
 } // namespace

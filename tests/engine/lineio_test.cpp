@@ -1,4 +1,5 @@
 #include "engine/lineio.h"
+#include "support/textfile.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,7 @@ namespace {
 
 std::vector<std::string> linesfromfile(const std::string& text, bool comments)
 {
-    FILE* f = tmpfile();
+    FILE* f = kvtest::scratchstream();
     fwrite(text.data(), 1, text.size(), f);
     rewind(f);
     macfgets_reset();
@@ -73,7 +74,7 @@ TEST(LineInput, LeadingEmptyLineIsSkippedWithNoRememberedEnd)
 TEST(LineInput, LinesOfAnyLength)
 {
     const std::string longline(300000, 'g');
-    FILE* f = tmpfile();
+    FILE* f = kvtest::scratchstream();
     fputs((longline + "\r\nshort\r\n").c_str(), f);
     rewind(f);
     macfgets_reset();
@@ -88,7 +89,7 @@ TEST(LineInput, LinesOfAnyLength)
 
 TEST(LineInput, SmallBufferCutsTheLineAndStaysInBounds)
 {
-    FILE* f = tmpfile();
+    FILE* f = kvtest::scratchstream();
     fputs("abcdef\n", f);
     rewind(f);
     macfgets_reset();

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstring>
 #include <dirent.h>
+#include <filesystem>
 #include <sys/resource.h>
 #include <sys/sysmacros.h>
 #include <thread>
@@ -20,8 +21,8 @@ namespace {
 struct TempDir {
     TempDir()
     {
-        char t[] = "/tmp/kvsafeXXXXXX";
-        path = mkdtemp(t);
+        std::string t = (std::filesystem::temp_directory_path() / "kvsafeXXXXXX").string();
+        path = mkdtemp(t.data()) ? t : std::string();
     }
     ~TempDir()
     {

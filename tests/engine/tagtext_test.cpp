@@ -1,4 +1,5 @@
 #include "engine/lineio.h"
+#include "support/textfile.h"
 #include "engine/tagtext.h"
 #include "support/testhost.h"
 
@@ -10,7 +11,7 @@ namespace {
 
 FILE* filewith(const std::string& text)
 {
-    FILE* f = tmpfile();
+    FILE* f = kvtest::scratchstream();
     fwrite(text.data(), 1, text.size(), f);
     rewind(f);
     macfgets_reset();
@@ -32,7 +33,7 @@ std::string filetext(FILE* f)
 TEST(TaggedText, WrittenSectionReadsBackEqual)
 {
     ScopedTestHost host;
-    FILE* f = tmpfile();
+    FILE* f = kvtest::scratchstream();
     OpenTag(f, "Prefs");
     PutOneValue(f, "fontsize", "%d", 3);
     PutOneValue(f, "size", "%d", 5);

@@ -17,6 +17,15 @@ protected:
         for (const char* k = keys; *k; ++k)
             f.HandleKeyDown(*k, 0, 0, 0);
     }
+    // How many messages said `told`; every question asked is one of them.
+    int said(const std::string& told)
+    {
+        int n = 0;
+        for (const auto& a : host.asked)
+            n += a.kind == "message" && a.text == told;
+        EXPECT_EQ(int(host.asked.size()), n);
+        return n;
+    }
 };
 
 struct CountingField : BHEditFieldJust {
@@ -221,11 +230,7 @@ TEST_F(EditFieldTest, AFullFieldSaysSo)
             f.HandleKeyDown('v', MODCONTROL, 0, 0);
         }
         EXPECT_STREQ(f.text, c.after);
-        int said = 0;
-        for (const auto& a : host.asked)
-            said += a.kind == "message" && a.text == told;
-        EXPECT_EQ(said, c.messages);
-        EXPECT_EQ(int(host.asked.size()), said);
+        EXPECT_EQ(said(told), c.messages);
     }
 }
 
@@ -279,4 +284,45 @@ TEST_F(EditFieldTest, PaintsFrameSelectionAndCaret)
     EXPECT_EQ(j.measured, 1);
     EXPECT_EQ(px(10, 50), 0x01E0);        // the green focus frame
     EXPECT_EQ(px(11, 50), 0x01E0);
+}
+
+// A number field takes what a number holds and refuses any other key
+// visibly, leaving its text and selection as they were.
+TEST_F(EditFieldTest, ANumberFieldRefusesOtherKeysAndSaysSo)
+{
+    const std::string told =
+        "This field takes a number: digits, a point or a comma, a sign and an exponent, as in 2,5 or 4.5e-7.";
+    const struct {
+        const char* keys;
+        const char* after;
+        int messages;
+    } cases[] = {
+        {"1e39", "1e39", 0},         {"-4.5E-7", "-4.5E-7", 0}, {"2,5", "2,5", 0},
+        {"1x2", "12", 1},            {"ab", "", 1},             {"a1b", "1", 2},  // told again once a key was taken
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        host.asked.clear();
+        BHEditFieldJust f(10, 10, 200, 20, nullptr);
+        f.numeric = 1;
+        type(f, c.keys);
+        EXPECT_STREQ(f.text, c.after);
+        EXPECT_EQ(said(told), c.messages);
+    }
+    // A refused key keeps a selection the next digit replaces.
+    BHEditFieldJust f(10, 10, 200, 20, nullptr);
+    f.numeric = 1;
+    f.SetText("139");
+    f.SelectAll();
+    EXPECT_EQ(f.HandleKeyDown('q', 0, 0, 0), 0);
+    EXPECT_STREQ(f.text, "139");
+    EXPECT_EQ(f.selend, 3);
+    EXPECT_EQ(f.HandleKeyDown(KEYBACKSPACE, 0, 0, 0), 1);  // editing keys are no characters
+    EXPECT_STREQ(f.text, "");
+    // A plain field takes the same keys without a word.
+    host.asked.clear();
+    BHEditFieldJust plain(10, 10, 200, 20, nullptr);
+    type(plain, "ab");
+    EXPECT_STREQ(plain.text, "ab");
+    EXPECT_TRUE(host.asked.empty());
 }

@@ -345,19 +345,21 @@ TEST_F(CsvReader, BadInputGetsAMessage)
     EXPECT_TRUE(asked("message", "Can't open " + (dir / "none.csv").string() + " on reading."));
     EXPECT_TRUE(chip.readfailureshown);
 
-    for (const char* text : {"ID\tDesc\tx\ty\ng\td\t1\t2\n", ";comment\nID;Desc;x;y\ng;d;1;2\n"}) {
+    for (const auto& [text, sep] : {std::pair<const char*, char>{"ID\tDesc\tx\ty\ng\td\t1\t2\n", '\t'},
+                                    {";comment\nID;Desc;x;y\ng;d;1;2\n", ';'}}) {
         host.asked.clear();
         EXPECT_EQ(read(text), 0);
         EXPECT_TRUE(asked("message", "The data file must be comma-separated.\n")) << text;
         EXPECT_TRUE(chip.readfailureshown);
         // Told before an open lets the open data go; a project's first line is no header.
         const std::string path = (dir / "data.csv").string();
-        EXPECT_EQ(datafileopenrefusal(path, true), notcommaseparated(path)) << text;
+        EXPECT_EQ(datafileopenrefusal(path, true), notcommaseparated(path, sep)) << text;
         EXPECT_EQ(datafileopenrefusal(path, false), "") << text;
     }
     // A quoted first cell is cut as the reader cuts it: one cell still.
     writefile("data.csv", "\"ID;x\";D\ng,d\n");
-    EXPECT_EQ(datafileopenrefusal((dir / "data.csv").string(), true), notcommaseparated((dir / "data.csv").string()));
+    EXPECT_EQ(datafileopenrefusal((dir / "data.csv").string(), true),
+              notcommaseparated((dir / "data.csv").string(), ';'));
     writefile("data.csv", "\"ID;x\",D\ng,d,1\n");
     EXPECT_EQ(datafileopenrefusal((dir / "data.csv").string(), true), "");
     EXPECT_EQ(datafileopenrefusal((dir / "none.csv").string(), true),

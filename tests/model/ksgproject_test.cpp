@@ -445,8 +445,12 @@ TEST_F(Project, CommandLineRoundTrip)
     ASSERT_EQ(engine("-p6 --data '" + ksg + "' --no-run --save-solution '" + sol2 + "'", second), 0) << second;
     EXPECT_NE(second.find("KSG Headers     ["), std::string::npos) << second;
     EXPECT_EQ(slurp(sol2), slurp(sol));
-    EXPECT_NE(engine("-p7 --data '" + ksg + "' --no-run", refused), 0);
-    EXPECT_NE(refused.find("differs from the current 7."), std::string::npos) << refused;
+    // Another population is refused before the project is read, naming the -p it needs.
+    const int status = engine("-p7 --data '" + ksg + "' --no-run", refused);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << refused;
+    EXPECT_NE(refused.find("was saved with a population of 6, not 7: give -p6 to open it"), std::string::npos)
+        << refused;
+    EXPECT_EQ(refused.find("could not be read"), std::string::npos) << refused;
 
     // A damaged project fails with status 1 and changes no file.
     const std::string good = slurp(ksg);

@@ -1,11 +1,13 @@
 // The line reader hands out every line whole, whatever its length and line
 // end, across the reads that fill its buffer.
 #include "model/data/linereader.h"
+#include "support/textfile.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,7 +16,7 @@ namespace {
 
 std::vector<std::string> readall(const std::string& text)
 {
-    std::unique_ptr<FILE, int (*)(FILE*)> f(tmpfile(), fclose);
+    std::unique_ptr<FILE, int (*)(FILE*)> f(kvtest::scratchstream(), fclose);
     fwrite(text.data(), 1, text.size(), f.get());
     rewind(f.get());
     linereader lines(f.get());
@@ -169,7 +171,7 @@ TEST(LineReader, AHeaderIsWeighedOverItsGeneLines)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        std::unique_ptr<FILE, int (*)(FILE*)> f(tmpfile(), fclose);
+        std::unique_ptr<FILE, int (*)(FILE*)> f(kvtest::scratchstream(), fclose);
         fwrite(c.lines.data(), 1, c.lines.size(), f.get());
         rewind(f.get());
         linereader lines(f.get());
@@ -191,7 +193,7 @@ TEST(LineReader, TheWeighingStopsWhereNothingIsLeftToTell)
     for (int i = 0; i < 100; ++i)
         text += "h,7,3,4\n";
     for (const bool wholecolumn : {false, true}) {
-        std::unique_ptr<FILE, int (*)(FILE*)> f(tmpfile(), fclose);
+        std::unique_ptr<FILE, int (*)(FILE*)> f(kvtest::scratchstream(), fclose);
         fwrite(text.data(), 1, text.size(), f.get());
         rewind(f.get());
         linereader lines(f.get());
@@ -199,6 +201,75 @@ TEST(LineReader, TheWeighingStopsWhereNothingIsLeftToTell)
         EXPECT_EQ(fit.lines, wholecolumn ? 101u : 1u);
         EXPECT_FALSE(fit.shortheader());
     }
+}
+
+// The columns at the lines' end that are no experiment, weighed in the pass
+// that weighs the header before its reading is known, come out as a pass of
+// their own over the file weighs them, whichever reading the header took:
+// quoted cells before and in the tail, lines shorter and longer than the
+// header, a spreadsheet's blank used range, notes, the sample data.
+TEST(LineReader, TheTailIsWeighedInThePassThatWeighsTheHeader)
+{
+    std::string wide = "ID,Description,e1,e2" + std::string(12, ',') + "\n";
+    for (int i = 0; i < 6; ++i)
+        wide += "g" + std::to_string(i) + ",d,1,2" + std::string(size_t(i % 3 + 11), ',') + (i % 2 ? "note" : "") + "\n";
+    const struct {
+        const char* what;
+        std::string text;
+        size_t leftout;
+    } cases[] = {
+        {"a plain table", "ID,Description,e1,e2\ng,d,1,2\nh,d,3,4\n", 0},
+        {"a separator ending the gene lines", "ID,Description,e1,e2\ng,d,1,2,\nh,d,3,4,\n", 0},
+        {"a separator ending every line", "ID,Description,e1,e2,\ng,d,1,2,\nh,d,3,4,\n", 1},
+        {"a spreadsheet's used range", "ID,Description,e1,e2,,,\ng,d,1,2,,,\nh,d,3,4,,,\n", 3},
+        {"a notes column", "ID,Description,e1,e2,notes\ng,d,1,2,see h\nh,d,3,4,x\ni,d,5,6,\n", 1},
+        {"quoted notes over line breaks", "ID,Description,e1,e2,notes\ng,d,1,2,\"see h, i\"\nh,d,3,4,\"two\nlines\"\n", 1},
+        {"quotes before a plain tail", "ID,Description,e1,e2,e3\n\"g\",\"a, b\",1,2,x\n\"h\",\"c\",3,4,y\n", 1},
+        {"lines shorter and longer than the header", "ID,Description,e1,e2,e3\ng,d,1\nh,d,1,2,3,4,5\ni,d,1,2,3\n", 0},
+        {"a last column of text: no short header, its only experiment", "e1,e2,notes\ng,1,2,x\nh,3,4,y\n", 0},
+        {"R's matrix, its last sample without values", "e1,e2,e3\ng,1,2,\nh,3,4,\n", 0},
+        {"pandas' matrix with notes", ",e1,e2,e3,notes\ng,,1,2,a\nh,,3,4,b\n", 1},
+        {"a wide blank range, notes in some lines", wide, 12},
+        {"the sample data", kvtest::readtext(std::string(KV_SOURCE_DIR) + "/data/golub-leukemia.csv"), 0},
+    };
+    const std::string path = (std::filesystem::temp_directory_path() / "tail.csv").string();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.text.empty());
+        {
+            std::unique_ptr<FILE, int (*)(FILE*)> out(fopen(path.c_str(), "wb"), fclose);
+            ASSERT_TRUE(out);
+            fwrite(c.text.data(), 1, c.text.size(), out.get());
+        }
+        std::unique_ptr<FILE, int (*)(FILE*)> f(fopen(path.c_str(), "rb"), fclose);
+        linereader lines(f.get());
+        std::string_view line;
+        ASSERT_TRUE(lines.next(line));
+        std::string joined;
+        ASSERT_TRUE(joinquotedrun(lines, line, joined));
+        std::vector<std::string> header;
+        for (const char* p = joined.data(); p;) {
+            const csvcell cell = csvcellat(p, joined.data() + joined.size());
+            header.emplace_back(cell.begin, cell.end);
+            p = cell.next;
+        }
+        csvtailcells cells(header);
+        const csvheaderfit fit = weighheader(lines, header, true, &cells);
+        const csvtailcolumns once(fit.columns(), fit.nodescriptions(), cells);
+        const csvtailcolumns apart = weightail(path, fit.columns(), fit.nodescriptions());
+        EXPECT_EQ(once.leftout(), c.leftout);
+        EXPECT_EQ(once.leftout(), apart.leftout());
+        EXPECT_EQ(once.warning(), apart.warning());
+        EXPECT_EQ(once.lines, apart.lines);
+        ASSERT_EQ(once.weights.size(), apart.weights.size());
+        for (size_t k = 0; k < once.weights.size(); ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_EQ(once.weights[k].numbers, apart.weights[k].numbers);
+            EXPECT_EQ(once.weights[k].missing, apart.weights[k].missing);
+            EXPECT_EQ(once.weights[k].text, apart.weights[k].text);
+        }
+    }
+    std::filesystem::remove(path);
 }
 
 } // namespace
@@ -209,7 +280,7 @@ TEST(LineReader, ALineWithoutAnEndStopsTheReading)
 {
     const size_t saved = linereader::longestline;
     linereader::longestline = 4096;
-    std::unique_ptr<FILE, int (*)(FILE*)> f(tmpfile(), fclose);
+    std::unique_ptr<FILE, int (*)(FILE*)> f(kvtest::scratchstream(), fclose);
     const std::string text = "a\n;skipped\n" + std::string(100000, 'x') + "\nb\n";
     fwrite(text.data(), 1, text.size(), f.get());
     rewind(f.get());
@@ -221,4 +292,36 @@ TEST(LineReader, ALineWithoutAnEndStopsTheReading)
     EXPECT_TRUE(lines.toolong());
     EXPECT_EQ(lines.comments(), 1u);
     linereader::longestline = saved;
+}
+
+// The fast cut of a line (cell by cell to its last quote, the rest by its
+// separators counted eight bytes at a time) gives the cells the cell-by-cell
+// cut gives: lines of separators, quotes (doubled, never closed, inside a
+// cell), blanks and bytes past 127, of every length around a word's.
+TEST(LineCut, GivesTheCellsOfTheCellByCellCut)
+{
+    const char alphabet[] = {',', ',', ',', '"', 'a', '1', ' ', '\xC3', '\xAC', ';'};
+    unsigned state = 2024;
+    for (int n = 0; n < 20000; ++n) {
+        std::string line;
+        state = state * 1103515245u + 12345u;
+        const size_t length = (state >> 16) % 41;
+        for (size_t i = 0; i < length; ++i) {
+            state = state * 1103515245u + 12345u;
+            line += alphabet[(state >> 16) % sizeof alphabet];
+        }
+        const char* const b = line.data();
+        const char* const e = b + line.size();
+        std::vector<csvcell> cells;
+        for (const char* at = b; at;) {
+            cells.push_back(csvcellat(at, e));
+            at = cells.back().next;
+        }
+        const csvlinecut cut(b, e);
+        const auto text = [](const csvcell& c) { return std::string(c.begin, c.end); };
+        ASSERT_EQ(cut.cells, cells.size()) << line;
+        EXPECT_EQ(text(cut.second), cells.size() >= 2 ? text(cells[1]) : std::string()) << line;
+        EXPECT_EQ(text(cut.last), text(cells.back())) << line;
+        EXPECT_EQ(text(cut.beforelast), cells.size() >= 2 ? text(cells[cells.size() - 2]) : std::string()) << line;
+    }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -114,8 +115,9 @@ TEST(PastedTable, Failures)
 TEST(PastedTable, WritesTheFileOrLeavesTheOldOne)
 {
     ScopedTestHost host;
-    char dir[] = "/tmp/kvnormXXXXXX";
-    ASSERT_TRUE(mkdtemp(dir));
+    std::string made = (std::filesystem::temp_directory_path() / "kvnormXXXXXX").string();
+    ASSERT_TRUE(mkdtemp(made.data()));
+    const char* dir = made.c_str();
     const std::string path = std::string(dir) + "/TmpClipb.csv";
     {
         BHOpenFile f("id,d,a\ng1,x,1\n", path.c_str());

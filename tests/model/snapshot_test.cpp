@@ -114,6 +114,17 @@ TEST_F(Snapshot, ExportsOfTheData)
     EXPECT_TRUE(logged("Data saved in "));
 }
 
+// Data of concentrations: each row below 0.1 keeps the digits its file
+// promises (nine in the CSV, four in the TXT) of every value.
+TEST_F(Snapshot, ExportsOfTinyValuesKeepTheirDigits)
+{
+    load("ID,Description,e1,e2,e3\ng1,first,1.234e-7,,-3e-7\ng2,second,3.2e-5,1e-23,0.05\n", 2, snapshotvalues);
+    EXPECT_EQ(saved(0), "ORF,Description,\"e1\",\"e2\",\"e3\"\n"
+                        "\"g1\",\"first\",0.0000001234,,-0.000000300000011\n"
+                        "\"g2\",\"second\",0.0000319999999,0.00000000000000000000001,0.0500000007\n");
+    EXPECT_EQ(saved(1), "g1\tfirst\t0.0000001234\t\t-0.0000003\ng2\tsecond\t0.000032\t0.00000000000000000000001\t0.0500\n");
+}
+
 TEST_F(Snapshot, GroupAveragesAndTheQuitChoice)
 {
     load(data, 2, snapshotvalues);

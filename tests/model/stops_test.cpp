@@ -10,13 +10,35 @@
 #include "mixturefixture.h"
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace {
 
+// Each case's moments are shared among processes of their own, so that
+// none runs long on a loaded machine: part p (from 1) of kParts takes the
+// moments p, p + kParts, p + 2 kParts and so on.
+constexpr int kParts = 4;
+
+template <class Case>
+std::vector<Case> inparts(const std::vector<Case>& cases)
+{
+    std::vector<Case> parts;
+    for (const Case& c : cases)
+        for (int p = 1; p <= kParts; ++p) {
+            Case part = c;
+            part.name = c.name + "_" + std::to_string(p) + "of" + std::to_string(kParts);
+            part.part = p;
+            parts.push_back(part);
+        }
+    return parts;
+}
+
 struct StopCase {
-    const char* name;
+    std::string name;
     bool mixture;
     const char* threads;  // "-t10": one after another; "-t0": side by side on every core
+    int part = 1;
 };
 
 class StopAnywhere : public Mixture, public ::testing::WithParamInterface<StopCase> {
@@ -71,8 +93,8 @@ TEST_P(StopAnywhere, LeavesAWholeAnswerOrNone)
     const std::string stats = (dir / "stats.csv").string(), weighted = (dir / "weighted.csv").string();
     const std::string parameters = GetParam().mixture ? gaussparams(EUCLID) : "";
     uint32_t whole = 0, none = 0;
-    long k = 1;
-    for (; k < 200000; ++k) {
+    long k = GetParam().part;
+    for (; k < 200000; k += kParts) {
         SCOPED_TRACE(k);
         resetengine();
         host.log.clear();
@@ -115,18 +137,19 @@ TEST_P(StopAnywhere, LeavesAWholeAnswerOrNone)
 }
 
 INSTANTIATE_TEST_SUITE_P(Criteria, StopAnywhere,
-                         ::testing::Values(StopCase{"distance", false, "-t10"}, StopCase{"mixture", true, "-t10"},
-                                           StopCase{"distance_every_core", false, "-t0"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::ValuesIn(inparts<StopCase>({{"distance", false, "-t10"}, {"mixture", true, "-t10"},
+                                                                {"distance_every_core", false, "-t0"}})),
+                         [](const auto& info) { return info.param.name; });
 
 // Short memory at any one allocation from the read to the end of a short
 // run, under each criterion: the step that met it fails or the run goes on,
 // the failure is noted as memory running out (the command line then says
 // "out of memory"), and no table half made is ever used.
 struct ShortMemoryCase {
-    const char* name;
+    std::string name;
     bool mixture;
     long allocations;  // at least: every table of the read and the run, per gene ones included
+    int part = 1;
 };
 
 class ShortMemory : public Mixture, public ::testing::WithParamInterface<ShortMemoryCase> {};
@@ -134,8 +157,8 @@ class ShortMemory : public Mixture, public ::testing::WithParamInterface<ShortMe
 TEST_P(ShortMemory, AtAnyAllocationOfAReadAndARunUsesNothingHalfMade)
 {
     const std::string data = clustereddata(30, 3, 3, 1);
-    long step = 1;
-    for (; step < 5000; ++step) {
+    long step = GetParam().part;
+    for (; step < 5000; step += kParts) {
         SCOPED_TRACE(step);
         resetengine();
         boot(GetParam().mixture ? gaussparams(EUCLID) : "", {"-p2", "-a1", "-r4242"});
@@ -162,8 +185,7 @@ TEST_P(ShortMemory, AtAnyAllocationOfAReadAndARunUsesNothingHalfMade)
 }
 
 INSTANTIATE_TEST_SUITE_P(Criteria, ShortMemory,
-                         ::testing::Values(ShortMemoryCase{"distance", false, 30},
-                                           ShortMemoryCase{"mixture", true, 30}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::ValuesIn(inparts<ShortMemoryCase>({{"distance", false, 30}, {"mixture", true, 30}})),
+                         [](const auto& info) { return info.param.name; });
 
 } // namespace

@@ -456,13 +456,16 @@ TEST(DialogWindow, TheDrawnWidgetsWorkInADialog)
 TEST(DialogWindow, TheWaitEndsWithAnEventOrAfterATenthOfASecond)
 {
     DialogPlatform& platform = kv_qt_dialog_platform();
-    QElapsedTimer t;
-    t.start();
+    // Without an event it lasts its time: a shorter timer set before it, which
+    // Qt's loop serves in the order they fall due, comes inside the wait.
+    bool shorter = false;
+    QTimer::singleShot(90, qApp, [&] { shorter = true; });
     EXPECT_FALSE(platform.WaitEvent(100));
-    EXPECT_GE(t.elapsed(), 90);
+    EXPECT_TRUE(shorter) << "the wait ended before its time";
     // Given as long as a test waits for any event, the wait ends with the event.
     QTimer::singleShot(10, qApp, [] { static_cast<QtDialogPlatform&>(kv_qt_dialog_platform()).EventArrived(); });
-    t.restart();
+    QElapsedTimer t;
+    t.start();
     EXPECT_TRUE(platform.WaitEvent(kvtest::kEventWaitMs));
     EXPECT_LT(t.elapsed(), kvtest::kEventWaitMs) << "the event was lost";
 }

@@ -69,10 +69,16 @@ protected:
         s << in.rdbuf();
         return s.str();
     }
-    // Presses the wait window's Stop once the program has written `ready` in
-    // its folder (its traps set), from inside the wait; the moment it did.
-    void stopwhenready(QTimer& poll, std::chrono::steady_clock::time_point& pressed)
+    // Runs the program in the folder and presses the wait window's Stop once
+    // it has written `ready` there (its traps set), from inside the wait;
+    // `pressed`: the moment it did.
+    kvp::ProgramOutcome runandstop(const std::string& program, std::chrono::steady_clock::time_point& pressed)
     {
+        kvp::ProgramLaunch l;
+        l.program = program;
+        l.folder = folder;
+        l.output = folder + "out.txt";
+        QTimer poll;
         poll.setInterval(10);
         QObject::connect(&poll, &QTimer::timeout, [this, &poll, &pressed] {
             if (!fs::exists(folder + "ready"))
@@ -87,6 +93,7 @@ protected:
                     }
         });
         poll.start();
+        return kvp::runProgramAndWait(l, "Waiting");
     }
     // A sleep as long as a test waits for anything: a program still in it was never stopped.
     static std::string sleepforever() { return "sleep " + std::to_string(kvtest::kEventWaitSeconds); }
@@ -147,17 +154,12 @@ TEST_F(ExternalProgram, StatusErrorsAndMissingPrograms)
 // each of them is sent SIGTERM.
 TEST_F(ExternalProgram, TheStopButtonEndsTheWholeGroup)
 {
-    kvp::ProgramLaunch l;
-    l.program = script("slow", "trap 'echo > term.main; exit 0' TERM\n"
-                               "sh -c 'trap \"echo > term.child; exit 0\" TERM; echo > ready; " + sleepforever() +
-                                   " & wait' &\n" +
-                               sleepforever() + " & wait $!\necho done\n");
-    l.folder = folder;
-    l.output = folder + "out.txt";
-    QTimer poll;
     std::chrono::steady_clock::time_point pressed{};
-    stopwhenready(poll, pressed);
-    const kvp::ProgramOutcome o = kvp::runProgramAndWait(l, "Waiting");
+    const kvp::ProgramOutcome o = runandstop(
+        script("slow", "trap 'echo > term.main; exit 0' TERM\n"
+                       "sh -c 'trap \"echo > term.child; exit 0\" TERM; echo > ready; " + sleepforever() + " & wait' &\n" +
+                           sleepforever() + " & wait $!\necho done\n"),
+        pressed);
     EXPECT_NE(pressed, std::chrono::steady_clock::time_point{}) << "Stop was pressed";
     EXPECT_EQ(o.how, kvp::ProgramOutcome::How::stopped);
     EXPECT_TRUE(fs::exists(folder + "term.main"));
@@ -172,20 +174,31 @@ TEST_F(ExternalProgram, TheStopButtonEndsTheWholeGroup)
     }
 }
 
+// What the program starts as it ends on SIGTERM, deaf to it, is gone too
+// when Stop returns: killed after the grace, and waited for.
+TEST_F(ExternalProgram, WhatItStartsAsItStopsIsEndedAndWaitedFor)
+{
+    script("linger", "trap '' TERM\necho > late\n" + sleepforever() + "\n");
+    std::chrono::steady_clock::time_point pressed{};
+    const kvp::ProgramOutcome o =
+        runandstop(script("cleanup", "trap './linger & while [ ! -e late ]; do sleep 0.01; done; exit 0' TERM\n"
+                                     "echo > ready\n" + sleepforever() + " & wait $!\n"),
+                   pressed);
+    ASSERT_NE(pressed, std::chrono::steady_clock::time_point{}) << "Stop was pressed";
+    EXPECT_EQ(o.how, kvp::ProgramOutcome::How::stopped);
+    EXPECT_FALSE(groupalive(o.processgroup));
+}
+
 // A program that ignores SIGTERM is killed two seconds later.
 TEST_F(ExternalProgram, AStubbornProgramIsKilled)
 {
-    kvp::ProgramLaunch l;
-    l.program = script("stubborn", "trap '' TERM\necho > ready\n" + sleepforever() + "\necho > survived\n");
-    l.folder = folder;
-    l.output = folder + "out.txt";
-    QTimer poll;
     std::chrono::steady_clock::time_point pressed{};
-    stopwhenready(poll, pressed);
-    const kvp::ProgramOutcome o = kvp::runProgramAndWait(l, "Waiting");
+    const kvp::ProgramOutcome o =
+        runandstop(script("stubborn", "trap '' TERM\necho > ready\n" + sleepforever() + "\necho > survived\n"), pressed);
     const auto ended = std::chrono::steady_clock::now();
     ASSERT_NE(pressed, std::chrono::steady_clock::time_point{}) << "Stop was pressed";
     EXPECT_EQ(o.how, kvp::ProgramOutcome::How::stopped);
+    // The grace is counted from after the press, on the same clock: a bound the wait keeps.
     EXPECT_GE(ended - pressed, std::chrono::seconds(2)) << "killed before its grace";
     EXPECT_FALSE(fs::exists(folder + "survived"));
     EXPECT_FALSE(groupalive(o.processgroup));

@@ -9,6 +9,7 @@
 #include "engine/runflags.h"
 #include "model/hooks/windowhooks.h"
 #include "publish/choosecmsave.h"
+#include "engine/numbertext.h"
 #include "publish/clusterexports.h"
 #include "publish/publishprefs.h"
 #include "engine/keys.h"
@@ -362,6 +363,30 @@ TEST_F(CMSaveDialog, NormalizedAndRawRows)
     }
 }
 
+// Values as read at the scale of concentrations keep six significant digits.
+TEST_F(CMSaveDialog, TinyValuesKeepTheirDigits)
+{
+    for (uint32_t o = 0; o < genes; ++o)
+        for (uint32_t s = 0; s < nbrmeasures; ++s)
+            objdata[o]->origdata[s] = raw(o, s) * 1e-7f;
+    const std::vector<int32_t> all = masterexperiments(master(), false);
+    std::string text;
+    ASSERT_EQ(masterdatasettext(master(), all, masterdatasetoptions{false, false, true}, text), genes);
+    const std::vector<std::string> got = lines(text);
+    ASSERT_EQ(got.size(), genes + 1);
+    EXPECT_EQ(got[1], "\"G0\",\"\",0.000000025,0.000000125,0.000000225,0.000000325,0.000000425,0.000000525");
+    for (uint32_t o = 0; o < genes; ++o) {
+        std::stringstream line(got[o + 1]);
+        std::string cell;
+        std::getline(line, cell, ','), std::getline(line, cell, ',');
+        for (const int32_t s : all) {
+            ASSERT_TRUE(std::getline(line, cell, ','));
+            const float v = objdata[o]->origdata[s];
+            EXPECT_NEAR(strtof(cell.c_str(), nullptr), v, 5.0001e-6f * v) << cell;
+        }
+    }
+}
+
 // A data set of no gene touches no file and saves nothing, whatever the reason.
 TEST_F(CMSaveDialog, NoRowsTouchNoFile)
 {
@@ -525,6 +550,9 @@ TEST_F(CMSaveDialog, TheSolutionsSaveRequestOpensIt)
     classmarker = 1;
 }
 
+// A value in a row of ordinary scale (its largest 0.1 or more) is written as
+// "%f" writes it, a zero without its sign; one of 1e30 or more in size, which
+// every reader takes as missing, as "NA".
 TEST(DataValue, PrintsAsPrintfDoes)
 {
     const float fixed[] = {0.0f, -0.0f, 1.0f, -1.5f, 0.0078125f, -0.0078125f, 2.5e-7f, -4e-7f, 1e-30f,
@@ -540,13 +568,54 @@ TEST(DataValue, PrintsAsPrintfDoes)
             values.push_back(values.size() % 2 ? v : std::ldexp(float(b % 100000), -int(b % 30)));
     }
     for (const float v : values) {
+        const float row[2] = {v, 1.0f};
         std::string out;
-        appenddatavalue(out, v);
-        ASSERT_EQ(out, printed(v)) << v;
+        appenddatarow(out, row, nullptr, 2, 6, ',', false, "NA");
+        std::string want = printed(v);
+        if (want[0] == '-' && want.find_first_not_of("-0.") == std::string::npos)
+            want.erase(0, 1);
+        // At the missing mark or beyond, a reader takes no value: none is written.
+        if (!(std::fabs(v) < MISSINGVALUE))
+            want = "NA";
+        ASSERT_EQ(out, want + ",1.000000,") << v;
     }
-    std::string na;
-    appenddatavalue(na, MISSINGVALUE);
-    EXPECT_EQ(na, "NA");
+}
+
+// The row's scale decides: a row below 0.1 keeps six significant digits of
+// each value, one of ordinary scale six decimals; missing values are "NA".
+TEST(DataValue, RowsKeepSixDigitsAtTheirScale)
+{
+    const float NA = MISSINGVALUE;
+    const struct {
+        std::vector<float> values;
+        std::vector<int32_t> positions;  // none: every value in order
+        char sep;
+        bool before;
+        const char* text;
+    } cases[] = {
+        {{1.234e-7f, -3e-7f, 3.2e-5f, 0.0000499f, NA}, {}, ',', true,
+         ",0.0000001234,-0.0000003,0.000032,0.0000499,NA"},
+        {{1e-23f, 5e-24f}, {}, ',', true, ",0.00000000000000000000001,0.000000000000000000000005"},
+        {{0.12345678f, 1.234e-7f, -3e-7f}, {}, '\t', false, "0.123457\t0.000000\t0.000000\t"},
+        {{0.012345678f, 2.5f, NA}, {2, 0}, ',', true, ",NA,0.0123457"},
+        {{0.012345678f, 2.5f, 0.05f}, {2, 0}, ',', true, ",0.050000,0.0123457"},
+        {{NA, NA}, {}, ',', true, ",NA,NA"},
+    };
+    for (const auto& c : cases) {
+        std::string out;
+        appenddatarow(out, c.values.data(), c.positions.empty() ? nullptr : c.positions.data(),
+                      c.positions.empty() ? c.values.size() : c.positions.size(), 6, c.sep, c.before, "NA");
+        EXPECT_EQ(out, c.text);
+    }
+    std::string none;
+    appenddatarow(none, nullptr, nullptr, 2, 6, ',', true, "NA");
+    EXPECT_EQ(none, ",NA,NA");
+    // Past the missing mark a value reads back as missing: it is written so,
+    // and the row's other values keep their own scale.
+    const float huge[] = {3e38f, -3e38f, 1.234e-7f};
+    std::string text;
+    appenddatarow(text, huge, nullptr, 3, 6, ',', false, "NA");
+    EXPECT_EQ(text, "NA,NA,0.0000001234,");
 }
 
 }  // namespace

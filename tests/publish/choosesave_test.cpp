@@ -14,8 +14,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -72,6 +75,16 @@ protected:
                 return true;
         return false;
     }
+    // The genes of the clusters at the list positions given (4: the
+    // unclassified genes), in the order the exports write them.
+    std::vector<uint32_t> inorder(std::initializer_list<uint32_t> positions) const
+    {
+        std::vector<uint32_t> out;
+        for (const uint32_t p : positions)
+            for (const uint32_t o : members(p))
+                out.push_back(o);
+        return out;
+    }
     // The genes of the cluster at a list position, in its order.
     std::vector<uint32_t> members(uint32_t p) const
     {
@@ -79,6 +92,24 @@ protected:
         return std::vector<uint32_t>(gr.slice, gr.slice + gr.grpsize);
     }
     std::string path(const std::string& name) const { return (dir / name).string(); }
+    // Save CSV to file through the dialog.
+    void savecsv(const std::string& file)
+    {
+        ScriptedDialogsBeside dialogs(g);
+        g.fileanswers = {file};
+        ChooseSave d("Choose Save Option", 360, 485, x);
+        dialogs.click(d.csvbutton.x, d.csvbutton.y);
+        EXPECT_EQ(run(d), ChooseSave::kDataset);
+    }
+    // The data set at file read where the program reads it, in place of the sample.
+    void reopen(const std::string& file)
+    {
+        ga_cleanup();
+        deleteapplication();
+        freedataset();
+        boot();
+        ASSERT_NE(readinstance(file.c_str()), 0) << g.log;
+    }
 
     uint32_t genes = 0;
     chipindi* x = nullptr;
@@ -289,6 +320,30 @@ TEST_F(SaveDialog, ResultTable)
 // Names holding the delimiter, a quote or a line break stay one cell: a
 // spreadsheet's reader (Python's csv module) finds every row as wide as the
 // header and every name as it was.
+// The sample at its own scale: every used and raw value of the table is what
+// "%f" wrote before, but for a zero's sign.
+TEST_F(SaveDialog, TheSampleIsWrittenAsPrintfWroteIt)
+{
+    tableoptions o;
+    o.used = true;
+    o.clusters = false;
+    const std::vector<std::string> rows = lines(resulttable(*x, o));
+    ASSERT_EQ(rows.size(), genes + 1);
+    size_t row = 1, compared = 0;
+    char want[64];
+    for (const uint32_t gene : inorder({0, 1, 2, 3, 4})) {
+        const std::vector<std::string> got = cells(rows[row++], '\t');
+        ASSERT_EQ(got.size(), 2 + 2 * nbrmeasures);
+        for (uint32_t j = 0; j < 2 * nbrmeasures; ++j, ++compared) {
+            const float v = j < nbrmeasures ? objdata[gene]->data[j] : objdata[gene]->origdata[j - nbrmeasures];
+            snprintf(want, sizeof want, "%f", double(v));
+            const char* unsigned_ = want[0] == '-' && !strcmp(want + 1, "0.000000") ? want + 1 : want;
+            ASSERT_EQ(got[2 + j], unsigned_) << gene << " " << j;
+        }
+    }
+    EXPECT_EQ(compared, size_t(genes) * 2 * nbrmeasures);
+}
+
 TEST_F(SaveDialog, ResultTableNamesStayOneCellEach)
 {
     if (std::system("python3 -c 'import csv' 2>/dev/null") != 0)
@@ -332,12 +387,8 @@ TEST_F(SaveDialog, DatasetOfTheSelectedClustersReadsBack)
     char odd[] = "a \"b\", c";
     char* description = objdata[members(2)[0]]->description;
     objdata[members(2)[0]]->description = odd;
-    ScriptedDialogsBeside dialogs(g);
     const std::string file = path("Mydataset.csv");
-    g.fileanswers = {file};
-    ChooseSave d("Choose Save Option", 360, 485, x);
-    dialogs.click(d.csvbutton.x, d.csvbutton.y);
-    EXPECT_EQ(run(d), ChooseSave::kDataset);
+    savecsv(file);
     objdata[members(2)[0]]->description = description;
     EXPECT_TRUE(inlog("Data saved as Kestrivale input file.\n"));
 
@@ -362,11 +413,9 @@ TEST_F(SaveDialog, DatasetOfTheSelectedClustersReadsBack)
     };
     const std::vector<std::string> read = attributes();
     ASSERT_EQ(read, (std::vector<std::string>{"Class", "Sample"}));
-    ga_cleanup();
-    deleteapplication();
-    freedataset();
-    boot();
-    ASSERT_NE(readinstance(file.c_str()), 0) << g.log;
+    reopen(file);
+    if (HasFatalFailure())
+        return;
     ASSERT_EQ(inst().NBROBJ, want.size());
     for (uint32_t j = 0; j < nbrmeasures; ++j)
         EXPECT_EQ(attribname[j], experiments[j]);
@@ -378,6 +427,45 @@ TEST_F(SaveDialog, DatasetOfTheSelectedClustersReadsBack)
             ASSERT_NEAR(objdata[o]->origdata[j], want[o].values[j], 5e-7f * std::max(1.0f, std::fabs(want[o].values[j])))
                 << o << " " << j;
     }
+}
+
+// The sample at the scale of concentrations (times 1e-7), every cluster and
+// the unclassified genes saved: every gene, experiment and value comes back,
+// each to six significant digits.
+TEST_F(SaveDialog, DatasetOfTinyValuesReadsBackWhole)
+{
+    for (uint32_t p = 0; p < 4; ++p)
+        x->infoat(p).visible = 1;
+    std::vector<std::vector<float>> want;
+    std::vector<std::string> names;
+    for (const uint32_t o : inorder({0, 1, 2, 3, 4})) {
+        genexptype& e = *objdata[o];
+        for (uint32_t j = 0; j < nbrmeasures; ++j)
+            if (e.origdata[j] != MISSINGVALUE)
+                e.origdata[j] *= 1e-7f;
+        want.emplace_back(e.origdata, e.origdata + nbrmeasures);
+        names.push_back(e.name);
+    }
+    ASSERT_EQ(want.size(), genes);
+    const uint32_t experiments = nbrmeasures;
+    const std::string file = path("Tiny.csv");
+    savecsv(file);
+    reopen(file);
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(inst().NBROBJ, genes);
+    ASSERT_EQ(nbrmeasures, experiments);
+    size_t values = 0, zeros = 0;
+    for (uint32_t o = 0; o < genes; ++o) {
+        ASSERT_EQ(objdata[o]->name, names[o]);
+        for (uint32_t j = 0; j < nbrmeasures; ++j, ++values) {
+            const float v = want[o][j];
+            zeros += v == 0;
+            ASSERT_NEAR(objdata[o]->origdata[j], v, 5.0001e-6f * std::fabs(v)) << o << " " << j;
+        }
+    }
+    EXPECT_EQ(values, size_t(genes) * experiments);
+    EXPECT_LT(zeros, values / 100) << "the sample's values are not zeros";
 }
 
 TEST_F(SaveDialog, DatasetWithoutRowsWritesNothing)

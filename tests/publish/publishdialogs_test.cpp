@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace publish;
 
 namespace {
@@ -51,13 +53,17 @@ TEST_F(PublishDialogs, PageSizeAndFieldsDecideSaveAndPreview)
     } cases[] = {{"349", "mydata", ButtonStyle::disabled}, {"2001", "mydata", ButtonStyle::disabled},
                  {"", "mydata", ButtonStyle::disabled},
                  {"350", "mydata", ButtonStyle::normal}, {"2000", "mydata", ButtonStyle::normal},
-                 {"600", "my/data", ButtonStyle::disabled}};
+                 {"600", "my/data", ButtonStyle::disabled}, {"6e2", "mydata", ButtonStyle::normal},
+                 {"600x", "mydata", ButtonStyle::disabled}, {"600,5", "mydata", ButtonStyle::disabled}};
     for (const Case& c : cases) {
         dialog.fields[3].SetText(c.size);
         dialog.fields[2].SetText(c.file);
         dialog.CheckValidity();
         EXPECT_EQ(dialog.htmlsave.style, c.style) << c.size << " " << c.file;
         EXPECT_EQ(dialog.previewbutton.style, c.style);
+        // Only a size that is none shows red.
+        const bool sizeok = c.style == ButtonStyle::normal || strcmp(c.file, "mydata") != 0;
+        EXPECT_EQ(dialog.fields[3].textcolour, sizeok ? 0u : 0x0000FFu) << c.size;
     }
     // The annotations only count with the gene IDs.
     dialog.geneids.state = 0;
@@ -96,13 +102,17 @@ TEST_F(PublishDialogs, OptionsSizesNotesAndCancel)
         ButtonStyle style;
     } cases[] = {{"150", true, ButtonStyle::disabled}, {"1200", true, ButtonStyle::normal},
                  {"1201", true, ButtonStyle::disabled}, {"1201", false, ButtonStyle::disabled},
-                 {"200", false, ButtonStyle::normal}};
+                 {"200", false, ButtonStyle::normal},   {"8e2", true, ButtonStyle::normal},
+                 {"800x", true, ButtonStyle::disabled}, {"1.2.3", true, ButtonStyle::disabled},
+                 {"800,5", true, ButtonStyle::disabled}};
     for (const Case& c : cases) {
         dialog.widthfield.SetText(c.width);
         dialog.pictures.state = c.pictures;
         dialog.CheckValidity();
         EXPECT_EQ(dialog.savebutton.style, c.style) << c.width;
         EXPECT_EQ(dialog.previewbutton.style, c.style) << c.width;
+        // The size that keeps Save disabled shows red.
+        EXPECT_EQ(dialog.widthfield.textcolour, c.style == ButtonStyle::disabled ? 0x0000FFu : 0u) << c.width;
     }
     // Return does nothing; nothing is stored before Save or Preview.
     dialog.KeyDown(KEYRETURN, 0, 0, 0);

@@ -69,13 +69,15 @@ TEST_F(GraphShellTest, TheImageSizePromptChecksTheTypedValues)
         EXPECT_EQ(form.width, "280") << "nothing typed yet: the size proposed";
         form.width = "400";
         answers.push_back(accept(form));
-        form.width = "150";
+        form.width = "150x";  // no number: refused, never read as 150
+        answers.push_back(accept(form));
+        form.width = "1.5e2";
         answers.push_back(accept(form));
         return true;
     };
     int w = 280, h = -1;
     EXPECT_EQ(shell->ShowAskXY(20, 300, 20, 300, &w, &h), 1);
-    EXPECT_EQ(answers, (std::vector<bool>{false, true}));
+    EXPECT_EQ(answers, (std::vector<bool>{false, false, true}));
     EXPECT_EQ(w, 150);
     EXPECT_EQ(h, 150);  // no height asked: the width
     ASSERT_FALSE(dialogs.asked.empty());
@@ -91,7 +93,7 @@ TEST_F(GraphShellTest, TheImageSizePromptChecksTheTypedValues)
     };
     w = 0, h = 0;
     EXPECT_EQ(shell->ShowAskXY(5, 5, 50, 500, &w, &h), 1);
-    EXPECT_EQ(shownwidth, "150");
+    EXPECT_EQ(shownwidth, "1.5e2");
     EXPECT_EQ(w, 0);
     EXPECT_EQ(h, 77);
 

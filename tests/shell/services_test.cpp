@@ -4,6 +4,8 @@
 #include "platform/desktop.h"
 #include "shellfixture.h"
 
+#include <QByteArray>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -264,11 +266,12 @@ TEST_F(ServiceTest, RevealWithoutAFileManagerNamesTheFolder)
     writefile("bin/xdg-open", "#!/bin/sh\necho \"$1\" >>'" + dir + "opened'\nread code <'" + pipe +
                                   "'\necho >>'" + dir + "answered'\nexit $code\n");
     std::filesystem::permissions(bin + "xdg-open", std::filesystem::perms::owner_all);
-    const std::string path = getenv("PATH") ? getenv("PATH") : "";
-    const char* bus = getenv("DBUS_SESSION_BUS_ADDRESS");
-    const std::string savedbus = bus ? bus : "";
-    setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + dir + "nobus").c_str(), 1);
-    setenv("PATH", bin.c_str(), 1);
+    // Through Qt, whose session bus reads its variable on a thread of its own.
+    const QByteArray path = qgetenv("PATH");
+    const bool bus = qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS");
+    const QByteArray savedbus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("DBUS_SESSION_BUS_ADDRESS", QByteArray::fromStdString("unix:path=" + dir + "nobus"));
+    qputenv("PATH", QByteArray::fromStdString(bin));
     const std::string failed = "No file manager could be opened to show the folder\r" + dir + "data/";
     const struct {
         const char* code;
@@ -300,15 +303,15 @@ TEST_F(ServiceTest, RevealWithoutAFileManagerNamesTheFolder)
     }
     EXPECT_EQ(readfile("opened"), dir + "data/\n" + dir + "data/\n" + dir + "data\n");
     // No opener at all.
-    setenv("PATH", (dir + "data").c_str(), 1);
+    qputenv("PATH", QByteArray::fromStdString(dir + "data"));
     shell->RevealFile((dir + "data/").c_str());
     ASSERT_TRUE(loop.runUntil([&] { return count("message") == 3; }));
     EXPECT_EQ(last("message").text, failed);
-    setenv("PATH", path.c_str(), 1);
+    qputenv("PATH", path);
     if (bus)
-        setenv("DBUS_SESSION_BUS_ADDRESS", savedbus.c_str(), 1);
+        qputenv("DBUS_SESSION_BUS_ADDRESS", savedbus);
     else
-        unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
 }
 
 } // namespace

@@ -396,6 +396,8 @@ TEST_F(WindowsTest, PreferencesRefuseOutOfRangeValuesAndStoreTicks)
             {"9", "2000", false, "Value must be between 10 and 10000"},
             {"10001", "2000", false, "Value must be between 10 and 10000"},
             {"100", "99", false, "Value must be between 100 and 10000 ms"},
+            {"100x", "2000", false, "Value must be between 10 and 10000"},  // not a number: none taken
+            {"1e2", "2,5e3", true, nullptr},
             {"100", "100", true, nullptr},
         };
         for (const auto& row : table) {

@@ -12,7 +12,10 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 namespace {
 
@@ -142,6 +145,51 @@ struct TestServer {
     std::string request;
 };
 
+// The Qt network, what each wait for the reply brought kept (-2: the time
+// asked ran out with nothing). The local host is left nameless: nothing is
+// looked up but the server's address.
+struct WatchedNetwork : kvp::Network {
+    struct Socket : kvp::NetSocket {
+        Socket(std::unique_ptr<kvp::NetSocket> s, WatchedNetwork& n) : real(std::move(s)), net(n) {}
+        bool bind() override { return real->bind(); }
+        bool connect(const std::string& a, int p, int t) override { return real->connect(a, p, t); }
+        bool send(const std::string& b, int t) override { return real->send(b, t); }
+        int receive(char* buffer, int size, int t) override
+        {
+            const int n = real->receive(buffer, size, t);
+            std::lock_guard<std::mutex> lock(net.m);
+            net.results.push_back(n);
+            return n;
+        }
+        std::string errorText() const override { return real->errorText(); }
+        std::unique_ptr<kvp::NetSocket> real;
+        WatchedNetwork& net;
+    };
+    WatchedNetwork() { kvp::setSystemNetwork(this); }
+    ~WatchedNetwork() override { kvp::setSystemNetwork(&kvp::qtNetwork()); }
+    std::string localHostName() override { return ""; }
+    bool lookup(const std::string& name, std::string& address, int t) override
+    {
+        return kvp::qtNetwork().lookup(name, address, t);
+    }
+    std::unique_ptr<kvp::NetSocket> newSocket(bool s, const std::string& n, const std::string& h, int p) override
+    {
+        return std::make_unique<Socket>(kvp::qtNetwork().newSocket(s, n, h, p), *this);
+    }
+    std::vector<int> received()
+    {
+        std::lock_guard<std::mutex> lock(m);
+        return results;
+    }
+    int timedout()
+    {
+        const std::vector<int> r = received();
+        return int(std::count(r.begin(), r.end(), -2));
+    }
+    std::mutex m;
+    std::vector<int> results;
+};
+
 // Plays both the Qt loop (the server) and the shell's loop until done.
 bool until(FakeLoop& loop, const std::function<bool()>& done)
 {
@@ -267,13 +315,34 @@ TEST_F(UpdateTest, RepliesWithoutAVersionInASecondBlockOrFromASilentServer)
         EXPECT_EQ(shell->cgibuild, 0);
     }
     {
+        // An answer that comes only after a wait for it ran out is still read.
+        WatchedNetwork net;
+        TestServer server({"", "VERSION=5.4\n"});
+        server.taken = [&] { return net.timedout() > 0; };
+        useserver(server.url());
+        verbose();
+        EXPECT_EQ(shell->cgiversionok, 1);
+        const std::vector<int> received = net.received();
+        ASSERT_GE(received.size(), 2u);
+        EXPECT_EQ(received.front(), -2);
+        EXPECT_GT(received.back(), 0);
+    }
+    {
+        // The server never answers nor closes: every wait ran out, none was
+        // cut by an error or a close, so the check ended by its own time...
+        WatchedNetwork net;
         TestServer server({}, true);
         useserver(server.url());
         shell->cgitimeoutms = shortwait;
         const auto begun = std::chrono::steady_clock::now();
         verbose();
         EXPECT_EQ(shell->cgiversionok, 2);
-        // The server never answers nor closes: the check ended by its own time, and not before it.
+        const std::vector<int> received = net.received();
+        EXPECT_FALSE(received.empty());
+        EXPECT_EQ(std::count(received.begin(), received.end(), -2), std::ptrdiff_t(received.size()));
+        // ... and not before that time: the check ends a wait by time only once
+        // the clock has passed the whole of it, counted from after the request
+        // was sent, a bound it keeps to the nanosecond.
         EXPECT_GE(std::chrono::steady_clock::now() - begun, std::chrono::milliseconds(shortwait));
     }
 }
@@ -390,10 +459,56 @@ TEST_F(UpdateTest, TheSettingsTypedAreKeptWhenTheWindowCloses)
     EXPECT_EQ(readfile("Interconn.ini").rfind("DIRECTCONNECTION=0\nPROXYIP=cache.lan\nPROXYPORT=3128\n", 0), 0u);
     EXPECT_EQ(shell->directconnection, 0);
     EXPECT_EQ(shell->proxyip, "cache.lan");
+    // A port that is no whole number in range is refused with a message, the port there was kept.
+    for (const char* port : {"3128x", "70000", "31,28"}) {
+        dialogs.asked.clear();
+        dialogs.internetscript = [&](kvp::InternetPrefsHandler& h) {
+            kvp::InternetPrefsForm typed = h.form;
+            typed.proxyport = port;
+            h.store(typed);
+        };
+        shell->ShowPreferencesBoxII();
+        EXPECT_EQ(shell->proxyport, 3128) << port;
+        ASSERT_FALSE(dialogs.asked.empty()) << port;
+        EXPECT_EQ(dialogs.asked.back().text, "The proxy port must be a whole number from 0 to 65535: 3128 is kept.");
+    }
 }
+
+// The Qt network whose look-ups wait until the test opens the gate: a check
+// that cannot reach its server stays running while the test looks at it.
+struct GatedNetwork : kvp::Network {
+    GatedNetwork() { kvp::setSystemNetwork(this); }
+    ~GatedNetwork() override
+    {
+        open();
+        kvp::setSystemNetwork(&kvp::qtNetwork());
+    }
+    void open()
+    {
+        std::lock_guard<std::mutex> lock(m);
+        opened = true;
+        cv.notify_all();
+    }
+    bool lookup(const std::string& name, std::string& address, int t) override
+    {
+        {
+            std::unique_lock<std::mutex> lock(m);
+            cv.wait(lock, [&] { return opened; });
+        }
+        return kvp::qtNetwork().lookup(name, address, t);
+    }
+    std::unique_ptr<kvp::NetSocket> newSocket(bool s, const std::string& n, const std::string& h, int p) override
+    {
+        return kvp::qtNetwork().newSocket(s, n, h, p);
+    }
+    std::mutex m;
+    std::condition_variable cv;
+    bool opened = false;
+};
 
 TEST_F(UpdateTest, ThePreferencesWindowStoresTheSettingsChecksAndReports)
 {
+    GatedNetwork net;
     TestServer server({"VERSION=5.4\nBUILD=160\n"});
     writefile("Interconn.ini", "DIRECTCONNECTION=1\nPROXYIP=x\nPROXYPORT=1\nUPDATESERVER=" + server.url() + "\n");
     std::vector<std::string> results;
@@ -409,6 +524,7 @@ TEST_F(UpdateTest, ThePreferencesWindowStoresTheSettingsChecksAndReports)
         h.check(typed);
         EXPECT_EQ(readfile("Interconn.ini").rfind("DIRECTCONNECTION=0\nPROXYIP=h\nPROXYPORT=8080\n", 0), 0u);
         EXPECT_EQ(shell->findCommandStatus(5763).enabled, false);
+        net.open();
         std::string text;
         // Through proxy "h", which cannot be found: a bad connection.
         EXPECT_TRUE(until(loop, [&] { return h.finished(text); }));

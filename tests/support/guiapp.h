@@ -6,6 +6,7 @@
 #include "support/eventwait.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace kvtest {
@@ -46,9 +47,9 @@ inline bool turntestappuntil(const std::function<bool()>& done)
     return kvtest::waitforevent(done, [] { turntestapp(10); });
 }
 
-// A new empty folder under /tmp, its path ending in "/"; empty on failure.
+// A new empty folder in the temporary folder, its path ending in "/"; empty on failure.
 inline std::string maketempdir(const char* prefix)
 {
-    std::string pattern = std::string("/tmp/") + prefix + "XXXXXX";
+    std::string pattern = (std::filesystem::temp_directory_path() / (std::string(prefix) + "XXXXXX")).string();
     return mkdtemp(pattern.data()) ? pattern + "/" : std::string();
 }

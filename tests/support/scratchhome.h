@@ -12,7 +12,23 @@
 #include <string_view>
 #include <system_error>
 
+#ifdef QT_CORE_LIB
+#include <QSettings>
+#endif
+
 namespace kvtest {
+
+// Qt keeps the settings folder it first saw (the file chooser writes its
+// state there): it follows the home of the test that runs, else a repeated
+// test would make that folder again after its home was removed.
+inline void followconfigfolder()
+{
+#ifdef QT_CORE_LIB
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, config);
+#endif
+}
 
 // A new empty folder "<prefix>-XXXXXX" in the temporary folder, for a test to
 // remove as a whole; empty when none could be made. Never named after the test:
@@ -62,6 +78,7 @@ struct ScratchHome {
         // Nor the user's proxy: the tests set their own.
         for (const char* name : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
             unsetenv(name);
+        followconfigfolder();
     }
     ~ScratchHome()
     {
@@ -99,6 +116,7 @@ private:
             else
                 unsetenv(kNames[i]);
         }
+        followconfigfolder();
     }
     std::unique_ptr<ScratchHome> home;
     std::optional<std::string> saved[std::size(kNames)];

@@ -581,6 +581,16 @@ TEST_F(ComparePane, HeaderPresses)
     g.textanswers = {"100.01"};
     p.CheckClickOnClassification(p.slider.x + p.slider.w + 20, p.slider.y + 8, nullptr);
     EXPECT_EQ(g.lastmessage, "Not a valid value");
+    // Read as a number field reads it: never its leading digits.
+    for (const char* typed : {"50x", "5,0.1"}) {
+        g.lastmessage.clear();
+        g.textanswers = {typed};
+        p.CheckClickOnClassification(p.slider.x + p.slider.w + 20, p.slider.y + 8, nullptr);
+        EXPECT_EQ(g.lastmessage, "Not a valid value") << typed;
+    }
+    g.textanswers = {"2,5e1"};
+    p.CheckClickOnClassification(p.slider.x + p.slider.w + 20, p.slider.y + 8, nullptr);
+    EXPECT_EQ(p.lowfit, 25.0f);
     g.textanswers = {"100"};
     p.CheckClickOnClassification(p.slider.x + p.slider.w + 20, p.slider.y + 8, nullptr);
     EXPECT_EQ(p.lowfit, 100.0f);

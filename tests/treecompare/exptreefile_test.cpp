@@ -148,6 +148,22 @@ TEST_F(TreeFile, ExactTextAndBack)
     EXPECT_EQ(save(back, "again.kst"), kSmallTree);
 }
 
+// Values at the scale of concentrations keep three significant digits; a
+// gene of ordinary values keeps three decimals.
+TEST_F(TreeFile, TinyValuesKeepTheirDigits)
+{
+    smalltree(pane);
+    for (int32_t k = 0; k < pane.L; ++k)
+        if (pane.nodes[size_t(k)]->profile[1] != MISS)
+            pane.nodes[size_t(k)]->profile[1] *= 1.234e-7f;
+    const std::string text = save(pane, "tiny.kst");
+    EXPECT_NE(text.find("0=5.000\t0.000\t0.000\t\n1=N\t0.000\t0.000000123\t\n"), std::string::npos) << text;
+    ExpTreeWindow back(5);
+    ASSERT_EQ(open(back, path("tiny.kst")), 0) << host.log;
+    EXPECT_EQ(back.nodes[2]->profile[1], 1.23e-7f);
+    EXPECT_EQ(back.nodes[0]->profile[0], 5.0f);
+}
+
 TEST_F(TreeFile, ClassesMeasureAndViewSelectionComeBack)
 {
     setleaves(pane, randomprofiles(12, 7, 5, 0, 0.1), {});

@@ -55,7 +55,8 @@ TEST_F(DialogsTest, RunParametersEnableTheButtonsThatApplyToTheNumber)
         ButtonStyle run, reduce, increase;
     };
     const Case cases[] = {{"", off, off, off},    {"0", off, off, off},    {"1", off, off, on},   {"2", on, off, on},
-                          {"128", on, on, off}, {"129", off, on, off}, {"12abc", on, on, on}};
+                          {"128", on, on, off}, {"129", off, on, off}, {"12abc", off, off, off},
+                          {"2e1", on, on, on}};
     ChooseParameters d("Clustering parameters", 250, 120, nullptr, "Dialogs/ChooseNumberClust.htm", 1, 0);
     d.BeginDraw();
     for (const Case& c : cases) {
@@ -66,8 +67,9 @@ TEST_F(DialogsTest, RunParametersEnableTheButtonsThatApplyToTheNumber)
         EXPECT_EQ(d.increase.style, c.increase) << '"' << c.field << '"';
     }
     d.EndDraw();
+    // A pasted text that is no whole number is none: 2e1 is twenty, not two.
     d.numberfield.SetText("12abc");
-    EXPECT_EQ(d.Number(), 12);
+    EXPECT_EQ(d.Number(), 0);
     // A wide font widens the dialog to its texts, Run keeping its place at the right.
     EXPECT_GE(d.width, 10 + getstringwidth(d.device, "Use the buttons to edit number of clusters."));
     EXPECT_EQ(d.runbutton.x, d.width - 60);
@@ -117,6 +119,32 @@ TEST_F(DialogsTest, RunParametersCancelAndReturnWithRunDisabledKeepTheNumber)
         host.key(KEYRETURN);
         EXPECT_EQ(d.ShowDialog(), 1);
         EXPECT_STREQ(d.GetText(), "7");
+    }
+}
+
+// The cluster count reads as every number field does: what is no whole
+// number disables Run, a key no number holds is refused with a message.
+TEST_F(DialogsTest, RunParametersReadTheCountAsANumberFieldDoes)
+{
+    const struct {
+        const char* keys;
+        const char* text;
+        int number;
+        int messages;
+    } cases[] = {{"2e1", "2e1", 20, 0}, {"12", "12", 12, 0}, {"1x2", "12", 12, 1},
+                 {"2,5", "2,5", 0, 0}, {"1.2", "1.2", 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        host.asked.clear();
+        ChooseParameters d("Clustering parameters", 250, 120, nullptr, nullptr, 1, 0);
+        d.BeginDraw();
+        for (const char* k = c.keys; *k; ++k)
+            d.KeyDown(*k, 0, 0, 0);
+        d.EndDraw();
+        EXPECT_STREQ(d.numberfield.text, c.text);
+        EXPECT_EQ(d.Number(), c.number);
+        EXPECT_EQ(d.runbutton.style, c.number >= 2 ? ButtonStyle::normal : ButtonStyle::disabled);
+        EXPECT_EQ(int(host.asked.size()), c.messages);
     }
 }
 
@@ -189,7 +217,8 @@ TEST_F(ContrastTest, TypedValuesWithinTheRangeAreTakenOthersRefused)
         bool refused;
     };
     const Case cases[] = {{"0.1", 0.1f, false}, {"32", 32.0f, false}, {"32.01", 32.0f, true},
-                          {"abc", 32.0f, true}, {"12.5", 12.5f, false}};
+                          {"abc", 32.0f, true}, {"12.5", 12.5f, false}, {"2,5", 2.5f, false},
+                          {"1.25e1", 12.5f, false}, {"3x", 12.5f, true}, {"1.2.3", 12.5f, true}};
     for (const Case& c : cases) {
         host.textanswers = {c.typed};
         host.lastmessage.clear();

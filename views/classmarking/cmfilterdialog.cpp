@@ -2,9 +2,9 @@
 
 #include "classmarker/cmparams.h"
 #include "engine/callbacks.h"
-#include "engine/clocale.h"
 #include "engine/keys.h"
 #include "engine/shellhost.h"
+#include "engine/typednumber.h"
 #include "graphics/buttons.h"
 #include "graphics/editfield.h"
 #include "graphics/painting.h"
@@ -22,19 +22,9 @@ const char* const kLabels[ChooseFilterParam::kFields] = {"Threshold maximum", "T
 
 constexpr unsigned kRed = 0x0000FF;
 
-// A value as its field shows it: two decimals where they read back as the
-// same float, else as many as it takes, so that a field left alone applies
-// the value it opened with. No exponent: the fields take none.
-std::string fieldtext(float v)
-{
-    char text[96] = "";
-    for (int d = 2; d <= 60; ++d) {
-        snprintf(text, sizeof text, "%.*f", d, double(v));
-        if (float(c_strtod(text, nullptr)) == v)
-            break;
-    }
-    return text;
-}
+// A value as its field shows it: two decimals where they keep it, else the
+// digits that do, so that a field left alone applies the value it opened with.
+std::string fieldtext(float v) { return shownfloat(v, 2); }
 
 } // namespace
 
@@ -50,6 +40,7 @@ ChooseFilterParam::ChooseFilterParam(const char* title, int w, int h, Display3* 
         BHEditFieldJust* f = new BHEditFieldJust(150, 3 + 22 * i, 100, 20, "Type a value");
         f->focusable = 1;
         f->enabled = 1;
+        f->numeric = 1;
         f->SetText(fieldtext(initialvalues[i]).c_str());
         valuefields[i] = f;
     }
@@ -69,22 +60,12 @@ ChooseFilterParam::~ChooseFilterParam()
 
 bool ChooseFilterParam::ReadValue(const char* text, float* value)
 {
-    std::string t = text ? text : "";
-    const size_t a = t.find_first_not_of(' ');
-    if (a == std::string::npos) {
+    double v = 0;
+    if (!text || strspn(text, " ") == strlen(text)) {
         *value = 0.0f;
         return true;
     }
-    t = t.substr(a, t.find_last_not_of(' ') - a + 1);
-    for (char& c : t)
-        if (c == ',')
-            c = '.';
-    // Only what the fields take: digits, one point, a leading sign.
-    if (t.find_first_not_of("0123456789.-") != std::string::npos)
-        return false;
-    char* end = nullptr;
-    const double v = c_strtod(t.c_str(), &end);
-    if (end != t.c_str() + t.size() || std::isnan(v))
+    if (!readtypednumber(text, &v))
         return false;
     // Past single precision, as the parameter file takes it: no limit.
     *value = cmthresholdvalue(v);
@@ -186,8 +167,11 @@ void ChooseFilterParam::KeyDown(char key, int modifiers, int x, int y)
             SetFocus(modifiers ? (f + kFields - 1) % kFields : (f + 1) % kFields);
         return;
     }
-    const bool fieldkey = (key >= '0' && key <= '9') || key == ',' || key == '-' || key == '.' || key == KEYHOME ||
-                          key == KEYEND || (key >= KEYLEFT && key <= KEYDOWN) || key == KEYDELETE || key == KEYBACKSPACE;
+    // Every typed character goes to the fields, which refuse those no number
+    // holds visibly.
+    const unsigned char c = (unsigned char)key;
+    const bool fieldkey = (c >= 32 && c <= 126) || key == KEYHOME || key == KEYEND || (key >= KEYLEFT && key <= KEYDOWN) ||
+                          key == KEYDELETE || key == KEYBACKSPACE;
     if (!fieldkey)
         return;
     BeginDraw();

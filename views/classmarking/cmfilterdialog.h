@@ -31,9 +31,10 @@ public:
     // least one value changed and none is in error; the changed values.
     int CheckValidity();
     void ApplyChanges();
-    // A field's text as a number: ',' is a decimal point, an empty text is 0,
-    // a number past single precision the largest float of its sign; false
-    // for a text that is not one number.
+    // A field's text as a number, read as every number field reads it (','
+    // a decimal point, an exponent taken), an empty text 0, a number past
+    // single precision the largest float of its sign; false for a text that
+    // is not one number.
     static bool ReadValue(const char* text, float* value);
 
     BHButton* applybutton = nullptr;

@@ -11,6 +11,7 @@
 #include "engine/report.h"
 #include "engine/safefile.h"
 #include "engine/shellhost.h"
+#include "engine/typednumber.h"
 #include "graphics/buttons.h"
 #include "graphics/painting.h"
 #include "graphics/primitives.h"
@@ -18,6 +19,7 @@
 #include "model/data/csvtext.h"
 #include "views/classmarking/cmtables.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -300,8 +302,12 @@ void Display3::DisplayFilter(char)
         float value;
     } boxes[] = {{210, 41, valceiling}, {210, 21, valfloor}, {460, 41, valminratio}, {460, 21, valmindiff}};
     for (const auto& b : boxes) {
-        snprintf(number, sizeof number, "%.1f", double(b.value));
-        PaintRectedString(b.x, v - b.dy, 65, number);
+        // The value as its field in the thresholds dialog says it; fewer
+        // digits only where the box is too narrow for them.
+        std::string shown = shownfloat(b.value, 1);
+        for (int d = 8; d >= 2 && getstringwidth(getgrdevice(), shown.c_str()) > 55; --d)
+            shown = shownfloat(b.value, -1, d);
+        PaintRectedString(b.x, v - b.dy, 65, shown.c_str());
     }
     DisplaySplitButtons();
     hscroll->Paint();
@@ -356,10 +362,14 @@ uint32_t Display3::Data4ClusteringText(std::string& out) const
         out += ',';
         appendcsvtext(out, g.description);
         const float* row = g.cmcolumndata;
+        float largest = 0;
+        for (int32_t p : columns)
+            if (row && row[p] != MISSINGVALUE)
+                largest = std::max(largest, std::fabs(row[p]));
         for (int32_t p : columns) {
             out += ',';
             if (row && row[p] != MISSINGVALUE)
-                appendrawdata(out, row[p]);
+                appendrawdata(out, row[p], largest);
         }
         out += '\n';
         ++written;

@@ -10,6 +10,7 @@
 #include "engine/clocale.h"
 #include "engine/report.h"
 #include "engine/shellhost.h"
+#include "engine/typednumber.h"
 #include "graphics/buttons.h"
 #include "graphics/painting.h"
 #include "graphics/primitives.h"
@@ -41,9 +42,8 @@ double askvalue(const char* prompt, const char* current, double lo, double hi)
     snprintf(buffer, sizeof buffer, "%s", current);
     if (!gettextcb(prompt, buffer, sizeof buffer) || !buffer[0])
         return -1;
-    char* end = nullptr;
-    const double v = c_strtod(buffer, &end);
-    if (end == buffer || !(v >= lo && v <= hi)) {
+    double v = 0;
+    if (!readtypednumber(buffer, &v) || !(v >= lo && v <= hi)) {
         message(0, "Not a valid value");
         return -2;
     }
@@ -59,7 +59,7 @@ double askslidervalue(BHSlider& slider, const char* prompt, bool whole, double l
     if (whole)
         snprintf(current, sizeof current, "%d", int(slider.value));
     else
-        snprintf(current, sizeof current, "%.2f", double(slider.value));
+        snprintf(current, sizeof current, "%s", shownfloat(slider.value, 2).c_str());
     const double v = askvalue(prompt, current, lo, hi);
     if (v >= 0)
         slider.value = float(v);

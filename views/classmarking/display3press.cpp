@@ -349,7 +349,8 @@ const char* Display3::PressFilterView(int x, int y)
                 valceiling = dialog->values[0];
                 valfloor = dialog->values[1];
                 valminratio = dialog->values[2];
-                valmindiff = dialog->values[3];
+                // As the parameter file takes it, so that a restart keeps it.
+                valmindiff = cmmindiffvalue(dialog->values[3]);
                 Refilter();
             }
             delete dialog;

@@ -256,7 +256,8 @@ TEST_F(Page, PromptsAndWheel)
         const char* answer;
         bool zoom;
         bool refused;
-    } cases[] = {{"51", false, true}, {"100", true, true}, {"", false, false}};
+    } cases[] = {{"51", false, true}, {"100", true, true}, {"", false, false}, {"12abc", false, true},
+                 {"1.2e1", false, false}, {"12,0", false, false}};
     for (const Case& c : cases) {
         g.messages.clear();
         g.answers = {c.answer};

@@ -36,7 +36,9 @@ TEST(LoadOneMarker, ReadsTheFieldsThatAreThere)
         double score;
         int separator, negative;
     } const cases[] = {
-        {"12 0 -1 -1 -1 2.345678 0 1", 0, 12, {0, -1, -1, -1}, double(float(2.345678)), 0, 1},
+        {"12 0 -1 -1 -1 2.345678 0 1", 0, 12, {0, -1, -1, -1}, 2.345678, 0, 1},
+        // A run's score kept to every digit reads back as the run's.
+        {"12 0 -1 -1 -1 1.5194999999999999 0 1", 0, 12, {0, -1, -1, -1}, 1.5194999999999999, 0, 1},
         // -1 is no class; another negative is kept for the reader to refuse.
         {"3 1 2 -7 -1 0.5 1 0", 0, 3, {1, 2, -7, -1}, 0.5, 1, 0},
         // A short line stops at the first field that is not there.
@@ -98,6 +100,8 @@ protected:
         ranwiththefilter(p->ID);
         maincontrol->CommitTab(p);
         page(1).marks[0].signoise = 2.345678;
+        // Six decimals would show 1.520 where the run's markers file says 1.519.
+        page(1).marks[1].signoise = 1.5194999999999999;
         page(1).teta2 = 0.5f;
     }
     // A window as the data alone build it.
@@ -153,7 +157,8 @@ TEST_F(KspFile, AWindowComesBackWhole)
     EXPECT_EQ(maincontrol->names[2], "Result 2");
     Display3& p = page(1);
     ASSERT_EQ(p.nbrmarks, 4);
-    EXPECT_EQ(p.marks[0].signoise, double(float(2.345678)));
+    EXPECT_EQ(p.marks[0].signoise, 2.345678);
+    EXPECT_EQ(p.marks[1].signoise, 1.5194999999999999);
     EXPECT_EQ(p.marks[2].negative, 1);
     EXPECT_EQ(p.marks[1].classes[1], 1);
     EXPECT_EQ(std::vector<float>(p.marksdata[1], p.marksdata[1] + nbrmeasures), row);
