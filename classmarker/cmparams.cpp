@@ -4,7 +4,6 @@
 #include "engine/bhstring.h"
 #include "engine/clocale.h"
 #include "engine/lineio.h"
-#include "engine/numbertext.h"
 #include "engine/report.h"
 #include "engine/shellhost.h"
 #include "engine/typednumber.h"
@@ -221,10 +220,10 @@ const char* cmparamentry(int number, const char* text, char force)
 
 void cmlogfilter(uint32_t colour)
 {
-    cwritef(colour, "Valceiling...........%s\n", shownumber(valceiling).c_str());
-    cwritef(colour, "Valfloor.............%s\n", shownumber(valfloor).c_str());
-    cwritef(colour, "Min abs var..........%s\n", shownumber(valmindiff).c_str());
-    cwritef(colour, "Min rel var..........%s\n", shownumber(valminratio).c_str());
+    cwritef(colour, "Valceiling...........%s\n", shownfloat(valceiling, 3).c_str());
+    cwritef(colour, "Valfloor.............%s\n", shownfloat(valfloor, 3).c_str());
+    cwritef(colour, "Min abs var..........%s\n", shownfloat(valmindiff, 3).c_str());
+    cwritef(colour, "Min rel var..........%s\n", shownfloat(valminratio, 3).c_str());
     cwritef(colour, "Log..................%d\n", int(cmlogfirst));
     cwritef(colour, "Allow NAs............%d\n", int(cmallownas));
 }

@@ -112,7 +112,7 @@ void cmupdateparamtexts();
 void cmresetparams();
 // Logs the data filter's settings in `colour`, one line each ("Valceiling",
 // "Valfloor", "Min abs var", "Min rel var", "Log", "Allow NAs"), each
-// threshold as the user is shown a number (shownumber): its value, never a
+// threshold as the user is shown a number (shownfloat): its value, never a
 // rounding of it.
 void cmlogfilter(uint32_t colour);
 // A class-marking project holds data filtered already: its filter is opened

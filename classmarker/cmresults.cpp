@@ -2,7 +2,7 @@
 #include "classmarker/cmresults.h"
 
 #include "engine/bhstring.h"
-#include "engine/numbertext.h"
+#include "engine/typednumber.h"
 #include "engine/report.h"
 #include "engine/safefile.h"
 #include "engine/shellhost.h"
@@ -221,7 +221,7 @@ std::string CMResults::InfoValue(int line, uint32_t genes) const
     auto yesno = [](int v) { return std::string(v ? "Yes" : "No"); };
     auto maybe = [&](int v) { return v == -1 ? std::string("N/A") : yesno(v); };
     auto threshold = [&](float v) {
-        return v == 1e30f ? std::string("N/A") : shownumber(v);
+        return v == 1e30f ? std::string("N/A") : shownfloat(v, 3);
     };
     switch (line) {
     case 0:

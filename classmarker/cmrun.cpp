@@ -13,7 +13,7 @@
 #include "engine/individual.h"
 #include "engine/ks3main.h"
 #include "engine/kvalloc.h"
-#include "engine/numbertext.h"
+#include "engine/typednumber.h"
 #include "engine/report.h"
 #include "engine/runflags.h"
 #include "engine/shellhost.h"
@@ -263,7 +263,7 @@ void takerunsamples(CMRunPage& page, runsamples& run)
 std::string filtersettings(bool window)
 {
     const cmfilter f = cmfilter::now();
-    const auto n = [](float v) { return shownumber(v, 0); };
+    const auto n = [](float v) { return shownfloat(v, 0); };
     if (window)
         return std::string("Use Log ") + (f.log ? "ticked" : "not ticked") + ", Threshold Max " + n(f.ceiling) +
                ", Threshold Min " + n(f.floor) + ", Min Fold Change " + n(f.minratio) + ", Min Absolute Change " +
@@ -312,7 +312,7 @@ std::string cutoffwayout(const ks3instance& inst, const std::vector<uint32_t>& s
     } else if (!f.log && lo > 0 && lo < other.lowest()) {
         other.floor = lo;
         if (inst.leastvariance(other, samples) >= CMLEASTVARIANCE)
-            log = logname + at.where + " with " + floorname + " at " + shownumber(lo, 0) + " or below";
+            log = logname + at.where + " with " + floorname + " at " + shownfloat(lo, 0) + " or below";
     }
     if (!log.empty() && !f.log)
         log += " (the logarithms vary with the values' ratios)";

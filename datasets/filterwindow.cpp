@@ -7,6 +7,7 @@
 #include "engine/keys.h"
 #include "engine/report.h"
 #include "engine/shellhost.h"
+#include "engine/typednumber.h"
 #include "graphics/clipscope.h"
 #include "graphics/painting.h"
 #include "graphics/primitives.h"
@@ -203,18 +204,22 @@ void KSFilterView::PaintStep(int i, int bx, int by)
     char value[64] = "";
     const char* label = nullptr;
     const float p = k.param0;
+    // The parameter as the fields show it: its value, whatever its scale.
+    const auto shown = [&value](float v, int decimals) {
+        snprintf(value, sizeof value, "%s", shownfloat(v, decimals).c_str());
+    };
     switch (k.id) {
-    case FilterId("FRNA"): label = "Replace NA by", snprintf(value, sizeof value, "%.1f", double(p)); break;
-    case FilterId("FRVA"): label = "Value to replace", snprintf(value, sizeof value, "%.1f", double(p)); break;
+    case FilterId("FRNA"): label = "Replace NA by", shown(p, 1); break;
+    case FilterId("FRVA"): label = "Value to replace", shown(p, 1); break;
     case FilterId("FLOW"):
     case FilterId("FHIG"):
     case FilterId("RLOW"):
-    case FilterId("RHIG"): label = "Threshold", snprintf(value, sizeof value, "%.1g", double(p)); break;
-    case FilterId("ADDI"): label = "Value to add", snprintf(value, sizeof value, "%.2f", double(p)); break;
-    case FilterId("MULT"): label = "Multiply by", snprintf(value, sizeof value, "%.2f", double(p)); break;
+    case FilterId("RHIG"): label = "Threshold", shown(p, -1); break;
+    case FilterId("ADDI"): label = "Value to add", shown(p, 2); break;
+    case FilterId("MULT"): label = "Multiply by", shown(p, 2); break;
     case FilterId("REJE"): label = "Max NAs", snprintf(value, sizeof value, "%d", int(p)); break;
-    case FilterId("FOLA"): label = "Fold Change", snprintf(value, sizeof value, "%.1g", double(p)); break;
-    case FilterId("FOLR"): label = "Fold Change", snprintf(value, sizeof value, "%.2f", double(p)); break;
+    case FilterId("FOLA"): label = "Fold Change", shown(p, -1); break;
+    case FilterId("FOLR"): label = "Fold Change", shown(p, 2); break;
     case FilterId("SIGN"): label = "Sign changes", snprintf(value, sizeof value, "%d", int(p)); break;
     default: break;
     }

@@ -150,24 +150,3 @@ void appenddatarow(std::string& out, const float* values, const int* positions, 
             out += sep;
     }
 }
-
-std::string shownumber(float v, int decimals)
-{
-    char text[96];
-    const float a = std::fabs(v);
-    if (a < 1e9f) {
-        const auto r = std::to_chars(text, text + sizeof text, double(v) + 0.0, std::chars_format::fixed,
-                                     std::clamp(decimals, 0, 20));
-        float back = 0;
-        const auto b = std::from_chars(text, r.ptr, back);
-        if (r.ec == std::errc() && b.ec == std::errc() && back == v) {
-            const int len = unsignzero(text, int(r.ptr - text));
-            return std::string(text, size_t(len));
-        }
-    }
-    // The shortest text that reads back as v; an exponent beyond a billion,
-    // where its digits would stand for ones the float does not hold.
-    const auto r = a < 1e9f ? std::to_chars(text, text + sizeof text, v)
-                            : std::to_chars(text, text + sizeof text, v, std::chars_format::scientific);
-    return std::string(text, r.ptr);
-}

@@ -1,7 +1,6 @@
 // The one rule by which every writer of values into a data file or a table
-// of values writes a number, and the one by which a number is shown to the
-// user (the log, a box, a field). Both read back as the value: the first to
-// the digits its file promises, the second as the same float.
+// of values writes a number: it reads back as the value to the digits its
+// file promises. (How a number is shown to the user: shownfloat.)
 #pragma once
 
 #include <cstddef>
@@ -27,9 +26,3 @@ void appenddatavalue(std::string& out, float v, float largest, int digits);
 // datavaluetext at the row's scale (its largest present value).
 void appenddatarow(std::string& out, const float* values, const int* positions, size_t count, int digits, char sep,
                    bool before, const char* missing);
-
-// A number as the user is shown it: with `decimals` decimals where those
-// read back as the same float and it lies below 1e9 in size (0.000,
-// 13.456, 1000000.000), else the shortest text that does, with an
-// exponent where the number is very large or small (1.7e-06, 3e+38).
-std::string shownumber(float v, int decimals = 3);

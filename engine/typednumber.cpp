@@ -80,6 +80,8 @@ long long typedwhole(const char* text, long long otherwise)
 
 std::string shownfloat(float v, int decimals, int digits)
 {
+    if (v == 0)
+        v = 0;  // a zero shows without a sign
     if (decimals >= 0 && std::fabs(v) < 1e7f) {
         char f[64];
         snprintf(f, sizeof f, "%.*f", std::min(decimals, 40), double(v));

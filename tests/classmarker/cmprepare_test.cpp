@@ -178,10 +178,10 @@ TEST_F(CMPrepare, TheLogSaysEveryThreshold)
          "Valceiling...........1000000.000\nValfloor.............0.000\nMin abs var..........0.000\n"
          "Min rel var..........13.456\n"},
         {FLT_MAX, 1.7e-6f, 2.5e-7f, 1.5f,
-         "Valceiling...........3.4028235e+38\nValfloor.............1.7e-06\nMin abs var..........2.5e-07\n"
+         "Valceiling...........3.4028235e38\nValfloor.............1.7e-6\nMin abs var..........2.5e-7\n"
          "Min rel var..........1.500\n"},
         {3e38f, -3e38f, 1e-10f, 0.1f,
-         "Valceiling...........3e+38\nValfloor.............-3e+38\nMin abs var..........1e-10\n"
+         "Valceiling...........3e38\nValfloor.............-3e38\nMin abs var..........1e-10\n"
          "Min rel var..........0.100\n"},
     };
     for (const auto& c : cases) {
@@ -595,13 +595,13 @@ TEST_F(CMPrepare, ARunWithoutTwoClassesSaysWhatLeftItSo)
          {"The fixed variance cut-off leaves the run no sample it can use: over the 12 genes the filter keeps (" +
               settings + "), all 20 samples vary too little for the fixed variance cut-off of 1e-10 (values from "
               "1e-07 to 1e-05), set aside (\"No variance toward genes\").\nSet PARcmlogfirst Yes in the parameter "
-              "file " + path + " with PARvalfloor at 1e-07 or below (the logarithms vary with the values' ratios), "
+              "file " + path + " with PARvalfloor at 1e-7 or below (the logarithms vary with the values' ratios), "
               "or read the data multiplied by 100 or more (a --filter scenario with Multiply value), with "
               "PARvalceiling, PARvalfloor and PARvalmindiff multiplied as much.\n"},
          "the fixed variance cut-off leaves the run no sample it can use",
          "All 20 samples vary too little for the fixed variance cut-off of 1e-10"},
         {"too small, in the window", three, tiny, window,
-         {"\nTick Use Log in the Filter view (Filter, in the Master's header) with Threshold Min at 1e-07 or below "
+         {"\nTick Use Log in the Filter view (Filter, in the Master's header) with Threshold Min at 1e-7 or below "
           "(the logarithms vary with the values' ratios), or open the data multiplied by 100 or more (Multiply value "
           "in the Dataset Filtering Window), with Threshold Max, Threshold Min and Min Absolute Change multiplied as "
           "much.\n"},

@@ -1,6 +1,7 @@
 // The rule every writer of data values follows, and the one by which a number
 // is shown: each reads back as the value, to the digits promised.
 #include "engine/numbertext.h"
+#include "engine/typednumber.h"
 
 #include <gtest/gtest.h>
 
@@ -147,13 +148,13 @@ TEST(ShowNumber, SaysTheValueAndKeepsOrdinaryOnesAsTheyWere)
         const char* text;
     } const cases[] = {
         {0.0f, 3, "0.000"},      {-0.0f, 3, "0.000"},        {13.456f, 3, "13.456"},   {1000000, 3, "1000000.000"},
-        {0.1f, 3, "0.100"},      {1.7e-6f, 3, "1.7e-06"},    {1e-5f, 3, "1e-05"},      {3e38f, 3, "3e+38"},
-        {-3e38f, 3, "-3e+38"},   {std::numeric_limits<float>::max(), 3, "3.4028235e+38"},
-        {2e9f, 3, "2e+09"},      {0.12345678f, 3, "0.12345678"}, {13.456f, 1, "13.456"}, {2.5f, 1, "2.5"},
+        {0.1f, 3, "0.100"},      {1.7e-6f, 3, "1.7e-6"},    {1e-5f, 3, "1e-5"},      {3e38f, 3, "3e38"},
+        {-3e38f, 3, "-3e38"},   {std::numeric_limits<float>::max(), 3, "3.4028235e38"},
+        {2e9f, 3, "2e9"},      {0.12345678f, 3, "0.12345678"}, {13.456f, 1, "13.456"}, {2.5f, 1, "2.5"},
         {1, 0, "1"},             {1e-10f, 0, "1e-10"},        {0.000125f, 3, "0.000125"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(shownumber(c.v, c.decimals), c.text) << c.v;
+        EXPECT_EQ(shownfloat(c.v, c.decimals), c.text) << c.v;
     // Whatever the float, what is shown reads back as it.
     std::mt19937 random(3);
     std::uniform_int_distribution<uint32_t> bits;
@@ -161,7 +162,7 @@ TEST(ShowNumber, SaysTheValueAndKeepsOrdinaryOnesAsTheyWere)
         const float v = frombits(bits(random));
         if (!std::isfinite(v))
             continue;
-        const std::string text = shownumber(v, i % 4);
+        const std::string text = shownfloat(v, i % 4);
         float back = 0;
         const auto r = std::from_chars(text.data(), text.data() + text.size(), back);
         ASSERT_TRUE(r.ec == std::errc() && r.ptr == text.data() + text.size()) << text;
