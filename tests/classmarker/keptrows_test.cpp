@@ -4,7 +4,7 @@
 // thresholds, taken or refused in bounded work.
 #include "cmfixture.h"
 
-#include "classmarker/keptmodel.h"
+#include "classmarker/keptsearch.h"
 #include "classmarker/keptrows.h"
 #include "classmarker/ks3instance.h"
 
@@ -430,6 +430,29 @@ TEST_F(KeptRows, EachSearchStopsAtItsBudget)
     EXPECT_GE(bound.misfit, 0);
     // Two views of one box, each past its budget by the last step it took.
     EXPECT_LE(bound.work.cells, 3 * kBudget);
+}
+
+// Floor and ceiling stepped from a corner of the values their texts stand
+// for: a full step, and a step halved once, overshoot where a step halved
+// twice comes closer; from there the steps reach rows that fit.
+TEST_F(KeptRows, StepsFromACornerOfTheBoxReachTheRunsFilter)
+{
+    readings(levels(600, 12, 1e-6));
+    const cmfilter truth{quantile(0.1), quantile(0.8), 0.0f, 0.0f, true, true};
+    const cmkeptrun run = earlier(truth, 1, true);
+    const keptbox box{{run.floor.lo, run.ceiling.lo, 0, 0}, {run.floor.hi, run.ceiling.hi, 0, 0}};
+    cmkeptwork work;
+    const keptcolumns model(inst, run, box, work);
+    keptcells cells{run.rows, 1, nbrmeasures, {}};
+    for (uint32_t s = 0; s < nbrmeasures; ++s)
+        cells.sample.push_back(s);
+    keptscore score(model, cells, true, work);
+    cmfilter f = cmreadfilter(run);
+    f.floor = box.lo[keptfloor], f.ceiling = box.lo[keptceiling];
+    ASSERT_GT(score.worst(f), 1000.0);
+    keptrefine(score, f, {keptfloor, keptceiling}, box);
+    EXPECT_LE(score.worst(f), 1.0) << f.floor << " " << f.ceiling;
+    EXPECT_EQ(passing(f), passing(truth));
 }
 
 // A project of a data set the size of the bladder set (22,283 genes, 57
