@@ -411,6 +411,27 @@ TEST_F(KeptRows, APageWithoutMarkersMovesEveryThresholdToItsCount)
     EXPECT_EQ(passing(cmfitkeptrun(inst, run).filter), passing(truth));
 }
 
+// Where the genes the floor decides hang on the least difference too: the
+// floor, settled under the difference read, finds no count nearer the
+// run's; the difference then sets one gene aside, and only the floor
+// settled again under it sets aside the other.
+TEST_F(KeptRows, APageWithoutMarkersSettlesTheFloorAgainAfterTheDifference)
+{
+    std::vector<std::vector<float>> data(3, std::vector<float>(12));
+    for (uint32_t s = 0; s < 12; ++s) {
+        data[0][s] = 5e-6f + 0.4e-6f * float(s);                  // passes under every filter of the texts
+        data[1][s] = s < 2 ? 3.5e-6f : 5e-6f + 0.06e-6f * float(s - 2);  // up to 5.6e-6: the floor decides its difference
+        data[2][s] = 7e-6f + 0.13e-6f * float(s % 11);             // a difference of 1.3e-6
+    }
+    readings(data);
+    const cmfilter truth{4.25e-6f, 1e6f, 1.455e-6f, 0.0f, false, true};
+    cmkeptrun run = earlier(truth, 0, true);
+    run.genes.clear(), run.rows = nullptr;
+    ASSERT_EQ(passing(truth), std::set<uint32_t>{0});
+    ASSERT_EQ(passing(cmreadfilter(run)).size(), 3u) << "the texts read keep all three";
+    EXPECT_EQ(passing(cmfitkeptrun(inst, run).filter), passing(truth));
+}
+
 // A damaged project's search stops at the values it may look at: each
 // search (a view, a box of thresholds) at its budget, past it by the step it
 // was taking; without a budget that binds it looks at far more.
