@@ -370,6 +370,21 @@ TEST_F(KeptRows, EarlierFormRunsFitWithTheFilterTheirMarkersWereFoundWith)
     }
 }
 
+// Floor and ceiling texts each standing for a wide range of values
+// (0.000002 and 0.000006 at a scale of 6e-7): the markers fit only after
+// floor and ceiling have glided in turn more than once.
+TEST_F(KeptRows, FloorAndCeilingOverWideRangesGlideInTurnUntilTheRowsFit)
+{
+    readings(levels(300, 12, 5.955e-7));
+    const cmfilter truth{quantile(0.0617), quantile(0.8428), 0.0f, 0.0f, true, true};
+    const cmkeptrun run = earlier(truth, 1, false);
+    ASSERT_EQ(sixdecimals(truth.floor), "0.000002");
+    ASSERT_EQ(sixdecimals(truth.ceiling), "0.000006");
+    const cmkeptfit fit = cmfitkeptrun(inst, run);
+    EXPECT_EQ(fit.misfit, -1);
+    EXPECT_EQ(passing(fit.filter), passing(truth));
+}
+
 // A page without markers (the Master) keeps only its count of genes: where
 // the rounded floor would set a gene aside that the run kept, the filter
 // found keeps it, and the count is the run's.
