@@ -295,6 +295,44 @@ TEST_F(KeptRows, RowsFromTheColumnsSumsAreThoseOfAFilterPass)
     }
 }
 
+// Where the floor starts to clip a marker's reading (a cut between pieces):
+// the rows' slopes jump there, from the float below to the cut, and not
+// from the cut to the float above.
+TEST_F(KeptRows, TheFloorsCutsLieWhereItStartsToClipAMarkersReading)
+{
+    readings(levels(200, 12, 1e-5));
+    cmkeptrun run;
+    run.genes = {0, 10, 21, 33};
+    const keptbox box{{4e-5f, 1e6f, 0, 0}, {6e-5f, 1e6f, 0, 0}};
+    cmkeptwork work;
+    const keptcolumns model(inst, run, box, work);
+    // The rows' slopes with the floor's clipped readings, the floor at rank k.
+    const auto slopes = [&](uint32_t k) {
+        std::vector<float> made;
+        std::vector<double> out;
+        EXPECT_TRUE(model.rows(keptat({0, 1e6f, 0, 0, false, true}, keptfloor, k), true, made, nullptr, &out));
+        out.resize(made.size());
+        return out;
+    };
+    const auto apart = [](const std::vector<double>& x, const std::vector<double>& y) {
+        double d = 0;
+        for (size_t i = 0; i < x.size(); ++i)
+            d = std::max(d, std::fabs(x[i] - y[i]) / (std::fabs(x[i]) + std::fabs(y[i]) + 1e-30));
+        return d;
+    };
+    int seen = 0;
+    for (const uint32_t c : keptmarkercuts(model, keptfloor)) {
+        if (rankfloat(c - 1) < box.lo[keptfloor] || rankfloat(c + 1) > box.hi[keptfloor])
+            continue;
+        SCOPED_TRACE(rankfloat(c));
+        const std::vector<double> below = slopes(c - 1), at = slopes(c), above = slopes(c + 1);
+        EXPECT_GT(apart(below, at), 1e-2);
+        EXPECT_LT(apart(at, above), 1e-4);
+        ++seen;
+    }
+    EXPECT_GE(seen, 4);
+}
+
 // Runs as earlier versions kept them, each threshold in six decimals: the
 // markers fit under a filter their texts stand for, one that passes the
 // run's genes; a kept value moved or the genes moved by a line are refused.
