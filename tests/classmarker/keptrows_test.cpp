@@ -4,7 +4,7 @@
 // thresholds, taken or refused in bounded work.
 #include "cmfixture.h"
 
-#include "classmarker/keptmodel.h"
+#include "classmarker/keptsearch.h"
 #include "classmarker/keptrows.h"
 #include "classmarker/ks3instance.h"
 
@@ -295,6 +295,44 @@ TEST_F(KeptRows, RowsFromTheColumnsSumsAreThoseOfAFilterPass)
     }
 }
 
+// Where the floor starts to clip a marker's reading (a cut between pieces):
+// the rows' slopes jump there, from the float below to the cut, and not
+// from the cut to the float above.
+TEST_F(KeptRows, TheFloorsCutsLieWhereItStartsToClipAMarkersReading)
+{
+    readings(levels(200, 12, 1e-5));
+    cmkeptrun run;
+    run.genes = {0, 10, 21, 33};
+    const keptbox box{{4e-5f, 1e6f, 0, 0}, {6e-5f, 1e6f, 0, 0}};
+    cmkeptwork work;
+    const keptcolumns model(inst, run, box, work);
+    // The rows' slopes with the floor's clipped readings, the floor at rank k.
+    const auto slopes = [&](uint32_t k) {
+        std::vector<float> made;
+        std::vector<double> out;
+        EXPECT_TRUE(model.rows(keptat({0, 1e6f, 0, 0, false, true}, keptfloor, k), true, made, nullptr, &out));
+        out.resize(made.size());
+        return out;
+    };
+    const auto apart = [](const std::vector<double>& x, const std::vector<double>& y) {
+        double d = 0;
+        for (size_t i = 0; i < x.size(); ++i)
+            d = std::max(d, std::fabs(x[i] - y[i]) / (std::fabs(x[i]) + std::fabs(y[i]) + 1e-30));
+        return d;
+    };
+    int seen = 0;
+    for (const uint32_t c : keptmarkercuts(model, keptfloor)) {
+        if (rankfloat(c - 1) < box.lo[keptfloor] || rankfloat(c + 1) > box.hi[keptfloor])
+            continue;
+        SCOPED_TRACE(rankfloat(c));
+        const std::vector<double> below = slopes(c - 1), at = slopes(c), above = slopes(c + 1);
+        EXPECT_GT(apart(below, at), 1e-2);
+        EXPECT_LT(apart(at, above), 1e-4);
+        ++seen;
+    }
+    EXPECT_GE(seen, 4);
+}
+
 // Runs as earlier versions kept them, each threshold in six decimals: the
 // markers fit under a filter their texts stand for, one that passes the
 // run's genes; a kept value moved or the genes moved by a line are refused.
@@ -370,6 +408,21 @@ TEST_F(KeptRows, EarlierFormRunsFitWithTheFilterTheirMarkersWereFoundWith)
     }
 }
 
+// Floor and ceiling texts each standing for a wide range of values
+// (0.000002 and 0.000006 at a scale of 6e-7): the markers fit only after
+// floor and ceiling have glided in turn more than once.
+TEST_F(KeptRows, FloorAndCeilingOverWideRangesGlideInTurnUntilTheRowsFit)
+{
+    readings(levels(300, 12, 5.955e-7));
+    const cmfilter truth{quantile(0.0617), quantile(0.8428), 0.0f, 0.0f, true, true};
+    const cmkeptrun run = earlier(truth, 1, false);
+    ASSERT_EQ(sixdecimals(truth.floor), "0.000002");
+    ASSERT_EQ(sixdecimals(truth.ceiling), "0.000006");
+    const cmkeptfit fit = cmfitkeptrun(inst, run);
+    EXPECT_EQ(fit.misfit, -1);
+    EXPECT_EQ(passing(fit.filter), passing(truth));
+}
+
 // A page without markers (the Master) keeps only its count of genes: where
 // the rounded floor would set a gene aside that the run kept, the filter
 // found keeps it, and the count is the run's.
@@ -411,6 +464,27 @@ TEST_F(KeptRows, APageWithoutMarkersMovesEveryThresholdToItsCount)
     EXPECT_EQ(passing(cmfitkeptrun(inst, run).filter), passing(truth));
 }
 
+// Where the genes the floor decides hang on the least difference too: the
+// floor, settled under the difference read, finds no count nearer the
+// run's; the difference then sets one gene aside, and only the floor
+// settled again under it sets aside the other.
+TEST_F(KeptRows, APageWithoutMarkersSettlesTheFloorAgainAfterTheDifference)
+{
+    std::vector<std::vector<float>> data(3, std::vector<float>(12));
+    for (uint32_t s = 0; s < 12; ++s) {
+        data[0][s] = 5e-6f + 0.4e-6f * float(s);                  // passes under every filter of the texts
+        data[1][s] = s < 2 ? 3.5e-6f : 5e-6f + 0.06e-6f * float(s - 2);  // up to 5.6e-6: the floor decides its difference
+        data[2][s] = 7e-6f + 0.13e-6f * float(s % 11);             // a difference of 1.3e-6
+    }
+    readings(data);
+    const cmfilter truth{4.25e-6f, 1e6f, 1.455e-6f, 0.0f, false, true};
+    cmkeptrun run = earlier(truth, 0, true);
+    run.genes.clear(), run.rows = nullptr;
+    ASSERT_EQ(passing(truth), std::set<uint32_t>{0});
+    ASSERT_EQ(passing(cmreadfilter(run)).size(), 3u) << "the texts read keep all three";
+    EXPECT_EQ(passing(cmfitkeptrun(inst, run).filter), passing(truth));
+}
+
 // A damaged project's search stops at the values it may look at: each
 // search (a view, a box of thresholds) at its budget, past it by the step it
 // was taking; without a budget that binds it looks at far more.
@@ -430,6 +504,29 @@ TEST_F(KeptRows, EachSearchStopsAtItsBudget)
     EXPECT_GE(bound.misfit, 0);
     // Two views of one box, each past its budget by the last step it took.
     EXPECT_LE(bound.work.cells, 3 * kBudget);
+}
+
+// Floor and ceiling stepped from a corner of the values their texts stand
+// for: a full step, and a step halved once, overshoot where a step halved
+// twice comes closer; from there the steps reach rows that fit.
+TEST_F(KeptRows, StepsFromACornerOfTheBoxReachTheRunsFilter)
+{
+    readings(levels(600, 12, 1e-6));
+    const cmfilter truth{quantile(0.1), quantile(0.8), 0.0f, 0.0f, true, true};
+    const cmkeptrun run = earlier(truth, 1, true);
+    const keptbox box{{run.floor.lo, run.ceiling.lo, 0, 0}, {run.floor.hi, run.ceiling.hi, 0, 0}};
+    cmkeptwork work;
+    const keptcolumns model(inst, run, box, work);
+    keptcells cells{run.rows, 1, nbrmeasures, {}};
+    for (uint32_t s = 0; s < nbrmeasures; ++s)
+        cells.sample.push_back(s);
+    keptscore score(model, cells, true, work);
+    cmfilter f = cmreadfilter(run);
+    f.floor = box.lo[keptfloor], f.ceiling = box.lo[keptceiling];
+    ASSERT_GT(score.worst(f), 1000.0);
+    keptrefine(score, f, {keptfloor, keptceiling}, box);
+    EXPECT_LE(score.worst(f), 1.0) << f.floor << " " << f.ceiling;
+    EXPECT_EQ(passing(f), passing(truth));
 }
 
 // A project of a data set the size of the bladder set (22,283 genes, 57
