@@ -86,17 +86,20 @@ bool kspsection::withdefault(const char* key, int32_t& out, long lo, long hi)
     return take(key, out, lo, hi) == got::value;
 }
 
-bool kspsection::real(const char* key, double& out)
+bool kspsection::number(const char* key, double& out)
 {
     const char* v = value(key);
     if (!v)
         return bad("missing %s", key);
     char* end = nullptr;
     out = strtod(v, &end);
-    if (end == v)
-        return bad("%s is not a number", key);
+    return end != v || bad("%s is not a number", key);
+}
+
+bool kspsection::real(const char* key, double& out)
+{
     // nan and infinities reach the views' integer conversions.
-    return std::isfinite(out) || bad("%s is not a finite number", key);
+    return number(key, out) && (std::isfinite(out) || bad("%s is not a finite number", key));
 }
 
 bool kspsection::real(const char* key, float& out)

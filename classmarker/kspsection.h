@@ -36,6 +36,8 @@ public:
     // absent or unreadable; the caller warns and takes the default.
     bool withdefault(const char* key, int32_t& out, long lo, long hi);
     // A finite number the page cannot do without.
+    // Any number strtod reads, nan and infinities included.
+    bool number(const char* key, double& out);
     bool real(const char* key, double& out);
     bool real(const char* key, float& out);
 

@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -69,17 +68,14 @@ private:
     // A threshold of the run's filter: earlier files kept six decimals of it.
     bool threshold(const char* key, cmkeptthreshold& span)
     {
-        const char* v = s.value(key);
-        if (!v)
-            return s.bad("missing %s", key);
-        char* end = nullptr;
-        const double d = strtod(v, &end);
-        if (end == v || std::isnan(d))
+        double d = 0;
+        if (!s.number(key, d))
+            return false;
+        if (std::isnan(d))
             return s.bad("%s is not a number", key);
         // Past single precision (an earlier version's "inf" from a ceiling of
         // 1e39 among them) is no limit, as the parameter file takes it.
-        const float read = cmthresholdvalue(d);
-        span = cmthresholdspan(v, read);
+        span = cmthresholdspan(s.value(key), cmthresholdvalue(d));
         return true;
     }
     bool markerrows(ksptab& k);
